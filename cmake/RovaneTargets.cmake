@@ -1,0 +1,45 @@
+# Helpers shared by every target of the project.
+
+# Warnings are errors in our own code; deprecated Qt API is refused.
+function(rovane_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+        -Wno-error=deprecated-declarations)
+    target_compile_definitions(${target} PRIVATE
+        QT_DISABLE_DEPRECATED_BEFORE=0x050F00
+        QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+endfunction()
+
+# rovane_library(NAME SOURCES ... [LIBS ...] [PCH])
+# A static library of our own code with the Qt precompiled header.
+function(rovane_library name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_library(${name} STATIC ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    rovane_warnings(${name})
+    rovane_pch(${name})
+endfunction()
+
+# rovane_test(NAME SOURCES ... LIBS ...)
+# One test binary per area; it runs offscreen with its own profile.
+function(rovane_test name)
+    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} rovane_testsupport Qt5::Test)
+    rovane_warnings(${name})
+    rovane_pch(${name})
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 600)
+    endif()
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ROVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# Qt's headers are the bulk of every compile; precompile the common ones.
+function(rovane_pch target)
+    target_precompile_headers(${target} PRIVATE
+        <QtCore/QtCore>
+        <QtGui/QtGui>
+        <QtWidgets/QtWidgets>)
+endfunction()
