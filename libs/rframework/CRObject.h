@@ -16,7 +16,8 @@ public:
     bool Release() const;
     int referenceCount() const { return m_references.load(); }
 
-protected:
+    // Public so that records can also live on the stack or in containers;
+    // heap objects shared by reference are ended with Release().
     virtual ~CRObject();
 
 private:
@@ -25,7 +26,7 @@ private:
 
 class CRRefCountedObject : public CRObject
 {
-protected:
+public:
     ~CRRefCountedObject() override;
 };
 

@@ -18,8 +18,6 @@ class Counted : public CRRefCountedObject
 {
 public:
     explicit Counted(int *destroyed) : m_destroyed(destroyed) {}
-
-protected:
     ~Counted() override { ++*m_destroyed; }
 
 private:
