@@ -1,0 +1,137 @@
+#include "QFlowLayout.h"
+
+#include <QWidget>
+
+QFlowLayout::QFlowLayout(int margin, int hSpacing, int vSpacing)
+    : m_hSpace(hSpacing), m_vSpace(vSpacing)
+{
+    setContentsMargins(margin, margin, margin, margin);
+}
+
+QFlowLayout::~QFlowLayout()
+{
+    while (QLayoutItem *item = takeAt(0))
+        delete item;
+}
+
+void QFlowLayout::addItem(QLayoutItem *item)
+{
+    m_items.append(item);
+}
+
+int QFlowLayout::count() const
+{
+    return m_items.size();
+}
+
+QLayoutItem *QFlowLayout::itemAt(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+}
+
+QLayoutItem *QFlowLayout::takeAt(int index)
+{
+    return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+QSize QFlowLayout::sizeHint() const
+{
+    return minimumSize();
+}
+
+QSize QFlowLayout::minimumSize() const
+{
+    QSize size(-1, -1);
+    for (const QLayoutItem *item : m_items)
+        size = size.expandedTo(item->minimumSize());
+    const QMargins margins = contentsMargins();
+    return size + QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+}
+
+Qt::Orientations QFlowLayout::expandingDirections() const
+{
+    return {};
+}
+
+void QFlowLayout::setGeometry(const QRect &rect)
+{
+    QLayout::setGeometry(rect);
+    doLayout(rect, false);
+}
+
+bool QFlowLayout::hasHeightForWidth() const
+{
+    return true;
+}
+
+int QFlowLayout::heightForWidth(int width) const
+{
+    return doLayout(QRect(0, 0, width, 0), true);
+}
+
+int QFlowLayout::horizontalSpacing() const
+{
+    return m_hSpace >= 0 ? m_hSpace : smartSpacing(QStyle::PM_LayoutHorizontalSpacing);
+}
+
+int QFlowLayout::verticalSpacing() const
+{
+    return m_vSpace >= 0 ? m_vSpace : smartSpacing(QStyle::PM_LayoutVerticalSpacing);
+}
+
+int QFlowLayout::smartSpacing(QStyle::PixelMetric metric) const
+{
+    QObject *owner = parent();
+    if (!owner)
+        return -1;
+    if (owner->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(owner);
+        return widget->style()->pixelMetric(metric, nullptr, widget);
+    }
+    return static_cast<QLayout *>(owner)->spacing();
+}
+
+int QFlowLayout::itemSpacing(QLayoutItem *item, int layoutSpacing, Qt::Orientation orientation)
+{
+    int spacing = layoutSpacing;
+    if (spacing != -1)
+        return spacing;
+    if (QWidget *widget = item->widget())
+        spacing = widget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton,
+                                                 orientation);
+    if (spacing == -1) {
+        if (QLayout *layout = item->layout())
+            spacing = layout->spacing();
+    }
+    return spacing;
+}
+
+int QFlowLayout::doLayout(const QRect &rect, bool measureOnly) const
+{
+    const QMargins margins = contentsMargins();
+    const QRect effective = rect.adjusted(margins.left(), margins.top(), -margins.right(),
+                                          -margins.bottom());
+    const int hSpace = horizontalSpacing();
+    const int vSpace = verticalSpacing();
+    int x = effective.x();
+    int y = effective.y();
+    int lineHeight = 0;
+
+    for (QLayoutItem *item : m_items) {
+        const int spaceX = itemSpacing(item, hSpace, Qt::Horizontal);
+        const int spaceY = itemSpacing(item, vSpace, Qt::Vertical);
+        const QSize hint = item->sizeHint();
+        int nextX = x + hint.width() + spaceX;
+        if (x + hint.width() > effective.right() && lineHeight > 0) {
+            x = effective.x();
+            y = y + lineHeight + spaceY;
+            nextX = x + hint.width() + spaceX;
+            lineHeight = 0;
+        }
+        if (!measureOnly)
+            item->setGeometry(QRect(QPoint(x, y), hint));
+        x = nextX;
+        lineHeight = qMax(lineHeight, hint.height());
+    }
+    return y + lineHeight - rect.y() + margins.bottom();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+#include <QStyle>
+
+// Places its items left to right in the order added and starts a new line
+// when the next item would pass the right edge; the view bars use it so that
+// their filters wrap when the view is narrow. A negative spacing asks for the
+// style's layout spacing.
+class QFlowLayout : public QLayout
+{
+public:
+    QFlowLayout(int margin, int hSpacing, int vSpacing);
+    ~QFlowLayout() override;
+
+    void addItem(QLayoutItem *item) override;
+    int count() const override;
+    QLayoutItem *itemAt(int index) const override;
+    QLayoutItem *takeAt(int index) override;
+
+    QSize sizeHint() const override;
+    QSize minimumSize() const override;
+    Qt::Orientations expandingDirections() const override;
+    void setGeometry(const QRect &rect) override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+    // The spacings in force: the own value when 0 or more, else the smart one.
+    int horizontalSpacing() const;
+    int verticalSpacing() const;
+
+private:
+    int doLayout(const QRect &rect, bool measureOnly) const;
+    int smartSpacing(QStyle::PixelMetric metric) const;
+    static int itemSpacing(QLayoutItem *item, int layoutSpacing, Qt::Orientation orientation);
+
+    QList<QLayoutItem *> m_items;
+    int m_hSpace;
+    int m_vSpace;
+};

@@ -1,0 +1,135 @@
+#include "LayoutsTests.h"
+
+#include <layouts/QFlowLayout.h>
+
+#include <QPushButton>
+#include <QtTest>
+
+using RectList = QList<QRect>;
+using SizeList = QList<QSize>;
+
+class FlowLayoutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void placesAndWraps_data()
+    {
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<int>("hSpacing");
+        QTest::addColumn<int>("vSpacing");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<SizeList>("sizes");
+        QTest::addColumn<RectList>("expected");
+        QTest::addColumn<int>("height");
+
+        QTest::newRow("three of 50 in 120")
+            << 0 << 10 << 5 << 120 << SizeList{{50, 20}, {50, 20}, {50, 20}}
+            << RectList{{0, 0, 50, 20}, {60, 0, 50, 20}, {0, 25, 50, 20}} << 45;
+        // An item wraps once its right end passes the inclusive right edge.
+        QTest::newRow("one pixel spare stays")
+            << 0 << 10 << 5 << 111 << SizeList{{50, 20}, {50, 20}}
+            << RectList{{0, 0, 50, 20}, {60, 0, 50, 20}} << 20;
+        QTest::newRow("ending on the edge wraps")
+            << 0 << 10 << 5 << 110 << SizeList{{50, 20}, {50, 20}}
+            << RectList{{0, 0, 50, 20}, {0, 25, 50, 20}} << 45;
+        QTest::newRow("wider than the layout")
+            << 0 << 10 << 5 << 100 << SizeList{{300, 20}, {300, 30}}
+            << RectList{{0, 0, 300, 20}, {0, 25, 300, 30}} << 55;
+        QTest::newRow("margins and tallest item sets the line")
+            << 4 << 2 << 3 << 100 << SizeList{{40, 10}, {40, 30}, {40, 12}}
+            << RectList{{4, 4, 40, 10}, {46, 4, 40, 30}, {4, 37, 40, 12}} << 53;
+        QTest::newRow("zero spacing") << 0 << 0 << 0 << 61 << SizeList{{30, 10}, {30, 10}, {30, 10}}
+                                      << RectList{{0, 0, 30, 10}, {30, 0, 30, 10}, {0, 10, 30, 10}}
+                                      << 20;
+        QTest::newRow("empty") << 6 << 10 << 5 << 100 << SizeList() << RectList() << 12;
+    }
+
+    void placesAndWraps()
+    {
+        QFETCH(int, margin);
+        QFETCH(int, hSpacing);
+        QFETCH(int, vSpacing);
+        QFETCH(int, width);
+        QFETCH(SizeList, sizes);
+        QFETCH(RectList, expected);
+        QFETCH(int, height);
+
+        QFlowLayout layout(margin, hSpacing, vSpacing);
+        QList<QSpacerItem *> items;
+        for (const QSize &size : sizes) {
+            items.append(new QSpacerItem(size.width(), size.height()));
+            layout.addItem(items.last());
+        }
+        QCOMPARE(layout.heightForWidth(width), height);
+        layout.setGeometry(QRect(0, 0, width, height));
+        RectList placed;
+        for (QSpacerItem *item : items)
+            placed.append(item->geometry());
+        QCOMPARE(placed, expected);
+    }
+
+    void itemAccessOutsideTheRange()
+    {
+        QFlowLayout layout(0, 0, 0);
+        auto *item = new QSpacerItem(5, 5);
+        layout.addItem(item);
+        QCOMPARE(layout.count(), 1);
+        QCOMPARE(layout.itemAt(0), static_cast<QLayoutItem *>(item));
+        QVERIFY(!layout.itemAt(-1));
+        QVERIFY(!layout.itemAt(1));
+        QVERIFY(!layout.takeAt(-1));
+        QVERIFY(!layout.takeAt(1));
+        QCOMPARE(layout.takeAt(0), static_cast<QLayoutItem *>(item));
+        QCOMPARE(layout.count(), 0);
+        delete item;
+    }
+
+    void minimumSizeAndFlags()
+    {
+        QFlowLayout layout(3, 0, 0);
+        layout.addItem(new QSpacerItem(10, 40, QSizePolicy::Fixed, QSizePolicy::Fixed));
+        layout.addItem(new QSpacerItem(25, 5, QSizePolicy::Fixed, QSizePolicy::Fixed));
+        QCOMPARE(layout.minimumSize(), QSize(31, 46));
+        QCOMPARE(layout.sizeHint(), layout.minimumSize());
+        QVERIFY(layout.hasHeightForWidth());
+        QCOMPARE(layout.expandingDirections(), Qt::Orientations());
+    }
+
+    void smartSpacingComesFromTheStyle()
+    {
+        QWidget host;
+        auto *layout = new QFlowLayout(-1, -1, -1);
+        host.setLayout(layout);
+        QCOMPARE(layout->horizontalSpacing(),
+                 host.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing, nullptr, &host));
+        QCOMPARE(layout->verticalSpacing(),
+                 host.style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, &host));
+
+        // Buttons wrap onto a second line in a narrow host and share one when wide.
+        auto *a = new QPushButton(QStringLiteral("First button"), &host);
+        auto *b = new QPushButton(QStringLiteral("Second button"), &host);
+        layout->addWidget(a);
+        layout->addWidget(b);
+        const QMargins m = layout->contentsMargins();
+        const int narrow = m.left() + m.right() + qMax(a->sizeHint().width(), b->sizeHint().width());
+        layout->setGeometry(QRect(0, 0, narrow, layout->heightForWidth(narrow)));
+        QCOMPARE(a->geometry().x(), b->geometry().x());
+        QVERIFY(b->geometry().y() > a->geometry().y());
+        layout->setGeometry(QRect(0, 0, 2000, layout->heightForWidth(2000)));
+        QCOMPARE(a->geometry().y(), b->geometry().y());
+        QVERIFY(b->geometry().x() > a->geometry().right());
+
+        QFlowLayout orphan(0, -1, -1);
+        QCOMPARE(orphan.horizontalSpacing(), -1);
+    }
+};
+
+QObject *createFlowLayoutTest(QObject *parent)
+{
+    auto *test = new FlowLayoutTest;
+    test->setParent(parent);
+    return test;
+}
+
+#include "FlowLayoutTest.moc"

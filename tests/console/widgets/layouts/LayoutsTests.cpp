@@ -1,0 +1,11 @@
+#include "LayoutsTests.h"
+
+QList<QObject *> createLayoutsTests(QObject *parent)
+{
+    return {createXmlReadingTest(parent), createHeaderColumnsTest(parent), createFlowLayoutTest(parent)};
+}
+
+QString layoutsTestData(const QString &name)
+{
+    return QStringLiteral(LAYOUTS_TEST_DATA "/") + name;
+}
