@@ -1,0 +1,242 @@
+#include "QSkinnedDialog.h"
+
+#include "QHeaderLabel.h"
+#include "QSkinnedDialogBorder.h"
+#include "QSkinnedDialogHeader.h"
+#include "QSkinnedMessageBox.h"
+#include "RovaneTexts.h"
+#include "WidgetsEnvironment.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSettings>
+
+namespace {
+
+const char *const borderNames[8] = {
+    "skinnedDialogTopBorder",     "skinnedDialogBottomBorder",   "skinnedDialogLeftBorder",
+    "skinnedDialogRightBorder",   "skinnedDialogTopLeftBorder",  "skinnedDialogTopRightBorder",
+    "skinnedDialogBottomLeftBorder", "skinnedDialogBottomRightBorder"};
+
+QIcon headerIcon(const QString &path)
+{
+    QIcon icon;
+    icon.addFile(path, QSize(11, 11), QIcon::Normal, QIcon::Off);
+    return icon;
+}
+
+} // namespace
+
+QSkinnedDialog::QSkinnedDialog(QWidget *parent, Qt::WindowFlags flags, bool resizable)
+    : QDialog(parent, flags)
+    , m_dialogName(QStringLiteral("defaultSkinnedDialog"))
+    , m_skinned(WidgetsEnvironment::skinnedWindows())
+    , m_resizable(resizable)
+{
+    innerDialog = new QDialog(nullptr, Qt::WindowFlags());
+    innerDialog->installEventFilter(this);
+}
+
+QSkinnedDialog::~QSkinnedDialog()
+{
+    // Before applySkin the inner dialog has no parent to delete it.
+    if (innerDialog && !innerDialog->parent())
+        delete innerDialog;
+}
+
+void QSkinnedDialog::setDialogName(const QString &name)
+{
+    m_dialogName = name;
+}
+
+void QSkinnedDialog::setDefaultSizeButtonVisible(bool visible)
+{
+    m_storeDefaultSizeButtonVisible = visible;
+}
+
+void QSkinnedDialog::setRefreshButtonVisible(bool visible)
+{
+    m_refreshButtonVisible = visible;
+    if (m_refreshButton)
+        m_refreshButton->setVisible(visible);
+}
+
+void QSkinnedDialog::setResizable(bool resizable)
+{
+    m_resizable = resizable;
+}
+
+void QSkinnedDialog::applySkin()
+{
+    if (!m_skinned) {
+        setWindowFlags(Qt::Tool);
+        auto *grid = new QGridLayout;
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->addWidget(innerDialog, 0, 0);
+        setLayout(grid);
+        reloadDefaultSize();
+        return;
+    }
+
+    // The form set its modality on the inner dialog; the frame is the window.
+    setModal(innerDialog->isModal());
+    setWindowModality(innerDialog->windowModality());
+    innerDialog->setModal(false);
+    innerDialog->setWindowModality(Qt::NonModal);
+
+    m_closeIcon = headerIcon(QStringLiteral(":/Wins/Resources/wins/close.png"));
+    m_storeDefaultSizeIcon = headerIcon(QStringLiteral(":/Wins/Resources/wins/setsize.png"));
+    m_refreshIcon = headerIcon(QStringLiteral(":/Wins/Resources/wins/refresh.png"));
+
+    const Qt::WindowModality modality = windowModality();
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowModality(modality);
+
+    m_headerLayout = new QHBoxLayout;
+    m_headerLayout->setSpacing(0);
+    m_headerLayout->setContentsMargins(3, 3, 3, 3);
+    m_header = new QSkinnedDialogHeader(this);
+    m_header->setObjectName(QStringLiteral("skinnedDialogHeader"));
+    m_header->setFixedHeight(20);
+    m_headerLabel = new QHeaderLabel(m_header);
+    m_headerLabel->setObjectName(QStringLiteral("skinnedDialogHeaderLabel"));
+    m_headerLabel->setText(innerDialog->windowTitle());
+
+    auto makeButton = [this](const QIcon &icon) {
+        auto *button = new QPushButton(icon, QString(), m_header);
+        button->setObjectName(QStringLiteral("skinnedDialogCloseButton"));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        return button;
+    };
+    m_closeButton = makeButton(m_closeIcon);
+    m_storeDefaultSizeButton = makeButton(m_storeDefaultSizeIcon);
+    m_refreshButton = makeButton(m_refreshIcon);
+    m_storeDefaultSizeButton->setVisible(m_storeDefaultSizeButtonVisible);
+    m_refreshButton->setVisible(m_refreshButtonVisible);
+    connect(m_closeButton, &QPushButton::clicked, this, &QSkinnedDialog::mayClose);
+    connect(m_storeDefaultSizeButton, &QPushButton::clicked, this, &QSkinnedDialog::setDefaults);
+    connect(m_refreshButton, &QPushButton::clicked, this, &QSkinnedDialog::setRefresh);
+
+    m_headerLayout->addWidget(m_headerLabel, 1);
+    m_headerLayout->addWidget(m_refreshButton, 0);
+    m_headerLayout->addWidget(m_storeDefaultSizeButton, 0);
+    m_headerLayout->addWidget(m_closeButton, 0);
+    m_headerLayout->setSpacing(2);
+    m_header->setLayout(m_headerLayout);
+    m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    innerDialog->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    for (int position = 0; position < 8; ++position) {
+        auto *border = new QSkinnedDialogBorder(this, position, m_resizable, this);
+        border->setObjectName(QLatin1String(borderNames[position]));
+        m_borders[position] = border;
+    }
+    m_borderWidth = 3;
+    for (int position = 4; position < 8; ++position)
+        m_borders[position]->setFixedSize(m_borderWidth, m_borderWidth);
+    for (int position : {0, 1}) {
+        m_borders[position]->setFixedHeight(m_borderWidth);
+        m_borders[position]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    for (int position : {2, 3}) {
+        m_borders[position]->setFixedWidth(m_borderWidth);
+        m_borders[position]->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    }
+
+    m_frameLayout = new QGridLayout;
+    m_frameLayout->setSpacing(0);
+    m_frameLayout->setContentsMargins(0, 0, 0, 0);
+    m_frameLayout->addWidget(m_borders[4], 0, 0, 1, 1);
+    m_frameLayout->addWidget(m_borders[0], 0, 1, 1, 1);
+    m_frameLayout->addWidget(m_borders[5], 0, 2, 1, 1);
+    m_frameLayout->addWidget(m_borders[2], 1, 0, 2, 1);
+    m_frameLayout->addWidget(m_header, 1, 1, 1, 1);
+    m_frameLayout->addWidget(innerDialog, 2, 1, 1, 1);
+    m_frameLayout->addWidget(m_borders[3], 1, 2, 2, 1);
+    m_frameLayout->addWidget(m_borders[6], 3, 0, 1, 1);
+    m_frameLayout->addWidget(m_borders[1], 3, 1, 1, 1);
+    m_frameLayout->addWidget(m_borders[7], 3, 2, 1, 1);
+    setLayout(m_frameLayout);
+
+    reloadDefaultSize();
+}
+
+void QSkinnedDialog::setWindowTitle(const QString &title)
+{
+    if (m_headerLabel) {
+        innerDialog->setWindowTitle(title);
+        m_headerLabel->setText(title);
+        m_headerLabel->repaint();
+    } else {
+        QDialog::setWindowTitle(title);
+    }
+}
+
+QString QSkinnedDialog::headerTitle() const
+{
+    return m_headerLabel ? m_headerLabel->text() : windowTitle();
+}
+
+bool QSkinnedDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != innerDialog)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        closeOrReject();
+        return true;
+    }
+    return false;
+}
+
+QString QSkinnedDialog::geometryKey(const QString &dialogName)
+{
+    return QStringLiteral("dialogsSizes/") + dialogName + QStringLiteral("/rect");
+}
+
+void QSkinnedDialog::reloadDefaultSize()
+{
+    const QRect rect = QSettings().value(geometryKey(m_dialogName)).toRect();
+    if (rect.left() <= rect.right() && rect.top() <= rect.bottom())
+        setGeometry(rect);
+}
+
+void QSkinnedDialog::resizeEvent(QResizeEvent *)
+{
+}
+
+void QSkinnedDialog::mayClose()
+{
+    closeOrReject();
+}
+
+void QSkinnedDialog::setDefaults()
+{
+    setDefaultSize();
+}
+
+void QSkinnedDialog::setRefresh()
+{
+    emit refresh();
+}
+
+void QSkinnedDialog::setDefaultSize()
+{
+    const int answer = QSkinnedMessageBox::question(
+        this, RovaneTexts::title(),
+        tr("Are you sure you want to set the default size and position for this dialog ?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    if (answer == QMessageBox::Yes)
+        QSettings().setValue(geometryKey(m_dialogName), geometry());
+}
+
+void QSkinnedDialog::closeOrReject()
+{
+    if (windowModality() != Qt::NonModal)
+        reject();
+    else
+        close();
+}

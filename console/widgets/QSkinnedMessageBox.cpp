@@ -1,0 +1,109 @@
+#include "QSkinnedMessageBox.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+QSkinnedMessageBox::QSkinnedMessageBox(QWidget *parent, Qt::WindowFlags flags, bool resizable)
+    : QSkinnedDialog(parent, flags, resizable)
+    , m_buttonsRow(new QHBoxLayout)
+    , m_contentGrid(new QGridLayout)
+    , m_textLabel(new QLabel(innerDialog))
+    , m_iconLabel(new QLabel(innerDialog))
+{
+    m_buttonsRow->addStretch();
+    m_textLabel->setObjectName(QStringLiteral("messageText"));
+    m_textLabel->setWordWrap(false);
+    m_iconLabel->setObjectName(QStringLiteral("messageIcon"));
+    m_contentGrid->addWidget(m_iconLabel, 0, 0);
+    m_contentGrid->addWidget(m_textLabel, 0, 1);
+    m_contentGrid->addLayout(m_buttonsRow, 1, 1, 1, 2);
+    innerDialog->setLayout(m_contentGrid);
+}
+
+QString QSkinnedMessageBox::text() const
+{
+    return m_textLabel->text();
+}
+
+int QSkinnedMessageBox::warning(QWidget *parent, const QString &title, const QString &text,
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton)
+{
+    return showBox(QStyle::SP_MessageBoxWarning, parent, title, text, buttons);
+}
+
+int QSkinnedMessageBox::question(QWidget *parent, const QString &title, const QString &text,
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton)
+{
+    return showBox(QStyle::SP_MessageBoxQuestion, parent, title, text, buttons);
+}
+
+int QSkinnedMessageBox::critical(QWidget *parent, const QString &title, const QString &text,
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton)
+{
+    return showBox(QStyle::SP_MessageBoxCritical, parent, title, text, buttons);
+}
+
+int QSkinnedMessageBox::information(QWidget *parent, const QString &title, const QString &text,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton)
+{
+    return showBox(QStyle::SP_MessageBoxInformation, parent, title, text, buttons);
+}
+
+int QSkinnedMessageBox::showBox(QStyle::StandardPixmap icon, QWidget *parent, const QString &title,
+                                const QString &text, QMessageBox::StandardButtons buttons)
+{
+    QStyle *style = QApplication::style();
+    const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    const QPixmap pixmap = style->standardIcon(icon).pixmap(size, size);
+    return build(pixmap, parent, title, text, buttons);
+}
+
+int QSkinnedMessageBox::build(const QPixmap &pixmap, QWidget *parent, const QString &title,
+                              const QString &text, QMessageBox::StandardButtons buttons)
+{
+    QScopedPointer<QSkinnedMessageBox> box(new QSkinnedMessageBox(parent, Qt::WindowFlags(), false));
+    box->m_textLabel->setText(text);
+    box->applySkin();
+    box->setWindowTitle(title);
+    box->m_iconLabel->setPixmap(pixmap);
+
+    // No window-manager bypass here: on X11 it would take the box out of
+    // keyboard focus handling.
+    box->setModal(true);
+    box->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+
+    struct ButtonText
+    {
+        QMessageBox::StandardButton button;
+        const char *text;
+    };
+    static const ButtonText order[] = {{QMessageBox::Yes, QT_TR_NOOP("Yes")},
+                                       {QMessageBox::No, QT_TR_NOOP("No")},
+                                       {QMessageBox::Cancel, QT_TR_NOOP("Cancel")},
+                                       {QMessageBox::Ok, QT_TR_NOOP("Ok")}};
+    QHash<QPushButton *, int> values;
+    for (const ButtonText &entry : order) {
+        if (!buttons.testFlag(entry.button))
+            continue;
+        auto *button = new QPushButton(tr(entry.text), box->innerDialog);
+        box->m_buttonsRow->addWidget(button);
+        connect(button, &QPushButton::clicked, box.data(), &QSkinnedMessageBox::buttonPressed);
+        values.insert(button, entry.button);
+    }
+    box->m_buttonsRow->addStretch();
+
+    box->exec();
+    return values.value(box->m_pressedButton, 0);
+}
+
+void QSkinnedMessageBox::buttonPressed()
+{
+    if (!m_pressedButton)
+        m_pressedButton = qobject_cast<QPushButton *>(sender());
+    close();
+}
