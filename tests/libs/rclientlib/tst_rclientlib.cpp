@@ -1,0 +1,331 @@
+#include "RecordChecks.h"
+#include "RecordTypes.h"
+#include "TestProfile.h"
+
+#include <rframework/RStringHelper.h>
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace RClientLib;
+using namespace RecordChecks;
+
+QByteArray RecordChecks::edgeText(int variant)
+{
+    switch (variant) {
+    case 0:
+        return QByteArray();
+    case 1:
+        return QByteArray("a\nb\rc\\d\\n\\\\e") + QByteArray(1, '\0') + "f\\";
+    default:
+        return QString::fromUtf8("Ünïcødé – 日本語 ✓ ").toUtf8().repeated(40);
+    }
+}
+
+namespace {
+
+QList<QByteArray> cut(const QByteArray &text)
+{
+    return RFramework::RStringHelper::TokenizeString(text, '\n');
+}
+
+QByteArray join(const QList<QByteArray> &lines)
+{
+    return lines.join('\n');
+}
+
+// One mutated text and what was done to it.
+struct Mutation
+{
+    QByteArray text;
+    QByteArray what;
+};
+
+template <class R>
+struct Checks
+{
+    static void roundTrip(int variant)
+    {
+        const R record = filledRecord<R>(variant);
+        const QByteArray text = record.Marshall();
+        QVERIFY(!text.contains('\r'));
+        QVERIFY(!text.contains('\0'));
+        QCOMPARE(size_t(text.count('\n') + 1), lineKinds(record).size());
+
+        R fromText;
+        QVERIFY(fromText.Unmarshall(text));
+        QVERIFY(fromText == record);
+        QCOMPARE(fromText.Marshall(), text);
+
+        R fromLines = filledRecord<R>(2 - variant);
+        QVERIFY(fromLines.Unmarshall(cut(text)));
+        QVERIFY(fromLines == record);
+
+        // Copies are deep and whole.
+        R copy(record);
+        QVERIFY(copy == record);
+        R assigned;
+        assigned = record;
+        QVERIFY(assigned == record);
+        if (variant != 0) {
+            assigned = R();
+            QVERIFY(!(assigned == record));
+            QVERIFY(copy == record);
+        }
+    }
+
+    static QList<Mutation> mutations(const QByteArray &family)
+    {
+        const R record = filledRecord<R>(1);
+        const QList<QByteArray> lines = cut(record.Marshall());
+        const std::vector<LineKind> kinds = lineKinds(record);
+        QList<Mutation> out;
+        auto replaced = [&](int index, const QByteArray &line) {
+            QList<QByteArray> copy = lines;
+            copy[index] = line;
+            return join(copy);
+        };
+        // An empty text is one empty line: a record of one text field reads it.
+        const bool emptyIsValid = kinds.size() == 1 && kinds[0] == TextLine;
+        if (family == "truncated") {
+            for (int keep : {0, int(lines.size()) / 2, int(lines.size()) - 1})
+                if (keep > 0 || !emptyIsValid)
+                    out.append(Mutation{join(lines.mid(0, keep)), "first " + QByteArray::number(keep) + " lines"});
+        } else if (family == "padded") {
+            out.append(Mutation{join(lines) + "\n", "final newline"});
+            out.append(Mutation{join(lines) + "\nx", "extra line"});
+            out.append(Mutation{join(lines) + "\n\n", "two empty lines"});
+        } else if (family == "bad escape") {
+            for (int i = 0; i < lines.size(); ++i) {
+                out.append(Mutation{replaced(i, "x\\q"), "line " + QByteArray::number(i) + " unknown escape"});
+                out.append(Mutation{replaced(i, "x\\"), "line " + QByteArray::number(i) + " lone backslash"});
+            }
+        } else if (family == "bad number") {
+            for (int i = 0; i < lines.size(); ++i) {
+                const QByteArray where = "line " + QByteArray::number(i) + " ";
+                switch (kinds[size_t(i)]) {
+                case IntLine:
+                    out.append(Mutation{replaced(i, "12x"), where + "12x"});
+                    out.append(Mutation{replaced(i, ""), where + "empty"});
+                    out.append(Mutation{replaced(i, " 1"), where + "blank"});
+                    out.append(Mutation{replaced(i, "+1"), where + "plus"});
+                    out.append(Mutation{replaced(i, "1.5"), where + "fraction"});
+                    out.append(Mutation{replaced(i, "99999999999999999999"), where + "overflow"});
+                    break;
+                case FloatLine:
+                    out.append(Mutation{replaced(i, "1.5x"), where + "1.5x"});
+                    out.append(Mutation{replaced(i, ""), where + "empty"});
+                    out.append(Mutation{replaced(i, "1,5"), where + "comma"});
+                    break;
+                case BoolLine:
+                    out.append(Mutation{replaced(i, "2"), where + "2"});
+                    out.append(Mutation{replaced(i, "true"), where + "true"});
+                    out.append(Mutation{replaced(i, ""), where + "empty"});
+                    break;
+                case CountLine:
+                    out.append(Mutation{replaced(i, "-1"), where + "negative count"});
+                    out.append(Mutation{replaced(i, "x"), where + "count x"});
+                    out.append(Mutation{replaced(i, "2147483647"), where + "huge count"});
+                    out.append(Mutation{replaced(i, QByteArray::number(lines[i].toInt() + 1)), where + "count + 1"});
+                    if (lines[i].toInt() > 0)
+                        out.append(Mutation{replaced(i, QByteArray::number(lines[i].toInt() - 1)), where + "count - 1"});
+                    break;
+                case TextLine:
+                    break;
+                }
+            }
+        } else if (family == "garbage") {
+            out.append(Mutation{"\\q", "escape only"});
+            out.append(Mutation{QByteArray("\\q\n").repeated(kinds.size() + 3), "escape lines"});
+            if (!emptyIsValid)
+                out.append(Mutation{QByteArray(1, '\0') + join(lines), "NUL first"});
+        }
+        return out;
+    }
+
+    static void refuse(const QByteArray &text, const QByteArray &what)
+    {
+        R record = filledRecord<R>(2);
+        const R before = record;
+        QVERIFY2(!record.Unmarshall(text), what.constData());
+        QVERIFY2(record == before, what.constData());
+        if (!text.contains('\0')) {
+            QVERIFY2(!record.Unmarshall(cut(text)), what.constData());
+            QVERIFY2(record == before, what.constData());
+        }
+    }
+
+    // Random texts built from the characters that matter; whatever they
+    // give must not crash, and what is accepted must round-trip.
+    static void fuzz()
+    {
+        QRandomGenerator random(4711);
+        const QByteArray alphabet("0123456789-.\n\n\n\\nrx e1", 22);
+        const QByteArray valid = filledRecord<R>(1).Marshall();
+        for (int round = 0; round < 3000; ++round) {
+            QByteArray text;
+            if (round % 2) {
+                // A valid text with a few bytes changed, dropped or added.
+                text = valid;
+                for (int edits = 1 + int(random.bounded(3)); edits > 0 && !text.isEmpty(); --edits) {
+                    const int at = int(random.bounded(text.size()));
+                    const char c = alphabet.at(int(random.bounded(alphabet.size())));
+                    switch (random.bounded(3)) {
+                    case 0:
+                        text[at] = c;
+                        break;
+                    case 1:
+                        text.remove(at, 1);
+                        break;
+                    default:
+                        text.insert(at, c);
+                    }
+                }
+            } else {
+                const int size = int(random.bounded(200));
+                for (int i = 0; i < size; ++i)
+                    text.append(random.bounded(8) == 0 ? char(random.bounded(256))
+                                                       : alphabet.at(int(random.bounded(alphabet.size()))));
+            }
+            R record;
+            if (record.Unmarshall(text)) {
+                R again;
+                QVERIFY(again.Unmarshall(record.Marshall()));
+                QVERIFY(again == record);
+            }
+            R fromLines;
+            if (!text.contains('\0'))
+                QCOMPARE(fromLines.Unmarshall(cut(text)), record.Unmarshall(text));
+        }
+    }
+};
+
+struct RecordType
+{
+    const char *name;
+    void (*roundTrip)(int);
+    QList<Mutation> (*mutations)(const QByteArray &);
+    void (*refuse)(const QByteArray &, const QByteArray &);
+    void (*fuzz)();
+};
+
+#define RCLIENTLIB_TEST_ENTRY(Type) \
+    {#Type, &Checks<Type>::roundTrip, &Checks<Type>::mutations, &Checks<Type>::refuse, &Checks<Type>::fuzz},
+const RecordType recordTypes[] = {RCLIENTLIB_TEST_RECORDS(RCLIENTLIB_TEST_ENTRY)};
+
+} // namespace
+
+class tst_RClientLib : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void refuse_data();
+    void refuse();
+    void fuzz_data();
+    void fuzz();
+    void codecValues_data();
+    void codecValues();
+};
+
+void tst_RClientLib::roundTrip_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("variant");
+    for (int t = 0; t < int(std::size(recordTypes)); ++t)
+        for (int variant = 0; variant < 3; ++variant)
+            QTest::addRow("%s/%d", recordTypes[t].name, variant) << t << variant;
+}
+
+void tst_RClientLib::roundTrip()
+{
+    QFETCH(int, type);
+    QFETCH(int, variant);
+    recordTypes[type].roundTrip(variant);
+}
+
+void tst_RClientLib::refuse_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("family");
+    for (int t = 0; t < int(std::size(recordTypes)); ++t)
+        for (const char *family : {"truncated", "padded", "bad escape", "bad number", "garbage"})
+            QTest::addRow("%s/%s", recordTypes[t].name, family) << t << QByteArray(family);
+}
+
+void tst_RClientLib::refuse()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, family);
+    const QList<Mutation> mutations = recordTypes[type].mutations(family);
+    for (const Mutation &m : mutations) {
+        recordTypes[type].refuse(m.text, m.what);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void tst_RClientLib::fuzz_data()
+{
+    QTest::addColumn<int>("type");
+    for (int t = 0; t < int(std::size(recordTypes)); ++t)
+        QTest::addRow("%s", recordTypes[t].name) << t;
+}
+
+void tst_RClientLib::fuzz()
+{
+    QFETCH(int, type);
+    recordTypes[type].fuzz();
+}
+
+// The number and text encodings, checked on their exact lines.
+void tst_RClientLib::codecValues_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<double>("value");
+    QTest::newRow("integral double") << QByteArray("1234567") << 1234567.0;
+    QTest::newRow("frame rate") << QByteArray("23.976") << 23.976;
+    QTest::newRow("small") << QByteArray("1e-05") << 0.00001;
+    QTest::newRow("negative") << QByteArray("-0.1") << -0.1;
+    QTest::newRow("huge") << QByteArray("1.7976931348623157e+308") << 1.7976931348623157e308;
+}
+
+void tst_RClientLib::codecValues()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(double, value);
+    RFieldWriter writer;
+    writer.writeDouble(value);
+    QCOMPARE(writer.take(), line);
+
+    RFieldReader reader(line);
+    double back = 0;
+    QVERIFY(reader.readDouble(back));
+    QCOMPARE(back, value);
+    QVERIFY(reader.atEnd());
+
+    // Texts keep every byte and never split a line.
+    const QByteArray text = RecordChecks::edgeText(1);
+    writer.writeText(text);
+    writer.writeText(QByteArray());
+    writer.writeFloat(23.976f);
+    const QByteArray written = writer.take();
+    QCOMPARE(written, QByteArray("a\\nb\\rc\\\\d\\\\n\\\\\\\\e\\0f\\\\\n\n23.976"));
+    RFieldReader lines(written);
+    QByteArray first, second;
+    float frames = 0;
+    QVERIFY(lines.readText(first));
+    QVERIFY(lines.readText(second));
+    QVERIFY(lines.readFloat(frames));
+    QVERIFY(lines.atEnd());
+    QCOMPARE(first, text);
+    QVERIFY(second.isEmpty());
+    QCOMPARE(frames, 23.976f);
+    QVERIFY(!lines.readText(first));
+}
+
+ROVANE_TEST_MAIN(tst_RClientLib)
+#include "tst_rclientlib.moc"
