@@ -2,7 +2,8 @@
 
 QList<QObject *> createLayoutsTests(QObject *parent)
 {
-    return {createXmlReadingTest(parent), createHeaderColumnsTest(parent), createFlowLayoutTest(parent)};
+    return {createXmlReadingTest(parent), createHeaderColumnsTest(parent), createFlowLayoutTest(parent),
+            createWorkspacesTest(parent)};
 }
 
 QString layoutsTestData(const QString &name)

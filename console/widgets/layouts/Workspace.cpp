@@ -1,0 +1,102 @@
+#include "Workspace.h"
+
+#include "QSkinnedDockWidget.h"
+
+#include <QMainWindow>
+
+Workspace::Workspace(QObject *parent) : QObject(parent), m_name(tr("Untitled"))
+{
+}
+
+Workspace::~Workspace()
+{
+    qDeleteAll(m_items);
+}
+
+int Workspace::takeNextViewId()
+{
+    return m_nextViewId++;
+}
+
+void Workspace::updateNextViewId()
+{
+    int next = 0;
+    for (const WorkspaceItem *item : qAsConst(m_items)) {
+        if (item->id >= next)
+            next = item->id + 1;
+    }
+    m_nextViewId = next;
+}
+
+void Workspace::createDefaultViews(int id)
+{
+    m_id = id;
+    m_alignment = id == -2 ? 1 : 0;
+    const bool floating = id == -3;
+    const struct
+    {
+        int type;
+        QString name;
+    } views[] = {{WorkspaceItem::InstancesView, tr("Instances view")},
+                 {WorkspaceItem::QueueView, tr("Queue view")},
+                 {WorkspaceItem::LogsView, tr("Logs view")},
+                 {WorkspaceItem::SubmissionPanel, tr("Submission panel")}};
+    for (const auto &view : views)
+        m_items.append(new WorkspaceItem(view.type, takeNextViewId(), view.name, QRect(), floating,
+                                         true, false, nullptr));
+}
+
+void Workspace::restoreViews(QMainWindow *window)
+{
+    if (!window)
+        return;
+    if (m_state.isEmpty()) {
+        const int w = window->width();
+        const int h = window->height();
+        for (WorkspaceItem *item : qAsConst(m_items)) {
+            if (!item->dock)
+                continue;
+            if (item->type == WorkspaceItem::SubmissionPanel)
+                item->dock->resize(w / 4, h);
+            else
+                item->dock->resize(3 * (w / 4), h / 3);
+            item->dock->show();
+        }
+    } else {
+        window->restoreState(m_state, 0);
+    }
+    for (WorkspaceItem *item : qAsConst(m_items)) {
+        if (item->dock && item->visible)
+            item->dock->show();
+    }
+}
+
+void Workspace::hideViews()
+{
+    for (WorkspaceItem *item : qAsConst(m_items)) {
+        if (item->dock)
+            item->dock->hide();
+    }
+}
+
+void Workspace::copyFrom(const Workspace &other)
+{
+    if (&other == this)
+        return;
+    for (WorkspaceItem *item : qAsConst(m_items)) {
+        delete item->dock;
+        delete item;
+    }
+    m_items.clear();
+    m_alignment = other.m_alignment;
+    m_name = other.m_name;
+    m_state = other.m_state;
+    m_nextViewId = other.m_nextViewId;
+    m_id = other.m_id;
+    for (const WorkspaceItem *item : other.m_items) {
+        auto *copy = new WorkspaceItem(item->type, item->id, item->name, item->geometry,
+                                       item->floating, item->visible, item->pinned, nullptr);
+        copy->statusMap = item->statusMap;
+        m_items.append(copy);
+    }
+}
