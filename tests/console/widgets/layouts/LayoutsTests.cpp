@@ -3,7 +3,7 @@
 QList<QObject *> createLayoutsTests(QObject *parent)
 {
     return {createXmlReadingTest(parent), createHeaderColumnsTest(parent), createFlowLayoutTest(parent),
-            createWorkspacesTest(parent)};
+            createWorkspacesTest(parent), createActivityWidgetsTest(parent)};
 }
 
 QString layoutsTestData(const QString &name)
