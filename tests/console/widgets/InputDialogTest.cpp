@@ -1,0 +1,149 @@
+#include "ModalHelper.h"
+#include "WidgetTests.h"
+
+#include <QSkinnedInputDialog.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+void press(QWidget *dialog, bool ok)
+{
+    dialog->findChild<QPushButton *>(ok ? QStringLiteral("okButton") : QStringLiteral("cancelButton"))
+        ->click();
+}
+
+} // namespace
+
+void InputDialogTest::getInteger_data()
+{
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<int>("result");
+    QTest::newRow("empty, range 1-10") << 1 << "" << true << 5;
+    QTest::newRow("empty, range 0-10") << 0 << "" << true << 0;
+    QTest::newRow("7 then Cancel") << 1 << "7" << false << 7;
+    QTest::newRow("above maximum") << 1 << "12" << true << 5;
+    QTest::newRow("not a number") << 1 << "abc" << true << 5;
+    QTest::newRow("in range") << 1 << "10" << true << 10;
+}
+
+void InputDialogTest::getInteger()
+{
+    QFETCH(int, minimum);
+    QFETCH(QString, typed);
+    QFETCH(bool, accept);
+    QFETCH(int, result);
+    QString shown;
+    onModal<QSkinnedInputDialog>([&](QSkinnedInputDialog *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+        shown = edit->text();
+        edit->setText(typed);
+        press(dialog, accept);
+    });
+    bool ok = !accept;
+    const int value = QSkinnedInputDialog::getInteger(nullptr, QStringLiteral("Rovane 8.6.11"),
+                                                      QStringLiteral("Priority:"), 5, minimum, 10,
+                                                      &ok);
+    QCOMPARE(shown, QStringLiteral("5"));
+    QCOMPARE(value, result);
+    QCOMPARE(ok, accept);
+}
+
+void InputDialogTest::getTextOkAndCancel()
+{
+    for (bool accept : {true, false}) {
+        bool ok = !accept;
+        bool dateShown = true;
+        onModal<QSkinnedInputDialog>([&](QSkinnedInputDialog *dialog) {
+            dateShown = !dialog->findChild<QDateTimeEdit *>()->isHidden();
+            auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+            QCOMPARE(edit->echoMode(), QLineEdit::Password);
+            edit->setText(QStringLiteral("secret"));
+            press(dialog, accept);
+        });
+        const QString text = QSkinnedInputDialog::getText(nullptr, QStringLiteral("Rovane 8.6.11"),
+                                                          QStringLiteral("Password:"),
+                                                          QLineEdit::Password,
+                                                          QStringLiteral("old"), &ok);
+        QCOMPARE(text, QStringLiteral("secret"));
+        QCOMPARE(ok, accept);
+        QVERIFY(!dateShown);
+    }
+}
+
+void InputDialogTest::getItemReturnsIndexEvenWhenCancelled()
+{
+    bool ok = true;
+    int shownIndex = -1;
+    onModal<QSkinnedInputDialog>([&](QSkinnedInputDialog *dialog) {
+        auto *combo = dialog->findChild<QComboBox *>(QStringLiteral("comboBox"));
+        shownIndex = combo->currentIndex();
+        combo->setCurrentIndex(2);
+        press(dialog, false);
+    });
+    const int index = QSkinnedInputDialog::getItem(nullptr, QStringLiteral("Rovane 8.6.11"),
+                                                   QStringLiteral("Pool:"), 1,
+                                                   {QStringLiteral("a"), QStringLiteral("b"),
+                                                    QStringLiteral("c")},
+                                                   &ok);
+    QCOMPARE(shownIndex, 1);
+    QCOMPARE(index, 2);
+    QVERIFY(!ok);
+}
+
+void InputDialogTest::getDateTimeCancelledKeepsValue()
+{
+    const QDateTime given(QDate(2026, 3, 4), QTime(10, 30));
+    const QDateTime edited = given.addDays(2);
+    for (bool accept : {false, true}) {
+        bool ok = false;
+        onModal<QSkinnedInputDialog>([&](QSkinnedInputDialog *dialog) {
+            dialog->findChild<QDateTimeEdit *>(QStringLiteral("dateTimeEdit"))->setDateTime(edited);
+            press(dialog, accept);
+        });
+        const QDateTime value = QSkinnedInputDialog::getDateTime(
+            nullptr, QStringLiteral("Rovane 8.6.11"), QStringLiteral("Start at:"), given, &ok);
+        QCOMPARE(value, accept ? edited : given);
+        QCOMPARE(ok, accept);
+    }
+}
+
+void InputDialogTest::checkBoxEnablesEditorAndIsWrittenOnOk_data()
+{
+    QTest::addColumn<bool>("initial");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("off, ticked, Ok") << false << true << true;
+    QTest::newRow("off, ticked, Cancel") << false << false << false;
+    QTest::newRow("on, cleared, Ok") << true << true << false;
+}
+
+void InputDialogTest::checkBoxEnablesEditorAndIsWrittenOnOk()
+{
+    QFETCH(bool, initial);
+    QFETCH(bool, accept);
+    QFETCH(bool, written);
+    bool enabledBefore = !initial;
+    bool enabledAfter = initial;
+    onModal<QSkinnedInputDialog>([&](QSkinnedInputDialog *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+        auto *box = dialog->findChild<QCheckBox *>(QStringLiteral("checkBox"));
+        enabledBefore = edit->isEnabled();
+        box->click();
+        enabledAfter = edit->isEnabled();
+        press(dialog, accept);
+    });
+    bool check = initial;
+    bool ok = false;
+    QSkinnedInputDialog::getText(nullptr, QStringLiteral("Rovane 8.6.11"), QStringLiteral("Name:"),
+                                 QLineEdit::Normal, QString(), &ok, &check);
+    QCOMPARE(enabledBefore, initial);
+    QCOMPARE(enabledAfter, !initial);
+    QCOMPARE(check, written);
+}

@@ -1,0 +1,102 @@
+#include "ModalHelper.h"
+#include "WidgetTests.h"
+
+#include <QSkinnedMessageBox.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <algorithm>
+
+namespace {
+
+// The answer buttons of a box, left to right.
+QList<QPushButton *> answerButtons(QWidget *box)
+{
+    QList<QPushButton *> buttons;
+    for (QPushButton *button : box->findChildren<QPushButton *>())
+        if (button->objectName() != QLatin1String("skinnedDialogCloseButton"))
+            buttons.append(button);
+    std::sort(buttons.begin(), buttons.end(), [](QPushButton *a, QPushButton *b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    return buttons;
+}
+
+} // namespace
+
+void MessageBoxTest::buttonsAndResults_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<int>("result");
+    const int all = QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::No | QMessageBox::Yes;
+    QTest::newRow("question Yes/No, No") << 0 << int(QMessageBox::Yes | QMessageBox::No)
+                                         << QStringList{"Yes", "No"} << "No" << 0x10000;
+    QTest::newRow("warning all four, Cancel") << 1 << all
+                                              << QStringList{"Yes", "No", "Cancel", "Ok"}
+                                              << "Cancel" << 0x400000;
+    QTest::newRow("critical Ok") << 2 << int(QMessageBox::Ok) << QStringList{"Ok"} << "Ok" << 0x400;
+    QTest::newRow("information Cancel|Yes, Yes")
+        << 3 << int(QMessageBox::Cancel | QMessageBox::Yes) << QStringList{"Yes", "Cancel"}
+        << "Yes" << 0x4000;
+}
+
+void MessageBoxTest::buttonsAndResults()
+{
+    QFETCH(int, kind);
+    QFETCH(int, buttons);
+    QFETCH(QStringList, order);
+    QFETCH(QString, press);
+    QFETCH(int, result);
+
+    QStringList seen;
+    QString title;
+    Qt::WindowFlags flags;
+    bool resizable = true;
+    onModal<QSkinnedMessageBox>([&](QSkinnedMessageBox *box) {
+        title = box->headerTitle();
+        flags = box->windowFlags();
+        resizable = box->isResizable();
+        for (QPushButton *button : answerButtons(box))
+            seen.append(button->text());
+        for (QPushButton *button : answerButtons(box))
+            if (button->text() == press)
+                button->click();
+    });
+
+    const auto set = QMessageBox::StandardButtons(buttons);
+    const QString text = QStringLiteral("Proceed?");
+    const QString caption = QStringLiteral("Rovane 8.6.11");
+    int answer = -1;
+    switch (kind) {
+    case 0: answer = QSkinnedMessageBox::question(nullptr, caption, text, set); break;
+    case 1: answer = QSkinnedMessageBox::warning(nullptr, caption, text, set); break;
+    case 2: answer = QSkinnedMessageBox::critical(nullptr, caption, text, set); break;
+    default: answer = QSkinnedMessageBox::information(nullptr, caption, text, set); break;
+    }
+    QCOMPARE(seen, order);
+    QCOMPARE(answer, result);
+    QCOMPARE(title, caption);
+    QVERIFY(flags & Qt::FramelessWindowHint);
+    QVERIFY(flags & Qt::WindowStaysOnTopHint);
+    QVERIFY(!resizable);
+}
+
+void MessageBoxTest::escapeReturnsZero()
+{
+    onModal<QSkinnedMessageBox>([](QSkinnedMessageBox *box) {
+        QTest::keyClick(box->findChild<QDialog *>(), Qt::Key_Escape);
+    });
+    QCOMPARE(QSkinnedMessageBox::question(nullptr, QStringLiteral("Rovane 8.6.11"),
+                                          QStringLiteral("Sure?")),
+             0);
+
+    onModal<QSkinnedMessageBox>([](QSkinnedMessageBox *box) {
+        box->findChildren<QPushButton *>(QStringLiteral("skinnedDialogCloseButton")).first()->click();
+    });
+    QCOMPARE(QSkinnedMessageBox::warning(nullptr, QStringLiteral("Rovane 8.6.11"),
+                                         QStringLiteral("Careful")),
+             0);
+}

@@ -1,0 +1,267 @@
+#include "ModalHelper.h"
+#include "WidgetTests.h"
+
+#include <QSkinnedDialog.h>
+#include <QSkinnedMessageBox.h>
+#include <WidgetsEnvironment.h>
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+// A dialog with a small form, as the console's dialogs build one.
+class FormDialog : public QSkinnedDialog
+{
+public:
+    explicit FormDialog(bool resizable = true)
+        : QSkinnedDialog(nullptr, Qt::WindowFlags(), resizable)
+    {
+        auto *layout = new QVBoxLayout(innerDialog);
+        layout->addWidget(new QLineEdit(innerDialog));
+    }
+    QDialog *inner() const { return innerDialog; }
+};
+
+QList<QPushButton *> headerButtons(QWidget *dialog)
+{
+    // close, store default size, refresh: in the order they are created
+    return dialog->findChildren<QPushButton *>(QStringLiteral("skinnedDialogCloseButton"));
+}
+
+void sendMouse(QWidget *target, QEvent::Type type, const QPoint &global)
+{
+    QMouseEvent event(type, target->mapFromGlobal(global), global,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+} // namespace
+
+void SkinnedDialogTest::initTestCase()
+{
+    QSettings().clear();
+}
+
+void SkinnedDialogTest::escapeRejectsModalAndClosesModeless_data()
+{
+    QTest::addColumn<bool>("modal");
+    QTest::addColumn<bool>("useCloseButton");
+    QTest::newRow("modal, Escape") << true << false;
+    QTest::newRow("modal, close button") << true << true;
+    QTest::newRow("modeless, Escape") << false << false;
+    QTest::newRow("modeless, close button") << false << true;
+}
+
+void SkinnedDialogTest::escapeRejectsModalAndClosesModeless()
+{
+    QFETCH(bool, modal);
+    QFETCH(bool, useCloseButton);
+    FormDialog dialog;
+    if (modal)
+        dialog.inner()->setWindowModality(Qt::ApplicationModal);
+    dialog.applySkin();
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.isModal(), modal);
+
+    if (useCloseButton)
+        headerButtons(&dialog).at(0)->click();
+    else
+        QTest::keyClick(dialog.inner(), Qt::Key_Escape);
+
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(rejected.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void SkinnedDialogTest::modalityMovesToFrame()
+{
+    FormDialog dialog;
+    dialog.inner()->setWindowModality(Qt::ApplicationModal);
+    dialog.inner()->setWindowTitle(QStringLiteral("Add a new folder"));
+    dialog.applySkin();
+    QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
+    QVERIFY(dialog.isModal());
+    QVERIFY(!dialog.inner()->isModal());
+    QVERIFY(dialog.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(dialog.headerTitle(), QStringLiteral("Add a new folder"));
+    QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("skinnedDialogHeader")));
+    QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("skinnedDialogBottomRightBorder")));
+
+    dialog.setWindowTitle(QStringLiteral("Renamed"));
+    QCOMPARE(dialog.headerTitle(), QStringLiteral("Renamed"));
+    QCOMPARE(dialog.inner()->windowTitle(), QStringLiteral("Renamed"));
+}
+
+void SkinnedDialogTest::rememberedGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("nothing stored") << "g1" << QVariant() << false;
+    QTest::newRow("valid") << "g2" << QVariant(QRect(40, 50, 320, 240)) << true;
+    QTest::newRow("right left of left") << "g3" << QVariant(QRect(QPoint(40, 50), QPoint(30, 200)))
+                                        << false;
+    QTest::newRow("zero width") << "g4" << QVariant(QRect(40, 50, 0, 200)) << false;
+    QTest::newRow("not a rectangle") << "g5" << QVariant(QStringLiteral("wide")) << false;
+    QTest::newRow("shared default name") << "" << QVariant(QRect(60, 70, 300, 220)) << true;
+}
+
+void SkinnedDialogTest::rememberedGeometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, stored);
+    QFETCH(bool, applied);
+    const QString dialogName = name.isEmpty() ? QStringLiteral("defaultSkinnedDialog") : name;
+    if (stored.isValid())
+        QSettings().setValue(QSkinnedDialog::geometryKey(dialogName), stored);
+
+    FormDialog reference;
+    reference.setDialogName(QStringLiteral("never stored"));
+    reference.applySkin();
+
+    // Two dialogs of the same name both read it.
+    for (int i = 0; i < 2; ++i) {
+        FormDialog dialog;
+        if (!name.isEmpty())
+            dialog.setDialogName(name);
+        dialog.applySkin();
+        if (applied)
+            QCOMPARE(dialog.geometry(), stored.toRect());
+        else
+            QCOMPARE(dialog.geometry(), reference.geometry());
+    }
+    QSettings().remove(QSkinnedDialog::geometryKey(dialogName));
+}
+
+void SkinnedDialogTest::storeDefaultSizeAsksFirst_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("Yes") << "Yes" << true;
+    QTest::newRow("No") << "No" << false;
+    QTest::newRow("closed") << "" << false;
+}
+
+void SkinnedDialogTest::storeDefaultSizeAsksFirst()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, stored);
+    const QString name = QStringLiteral("sizeTest ") + answer;
+    FormDialog dialog;
+    dialog.setDialogName(name);
+    dialog.setDefaultSizeButtonVisible(true);
+    dialog.applySkin();
+    dialog.setGeometry(100, 120, 330, 210);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QString asked;
+    onModal<QSkinnedMessageBox>([&](QSkinnedMessageBox *box) {
+        asked = box->text();
+        if (answer.isEmpty()) {
+            box->close();
+            return;
+        }
+        for (QPushButton *button : box->findChildren<QPushButton *>())
+            if (button->text() == answer)
+                button->click();
+    });
+    QPushButton *storeButton = headerButtons(&dialog).at(1);
+    QVERIFY(storeButton->isVisible());
+    storeButton->click();
+
+    QCOMPARE(asked, QStringLiteral("Are you sure you want to set the default size and position "
+                                   "for this dialog ?"));
+    const QVariant value = QSettings().value(QSkinnedDialog::geometryKey(name));
+    QCOMPARE(value.isValid(), stored);
+    if (stored)
+        QCOMPARE(value.toRect(), QRect(100, 120, 330, 210));
+}
+
+void SkinnedDialogTest::borderStopsAtMinimumWidth()
+{
+    FormDialog dialog;
+    dialog.applySkin();
+    dialog.setMinimumWidth(200);
+    dialog.setGeometry(100, 100, 300, 200);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget *left = dialog.findChild<QWidget *>(QStringLiteral("skinnedDialogLeftBorder"));
+    QVERIFY(left);
+    QCOMPARE(left->cursor().shape(), Qt::SizeHorCursor);
+
+    const QPoint start(100, 150);
+    sendMouse(left, QEvent::MouseButtonPress, start);
+    sendMouse(left, QEvent::MouseMove, start + QPoint(50, 0));
+    QCOMPARE(dialog.width(), 250);
+    QCOMPARE(dialog.x(), 150);
+    sendMouse(left, QEvent::MouseMove, start + QPoint(100, 0)); // reaches the minimum
+    QCOMPARE(dialog.width(), 200);
+    QCOMPARE(dialog.x(), 200);
+    sendMouse(left, QEvent::MouseMove, start + QPoint(140, 0)); // beyond: nothing moves
+    QCOMPARE(dialog.width(), 200);
+    QCOMPARE(dialog.x(), 200);
+    sendMouse(left, QEvent::MouseMove, start + QPoint(120, 0)); // back, not yet past the limit
+    QCOMPARE(dialog.width(), 200);
+    QCOMPARE(dialog.x(), 200);
+    sendMouse(left, QEvent::MouseMove, start + QPoint(90, 0)); // past it: resizing resumes
+    QCOMPARE(dialog.width(), 210);
+    QCOMPARE(dialog.x(), 190);
+    sendMouse(left, QEvent::MouseButtonRelease, start + QPoint(90, 0));
+}
+
+void SkinnedDialogTest::notResizableIgnoresBorders()
+{
+    FormDialog dialog(false);
+    dialog.applySkin();
+    dialog.setGeometry(100, 100, 300, 200);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget *right = dialog.findChild<QWidget *>(QStringLiteral("skinnedDialogRightBorder"));
+    QCOMPARE(right->cursor().shape(), Qt::ArrowCursor);
+    sendMouse(right, QEvent::MouseButtonPress, QPoint(400, 150));
+    sendMouse(right, QEvent::MouseMove, QPoint(450, 150));
+    QCOMPARE(dialog.geometry(), QRect(100, 100, 300, 200));
+}
+
+void SkinnedDialogTest::longTitleElidedWithToolTip()
+{
+    FormDialog dialog;
+    dialog.applySkin();
+    const QString title = QStringLiteral("A title far too long for the header of such a small "
+                                         "dialog, so it has to be cut at its end");
+    dialog.setWindowTitle(title);
+    dialog.resize(200, 120);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget *label = dialog.findChild<QWidget *>(QStringLiteral("skinnedDialogHeaderLabel"));
+    label->repaint();
+    QCOMPARE(label->toolTip(), title);
+
+    dialog.setWindowTitle(QStringLiteral("Short"));
+    QCOMPARE(label->toolTip(), QString());
+}
+
+void SkinnedDialogTest::unskinnedUsesOwnTitle()
+{
+    WidgetsEnvironment::setSkinnedWindows(false);
+    FormDialog dialog;
+    WidgetsEnvironment::setSkinnedWindows(true);
+    dialog.applySkin();
+    dialog.setWindowTitle(QStringLiteral("Plain"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Plain"));
+    QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("skinnedDialogHeader")));
+    QCOMPARE(dialog.windowType(), Qt::Tool);
+}

@@ -1,0 +1,219 @@
+#include "ModalHelper.h"
+#include "WidgetTests.h"
+
+#include <QSkinnedDockWidget.h>
+#include <QSkinnedInputDialog.h>
+#include <QSkinnedMessageBox.h>
+#include <WidgetsEnvironment.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+struct DockFixture
+{
+    explicit DockFixture(bool resizable = true)
+    {
+        window.resize(800, 600);
+        window.setCentralWidget(new QLabel(QStringLiteral("centre")));
+        dock = new QSkinnedDockWidget(QStringLiteral("Queue"), &window, Qt::WindowFlags(), resizable);
+        dock->setContentWidget(new QLabel(QStringLiteral("jobs")));
+        window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        window.show();
+    }
+    QPushButton *button(const char *name, int index = 0) const
+    {
+        return dock->findChildren<QPushButton *>(QLatin1String(name)).value(index);
+    }
+    QList<QWidget *> borders() const
+    {
+        QList<QWidget *> pieces;
+        for (QWidget *child : dock->findChildren<QWidget *>())
+            if (child->objectName().startsWith(QLatin1String("skinnedDock"))
+                && child->objectName().endsWith(QLatin1String("Border")))
+                pieces.append(child);
+        return pieces;
+    }
+    QMainWindow window;
+    QSkinnedDockWidget *dock;
+};
+
+// Runs an action on the next popup menu.
+void onPopup(std::function<void(QMenu *)> action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(menu);
+    });
+    timer->start();
+}
+
+} // namespace
+
+void SkinnedDockTest::renameAsksAndEmitsOnce_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("new name") << "Renders" << true << "Renders" << false;
+    QTest::newRow("cancelled") << "Renders" << false << "Queue" << false;
+    QTest::newRow("empty name") << "" << true << "Queue" << true;
+}
+
+void SkinnedDockTest::renameAsksAndEmitsOnce()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accept);
+    QFETCH(QString, title);
+    QFETCH(bool, warned);
+    DockFixture fixture;
+    QSignalSpy renamed(fixture.dock, &QSkinnedDockWidget::dockRenamed);
+    QString proposed;
+    QString warning;
+    onModal<QSkinnedInputDialog>([&](QSkinnedInputDialog *dialog) {
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+        proposed = edit->text();
+        edit->setText(typed);
+        if (warned)
+            onModal<QSkinnedMessageBox>([&](QSkinnedMessageBox *box) {
+                warning = box->text();
+                box->findChildren<QPushButton *>().last()->click();
+            });
+        dialog->findChild<QPushButton *>(accept ? QStringLiteral("okButton")
+                                                : QStringLiteral("cancelButton"))
+            ->click();
+    });
+    fixture.button("skinnedDockRenameButton")->click();
+
+    QCOMPARE(proposed, QStringLiteral("Queue"));
+    QCOMPARE(fixture.dock->windowTitle(), title);
+    QCOMPARE(fixture.dock->headerTitle(), title);
+    QCOMPARE(renamed.count(), title == QLatin1String("Queue") ? 0 : 1);
+    QCOMPARE(warning, warned ? QStringLiteral("View title cannot be empty!") : QString());
+    if (!renamed.isEmpty()) {
+        QCOMPARE(renamed.first().first().toString(), title);
+        auto *header = fixture.dock->findChild<QWidget *>(QStringLiteral("skinnedDockWidgetHeader"));
+        QCOMPARE(header->minimumWidth(), header->fontMetrics().horizontalAdvance(title) + 73);
+    }
+}
+
+void SkinnedDockTest::pinLimitsFeatures()
+{
+    DockFixture fixture;
+    const auto all = QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                     | QDockWidget::DockWidgetFloatable;
+    fixture.dock->setPinned(true);
+    QCOMPARE(fixture.dock->features(), QDockWidget::DockWidgetFeatures(QDockWidget::DockWidgetClosable));
+    fixture.dock->setPinned(false);
+    QCOMPARE(fixture.dock->features(), all);
+
+    // The pin button toggles; the second button of that name is the pin.
+    QPushButton *pinButton = fixture.button("skinnedDockCloseButton", 1);
+    pinButton->click();
+    QVERIFY(fixture.dock->isPinned());
+    QCOMPARE(fixture.dock->features(), QDockWidget::DockWidgetFeatures(QDockWidget::DockWidgetClosable));
+    pinButton->click();
+    QVERIFY(!fixture.dock->isPinned());
+
+    // A double click on the header of a pinned dock still floats it.
+    fixture.dock->setPinned(true);
+    auto *header = fixture.dock->findChild<QWidget *>(QStringLiteral("skinnedDockWidgetHeader"));
+    QTest::mouseDClick(header, Qt::LeftButton);
+    QVERIFY(fixture.dock->isFloating());
+}
+
+void SkinnedDockTest::floatingShowsBordersAndHidesPin_data()
+{
+    QTest::addColumn<bool>("resizable");
+    QTest::newRow("resizable") << true;
+    QTest::newRow("fixed") << false;
+}
+
+void SkinnedDockTest::floatingShowsBordersAndHidesPin()
+{
+    QFETCH(bool, resizable);
+    DockFixture fixture(resizable);
+    const QList<QWidget *> borders = fixture.borders();
+    QCOMPARE(borders.size(), 10);
+    QPushButton *pinButton = fixture.button("skinnedDockCloseButton", 1);
+    for (QWidget *border : borders) {
+        QVERIFY(border->isHidden());
+        QCOMPARE(border->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    fixture.dock->setFloating(true);
+    QVERIFY(pinButton->isHidden());
+    for (QWidget *border : borders)
+        QVERIFY(!border->isHidden());
+    auto *top = fixture.dock->findChild<QWidget *>(QStringLiteral("skinnedDockTopBorder"));
+    QCOMPARE(top->cursor().shape(), resizable ? Qt::SizeVerCursor : Qt::ArrowCursor);
+
+    fixture.dock->setFloating(false);
+    QVERIFY(!pinButton->isHidden());
+    for (QWidget *border : borders) {
+        QVERIFY(border->isHidden());
+        QCOMPARE(border->cursor().shape(), Qt::ArrowCursor);
+    }
+}
+
+void SkinnedDockTest::dockToTheRight()
+{
+    DockFixture fixture;
+    fixture.dock->setFloating(true);
+    QVERIFY(QMetaObject::invokeMethod(fixture.dock, "dockRight"));
+    QVERIFY(!fixture.dock->isFloating());
+    QCOMPARE(fixture.window.dockWidgetArea(fixture.dock), Qt::RightDockWidgetArea);
+    QVERIFY(fixture.dock->isVisible());
+}
+
+void SkinnedDockTest::hideButtonMenuHidesDock()
+{
+    for (bool withViews : {false, true}) {
+        DockFixture fixture;
+        if (withViews)
+            WidgetsEnvironment::setViewsMenuFactory([] {
+                auto *menu = new QMenu;
+                menu->addAction(QStringLiteral("Queue 1"));
+                return menu;
+            });
+        QStringList entries;
+        onPopup([&](QMenu *menu) {
+            for (QAction *action : menu->actions())
+                entries.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+            menu->actions().first()->trigger();
+            menu->close();
+        });
+        fixture.button("skinnedDockHideButton")->click();
+        WidgetsEnvironment::setViewsMenuFactory(nullptr);
+
+        QStringList expected{QStringLiteral("Hide view"), QStringLiteral("-"),
+                             QStringLiteral("Dock to the left"), QStringLiteral("Dock to the right")};
+        if (withViews)
+            expected << QStringLiteral("-") << QStringLiteral("Queue 1");
+        QCOMPARE(entries, expected);
+        QVERIFY(fixture.dock->isHidden());
+    }
+}
+
+void SkinnedDockTest::closeButtonOnlyEmits()
+{
+    DockFixture fixture;
+    QSignalSpy closed(fixture.dock, &QSkinnedDockWidget::destroyed);
+    fixture.button("skinnedDockCloseButton", 0)->click();
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(closed.first().first().value<QDockWidget *>(), fixture.dock);
+    QVERIFY(fixture.dock->isVisible());
+}

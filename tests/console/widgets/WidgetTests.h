@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+
+// Test classes of the skinned widgets, run by one executable.
+class SkinnedDialogTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void escapeRejectsModalAndClosesModeless_data();
+    void escapeRejectsModalAndClosesModeless();
+    void modalityMovesToFrame();
+    void rememberedGeometry_data();
+    void rememberedGeometry();
+    void storeDefaultSizeAsksFirst_data();
+    void storeDefaultSizeAsksFirst();
+    void borderStopsAtMinimumWidth();
+    void notResizableIgnoresBorders();
+    void longTitleElidedWithToolTip();
+    void unskinnedUsesOwnTitle();
+};
+
+class MessageBoxTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void buttonsAndResults_data();
+    void buttonsAndResults();
+    void escapeReturnsZero();
+};
+
+class InputDialogTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void getInteger_data();
+    void getInteger();
+    void getTextOkAndCancel();
+    void getItemReturnsIndexEvenWhenCancelled();
+    void getDateTimeCancelledKeepsValue();
+    void checkBoxEnablesEditorAndIsWrittenOnOk_data();
+    void checkBoxEnablesEditorAndIsWrittenOnOk();
+};
+
+class SkinnedDockTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void renameAsksAndEmitsOnce_data();
+    void renameAsksAndEmitsOnce();
+    void pinLimitsFeatures();
+    void floatingShowsBordersAndHidesPin_data();
+    void floatingShowsBordersAndHidesPin();
+    void dockToTheRight();
+    void hideButtonMenuHidesDock();
+    void closeButtonOnlyEmits();
+};
