@@ -7,6 +7,8 @@
 #include <net/QHFTCPSocket.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRandomGenerator>
@@ -159,6 +161,8 @@ private slots:
     void heartbeat();
     void reconnectForgetsOldLink_data();
     void reconnectForgetsOldLink();
+
+    void scriptedPeerAnswersEachClient();
 
     void peerCodecRoundTrip_data();
     void peerCodecRoundTrip();
@@ -486,6 +490,43 @@ void tst_Net::reconnectForgetsOldLink()
     QCOMPARE(owner.received, expected);
 }
 
+void tst_Net::scriptedPeerAnswersEachClient()
+{
+    ScriptedPeer peer;
+    QVERIFY(peer.listen());
+    peer.setScript(MessageCode::Login, {{MessageCode::LoginReply, "1\n0\n"}});
+    peer.setResponder([](const ScriptedPeer::Message &m) {
+        QList<ScriptedPeer::Reply> replies;
+        if (m.code == MessageCode::ServerStatusRequest)
+            replies.append({MessageCode::ServerStatus, QByteArray::number(m.client), 0, true});
+        return replies;
+    });
+
+    QHFTCPSocket first;
+    QHFTCPSocket second;
+    Owner firstOwner(&first);
+    Owner secondOwner(&second);
+    QVERIFY(connectTo(first, peer));
+    QVERIFY(connectTo(second, peer));
+    QVERIFY(first.send(MessageCode::Login, "a\n"));
+    QVERIFY(second.send(MessageCode::Login, "b\n"));
+    QVERIFY(second.send(MessageCode::ServerStatusRequest, QByteArray()));
+    QVERIFY(peer.waitForMessages(3));
+    QVERIFY(QTest::qWaitFor([&] { return secondOwner.received.size() == 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return firstOwner.received.size() == 1; }, 5000));
+
+    QCOMPARE(peer.clientCount(), 2);
+    QCOMPARE(peer.messages(MessageCode::Login).at(1).client, 1);
+    QCOMPARE(firstOwner.received.first().code, MessageCode::LoginReply);
+    const QList<Delivered> expected{{MessageCode::LoginReply, 0, withZero("1\n0\n")},
+                                    {MessageCode::ServerStatus, 0, withZero("1")}};
+    QCOMPARE(secondOwner.received, expected);
+
+    second.disconnectFromHost();
+    QVERIFY(peer.waitForDisconnects(1));
+    QCOMPARE(peer.openClientCount(), 1);
+}
+
 void tst_Net::peerCodecRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("payload");
@@ -587,8 +628,7 @@ void tst_Net::modalDialogDriver()
 {
     ModalDialogDriver driver;
     driver.pressButton(QStringLiteral("no"))
-        .typeText(QStringLiteral("render farm"))
-        .closeDialog();
+        .typeText(QStringLiteral("render farm"));
 
     const auto answer = QMessageBox::question(nullptr, QStringLiteral("Rovane 8.6.11"),
                                               QStringLiteral("Do you want to continue ?"));
@@ -601,12 +641,20 @@ void tst_Net::modalDialogDriver()
     QVERIFY(ok);
     QCOMPARE(typed, QStringLiteral("render farm"));
 
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("snapshot.sql"));
+    driver.typeText(target);
+    QCOMPARE(QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Queue Snapshot"),
+                                          QString(), QStringLiteral("SQL Files (*.sql)")),
+             target);
+
+    driver.closeDialog();
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Closing"), QStringLiteral("Close me"),
                     QMessageBox::Ok | QMessageBox::Cancel);
     QCOMPARE(box.exec(), int(QMessageBox::Cancel)); // closing is the escape button
     QVERIFY(driver.waitUntilDone());
     QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
-    QCOMPARE(driver.seenDialogs().size(), 3);
+    QCOMPARE(driver.seenDialogs().size(), 4);
     QVERIFY(driver.seenDialogs().first().contains(QStringLiteral("Do you want to continue ?")));
 
     // A dialog nobody expected is closed and reported, so no test hangs.
