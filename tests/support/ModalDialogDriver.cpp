@@ -63,7 +63,7 @@ void ModalDialogDriver::poll()
         if (!m_closeUnexpected)
             return;
         m_errors.append(QStringLiteral("unexpected dialog: %1").arg(m_seen.last()));
-        dialog->close();
+        dismiss(dialog);
         return;
     }
     apply(dialog, m_actions.takeFirst());
@@ -75,7 +75,7 @@ void ModalDialogDriver::apply(QWidget *dialog, const Action &action)
     case Kind::Press:
         if (!press(dialog, action.button)) {
             m_errors.append(QStringLiteral("no button \"%1\" in %2").arg(action.button, m_seen.last()));
-            dialog->close();
+            dismiss(dialog);
         }
         return;
     case Kind::Type: {
@@ -92,7 +92,7 @@ void ModalDialogDriver::apply(QWidget *dialog, const Action &action)
         }
         if (!edit) {
             m_errors.append(QStringLiteral("no line edit in %1").arg(m_seen.last()));
-            dialog->close();
+            dismiss(dialog);
             return;
         }
         edit->selectAll();
@@ -103,7 +103,7 @@ void ModalDialogDriver::apply(QWidget *dialog, const Action &action)
             accept(dialog);
         else if (!press(dialog, action.button)) {
             m_errors.append(QStringLiteral("no button \"%1\" in %2").arg(action.button, m_seen.last()));
-            dialog->close();
+            dismiss(dialog);
         }
         return;
     }
@@ -146,6 +146,17 @@ void ModalDialogDriver::accept(QWidget *dialog)
         plain->accept();
     else
         dialog->close();
+}
+
+void ModalDialogDriver::dismiss(QWidget *dialog)
+{
+    // A message box without an escape button ignores closing; the test must
+    // not hang on it all the same.
+    dialog->close();
+    if (auto *plain = qobject_cast<QDialog *>(dialog); plain && plain->isVisible())
+        plain->reject();
+    if (dialog->isVisible())
+        dialog->hide();
 }
 
 QString ModalDialogDriver::describe(QWidget *dialog)

@@ -52,6 +52,7 @@ private:
     void apply(QWidget *dialog, const Action &action);
     bool press(QWidget *dialog, const QString &buttonText);
     void accept(QWidget *dialog);
+    static void dismiss(QWidget *dialog);
     static QString describe(QWidget *dialog);
 
     QTimer m_timer;
