@@ -66,6 +66,9 @@ inline void fill(RField::Attributes, RAttributesMap &v, int variant)
     }
 }
 
+template <class R>
+void fill(RField::Records<R>, QVector<R> &v, int variant);
+
 struct Filler
 {
     int variant;
@@ -87,7 +90,7 @@ R filledRecord(int variant)
 }
 
 template <class R>
-inline void fill(RField::Records<R>, QVector<R> &v, int variant)
+void fill(RField::Records<R>, QVector<R> &v, int variant)
 {
     v.clear();
     const int count = variant == 0 ? 0 : variant == 1 ? 2 : 50;

@@ -2,6 +2,7 @@
 #include "RecordTypes.h"
 #include "TestProfile.h"
 
+#include <rclientlib/RPathTranslator.h>
 #include <rframework/RStringHelper.h>
 
 #include <QApplication>
@@ -229,6 +230,13 @@ private slots:
     void fuzz();
     void codecValues_data();
     void codecValues();
+    void identityLines();
+    void jobClearAndCopy_data();
+    void jobClearAndCopy();
+    void jobAttributes();
+    void jobPathTranslator();
+    void nodeFieldsThroughVirtuals();
+    void statisticsTotals();
 };
 
 void tst_RClientLib::roundTrip_data()
@@ -325,6 +333,182 @@ void tst_RClientLib::codecValues()
     QVERIFY(second.isEmpty());
     QCOMPARE(frames, 23.976f);
     QVERIFY(!lines.readText(first));
+}
+
+// The dispatch finds a record's owner from fixed lines of its text.
+void tst_RClientLib::identityLines()
+{
+    RJob job(42);
+    QCOMPARE(cut(job.Marshall()).value(0), QByteArray("42"));
+
+    RChunk chunk;
+    chunk.setJobId(7);
+    chunk.setChunkId(3);
+    QCOMPARE(cut(chunk.Marshall()).value(0), QByteArray("7"));
+
+    RHistoryChunk history;
+    history.setJobId(9);
+    history.setId(1);
+    QCOMPARE(cut(history.Marshall()).value(0), QByteArray("9"));
+
+    RNode node;
+    node.setNodeId(12);
+    node.setHostIP("10.0.0.1");
+    QCOMPARE(cut(node.Marshall()).value(1), QByteArray("12"));
+}
+
+void tst_RClientLib::jobClearAndCopy_data()
+{
+    QTest::addColumn<bool>("withAttributes");
+    QTest::addColumn<bool>("withIdentity");
+    QTest::newRow("record only") << false << false;
+    QTest::newRow("attributes") << true << false;
+    QTest::newRow("identity") << false << true;
+    QTest::newRow("whole") << true << true;
+}
+
+void tst_RClientLib::jobClearAndCopy()
+{
+    QFETCH(bool, withAttributes);
+    QFETCH(bool, withIdentity);
+    const RJob source = filledRecord<RJob>(2);
+    RJob target(5);
+    target.setParentId(3);
+    target.attributeSetString("mine", "1", true, false);
+    const RAttributesMap ownAttributes = target.getAttributesMap();
+
+    target.copyFromJob(source, withAttributes, withIdentity);
+    QCOMPARE(target.getName(), source.getName());
+    QCOMPARE(target.getProgress(), source.getProgress());
+    QCOMPARE(target.getJobId(), withIdentity ? source.getJobId() : 5);
+    QCOMPARE(target.getParentId(), withIdentity ? source.getParentId() : 3);
+    QVERIFY(target.getAttributesMap() == (withAttributes ? source.getAttributesMap() : ownAttributes));
+    if (withAttributes && withIdentity)
+        QVERIFY(target == source);
+
+    target.clearJob();
+    QCOMPARE(target.getJobId(), withIdentity ? source.getJobId() : 5);
+    RJob fresh(target.getJobId());
+    QVERIFY(target == fresh);
+    QVERIFY(target.getAttributesMap().isEmpty());
+}
+
+void tst_RClientLib::jobAttributes()
+{
+    RJob job;
+    QByteArray value = "untouched";
+    bool state = true;
+    bool substitution = true;
+    QVERIFY(!job.attributeGetString("memo", value, &state, &substitution));
+    QCOMPARE(value, QByteArray("untouched"));
+
+    job.attributeSetString("memo", "note", true, false);
+    job.attributeSetString("environmental_variables", "PATH=/x", false, true);
+    job.attributeSetBool("frame_check", true, true);
+    QVERIFY(job.attributeGetString("environmental_variables", value, &state, &substitution));
+    QCOMPARE(value, QByteArray("PATH=/x"));
+    QVERIFY(!state);
+    QVERIFY(substitution);
+    QCOMPARE(job.getAttributesMap().keys(),
+             QList<QByteArray>({"environmental_variables", "frame_check", "memo"}));
+
+    bool flag = false;
+    QVERIFY(job.attributeGetBool("frame_check", flag, &state));
+    QVERIFY(flag);
+    QVERIFY(state);
+    job.attributeSetString("frame_check", "0", true, false);
+    QVERIFY(job.attributeGetBool("frame_check", flag));
+    QVERIFY(!flag);
+
+    // Replacing keeps one entry; removing and clearing drop them.
+    job.attributeSetString("memo", "other", false, false);
+    QCOMPARE(job.getAttributesMap().size(), 3);
+    QVERIFY(job.attributeRemove("memo"));
+    QVERIFY(!job.attributeRemove("memo"));
+    job.attributesClear();
+    QVERIFY(job.getAttributesMap().isEmpty());
+}
+
+namespace {
+class UpperTranslator : public RPathTranslator
+{
+public:
+    QByteArray translatePath(const QByteArray &path) const override { return path.toUpper(); }
+};
+} // namespace
+
+// Only the values marked for substitution are translated, both ways; no
+// translator leaves every value as it is.
+void tst_RClientLib::jobPathTranslator()
+{
+    RJob job(1);
+    job.setName("name");
+    job.attributeSetString("output_folder", "c:/out", true, true);
+    job.attributeSetString("memo", "c:/memo", true, false);
+    const UpperTranslator upper;
+
+    RJob plain;
+    QVERIFY(plain.Unmarshall(job.Marshall(&upper)));
+    QByteArray value;
+    QVERIFY(plain.attributeGetString("output_folder", value));
+    QCOMPARE(value, QByteArray("C:/OUT"));
+    QVERIFY(plain.attributeGetString("memo", value));
+    QCOMPARE(value, QByteArray("c:/memo"));
+    QCOMPARE(plain.getName(), QByteArray("name"));
+
+    RJob translated;
+    QVERIFY(translated.Unmarshall(cut(job.Marshall()), &upper));
+    QVERIFY(translated.attributeGetString("output_folder", value));
+    QCOMPARE(value, QByteArray("C:/OUT"));
+
+    RJob untouched;
+    QVERIFY(untouched.Unmarshall(job.Marshall()));
+    QVERIFY(untouched == job);
+}
+
+namespace {
+// Keeps the realtime-log flag outside the record, as the console's instance
+// does; the text form must still carry it.
+class OwnFlagNode : public RNode
+{
+public:
+    bool getRealtimeLogEnabled() const override { return m_flag; }
+    void setRealtimeLogEnabled(const bool &value) override { m_flag = value; }
+    bool storedFlag() const { return m_fields.realtimeLogEnabled; }
+    bool m_flag = false;
+};
+} // namespace
+
+void tst_RClientLib::nodeFieldsThroughVirtuals()
+{
+    OwnFlagNode source;
+    source.setNodeId(4);
+    source.setRealtimeLogEnabled(true);
+    RNode plain;
+    QVERIFY(plain.Unmarshall(source.Marshall()));
+    QVERIFY(plain.getRealtimeLogEnabled());
+    QCOMPARE(plain.getNodeId(), 4);
+
+    OwnFlagNode target;
+    QVERIFY(target.Unmarshall(cut(plain.Marshall())));
+    QVERIFY(target.m_flag);
+    QVERIFY(!target.storedFlag());
+
+    target.Clear();
+    QCOMPARE(target.getNodeId(), -1);
+    QVERIFY(target.getPhysicalDisks().isEmpty());
+}
+
+void tst_RClientLib::statisticsTotals()
+{
+    RStatisticsSample sample;
+    sample.setManagementInKbs(1.5);
+    sample.setNodesInKbs(2);
+    sample.setNotificatorsInKbs(0.25);
+    sample.setWebInKbs(4);
+    sample.setWebOutKbs(3);
+    QCOMPARE(sample.getTotalInKbs(), 7.75);
+    QCOMPARE(sample.getTotalOutKbs(), 3.0);
 }
 
 ROVANE_TEST_MAIN(tst_RClientLib)

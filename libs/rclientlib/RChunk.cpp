@@ -1,0 +1,7 @@
+#include "RChunk.h"
+
+namespace RClientLib {
+
+RCLIENTLIB_RECORD_IMPL(RChunk, RCLIENTLIB_RCHUNK_FIELDS)
+
+} // namespace RClientLib

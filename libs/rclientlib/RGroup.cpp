@@ -1,0 +1,7 @@
+#include "RGroup.h"
+
+namespace RClientLib {
+
+RCLIENTLIB_RECORD_IMPL(RGroup, RCLIENTLIB_RGROUP_FIELDS)
+
+} // namespace RClientLib

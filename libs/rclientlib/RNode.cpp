@@ -1,0 +1,7 @@
+#include "RNode.h"
+
+namespace RClientLib {
+
+RCLIENTLIB_RECORD_IMPL(RNode, RCLIENTLIB_RNODE_FIELDS)
+
+} // namespace RClientLib

@@ -1,0 +1,7 @@
+#include "RPathTranslator.h"
+
+namespace RClientLib {
+
+RPathTranslator::~RPathTranslator() = default;
+
+} // namespace RClientLib

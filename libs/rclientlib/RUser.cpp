@@ -1,0 +1,7 @@
+#include "RUser.h"
+
+namespace RClientLib {
+
+RCLIENTLIB_RECORD_IMPL(RUser, RCLIENTLIB_RUSER_FIELDS)
+
+} // namespace RClientLib
