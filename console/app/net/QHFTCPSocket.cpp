@@ -23,7 +23,12 @@ QHFTCPSocket::QHFTCPSocket(QObject *parent)
     settings.endGroup();
 }
 
-QHFTCPSocket::~QHFTCPSocket() = default;
+QHFTCPSocket::~QHFTCPSocket()
+{
+    // The base class still signals its state while it closes; this part of
+    // the object is gone by then.
+    disconnect(this, nullptr, this, nullptr);
+}
 
 bool QHFTCPSocket::send(int code, const QByteArray &payload, int value)
 {
