@@ -3,7 +3,8 @@
 QList<QObject *> createLayoutsTests(QObject *parent)
 {
     return {createXmlReadingTest(parent), createHeaderColumnsTest(parent), createFlowLayoutTest(parent),
-            createWorkspacesTest(parent), createActivityWidgetsTest(parent)};
+            createWorkspacesTest(parent), createActivityWidgetsTest(parent),
+            createHeaderManagerTest(parent)};
 }
 
 QString layoutsTestData(const QString &name)
