@@ -1,14 +1,16 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 
 // Runs a function on the next visible modal window of type T, from inside
-// the nested event loop that shows it.
+// the nested event loop that shows it. The returned watcher can be deleted
+// to stop waiting when no such window is expected any more.
 template<typename T>
-void onModal(std::function<void(T *)> action)
+QPointer<QTimer> onModal(std::function<void(T *)> action)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
@@ -21,4 +23,5 @@ void onModal(std::function<void(T *)> action)
         action(window);
     });
     timer->start();
+    return timer;
 }

@@ -56,3 +56,37 @@ private slots:
     void hideButtonMenuHidesDock();
     void closeButtonOnlyEmits();
 };
+
+class SmallDialogsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void waitDialogStartsWithDefaults();
+    void addFolder_data();
+    void addFolder();
+    void addFolderOffersDefaultPriority();
+    void changePassword_data();
+    void changePassword();
+    void aboutClosesOnClick();
+    void backgroundCentresPicture_data();
+    void backgroundCentresPicture();
+};
+
+class SkinsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void builtInsOnlyWithEmptyFolder();
+    void userSkinsAndPreferredName_data();
+    void userSkinsAndPreferredName();
+    void appliedSheetIsSharedThenSkin_data();
+    void appliedSheetIsSharedThenSkin();
+    void saveWritesUserSkinsAndRemovesDeleted();
+    void failedWriteKeepsOtherSkins();
+    void unsafeNamesAreRefused_data();
+    void unsafeNamesAreRefused();
+    void userFolderFollowsXdgDataHome();
+    void styleIsPlastiqueOrFusion();
+};

@@ -31,5 +31,13 @@ int main(int argc, char **argv)
         SkinnedDockTest test;
         failures += QTest::qExec(&test, argc, argv);
     }
+    {
+        SmallDialogsTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
+    {
+        SkinsTest test;
+        failures += QTest::qExec(&test, argc, argv);
+    }
     return failures;
 }

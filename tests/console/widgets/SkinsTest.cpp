@@ -1,0 +1,279 @@
+#include "WidgetTests.h"
+
+#include <QRovaneStyle.h>
+#include <SkinStore.h>
+#include <WidgetsEnvironment.h>
+#include <skin.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <TestProfile.h>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<QTemporaryDir> userFolder;
+QObject *owner = nullptr;
+
+QString skinsFolder()
+{
+    return SkinStore::skinsFolder(userFolder->path());
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList names(const QList<skin *> &skins)
+{
+    QStringList list;
+    for (const skin *entry : skins)
+        list.append(entry->name);
+    return list;
+}
+
+QStringList filesIn(const QString &folder)
+{
+    QStringList list = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    list.sort();
+    return list;
+}
+
+const QStringList builtInNames{"Flat dark", "Silver", "Dark", "White", "Rovane 6"};
+
+QtMessageHandler previousHandler = nullptr;
+QStringList styleWarnings;
+
+void collectStyleWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(QLatin1String("style sheet"), Qt::CaseInsensitive)
+        || message.contains(QLatin1String("stylesheet"), Qt::CaseInsensitive))
+        styleWarnings.append(message);
+    previousHandler(type, context, message);
+}
+
+} // namespace
+
+void SkinsTest::init()
+{
+    userFolder.reset(new QTemporaryDir);
+    QVERIFY(QDir().mkpath(skinsFolder()));
+    owner = new QObject;
+}
+
+void SkinsTest::cleanup()
+{
+    delete owner;
+    owner = nullptr;
+    userFolder.reset();
+    qApp->setStyleSheet(QString());
+}
+
+void SkinsTest::builtInsOnlyWithEmptyFolder()
+{
+    const QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+    QCOMPARE(names(skins), builtInNames);
+    for (const skin *entry : skins) {
+        QVERIFY2(!entry->styleSheet.isEmpty(), qPrintable(entry->name));
+        QCOMPARE(entry->parent(), owner);
+        QVERIFY(!entry->modified);
+    }
+    QCOMPARE(SkinStore::chooseCurrent(skins, QString()), skins.first());
+    QVERIFY(skins.first()->styleSheet.contains(QLatin1String("\"Lato\"")));
+    QVERIFY(skins.first()->styleSheet.contains(QLatin1String("font-size: 11px")));
+}
+
+void SkinsTest::userSkinsAndPreferredName_data()
+{
+    QTest::addColumn<QString>("preferred");
+    QTest::addColumn<int>("current");
+    QTest::newRow("built-in wins over a user skin of the same name") << "Dark" << 2;
+    QTest::newRow("user skin with an extension") << "night.qss" << 6;
+    QTest::newRow("unknown name") << "Gone" << 0;
+}
+
+void SkinsTest::userSkinsAndPreferredName()
+{
+    QFETCH(QString, preferred);
+    QFETCH(int, current);
+    writeFile(QDir(skinsFolder()).filePath("Dark"), "QWidget { color: red; }");
+    writeFile(QDir(skinsFolder()).filePath("night.qss"), "QWidget { color: navy; }");
+    QVERIFY(QDir(skinsFolder()).mkdir("not a skin"));
+
+    const QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+    QCOMPARE(skins.size(), 7);
+    QCOMPARE(names(skins).mid(0, 5), builtInNames);
+    QStringList userNames = names(skins).mid(5);
+    userNames.sort();
+    QCOMPARE(userNames, (QStringList{"Dark", "night.qss"}));
+    const int night = names(skins).lastIndexOf("night.qss");
+    QCOMPARE(skins.at(night)->styleSheet, QStringLiteral("QWidget { color: navy; }"));
+
+    skin *chosen = SkinStore::chooseCurrent(skins, preferred);
+    const int expected = current == 6 ? night : current;
+    QCOMPARE(chosen, skins.at(expected));
+}
+
+void SkinsTest::appliedSheetIsSharedThenSkin_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < builtInNames.size(); ++i)
+        QTest::newRow(qPrintable(builtInNames.at(i))) << i;
+}
+
+void SkinsTest::appliedSheetIsSharedThenSkin()
+{
+    QFETCH(int, index);
+    const QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+    const QString shared = SkinStore::readResource(QStringLiteral(":/Styles/shared.qss"));
+    QVERIFY(!shared.isEmpty());
+
+    styleWarnings.clear();
+    previousHandler = qInstallMessageHandler(collectStyleWarnings);
+    SkinStore::applyStyleSheet(skins.at(index));
+    // Polish a few widgets so that the sheet is parsed.
+    QWidget window;
+    auto *tree = new QTreeWidget(&window);
+    new QTreeWidgetItem(tree, QStringList{"item"});
+    new QLineEdit(&window);
+    new QPushButton(QStringLiteral("Ok"), &window);
+    window.ensurePolished();
+    for (QWidget *child : window.findChildren<QWidget *>())
+        child->ensurePolished();
+    window.grab();
+    qInstallMessageHandler(previousHandler);
+
+    QCOMPARE(qApp->styleSheet(), shared + skins.at(index)->styleSheet);
+    QVERIFY2(styleWarnings.isEmpty(), qPrintable(styleWarnings.join('\n')));
+}
+
+void SkinsTest::saveWritesUserSkinsAndRemovesDeleted()
+{
+    writeFile(QDir(skinsFolder()).filePath("old"), "QWidget {}");
+    writeFile(QDir(skinsFolder()).filePath("kept"), "QWidget { color: grey; }");
+    QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+    QCOMPARE(skins.size(), 7);
+
+    // The user deletes "old", edits "kept" and adds "Nuit d'été".
+    skins.removeAt(names(skins).indexOf("old"));
+    skin *kept = skins.at(names(skins).indexOf("kept"));
+    kept->styleSheet = QStringLiteral("QWidget { color: grey; } /* grün */");
+    auto *added = new skin(owner);
+    added->setName(QStringLiteral("Nuit d'été"));
+    added->styleSheet = QStringLiteral("QLabel { color: #ffeedd; } /* été, 夜 */");
+    skins.append(added);
+
+    QVERIFY(SkinStore::saveUserSkins(skinsFolder(), skins));
+    QCOMPARE(filesIn(skinsFolder()), (QStringList{"Nuit d'été", "kept"}));
+
+    const QList<skin *> reloaded = SkinStore::loadSkins(skinsFolder(), owner);
+    for (const skin *entry : QList<const skin *>{kept, added}) {
+        const int at = names(reloaded).indexOf(entry->name);
+        QVERIFY(at >= 5);
+        QCOMPARE(reloaded.at(at)->styleSheet, entry->styleSheet);
+    }
+}
+
+void SkinsTest::failedWriteKeepsOtherSkins()
+{
+    writeFile(QDir(skinsFolder()).filePath("deleted"), "QWidget {}");
+    // A folder where a skin file should go makes that one write fail.
+    QVERIFY(QDir(skinsFolder()).mkdir("blocked"));
+    QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+    skins.removeAt(names(skins).indexOf("deleted"));
+    auto *blocked = new skin(owner);
+    blocked->setName(QStringLiteral("blocked"));
+    auto *fine = new skin(owner);
+    fine->setName(QStringLiteral("fine"));
+    fine->styleSheet = QStringLiteral("QWidget { color: green; }");
+    skins << blocked << fine;
+
+    QVERIFY(!SkinStore::saveUserSkins(skinsFolder(), skins));
+    QCOMPARE(readFile(QDir(skinsFolder()).filePath("fine")), QByteArray("QWidget { color: green; }"));
+    // Nothing is removed after a failed write.
+    QVERIFY(QFile::exists(QDir(skinsFolder()).filePath("deleted")));
+    QCOMPARE(filesIn(skinsFolder()), (QStringList{"deleted", "fine"}));
+}
+
+void SkinsTest::unsafeNamesAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("parent path") << "../escaped" << false;
+    QTest::newRow("subfolder") << "a/b" << false;
+    QTest::newRow("absolute") << "/tmp/escaped" << false;
+    QTest::newRow("backslash") << "..\\escaped" << false;
+    QTest::newRow("dot") << "." << false;
+    QTest::newRow("dot dot") << ".." << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("dots inside") << "my..skin" << true;
+    QTest::newRow("hidden file") << ".night" << true;
+    QTest::newRow("blanks") << "Night blue" << true;
+}
+
+void SkinsTest::unsafeNamesAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, valid);
+    QCOMPARE(SkinStore::isValidSkinName(name), valid);
+
+    writeFile(QDir(skinsFolder()).filePath("other"), "QWidget {}");
+    QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+    auto *entry = new skin(owner);
+    entry->setName(name);
+    entry->styleSheet = QStringLiteral("QWidget { color: red; }");
+    skins.append(entry);
+
+    QCOMPARE(SkinStore::saveUserSkins(skinsFolder(), skins), valid);
+    // Nothing lands outside the skins folder, and the other skin stays.
+    QCOMPARE(filesIn(userFolder->path()), QStringList());
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/escaped")));
+    QStringList expected{"other"};
+    if (valid)
+        expected << name;
+    expected.sort();
+    QCOMPARE(filesIn(skinsFolder()), expected);
+}
+
+void SkinsTest::userFolderFollowsXdgDataHome()
+{
+    TestProfile profile;
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    QVERIFY(!data.isEmpty());
+    QCOMPARE(WidgetsEnvironment::defaultUserDataFolder(), QDir(data).filePath(".Rovane8"));
+    qputenv("XDG_DATA_HOME", "");
+    QCOMPARE(WidgetsEnvironment::defaultUserDataFolder(),
+             QDir::homePath() + QStringLiteral("/.local/share/.Rovane8"));
+    qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+
+    WidgetsEnvironment::setUserDataFolderProvider([] { return QStringLiteral("/elsewhere"); });
+    QCOMPARE(WidgetsEnvironment::userDataFolder(), QStringLiteral("/elsewhere"));
+    WidgetsEnvironment::setUserDataFolderProvider(nullptr);
+    QCOMPARE(WidgetsEnvironment::userDataFolder(), WidgetsEnvironment::defaultUserDataFolder());
+}
+
+void SkinsTest::styleIsPlastiqueOrFusion()
+{
+    const bool plastique = QStyleFactory::keys().contains(QStringLiteral("Plastique"), Qt::CaseInsensitive);
+    QCOMPARE(QRovaneStyle::baseStyleName().toLower(),
+             plastique ? QStringLiteral("plastique") : QStringLiteral("fusion"));
+    QRovaneStyle style;
+    QVERIFY(style.baseStyle());
+    QCOMPARE(style.baseStyle()->objectName().toLower(), QRovaneStyle::baseStyleName().toLower());
+}
