@@ -151,10 +151,16 @@ struct Attributes
             QByteArray name;
             itemAttribute entry;
             if (!r.readText(name) || !r.readText(entry.value) || !r.readBool(entry.state)
-                || !r.readBool(entry.substitution) || !r.readBool(entry.extra)
-                || entries.contains(name))
+                || !r.readBool(entry.substitution) || !r.readBool(entry.extra))
                 return false;
-            entries.insert(name, entry);
+            // Marshall writes names in ascending order: append at the end
+            // then, and look the name up only for text in another order.
+            if (entries.isEmpty() || (entries.cend() - 1).key() < name)
+                entries.insert(entries.cend(), name, entry);
+            else if (entries.contains(name))
+                return false;
+            else
+                entries.insert(name, entry);
         }
         v.swap(entries);
         return true;
