@@ -5,6 +5,11 @@
 #include <QMap>
 #include <QString>
 
+namespace RClientLib {
+class RJob;
+class RStringRef;
+} // namespace RClientLib
+
 namespace RTemplateEngine {
 
 class RTemplate;
@@ -59,11 +64,15 @@ public:
     // `error` set. Takes the Python lock itself.
     RTemplate *parsePython(const QString &text, const QString &fileName, bool replaceExisting,
                            QString &error, bool keep);
+    // The same with the error text in an RStringRef (UTF-8).
+    RTemplate *parsePython(const QString &text, const QString &fileName, bool replaceExisting,
+                           RClientLib::RStringRef &error, bool keep);
 
     // Runs code in the interpreter's shared __main__ namespace (state is
     // kept between runs). A failure, SystemExit and KeyboardInterrupt
     // included, gives false with the traceback in `error`.
     bool runPythonString(const QString &code, const QString &sourceName, QString &error);
+    bool runPythonString(const QString &code, const QString &sourceName, RClientLib::RStringRef &error);
 
     RTemplate *getTemplate(int uid) const;
     RTemplate *getTemplateByFilename(const QString &fileName) const;
@@ -87,6 +96,11 @@ public:
     QString resolveMappingToJob(int uid, const QString &itemName) const;
     // Whether a job's template and logic fit this set.
     bool validateJobSubmission(int templateId, int packetType, QString &error) const;
+    // A job is refused when this set lacks its template, its packet type is
+    // not the template's logic, or a mandatory template field that is
+    // enabled holds nothing.
+    bool validateJobSubmission(const RClientLib::RJob &job, QString &error) const;
+    bool validateJobSubmission(const RClientLib::RJob &job, RClientLib::RStringRef &error) const;
 
     // The process-wide Python lock, recursive; every acquire needs one
     // release. RPythonLock does both.

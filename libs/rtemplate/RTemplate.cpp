@@ -6,6 +6,11 @@
 #include "RTemplate.h"
 #include "RTemplateException.h"
 #include "RTemplateItem.h"
+#include "RTemplateRecords.h"
+
+#include <rclientlib/RChunk.h>
+#include <rclientlib/RJob.h>
+#include <rclientlib/RPropertiesMap.h>
 
 #include <QCryptographicHash>
 
@@ -286,6 +291,19 @@ QString RTemplate::buildCommandLine(int platform, const QVariantMap &jobFields,
         throw RTemplateException(text);
     }
     return resultText(result.get());
+}
+
+QString RTemplate::buildPresetCommandLine(const RClientLib::RPropertiesMap &items)
+{
+    return buildPresetCommandLine(RTemplateRecords::properties(items));
+}
+
+QString RTemplate::buildCommandLine(int platform, const RClientLib::RJob &job, const RClientLib::RChunk &chunk,
+                                    const RClientLib::RPropertiesMap &preferences, int instance)
+{
+    return buildCommandLine(platform, RTemplateRecords::jobFields(job), RTemplateRecords::jobAttributes(job),
+                            RTemplateRecords::chunkFields(chunk), RTemplateRecords::properties(preferences),
+                            instance);
 }
 
 QVariant RTemplate::callCallback(const QString &name, const QVariantList &arguments, bool *defined)

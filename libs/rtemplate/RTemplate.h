@@ -17,6 +17,12 @@
 
 struct _object;
 
+namespace RClientLib {
+class RChunk;
+class RJob;
+class RPropertiesMap;
+} // namespace RClientLib
+
 namespace RTemplateEngine {
 
 class RTemplateItem;
@@ -86,6 +92,7 @@ public:
     // onBuildAdditionalParameters(attributes): the command-line fragment of
     // a preset; `items` maps an item name to [value text, state].
     virtual QString buildPresetCommandLine(const QVariantMap &items);
+    QString buildPresetCommandLine(const RClientLib::RPropertiesMap &items);
     // onBuildCommandLine(platform, job, chunk, preferences, instance), or
     // without the instance when the template's callback takes four
     // parameters. The job is given as its fields (getter name without "get"
@@ -95,6 +102,8 @@ public:
                                      const QVariantMap &jobAttributes,
                                      const QVariantMap &chunkFields,
                                      const QVariantMap &preferences, int instance);
+    QString buildCommandLine(int platform, const RClientLib::RJob &job, const RClientLib::RChunk &chunk,
+                             const RClientLib::RPropertiesMap &preferences, int instance);
 
     // Calls any callback by name with plain arguments (see variantToPy);
     // `defined` tells whether the template has it. Throws like the above.

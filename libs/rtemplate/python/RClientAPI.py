@@ -69,7 +69,7 @@ class RJob(_Record):
                                            bool(entry[2]) if len(entry) > 2 else False]
 
     def getID(self):
-        return self._fields.get("Id", -1)
+        return self._fields.get("JobId", -1)
 
     def attributeGetString(self, name, default=""):
         entry = self._attributes.get(str(name))

@@ -20,11 +20,16 @@ class _OutputStream(object):
         elif not isinstance(text, str):
             raise TypeError("write() argument must be str, not %s" % type(text).__name__)
         self._pending += text
-        cut = self._pending.rfind("\n")
-        if cut >= 0:
-            chunk = self._pending[:cut + 1]
-            self._pending = self._pending[cut + 1:]
-            _rtemplate.write(self._stream, chunk)
+        # print() writes its text and then its line end: waiting for a
+        # buffer that ends a line hands one print() over as one piece.
+        if self._pending.endswith("\n"):
+            self.flush()
+        elif len(self._pending) > 65536:
+            cut = self._pending.rfind("\n")
+            if cut >= 0:
+                chunk = self._pending[:cut + 1]
+                self._pending = self._pending[cut + 1:]
+                _rtemplate.write(self._stream, chunk)
         return len(text)
 
     def writelines(self, lines):
