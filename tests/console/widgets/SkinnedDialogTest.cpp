@@ -236,6 +236,30 @@ void SkinnedDialogTest::notResizableIgnoresBorders()
     QCOMPARE(dialog.geometry(), QRect(100, 100, 300, 200));
 }
 
+void SkinnedDialogTest::headerDragsUnlessMaximized()
+{
+    FormDialog dialog;
+    dialog.applySkin();
+    dialog.setGeometry(100, 100, 300, 200);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget *header = dialog.findChild<QWidget *>(QStringLiteral("skinnedDialogHeader"));
+    sendMouse(header, QEvent::MouseButtonPress, QPoint(150, 110));
+    sendMouse(header, QEvent::MouseMove, QPoint(170, 140));
+    sendMouse(header, QEvent::MouseMove, QPoint(180, 150));
+    sendMouse(header, QEvent::MouseButtonRelease, QPoint(180, 150));
+    QCOMPARE(dialog.pos(), QPoint(130, 140));
+    sendMouse(header, QEvent::MouseMove, QPoint(250, 250)); // released: no move
+    QCOMPARE(dialog.pos(), QPoint(130, 140));
+
+    dialog.showMaximized();
+    QTRY_VERIFY(dialog.isMaximized());
+    const QPoint maximized = dialog.pos();
+    sendMouse(header, QEvent::MouseButtonPress, QPoint(150, 10));
+    sendMouse(header, QEvent::MouseMove, QPoint(190, 60));
+    QCOMPARE(dialog.pos(), maximized);
+}
+
 void SkinnedDialogTest::longTitleElidedWithToolTip()
 {
     FormDialog dialog;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -216,4 +217,33 @@ void SkinnedDockTest::closeButtonOnlyEmits()
     QCOMPARE(closed.count(), 1);
     QCOMPARE(closed.first().first().value<QDockWidget *>(), fixture.dock);
     QVERIFY(fixture.dock->isVisible());
+}
+
+void SkinnedDockTest::floatingHeaderDragsDock()
+{
+    DockFixture fixture;
+    auto *header = fixture.dock->findChild<QWidget *>(QStringLiteral("skinnedDockWidgetHeader"));
+    auto send = [header](QEvent::Type type, const QPoint &global) {
+        QMouseEvent event(type, header->mapFromGlobal(global), global,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(header, &event);
+        return event.isAccepted();
+    };
+    // Docked, the header does not move the dock itself.
+    const QPoint docked = fixture.dock->pos();
+    send(QEvent::MouseButtonPress, header->mapToGlobal(QPoint(5, 5)));
+    send(QEvent::MouseMove, header->mapToGlobal(QPoint(6, 6)));
+    send(QEvent::MouseButtonRelease, header->mapToGlobal(QPoint(6, 6)));
+    QCOMPARE(fixture.dock->pos(), docked);
+    QVERIFY(!fixture.dock->isFloating());
+
+    fixture.dock->setFloating(true);
+    fixture.dock->move(200, 150);
+    const QPoint start = fixture.dock->pos();
+    QVERIFY(send(QEvent::MouseButtonPress, QPoint(300, 160)));
+    send(QEvent::MouseMove, QPoint(340, 190));
+    send(QEvent::MouseButtonRelease, QPoint(340, 190));
+    QCOMPARE(fixture.dock->pos(), start + QPoint(40, 30));
 }

@@ -17,6 +17,7 @@ private slots:
     void storeDefaultSizeAsksFirst();
     void borderStopsAtMinimumWidth();
     void notResizableIgnoresBorders();
+    void headerDragsUnlessMaximized();
     void longTitleElidedWithToolTip();
     void unskinnedUsesOwnTitle();
 };
@@ -55,6 +56,7 @@ private slots:
     void dockToTheRight();
     void hideButtonMenuHidesDock();
     void closeButtonOnlyEmits();
+    void floatingHeaderDragsDock();
 };
 
 class SmallDialogsTest : public QObject
