@@ -13,8 +13,7 @@
 // with a text field cannot travel this way: its text could hold a separator.
 namespace RClientLib {
 
-template <class R>
-QByteArray marshallLine(const QVector<R> &records)
+template <class R> QByteArray marshallLine(const QVector<R> &records)
 {
     QByteArray line;
     for (int i = 0; i < records.size(); ++i) {
@@ -29,8 +28,7 @@ QByteArray marshallLine(const QVector<R> &records)
 
 // False, with `records` unchanged, when the line is not such a list. The
 // text ends at its first NUL byte, as in the text form.
-template <class R>
-bool unmarshallLine(const QByteArray &text, QVector<R> &records)
+template <class R> bool unmarshallLine(const QByteArray &text, QVector<R> &records)
 {
     const int nul = text.indexOf('\0');
     const QByteArray line = nul < 0 ? text : text.left(nul);

@@ -4,8 +4,7 @@ namespace RClientLib {
 
 RCLIENTLIB_FIELDS_IMPL(RPool, RCLIENTLIB_RPOOL_FIELDS)
 
-RPool::RPool(const RPool &other)
-    : m_fields(other.m_fields)
+RPool::RPool(const RPool &other) : m_fields(other.m_fields)
 {
     adoptNodes();
 }

@@ -57,7 +57,8 @@ void RPools::renamePool(RPool *pool, const QByteArray &name)
         pool->setName(name);
 }
 
-void RPools::addNode(const QByteArray &poolName, const QByteArray &hostName, const QByteArray &hostIp)
+void RPools::addNode(const QByteArray &poolName, const QByteArray &hostName,
+                     const QByteArray &hostIp)
 {
     if (RPool *pool = getPool(poolName))
         pool->addNode(hostName, hostIp);

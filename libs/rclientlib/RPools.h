@@ -40,11 +40,13 @@ public:
     void renamePool(RPool *pool, const QByteArray &name);
 
     void addNode(const QByteArray &poolName, const QByteArray &hostName, const QByteArray &hostIp);
-    void removeNode(const QByteArray &poolName, const QByteArray &hostName, const QByteArray &hostIp);
+    void removeNode(const QByteArray &poolName, const QByteArray &hostName,
+                    const QByteArray &hostIp);
     bool poolContainsNode(const QByteArray &poolName, const QByteArray &hostName,
                           const QByteArray &hostIp) const;
     // Names of the pools that hold the member, in set order.
-    QList<QByteArray> getPoolsContainingNode(const QByteArray &hostName, const QByteArray &hostIp) const;
+    QList<QByteArray> getPoolsContainingNode(const QByteArray &hostName,
+                                             const QByteArray &hostIp) const;
 
     // Copies of all pools, in order.
     QVector<RPool> getPools() const;

@@ -511,5 +511,17 @@ void tst_RClientLib::statisticsTotals()
     QCOMPARE(sample.getTotalOutKbs(), 3.0);
 }
 
-ROVANE_TEST_MAIN(tst_RClientLib)
+// The administration records have their own test class (tst_adminrecords.cpp).
+int runAdminRecordsTests(int argc, char **argv);
+
+int main(int argc, char **argv)
+{
+    TestProfile profile;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    tst_RClientLib tests;
+    const int failures = QTest::qExec(&tests, argc, argv);
+    return failures + runAdminRecordsTests(argc, argv);
+}
 #include "tst_rclientlib.moc"
