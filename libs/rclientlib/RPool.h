@@ -36,8 +36,9 @@ public:
     RPool &operator=(const RPool &other);
 
     int getNodesCount() const { return m_fields.nodes.size(); }
-    // The pool's own members, in order; each names this pool as its parent.
-    // Pointers into it stay valid until the members change.
+    // The pool's own members, in order; each names this pool as its parent
+    // (members handed in through setNodes are claimed here, on copy and on
+    // Unmarshall). Pointers into it stay valid until the members change.
     QVector<RPoolItem> &getInnerNodesContainer();
     const QVector<RPoolItem> &getInnerNodesContainer() const { return m_fields.nodes; }
 
