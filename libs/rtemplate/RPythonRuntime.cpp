@@ -1,5 +1,6 @@
 #include "RPython.h"
 
+#include "RConsoleBridge.h"
 #include "RNativeModules.h"
 #include "RPythonRuntime.h"
 
@@ -202,6 +203,7 @@ bool RPythonRuntime::initialize(const QString &programName)
         return s.initialized;
     s.attempted = true;
     initEngineResources();
+    registerConsoleFunctions();
 
     if (Py_IsInitialized()) {
         s.initError = QStringLiteral("Another Python interpreter already runs in this process");

@@ -112,10 +112,118 @@ class RLog(_Record):
 
 def __getattr__(name):
     # Functions registered by the program (the console's API among them).
-    if _rclient.hasFunction(name):
+    if not name.startswith("_") and _rclient.hasFunction(name):
         return lambda *args: _rclient.call(name, args)
     raise AttributeError("module RClientAPI has no attribute %s" % name)
 
 
 def __dir__():
-    return sorted(list(globals().keys()) + list(_rclient.functionNames()))
+    names = [n for n in _rclient.functionNames() if not n.startswith("_")]
+    return sorted(list(globals().keys()) + names)
+
+
+# The console's functions (they fail with RuntimeError where the program
+# is not the console).
+
+def _console(name, *args):
+    return _rclient.call("_console." + name, args)
+
+
+def _job(record):
+    return RJob(record["fields"], record["attributes"]) if record is not None else None
+
+
+def _text(value):
+    return value if isinstance(value, str) else str(value)
+
+
+def HasRight(mask):
+    return bool(_console("HasRight", int(mask)))
+
+
+def SendMessage(code, payload, value=0):
+    if isinstance(payload, str):
+        payload = payload.encode("utf-8")
+    return bool(_console("SendMessage", int(code), bytes(payload), int(value)))
+
+
+def GetSelectedInstanceIds():
+    return list(_console("GetSelectedInstanceIds"))
+
+
+def GetSelectedChunkIds():
+    jobId, chunkIds = _console("GetSelectedChunkIds")
+    return jobId, list(chunkIds)
+
+
+def GetAllInstances():
+    return [RNode(fields) for fields in _console("GetAllInstances") if fields is not None]
+
+
+def GetInstanceById(nodeId):
+    fields = _console("GetInstanceById", int(nodeId))
+    return RNode(fields) if fields is not None else None
+
+
+def GetInstanceByName(name):
+    fields = _console("GetInstanceByName", _text(name))
+    return RNode(fields) if fields is not None else None
+
+
+def GetJobChunks(jobId):
+    return [RChunk(fields) for fields in _console("GetJobChunks", int(jobId)) if fields is not None]
+
+
+def GetChunk(jobId, chunkId):
+    fields = _console("GetChunk", int(jobId), int(chunkId))
+    return RChunk(fields) if fields is not None else None
+
+
+def SetChunkStatus(jobId, chunkId, kind):
+    _console("SetChunkStatus", int(jobId), int(chunkId), int(kind))
+
+
+def OpenJobChunks(jobId):
+    _console("OpenJobChunks", int(jobId))
+
+
+def GetAllJobs():
+    return [_job(record) for record in _console("GetAllJobs") if record is not None]
+
+
+def GetJobById(jobId):
+    return _job(_console("GetJobById", int(jobId)))
+
+
+def MoveJob(folderId, jobId):
+    _console("MoveJob", int(folderId), int(jobId))
+
+
+def SendPythonRequest(number, first, second, flag):
+    _console("SendPythonRequest", int(number), _text(first), _text(second), bool(flag))
+
+
+def SubmitJob(job):
+    if not isinstance(job, RJob):
+        raise TypeError("SubmitJob expects an RClientAPI.RJob")
+    _console("SubmitJob", job._export())
+
+
+def EditJob(job):
+    if not isinstance(job, RJob):
+        raise TypeError("EditJob expects an RClientAPI.RJob")
+    _console("EditJob", job._export())
+
+
+def GetAllLogs():
+    return [RLog(fields) for fields in _console("GetAllLogs") if fields is not None]
+
+
+def GetLogById(eventId):
+    fields = _console("GetLogById", int(eventId))
+    return RLog(fields) if fields is not None else None
+
+
+def AddScript(actionName, groupName, location, content, launchingContext, launchingFilter=""):
+    _console("AddScript", _text(actionName), _text(groupName), int(location), _text(content),
+             int(launchingContext), _text(launchingFilter))

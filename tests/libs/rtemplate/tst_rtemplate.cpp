@@ -2,9 +2,12 @@
 
 #include <rclientlib/RChunk.h>
 #include <rclientlib/RJob.h>
+#include <rclientlib/RLog.h>
 #include <rclientlib/RPropertiesMap.h>
 #include <rclientlib/RStringRef.h>
+#include <rframework/RFramework.h>
 #include <rtemplate/RClientAPIRegistry.h>
+#include <rtemplate/RConsoleContext.h>
 #include <rtemplate/RManager.h>
 #include <rtemplate/RPythonLock.h>
 #include <rtemplate/RTemplate.h>
@@ -108,6 +111,67 @@ bool runOnOtherThread(Fn fn, int timeoutMs = 5000)
     return true;
 }
 
+// A stand-in for the console's side of the callback record.
+namespace fakeConsole {
+class Log : public RClientLib::RLog, public CRRefCountedObject
+{
+};
+
+RClientLib::RJob *g_job = nullptr;
+Log *g_log = nullptr;
+QStringList g_calls;
+QByteArray g_submitted;
+
+bool hasRight(quint64 mask)
+{
+    return (mask & 0x10) != 0;
+}
+void getJobById(int id, RClientLib::RJob **out)
+{
+    if (id == 5) {
+        g_job->Retain();
+        *out = g_job;
+    }
+}
+void getAllJobs(QVector<RClientLib::RJob *> *jobs)
+{
+    g_job->Retain();
+    jobs->append(g_job);
+}
+void moveJob(int folder, int job)
+{
+    g_calls << QStringLiteral("move %1 %2").arg(folder).arg(job);
+}
+void submitJob(RClientLib::RJob *job)
+{
+    QByteArray memo;
+    job->attributeGetString("memo", memo);
+    g_submitted = job->getName() + '|' + memo + '|' + QByteArray::number(job->getJobId());
+}
+void addScript(const char *name, const char *group, int location, const char *content, int launching,
+               const char *filter)
+{
+    g_calls << QStringLiteral("script %1 %2 %3 %4 %5 [%6]")
+                   .arg(QString::fromUtf8(name), QString::fromUtf8(group))
+                   .arg(location)
+                   .arg(QString::fromUtf8(content))
+                   .arg(launching)
+                   .arg(QString::fromUtf8(filter));
+}
+void getLogById(int id, CRObject **out)
+{
+    if (id == g_log->getEventID()) {
+        g_log->Retain();
+        *out = g_log;
+    }
+}
+void getSelectedChunkIds(int *jobId, QVector<int> *ids, void *)
+{
+    *jobId = 5;
+    ids->append({3, 4});
+}
+} // namespace fakeConsole
+
 } // namespace
 
 class tst_RTemplate : public QObject
@@ -135,6 +199,7 @@ private slots:
     void lockIsReleasedOnce();
     void outputFromOtherThreadReachesGuiThread();
     void clientApiRegistry();
+    void consoleFunctions();
     void validateJobSubmission();
     void hashesRoundTrip();
     void hashesRefuseBadText_data();
@@ -762,6 +827,73 @@ void tst_RTemplate::clientApiRegistry()
     QVERIFY(!manager->runPythonString("import RClientAPI\nRClientAPI.Echo(1)\n", "<console>", error));
     QVERIFY(error.contains(QStringLiteral("AttributeError")));
     RClientAPIRegistry::unregisterFunction("Refuse");
+}
+
+void tst_RTemplate::consoleFunctions()
+{
+    using namespace fakeConsole;
+    RManager *manager = RManager::getUniqueClass();
+    QString error;
+    QVERIFY(!manager->runPythonString("import RClientAPI\nRClientAPI.HasRight(1)\n", "<console>", error));
+    QVERIFY2(error.contains(QStringLiteral("not available")), qPrintable(error));
+
+    g_job = new RClientLib::RJob(5);
+    g_job->setName(QStringLiteral("Fünf").toUtf8());
+    g_job->attributeSetString("job_file", "/a b.ma", true, true);
+    g_log = new Log;
+    g_log->setEventID(3);
+    int chunksView = 0;
+    ConsoleContext context;
+    context.entries[ConsoleContext::HasRight] = reinterpret_cast<void *>(&hasRight);
+    context.entries[ConsoleContext::GetJobById] = reinterpret_cast<void *>(&getJobById);
+    context.entries[ConsoleContext::GetAllJobs] = reinterpret_cast<void *>(&getAllJobs);
+    context.entries[ConsoleContext::MoveJob] = reinterpret_cast<void *>(&moveJob);
+    context.entries[ConsoleContext::SubmitJob] = reinterpret_cast<void *>(&submitJob);
+    context.entries[ConsoleContext::AddScript] = reinterpret_cast<void *>(&addScript);
+    context.entries[ConsoleContext::GetLogById] = reinterpret_cast<void *>(&getLogById);
+    context.entries[ConsoleContext::GetSelectedChunkIds] = reinterpret_cast<void *>(&getSelectedChunkIds);
+    RFramework::SetLibraryContext(QStringLiteral("Console"), &context);
+
+    const bool ok = manager->runPythonString(
+        QStringLiteral("import RClientAPI\n"
+                       "assert RClientAPI.HasRight(0x10) and not RClientAPI.HasRight(0x1)\n"
+                       "job = RClientAPI.GetJobById(5)\n"
+                       "assert job.getName() == 'Fünf', job.getName()\n"
+                       "assert job.getJobId() == 5 and job.getID() == 5\n"
+                       "assert job.attributeGetString('job_file') == '/a b.ma'\n"
+                       "assert job.attributeGetState('job_file')\n"
+                       "assert RClientAPI.GetJobById(6) is None\n"
+                       "assert [j.getJobId() for j in RClientAPI.GetAllJobs()] == [5]\n"
+                       "job.setName('Renamed')\n"
+                       "job.attributeSetString('memo', 'héllo')\n"
+                       "RClientAPI.SubmitJob(job)\n"
+                       "RClientAPI.MoveJob(-1, 5)\n"
+                       "RClientAPI.AddScript('Äction', 'Group', 4, 'print(1)', 1)\n"
+                       "assert RClientAPI.GetLogById(3).getEventID() == 3\n"
+                       "assert RClientAPI.GetLogById(4) is None\n"
+                       "assert RClientAPI.GetSelectedChunkIds() == (-1, [])\n"
+                       "try:\n"
+                       "\tRClientAPI.OpenJobChunks(5)\n"
+                       "\traise AssertionError('no error')\n"
+                       "except RuntimeError as e:\n"
+                       "\tassert 'slot 19' in str(e)\n"),
+        QStringLiteral("<console>"), error);
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(g_submitted, QStringLiteral("Renamed|héllo|5").toUtf8());
+    QCOMPARE(g_calls, (QStringList{"move -1 5", "script Äction Group 4 print(1) 1 []"}));
+    // Every record handed out was given back.
+    QCOMPARE(g_job->referenceCount(), 1);
+    QCOMPARE(g_log->referenceCount(), 1);
+
+    // The selection comes from the chunks window that launched the script.
+    context.entries[ConsoleContext::LaunchingChunksView] = &chunksView;
+    QVERIFY2(manager->runPythonString("import RClientAPI\nassert RClientAPI.GetSelectedChunkIds() == (5, [3, 4])\n",
+                                      "<console>", error),
+             qPrintable(error));
+
+    RFramework::SetLibraryContext(QStringLiteral("Console"), nullptr);
+    g_job->Release();
+    g_log->Release();
 }
 
 void tst_RTemplate::validateJobSubmission()
