@@ -1,0 +1,292 @@
+#include "Console.h"
+
+#include "ConsoleMenuBar.h"
+#include "ConsoleMessages.h"
+#include "SecretStore.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QSettings>
+#include <QSound>
+#include <QStatusBar>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef ROVANE_HAVE_WIDGETS
+#include "WidgetsEnvironment.h"
+#endif
+#ifdef ROVANE_HAVE_NET
+#include "QHFTCPSocket.h"
+#endif
+
+Console *g_console = nullptr;
+
+Console::Console(QWidget *parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags), secrets(SecretStore::create())
+{
+    // The Python output callbacks and the callback record are registered by
+    // the template engine layer once it exists.
+    g_console = this;
+    useResources = true;
+    currentWorkspaceId = -1;
+    skinned = true;
+#ifdef ROVANE_HAVE_WIDGETS
+    WidgetsEnvironment::setSkinnedWindows(true);
+    WidgetsEnvironment::setPixmapLoader([](const QString &group, const QString &name) {
+        QPixmap pixmap;
+        Console::loadPixmap(Console::resourcesInUse(), pixmap, group, name);
+        return pixmap;
+    });
+    WidgetsEnvironment::setViewsMenuFactory([]() -> QMenu * {
+        return g_console ? g_console->createViewsMenu() : nullptr;
+    });
+    WidgetsEnvironment::setDefaultPriorityProvider(
+        []() { return g_console ? g_console->preferences.priority : 1; });
+    WidgetsEnvironment::setUserDataFolderProvider([]() { return Console::userDataFolder(); });
+#endif
+}
+
+Console::~Console()
+{
+    // Worker threads of the node service queries are stopped by their owner
+    // (node control) before the console goes; nothing else runs off the GUI
+    // thread.
+    closeWaitDialog();
+    if (g_console == this)
+        g_console = nullptr;
+}
+
+void Console::initialize()
+{
+    if (initialized)
+        return;
+    initialized = true;
+
+    loadPreferences();
+    loadAlarms();
+    updateCheckInteractive = false;
+
+    menuBar = new ConsoleMenuBar(this);
+    workspaceMenu = menuBar->workspaceMenu();
+
+    // The models, the staging template manager, the server status and the
+    // history, statistics and remote-log windows belong to the subsystems
+    // that define them; they fill their members here when they exist.
+
+#ifdef ROVANE_HAVE_NET
+    socket = new QHFTCPSocket(this);
+    socket->setSendBufferLimit(1048576);
+    socket->setRcvBufferLimit(1048576);
+#endif
+    netFilter = 7;
+    disconnectRequested = false;
+    connectionStep = 7;
+    rights = 0;
+
+    setMenuWidget(menuBar);
+    statusBar()->showMessage(tr("Initializing..."), 1000);
+
+    connected = false;
+    viewsBuilt = false;
+    backgroundWidget = new QWidget(this);
+
+    loadActionIcons();
+    createMenus();
+
+    // The three built-in workspaces and the working copy, which starts with
+    // the layout of "Default Right Submission"; then the chooser.
+    createBuiltInWorkspaces();
+    fillWorkspaceChooser(currentWorkspaceId);
+    connect(menuBar->workspaceChooser(), QOverload<int>::of(&QComboBox::currentIndexChanged),
+            this, &Console::workspaceChanged);
+
+    setCorner(Qt::TopLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+
+    setCentralWidget(backgroundWidget);
+    backgroundWidget->show();
+    updateActions();
+    viewsBuilt = false;
+    statusBar()->showMessage(tr("Ready."));
+
+    cpuAlarm.reset();
+    ramAlarm.reset();
+    diskAlarm.reset();
+    recreateAlarmSounds();
+
+    alarmTimer = new QTimer(this);
+    alarmTimer->setInterval(1000);
+    connect(alarmTimer, &QTimer::timeout, this, &Console::alarmTimerAction);
+    alarmTimer->start();
+    elapsedTimer = new QTimer(this);
+    elapsedTimer->setInterval(5000);
+    connect(elapsedTimer, &QTimer::timeout, this, &Console::elapsedTimerAction);
+    elapsedTimer->start();
+}
+
+QString Console::userDataFolder()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString folder = QDir::cleanPath(base + QStringLiteral("/.Rovane8"));
+    QDir().mkpath(folder + QStringLiteral("/templates"));
+    QDir().mkpath(folder + QStringLiteral("/skins"));
+    return folder;
+}
+
+QString Console::userDataFile(const QString &name)
+{
+    return userDataFolder() + QDir::separator() + name;
+}
+
+void Console::setNetFilter(int bits)
+{
+    netFilter = bits;
+    emit LogsNetFilterChanged((bits & 4) != 0);
+    emit JobsNetFilterChanged((bits & 1) != 0);
+    emit HostsNetFilterChanged((bits & 2) != 0);
+}
+
+namespace {
+void sendNetFilter(QHFTCPSocket *socket, int filter)
+{
+#ifdef ROVANE_HAVE_NET
+    if (socket)
+        socket->send(811, QStringLiteral("%1\n").arg(filter).toUtf8(), 0);
+#else
+    Q_UNUSED(socket)
+    Q_UNUSED(filter)
+#endif
+}
+} // namespace
+
+void Console::changeLogsNetFilter(bool enabled)
+{
+    netFilter = enabled ? (netFilter | 4) : (netFilter & ~4);
+    emit LogsNetFilterChanged(enabled);
+    sendNetFilter(socket, netFilter);
+}
+
+void Console::changeJobsNetFilter(bool enabled)
+{
+    netFilter = enabled ? (netFilter | 1) : (netFilter & ~1);
+    emit JobsNetFilterChanged(enabled);
+    sendNetFilter(socket, netFilter);
+}
+
+void Console::changeHostsNetFilter(bool enabled)
+{
+    netFilter = enabled ? (netFilter | 2) : (netFilter & ~2);
+    emit HostsNetFilterChanged(enabled);
+    sendNetFilter(socket, netFilter);
+}
+
+void Console::socketDataException()
+{
+    ConsoleMessages::critical(
+        this, tr("Unhandled exception in network data content! Connection will be terminated."));
+    disconnectRequested = true;
+#ifdef ROVANE_HAVE_NET
+    if (socket)
+        socket->disconnectFromHost();
+#endif
+}
+
+void Console::processArgs(const QString &message)
+{
+    processArgs(message.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}
+
+void Console::processArgs(const QStringList &arguments)
+{
+    // The command-line connection (-connect and its companions) belongs to
+    // the connect dialog, which is not part of the console yet.
+    Q_UNUSED(arguments)
+}
+
+void Console::checkUdpSocket()
+{
+    // Node usage datagrams are listened to once the connection exists.
+}
+
+void Console::jobSelectionChanged(int viewId, QList<job *> jobs)
+{
+    emit jobSelectChanged(viewId, jobs);
+}
+
+void Console::jobsDocksRenamed(QString name)
+{
+    storeCurrentWorkspace();
+    emit jobsDockRenamed(name);
+}
+
+void Console::notAvailableYet(const QString &what)
+{
+    statusBar()->showMessage(tr("%1: not available yet").arg(what), 5000);
+}
+
+void Console::closeEvent(QCloseEvent *event)
+{
+    if (ConsoleMessages::warning(this, tr("Are you sure you really want to exit?"),
+                                 QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    storeCurrentWorkspace();
+    // All three are attempted; each reports its own failure.
+    bool saved = saveWorkspaces();
+    saved = saveSubmissionPresets() && saved;
+    saved = saveScripts() && saved;
+    disconnectRequested = true;
+#ifdef ROVANE_HAVE_NET
+    if (socket)
+        socket->close();
+#endif
+    QApplication::restoreOverrideCursor();
+
+    if (!saved
+        && ConsoleMessages::warning(this,
+                                    tr("Some of your files could not be saved.\n"
+                                       "Do you want to quit anyway?"),
+                                    QMessageBox::Yes | QMessageBox::No)
+               != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+
+    closeAllViews();
+    if (!saveAlarms()
+        && ConsoleMessages::warning(this,
+                                    tr("The accepted alarms could not be saved.\n"
+                                       "Do you want to quit anyway?"),
+                                    QMessageBox::Yes | QMessageBox::No)
+               != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    saveWindowState();
+    event->accept();
+    endProcess(0);
+}
+
+void Console::endProcess(int exitCode)
+{
+    emit processEnding();
+    if (processEnder) {
+        processEnder(exitCode);
+        return;
+    }
+    // The process ends here without running destructors; worker threads are
+    // stopped above and what must reach the disk is flushed first.
+    QSettings().sync();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}

@@ -1,0 +1,367 @@
+#pragma once
+
+#include "AlarmState.h"
+#include "AlarmsFile.h"
+#include "ConsolePreferences.h"
+
+#include <QAbstractSocket>
+#include <QByteArray>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class ConsoleMenuBar;
+class QAction;
+class QDockWidget;
+class QMenu;
+class QSignalMapper;
+class QSortFilterProxyModel;
+class QSound;
+class QTimer;
+class QToolBar;
+class SecretStore;
+
+// Types of the console's other subsystems; the hub only holds pointers.
+class Background;
+class ConnectDialog;
+class HistoryBrowser;
+class QHFTCPSocket;
+class QSkinnedDockWidget;
+class StatisticsSeries;
+class StatisticsView;
+class WaitDialog;
+class Workspace;
+class WorkspaceItem;
+class dispatcherActivityWidget;
+class instancesBaseModel;
+class job;
+class jobPreset;
+class jobsBaseModel;
+class logsBaseModel;
+class logsInspector;
+class netActivityWidget;
+class poolsModel;
+class pythonConsole;
+class scriptItem;
+class skin;
+class templatesModel;
+
+// The main window and hub of the console. There is one; every other part of
+// the program reaches it through g_console to send a request, read a
+// preference or find a model.
+class Console : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit Console(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~Console() override;
+
+    // The set-up, run once after the settings identity and style are in place.
+    void initialize();
+
+    // The per-user folder, created with its "templates" and "skins"
+    // subfolders on every call; no trailing separator.
+    static QString userDataFolder();
+    // The file of that name in the per-user folder.
+    static QString userDataFile(const QString &name);
+    bool skinnedWindows() const { return skinned; }
+
+    // Data-flow filter (1 jobs, 2 hosts, 4 logs); sends nothing.
+    void setNetFilter(int bits);
+    bool isOnline() const { return connected; }
+
+    // Preferences and window state.
+    void loadPreferences();
+    void savePreferences();
+    void restoreWindowState();
+    void saveWindowState();
+    void showStatisticsView(bool show);
+
+    // Alarms and their file.
+    void raiseCpuAlarm(int id);
+    void raiseRamAlarm(int id);
+    void raiseDiskAlarm(int id);
+    void clearCpuAlarm(int id);
+    void clearRamAlarm(int id);
+    void clearDiskAlarm(int id);
+    void loadAlarms();
+    // False when the file could not be written; the user has been told.
+    bool saveAlarms();
+    // Deletes the three sound players and makes new ones from the preferences.
+    void recreateAlarmSounds();
+
+    // Icons and pictures, and the rights test.
+    void loadIcon(QIcon &icon, const QString &group, const QString &name,
+                  const QSize &size = QSize(-1, -1), QIcon::Mode mode = QIcon::Normal,
+                  QIcon::State state = QIcon::On) const;
+    static void loadIcon(bool useResources, QIcon &icon, const QString &group,
+                         const QString &name, const QSize &size = QSize(-1, -1),
+                         QIcon::Mode mode = QIcon::Normal, QIcon::State state = QIcon::On);
+    void loadPixmap(QPixmap &pixmap, const QString &group, const QString &name) const;
+    static void loadPixmap(bool useResources, QPixmap &pixmap, const QString &group,
+                           const QString &name);
+    // The resources flag of the running console (true without one).
+    static bool resourcesInUse();
+    bool hasRight(unsigned long long mask) const;
+
+    void loadActionIcons();
+    void createMenus();
+    void updateActions();
+    // The action of a key ("fileConnect", "wsRename", ...), or null.
+    QAction *action(const QString &key) const;
+    QList<QMenu *> topMenus() const;
+    QMenu *scriptsMenu() const { return menuScripts; }
+    QMenu *configureMenu() const { return menuConfigure; }
+    QMenu *resyncMenu() const { return menuResync; }
+    QMenu *createViewMenu() const { return menuCreateView; }
+    QToolBar *generalToolBar() const { return toolBarGeneral; }
+    ConsoleMenuBar *consoleMenuBar() const { return menuBar; }
+
+    // Wait dialog operations.
+    void showWaitDialog(const QString &text, bool progressVisible);
+    void closeWaitDialog();
+    void setWaitText(const QString &text);
+    void setWaitRange(int minimum, int maximum);
+    void setWaitProgress(int value);
+    int waitProgress() const;
+    WaitDialog *currentWaitDialog() const;
+
+    // Docks and workspaces.
+    QSkinnedDockWidget *createViewDock(int type, int viewId, const QString &name,
+                                       QMap<QString, QString> *statusMap, int areaFlag,
+                                       bool floating, bool pinned, const QRect &geometry);
+    void buildWorkspace();
+    void storeCurrentWorkspace();
+    void closeAllViews();
+    void removeViewDock(QDockWidget *dock);
+    QMenu *createViewsMenu();
+    QMenu *createPopupMenu() override;
+    void fillWorkspaceChooser(int id);
+    bool loadWorkspaces();
+    // False when the file could not be written; the user has been told.
+    bool saveWorkspaces();
+    int nextWorkspaceId() const;
+    bool workspaceNameExists(const QString &name) const;
+    QList<WorkspaceItem *> queueViews() const;
+    QList<WorkspaceItem *> instancesViews() const;
+    QList<WorkspaceItem *> submissionPanels() const;
+    WorkspaceItem *findWorkspaceItem(int viewId) const;
+    // A new view of type 0 to 3 in the current workspace (View menu).
+    void createView(int type);
+
+    // Skins.
+    void loadSkins();
+    void applyStyleSheet();
+    void saveUserSkins();
+    void saveSkins() { saveUserSkins(); }
+
+    // Services of subsystems built later; each answers as "nothing to do"
+    // until its subsystem exists.
+    bool loadConfigPresets();
+    bool loadScripts();
+    bool loadSubmissionPresets();
+    bool saveSubmissionPresets();
+    bool saveScripts();
+    bool loadQueueCache();
+    void checkForUpdates(bool interactive);
+    void resyncJobs();
+    void resyncHosts();
+    void resyncLogs();
+    void resyncPools();
+    void startPythonOutput();
+    void stopPythonOutput();
+    void requestDispatcherLogs();
+    void requestRepositories();
+    void editRepositories();
+    void configureTemplates();
+    // Lets a long SQL stream through the dispatcher socket's buffer limits.
+    void liftSocketLimits();
+    void disconnectFromDispatcher();
+
+    // Sends one request to the dispatcher (message value 0); false when
+    // there is no connection or the socket refused it.
+    bool sendRequest(int code, const QByteArray &payload = QByteArray());
+
+    // What the File menu's Preferences entry does once the preferences
+    // dialog was accepted: store, rebuild the sounds, store the user skins,
+    // repaint when display preferences changed and check the usage listener.
+    void applyAcceptedPreferences(bool oldShowFloating, bool oldPaintDetailed);
+
+    // How the process ends after a successful close. The default syncs the
+    // settings, stops worker threads and exits without destructors; tests
+    // install their own.
+    using ProcessEnder = std::function<void(int exitCode)>;
+    void setProcessEnder(ProcessEnder ender) { processEnder = std::move(ender); }
+
+    // The store of the SSH password (the keyring by default).
+    SecretStore *secretStore() const { return secrets.get(); }
+
+    // Models and owned objects; null until their subsystem sets them up.
+    instancesBaseModel *instancesModel = nullptr;
+    logsBaseModel *logsModel = nullptr;
+    jobsBaseModel *jobsModel = nullptr;
+    templatesModel *templatesModelPtr = nullptr;
+    poolsModel *poolsModelPtr = nullptr;
+    QSortFilterProxyModel *sortedPools = nullptr;
+
+    consolePreferences preferences;
+    QHFTCPSocket *socket = nullptr;
+    int netFilter = 7;
+    QString userName;
+
+    StatisticsView *statisticsView = nullptr;
+    HistoryBrowser *historyBrowser = nullptr;
+    logsInspector *remoteLogs = nullptr;
+    pythonConsole *pythonConsolePtr = nullptr;
+
+    QString templatesFolder;
+    bool viewsBuilt = false;
+    bool connected = false;
+    bool disconnectRequested = false;
+    int connectionStep = 7;
+    unsigned long long rights = 0;
+    bool directoryBypassed = false;
+    bool passwordChangeLocked = false;
+    bool forceQueueResync = false;
+    QByteArray sqlImportData;
+    bool accountsRequested = false;
+    QObject *hostWaitingForRepositories = nullptr;
+    int platformWaitingForRepositories = 0;
+    bool repositoriesCached = false;
+    int statisticsSamplesCount = 0;
+
+    // Alarms: per kind the sounding state and the accepted instance ids.
+    AlarmState cpuAlarm;
+    AlarmState ramAlarm;
+    AlarmState diskAlarm;
+    AcceptedAlarms acceptedAlarms;
+    QSet<int> &cpuAlarmsAccepted = acceptedAlarms.cpu;
+    QSet<int> &ramAlarmsAccepted = acceptedAlarms.ram;
+    QSet<int> &diskAlarmsAccepted = acceptedAlarms.disk;
+    QSound *cpuAlarmSoundPlayer = nullptr;
+    QSound *ramAlarmSoundPlayer = nullptr;
+    QSound *diskAlarmSoundPlayer = nullptr;
+    QTimer *alarmTimer = nullptr;
+    QTimer *elapsedTimer = nullptr;
+
+    bool skinned = true;
+    bool useResources = true;
+    Background *background = nullptr;
+    QWidget *backgroundWidget = nullptr;
+
+    Workspace *currentWorkspace = nullptr;
+    Workspace *defaultLeftWorkspace = nullptr;
+    Workspace *defaultRightWorkspace = nullptr;
+    Workspace *defaultFloatingWorkspace = nullptr;
+    QList<Workspace *> userWorkspaces;
+    int currentWorkspaceId = -1;
+
+    skin *currentSkin = nullptr;
+    QList<skin *> skins;
+    QList<jobPreset *> submissionPresets;
+
+    bool jobsTransferRunning = false;
+    bool hostsTransferRunning = false;
+    bool logsTransferRunning = false;
+    bool poolsTransferRunning = false;
+    bool templatesTransferRunning = false;
+
+    // Updated by the File menu's Connect action; read by the connection.
+    bool updateCheckInteractive = false;
+
+signals:
+    void serviceToBeUpdated(QString host, int status);
+    void LogsNetFilterChanged(bool enabled);
+    void JobsNetFilterChanged(bool enabled);
+    void HostsNetFilterChanged(bool enabled);
+    void jobsViewsChanged();
+    void userRightsChanged(unsigned long long rights);
+    void jobSelectChanged(int viewId, QList<job *> jobs);
+    void jobsDockRenamed(QString name);
+    void displayChanged();
+    void logsListAvailable(QStringList names);
+    void logRemoved(QString name);
+    void logContent(long total, long next, QString content);
+    void invalidLog(QString name);
+    // Emitted right before the process ends after a successful close, so
+    // that worker threads stop cooperatively (connect directly).
+    void processEnding();
+
+public slots:
+    void processArgs(const QStringList &arguments);
+    void processArgs(const QString &message);
+    void socketDataException();
+    void changeLogsNetFilter(bool enabled);
+    void changeJobsNetFilter(bool enabled);
+    void changeHostsNetFilter(bool enabled);
+    void actionRefreshJobs();
+    void actionRefreshHosts();
+    void actionRefreshLogs();
+    void jobSelectionChanged(int viewId, QList<job *> jobs);
+    void jobsDocksRenamed(QString name);
+    void checkUdpSocket();
+
+private slots:
+    void alarmTimerAction();
+    void elapsedTimerAction();
+    void workspaceChanged(int index);
+    void onDockDestroyed(QDockWidget *dock);
+    void fileActions(const QString &key);
+    void mngActions(const QString &key);
+    void actActions(const QString &key);
+    void viewActions(const QString &key);
+    void helpActions(const QString &key);
+    void workspaceActions(const QString &key);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QAction *makeAction(const QString &key, const QString &text, const QString &shortcut,
+                        const QString &tip, const QIcon &icon, QSignalMapper *mapper);
+    // A menu entry whose subsystem does not exist yet: says so in the status
+    // bar instead of doing nothing.
+    void notAvailableYet(const QString &what);
+    void playAlarm(AlarmState &state, QSound *player, int loopDelay, bool loop, bool play,
+                   const QDateTime &now);
+    void setWorkspaceActionsEnabled(bool enabled);
+    void createBuiltInWorkspaces();
+    Workspace *workspaceAt(int index) const;
+    void endProcess(int exitCode);
+    void filePreferences();
+    void workspaceDuplicate();
+    void workspaceRename();
+    void workspaceRemove();
+
+    std::unique_ptr<SecretStore> secrets;
+    ProcessEnder processEnder;
+    WaitDialog *waitDialog = nullptr;
+    ConsoleMenuBar *menuBar = nullptr;
+    QHash<QString, QAction *> actions;
+    QHash<QString, QIcon> icons;
+    QMenu *menuFile = nullptr;
+    QMenu *menuManagement = nullptr;
+    QMenu *menuActions = nullptr;
+    QMenu *menuView = nullptr;
+    QMenu *menuScripts = nullptr;
+    QMenu *menuHelp = nullptr;
+    QMenu *menuConfigure = nullptr;
+    QMenu *menuResync = nullptr;
+    QMenu *menuCreateView = nullptr;
+    QMenu *workspaceMenu = nullptr;
+    QToolBar *toolBarGeneral = nullptr;
+    netActivityWidget *netActivity = nullptr;
+    dispatcherActivityWidget *dispatcherActivity = nullptr;
+    bool initialized = false;
+};
+
+// The one console of the process, set by its constructor.
+extern Console *g_console;

@@ -1,0 +1,220 @@
+// What the entries of the File, Management, Actions, View and Help menus do.
+#include "Console.h"
+
+#include "ConsoleMessages.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QTextStream>
+#include <QUrl>
+
+void Console::fileActions(const QString &key)
+{
+    if (key == QLatin1String("fileConnect")) {
+        if (connected) {
+            if (ConsoleMessages::question(this, tr("You are currently connected to a Dispatcher "
+                                                   "service. Are you sure you want to "
+                                                   "disconnect ?"))
+                == QMessageBox::Yes) {
+                disconnectRequested = true;
+                storeCurrentWorkspace();
+                disconnectFromDispatcher();
+            }
+            return;
+        }
+        forceQueueResync = true;
+        notAvailableYet(tr("Connect"));
+    } else if (key == QLatin1String("filePreferences")) {
+        filePreferences();
+    } else if (key == QLatin1String("fileImport")) {
+        const QString fileName = QFileDialog::getOpenFileName(
+            this, tr("Save Queue Snapshot"), QString(), tr("SQL Files (*.sql)"));
+        if (fileName.isEmpty())
+            return;
+        QFile file(fileName);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            ConsoleMessages::critical(this, tr("Cannot open destination file for reading!"));
+            return;
+        }
+        QTextStream in(&file);
+        in.setCodec("UTF-8");
+        sqlImportData = in.readAll().toUtf8().toBase64();
+        file.close();
+        showWaitDialog(tr("Streaming SQL to the Dispatcher service..."), false);
+        liftSocketLimits();
+        sendRequest(868);
+    } else if (key == QLatin1String("fileExport")) {
+        if (!connected)
+            return;
+        showWaitDialog(tr("Streaming SQL from the Dispatcher service..."), false);
+        liftSocketLimits();
+        sendRequest(854);
+    } else if (key == QLatin1String("fileExit")) {
+        close();
+    }
+}
+
+void Console::filePreferences()
+{
+    // The preferences dialog calls applyAcceptedPreferences() when accepted.
+    notAvailableYet(tr("Preferences"));
+}
+
+void Console::applyAcceptedPreferences(bool oldShowFloating, bool oldPaintDetailed)
+{
+    savePreferences();
+    recreateAlarmSounds();
+    saveUserSkins();
+    if (oldShowFloating != preferences.showFloating
+        || oldPaintDetailed != preferences.paintDetailed)
+        emit displayChanged();
+    checkUdpSocket();
+}
+
+void Console::mngActions(const QString &key)
+{
+    if (key == QLatin1String("mngConfDispatcher")) {
+        showWaitDialog(tr("Streaming Dispatcher preferences data..."), false);
+        sendRequest(881);
+    } else if (key == QLatin1String("mngConfPools")) {
+        notAvailableYet(tr("Configure Pools"));
+    } else if (key == QLatin1String("mngConfUsers")) {
+        showWaitDialog(tr("Getting accounts configuration from the Dispatcher service..."), true);
+        setWaitRange(0, 1);
+        setWaitProgress(0);
+        accountsRequested = true;
+        hostWaitingForRepositories = nullptr;
+        platformWaitingForRepositories = 0;
+        sendRequest(913);
+    } else if (key == QLatin1String("mngConfPaths")) {
+        accountsRequested = false;
+        hostWaitingForRepositories = nullptr;
+        platformWaitingForRepositories = 0;
+        if (repositoriesCached)
+            editRepositories();
+        else
+            requestRepositories();
+    } else if (key == QLatin1String("mngConfMails")) {
+        showWaitDialog(tr("Getting mailing configuration from the Dispatcher service..."), true);
+        setWaitRange(0, 1);
+        setWaitProgress(0);
+        sendRequest(891);
+    } else if (key == QLatin1String("mngConfigureTemplates")) {
+        configureTemplates();
+    } else if (key == QLatin1String("mngChangeEngineStatus")) {
+        sendRequest(814);
+    } else if (key == QLatin1String("mngSoftRestart")) {
+        if (preferences.askConfirm
+            && ConsoleMessages::question(this, tr("Are you sure you want to soft-restart the "
+                                                  "Dispatcher service ? Your connection will be "
+                                                  "terminated..."))
+                   != QMessageBox::Yes)
+            return;
+        sendRequest(864);
+    }
+}
+
+void Console::actActions(const QString &key)
+{
+    if (key == QLatin1String("actChangePassword")) {
+        notAvailableYet(tr("Change password"));
+    } else if (key == QLatin1String("actRegisterHosts")) {
+        notAvailableYet(tr("Register host(s)"));
+    } else if (key == QLatin1String("actScanHosts")) {
+        if (ConsoleMessages::question(
+                this, tr("You're going to start the automatic scan for new hosts on the "
+                         "Dispatcher.\nOnly hosts being in the same subnet of the Dispatcher "
+                         "service will be discovered. Do you want to continue ?"))
+            == QMessageBox::Yes)
+            sendRequest(875);
+    }
+}
+
+void Console::viewActions(const QString &key)
+{
+    if (key == QLatin1String("viewCreateJobsView")) {
+        createView(0);
+    } else if (key == QLatin1String("viewCreateInstancesView")) {
+        createView(1);
+    } else if (key == QLatin1String("viewCreateLogsView")) {
+        createView(2);
+    } else if (key == QLatin1String("viewCreateSubmissionView")) {
+        createView(3);
+    } else if (key == QLatin1String("viewResyncJobs")) {
+        actionRefreshJobs();
+    } else if (key == QLatin1String("viewResyncHosts")) {
+        actionRefreshHosts();
+    } else if (key == QLatin1String("viewResyncLog")) {
+        actionRefreshLogs();
+    } else if (key == QLatin1String("viewResyncPools")) {
+        resyncPools();
+    } else if (key == QLatin1String("viewShowStatisticsView")) {
+        showStatisticsView(true);
+    } else if (key == QLatin1String("viewShowHistoryView")) {
+        showWaitDialog(tr("Streaming Dispatcher statistics status..."), false);
+        sendRequest(800);
+    } else if (key == QLatin1String("viewShowDispatcherLogsView")) {
+        notAvailableYet(tr("Dispatcher remote logs"));
+    } else if (key == QLatin1String("viewShowPythonConsole")) {
+        notAvailableYet(tr("Scripts editor"));
+    }
+}
+
+namespace {
+// Asks to switch a data flow on before resyncing its views; false on No.
+bool ensureFlow(Console *console, int bit)
+{
+    if (console->netFilter & bit)
+        return true;
+    return ConsoleMessages::warning(console,
+                                    Console::tr("To resync the view, Rovane needs to enable the "
+                                                "network flow for it! Do you want to continue ?"),
+                                    QMessageBox::Yes | QMessageBox::No)
+           != QMessageBox::No;
+}
+} // namespace
+
+void Console::actionRefreshJobs()
+{
+    if (!(netFilter & 1)) {
+        if (!ensureFlow(this, 1))
+            return;
+        changeJobsNetFilter(true);
+    }
+    resyncJobs();
+}
+
+void Console::actionRefreshHosts()
+{
+    if (!(netFilter & 2)) {
+        if (!ensureFlow(this, 2))
+            return;
+        changeHostsNetFilter(true);
+    }
+    resyncHosts();
+}
+
+void Console::actionRefreshLogs()
+{
+    if (!(netFilter & 4)) {
+        if (!ensureFlow(this, 4))
+            return;
+        changeLogsNetFilter(true);
+    }
+    resyncLogs();
+}
+
+void Console::helpActions(const QString &key)
+{
+    if (key == QLatin1String("helpIndex")) {
+        QDesktopServices::openUrl(QUrl(preferences.helpLink));
+    } else if (key == QLatin1String("helpConnectToHF")) {
+        QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.halvardforge.com/")));
+    } else if (key == QLatin1String("helpCheckRelease")) {
+        checkForUpdates(true);
+    } else if (key == QLatin1String("helpAbout")) {
+        notAvailableYet(tr("About"));
+    }
+}

@@ -1,0 +1,136 @@
+// Requests to the dispatcher and the services of subsystems that are built
+// later. Each stub says what it stands for; none pretends to have done work.
+#include "Console.h"
+
+#include <QStatusBar>
+
+#ifdef ROVANE_HAVE_NET
+#include "QHFTCPSocket.h"
+#endif
+
+bool Console::sendRequest(int code, const QByteArray &payload)
+{
+#ifdef ROVANE_HAVE_NET
+    if (socket && socket->state() == QAbstractSocket::ConnectedState)
+        return socket->send(code, payload, 0);
+#else
+    Q_UNUSED(code)
+    Q_UNUSED(payload)
+#endif
+    return false;
+}
+
+void Console::disconnectFromDispatcher()
+{
+#ifdef ROVANE_HAVE_NET
+    if (socket)
+        socket->disconnectFromHost();
+#endif
+}
+
+void Console::liftSocketLimits()
+{
+    // The connection subsystem sets the socket's limits; nothing to lift
+    // until it exists.
+}
+
+// Local files of other subsystems: nothing is read or written until those
+// subsystems exist, so there is nothing that could fail.
+bool Console::loadConfigPresets()
+{
+    return true;
+}
+
+bool Console::loadScripts()
+{
+    return true;
+}
+
+bool Console::loadSubmissionPresets()
+{
+    return true;
+}
+
+bool Console::saveSubmissionPresets()
+{
+    return true;
+}
+
+bool Console::saveScripts()
+{
+    return true;
+}
+
+bool Console::loadQueueCache()
+{
+    return true;
+}
+
+void Console::checkForUpdates(bool interactive)
+{
+    // The update check is another subsystem; at start-up it stays quiet.
+    if (interactive)
+        notAvailableYet(tr("Check for a newer release"));
+}
+
+void Console::resyncJobs()
+{
+    if (jobsTransferRunning)
+        return;
+    notAvailableYet(tr("Resync jobs"));
+}
+
+void Console::resyncHosts()
+{
+    if (hostsTransferRunning)
+        return;
+    notAvailableYet(tr("Resync instances"));
+}
+
+void Console::resyncLogs()
+{
+    if (logsTransferRunning)
+        return;
+    notAvailableYet(tr("Resync logs"));
+}
+
+void Console::resyncPools()
+{
+    if (poolsTransferRunning)
+        return;
+    notAvailableYet(tr("Resync pools"));
+}
+
+void Console::startPythonOutput()
+{
+    sendRequest(934, QByteArrayLiteral("1\n"));
+}
+
+void Console::stopPythonOutput()
+{
+    sendRequest(934, QByteArrayLiteral("0\n"));
+}
+
+void Console::requestDispatcherLogs()
+{
+    showWaitDialog(tr("Requesting logs list from the Dispatcher service..."), false);
+    sendRequest(885, QByteArrayLiteral("0\n"));
+}
+
+void Console::requestRepositories()
+{
+    showWaitDialog(tr("Getting repositories configuration from the Dispatcher service..."), true);
+    setWaitRange(0, 1);
+    setWaitProgress(0);
+    sendRequest(818);
+}
+
+void Console::editRepositories()
+{
+    notAvailableYet(tr("Configure Repositories"));
+}
+
+void Console::configureTemplates()
+{
+    notAvailableYet(tr("Edit templates"));
+}

@@ -1,0 +1,69 @@
+// The console's preferences and window state in its settings.
+#include "Console.h"
+
+#include "ConsoleMessages.h"
+#include "PreferencesSettings.h"
+#include "SecretStore.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+
+#include <rframework/RFramework.h>
+
+namespace {
+QString programFolder()
+{
+    const QString base = RFramework::GetModuleBasePath();
+    return base.isEmpty() ? QCoreApplication::applicationDirPath() : base;
+}
+} // namespace
+
+void Console::loadPreferences()
+{
+    QSettings settings;
+    PreferencesSettings::load(preferences, settings, programFolder());
+    if (secrets)
+        PreferencesSettings::loadSecret(preferences, settings, *secrets);
+}
+
+void Console::savePreferences()
+{
+    QSettings settings;
+    PreferencesSettings::save(preferences, settings);
+    settings.sync();
+    if (secrets && !PreferencesSettings::saveSecret(preferences, *secrets)
+        && !preferences.sshPassword.isEmpty())
+        statusBar()->showMessage(preferences.sshPasswordStorageNote, 10000);
+}
+
+void Console::restoreWindowState()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("window"));
+    QRect screen(0, 0, 800, 600);
+    if (QScreen *primary = QGuiApplication::primaryScreen())
+        screen = primary->geometry();
+    const QPoint defaultPos((screen.width() - 800) / 2, (screen.height() - 600) / 2);
+    resize(settings.value(QStringLiteral("mainwnd_size"), QSize(800, 600)).toSize());
+    move(settings.value(QStringLiteral("mainwnd_pos"), defaultPos).toPoint());
+    settings.endGroup();
+}
+
+void Console::saveWindowState()
+{
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("window"));
+    settings.setValue(QStringLiteral("mainwnd_size"), geometry().size());
+    settings.setValue(QStringLiteral("mainwnd_pos"), pos());
+    settings.endGroup();
+    settings.sync();
+}
+
+void Console::showStatisticsView(bool show)
+{
+    // The live statistics window belongs to the statistics subsystem.
+    if (show)
+        notAvailableYet(tr("Statistics view"));
+}

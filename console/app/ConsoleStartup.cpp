@@ -1,0 +1,165 @@
+#include "ConsoleStartup.h"
+
+#include "Console.h"
+#include "SingleInstance.h"
+#include "StartupOptions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSplashScreen>
+#include <QTextStream>
+
+#include <rframework/RFramework.h>
+
+#ifdef ROVANE_HAVE_WIDGETS
+#include "QRovaneStyle.h"
+#endif
+
+namespace ConsoleStartup {
+
+namespace {
+void splashMessage(QSplashScreen &splash, const QString &text)
+{
+    splash.showMessage(text, Qt::AlignLeft, Qt::black);
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+void applySettingsIdentity()
+{
+    // The settings live in "Halvard Forge/Rovane/8/Console.conf". The
+    // "Rovane/8" part goes with the organisation rather than the application
+    // name: Qt builds default temporary file names from the application name,
+    // which must therefore hold no separator.
+    QCoreApplication::setOrganizationName(QStringLiteral("Halvard Forge/Rovane/8"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("halvardforge.com"));
+    QCoreApplication::setApplicationName(QStringLiteral("Console"));
+}
+
+QStringList loadFonts(bool showWarnings)
+{
+    static const char *const files[] = {
+        "Lato-Bla.ttf", "Lato-BlaIta.ttf", "Lato-Bol.ttf", "Lato-BolIta.ttf", "Lato-Hai.ttf",
+        "Lato-HaiIta.ttf", "Lato-Lig.ttf", "Lato-LigIta.ttf", "Lato-Reg.ttf", "Lato-RegIta.ttf"};
+    QStringList failed;
+    for (const char *name : files) {
+        const QString fileName = QLatin1String(name);
+        QFile file(QStringLiteral(":/Fonts/Resources/fonts/") + fileName);
+        bool ok = file.open(QIODevice::ReadOnly);
+        if (ok)
+            ok = QFontDatabase::addApplicationFontFromData(file.readAll()) != -1;
+        if (!ok) {
+            failed.append(fileName);
+            if (showWarnings)
+                QMessageBox::warning(nullptr, QStringLiteral("Rovane"),
+                                     QStringLiteral("Failed to open font resource ") + fileName,
+                                     QMessageBox::Ok);
+        }
+    }
+    return failed;
+}
+
+void prepareMainWindow(Console &console)
+{
+    console.restoreWindowState();
+    console.setWindowTitle(QObject::tr("Rovane Console %1").arg(QStringLiteral("8.6.11")));
+    console.initialize();
+    console.loadSkins();
+    console.applyStyleSheet();
+}
+
+int run(QApplication &app)
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    const QString message = StartupOptions::messageText(arguments);
+
+    RFramework::InitializeLibrary(arguments.value(0));
+    // The template engine and its Python runtime are prepared here once
+    // they exist.
+
+    Console console;
+    const StartupOptions options = StartupOptions::parse(arguments);
+    if (options.noResources)
+        console.useResources = false;
+
+    SingleInstance single(QCoreApplication::applicationFilePath());
+    if (!options.allowMultipleInstances) {
+        if (single.sendMessage(message, 5000))
+            return 0;
+    }
+
+    loadFonts(true);
+
+    QPalette palette = QApplication::palette();
+    palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(QColor(0, 0, 0, 0)));
+    QApplication::setPalette(palette);
+
+    QPixmap splashPicture;
+    console.loadPixmap(splashPicture, QStringLiteral("Misc/"), QStringLiteral("splash.png"));
+    QSplashScreen splash(splashPicture);
+    auto *label = new QLabel(&splash);
+    QCoreApplication::processEvents();
+
+    applySettingsIdentity();
+
+    label->setText(QObject::tr("%1 - Release Build %2 %3")
+                       .arg(QStringLiteral("8.6.11"), QStringLiteral("10443"),
+                            QStringLiteral("Thu Apr 13 09:58:24 2017")));
+    label->setStyleSheet(QStringLiteral("* { color: black; }"));
+    label->setGeometry(0, 180, 596, 30);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    splashMessage(splash, QObject::tr("Initializing..."));
+
+    console.templatesFolder = Console::userDataFolder() + QDir::separator()
+                              + QStringLiteral("templates");
+    if (!options.templatesDir.isEmpty())
+        console.templatesFolder = options.templatesDir;
+
+#ifdef ROVANE_HAVE_WIDGETS
+    QApplication::setStyle(new QRovaneStyle);
+#endif
+    splash.show();
+
+    if (!options.allowMultipleInstances) {
+        single.setActivationWindow(&console);
+        single.listen();
+    }
+    QObject::connect(&single, &SingleInstance::messageReceived, &console,
+                     QOverload<const QString &>::of(&Console::processArgs));
+
+    splashMessage(splash, QObject::tr("Restoring states..."));
+    prepareMainWindow(console);
+
+    // The templates folder is parsed by the template engine once it exists.
+    splashMessage(splash, QObject::tr("Enumerating templates..."));
+
+    splashMessage(splash, QObject::tr("Loading workspaces..."));
+    console.loadWorkspaces();
+    splashMessage(splash, QObject::tr("Loading config presets..."));
+    console.loadConfigPresets();
+    splashMessage(splash, QObject::tr("Loading scripts..."));
+    console.loadScripts();
+    splashMessage(splash, QObject::tr("Loading presets..."));
+    console.loadSubmissionPresets();
+    splashMessage(splash, QObject::tr("Building workspace..."));
+    console.buildWorkspace();
+    splashMessage(splash, QObject::tr("Restoring items..."));
+    console.loadQueueCache();
+
+    // "console.py" beside the program runs through the Python runtime once
+    // the template engine exists.
+
+    console.checkForUpdates(false);
+
+    splash.finish(&console);
+    console.show();
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
+    console.processArgs(arguments);
+    return app.exec();
+}
+
+} // namespace ConsoleStartup

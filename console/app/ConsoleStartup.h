@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QStringList>
+
+class QApplication;
+class Console;
+
+// The console's start-up after the application object exists: single
+// instance, fonts, palette, splash, settings identity, style, the set-up of
+// the Console and the local files, then the event loop.
+namespace ConsoleStartup {
+
+// The settings identity: the file is
+// ~/.config/Halvard Forge/Rovane/8/Console.conf.
+void applySettingsIdentity();
+
+// Registers the ten embedded Lato fonts; returns the files that failed.
+QStringList loadFonts(bool showWarnings);
+
+// Window state, title, the console set-up, skins and style sheet.
+void prepareMainWindow(Console &console);
+
+// The whole start-up; returns the process exit code.
+int run(QApplication &app);
+
+} // namespace ConsoleStartup

@@ -1,0 +1,593 @@
+// The console's side of the workspaces: view docks, the chooser, switching,
+// the workspace menu and Workspaces.xml.
+#include "Console.h"
+
+#include "ConsoleMenuBar.h"
+#include "ConsoleMessages.h"
+#include "ViewPlaceholder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+
+#ifdef ROVANE_HAVE_LAYOUTS
+#include "QSkinnedDockWidget.h"
+#include "layouts/Workspace.h"
+#include "layouts/WorkspaceItem.h"
+#include "layouts/WorkspacesFile.h"
+#endif
+
+#ifdef ROVANE_HAVE_LAYOUTS
+namespace {
+const int SeparatorEntry = 3;
+
+QString viewName(int type, int id)
+{
+    switch (type) {
+    case 0:
+        return Console::tr("Queue view (%1)").arg(id);
+    case 1:
+        return Console::tr("Instances view (%1)").arg(id);
+    case 2:
+        return Console::tr("Logs view (%1)").arg(id);
+    default:
+        return Console::tr("Submission panel (%1)").arg(id);
+    }
+}
+} // namespace
+#endif
+
+void Console::setWorkspaceActionsEnabled(bool enabled)
+{
+    if (QAction *a = action(QStringLiteral("wsRename")))
+        a->setEnabled(enabled);
+    if (QAction *a = action(QStringLiteral("wsRemove")))
+        a->setEnabled(enabled);
+}
+
+#ifdef ROVANE_HAVE_LAYOUTS
+
+void Console::createBuiltInWorkspaces()
+{
+    defaultRightWorkspace = new Workspace(this);
+    defaultRightWorkspace->createDefaultViews(-1);
+    defaultRightWorkspace->setName(tr("Default Right Submission"));
+    defaultLeftWorkspace = new Workspace(this);
+    defaultLeftWorkspace->createDefaultViews(-2);
+    defaultLeftWorkspace->setName(tr("Default Left Submission"));
+    defaultFloatingWorkspace = new Workspace(this);
+    defaultFloatingWorkspace->createDefaultViews(-3);
+    defaultFloatingWorkspace->setName(tr("Default Floating views"));
+    currentWorkspace = new Workspace(this);
+    currentWorkspace->createDefaultViews(-1);
+}
+
+QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString &name,
+                                            QMap<QString, QString> *statusMap, int areaFlag,
+                                            bool floating, bool pinned, const QRect &geometry)
+{
+    Q_UNUSED(statusMap)
+    auto *dock = new QSkinnedDockWidget(name, this, Qt::WindowFlags(), true);
+    dock->setObjectName(tr("BuiltInViewID%1").arg(viewId));
+    dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+
+    // The view holders of the queue, nodes, logs and submission subsystems
+    // take the placeholder's place once they exist; each restores itself from
+    // the status map.
+    switch (type) {
+    case 0:
+        connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshJobs);
+        dock->setRefreshButtonVisible(true);
+        break;
+    case 1:
+        connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshHosts);
+        dock->setRefreshButtonVisible(true);
+        break;
+    case 2:
+        connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshLogs);
+        dock->setRefreshButtonVisible(true);
+        break;
+    default:
+        dock->setRefreshButtonVisible(false);
+        break;
+    }
+    dock->setContentWidget(new ViewPlaceholder(type));
+    if (type == 0)
+        connect(dock, &QSkinnedDockWidget::dockRenamed, this, &Console::jobsDocksRenamed);
+
+    addDockWidget(areaFlag == 1 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, dock);
+    dock->setFloating(floating);
+    dock->setPinned(pinned);
+    if (!geometry.isNull()) {
+        dock->move(geometry.left(), geometry.top());
+        dock->resize(geometry.right() - geometry.left() + 1,
+                     geometry.bottom() - geometry.top() + 1);
+    }
+    connect(dock, &QSkinnedDockWidget::destroyed, this, &Console::onDockDestroyed);
+    return dock;
+}
+
+void Console::buildWorkspace()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int alignment = currentWorkspace->alignment();
+    for (WorkspaceItem *item : currentWorkspace->items()) {
+        if (item->dock)
+            continue;
+        int areaFlag;
+        if (item->type == WorkspaceItem::SubmissionPanel)
+            areaFlag = alignment != 0 ? 1 : 0;
+        else
+            areaFlag = alignment == 0 ? 1 : 0;
+        item->dock = createViewDock(item->type, item->id, item->name, &item->statusMap, areaFlag,
+                                    item->floating, item->pinned, item->geometry);
+    }
+    if (currentWorkspaceId == -3) {
+        const QPoint p = mapToGlobal(QPoint(0, 70));
+        const QList<WorkspaceItem *> &items = currentWorkspace->items();
+        for (int i = 0; i < items.size() && i < 4; ++i) {
+            if (items.at(i)->dock)
+                items.at(i)->dock->move(p + QPoint(30 * i, 30 * i));
+        }
+    }
+    if (viewsBuilt)
+        currentWorkspace->restoreViews(this);
+    else
+        currentWorkspace->hideViews();
+    QApplication::restoreOverrideCursor();
+    emit jobsViewsChanged();
+}
+
+void Console::storeCurrentWorkspace()
+{
+    if (!currentWorkspace)
+        return;
+    for (WorkspaceItem *item : currentWorkspace->items()) {
+        QSkinnedDockWidget *dock = item->dock;
+        if (!dock)
+            continue;
+        const QPoint pos = dock->pos();
+        item->geometry = QRect(pos, dock->size());
+        item->floating = dock->isFloating();
+        item->name = dock->windowTitle();
+        item->visible = dock->isVisible();
+        item->pinned = dock->isPinned();
+    }
+    if (currentWorkspaceId <= 0)
+        return;
+    currentWorkspace->setState(saveState(0));
+    for (Workspace *workspace : qAsConst(userWorkspaces)) {
+        if (workspace->id() == currentWorkspaceId) {
+            workspace->copyFrom(*currentWorkspace);
+            break;
+        }
+    }
+}
+
+void Console::closeAllViews()
+{
+    if (!currentWorkspace)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    storeCurrentWorkspace();
+    QList<WorkspaceItem *> &items = currentWorkspace->items();
+    while (!items.isEmpty()) {
+        WorkspaceItem *item = items.takeFirst();
+        if (item->dock) {
+            removeDockWidget(item->dock);
+            delete item->dock;
+        }
+        delete item;
+    }
+    QApplication::restoreOverrideCursor();
+}
+
+void Console::onDockDestroyed(QDockWidget *dock)
+{
+    if (ConsoleMessages::warning(
+            this,
+            tr("Closing the view will remove it from the current workspace, you may need to "
+               "recreate it later.\nYou should consider using the hide button.Do you want to "
+               "continue ?"),
+            QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    removeViewDock(dock);
+}
+
+void Console::removeViewDock(QDockWidget *dock)
+{
+    QList<WorkspaceItem *> &items = currentWorkspace->items();
+    for (int i = 0; i < items.size(); ++i) {
+        WorkspaceItem *item = items.at(i);
+        if (item->dock != dock)
+            continue;
+        removeDockWidget(dock);
+        items.removeAt(i);
+        const bool queue = item->type == WorkspaceItem::QueueView;
+        delete item;
+        dock->deleteLater();
+        if (queue)
+            emit jobsViewsChanged();
+        return;
+    }
+}
+
+QMenu *Console::createViewsMenu()
+{
+    if (!viewsBuilt || !currentWorkspace)
+        return nullptr;
+    auto *menu = new QMenu();
+    for (WorkspaceItem *item : currentWorkspace->items()) {
+        if (item->dock)
+            menu->addAction(item->dock->toggleViewAction());
+    }
+    return menu;
+}
+
+void Console::createView(int type)
+{
+    const int id = currentWorkspace->takeNextViewId();
+    const QString name = viewName(type, id);
+    const QRect null;
+    QSkinnedDockWidget *dock = createViewDock(type, id, name, nullptr,
+                                              currentWorkspace->alignment(), true, false, null);
+    currentWorkspace->items().append(
+        new WorkspaceItem(type, id, name, null, true, true, false, dock));
+    dock->show();
+    if (type == WorkspaceItem::QueueView)
+        emit jobsViewsChanged();
+}
+
+Workspace *Console::workspaceAt(int index) const
+{
+    QComboBox *chooser = menuBar ? menuBar->workspaceChooser() : nullptr;
+    if (!chooser || index < 0 || index >= chooser->count())
+        return nullptr;
+    return chooser->itemData(index).value<Workspace *>();
+}
+
+void Console::fillWorkspaceChooser(int id)
+{
+    QComboBox *chooser = menuBar->workspaceChooser();
+    {
+        const QSignalBlocker blocker(chooser);
+        chooser->clear();
+        chooser->addItem(tr("Default right submission"),
+                         QVariant::fromValue(defaultRightWorkspace));
+        chooser->addItem(tr("Default left submission"), QVariant::fromValue(defaultLeftWorkspace));
+        chooser->addItem(tr("Default floating views"),
+                         QVariant::fromValue(defaultFloatingWorkspace));
+        chooser->addItem(tr("--------------------------"), QVariant(0));
+        for (Workspace *workspace : qAsConst(userWorkspaces))
+            chooser->addItem(workspace->name(), QVariant::fromValue(workspace));
+        chooser->setCurrentIndex(-1);
+    }
+    int target = -1;
+    if (id == -1)
+        target = 0;
+    else if (id == -2)
+        target = 1;
+    else if (id == -3)
+        target = 2;
+    else {
+        for (int i = SeparatorEntry + 1; i < chooser->count(); ++i) {
+            Workspace *workspace = workspaceAt(i);
+            if (workspace && workspace->id() == id)
+                target = i;
+        }
+    }
+    // The final selection decides the current workspace, as a user's would.
+    chooser->setCurrentIndex(target);
+    if (target < 0)
+        workspaceChanged(-1);
+    setWorkspaceActionsEnabled(currentWorkspaceId > 0);
+}
+
+void Console::workspaceChanged(int index)
+{
+    saveWorkspaces();
+    QComboBox *chooser = menuBar->workspaceChooser();
+    Workspace *workspace = workspaceAt(index);
+    if (workspace) {
+        if (workspace->id() == currentWorkspaceId)
+            return;
+        closeAllViews();
+        currentWorkspace->copyFrom(*workspace);
+        currentWorkspaceId = workspace->id();
+        buildWorkspace();
+        setWorkspaceActionsEnabled(currentWorkspaceId > 0);
+        return;
+    }
+    for (int i = 0; i < chooser->count(); ++i) {
+        Workspace *candidate = workspaceAt(i);
+        if (candidate && candidate->id() == currentWorkspaceId) {
+            chooser->setCurrentIndex(i);
+            return;
+        }
+    }
+    currentWorkspaceId = -1;
+    chooser->setCurrentIndex(0);
+}
+
+bool Console::loadWorkspaces()
+{
+    WorkspacesFile file(userDataFile(QStringLiteral("Workspaces.xml")));
+    int selected = currentWorkspaceId;
+    const WorkspacesFile::LoadResult result = file.load(userWorkspaces, &selected, this);
+    if (result == WorkspacesFile::Missing)
+        return false;
+    if (result == WorkspacesFile::Unreadable) {
+        ConsoleMessages::warning(this, file.loadFailureMessage());
+        return false;
+    }
+    fillWorkspaceChooser(selected);
+    return true;
+}
+
+bool Console::saveWorkspaces()
+{
+    // Nothing is written before a connection has shown the views.
+    if (!viewsBuilt)
+        return true;
+    WorkspacesFile file(userDataFile(QStringLiteral("Workspaces.xml")));
+    Workspace *selected = workspaceAt(menuBar->workspaceChooser()->currentIndex());
+    if (file.save(userWorkspaces, selected ? selected->id() : -1))
+        return true;
+    ConsoleMessages::warning(this, tr("Workspaces won't be saved:\nCannot write file %1:\n%2.")
+                                       .arg(file.path(), file.errorString()));
+    return false;
+}
+
+int Console::nextWorkspaceId() const
+{
+    int next = 1;
+    for (Workspace *workspace : userWorkspaces)
+        next = qMax(next, workspace->id() + 1);
+    return next;
+}
+
+bool Console::workspaceNameExists(const QString &name) const
+{
+    for (Workspace *workspace : userWorkspaces) {
+        if (workspace->name() == name)
+            return true;
+    }
+    return false;
+}
+
+namespace {
+QList<WorkspaceItem *> itemsOfType(Workspace *workspace, int type)
+{
+    QList<WorkspaceItem *> result;
+    if (!workspace)
+        return result;
+    for (WorkspaceItem *item : workspace->items()) {
+        if (item->type == type)
+            result.append(item);
+    }
+    return result;
+}
+} // namespace
+
+QList<WorkspaceItem *> Console::queueViews() const
+{
+    return itemsOfType(currentWorkspace, WorkspaceItem::QueueView);
+}
+
+QList<WorkspaceItem *> Console::instancesViews() const
+{
+    return itemsOfType(currentWorkspace, WorkspaceItem::InstancesView);
+}
+
+QList<WorkspaceItem *> Console::submissionPanels() const
+{
+    return itemsOfType(currentWorkspace, WorkspaceItem::SubmissionPanel);
+}
+
+WorkspaceItem *Console::findWorkspaceItem(int viewId) const
+{
+    if (!currentWorkspace)
+        return nullptr;
+    for (WorkspaceItem *item : currentWorkspace->items()) {
+        if (item->id == viewId)
+            return item;
+    }
+    return nullptr;
+}
+
+void Console::workspaceActions(const QString &key)
+{
+    if (key == QLatin1String("wsDuplicate"))
+        workspaceDuplicate();
+    else if (key == QLatin1String("wsRename"))
+        workspaceRename();
+    else if (key == QLatin1String("wsRemove"))
+        workspaceRemove();
+}
+
+void Console::workspaceDuplicate()
+{
+    const int id = nextWorkspaceId();
+    QString name;
+    for (;;) {
+        bool ok = false;
+        name = ConsoleMessages::getText(this, tr("New workspace name:"), tr("Untitled"), &ok);
+        if (!ok)
+            return;
+        if (name.isEmpty()) {
+            ConsoleMessages::warning(this, tr("Workspace name cannot be empty!"));
+            continue;
+        }
+        if (workspaceNameExists(name)) {
+            ConsoleMessages::warning(this, tr("The workspace name already exists!"));
+            continue;
+        }
+        break;
+    }
+    storeCurrentWorkspace();
+    auto *workspace = new Workspace(this);
+    workspace->copyFrom(*currentWorkspace);
+    workspace->setId(id);
+    workspace->setName(name);
+    userWorkspaces.append(workspace);
+    fillWorkspaceChooser(id);
+}
+
+void Console::workspaceRename()
+{
+    QComboBox *chooser = menuBar->workspaceChooser();
+    const int index = chooser->currentIndex();
+    Workspace *workspace = workspaceAt(index);
+    if (!workspace)
+        return;
+    if (workspace->id() <= 0) {
+        ConsoleMessages::warning(this, tr("Default workspaces cannot be renamed!"));
+        return;
+    }
+    QString name;
+    for (;;) {
+        bool ok = false;
+        name = ConsoleMessages::getText(this, tr("Workspace name:"), workspace->name(), &ok);
+        if (!ok)
+            return;
+        if (name.isEmpty()) {
+            ConsoleMessages::warning(this, tr("Workspace name cannot be empty!"));
+            continue;
+        }
+        if (name != workspace->name() && workspaceNameExists(name)) {
+            ConsoleMessages::warning(this, tr("The workspace name already exists!"));
+            continue;
+        }
+        break;
+    }
+    if (name == workspace->name())
+        return;
+    workspace->setName(name);
+    currentWorkspace->setName(name);
+    chooser->setItemText(index, name);
+}
+
+void Console::workspaceRemove()
+{
+    QComboBox *chooser = menuBar->workspaceChooser();
+    const int index = chooser->currentIndex();
+    Workspace *workspace = workspaceAt(index);
+    if (!workspace)
+        return;
+    if (workspace->id() <= 0) {
+        ConsoleMessages::warning(this, tr("Default workspaces cannot be deleted!"));
+        return;
+    }
+    if (ConsoleMessages::warning(this,
+                                 tr("Are you sure you want to remove the selected workspace ?"),
+                                 QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    userWorkspaces.removeAll(workspace);
+    delete workspace;
+    // The entry still points at the deleted workspace; it goes right after
+    // the switch, which reads only the entry it switches to.
+    chooser->setItemData(index, QVariant(0));
+    chooser->setCurrentIndex(0);
+    chooser->removeItem(index);
+}
+
+#else // without the workspaces library: no views, an empty chooser entry list
+
+void Console::createBuiltInWorkspaces() {}
+
+QSkinnedDockWidget *Console::createViewDock(int, int, const QString &, QMap<QString, QString> *,
+                                            int, bool, bool, const QRect &)
+{
+    return nullptr;
+}
+
+void Console::buildWorkspace()
+{
+    emit jobsViewsChanged();
+}
+
+void Console::storeCurrentWorkspace() {}
+void Console::closeAllViews() {}
+void Console::onDockDestroyed(QDockWidget *) {}
+void Console::removeViewDock(QDockWidget *) {}
+
+QMenu *Console::createViewsMenu()
+{
+    return nullptr;
+}
+
+void Console::createView(int)
+{
+    notAvailableYet(tr("Views"));
+}
+
+Workspace *Console::workspaceAt(int) const
+{
+    return nullptr;
+}
+
+void Console::fillWorkspaceChooser(int)
+{
+    setWorkspaceActionsEnabled(false);
+}
+
+void Console::workspaceChanged(int) {}
+
+bool Console::loadWorkspaces()
+{
+    return false;
+}
+
+bool Console::saveWorkspaces()
+{
+    return true;
+}
+
+int Console::nextWorkspaceId() const
+{
+    return 1;
+}
+
+bool Console::workspaceNameExists(const QString &) const
+{
+    return false;
+}
+
+QList<WorkspaceItem *> Console::queueViews() const
+{
+    return {};
+}
+
+QList<WorkspaceItem *> Console::instancesViews() const
+{
+    return {};
+}
+
+QList<WorkspaceItem *> Console::submissionPanels() const
+{
+    return {};
+}
+
+WorkspaceItem *Console::findWorkspaceItem(int) const
+{
+    return nullptr;
+}
+
+void Console::workspaceActions(const QString &)
+{
+    notAvailableYet(tr("Workspaces"));
+}
+
+void Console::workspaceDuplicate() {}
+void Console::workspaceRename() {}
+void Console::workspaceRemove() {}
+
+#endif
+
+QMenu *Console::createPopupMenu()
+{
+    return createViewsMenu();
+}

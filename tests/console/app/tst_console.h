@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ConsoleMessages.h"
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QStringList>
+
+class Console;
+
+// Stands in for the user: records every box and answers from a queue.
+struct ScriptedUser
+{
+    QList<QPair<ConsoleMessages::Kind, QString>> shown;
+    QList<int> answers;       // next answers; Yes / Ok by default
+    QStringList textAnswers;  // next typed texts; empty queue cancels
+    QStringList textProposals;
+
+    void install();
+    static void uninstall();
+    QStringList texts() const;
+};
+
+class tst_Console : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // preferences
+    void preferenceDefaults_data();
+    void preferenceDefaults();
+    void preferenceColoursAndConversions();
+    void preferencesSurviveRestart();
+    void sshPasswordNeverInSettingsFile_data();
+    void sshPasswordNeverInSettingsFile();
+
+    // alarms
+    void alarmsFileRoundTrip();
+    void alarmsFileRefusesOtherVersions_data();
+    void alarmsFileRefusesOtherVersions();
+    void alarmsFileWriteFailureKeepsOldFile();
+    void alarmStateTiming();
+    void consoleKeepsAcceptedAlarmsAcrossRuns();
+
+    // menus and window
+    void mainWindowTitleAndMenus();
+    void menuEntries_data();
+    void menuEntries();
+    void actionsFollowRights_data();
+    void actionsFollowRights();
+    void iconPathRule();
+    void netFilterSignals();
+    void userDataFolderRecreated();
+    void closeAsksAndSaves();
+
+    // workspaces
+    void workspaceDuplicateAndRestore();
+    void workspaceNamesChecked();
+    void workspaceViewsAndRemoval();
+    void workspaceSaveFailureAsksBeforeQuitting();
+
+    // single instance
+    void singleInstanceForwardsMessage();
+    void singleInstanceSilentPeerTimesOut();
+    void secondProcessHandsOverAndExits();
+    void startupOptions_data();
+    void startupOptions();
+};

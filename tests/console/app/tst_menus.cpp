@@ -1,0 +1,273 @@
+#include "tst_console.h"
+
+#include "Console.h"
+#include "ConsoleMenuBar.h"
+#include "ConsoleStartup.h"
+#include "IconLoader.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+QStringList entryKeys(const QMenu *menu)
+{
+    QStringList keys;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            keys << QStringLiteral("-");
+        else if (a->menu())
+            keys << QStringLiteral("[") + a->text() + QStringLiteral("]");
+        else
+            keys << a->objectName();
+    }
+    return keys;
+}
+} // namespace
+
+void tst_Console::mainWindowTitleAndMenus()
+{
+    Console console;
+    ConsoleStartup::prepareMainWindow(console);
+    QCOMPARE(console.windowTitle(), QStringLiteral("Rovane Console 8.6.11"));
+    QVERIFY(ConsoleStartup::loadFonts(false).isEmpty());
+
+    QStringList titles;
+    for (QMenu *menu : console.topMenus())
+        titles << menu->title();
+    QCOMPARE(titles, QStringList({"&File", "&Management", "&Actions", "&View", "&Scripts", "&Help"}));
+    const QList<QMenu *> menus = console.topMenus();
+    QCOMPARE(entryKeys(menus[0]), QStringList({"fileConnect", "filePreferences", "fileImport",
+                                                "fileExport", "-", "fileExit"}));
+    QCOMPARE(entryKeys(menus[1]),
+             QStringList({"[&Configure]", "-", "mngChangeEngineStatus", "-", "mngSoftRestart"}));
+    QCOMPARE(entryKeys(console.configureMenu()),
+             QStringList({"mngConfDispatcher", "mngConfPaths", "mngConfUsers", "mngConfPools",
+                          "mngConfMails", "mngConfigureTemplates"}));
+    QCOMPARE(entryKeys(menus[2]),
+             QStringList({"actChangePassword", "actRegisterHosts", "actScanHosts"}));
+    QCOMPARE(entryKeys(menus[3]),
+             QStringList({"[&Resync view]", "[&Create new view]", "-",
+                          "viewShowDispatcherLogsView", "viewShowStatisticsView",
+                          "viewShowHistoryView", "-", "viewShowPythonConsole"}));
+    QCOMPARE(entryKeys(console.resyncMenu()),
+             QStringList({"viewResyncJobs", "viewResyncHosts", "viewResyncLog", "viewResyncPools"}));
+    QCOMPARE(entryKeys(console.createViewMenu()),
+             QStringList({"viewCreateJobsView", "viewCreateInstancesView", "viewCreateLogsView",
+                          "viewCreateSubmissionView"}));
+    QVERIFY(console.scriptsMenu()->actions().isEmpty());
+    QCOMPARE(entryKeys(menus[5]), QStringList({"helpIndex", "-", "helpConnectToHF",
+                                                "helpCheckRelease", "-", "helpAbout"}));
+    QCOMPARE(entryKeys(console.consoleMenuBar()->workspaceMenu()),
+             QStringList({"wsDuplicate", "wsRename", "-", "wsRemove"}));
+    QCOMPARE(console.consoleMenuBar()->workspaceButton()->objectName(),
+             QStringLiteral("workspaceActionButton"));
+
+    QToolBar *bar = console.generalToolBar();
+    QCOMPARE(bar->windowTitle(), QStringLiteral("General"));
+    QCOMPARE(bar->iconSize(), QSize(24, 24));
+    QVERIFY(!bar->isMovable());
+    QCOMPARE(bar->actions().size(), 11);
+    QCOMPARE(bar->actions().first()->objectName(), QStringLiteral("fileConnect"));
+    QCOMPARE(bar->actions().last()->objectName(), QStringLiteral("helpIndex"));
+}
+
+void tst_Console::menuEntries_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shortcut");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("connect") << "fileConnect" << "&Connect" << "Ctrl+Shift+C"
+                             << "Connects to a running instance of the Dispatcher service";
+    QTest::newRow("quit") << "fileExit" << "&Quit" << "Alt+F4" << "Exits from Rovane Console";
+    QTest::newRow("repositories") << "mngConfPaths" << "Configure R&epositories" << "Ctrl+Shift+A"
+                                  << "Opens the Dispatcher repositories dialog";
+    QTest::newRow("soft restart") << "mngSoftRestart" << "&Soft-restart Dispatcher"
+                                  << "Ctrl+Shift+R"
+                                  << "Tells the Dispatcher service to perform a soft restart";
+    QTest::newRow("scan") << "actScanHosts" << "&Scan for hosts" << "Ctrl+Shift+N"
+                          << "Let you start the automatic network scan for new hosts on the "
+                             "Dispatcher";
+    QTest::newRow("statistics") << "viewShowStatisticsView" << "Sta&tistics view"
+                                << "Ctrl+Shift+." << "Shows the Dispatcher statistics view";
+    QTest::newRow("scripts editor") << "viewShowPythonConsole" << "Scripts editor" << ""
+                                    << "Shows the Python scripts editor";
+    QTest::newRow("help") << "helpIndex" << "&Help" << "F1"
+                          << "Opens the Rovane User Guide PDF document";
+    QTest::newRow("duplicate") << "wsDuplicate" << "&Duplicate" << ""
+                               << "Duplicates the current workspace";
+}
+
+void tst_Console::menuEntries()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(QString, shortcut);
+    QFETCH(QString, tip);
+    Console console;
+    console.initialize();
+    QAction *a = console.action(key);
+    QVERIFY(a);
+    QCOMPARE(a->text(), text);
+    QCOMPARE(a->shortcut(), QKeySequence(shortcut));
+    QCOMPARE(a->statusTip(), tip);
+}
+
+void tst_Console::actionsFollowRights_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<qulonglong>("rights");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<QStringList>("enabled");
+
+    const QStringList always = {"helpIndex", "helpConnectToHF", "helpCheckRelease", "helpAbout",
+                                "fileExit", "fileConnect", "filePreferences", "wsDuplicate"};
+    const QStringList views = {"viewResyncJobs", "viewResyncHosts", "viewResyncLog",
+                               "viewResyncPools", "viewCreateJobsView", "viewCreateInstancesView",
+                               "viewCreateLogsView", "viewCreateSubmissionView",
+                               "viewShowDispatcherLogsView", "viewShowHistoryView"};
+    QStringList all = always + views;
+    all << "fileExport" << "fileImport" << "mngConfDispatcher" << "mngConfUsers" << "mngConfPools"
+        << "mngConfPaths" << "mngConfMails" << "mngConfigureTemplates" << "mngChangeEngineStatus"
+        << "mngSoftRestart" << "actRegisterHosts" << "actScanHosts" << "viewShowPythonConsole";
+
+    QTest::newRow("disconnected, all rights") << false << qulonglong(0x10000000) << false << 1
+                                              << always;
+    QTest::newRow("all rights") << true << qulonglong(0x10000000) << false << 0
+                                << (QStringList(all) << "actChangePassword");
+    QTest::newRow("all rights, samples") << true << qulonglong(0x10000000) << false << 1
+                                         << (QStringList(all) << "actChangePassword"
+                                                              << "viewShowStatisticsView");
+    QTest::newRow("all rights, password locked") << true << qulonglong(0x10000000) << true << 0
+                                                 << all;
+    QTest::newRow("engine status bit") << true << qulonglong(0x10000) << false << 0
+                                       << (QStringList(always + views) << "mngChangeEngineStatus");
+    QTest::newRow("configure dispatcher") << true << qulonglong(0x20000) << false << 0
+                                          << (QStringList(always + views)
+                                              << "mngConfDispatcher" << "mngChangeEngineStatus"
+                                              << "actRegisterHosts" << "actScanHosts");
+    QTest::newRow("high bits") << true << qulonglong(0x3200000000000ULL) << false << 0
+                               << (QStringList(always + views) << "mngConfUsers"
+                                                               << "mngConfigureTemplates"
+                                                               << "viewShowPythonConsole");
+    QTest::newRow("no rights") << true << qulonglong(0) << false << 0 << (always + views);
+}
+
+void tst_Console::actionsFollowRights()
+{
+    QFETCH(bool, connected);
+    QFETCH(qulonglong, rights);
+    QFETCH(bool, locked);
+    QFETCH(int, samples);
+    QFETCH(QStringList, enabled);
+
+    Console console;
+    console.initialize();
+    console.connected = connected;
+    console.rights = rights;
+    console.passwordChangeLocked = locked;
+    console.statisticsSamplesCount = samples;
+    console.updateActions();
+
+    const QStringList keys = {
+        "fileConnect", "filePreferences", "fileImport", "fileExport", "fileExit",
+        "mngConfDispatcher", "mngConfUsers", "mngConfPools", "mngConfPaths", "mngConfMails",
+        "mngConfigureTemplates", "mngChangeEngineStatus", "mngSoftRestart", "actChangePassword",
+        "actRegisterHosts", "actScanHosts", "viewResyncJobs", "viewResyncHosts", "viewResyncLog",
+        "viewResyncPools", "viewCreateJobsView", "viewCreateInstancesView", "viewCreateLogsView",
+        "viewCreateSubmissionView", "viewShowDispatcherLogsView", "viewShowStatisticsView",
+        "viewShowHistoryView", "viewShowPythonConsole", "helpIndex", "helpConnectToHF",
+        "helpCheckRelease", "helpAbout", "wsDuplicate"};
+    for (const QString &key : keys) {
+        QAction *a = console.action(key);
+        QVERIFY2(a, qPrintable(key));
+        QVERIFY2(a->isEnabled() == enabled.contains(key), qPrintable(key));
+    }
+    QCOMPARE(console.scriptsMenu()->isEnabled(), connected);
+    QCOMPARE(console.configureMenu()->isEnabled(), connected);
+    QCOMPARE(console.hasRight(0x20000), (rights & 0x20000) || (rights & 0x10000000));
+}
+
+void tst_Console::iconPathRule()
+{
+    QCOMPARE(IconLoader::path(true, QStringLiteral("Actions/"), QStringLiteral("icons/exit")),
+             QStringLiteral(":/Actions/Resources/icons/exit"));
+    QCOMPARE(IconLoader::path(false, QStringLiteral("Jobs/"), QStringLiteral("jobs/paused")),
+             QCoreApplication::applicationDirPath() + QStringLiteral("/Resources/jobs/paused"));
+
+    const auto files = IconLoader::iconFiles(QStringLiteral("instances/hostup"), QSize(-1, -1));
+    QCOMPARE(files.size(), 6);
+    QCOMPARE(files.first().first, QStringLiteral("instances/hostup_16.png"));
+    QCOMPARE(files.first().second, QSize(16, 16));
+    QCOMPARE(files.last().first, QStringLiteral("instances/hostup_256.png"));
+    QCOMPARE(files.last().second, QSize(256, 256));
+    QCOMPARE(IconLoader::iconFiles(QStringLiteral("icons/exit"), QSize(48, 48)).size(), 1);
+
+    QPixmap missing(4, 4);
+    IconLoader::loadPixmap(true, missing, QStringLiteral("Misc/"), QStringLiteral("none.png"));
+    QVERIFY(missing.isNull());
+}
+
+void tst_Console::netFilterSignals()
+{
+    Console console;
+    QStringList order;
+    connect(&console, &Console::LogsNetFilterChanged, this,
+            [&](bool on) { order << QStringLiteral("logs %1").arg(on); });
+    connect(&console, &Console::JobsNetFilterChanged, this,
+            [&](bool on) { order << QStringLiteral("jobs %1").arg(on); });
+    connect(&console, &Console::HostsNetFilterChanged, this,
+            [&](bool on) { order << QStringLiteral("hosts %1").arg(on); });
+    console.setNetFilter(5);
+    QCOMPARE(console.netFilter, 5);
+    QCOMPARE(order, QStringList({"logs 1", "jobs 1", "hosts 0"}));
+}
+
+void tst_Console::userDataFolderRecreated()
+{
+    const QString folder = Console::userDataFolder();
+    QCOMPARE(folder, QDir::cleanPath(qEnvironmentVariable("XDG_DATA_HOME") + "/.Rovane8"));
+    QVERIFY(QDir(folder).removeRecursively());
+    QCOMPARE(Console::userDataFolder(), folder);
+    QVERIFY(QDir(folder + QStringLiteral("/templates")).exists());
+    QVERIFY(QDir(folder + QStringLiteral("/skins")).exists());
+}
+
+void tst_Console::closeAsksAndSaves()
+{
+    ScriptedUser user;
+    user.install();
+    Console console;
+    console.initialize();
+    int endedWith = -1;
+    console.setProcessEnder([&](int code) { endedWith = code; });
+    console.resize(640, 480);
+    console.acceptedAlarms.cpu.insert(5);
+
+    user.answers << QMessageBox::No;
+    QCloseEvent declined;
+    QCoreApplication::sendEvent(&console, &declined);
+    QVERIFY(!declined.isAccepted());
+    QCOMPARE(endedWith, -1);
+    QVERIFY(!QFile::exists(Console::userDataFile(QStringLiteral("Alarms.xml"))));
+    QCOMPARE(user.texts(), QStringList({"Are you sure you really want to exit?"}));
+
+    QCloseEvent accepted;
+    QCoreApplication::sendEvent(&console, &accepted);
+    QVERIFY(accepted.isAccepted());
+    QCOMPARE(endedWith, 0);
+    QVERIFY(QFile::exists(Console::userDataFile(QStringLiteral("Alarms.xml"))));
+    // Never connected: the workspaces file is left alone.
+    QVERIFY(!QFile::exists(Console::userDataFile(QStringLiteral("Workspaces.xml"))));
+    QCOMPARE(QSettings().value(QStringLiteral("window/mainwnd_size")).toSize(), QSize(640, 480));
+}

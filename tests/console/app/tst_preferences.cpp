@@ -1,0 +1,230 @@
+#include "tst_console.h"
+
+#include "Console.h"
+#include "ConsolePreferences.h"
+#include "PreferencesSettings.h"
+#include "SecretStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+void tst_Console::preferenceDefaults_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+
+    const QList<QPair<const char *, const char *>> rows = {
+        {"behaviours/checkUpdates", "1"},
+        {"behaviours/autocheckServices", "0"},
+        {"behaviours/showFloating", "1"},
+        {"behaviours/jobInteractiveSearch", "1"},
+        {"behaviours/foldersProgress", "0"},
+        {"behaviours/showInstancesPopups", "1"},
+        {"behaviours/jobProgressViewMode", "0"},
+        {"behaviours/showJobsPopups", "1"},
+        {"behaviours/hostViewDoubleClickAction", "1"},
+        {"behaviours/jobViewDoubleClickAction", "11"},
+        {"behaviours/chunkViewDoubleClickAction", "0"},
+        {"behaviours/askConfirm", "1"},
+        {"behaviours/paintDetailed", "1"},
+        {"codeeditor/codeAutoIndent", "1"},
+        {"codeeditor/codeIndentationMode", "0"},
+        {"codeeditor/codeIndentationSpaces", "4"},
+        {"viewers/textViewer", ""},
+        {"viewers/imageViewer", ""},
+        {"management/keepManagementSocket", "0"},
+        {"management/managementPort", "9785"},
+        {"management/listenOnUdpBroadcast", "0"},
+        {"jobsDefaults/packetSize", "4"},
+        {"jobsDefaults/priority", "1"},
+        {"jobsDefaults/maxNodes", "0"},
+        {"jobsDefaults/defaultEngine", "1"},
+        {"jobsDefaults/defaultPool", ""},
+        {"jobsDefaults/startFrame", "1"},
+        {"jobsDefaults/endFrame", "1"},
+        {"jobsDefaults/byFrame", "1"},
+        {"jobsDefaults/numberBy", "1"},
+        {"jobsDefaults/stepBy", "1"},
+        {"remoteControl/winExec", "mstsc.exe"},
+        {"remoteControl/winArgs", "-v %IP%"},
+        {"remoteControl/linuxExec", "putty.exe"},
+        {"remoteControl/linuxArgs", "%IP%"},
+        {"remoteControl/macExec", "putty.exe"},
+        {"remoteControl/macArgs", "%IP%"},
+        {"remoteControl/sshLogin", "root"},
+        {"remoteControl/helpLink", "https://www.halvardforge.com/wiki850"},
+        {"remoteControl/sshExec", "/opt/rovane/plink.exe"},
+        {"remoteControl/sshArgs", "-batch -ssh -l %USER% -pw %PASSWORD% %IP% %CMD%"},
+        {"Statistics/maximumSamples", "64"},
+        {"Skins/defaultskin", ""},
+        {"Alarms/enableCpuAlarm", "0"},
+        {"Alarms/cpuAlarmPlaysound", "1"},
+        {"Alarms/cpuAlarmKeepPersistance", "1"},
+        {"Alarms/cpuAlarmLoop", "1"},
+        {"Alarms/cpuAlarmPercent", "10"},
+        {"Alarms/cpuAlarmThresold", "60"},
+        {"Alarms/cpuAlarmLoopDelay", "10"},
+        {"Alarms/cpuAlarmSound", ""},
+        {"Alarms/enableRamAlarm", "0"},
+        {"Alarms/enableSwapAlarm", "0"},
+        {"Alarms/ramAlarmPlaysound", "1"},
+        {"Alarms/ramAlarmKeepPersistance", "1"},
+        {"Alarms/ramAlarmLoop", "1"},
+        {"Alarms/ramAlarmPercent", "90"},
+        {"Alarms/ramSwapAlarmPercent", "50"},
+        {"Alarms/ramAlarmLoopDelay", "10"},
+        {"Alarms/ramAlarmSound", ""},
+        {"Alarms/enableDiskAlarm", "0"},
+        {"Alarms/diskAlarmPlaySound", "1"},
+        {"Alarms/diskAlarmKeepPersistance", "1"},
+        {"Alarms/diskAlarmLoop", "1"},
+        {"Alarms/diskAlarmPercent", "90"},
+        {"Alarms/diskAlarmLoopDelay", "10"},
+        {"Alarms/diskAlarmSound", ""},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.first) << QString::fromLatin1(row.first) << QString::fromLatin1(row.second);
+}
+
+// A fresh store gives the defaults; saving right away writes every key.
+void tst_Console::preferenceDefaults()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tst_console-XXXXXX"));
+    QSettings settings(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+    consolePreferences prefs;
+    PreferencesSettings::load(prefs, settings, QStringLiteral("/opt/rovane"));
+    PreferencesSettings::save(prefs, settings);
+    settings.sync();
+
+    QSettings reread(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+    QVERIFY2(reread.contains(key), qPrintable(key));
+    QCOMPARE(reread.value(key).toString(), stored);
+
+    // The flags are texts, never typed booleans.
+    if (key.startsWith(QLatin1String("behaviours/")) && (stored == "0" || stored == "1"))
+        QCOMPARE(int(reread.value(key).userType()), int(QMetaType::QString));
+}
+
+void tst_Console::preferenceColoursAndConversions()
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tst_console-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Statistics/3"), QStringLiteral("not a colour"));
+        settings.setValue(QStringLiteral("Statistics/4"), QColor(1, 2, 3));
+        settings.setValue(QStringLiteral("behaviours/askConfirm"), QStringLiteral("FALSE"));
+        settings.setValue(QStringLiteral("behaviours/paintDetailed"), QStringLiteral("yes"));
+        settings.setValue(QStringLiteral("Alarms/enableCpuAlarm"), QStringLiteral("yes"));
+        settings.setValue(QStringLiteral("management/managementPort"), QStringLiteral("0"));
+        settings.setValue(QStringLiteral("codeeditor/codeIndentationSpaces"), QStringLiteral("x"));
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    consolePreferences prefs;
+    QSignalSpy colours(&prefs, &consolePreferences::colorsChanged);
+    PreferencesSettings::load(prefs, settings, QString());
+
+    QCOMPARE(colours.count(), 1);
+    QVERIFY(!prefs.color(3).isValid());
+    QCOMPARE(prefs.color(4), QColor(1, 2, 3));
+    QCOMPARE(prefs.color(0), QColor(Qt::darkRed));
+    QCOMPARE(prefs.color(29), QColor(Qt::blue));
+    QCOMPARE(prefs.color(30), QColor(Qt::gray));
+    // Boolean conversion for behaviours, integer conversion for alarms.
+    QCOMPARE(prefs.askConfirm, false);
+    QCOMPARE(prefs.paintDetailed, true);
+    QCOMPARE(prefs.enableCpuAlarm, false);
+    // No clamping.
+    QCOMPARE(prefs.managementPort, 0);
+    QCOMPARE(prefs.codeIndentationSpaces, 0);
+
+    prefs.setColor(5, Qt::white);
+    prefs.setColor(5, Qt::white);
+    QCOMPARE(colours.count(), 3);
+}
+
+void tst_Console::preferencesSurviveRestart()
+{
+    {
+        Console first;
+        first.initialize();
+        first.preferences.priority = 77;
+        first.preferences.startFrame = 2.5f;
+        first.preferences.askConfirm = false;
+        first.preferences.sshLogin = QStringLiteral("render");
+        first.preferences.sshPassword = QStringLiteral("s3cret");
+        first.preferences.setColor(7, QColor(10, 20, 30));
+        first.preferences.cpuAlarmSound = QStringLiteral("/tmp/none.wav");
+        first.savePreferences();
+    }
+    const QString file = QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
+                             .filePath(QStringLiteral("Halvard Forge/Rovane/8/Console.conf"));
+    QVERIFY2(QFile::exists(file), qPrintable(file));
+
+    Console second;
+    second.initialize();
+    QCOMPARE(second.preferences.priority, 77);
+    QCOMPARE(second.preferences.startFrame, 2.5f);
+    QCOMPARE(second.preferences.askConfirm, false);
+    QCOMPARE(second.preferences.sshLogin, QStringLiteral("render"));
+    QCOMPARE(second.preferences.sshPassword, QStringLiteral("s3cret"));
+    QVERIFY(second.preferences.sshPasswordInKeyring);
+    QCOMPARE(second.preferences.color(7), QColor(10, 20, 30));
+    QCOMPARE(second.preferences.cpuAlarmSound, QStringLiteral("/tmp/none.wav"));
+}
+
+void tst_Console::sshPasswordNeverInSettingsFile_data()
+{
+    QTest::addColumn<bool>("keyring");
+    QTest::newRow("keyring") << true;
+    QTest::newRow("no keyring") << false;
+}
+
+// The password goes to the keyring or nowhere; a password an older version
+// left in the settings is taken out of the file.
+void tst_Console::sshPasswordNeverInSettingsFile()
+{
+    QFETCH(bool, keyring);
+    std::unique_ptr<SecretStore> store;
+    if (keyring)
+        store = SecretStore::create();
+    else
+        store = std::make_unique<UnavailableSecretStore>();
+
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tst_console-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    {
+        QSettings legacy(path, QSettings::IniFormat);
+        legacy.setValue(QStringLiteral("remoteControl/sshPassword"), QStringLiteral("old-pass"));
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    consolePreferences prefs;
+    PreferencesSettings::load(prefs, settings, QString());
+    PreferencesSettings::loadSecret(prefs, settings, *store);
+    QCOMPARE(prefs.sshPassword, QStringLiteral("old-pass"));
+
+    prefs.sshPassword = QStringLiteral("new-pass");
+    PreferencesSettings::save(prefs, settings);
+    const bool kept = PreferencesSettings::saveSecret(prefs, *store);
+    settings.sync();
+
+    QFile raw(path);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray content = raw.readAll();
+    QVERIFY(!content.contains("pass"));
+    QCOMPARE(kept, keyring);
+    QCOMPARE(prefs.sshPasswordInKeyring, keyring);
+    QCOMPARE(prefs.sshPasswordStorageNote.isEmpty(), keyring);
+
+    consolePreferences reread;
+    QSettings again(path, QSettings::IniFormat);
+    PreferencesSettings::loadSecret(reread, again, *store);
+    QCOMPARE(reread.sshPassword, keyring ? QStringLiteral("new-pass") : QString());
+}

@@ -1,0 +1,120 @@
+#include "tst_console.h"
+
+#include "SingleInstance.h"
+#include "StartupOptions.h"
+
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+void tst_Console::singleInstanceForwardsMessage()
+{
+    SingleInstance first(QStringLiteral("/opt/rovane/console"));
+    QVERIFY(first.listen());
+    QVERIFY(first.socketPath().startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
+    // Only the user reaches the socket: the command line may hold a password.
+    const QFileInfo info(first.socketPath());
+    QVERIFY(info.exists());
+    QVERIFY(!(info.permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther
+                                    | QFileDevice::ReadGroup | QFileDevice::WriteGroup)));
+
+    QSignalSpy received(&first, &SingleInstance::messageReceived);
+    // The second instance blocks while it waits, so it runs on its own thread.
+    bool delivered = false;
+    std::unique_ptr<QThread> sender(QThread::create([&]() {
+        SingleInstance second(QStringLiteral("/opt/rovane/console"));
+        delivered = second.sendMessage(QStringLiteral("/opt/rovane/console -pass secret "), 5000);
+    }));
+    sender->start();
+    QTRY_VERIFY(sender->isFinished());
+    QVERIFY(delivered);
+    QCOMPARE(received.count(), 1);
+    QCOMPARE(received.first().first().toString(),
+             QStringLiteral("/opt/rovane/console -pass secret "));
+
+    // Another program (another key) is not reached.
+    SingleInstance other(QStringLiteral("/opt/other/console"));
+    QVERIFY(!other.sendMessage(QStringLiteral("x"), 500));
+}
+
+void tst_Console::singleInstanceSilentPeerTimesOut()
+{
+    const QString path = SingleInstance::socketPathFor(QStringLiteral("/opt/rovane/silent"));
+    QLocalServer silent;
+    QVERIFY(silent.listen(path));
+    bool delivered = true;
+    qint64 elapsed = 0;
+    std::unique_ptr<QThread> sender(QThread::create([&]() {
+        QElapsedTimer clock;
+        clock.start();
+        SingleInstance second(QStringLiteral("/opt/rovane/silent"));
+        delivered = second.sendMessage(QStringLiteral("hello"), 400);
+        elapsed = clock.elapsed();
+    }));
+    sender->start();
+    QTRY_VERIFY(sender->isFinished());
+    QVERIFY(!delivered);
+    QVERIFY(elapsed < 3000);
+
+    // The socket it left is taken over by the next console that listens.
+    silent.close();
+    SingleInstance next(QStringLiteral("/opt/rovane/silent"));
+    QVERIFY(next.listen());
+}
+
+// The real program hands its command line to the running console and ends
+// with 0, showing nothing.
+void tst_Console::secondProcessHandsOverAndExits()
+{
+    const QString program = QFileInfo(QStringLiteral(ROVANE_CONSOLE_EXE)).canonicalFilePath();
+    QVERIFY(QFileInfo::exists(program));
+    SingleInstance running(program);
+    QVERIFY(running.listen());
+    QSignalSpy received(&running, &SingleInstance::messageReceived);
+
+    QProcess second;
+    second.start(program, {QStringLiteral("-connect"), QStringLiteral("-server"),
+                           QStringLiteral("127.0.0.1")});
+    QVERIFY(second.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 15000);
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(received.first().first().toString(),
+             program + QStringLiteral(" -connect -server 127.0.0.1 "));
+}
+
+void tst_Console::startupOptions_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("templatesDir");
+    QTest::addColumn<bool>("noResources");
+    QTest::addColumn<bool>("multiple");
+    QTest::newRow("none") << QStringList({"console"}) << QString() << false << false;
+    QTest::newRow("all") << QStringList({"console", "-templatesdir", "/t", "-noresources",
+                                         "-allowmultipleinstances"})
+                         << "/t" << true << true;
+    QTest::newRow("templatesdir last") << QStringList({"console", "-templatesdir"}) << QString()
+                                       << false << false;
+    QTest::newRow("folder read as option") << QStringList({"console", "-templatesdir",
+                                                           "-noresources"})
+                                           << "-noresources" << true << false;
+    QTest::newRow("case matters") << QStringList({"console", "-NoResources"}) << QString()
+                                  << false << false;
+}
+
+void tst_Console::startupOptions()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, templatesDir);
+    QFETCH(bool, noResources);
+    QFETCH(bool, multiple);
+    const StartupOptions options = StartupOptions::parse(arguments);
+    QCOMPARE(options.templatesDir, templatesDir);
+    QCOMPARE(options.noResources, noResources);
+    QCOMPARE(options.allowMultipleInstances, multiple);
+    QCOMPARE(StartupOptions::messageText({"a", "b"}), QStringLiteral("a b "));
+}
