@@ -306,6 +306,57 @@ QString RTemplate::buildCommandLine(int platform, const RClientLib::RJob &job, c
                             instance);
 }
 
+int RTemplate::applicationFinder(QString &moduleName, QString &moduleTag)
+{
+    CallbackRun run(this);
+    RPyRef name = apiObject("RTemplateAPI", "RStringRef", nullptr);
+    RPyRef tag = apiObject("RTemplateAPI", "RStringRef", nullptr);
+    if (!name || !tag)
+        throwPythonError();
+    RPyRef result = invoke(m_object, "onApplicationFinder", Py_BuildValue("(OO)", name.get(), tag.get()), nullptr);
+    if (!result)
+        throwPythonError();
+    moduleName = pyToQString(RPyRef(PyObject_CallMethod(name.get(), "getString", nullptr)).get());
+    moduleTag = pyToQString(RPyRef(PyObject_CallMethod(tag.get(), "getString", nullptr)).get());
+    PyErr_Clear();
+    const QVariant kind = pyToVariant(result.get());
+    return kind.isValid() ? kind.toInt() : 0;
+}
+
+namespace {
+bool preferencesCall(PyObject *templ, const char *name, PyObject *first, PyObject *second,
+                     QVariantMap &preferences)
+{
+    RPyRef prefs(propertiesObject(preferences));
+    if (!prefs)
+        throwPythonError();
+    RPyRef args(second ? Py_BuildValue("(OOO)", first, second, prefs.get())
+                       : Py_BuildValue("(OO)", first, prefs.get()));
+    RPyRef result = invoke(templ, name, args.release(), nullptr);
+    if (!result)
+        throwPythonError();
+    RPyRef exported(PyObject_CallMethod(prefs.get(), "_export", nullptr));
+    if (!exported)
+        throwPythonError();
+    preferences = pyToVariant(exported.get()).toMap();
+    return result.get() != Py_None && PyObject_IsTrue(result.get()) == 1;
+}
+} // namespace
+
+bool RTemplate::findApplication(const QString &folder, QVariantMap &preferences)
+{
+    CallbackRun run(this);
+    RPyRef path(pyText(folder));
+    return preferencesCall(m_object, "onFindApplication", path.get(), nullptr, preferences);
+}
+
+bool RTemplate::moduleFound(const QString &executable, const QString &path, QVariantMap &preferences)
+{
+    CallbackRun run(this);
+    RPyRef module(pyText(executable)), folder(pyText(path));
+    return preferencesCall(m_object, "onModuleFound", module.get(), folder.get(), preferences);
+}
+
 QVariant RTemplate::callCallback(const QString &name, const QVariantList &arguments, bool *defined)
 {
     CallbackRun run(this);

@@ -105,6 +105,16 @@ public:
     QString buildCommandLine(int platform, const RClientLib::RJob &job, const RClientLib::RChunk &chunk,
                              const RClientLib::RPropertiesMap &preferences, int instance);
 
+    // Engine scan. onApplicationFinder(module name out, module tag out):
+    // the scan kind (0 none, 1 look for the module, 2 custom) with the
+    // module name and tag it filled in.
+    int applicationFinder(QString &moduleName, QString &moduleTag);
+    // onFindApplication(folder, preferences): true when the folder holds
+    // the application; the preferences (name -> [value, state]) may change.
+    bool findApplication(const QString &folder, QVariantMap &preferences);
+    // onModuleFound(executable, path, preferences): true to keep the match.
+    bool moduleFound(const QString &executable, const QString &path, QVariantMap &preferences);
+
     // Calls any callback by name with plain arguments (see variantToPy);
     // `defined` tells whether the template has it. Throws like the above.
     QVariant callCallback(const QString &name, const QVariantList &arguments, bool *defined = nullptr);

@@ -6,6 +6,7 @@
 #include <rclientlib/RPropertiesMap.h>
 #include <rclientlib/RStringRef.h>
 #include <rframework/RFramework.h>
+#include <rtemplate/CRTemplateScanner.h>
 #include <rtemplate/RClientAPIRegistry.h>
 #include <rtemplate/RConsoleContext.h>
 #include <rtemplate/RManager.h>
@@ -172,6 +173,24 @@ void getSelectedChunkIds(int *jobId, QVector<int> *ids, void *)
 }
 } // namespace fakeConsole
 
+namespace scan {
+QStringList g_visited;
+QStringList g_found;
+bool g_accept = true;
+int g_stopAfter = -1;
+
+bool progress(const char *path, void *)
+{
+    g_visited << QString::fromUtf8(path);
+    return g_stopAfter < 0 || g_visited.size() < g_stopAfter;
+}
+bool found(RTemplateEngine::CRTemplateScannerApp *app, const char *path, void *)
+{
+    g_found << app->getName() + QStringLiteral(" in ") + QString::fromUtf8(path);
+    return g_accept;
+}
+} // namespace scan
+
 } // namespace
 
 class tst_RTemplate : public QObject
@@ -201,6 +220,7 @@ private slots:
     void clientApiRegistry();
     void consoleFunctions();
     void validateJobSubmission();
+    void engineScan();
     void hashesRoundTrip();
     void hashesRefuseBadText_data();
     void hashesRefuseBadText();
@@ -894,6 +914,61 @@ void tst_RTemplate::consoleFunctions()
     RFramework::SetLibraryContext(QStringLiteral("Console"), nullptr);
     g_job->Release();
     g_log->Release();
+}
+
+void tst_RTemplate::engineScan()
+{
+    RManager *manager = RManager::getUniqueClass();
+    QString error;
+    RTemplate *t = manager->parsePython(withId(skeleton("multiframe"), 50), "mf.py", true, error, true);
+    QVERIFY(t);
+    t->Release();
+    t = manager->parsePython(withId(skeleton("singlehost"), 51), "sh.py", true, error, true); // finds nothing
+    QVERIFY(t);
+    t->Release();
+
+    QTemporaryDir root;
+    const QString appFolder = root.path() + QStringLiteral("/My App é/bin");
+    QVERIFY(QDir().mkpath(appFolder));
+    QVERIFY(QDir().mkpath(root.path() + QStringLiteral("/other")));
+    QFile render(appFolder + QStringLiteral("/render"));
+    QVERIFY(render.open(QIODevice::WriteOnly));
+    render.close();
+
+    CRTemplateScanner *scanner = CRTemplateScanner::GetUniqueClass();
+    QCOMPARE(scanner->initAppScanner(), 1);
+    scanner->registerProgressCallback(scan::progress, nullptr);
+    scanner->registerFoundCallback(scan::found, nullptr);
+
+    // Shallow: the match lies two levels down and is not reached.
+    QVERIFY(scanner->startFilesystemScan(false, root.path()));
+    QVERIFY(scan::g_found.isEmpty());
+    QVERIFY(scan::g_visited.contains(root.path()));
+
+    // Rejected, then accepted.
+    scan::g_accept = false;
+    QVERIFY(scanner->startFilesystemScan(true, root.path()));
+    QCOMPARE(scan::g_found, QStringList{QStringLiteral("New template in ") + appFolder});
+    QVERIFY(scanner->results().isEmpty());
+    scan::g_accept = true;
+    QVERIFY(scanner->startFilesystemScan(true, root.path()));
+    QCOMPARE(scanner->results().keys(), QList<int>{50});
+
+    QMap<QString, QString> written;
+    scanner->buildConfiguration([&written](const QString &section, const QString &key, const QString &value) {
+        written.insert(section + QLatin1Char('/') + key, value);
+    });
+    QCOMPARE(written.value("Template_50/EXECUTABLE"), appFolder + QStringLiteral("/render"));
+    QCOMPARE(written.value("Template_50/STARTINGFOLDER"), appFolder);
+    QCOMPARE(written.value("Template_50/Tag"), QStringLiteral("CustomApp"));
+
+    // A progress callback that says stop ends the search with false.
+    scan::g_visited.clear();
+    scan::g_stopAfter = 2;
+    QVERIFY(!scanner->startFilesystemScan(true, root.path()));
+    QCOMPARE(scan::g_visited.size(), 2);
+    scan::g_stopAfter = -1;
+    CRTemplateScanner::DestroyUniqueClass();
 }
 
 void tst_RTemplate::validateJobSubmission()
