@@ -3,6 +3,7 @@
 #include "ConsoleMenuBar.h"
 #include "ConsoleMessages.h"
 #include "SecretStore.h"
+#include "layouts/Workspace.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,12 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifdef ROVANE_HAVE_WIDGETS
-#include "WidgetsEnvironment.h"
-#endif
-#ifdef ROVANE_HAVE_NET
+#include "Background.h"
 #include "QHFTCPSocket.h"
-#endif
+#include "WidgetsEnvironment.h"
+#include "layouts/dispatcherActivityWidget.h"
+#include "layouts/netActivityWidget.h"
 
 Console *g_console = nullptr;
 
@@ -33,7 +33,6 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
     useResources = true;
     currentWorkspaceId = -1;
     skinned = true;
-#ifdef ROVANE_HAVE_WIDGETS
     WidgetsEnvironment::setSkinnedWindows(true);
     WidgetsEnvironment::setPixmapLoader([](const QString &group, const QString &name) {
         QPixmap pixmap;
@@ -46,7 +45,6 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
     WidgetsEnvironment::setDefaultPriorityProvider(
         []() { return g_console ? g_console->preferences.priority : 1; });
     WidgetsEnvironment::setUserDataFolderProvider([]() { return Console::userDataFolder(); });
-#endif
 }
 
 Console::~Console()
@@ -76,11 +74,9 @@ void Console::initialize()
     // history, statistics and remote-log windows belong to the subsystems
     // that define them; they fill their members here when they exist.
 
-#ifdef ROVANE_HAVE_NET
     socket = new QHFTCPSocket(this);
     socket->setSendBufferLimit(1048576);
     socket->setRcvBufferLimit(1048576);
-#endif
     netFilter = 7;
     disconnectRequested = false;
     connectionStep = 7;
@@ -89,9 +85,15 @@ void Console::initialize()
     setMenuWidget(menuBar);
     statusBar()->showMessage(tr("Initializing..."), 1000);
 
+    netActivity = new netActivityWidget(this);
+    dispatcherActivity = new dispatcherActivityWidget(this);
+    netActivity->watch(socket);
+    statusBar()->addPermanentWidget(netActivity);
+    statusBar()->addPermanentWidget(dispatcherActivity);
+
     connected = false;
     viewsBuilt = false;
-    backgroundWidget = new QWidget(this);
+    background = new Background(this);
 
     loadActionIcons();
     createMenus();
@@ -108,8 +110,10 @@ void Console::initialize()
     setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
 
-    setCentralWidget(backgroundWidget);
-    backgroundWidget->show();
+    if (currentWorkspace)
+        currentWorkspace->hideViews();
+    setCentralWidget(background);
+    background->show();
     updateActions();
     viewsBuilt = false;
     statusBar()->showMessage(tr("Ready."));
@@ -156,13 +160,8 @@ void Console::setNetFilter(int bits)
 namespace {
 void sendNetFilter(QHFTCPSocket *socket, int filter)
 {
-#ifdef ROVANE_HAVE_NET
     if (socket)
         socket->send(811, QStringLiteral("%1\n").arg(filter).toUtf8(), 0);
-#else
-    Q_UNUSED(socket)
-    Q_UNUSED(filter)
-#endif
 }
 } // namespace
 
@@ -192,10 +191,8 @@ void Console::socketDataException()
     ConsoleMessages::critical(
         this, tr("Unhandled exception in network data content! Connection will be terminated."));
     disconnectRequested = true;
-#ifdef ROVANE_HAVE_NET
     if (socket)
         socket->disconnectFromHost();
-#endif
 }
 
 void Console::processArgs(const QString &message)
@@ -246,10 +243,8 @@ void Console::closeEvent(QCloseEvent *event)
     saved = saveSubmissionPresets() && saved;
     saved = saveScripts() && saved;
     disconnectRequested = true;
-#ifdef ROVANE_HAVE_NET
     if (socket)
         socket->close();
-#endif
     QApplication::restoreOverrideCursor();
 
     if (!saved

@@ -255,7 +255,6 @@ public:
     bool skinned = true;
     bool useResources = true;
     Background *background = nullptr;
-    QWidget *backgroundWidget = nullptr;
 
     Workspace *currentWorkspace = nullptr;
     Workspace *defaultLeftWorkspace = nullptr;

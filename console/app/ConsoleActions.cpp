@@ -1,7 +1,9 @@
 // What the entries of the File, Management, Actions, View and Help menus do.
 #include "Console.h"
 
+#include "AboutDialog.h"
 #include "ConsoleMessages.h"
+#include "changePasswordDialog.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -119,7 +121,12 @@ void Console::mngActions(const QString &key)
 void Console::actActions(const QString &key)
 {
     if (key == QLatin1String("actChangePassword")) {
-        notAvailableYet(tr("Change password"));
+        changePasswordDialog dialog(this);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        sendRequest(870, QStringLiteral("%1\n%2\n")
+                             .arg(dialog.oldPassword(), dialog.newPassword())
+                             .toUtf8());
     } else if (key == QLatin1String("actRegisterHosts")) {
         notAvailableYet(tr("Register host(s)"));
     } else if (key == QLatin1String("actScanHosts")) {
@@ -215,6 +222,8 @@ void Console::helpActions(const QString &key)
     } else if (key == QLatin1String("helpCheckRelease")) {
         checkForUpdates(true);
     } else if (key == QLatin1String("helpAbout")) {
-        notAvailableYet(tr("About"));
+        AboutDialog about(this, Qt::Popup | Qt::FramelessWindowHint);
+        about.setModal(true);
+        about.exec();
     }
 }

@@ -1,11 +1,7 @@
 #include "ConsoleMessages.h"
 
-#ifdef ROVANE_HAVE_WIDGETS
 #include "QSkinnedInputDialog.h"
 #include "QSkinnedMessageBox.h"
-#else
-#include <QInputDialog>
-#endif
 
 namespace ConsoleMessages {
 
@@ -26,7 +22,6 @@ int show(Kind kind, QWidget *parent, const QString &text, QMessageBox::StandardB
 {
     if (handler())
         return handler()(kind, text, buttons);
-#ifdef ROVANE_HAVE_WIDGETS
     switch (kind) {
     case Kind::Warning:
         return QSkinnedMessageBox::warning(parent, title(), text, buttons);
@@ -37,18 +32,6 @@ int show(Kind kind, QWidget *parent, const QString &text, QMessageBox::StandardB
     default:
         return QSkinnedMessageBox::information(parent, title(), text, buttons);
     }
-#else
-    switch (kind) {
-    case Kind::Warning:
-        return QMessageBox::warning(parent, title(), text, buttons);
-    case Kind::Question:
-        return QMessageBox::question(parent, title(), text, buttons);
-    case Kind::Critical:
-        return QMessageBox::critical(parent, title(), text, buttons);
-    default:
-        return QMessageBox::information(parent, title(), text, buttons);
-    }
-#endif
 }
 } // namespace
 
@@ -96,11 +79,7 @@ QString getText(QWidget *parent, const QString &label, const QString &text, bool
             *ok = confirmed;
         return confirmed ? answer : QString();
     }
-#ifdef ROVANE_HAVE_WIDGETS
     return QSkinnedInputDialog::getText(parent, title(), label, QLineEdit::Normal, text, ok);
-#else
-    return QInputDialog::getText(parent, title(), label, QLineEdit::Normal, text, ok);
-#endif
 }
 
 } // namespace ConsoleMessages

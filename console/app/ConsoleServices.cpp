@@ -4,28 +4,19 @@
 
 #include <QStatusBar>
 
-#ifdef ROVANE_HAVE_NET
 #include "QHFTCPSocket.h"
-#endif
 
 bool Console::sendRequest(int code, const QByteArray &payload)
 {
-#ifdef ROVANE_HAVE_NET
     if (socket && socket->state() == QAbstractSocket::ConnectedState)
         return socket->send(code, payload, 0);
-#else
-    Q_UNUSED(code)
-    Q_UNUSED(payload)
-#endif
     return false;
 }
 
 void Console::disconnectFromDispatcher()
 {
-#ifdef ROVANE_HAVE_NET
     if (socket)
         socket->disconnectFromHost();
-#endif
 }
 
 void Console::liftSocketLimits()

@@ -1,31 +1,25 @@
 // The skins: built-in style sheets first, then the user's own files.
 #include "Console.h"
 
-#include <QApplication>
-#include <QFile>
-
-namespace {
-QString readResource(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
-} // namespace
+#include "ConsoleMessages.h"
+#include "SkinStore.h"
+#include "skin.h"
 
 void Console::loadSkins()
 {
-    // The skin records come with the style subsystem; until then the
-    // console uses the shared sheet alone.
+    qDeleteAll(skins);
+    skins = SkinStore::loadSkins(SkinStore::skinsFolder(userDataFolder()), this);
+    currentSkin = SkinStore::chooseCurrent(skins, preferences.defaultskin);
 }
 
 void Console::applyStyleSheet()
 {
-    qApp->setStyleSheet(readResource(QStringLiteral(":/Styles/shared.qss")));
+    SkinStore::applyStyleSheet(currentSkin);
 }
 
 void Console::saveUserSkins()
 {
-    // Nothing to write without skin records.
+    if (!SkinStore::saveUserSkins(SkinStore::skinsFolder(userDataFolder()), skins))
+        ConsoleMessages::warning(this, tr("Some skins could not be saved: a skin name must be "
+                                          "usable as a file name."));
 }

@@ -15,9 +15,7 @@
 
 #include <rframework/RFramework.h>
 
-#ifdef ROVANE_HAVE_WIDGETS
 #include "QRovaneStyle.h"
-#endif
 
 namespace ConsoleStartup {
 
@@ -119,9 +117,7 @@ int run(QApplication &app)
     if (!options.templatesDir.isEmpty())
         console.templatesFolder = options.templatesDir;
 
-#ifdef ROVANE_HAVE_WIDGETS
     QApplication::setStyle(new QRovaneStyle);
-#endif
     splash.show();
 
     if (!options.allowMultipleInstances) {

@@ -11,14 +11,11 @@
 #include <QComboBox>
 #include <QMenu>
 
-#ifdef ROVANE_HAVE_LAYOUTS
 #include "QSkinnedDockWidget.h"
 #include "layouts/Workspace.h"
 #include "layouts/WorkspaceItem.h"
 #include "layouts/WorkspacesFile.h"
-#endif
 
-#ifdef ROVANE_HAVE_LAYOUTS
 namespace {
 const int SeparatorEntry = 3;
 
@@ -36,7 +33,6 @@ QString viewName(int type, int id)
     }
 }
 } // namespace
-#endif
 
 void Console::setWorkspaceActionsEnabled(bool enabled)
 {
@@ -46,7 +42,6 @@ void Console::setWorkspaceActionsEnabled(bool enabled)
         a->setEnabled(enabled);
 }
 
-#ifdef ROVANE_HAVE_LAYOUTS
 
 void Console::createBuiltInWorkspaces()
 {
@@ -494,98 +489,6 @@ void Console::workspaceRemove()
     chooser->removeItem(index);
 }
 
-#else // without the workspaces library: no views, an empty chooser entry list
-
-void Console::createBuiltInWorkspaces() {}
-
-QSkinnedDockWidget *Console::createViewDock(int, int, const QString &, QMap<QString, QString> *,
-                                            int, bool, bool, const QRect &)
-{
-    return nullptr;
-}
-
-void Console::buildWorkspace()
-{
-    emit jobsViewsChanged();
-}
-
-void Console::storeCurrentWorkspace() {}
-void Console::closeAllViews() {}
-void Console::onDockDestroyed(QDockWidget *) {}
-void Console::removeViewDock(QDockWidget *) {}
-
-QMenu *Console::createViewsMenu()
-{
-    return nullptr;
-}
-
-void Console::createView(int)
-{
-    notAvailableYet(tr("Views"));
-}
-
-Workspace *Console::workspaceAt(int) const
-{
-    return nullptr;
-}
-
-void Console::fillWorkspaceChooser(int)
-{
-    setWorkspaceActionsEnabled(false);
-}
-
-void Console::workspaceChanged(int) {}
-
-bool Console::loadWorkspaces()
-{
-    return false;
-}
-
-bool Console::saveWorkspaces()
-{
-    return true;
-}
-
-int Console::nextWorkspaceId() const
-{
-    return 1;
-}
-
-bool Console::workspaceNameExists(const QString &) const
-{
-    return false;
-}
-
-QList<WorkspaceItem *> Console::queueViews() const
-{
-    return {};
-}
-
-QList<WorkspaceItem *> Console::instancesViews() const
-{
-    return {};
-}
-
-QList<WorkspaceItem *> Console::submissionPanels() const
-{
-    return {};
-}
-
-WorkspaceItem *Console::findWorkspaceItem(int) const
-{
-    return nullptr;
-}
-
-void Console::workspaceActions(const QString &)
-{
-    notAvailableYet(tr("Workspaces"));
-}
-
-void Console::workspaceDuplicate() {}
-void Console::workspaceRename() {}
-void Console::workspaceRemove() {}
-
-#endif
 
 QMenu *Console::createPopupMenu()
 {

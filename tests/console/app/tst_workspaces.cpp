@@ -12,7 +12,6 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#ifdef ROVANE_HAVE_LAYOUTS
 #include "QSkinnedDockWidget.h"
 #include "layouts/Workspace.h"
 #include "layouts/WorkspaceItem.h"
@@ -27,13 +26,9 @@ QStringList chooserTexts(Console &console)
     return texts;
 }
 } // namespace
-#endif
 
 void tst_Console::workspaceDuplicateAndRestore()
 {
-#ifndef ROVANE_HAVE_LAYOUTS
-    QSKIP("built without the workspaces library");
-#else
     ScriptedUser user;
     user.install();
     {
@@ -83,14 +78,10 @@ void tst_Console::workspaceDuplicateAndRestore()
              QStringLiteral("Lighting"));
     QVERIFY(restarted.findWorkspaceItem(4));
     QVERIFY(restarted.findWorkspaceItem(4)->dock);
-#endif
 }
 
 void tst_Console::workspaceNamesChecked()
 {
-#ifndef ROVANE_HAVE_LAYOUTS
-    QSKIP("built without the workspaces library");
-#else
     ScriptedUser user;
     user.install();
     Console console;
@@ -135,14 +126,10 @@ void tst_Console::workspaceNamesChecked()
     console.consoleMenuBar()->workspaceChooser()->setCurrentIndex(3);
     QCOMPARE(console.currentWorkspaceId, -1);
     QCOMPARE(console.consoleMenuBar()->workspaceChooser()->currentIndex(), 0);
-#endif
 }
 
 void tst_Console::workspaceViewsAndRemoval()
 {
-#ifndef ROVANE_HAVE_LAYOUTS
-    QSKIP("built without the workspaces library");
-#else
     ScriptedUser user;
     user.install();
     Console console;
@@ -181,14 +168,10 @@ void tst_Console::workspaceViewsAndRemoval()
 
     // No views menu while no connection shows the views.
     QVERIFY(!console.createViewsMenu());
-#endif
 }
 
 void tst_Console::workspaceSaveFailureAsksBeforeQuitting()
 {
-#ifndef ROVANE_HAVE_LAYOUTS
-    QSKIP("built without the workspaces library");
-#else
     ScriptedUser user;
     user.install();
     Console console;
@@ -217,5 +200,4 @@ void tst_Console::workspaceSaveFailureAsksBeforeQuitting()
     QVERIFY(second.isAccepted());
     QCOMPARE(endedWith, 0);
     QVERIFY(QFile::exists(Console::userDataFile(QStringLiteral("Alarms.xml"))));
-#endif
 }
