@@ -1,0 +1,334 @@
+#include "job.h"
+
+#include "chunk.h"
+#include "jobsBaseModel.h"
+
+#include <rframework/RStringHelper.h>
+
+#include <QCloseEvent>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+JobWindowFactories &windowFactories()
+{
+    static JobWindowFactories factories;
+    return factories;
+}
+
+QString &currentLoginName()
+{
+    static QString name;
+    return name;
+}
+
+constexpr double kProgressScale = 1e6;
+
+} // namespace
+
+job::job(int id, QObject *parent) : QObject(parent), RClientLib::RJob(id)
+{
+    clearJob();
+    // clearJob may reset the id; the constructor's id stands.
+    setJobId(id);
+}
+
+job::~job()
+{
+    if (m_chunksWidget) {
+        if (m_chunksWindow)
+            m_chunksWindow->clearTree();
+        delete m_chunksWidget.data();
+    }
+    clearChunks();
+
+    // Children are released without recursion, so a deep queue cannot
+    // exhaust the stack: a child about to die hands its own children over.
+    QVector<job *> pending;
+    pending.swap(m_children);
+    while (!pending.isEmpty()) {
+        job *child = pending.takeLast();
+        child->m_parent = nullptr;
+        child->m_row = -1;
+        child->m_progressShare = 0;
+        child->m_workingShare = 0;
+        if (child->referenceCount() == 1) {
+            pending += child->m_children;
+            child->m_children.clear();
+            child->m_progressSum = 0;
+            child->m_workingSum = 0;
+        }
+        child->Release();
+    }
+
+    if (m_framesCheck)
+        delete m_framesCheck.data();
+}
+
+double job::getProgress() const
+{
+    if (getJobType() == 0)
+        return RClientLib::RJob::getProgress();
+    double progress = 100.0;
+    if (!m_children.isEmpty())
+        progress = m_progressSum == 0 ? 0.0
+                                      : double(m_progressSum) / kProgressScale / m_children.size();
+    // The folder's record keeps the last value it answered.
+    const_cast<job *>(this)->RClientLib::RJob::setProgress(progress);
+    return progress;
+}
+
+int job::getWorkingNodes() const
+{
+    if (getJobType() == 0)
+        return RClientLib::RJob::getWorkingNodes();
+    return int(qBound<qint64>(INT_MIN, m_workingSum, INT_MAX));
+}
+
+qint64 job::progressShare() const
+{
+    const double progress = getProgress();
+    if (!std::isfinite(progress))
+        return 0;
+    return std::llround(qBound(-1e12, progress, 1e12) * kProgressScale);
+}
+
+void job::appendChild(job *child)
+{
+    child->m_parent = this;
+    child->m_row = m_children.size();
+    m_children.append(child);
+    child->m_progressShare = child->progressShare();
+    child->m_workingShare = child->getWorkingNodes();
+    m_progressSum += child->m_progressShare;
+    m_workingSum += child->m_workingShare;
+}
+
+void job::removeChildAt(int row)
+{
+    job *child = m_children.at(row);
+    m_progressSum -= child->m_progressShare;
+    m_workingSum -= child->m_workingShare;
+    child->m_progressShare = 0;
+    child->m_workingShare = 0;
+    child->m_parent = nullptr;
+    child->m_row = -1;
+    m_children.remove(row);
+    for (int i = row; i < m_children.size(); ++i)
+        m_children.at(i)->m_row = i;
+}
+
+job *job::refreshContribution()
+{
+    job *top = nullptr;
+    job *current = this;
+    while (current->m_parent) {
+        const qint64 progress = current->progressShare();
+        const int working = current->getWorkingNodes();
+        if (progress == current->m_progressShare && working == current->m_workingShare)
+            break;
+        job *folder = current->m_parent;
+        folder->m_progressSum += progress - current->m_progressShare;
+        folder->m_workingSum += working - current->m_workingShare;
+        current->m_progressShare = progress;
+        current->m_workingShare = working;
+        top = folder;
+        current = folder;
+    }
+    return top;
+}
+
+bool job::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_framesCheck && watched == m_framesCheck.data() && event->type() == QEvent::Close) {
+        // Deleted on the next turn: the window is still inside its own
+        // event handling here.
+        m_framesCheck->removeEventFilter(this);
+        m_framesCheck->deleteLater();
+        m_framesCheck = nullptr;
+        return true;
+    }
+    return false;
+}
+
+void job::setWindowFactories(const JobWindowFactories &factories)
+{
+    windowFactories() = factories;
+}
+
+void job::openFramesCheck()
+{
+    if (m_framesCheck) {
+        m_framesCheck->show();
+        return;
+    }
+    if (!windowFactories().framesCheck)
+        return;
+    QWidget *window = windowFactories().framesCheck(this);
+    if (!window)
+        return;
+    m_framesCheck = window;
+    window->show();
+    window->installEventFilter(this);
+}
+
+void job::prepareChunksView()
+{
+    if (hasChunksView()) {
+        clearChunks();
+        return;
+    }
+    if (windowFactories().chunksView) {
+        m_chunksWindow = windowFactories().chunksView(this);
+        m_chunksWidget = m_chunksWindow ? m_chunksWindow->chunksWidget() : nullptr;
+        if (m_chunksWindow)
+            m_chunksWindow->setChunksTitle(tr("Chunks detail - Job %1 (%2)")
+                                               .arg(QString::fromUtf8(getName()))
+                                               .arg(getJobId()));
+    }
+    // The lists exist even without a window, so chunk downloads and
+    // scripts work on a console that shows none.
+    clearChunks();
+    if (!m_chunkList)
+        m_chunkList.reset(new QList<chunk *>);
+    if (!m_chunkMap)
+        m_chunkMap.reset(new QHash<int, chunk *>);
+}
+
+bool job::hasChunksView() const
+{
+    return !m_chunksWidget.isNull();
+}
+
+JobChunksWindow *job::chunksWindow() const
+{
+    return m_chunksWidget ? m_chunksWindow : nullptr;
+}
+
+void job::showChunksView()
+{
+    if (m_chunksWidget)
+        m_chunksWidget->show();
+}
+
+void job::ensureChunkList()
+{
+    if (!m_chunkList)
+        m_chunkList.reset(new QList<chunk *>);
+}
+
+void job::appendChunk(chunk *item)
+{
+    if (!item)
+        return;
+    if (!m_chunkList) {
+        // The job took the caller's reference; with no list to keep it in,
+        // it is dropped here.
+        item->Release();
+        return;
+    }
+    m_chunkList->append(item);
+    if (m_chunkMap)
+        m_chunkMap->insert(item->getChunkId(), item);
+}
+
+void job::clearChunks()
+{
+    if (m_chunkList) {
+        while (!m_chunkList->isEmpty())
+            m_chunkList->takeFirst()->Release();
+    }
+    if (m_chunkMap)
+        m_chunkMap->clear();
+}
+
+void job::updateChunk(chunk *update)
+{
+    if (!update || !m_chunkMap)
+        return;
+    chunk *held = m_chunkMap->value(update->getChunkId(), nullptr);
+    if (!held)
+        return;
+    static_cast<RClientLib::RChunk &>(*held) = static_cast<const RClientLib::RChunk &>(*update);
+    job *owner = held->getJobId() == getJobId() ? this : nullptr;
+    if (!owner) {
+        if (jobsBaseModel *model = jobsBaseModel::current())
+            owner = model->findJob(held->getJobId());
+    }
+    held->setOwnerJob(owner);
+    if (JobChunksWindow *window = chunksWindow())
+        window->updateChunk(held);
+}
+
+int job::chunkCount() const
+{
+    return m_chunkList ? m_chunkList->size() : 0;
+}
+
+qint64 job::duration() const
+{
+    switch (getStatus()) {
+    case 1024:
+    case 2048:
+    case 4096:
+        return getEndTime() - getStartTime();
+    default:
+        return 0;
+    }
+}
+
+void job::copyFrom(const job *source, bool first, bool second)
+{
+    if (source)
+        copyFromJob(*source, first, second);
+}
+
+bool job::attributeString(const QString &name, QString &text, bool *state,
+                          bool *substitution) const
+{
+    QByteArray value;
+    if (!attributeGetString(name.toUtf8(), value, state, substitution))
+        return false;
+    text = QString::fromUtf8(value);
+    return true;
+}
+
+void job::setAttributeString(const QString &name, const QString &text, bool state,
+                             bool substitution)
+{
+    attributeSetString(name.toUtf8(), text.toUtf8(), state, substitution);
+}
+
+void job::setLoginName(const QString &name)
+{
+    currentLoginName() = name;
+}
+
+QString job::loginName()
+{
+    return currentLoginName();
+}
+
+bool job::isOwnJob() const
+{
+    return QString::fromUtf8(getOwner()) == currentLoginName();
+}
+
+bool unmarshallJob(const QByteArray &payload, job *target)
+{
+    if (!target)
+        return false;
+    const int end = payload.indexOf('\0');
+    const QByteArray text = end < 0 ? payload : payload.left(end);
+    const QList<QByteArray> lines = RFramework::RStringHelper::TokenizeString(text, '\n');
+    return target->Unmarshall(lines, nullptr);
+}
+
+void marshallJob(QByteArray &out, const job *source)
+{
+    out.clear();
+    if (source)
+        out = source->Marshall(nullptr);
+}

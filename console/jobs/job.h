@@ -1,0 +1,122 @@
+#pragma once
+
+#include "JobWindows.h"
+
+#include <rclientlib/RJob.h>
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QVector>
+#include <QWidget>
+
+#include <memory>
+
+class chunk;
+class jobsBaseModel;
+
+// The console-side job: a plain job or a queue folder. The record lives in the
+// RJob part; the rest is what only the console needs: the tree links kept by
+// the jobs model, running aggregates of a folder's children, the job's chunk
+// list while its chunks window is open, and the job's two windows.
+//
+// Reference counted: a new job holds one reference, owned by whoever created
+// it; Release() drops one and destroys the job with the last. A folder holds
+// one reference of each of its children. Jobs are never deleted directly and
+// never get a Qt parent once the jobs model holds them.
+class job : public QObject, public RClientLib::RJob
+{
+    Q_OBJECT
+
+public:
+    explicit job(int id = -1, QObject *parent = nullptr);
+    ~job() override;
+
+    job(const job &) = delete;
+    job &operator=(const job &) = delete;
+
+    // A folder answers the average of its children's progress (100 without
+    // children) and the sum of their working nodes, kept up to date as
+    // children change, so reading is O(1).
+    double getProgress() const override;
+    int getWorkingNodes() const override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // Tree links (maintained by the jobs model).
+    job *parentJob() const { return m_parent; }
+    const QVector<job *> &children() const { return m_children; }
+    bool isFolder() const { return getJobType() == 1; }
+
+    // Windows.
+    static void setWindowFactories(const JobWindowFactories &factories);
+    void openFramesCheck();
+    QWidget *framesCheckWindow() const { return m_framesCheck; }
+    void prepareChunksView();
+    bool hasChunksView() const;
+    JobChunksWindow *chunksWindow() const;
+    void showChunksView();
+
+    // Chunk list of the chunks window (none before the first prepare).
+    QList<chunk *> *chunks() const { return m_chunkList.get(); }
+    // Gives the job's chunk list a list without a chunk-id map (documents
+    // read chunks this way).
+    void ensureChunkList();
+    void appendChunk(chunk *item);
+    void clearChunks();
+    void updateChunk(chunk *update);
+    int chunkCount() const;
+
+    qint64 duration() const;
+    void copyFrom(const job *source, bool first, bool second);
+    bool attributeString(const QString &name, QString &text, bool *state = nullptr,
+                         bool *substitution = nullptr) const;
+    void setAttributeString(const QString &name, const QString &text, bool state,
+                            bool substitution);
+
+    // The user logged in to the console ("@directory@" + login after a
+    // directory login); set by the console at login.
+    static void setLoginName(const QString &name);
+    static QString loginName();
+    bool isOwnJob() const;
+
+private:
+    friend class jobsBaseModel;
+
+    // Tree maintenance, used by the jobs model only. Each returns the
+    // topmost job whose aggregates changed (none when nothing changed above).
+    void appendChild(job *child);
+    void removeChildAt(int row);
+    int rowInParentList() const { return m_row; }
+    // Recomputes this job's share in its folder's sums after its record
+    // changed and carries the difference up; returns the highest folder
+    // whose value changed, or none.
+    job *refreshContribution();
+    qint64 progressShare() const;
+
+    job *m_parent = nullptr;
+    QVector<job *> m_children;
+    int m_row = -1;
+
+    // Folder sums over the direct children's shares. Progress is summed in
+    // millionths so that adding and taking away stays exact: a folder whose
+    // children are all at 100 reads exactly 100.
+    qint64 m_progressSum = 0;
+    qint64 m_workingSum = 0;
+    // What this job currently adds to its folder's sums.
+    qint64 m_progressShare = 0;
+    int m_workingShare = 0;
+
+    QPointer<QWidget> m_framesCheck;
+    QPointer<QWidget> m_chunksWidget;
+    JobChunksWindow *m_chunksWindow = nullptr;
+    std::unique_ptr<QList<chunk *>> m_chunkList;
+    std::unique_ptr<QHash<int, chunk *>> m_chunkMap;
+};
+
+// Fills a job from a dispatcher payload (cut at the first NUL, split at
+// "\n"); false when the record cannot be read.
+bool unmarshallJob(const QByteArray &payload, job *target);
+// The job's text form, as sent in submission and edit requests.
+void marshallJob(QByteArray &out, const job *source);

@@ -1,0 +1,774 @@
+#include "jobsBaseModel.h"
+
+#include "job.h"
+
+#include <QDateTime>
+
+namespace {
+
+QPointer<jobsBaseModel> &currentModel()
+{
+    static QPointer<jobsBaseModel> model;
+    return model;
+}
+
+const char *const kColumnKeys[jobsBaseModel::ColumnCount - 1] = {
+    "_builtin_name",
+    "_builtin_lock",
+    "_builtin_timeevent",
+    "_builtin_archive",
+    "_builtin_id",
+    "_builtin_priority",
+    "_builtin_pool",
+    "_builtin_excluded_pool",
+    "_builtin_workingnodes",
+    "_builtin_submittedby",
+    "_builtin_parentid",
+    "_builtin_dependid",
+    "_builtin_engine",
+    "_builtin_maxworkingnodes",
+    "_builtin_packettype",
+    "_builtin_status",
+    "_builtin_progress",
+    "_builtin_packetsize",
+    "_builtin_requeued",
+    "_builtin_paused",
+    "_builtin_skiperrors",
+    "_builtin_submissiontime",
+    "_builtin_type",
+    "_builtin_startedon",
+    "_builtin_completedon",
+    "_builtin_overridemailaddress",
+    "_builtin_mailaddress",
+    "_builtin_overridejobcheck",
+    "_builtin_overridechunkcheck",
+    "_builtin_jobcheck",
+    "_builtin_chunkcheck",
+    "_builtin_jobchecktype",
+    "_builtin_chunkchecktype",
+    "_builtin_notes",
+    "_builtin_totaltime",
+    "_builtin_group",
+    "_builtin_department",
+};
+
+const char *const kColumnTitles[jobsBaseModel::ColumnCount - 1] = {
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Job name"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "L"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "T"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "A"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "ID"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Priority"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Pool"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Pool(X)"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Cpu working"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Owner"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Parent ID"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Depend from"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Engine"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Max cpu working"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Packet type"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Status"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Progress"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Packet size"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Requeued"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Paused"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Skip errors"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Submission Time"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Type"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Started on"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Completed on"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Override Mail Address"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Mail Address"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Override Job Check"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Override Chunk Check"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Job Check"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Chunk Check"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Job Check Type"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Chunk Check Type"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Notes"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Total time"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Job project"),
+    QT_TRANSLATE_NOOP("jobsBaseModel", "Job department"),
+};
+
+const QString kDirectoryPrefix = QStringLiteral("@directory@");
+
+bool isPlain(const job *item)
+{
+    return item->getJobType() == 0;
+}
+
+QDateTime localTime(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds);
+}
+
+} // namespace
+
+jobsBaseModel::jobsBaseModel(QObject *parent) : QAbstractItemModel(parent)
+{
+    if (!currentModel())
+        currentModel() = this;
+}
+
+jobsBaseModel::~jobsBaseModel()
+{
+    // Views see the model go with `destroyed`; the jobs are released
+    // quietly (a folder releases its children).
+    const QVector<job *> roots = m_rootJobs;
+    m_rootJobs.clear();
+    m_jobsById.clear();
+    for (job *item : roots)
+        item->Release();
+    for (auto &entry : m_incoming)
+        entry.second->Release();
+    m_incoming.clear();
+}
+
+jobsBaseModel *jobsBaseModel::current()
+{
+    return currentModel().data();
+}
+
+// ---- item model ----------------------------------------------------------
+
+job *jobsBaseModel::jobAt(const QModelIndex &index)
+{
+    return index.isValid() ? static_cast<job *>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex jobsBaseModel::indexFor(const job *item, int column) const
+{
+    if (!item || item->m_row < 0)
+        return QModelIndex();
+    return createIndex(item->m_row, column, const_cast<job *>(item));
+}
+
+QVector<job *> &jobsBaseModel::listOf(job *folder)
+{
+    return folder ? folder->m_children : m_rootJobs;
+}
+
+QModelIndex jobsBaseModel::index(int row, int column, const QModelIndex &parent) const
+{
+    // Only column 0 has children, as views expect of a tree.
+    if (column < 0 || column >= ColumnCount || row < 0 || (parent.isValid() && parent.column() != 0))
+        return QModelIndex();
+    const QVector<job *> &list = parent.isValid() ? jobAt(parent)->m_children : m_rootJobs;
+    if (row >= list.size())
+        return QModelIndex();
+    return createIndex(row, column, list.at(row));
+}
+
+QModelIndex jobsBaseModel::parent(const QModelIndex &child) const
+{
+    const job *item = jobAt(child);
+    if (!item || !item->m_parent)
+        return QModelIndex();
+    return indexFor(item->m_parent, 0);
+}
+
+int jobsBaseModel::rowCount(const QModelIndex &parent) const
+{
+    if (!parent.isValid())
+        return m_rootJobs.size();
+    if (parent.column() != 0)
+        return 0;
+    return jobAt(parent)->m_children.size();
+}
+
+int jobsBaseModel::columnCount(const QModelIndex &) const
+{
+    return ColumnCount;
+}
+
+bool jobsBaseModel::hasChildren(const QModelIndex &parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+QString jobsBaseModel::poolText(const job *item, bool excluded) const
+{
+    const QString pools = QString::fromUtf8(excluded ? item->getExcludedPools()
+                                                     : item->getIncludedPools());
+    if (!pools.isEmpty())
+        return pools;
+    if (item->getParentId() < 1)
+        return excluded ? QString() : tr("Entire Farm");
+    return tr("Derived from parent");
+}
+
+QString jobsBaseModel::engineName(const job *item) const
+{
+    const QString name = m_templateName ? m_templateName(item->getTemplateID()) : QString();
+    return name.isNull() ? tr("Unavailable") : name;
+}
+
+QVariant jobsBaseModel::displayValue(const job *item, int column) const
+{
+    if (!item)
+        return QVariant();
+    const bool folder = !isPlain(item);
+    switch (column) {
+    case 0:
+        return QString::fromUtf8(item->getName());
+    case 4:
+        return item->getJobId();
+    case 5:
+        return item->getPriority();
+    case 6:
+        return poolText(item, false);
+    case 7:
+        return poolText(item, true);
+    case 8:
+        return QStringLiteral("%1(%2)").arg(item->getWorkingNodes()).arg(item->getMaximumNodes());
+    case 9:
+        return ownerDisplayName(QString::fromUtf8(item->getOwner()));
+    case 10:
+        return item->getParentId();
+    case 11:
+        return QString::fromUtf8(item->getDepends());
+    case 16:
+        return item->getProgress();
+    case 19:
+        return item->getPaused();
+    case 33: {
+        QString memo;
+        item->attributeString(QStringLiteral("memo"), memo);
+        return memo;
+    }
+    case 35:
+        return QString::fromUtf8(item->getProject());
+    case 36:
+        return QString::fromUtf8(item->getDepartment());
+    default:
+        break;
+    }
+    if (folder)
+        return QVariant();
+    switch (column) {
+    case 12:
+        return engineName(item);
+    case 13:
+        return item->getMaximumNodes();
+    case 14:
+        return item->getPacketType();
+    case 15:
+        return item->getStatus();
+    case 17:
+        return item->getPacketSize();
+    case 18:
+        return item->getRequeued();
+    case 20:
+        return item->getExitCodesErrorCheckType();
+    case 21:
+        return localTime(item->getSubmissionTime());
+    case 22:
+        return item->getJobType();
+    case 23:
+        if (item->getStartTime() == 0)
+            return tr("Not started yet!");
+        return localTime(item->getStartTime());
+    case 24:
+        if (item->getEndTime() == 0)
+            return tr("Not available yet!");
+        return localTime(item->getEndTime());
+    case 25:
+        return item->getOverrideMailAddress();
+    case 26:
+        return QString::fromUtf8(item->getMailAddress());
+    case 27:
+        return item->getOverrideNotificationsAtJobLevel();
+    case 28:
+        return item->getOverrideNotificationsAtChunkLevel();
+    case 31:
+        return item->getNotificationsAtJobLevelType();
+    case 32:
+        return item->getNotificationsAtChunkLevelType();
+    case 34:
+        return formatDuration(item->duration());
+    case 37:
+        return item->getLogsErrorCheckType();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant jobsBaseModel::decoration(const job *item, int column) const
+{
+    switch (column) {
+    case 0:
+        if (item->getJobType() == 1)
+            return m_icons[item->getPaused() ? IconPausedFolder : IconFolder];
+        if (item->getPaused())
+            return m_icons[IconPaused];
+        switch (item->getStatus()) {
+        case 2:
+        case 128:
+        case 256:
+        case 8192:
+            return m_icons[IconStarted];
+        case 4:
+            return m_icons[IconWarning];
+        case 8:
+            return m_icons[IconError];
+        case 16:
+        case 32:
+        case 512:
+        case 16384:
+            return m_icons[IconAction];
+        case 1024:
+            return m_icons[IconCompleted];
+        case 2048:
+            return m_icons[IconCompletedWarning];
+        case 4096:
+            return m_icons[IconCompletedError];
+        default:
+            return m_icons[IconOnQueue];
+        }
+    case 1:
+        return item->getLocked() ? QVariant(m_icons[IconLocked]) : QVariant();
+    case 2:
+        if (item->getPauseOn() || item->getResumesOn() || item->getStartsOn())
+            return m_icons[IconTime];
+        return QVariant();
+    case 3:
+        return item->getArchivied() ? QVariant(m_icons[IconArchived]) : QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant jobsBaseModel::toolTip(const job *item, int column) const
+{
+    if (column == 0 && m_showJobsPopups) {
+        QString memo;
+        item->attributeString(QStringLiteral("memo"), memo);
+        return memo.isEmpty() ? tr("No notes available...") : memo;
+    }
+    if (column == 2) {
+        QString text;
+        if (item->getPauseOn())
+            text += QStringLiteral("Will pause at ") + localTime(item->getPauseOn()).toString()
+                    + QLatin1Char('\n');
+        if (item->getResumesOn())
+            text += QStringLiteral("Will resume at ") + localTime(item->getResumesOn()).toString()
+                    + QLatin1Char('\n');
+        if (item->getStartsOn())
+            text += QStringLiteral("Will start at ") + localTime(item->getStartsOn()).toString()
+                    + QLatin1Char('\n');
+        if (!text.isEmpty())
+            return text;
+    }
+    return QVariant();
+}
+
+QVariant jobsBaseModel::data(const QModelIndex &index, int role) const
+{
+    const job *item = jobAt(index);
+    if (!item || index.column() >= ColumnCount)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return displayValue(item, index.column());
+    case Qt::DecorationRole:
+        return decoration(item, index.column());
+    case Qt::ToolTipRole:
+        return toolTip(item, index.column());
+    case Qt::SizeHintRole:
+        return QSize(16, 20);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant jobsBaseModel::headerData(int section, Qt::Orientation, int role) const
+{
+    if (role != Qt::DisplayRole || section < 0 || section >= ColumnCount - 1)
+        return QVariant();
+    return tr(kColumnTitles[section]);
+}
+
+Qt::ItemFlags jobsBaseModel::flags(const QModelIndex &index) const
+{
+    // The root only takes drops (item views refuse anything else there).
+    if (!index.isValid())
+        return Qt::ItemIsDropEnabled;
+    Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (index.column() == 0) {
+        result |= Qt::ItemIsDragEnabled;
+        if (const job *item = jobAt(index); item && item->getJobType() == 1)
+            result |= Qt::ItemIsDropEnabled;
+    }
+    return result;
+}
+
+Qt::DropActions jobsBaseModel::supportedDropActions() const
+{
+    return Qt::MoveAction;
+}
+
+void jobsBaseModel::invalidate()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+// ---- queries -------------------------------------------------------------
+
+job *jobsBaseModel::findJob(int id) const
+{
+    return m_jobsById.value(id, nullptr);
+}
+
+bool jobsBaseModel::hasJob(int id) const
+{
+    return m_jobsById.contains(id);
+}
+
+QModelIndex jobsBaseModel::indexOfJob(int id) const
+{
+    return indexFor(findJob(id), 0);
+}
+
+void jobsBaseModel::counters(int &completed, int &completedWarning, int &completedError,
+                             int &queued, int &active, int &paused, int &locked,
+                             int &archived) const
+{
+    completed = counter(CompletedCount);
+    completedWarning = counter(CompletedWarningCount);
+    completedError = counter(CompletedErrorCount);
+    queued = counter(QueuedCount);
+    active = counter(ActiveCount);
+    paused = counter(PausedCount);
+    locked = counter(LockedCount);
+    archived = counter(ArchivedCount);
+}
+
+int jobsBaseModel::counter(Counter which) const
+{
+    return which >= 0 && which < CounterCount ? m_statusSets[which].size() : 0;
+}
+
+bool jobsBaseModel::isInStatusSet(Counter which, int id) const
+{
+    return which >= 0 && which < CounterCount && m_statusSets[which].contains(id);
+}
+
+QStringList jobsBaseModel::users() const
+{
+    QStringList names;
+    for (auto it = m_ownerCounts.cbegin(); it != m_ownerCounts.cend(); ++it)
+        names.append(ownerDisplayName(it.key()));
+    return names;
+}
+
+QStringList jobsBaseModel::groups() const
+{
+    QStringList names;
+    for (auto it = m_groupCounts.cbegin(); it != m_groupCounts.cend(); ++it)
+        names.append(ownerDisplayName(it.key()));
+    return names;
+}
+
+QStringList jobsBaseModel::departments() const
+{
+    return m_departmentCounts.keys();
+}
+
+bool jobsBaseModel::isTemplateUsed(int templateId) const
+{
+    for (const job *item : m_jobsById) {
+        if (item->getTemplateID() == templateId)
+            return true;
+    }
+    return false;
+}
+
+QSet<int> jobsBaseModel::templatesInUse() const
+{
+    QSet<int> ids;
+    for (const job *item : m_jobsById) {
+        if (item->getTemplateID() > 0)
+            ids.insert(item->getTemplateID());
+    }
+    return ids;
+}
+
+// ---- bookkeeping ---------------------------------------------------------
+
+void jobsBaseModel::countJob(const job *item)
+{
+    if (!item)
+        return;
+    const int id = item->getJobId();
+    if (isPlain(item)) {
+        if (!item->getPaused()) {
+            switch (item->getStatus()) {
+            case 1:
+                m_statusSets[QueuedCount].insert(id);
+                break;
+            case 1024:
+                m_statusSets[CompletedCount].insert(id);
+                break;
+            case 2048:
+                m_statusSets[CompletedWarningCount].insert(id);
+                break;
+            case 4096:
+                m_statusSets[CompletedErrorCount].insert(id);
+                break;
+            default:
+                m_statusSets[ActiveCount].insert(id);
+                break;
+            }
+        }
+        if (item->getArchivied())
+            m_statusSets[ArchivedCount].insert(id);
+    }
+    if (item->getPaused())
+        m_statusSets[PausedCount].insert(id);
+    if (item->getLocked())
+        m_statusSets[LockedCount].insert(id);
+}
+
+void jobsBaseModel::uncountJob(const job *item)
+{
+    // Taken out of every set: a set keyed by the job's earlier record would
+    // otherwise keep the id when the record changed behind the model's back.
+    if (!item)
+        return;
+    const int id = item->getJobId();
+    for (QSet<int> &set : m_statusSets)
+        set.remove(id);
+}
+
+void jobsBaseModel::addName(QMap<QString, int> &table, const QString &name,
+                            jobsBaseModel *model, void (jobsBaseModel::*added)(const QString &))
+{
+    auto it = table.find(name);
+    if (it == table.end()) {
+        table.insert(name, 1);
+        emit(model->*added)(name);
+    } else {
+        ++it.value();
+    }
+}
+
+void jobsBaseModel::removeName(QMap<QString, int> &table, const QString &name,
+                               jobsBaseModel *model,
+                               void (jobsBaseModel::*removed)(const QString &))
+{
+    auto it = table.find(name);
+    if (it == table.end())
+        return;
+    if (it.value() <= 1) {
+        table.erase(it);
+        emit(model->*removed)(name);
+    } else {
+        --it.value();
+    }
+}
+
+void jobsBaseModel::addOwner(const QString &name)
+{
+    addName(m_ownerCounts, name, this, &jobsBaseModel::newUser);
+}
+
+void jobsBaseModel::addDepartment(const QString &name)
+{
+    addName(m_departmentCounts, name, this, &jobsBaseModel::newDepartment);
+}
+
+void jobsBaseModel::addGroup(const QString &name)
+{
+    addName(m_groupCounts, name, this, &jobsBaseModel::newGroup);
+}
+
+void jobsBaseModel::removeOwner(const QString &name)
+{
+    removeName(m_ownerCounts, name, this, &jobsBaseModel::userRemoved);
+}
+
+void jobsBaseModel::removeDepartment(const QString &name)
+{
+    removeName(m_departmentCounts, name, this, &jobsBaseModel::departmentRemoved);
+}
+
+void jobsBaseModel::removeGroup(const QString &name)
+{
+    removeName(m_groupCounts, name, this, &jobsBaseModel::groupRemoved);
+}
+
+void jobsBaseModel::enterNames(const job *item)
+{
+    addOwner(QString::fromUtf8(item->getOwner()));
+    addGroup(QString::fromUtf8(item->getProject()));
+    addDepartment(QString::fromUtf8(item->getDepartment()));
+}
+
+void jobsBaseModel::leaveNames(const job *item)
+{
+    removeOwner(QString::fromUtf8(item->getOwner()));
+    removeGroup(QString::fromUtf8(item->getProject()));
+    removeDepartment(QString::fromUtf8(item->getDepartment()));
+}
+
+void jobsBaseModel::clear()
+{
+    QVector<job *> roots;
+    if (!m_rootJobs.isEmpty()) {
+        beginRemoveRows(QModelIndex(), 0, m_rootJobs.size() - 1);
+        roots.swap(m_rootJobs);
+        endRemoveRows();
+    }
+    m_ownerCounts.clear();
+    m_departmentCounts.clear();
+    m_groupCounts.clear();
+    m_jobsById.clear();
+    for (QSet<int> &set : m_statusSets)
+        set.clear();
+    m_pendingChanges.clear();
+    for (job *item : roots) {
+        item->m_row = -1;
+        item->Release();
+    }
+}
+
+// ---- seams ---------------------------------------------------------------
+
+void jobsBaseModel::setIconLoader(
+    const std::function<QIcon(const QString &, const QString &)> &loader)
+{
+    if (!loader)
+        return;
+    const QString jobs = QStringLiteral("Jobs/");
+    m_icons[IconOnQueue] = loader(jobs, QStringLiteral("jobs/onqueue"));
+    m_icons[IconStarted] = loader(jobs, QStringLiteral("jobs/started"));
+    m_icons[IconCompleted] = loader(jobs, QStringLiteral("jobs/completed"));
+    m_icons[IconWarning] = loader(jobs, QStringLiteral("jobs/warning"));
+    m_icons[IconError] = loader(jobs, QStringLiteral("jobs/error"));
+    m_icons[IconCompletedWarning] = loader(jobs, QStringLiteral("jobs/completedw"));
+    m_icons[IconCompletedError] = loader(jobs, QStringLiteral("jobs/completede"));
+    m_icons[IconLocked] = loader(jobs, QStringLiteral("jobs/locked"));
+    m_icons[IconPaused] = loader(jobs, QStringLiteral("jobs/paused"));
+    m_icons[IconFolder] = loader(jobs, QStringLiteral("jobs/folder"));
+    m_icons[IconPausedFolder] = loader(jobs, QStringLiteral("jobs/paused_folder"));
+    m_icons[IconAction] = loader(jobs, QStringLiteral("jobs/action"));
+    m_icons[IconAction2] = loader(jobs, QStringLiteral("jobs/action"));
+    m_icons[IconArchived] = loader(jobs, QStringLiteral("jobs/archived"));
+    m_icons[IconTime] = loader(QStringLiteral("Instances/"), QStringLiteral("instances/time"));
+}
+
+void jobsBaseModel::setTemplateNameResolver(const std::function<QString(int)> &resolver)
+{
+    m_templateName = resolver;
+}
+
+// ---- batched notifications ----------------------------------------------
+
+void jobsBaseModel::markChanged(const job *item)
+{
+    if (!item)
+        return;
+    m_pendingChanges.insert(item->getJobId());
+    scheduleFlush();
+}
+
+void jobsBaseModel::markAncestorsChanged(job *from, job *top)
+{
+    if (!from)
+        return;
+    markChanged(from);
+    if (!top)
+        return;
+    for (job *folder = from->m_parent; folder; folder = folder->m_parent) {
+        markChanged(folder);
+        if (folder == top)
+            break;
+    }
+}
+
+void jobsBaseModel::scheduleFlush()
+{
+    if (m_flushScheduled)
+        return;
+    m_flushScheduled = true;
+    QMetaObject::invokeMethod(this, &jobsBaseModel::flushPendingChanges, Qt::QueuedConnection);
+}
+
+void jobsBaseModel::flushPendingChanges()
+{
+    m_flushScheduled = false;
+    if (m_pendingChanges.isEmpty())
+        return;
+    QHash<job *, QVector<int>> rowsByFolder;
+    for (int id : qAsConst(m_pendingChanges)) {
+        job *item = findJob(id);
+        if (item && item->m_row >= 0)
+            rowsByFolder[item->m_parent].append(item->m_row);
+    }
+    m_pendingChanges.clear();
+    for (auto it = rowsByFolder.begin(); it != rowsByFolder.end(); ++it) {
+        QVector<int> &rows = it.value();
+        std::sort(rows.begin(), rows.end());
+        const QVector<job *> &list = listOf(it.key());
+        int first = 0;
+        while (first < rows.size()) {
+            int last = first;
+            while (last + 1 < rows.size() && rows.at(last + 1) <= rows.at(last) + 1)
+                ++last;
+            const int top = rows.at(first);
+            const int bottom = rows.at(last);
+            emit dataChanged(createIndex(top, 0, list.at(top)),
+                             createIndex(bottom, ColumnCount - 1, list.at(bottom)));
+            first = last + 1;
+        }
+    }
+}
+
+// ---- conversions ---------------------------------------------------------
+
+QString jobsBaseModel::ownerDisplayName(const QString &name)
+{
+    if (name.startsWith(kDirectoryPrefix))
+        return name.mid(kDirectoryPrefix.size()) + QStringLiteral("(D)");
+    return name;
+}
+
+QString jobsBaseModel::formatDuration(qint64 seconds)
+{
+    if (seconds == 0)
+        return tr("Not available yet!");
+    const qint64 days = seconds / 86400;
+    const qint64 hours = (seconds - days * 86400) / 3600;
+    const qint64 rest = seconds - days * 86400 - hours * 3600;
+    const qint64 minutes = rest / 60;
+    const qint64 secs = rest % 60;
+    if (days != 0)
+        return tr("%1 Days %2 Hours %3 Mins %4 Secs").arg(days).arg(hours).arg(minutes).arg(secs);
+    if (hours != 0)
+        return tr("%1 Hours %2 Mins %3 Secs").arg(hours).arg(minutes).arg(secs);
+    if (minutes != 0)
+        return tr("%1 Mins %2 secs").arg(minutes).arg(secs);
+    return tr("%1 secs").arg(secs);
+}
+
+int jobsBaseModel::builtinColumn(const QString &key)
+{
+    static const QHash<QString, int> columns = [] {
+        QHash<QString, int> map;
+        for (int i = 0; i < ColumnCount - 1; ++i)
+            map.insert(QString::fromLatin1(kColumnKeys[i]), i);
+        return map;
+    }();
+    return columns.value(key, -1);
+}
+
+QString jobsBaseModel::columnKey(int column)
+{
+    if (column < 0 || column >= ColumnCount - 1)
+        return QString();
+    return QString::fromLatin1(kColumnKeys[column]);
+}

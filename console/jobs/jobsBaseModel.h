@@ -1,0 +1,247 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QIcon>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QVector>
+
+#include <functional>
+#include <map>
+
+class job;
+
+// The console's one copy of the dispatcher's job queue: a tree model of
+// folders and jobs with 38 columns, plus the look-ups and bookkeeping the
+// views need (jobs by id, status sets for the queue bar, owner, project and
+// department names in use) and the state of the local queue cache.
+//
+// Every job of the tree, and every job waiting in the incoming map, is held
+// by one reference owned by the model (a folder holds its children's).
+// Jobs handed to the model are detached from any Qt parent.
+//
+// Live updates only mark rows as changed; the dataChanged notifications go
+// out once per event-loop turn, one per contiguous range of rows
+// (flushPendingChanges sends them at once).
+class jobsBaseModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int ColumnCount = 38;
+
+    enum Counter {
+        CompletedCount,
+        CompletedWarningCount,
+        CompletedErrorCount,
+        QueuedCount,
+        ActiveCount,
+        PausedCount,
+        LockedCount,
+        ArchivedCount,
+        CounterCount
+    };
+
+    explicit jobsBaseModel(QObject *parent = nullptr);
+    ~jobsBaseModel() override;
+
+    // The queue model the console works with (the first one created that is
+    // still alive); chunks use it to find their job again.
+    static jobsBaseModel *current();
+
+    // Item model.
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    Qt::DropActions supportedDropActions() const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+
+    // The job of an index (its internal pointer), or none.
+    static job *jobAt(const QModelIndex &index);
+    // The value a column shows for a job, without building an index.
+    QVariant displayValue(const job *item, int column) const;
+
+    // Queries.
+    job *findJob(int id) const;
+    bool hasJob(int id) const;
+    QModelIndex indexOfJob(int id) const;
+    const QVector<job *> &rootJobs() const { return m_rootJobs; }
+    int jobCount() const { return m_jobsById.size(); }
+    void counters(int &completed, int &completedWarning, int &completedError, int &queued,
+                  int &active, int &paused, int &locked, int &archived) const;
+    int counter(Counter which) const;
+    bool isInStatusSet(Counter which, int id) const;
+    QStringList users() const;
+    QStringList groups() const;
+    QStringList departments() const;
+    bool isTemplateUsed(int templateId) const;
+    QSet<int> templatesInUse() const;
+
+    // Status sets.
+    void countJob(const job *item);
+    void uncountJob(const job *item);
+
+    // Names in use.
+    void addOwner(const QString &name);
+    void addDepartment(const QString &name);
+    void addGroup(const QString &name);
+    void removeOwner(const QString &name);
+    void removeDepartment(const QString &name);
+    void removeGroup(const QString &name);
+
+    // Empties the tree (one removal of all top rows), the look-ups, the name
+    // tables and the status sets; the incoming map stays.
+    void clear();
+
+    // Incoming map: jobs received or loaded, not yet placed. Each takes over
+    // the caller's reference of the job given.
+    void storeIncoming(job *item);
+    void dropIncoming(int id);
+    void replaceIncoming(job *item);
+    void clearIncoming();
+    job *findIncoming(int id) const;
+    int incomingCount() const { return int(m_incoming.size()); }
+
+    // While a jobs download runs, live changes go to the incoming map so the
+    // tree built at its end holds them. The console sets it when it asks for
+    // the queue (824 or 916) and whenever a resynchronisation starts;
+    // buildFromIncoming ends it.
+    void setTransferRunning(bool running) { m_transferRunning = running; }
+    bool isTransferRunning() const { return m_transferRunning; }
+
+    // Live messages of the dispatcher. Each takes over the reference of the
+    // job given. A message that would break the tree is refused with a log
+    // line; the tree stays as it was.
+    bool addJob(job *item);          // 1027
+    bool updateJob(job *update);     // 1026
+    void removeJob(int id);          // 1028, one id
+    void removeJobs(const QList<int> &ids);
+    bool moveJob(int id, int oldParentId, int newParentId); // 877
+
+    // End of a download (1024, 1078): rebuilds the tree from incoming in one
+    // reset, between goingToDeleteAll and finishedDeletingAll.
+    void buildFromIncoming();
+
+    // Queue cache.
+    bool saveCache(const QString &path, const QString &dispatcherAddress,
+                   const QString &userName, QString *error = nullptr);
+    void cacheJobs();
+    bool loadCache(const QString &path, QString *error = nullptr);
+    bool cacheMatches(const QString &dispatcherAddress, const QString &userName) const;
+    QString cacheAddress() const { return m_cacheAddress; }
+    QString cacheUser() const { return m_cacheUser; }
+    qint64 lastUpdateTime() const { return m_lastUpdateTime; }
+
+    // Console seams: preferences, icons and the template names of the
+    // engine column.
+    void setShowJobsPopups(bool show) { m_showJobsPopups = show; }
+    bool showJobsPopups() const { return m_showJobsPopups; }
+    void setShowFloating(bool show) { m_showFloating = show; }
+    bool showFloating() const { return m_showFloating; }
+    // Loads the 15 icons with the console's icon loader: (skin group,
+    // icon name) -> icon.
+    void setIconLoader(const std::function<QIcon(const QString &, const QString &)> &loader);
+    // Template id -> template name; a null text means no such template.
+    void setTemplateNameResolver(const std::function<QString(int)> &resolver);
+
+    // Sends the dataChanged notifications collected so far.
+    void flushPendingChanges();
+
+    // Conversions.
+    static QString ownerDisplayName(const QString &name);
+    static QString formatDuration(qint64 seconds);
+    static int builtinColumn(const QString &key);
+    static QString columnKey(int column);
+
+public slots:
+    void invalidate();
+
+signals:
+    void jobRemoved(long id);
+    void jobUpdated(long id);
+    void newUser(const QString &name);
+    void userRemoved(const QString &name);
+    void newDepartment(const QString &name);
+    void departmentRemoved(const QString &name);
+    void newGroup(const QString &name);
+    void groupRemoved(const QString &name);
+    void finishedDeletingAll();
+    void goingToDeleteAll();
+    // A request for the dispatcher (code, value, payload); the console sends
+    // it on its socket. Drops send the move request 809.
+    void requestToDispatcher(quint32 code, quint32 value, const QByteArray &payload);
+
+private:
+    enum IconId {
+        IconOnQueue,
+        IconStarted,
+        IconCompleted,
+        IconWarning,
+        IconError,
+        IconCompletedWarning,
+        IconCompletedError,
+        IconLocked,
+        IconPaused,
+        IconFolder,
+        IconPausedFolder,
+        IconAction,
+        IconAction2,
+        IconArchived,
+        IconTime,
+        IconCount
+    };
+
+    QModelIndex indexFor(const job *item, int column = 0) const;
+    QVector<job *> &listOf(job *folder);
+    void placeJob(job *item, job *folder);
+    void takeJob(job *item);
+    void enterNames(const job *item);
+    void leaveNames(const job *item);
+    void markChanged(const job *item);
+    void markAncestorsChanged(job *from, job *top);
+    void scheduleFlush();
+    bool isInSubtree(const job *candidate, const job *root) const;
+    bool applyUpdate(job *held, job *update);
+    bool relocate(job *item, int newParentId, const char *context);
+    QVariant decoration(const job *item, int column) const;
+    QVariant toolTip(const job *item, int column) const;
+    QString poolText(const job *item, bool excluded) const;
+    QString engineName(const job *item) const;
+
+    static void addName(QMap<QString, int> &table, const QString &name, jobsBaseModel *model,
+                        void (jobsBaseModel::*added)(const QString &));
+    static void removeName(QMap<QString, int> &table, const QString &name,
+                           jobsBaseModel *model,
+                           void (jobsBaseModel::*removed)(const QString &));
+
+    QVector<job *> m_rootJobs;
+    QString m_cacheAddress;
+    QString m_cacheUser;
+    qint64 m_lastUpdateTime = 0;
+    std::map<int, job *> m_incoming;
+    QHash<int, job *> m_jobsById;
+    QMap<QString, int> m_ownerCounts;
+    QMap<QString, int> m_departmentCounts;
+    QMap<QString, int> m_groupCounts;
+    QSet<int> m_statusSets[CounterCount];
+    QIcon m_icons[IconCount];
+
+    bool m_transferRunning = false;
+    bool m_showJobsPopups = true;
+    bool m_showFloating = false;
+    std::function<QString(int)> m_templateName;
+
+    QSet<int> m_pendingChanges;
+    bool m_flushScheduled = false;
+};

@@ -1,0 +1,432 @@
+// The jobs model's side of the dispatcher's queue messages: the incoming
+// map, placing, changing, moving and removing jobs, and building the tree
+// at the end of a download.
+#include "jobsBaseModel.h"
+
+#include "job.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcJobsModel, "rovane.jobs.model")
+
+namespace {
+
+// Parent ids below 1 all name the root of the queue.
+int folderIdOf(int parentId)
+{
+    return parentId < 1 ? 0 : parentId;
+}
+
+} // namespace
+
+// ---- incoming map --------------------------------------------------------
+
+void jobsBaseModel::storeIncoming(job *item)
+{
+    if (!item)
+        return;
+    item->setParent(nullptr);
+    const int id = item->getJobId();
+    auto it = m_incoming.find(id);
+    if (it != m_incoming.end()) {
+        if (it->second != item)
+            it->second->Release();
+        it->second = item;
+    } else {
+        m_incoming.emplace(id, item);
+    }
+}
+
+void jobsBaseModel::dropIncoming(int id)
+{
+    auto it = m_incoming.find(id);
+    if (it == m_incoming.end())
+        return;
+    job *item = it->second;
+    m_incoming.erase(it);
+    item->Release();
+}
+
+void jobsBaseModel::replaceIncoming(job *item)
+{
+    if (!item)
+        return;
+    auto it = m_incoming.find(item->getJobId());
+    if (it == m_incoming.end()) {
+        item->Release();
+        return;
+    }
+    item->setParent(nullptr);
+    if (it->second != item)
+        it->second->Release();
+    it->second = item;
+}
+
+void jobsBaseModel::clearIncoming()
+{
+    std::map<int, job *> pending;
+    pending.swap(m_incoming);
+    for (auto &entry : pending)
+        entry.second->Release();
+}
+
+job *jobsBaseModel::findIncoming(int id) const
+{
+    auto it = m_incoming.find(id);
+    return it == m_incoming.end() ? nullptr : it->second;
+}
+
+// ---- tree ----------------------------------------------------------------
+
+void jobsBaseModel::placeJob(job *item, job *folder)
+{
+    QVector<job *> &list = listOf(folder);
+    const int row = list.size();
+    beginInsertRows(indexFor(folder), row, row);
+    if (folder) {
+        folder->appendChild(item);
+    } else {
+        item->m_parent = nullptr;
+        item->m_row = row;
+        m_rootJobs.append(item);
+    }
+    endInsertRows();
+    if (folder)
+        markAncestorsChanged(folder, folder->refreshContribution());
+}
+
+void jobsBaseModel::takeJob(job *item)
+{
+    job *folder = item->m_parent;
+    const int row = item->m_row;
+    Q_ASSERT(row >= 0 && listOf(folder).value(row) == item);
+    beginRemoveRows(indexFor(folder), row, row);
+    if (folder) {
+        folder->removeChildAt(row);
+    } else {
+        m_rootJobs.remove(row);
+        for (int i = row; i < m_rootJobs.size(); ++i)
+            m_rootJobs.at(i)->m_row = i;
+        item->m_row = -1;
+    }
+    endRemoveRows();
+    if (folder)
+        markAncestorsChanged(folder, folder->refreshContribution());
+}
+
+bool jobsBaseModel::isInSubtree(const job *candidate, const job *root) const
+{
+    for (const job *walk = candidate; walk; walk = walk->m_parent) {
+        if (walk == root)
+            return true;
+    }
+    return false;
+}
+
+bool jobsBaseModel::addJob(job *item)
+{
+    if (!item)
+        return false;
+    item->setParent(nullptr);
+    if (m_transferRunning) {
+        // The tree is rebuilt from incoming when the download ends; a job
+        // placed in the tree now would be lost then.
+        storeIncoming(item);
+        return true;
+    }
+    const int id = item->getJobId();
+    if (job *held = findJob(id)) {
+        qCWarning(lcJobsModel) << "job" << id << "added while already held; applied as a change";
+        const bool applied = applyUpdate(held, item);
+        item->Release();
+        return applied;
+    }
+    job *folder = nullptr;
+    if (item->getParentId() >= 1) {
+        folder = findJob(item->getParentId());
+        if (!folder) {
+            qCWarning(lcJobsModel) << "job" << id << "added under folder" << item->getParentId()
+                                   << "which is not held; dropped";
+            item->Release();
+            return false;
+        }
+    }
+    countJob(item);
+    m_jobsById.insert(id, item);
+    placeJob(item, folder);
+    enterNames(item);
+    return true;
+}
+
+bool jobsBaseModel::updateJob(job *update)
+{
+    if (!update)
+        return false;
+    update->setParent(nullptr);
+    if (m_transferRunning) {
+        replaceIncoming(update);
+        return true;
+    }
+    job *held = findJob(update->getJobId());
+    if (!held) {
+        update->Release();
+        return false;
+    }
+    const bool applied = applyUpdate(held, update);
+    update->Release();
+    return applied;
+}
+
+bool jobsBaseModel::applyUpdate(job *held, job *update)
+{
+    const int id = held->getJobId();
+    if (held->getOwner() != update->getOwner()) {
+        removeOwner(QString::fromUtf8(held->getOwner()));
+        addOwner(QString::fromUtf8(update->getOwner()));
+    }
+    if (held->getDepartment() != update->getDepartment()) {
+        removeDepartment(QString::fromUtf8(held->getDepartment()));
+        addDepartment(QString::fromUtf8(update->getDepartment()));
+    }
+    if (held->getProject() != update->getProject()) {
+        removeGroup(QString::fromUtf8(held->getProject()));
+        addGroup(QString::fromUtf8(update->getProject()));
+    }
+
+    uncountJob(held);
+    const int oldParentId = held->getParentId();
+    held->copyFrom(update, true, true);
+    held->setJobId(id);
+    countJob(held);
+
+    // The row follows the record: a changed parent id moves it, or, when
+    // the new folder cannot take it, the record keeps the parent it has.
+    const int wantedParentId = held->getParentId();
+    if (folderIdOf(wantedParentId) != folderIdOf(oldParentId)) {
+        held->setParentId(oldParentId);
+        relocate(held, wantedParentId, "change");
+    }
+
+    markAncestorsChanged(held, held->refreshContribution());
+    emit jobUpdated(id);
+    return true;
+}
+
+bool jobsBaseModel::relocate(job *item, int newParentId, const char *context)
+{
+    const int id = item->getJobId();
+    job *target = nullptr;
+    if (newParentId >= 1) {
+        target = findJob(newParentId);
+        if (!target) {
+            qCWarning(lcJobsModel) << context << "of job" << id << "into folder" << newParentId
+                                   << "which is not held; refused";
+            return false;
+        }
+        if (isInSubtree(target, item)) {
+            qCWarning(lcJobsModel) << context << "of job" << id << "into its own subtree ("
+                                   << newParentId << "); refused";
+            return false;
+        }
+    }
+    job *source = item->m_parent;
+    if (source == target) {
+        item->setParentId(newParentId);
+        markChanged(item);
+        return true;
+    }
+    const int row = item->m_row;
+    const int targetRow = listOf(target).size();
+    if (!beginMoveRows(indexFor(source), row, row, indexFor(target), targetRow)) {
+        qCWarning(lcJobsModel) << context << "of job" << id << "refused by the model";
+        return false;
+    }
+    if (source) {
+        source->removeChildAt(row);
+    } else {
+        m_rootJobs.remove(row);
+        for (int i = row; i < m_rootJobs.size(); ++i)
+            m_rootJobs.at(i)->m_row = i;
+    }
+    if (target) {
+        target->appendChild(item);
+    } else {
+        item->m_parent = nullptr;
+        item->m_row = m_rootJobs.size();
+        m_rootJobs.append(item);
+    }
+    endMoveRows();
+    item->setParentId(newParentId);
+    if (source)
+        markAncestorsChanged(source, source->refreshContribution());
+    if (target)
+        markAncestorsChanged(target, target->refreshContribution());
+    markChanged(item);
+    return true;
+}
+
+bool jobsBaseModel::moveJob(int id, int oldParentId, int newParentId)
+{
+    if (job *pending = findIncoming(id)) {
+        if (pending->getParentId() == oldParentId) {
+            pending->setParentId(newParentId);
+            return true;
+        }
+    }
+    job *held = findJob(id);
+    if (!held)
+        return false;
+    if (folderIdOf(held->getParentId()) != folderIdOf(oldParentId)) {
+        qCWarning(lcJobsModel) << "move of job" << id << "from folder" << oldParentId
+                               << "ignored: it is held in folder" << held->getParentId();
+        return false;
+    }
+    return relocate(held, newParentId, "move");
+}
+
+void jobsBaseModel::removeJobs(const QList<int> &ids)
+{
+    for (int id : ids)
+        removeJob(id);
+}
+
+void jobsBaseModel::removeJob(int id)
+{
+    if (m_transferRunning) {
+        dropIncoming(id);
+        return;
+    }
+    job *item = findJob(id);
+    if (!item)
+        return;
+
+    // One row removal takes the whole subtree out of the views.
+    takeJob(item);
+
+    // Everything below, children before their folder, in row order.
+    QVector<job *> order;
+    QVector<QPair<job *, int>> stack{qMakePair(item, 0)};
+    while (!stack.isEmpty()) {
+        const int top = stack.size() - 1;
+        job *folder = stack.at(top).first;
+        const int next = stack.at(top).second;
+        if (next < folder->m_children.size()) {
+            stack[top].second = next + 1;
+            stack.append(qMakePair(folder->m_children.at(next), 0));
+        } else {
+            order.append(folder);
+            stack.removeLast();
+        }
+    }
+
+    for (job *gone : qAsConst(order)) {
+        uncountJob(gone);
+        leaveNames(gone);
+        m_jobsById.remove(gone->getJobId());
+        m_pendingChanges.remove(gone->getJobId());
+    }
+    // Unlink first, so a job kept alive elsewhere (a script, a window)
+    // holds no pointer into the released subtree.
+    for (job *gone : qAsConst(order)) {
+        gone->m_children.clear();
+        gone->m_progressSum = 0;
+        gone->m_workingSum = 0;
+        gone->m_progressShare = 0;
+        gone->m_workingShare = 0;
+        gone->m_parent = nullptr;
+        gone->m_row = -1;
+    }
+    for (job *gone : qAsConst(order)) {
+        const int goneId = gone->getJobId();
+        gone->Release();
+        emit jobRemoved(goneId);
+    }
+}
+
+void jobsBaseModel::buildFromIncoming()
+{
+    emit goingToDeleteAll();
+    beginResetModel();
+
+    QVector<job *> oldRoots;
+    oldRoots.swap(m_rootJobs);
+    m_jobsById.clear();
+    m_ownerCounts.clear();
+    m_departmentCounts.clear();
+    m_groupCounts.clear();
+    for (QSet<int> &set : m_statusSets)
+        set.clear();
+    m_pendingChanges.clear();
+
+    // Children by folder id, each list in ascending id order.
+    QHash<int, QVector<job *>> byFolder;
+    QVector<job *> order;
+    for (auto &entry : m_incoming) {
+        job *item = entry.second;
+        item->m_parent = nullptr;
+        item->m_children.clear();
+        item->m_row = -1;
+        item->m_progressSum = item->m_workingSum = 0;
+        item->m_progressShare = item->m_workingShare = 0;
+        if (item->getParentId() < 1) {
+            item->m_row = m_rootJobs.size();
+            m_rootJobs.append(item);
+            order.append(item);
+        } else {
+            byFolder[item->getParentId()].append(item);
+        }
+    }
+    m_incoming.clear();
+
+    // Parents before children, level by level.
+    for (int i = 0; i < order.size(); ++i) {
+        job *folder = order.at(i);
+        auto it = byFolder.find(folder->getJobId());
+        if (it == byFolder.end())
+            continue;
+        const QVector<job *> children = it.value();
+        byFolder.erase(it);
+        for (job *child : children) {
+            child->m_parent = folder;
+            child->m_row = folder->m_children.size();
+            folder->m_children.append(child);
+            order.append(child);
+        }
+    }
+
+    for (job *item : qAsConst(order)) {
+        m_jobsById.insert(item->getJobId(), item);
+        countJob(item);
+    }
+    // Folder sums from the leaves up: every child comes after its folder.
+    for (int i = order.size() - 1; i >= 0; --i) {
+        job *item = order.at(i);
+        item->m_progressShare = item->progressShare();
+        item->m_workingShare = item->getWorkingNodes();
+        if (job *folder = item->m_parent) {
+            folder->m_progressSum += item->m_progressShare;
+            folder->m_workingSum += item->m_workingShare;
+        }
+    }
+
+    // Jobs whose folder never arrived (or whose parent ids loop).
+    int orphans = 0;
+    for (auto it = byFolder.begin(); it != byFolder.end(); ++it) {
+        for (job *item : qAsConst(it.value())) {
+            ++orphans;
+            item->Release();
+        }
+    }
+    if (orphans)
+        qCWarning(lcJobsModel) << orphans << "jobs without a held folder dropped from the queue";
+
+    m_transferRunning = false;
+    endResetModel();
+    for (job *item : qAsConst(order))
+        enterNames(item);
+    for (job *item : qAsConst(oldRoots)) {
+        item->m_row = -1;
+        item->Release();
+    }
+    emit finishedDeletingAll();
+}

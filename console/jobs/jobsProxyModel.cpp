@@ -1,0 +1,481 @@
+#include "jobsProxyModel.h"
+
+#include "job.h"
+#include "jobsBaseModel.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kNameKey = QStringLiteral("_builtin_name");
+
+QStringList splitList(const QByteArray &text)
+{
+    return QString::fromUtf8(text).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+bool sharesName(const QStringList &wanted, const QStringList &have)
+{
+    for (const QString &name : wanted) {
+        if (have.contains(name))
+            return true;
+    }
+    return false;
+}
+
+double orderedDouble(double value)
+{
+    return std::isnan(value) ? -std::numeric_limits<double>::infinity() : value;
+}
+
+// The left value before the right one, by the kind of the left value. Empty
+// values (most columns of a folder) sort after every value, so the order
+// stays a strict weak order whatever the column holds.
+bool variantLess(const QVariant &left, const QVariant &right)
+{
+    if (!left.isValid())
+        return false;
+    if (!right.isValid())
+        return true;
+    switch (left.userType()) {
+    case QMetaType::Bool:
+        return left.toBool() < right.toBool();
+    case QMetaType::Int:
+        return left.toInt() < right.toInt();
+    case QMetaType::UInt:
+        return left.toUInt() < right.toUInt();
+    case QMetaType::LongLong:
+        return left.toLongLong() < right.toLongLong();
+    case QMetaType::ULongLong:
+        return left.toULongLong() < right.toULongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return orderedDouble(left.toDouble()) < orderedDouble(right.toDouble());
+    case QMetaType::QChar:
+        return left.toChar() < right.toChar();
+    case QMetaType::QDate:
+        return left.toDate() < right.toDate();
+    case QMetaType::QTime:
+        return left.toTime() < right.toTime();
+    case QMetaType::QDateTime:
+        return left.toDateTime().toSecsSinceEpoch() < right.toDateTime().toSecsSinceEpoch();
+    default:
+        return QString::localeAwareCompare(left.toString(), right.toString()) < 0;
+    }
+}
+
+} // namespace
+
+jobsProxyModel::jobsProxyModel(QObject *parent, const HeaderColumnList *columns,
+                               bool foldersOnly, const QSet<int> *hiddenIds)
+    : QSortFilterProxyModel(parent),
+      m_columns(columns),
+      m_foldersOnly(foldersOnly),
+      m_hiddenIds(hiddenIds)
+{
+    setDynamicSortFilter(true);
+}
+
+void jobsProxyModel::setSourceModel(QAbstractItemModel *model)
+{
+    m_jobs = qobject_cast<jobsBaseModel *>(model);
+    m_shownColumns = m_columns ? m_columns->size() : 0;
+    const int sourceColumns = model ? model->columnCount() : 0;
+    m_extraColumns = qMax(0, m_shownColumns - sourceColumns);
+    QSortFilterProxyModel::setSourceModel(model);
+}
+
+void jobsProxyModel::refilterIf(bool refilter)
+{
+    if (refilter)
+        invalidateFilter();
+}
+
+void jobsProxyModel::setStatusFilter(int mask)
+{
+    m_statusMask = mask;
+    invalidateFilter();
+}
+
+void jobsProxyModel::setEngineFilter(const QString &filter, bool refilter)
+{
+    m_engineFilter = filter;
+    m_engineIds.clear();
+    for (const QString &part : filter.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (ok)
+            m_engineIds.insert(id);
+    }
+    refilterIf(refilter);
+}
+
+void jobsProxyModel::setFolderFilter(bool on, bool refilter)
+{
+    m_folderFilter = on;
+    refilterIf(refilter);
+}
+
+void jobsProxyModel::setUserFilter(const QString &filter, bool refilter)
+{
+    m_userFilter = filter;
+    refilterIf(refilter);
+}
+
+void jobsProxyModel::setDepartmentFilter(const QString &filter, bool refilter)
+{
+    m_departmentFilter = filter;
+    refilterIf(refilter);
+}
+
+void jobsProxyModel::setGroupFilter(const QString &filter, bool refilter)
+{
+    m_groupFilter = filter;
+    refilterIf(refilter);
+}
+
+void jobsProxyModel::setTextFilter(const QString &filter, bool refilter)
+{
+    m_textFilter = filter;
+    refilterIf(refilter);
+}
+
+void jobsProxyModel::setPoolFilter(const QStringList &pools, bool refilter)
+{
+    m_poolFilter = pools;
+    refilterIf(refilter);
+}
+
+void jobsProxyModel::setExcludedPoolFilter(const QStringList &pools, bool refilter)
+{
+    m_excludedPoolFilter = pools;
+    refilterIf(refilter);
+}
+
+// ---- columns ---------------------------------------------------------------
+
+QString jobsProxyModel::keyOf(int column) const
+{
+    if (!m_columns || column < 0 || column >= m_columns->size())
+        return QString();
+    return m_columns->at(column)->content();
+}
+
+int jobsProxyModel::columnCount(const QModelIndex &parent) const
+{
+    if (!sourceModel())
+        return 0;
+    return QSortFilterProxyModel::columnCount(parent) + m_extraColumns;
+}
+
+QModelIndex jobsProxyModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
+    if (column < sourceColumns || column >= columnCount(parent))
+        return QSortFilterProxyModel::index(row, column, parent);
+    // A view column beyond the source's columns: the row's mapping with a
+    // column of its own; its data comes from the row's job.
+    const QModelIndex first = QSortFilterProxyModel::index(row, 0, parent);
+    if (!first.isValid())
+        return QModelIndex();
+    return createIndex(row, column, first.internalPointer());
+}
+
+QModelIndex jobsProxyModel::sibling(int row, int column, const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return QModelIndex();
+    return this->index(row, column, index.parent());
+}
+
+QModelIndex jobsProxyModel::sourceRowIndex(const QModelIndex &proxyIndex) const
+{
+    if (!proxyIndex.isValid())
+        return QModelIndex();
+    const QModelIndex first = proxyIndex.column() == 0
+                                  ? proxyIndex
+                                  : QSortFilterProxyModel::index(proxyIndex.row(), 0,
+                                                                 proxyIndex.parent());
+    return mapToSource(first);
+}
+
+job *jobsProxyModel::jobAt(const QModelIndex &proxyIndex) const
+{
+    return jobsBaseModel::jobAt(sourceRowIndex(proxyIndex));
+}
+
+QVariant jobsProxyModel::headerData(int section, Qt::Orientation, int role) const
+{
+    if (section < 0 || section >= columnCount() || section >= m_columns->size())
+        return QVariant();
+    const HeaderColumn *column = m_columns->at(section);
+    if (role == Qt::DisplayRole)
+        return column->title();
+    if (role == Qt::TextAlignmentRole)
+        return column->content() == kNameKey ? 1 : 132;
+    return QVariant();
+}
+
+QVariant jobsProxyModel::attributeValue(const job *item, const QString &name) const
+{
+    QString text;
+    item->attributeString(name, text);
+    if (!text.isEmpty()
+        && (name == QLatin1String("start_frame") || name == QLatin1String("end_frame")
+            || name == QLatin1String("by_frame"))) {
+        const double value = text.toDouble();
+        if (m_jobs && m_jobs->showFloating())
+            return QStringLiteral("%1").arg(value, 0, 'f', 3);
+        return QStringLiteral("%1").arg(qint64(value));
+    }
+    return text;
+}
+
+QVariant jobsProxyModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= columnCount() || index.column() >= m_columns->size())
+        return QVariant();
+    const HeaderColumn *column = m_columns->at(index.column());
+    if (role == Qt::TextAlignmentRole)
+        return column->alignment() | Qt::AlignVCenter;
+    const QModelIndex source = sourceRowIndex(index);
+    const job *item = jobsBaseModel::jobAt(source);
+    if (!item)
+        return QVariant();
+    const QString key = column->content();
+    const int builtin = jobsBaseModel::builtinColumn(key);
+    if (builtin >= 0)
+        return source.sibling(source.row(), builtin).data(role);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QVariant();
+    return attributeValue(item, key);
+}
+
+Qt::ItemFlags jobsProxyModel::flags(const QModelIndex &index) const
+{
+    const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
+    if (index.isValid() && index.column() >= sourceColumns)
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return QSortFilterProxyModel::flags(index);
+}
+
+void jobsProxyModel::beginColumnsReset()
+{
+    // Nothing is announced yet: the list changes between the two calls and
+    // the shown columns keep answering from the snapshot until the end.
+}
+
+void jobsProxyModel::endColumnsReset()
+{
+    setShownColumns(0);
+    setShownColumns(m_columns ? m_columns->size() : 0);
+}
+
+void jobsProxyModel::setShownColumns(int count)
+{
+    const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
+    const int extra = qMax(0, count - sourceColumns);
+    if (m_extraColumns > extra) {
+        const int base = QSortFilterProxyModel::columnCount();
+        beginRemoveColumns(QModelIndex(), base + extra, base + m_extraColumns - 1);
+        m_extraColumns = extra;
+        endRemoveColumns();
+    }
+    // The base class announces its own columns as the filter changes.
+    m_shownColumns = count;
+    invalidateFilter();
+    if (m_extraColumns < extra) {
+        const int base = QSortFilterProxyModel::columnCount();
+        beginInsertColumns(QModelIndex(), base + m_extraColumns, base + extra - 1);
+        m_extraColumns = extra;
+        endInsertColumns();
+    }
+}
+
+bool jobsProxyModel::filterAcceptsColumn(int sourceColumn, const QModelIndex &) const
+{
+    return sourceColumn < m_shownColumns;
+}
+
+// ---- filtering -------------------------------------------------------------
+
+bool jobsProxyModel::jobMatches(const job *item, const QString &text) const
+{
+    QString memo;
+    item->attributeString(QStringLiteral("memo"), memo);
+    return memo.contains(text, Qt::CaseInsensitive)
+           || QString::fromUtf8(item->getName()).contains(text, Qt::CaseInsensitive);
+}
+
+bool jobsProxyModel::matchesText(const QString &text, const QModelIndex &sourceIndex,
+                                 bool descend) const
+{
+    const job *item = jobsBaseModel::jobAt(sourceIndex);
+    if (!item)
+        return false;
+    if (jobMatches(item, text))
+        return true;
+    if (!descend || item->getJobType() != 1)
+        return false;
+    QVector<const job *> pending;
+    for (const job *child : item->children())
+        pending.append(child);
+    while (!pending.isEmpty()) {
+        const job *next = pending.takeLast();
+        if (jobMatches(next, text))
+            return true;
+        for (const job *child : next->children())
+            pending.append(child);
+    }
+    return false;
+}
+
+bool jobsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    if (!sourceModel())
+        return false;
+    const QModelIndex source = sourceModel()->index(sourceRow, 0, sourceParent);
+    const job *item = jobsBaseModel::jobAt(source);
+    if (!item)
+        return false;
+    const bool folder = item->getJobType() == 1;
+    if (m_foldersOnly && !folder)
+        return false;
+    if (m_hiddenIds && m_hiddenIds->contains(item->getJobId()))
+        return false;
+
+    int bits = item->getStatus();
+    if (item->getLocked())
+        bits |= LockedBit;
+    if (item->getArchivied())
+        bits |= ArchivedBit;
+    if (item->getPaused())
+        bits |= PausedBit;
+
+    if (folder && m_folderFilter && !(m_statusMask & 0x400) && item->getProgress() == 100.0)
+        return false;
+
+    const int effective = (m_statusMask & ArchivedBit) ? ArchivedBit : m_statusMask;
+    if (item->getPaused() && !(effective & PausedBit))
+        return false;
+    if (item->getLocked() && !(effective & LockedBit))
+        return false;
+    if (item->getArchivied() && effective != ArchivedBit)
+        return false;
+    if (!folder && !(bits & effective))
+        return false;
+
+    if (!m_engineFilter.isEmpty() && !folder && !m_engineIds.contains(item->getTemplateID()))
+        return false;
+
+    if (!folder || m_folderFilter) {
+        if (!m_userFilter.isEmpty()
+            && jobsBaseModel::ownerDisplayName(QString::fromUtf8(item->getOwner())) != m_userFilter)
+            return false;
+        const QString none = tr("None");
+        if (!m_groupFilter.isEmpty()) {
+            const QString project = QString::fromUtf8(item->getProject());
+            if (m_groupFilter == none ? !project.isEmpty() : project != m_groupFilter)
+                return false;
+        }
+        if (!m_departmentFilter.isEmpty()) {
+            const QString department = QString::fromUtf8(item->getDepartment());
+            if (m_departmentFilter == none ? !department.isEmpty()
+                                           : department != m_departmentFilter)
+                return false;
+        }
+        if (!m_poolFilter.isEmpty()
+            && !sharesName(m_poolFilter, splitList(item->getIncludedPools())))
+            return false;
+        if (!m_excludedPoolFilter.isEmpty()
+            && !sharesName(m_excludedPoolFilter, splitList(item->getExcludedPools())))
+            return false;
+    }
+
+    if (!m_textFilter.isEmpty())
+        return matchesText(m_textFilter, source, folder && !m_folderFilter);
+    return true;
+}
+
+// ---- sorting ---------------------------------------------------------------
+
+void jobsProxyModel::sort(int column, Qt::SortOrder order)
+{
+    const bool columnChanged = column != m_sortColumn;
+    m_sortColumn = column;
+    const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
+    // lessThan reads the view column itself; the base class only needs a
+    // source column to sort on, which must exist.
+    const int baseColumn = column < 0 ? -1 : (column < sourceColumns ? column : 0);
+    if (columnChanged && baseColumn == QSortFilterProxyModel::sortColumn()
+        && order == sortOrder() && baseColumn >= 0)
+        QSortFilterProxyModel::sort(-1, order);
+    QSortFilterProxyModel::sort(baseColumn, order);
+}
+
+QVariant jobsProxyModel::sortValue(const job *item, const QString &key) const
+{
+    const int builtin = jobsBaseModel::builtinColumn(key);
+    switch (builtin) {
+    case 1:
+        return item->getLocked();
+    case 2:
+        return qint64(item->getPauseOn() + item->getResumesOn() + item->getStartsOn());
+    case 3:
+        return item->getArchivied();
+    case 8:
+        return item->getWorkingNodes();
+    case 21:
+    case 23:
+    case 24: {
+        // Times sort as times; "Not started yet!" is the time 0.
+        if (item->getJobType() == 1)
+            return QVariant();
+        return builtin == 21 ? item->getSubmissionTime()
+                             : builtin == 23 ? item->getStartTime() : item->getEndTime();
+    }
+    case 34:
+        return item->duration();
+    case -1:
+        return attributeValue(item, key);
+    default:
+        return m_jobs ? m_jobs->displayValue(item, builtin) : QVariant();
+    }
+}
+
+bool jobsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    const job *leftJob = jobsBaseModel::jobAt(left);
+    const job *rightJob = jobsBaseModel::jobAt(right);
+    if (!leftJob || !rightJob)
+        return false;
+    const int column = m_sortColumn >= 0 ? m_sortColumn : left.column();
+    const QString key = keyOf(column);
+    if (key.isEmpty())
+        return false;
+    return variantLess(sortValue(leftJob, key), sortValue(rightJob, key));
+}
+
+void jobsProxyModel::countItems(const QModelIndex &index, int &jobs, int &folders) const
+{
+    if (!index.isValid()) {
+        jobs = 0;
+        folders = 0;
+    }
+    QVector<QModelIndex> pending{index.isValid() ? index.sibling(index.row(), 0) : index};
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeLast();
+        const int rows = rowCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex child = QSortFilterProxyModel::index(row, 0, parent);
+            const job *item = jobAt(child);
+            if (item && item->getJobType() == 1) {
+                ++folders;
+                pending.append(child);
+            } else {
+                ++jobs;
+            }
+        }
+    }
+}

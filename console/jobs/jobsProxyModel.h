@@ -1,0 +1,109 @@
+#pragma once
+
+#include <layouts/HeaderColumn.h>
+
+#include <QSet>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+
+class job;
+class jobsBaseModel;
+
+// One queue view's window on the jobs model: the view's own columns, its
+// bar's filters (status, engine, owner, project, department, pools, search
+// text, whether folders are filtered too) and sorting by job values.
+class jobsProxyModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    // Status filter bits beyond the job status values.
+    static constexpr int LockedBit = 0x100000;
+    static constexpr int ArchivedBit = 0x200000;
+    static constexpr int PausedBit = 0x400000;
+    static constexpr int ActionBits = 0x63f0;
+
+    // `columns` and `hiddenIds` belong to the caller and are read live.
+    jobsProxyModel(QObject *parent, const HeaderColumnList *columns, bool foldersOnly,
+                   const QSet<int> *hiddenIds);
+
+    void setSourceModel(QAbstractItemModel *model) override;
+
+    void setStatusFilter(int mask);
+    int statusFilter() const { return m_statusMask; }
+    void setEngineFilter(const QString &filter, bool refilter = true);
+    QString engineFilter() const { return m_engineFilter; }
+    void setFolderFilter(bool on, bool refilter = true);
+    bool folderFilter() const { return m_folderFilter; }
+    void setUserFilter(const QString &filter, bool refilter = true);
+    QString userFilter() const { return m_userFilter; }
+    void setDepartmentFilter(const QString &filter, bool refilter = true);
+    QString departmentFilter() const { return m_departmentFilter; }
+    void setGroupFilter(const QString &filter, bool refilter = true);
+    QString groupFilter() const { return m_groupFilter; }
+    void setTextFilter(const QString &filter, bool refilter = true);
+    QString textFilter() const { return m_textFilter; }
+    void setPoolFilter(const QStringList &pools, bool refilter = true);
+    QStringList poolFilter() const { return m_poolFilter; }
+    void setExcludedPoolFilter(const QStringList &pools, bool refilter = true);
+    QStringList excludedPoolFilter() const { return m_excludedPoolFilter; }
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The job behind a proxy index.
+    job *jobAt(const QModelIndex &proxyIndex) const;
+
+    // Visible rows below an index: folders (descended into) and jobs.
+    void countItems(const QModelIndex &index, int &jobs, int &folders) const;
+
+    // Bracket a change of the view's column list: the columns shown before
+    // are announced removed, then those of the new list inserted.
+    void beginColumnsReset();
+    void endColumnsReset();
+
+    bool matchesText(const QString &text, const QModelIndex &sourceIndex, bool descend) const;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    QString keyOf(int column) const;
+    QVariant sortValue(const job *item, const QString &key) const;
+    QVariant attributeValue(const job *item, const QString &name) const;
+    QModelIndex sourceRowIndex(const QModelIndex &proxyIndex) const;
+    bool jobMatches(const job *item, const QString &text) const;
+    void refilterIf(bool refilter);
+
+    int m_statusMask = -1;
+    QString m_engineFilter;
+    QSet<int> m_engineIds;
+    QString m_textFilter;
+    QString m_userFilter;
+    QString m_groupFilter;
+    QString m_departmentFilter;
+    QStringList m_poolFilter;
+    QStringList m_excludedPoolFilter;
+    const HeaderColumnList *m_columns;
+    bool m_foldersOnly;
+    bool m_folderFilter = false;
+    const QSet<int> *m_hiddenIds;
+
+    jobsBaseModel *m_jobs = nullptr;
+    int m_sortColumn = -1;
+    // Columns the proxy currently shows: the view's list as of the last
+    // column reset. The first ones ride on the source columns of the same
+    // number (the base class maps those); the rest, beyond the source's
+    // columns, are added here.
+    int m_shownColumns = 0;
+    int m_extraColumns = 0;
+    void setShownColumns(int count);
+};

@@ -1,0 +1,562 @@
+#include "JobsTestSupport.h"
+
+#include <jobs/jobsProxyModel.h>
+
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+// A model with the tester watching it and a sorted, filtered proxy over it,
+// the way a queue view sees it.
+struct WatchedModel
+{
+    WatchedModel()
+        : columns{new HeaderColumn(QStringLiteral("Name"), QStringLiteral("_builtin_name"), 1, 100),
+                  new HeaderColumn(QStringLiteral("Progress"), QStringLiteral("_builtin_progress"), 132, 60)},
+          proxy(nullptr, &columns, false, nullptr),
+          modelTester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest),
+          proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest)
+    {
+    }
+    ~WatchedModel() { clearHeaderColumns(columns); }
+
+    void prepare()
+    {
+        proxy.setSourceModel(&model);
+        proxy.setStatusFilter(0x7fffff & ~jobsProxyModel::ArchivedBit);
+        proxy.sort(1, Qt::DescendingOrder);
+    }
+
+    jobsBaseModel model;
+    HeaderColumnList columns;
+    jobsProxyModel proxy;
+    QAbstractItemModelTester modelTester;
+    QAbstractItemModelTester proxyTester;
+};
+
+QList<int> rootIds(const jobsBaseModel &model)
+{
+    QList<int> ids;
+    for (const job *item : model.rootJobs())
+        ids.append(item->getJobId());
+    return ids;
+}
+
+QList<int> childIds(const jobsBaseModel &model, int folderId)
+{
+    QList<int> ids;
+    if (const job *folder = model.findJob(folderId)) {
+        for (const job *item : folder->children())
+            ids.append(item->getJobId());
+    }
+    return ids;
+}
+
+// Folders 1 and 2 at the root, jobs 10 and 11 in folder 1, job 20 in
+// folder 2, folder 3 inside folder 1 with job 30, job 40 at the root.
+void buildSample(jobsBaseModel &model)
+{
+    model.storeIncoming(makeJob(1, 0, 1));
+    model.storeIncoming(makeJob(2, -1, 1));
+    model.storeIncoming(makeJob(3, 1, 1));
+    model.storeIncoming(makeJob(10, 1));
+    model.storeIncoming(makeJob(11, 1, 0, 2));
+    model.storeIncoming(makeJob(20, 2, 0, 1024));
+    model.storeIncoming(makeJob(30, 3));
+    model.storeIncoming(makeJob(40, 0));
+    model.buildFromIncoming();
+}
+
+} // namespace
+
+class TestJobsModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void emptyModel();
+    void buildPlacesLevelsInIdOrder();
+    void buildDropsOrphansAndLoops();
+    void statusSets_data();
+    void statusSets();
+    void messageOrders_data();
+    void messageOrders();
+    void randomMessageOrders();
+    void removeFolderSignalsChildrenFirst();
+    void addDuringDownloadSurvivesBuild();
+    void changeDownloadDropsRemovedIds();
+    void nameTables();
+    void updatesBatchedPerRange();
+    void displayValues();
+    void formatDuration_data();
+    void formatDuration();
+    void conversions();
+    void dragAndDrop_data();
+    void dragAndDrop();
+};
+
+void TestJobsModel::emptyModel()
+{
+    WatchedModel watched;
+    watched.prepare();
+    QCOMPARE(watched.model.rowCount(), 0);
+    QVERIFY(!watched.model.hasChildren());
+    for (int which = 0; which < jobsBaseModel::CounterCount; ++which)
+        QCOMPARE(watched.model.counter(jobsBaseModel::Counter(which)), 0);
+    QVERIFY(!watched.model.headerData(37, Qt::Horizontal).isValid());
+    QCOMPARE(watched.model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Job name"));
+}
+
+void TestJobsModel::buildPlacesLevelsInIdOrder()
+{
+    WatchedModel watched;
+    watched.prepare();
+    QSignalSpy going(&watched.model, &jobsBaseModel::goingToDeleteAll);
+    QSignalSpy finished(&watched.model, &jobsBaseModel::finishedDeletingAll);
+    buildSample(watched.model);
+    QCOMPARE(going.count(), 1);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(rootIds(watched.model), (QList<int>{1, 2, 40}));
+    QCOMPARE(childIds(watched.model, 1), (QList<int>{3, 10, 11}));
+    QCOMPARE(childIds(watched.model, 3), (QList<int>{30}));
+    QCOMPARE(watched.model.incomingCount(), 0);
+    QCOMPARE(checkModel(watched.model), QString());
+
+    // A job whose parent is a plain job is placed under that job.
+    watched.model.storeIncoming(makeJob(5, 0));
+    watched.model.storeIncoming(makeJob(6, 5));
+    watched.model.buildFromIncoming();
+    QCOMPARE(childIds(watched.model, 5), (QList<int>{6}));
+    QCOMPARE(checkModel(watched.model), QString());
+}
+
+void TestJobsModel::buildDropsOrphansAndLoops()
+{
+    WatchedModel watched;
+    watched.prepare();
+    watched.model.storeIncoming(makeJob(1, 0, 1));
+    watched.model.storeIncoming(makeJob(2, 99)); // folder never arrived
+    watched.model.storeIncoming(makeJob(3, 3, 1)); // its own parent
+    watched.model.storeIncoming(makeJob(4, 5, 1)); // 4 and 5 hold each other
+    watched.model.storeIncoming(makeJob(5, 4, 1));
+    watched.model.storeIncoming(makeJob(6, 4));
+    watched.model.buildFromIncoming();
+    QCOMPARE(watched.model.jobCount(), 1);
+    QCOMPARE(watched.model.incomingCount(), 0);
+    QCOMPARE(checkModel(watched.model), QString());
+}
+
+void TestJobsModel::statusSets_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<bool>("archived");
+    QTest::addColumn<QList<int>>("counters");
+
+    // completed, completedW, completedE, queued, active, paused, locked, archived
+    QTest::newRow("queued") << 0 << 1 << false << false << false << QList<int>{0, 0, 0, 1, 0, 0, 0, 0};
+    QTest::newRow("completed") << 0 << 1024 << false << false << false << QList<int>{1, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("completed warn") << 0 << 2048 << false << false << false << QList<int>{0, 1, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("completed err") << 0 << 4096 << false << false << false << QList<int>{0, 0, 1, 0, 0, 0, 0, 0};
+    QTest::newRow("action") << 0 << 64 << false << false << false << QList<int>{0, 0, 0, 0, 1, 0, 0, 0};
+    QTest::newRow("paused running") << 0 << 2 << true << false << false << QList<int>{0, 0, 0, 0, 0, 1, 0, 0};
+    QTest::newRow("paused archived") << 0 << 2 << true << false << true << QList<int>{0, 0, 0, 0, 0, 1, 0, 1};
+    QTest::newRow("locked queued") << 0 << 1 << false << true << false << QList<int>{0, 0, 0, 1, 0, 0, 1, 0};
+    QTest::newRow("folder paused locked archived") << 1 << 1 << true << true << true << QList<int>{0, 0, 0, 0, 0, 1, 1, 0};
+}
+
+void TestJobsModel::statusSets()
+{
+    QFETCH(int, type);
+    QFETCH(int, status);
+    QFETCH(bool, paused);
+    QFETCH(bool, locked);
+    QFETCH(bool, archived);
+    QFETCH(QList<int>, counters);
+
+    jobsBaseModel model;
+    job *item = makeJob(7, 0, type, status);
+    item->setPaused(paused);
+    item->setLocked(locked);
+    item->setArchivied(archived);
+    model.addJob(item);
+    QList<int> actual;
+    for (int which = 0; which < jobsBaseModel::CounterCount; ++which)
+        actual.append(model.counter(jobsBaseModel::Counter(which)));
+    QCOMPARE(actual, counters);
+
+    // A change back to a plain queued job re-files it.
+    model.updateJob(makeJob(7, 0));
+    QCOMPARE(model.counter(jobsBaseModel::QueuedCount), 1);
+    QCOMPARE(checkModel(model), QString());
+    model.removeJob(7);
+    for (int which = 0; which < jobsBaseModel::CounterCount; ++which)
+        QCOMPARE(model.counter(jobsBaseModel::Counter(which)), 0);
+}
+
+void TestJobsModel::messageOrders_data()
+{
+    // Each step: "add id parent type", "update id parent", "move id old new",
+    // "remove id"; the expected tree as "folder:children" groups, root "0".
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("update moves row to new folder")
+        << QStringList{"update 10 2"} << "0:1,2,40 1:3,11 2:20,10 3:30";
+    QTest::newRow("update to a folder not held keeps the row")
+        << QStringList{"update 10 77"} << "0:1,2,40 1:3,10,11 2:20 3:30";
+    QTest::newRow("update of folder into own subtree refused")
+        << QStringList{"update 1 3"} << "0:1,2,40 1:3,10,11 2:20 3:30";
+    QTest::newRow("update to the root")
+        << QStringList{"update 30 -1"} << "0:1,2,40,30 1:3,10,11 2:20 3:";
+    QTest::newRow("move with stale old parent ignored")
+        << QStringList{"move 10 2 0"} << "0:1,2,40 1:3,10,11 2:20 3:30";
+    QTest::newRow("move root ids 0 and -1 alike")
+        << QStringList{"move 40 -1 2"} << "0:1,2 1:3,10,11 2:20,40 3:30";
+    QTest::newRow("move folder into own subtree refused")
+        << QStringList{"move 1 0 3"} << "0:1,2,40 1:3,10,11 2:20 3:30";
+    QTest::newRow("move folder into itself refused")
+        << QStringList{"move 1 0 1"} << "0:1,2,40 1:3,10,11 2:20 3:30";
+    QTest::newRow("move to a folder not held refused")
+        << QStringList{"move 10 1 77"} << "0:1,2,40 1:3,10,11 2:20 3:30";
+    QTest::newRow("add of a held id applied as change")
+        << QStringList{"add 10 2 0"} << "0:1,2,40 1:3,11 2:20,10 3:30";
+    QTest::newRow("add under a folder not held dropped")
+        << QStringList{"add 50 77 0"} << "0:1,2,40 1:3,10,11 2:20 3:30";
+    QTest::newRow("add under a plain job")
+        << QStringList{"add 50 40 0"} << "0:1,2,40 1:3,10,11 2:20 3:30 40:50";
+    QTest::newRow("remove then change then move of the gone job")
+        << QStringList{"remove 10", "update 10 2", "move 10 1 2"} << "0:1,2,40 1:3,11 2:20 3:30";
+    QTest::newRow("move then remove the old folder")
+        << QStringList{"move 30 3 2", "remove 3"} << "0:1,2,40 1:10,11 2:20,30";
+    QTest::newRow("remove folder with subtree then add under it")
+        << QStringList{"remove 1", "add 12 1 0"} << "0:2,40 2:20";
+    QTest::newRow("folder emptied and refilled")
+        << QStringList{"move 20 2 1", "move 20 1 2"} << "0:1,2,40 1:3,10,11 2:20 3:30";
+}
+
+void TestJobsModel::messageOrders()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, expected);
+
+    WatchedModel watched;
+    watched.prepare();
+    buildSample(watched.model);
+    for (const QString &step : steps) {
+        const QStringList parts = step.split(QLatin1Char(' '));
+        const QString verb = parts.at(0);
+        const int id = parts.at(1).toInt();
+        if (verb == QLatin1String("add")) {
+            watched.model.addJob(makeJob(id, parts.at(2).toInt(), parts.at(3).toInt()));
+        } else if (verb == QLatin1String("update")) {
+            const job *held = watched.model.findJob(id);
+            watched.model.updateJob(makeJob(id, parts.at(2).toInt(), held ? held->getJobType() : 0));
+        } else if (verb == QLatin1String("move")) {
+            watched.model.moveJob(id, parts.at(2).toInt(), parts.at(3).toInt());
+        } else if (verb == QLatin1String("remove")) {
+            watched.model.removeJob(id);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(checkModel(watched.model), QString());
+    }
+    QStringList groups;
+    for (const QString &group : expected.split(QLatin1Char(' '))) {
+        const QStringList halves = group.split(QLatin1Char(':'));
+        const int folder = halves.at(0).toInt();
+        const QList<int> ids = folder == 0 ? rootIds(watched.model) : childIds(watched.model, folder);
+        QStringList texts;
+        for (int id : ids)
+            texts.append(QString::number(id));
+        groups.append(halves.at(0) + QLatin1Char(':') + texts.join(QLatin1Char(',')));
+    }
+    QCOMPARE(groups.join(QLatin1Char(' ')), expected);
+}
+
+void TestJobsModel::randomMessageOrders()
+{
+    // Messages in any order, valid or stale, never break the tree.
+    WatchedModel watched;
+    watched.prepare();
+    buildSample(watched.model);
+    QRandomGenerator random(862);
+    for (int step = 0; step < 3000; ++step) {
+        const int id = 1 + int(random.bounded(60));
+        const int parent = int(random.bounded(62)) - 1;
+        switch (random.bounded(6)) {
+        case 0: {
+            job *item = makeJob(id, parent, random.bounded(3) == 0 ? 1 : 0, 1 << random.bounded(13));
+            item->setProgress(random.bounded(101));
+            item->setWorkingNodes(int(random.bounded(5)));
+            item->setPaused(random.bounded(4) == 0);
+            watched.model.addJob(item);
+            break;
+        }
+        case 1:
+        case 2: {
+            const job *held = watched.model.findJob(id);
+            job *item = makeJob(id, random.bounded(4) == 0 ? parent : (held ? held->getParentId() : parent),
+                                held ? held->getJobType() : 0, 1 << random.bounded(13));
+            item->setProgress(random.bounded(101));
+            item->setOwner(QByteArray("user") + QByteArray::number(random.bounded(3)));
+            watched.model.updateJob(item);
+            break;
+        }
+        case 3: {
+            const job *held = watched.model.findJob(id);
+            const int old = held && random.bounded(4) != 0 ? held->getParentId() : parent;
+            watched.model.moveJob(id, old, int(random.bounded(62)) - 1);
+            break;
+        }
+        case 4:
+            if (random.bounded(3) == 0)
+                watched.model.removeJob(id);
+            break;
+        default:
+            if (random.bounded(200) == 0) {
+                watched.model.cacheJobs();
+                watched.model.buildFromIncoming();
+            }
+            break;
+        }
+        if (step % 50 == 0)
+            QCoreApplication::processEvents();
+        if (step % 100 == 0) {
+            const QString problems = checkModel(watched.model);
+            QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("step %1: %2").arg(step).arg(problems)));
+        }
+    }
+    QCOMPARE(checkModel(watched.model), QString());
+}
+
+void TestJobsModel::removeFolderSignalsChildrenFirst()
+{
+    WatchedModel watched;
+    watched.prepare();
+    buildSample(watched.model);
+    QSignalSpy removed(&watched.model, &jobsBaseModel::jobRemoved);
+    watched.model.removeJob(1);
+    QList<long> ids;
+    for (const QList<QVariant> &args : removed)
+        ids.append(args.at(0).value<long>());
+    QCOMPARE(ids, (QList<long>{30, 3, 10, 11, 1}));
+    QCOMPARE(checkModel(watched.model), QString());
+
+    removed.clear();
+    watched.model.removeJob(12345);
+    QCOMPARE(removed.count(), 0);
+}
+
+void TestJobsModel::addDuringDownloadSurvivesBuild()
+{
+    WatchedModel watched;
+    watched.prepare();
+    buildSample(watched.model);
+    // A resync: the tree stays until the end of the download.
+    watched.model.setTransferRunning(true);
+    watched.model.clearIncoming();
+    watched.model.storeIncoming(makeJob(1, 0, 1));
+    watched.model.addJob(makeJob(60, 1));   // live add during the download
+    job *changed = makeJob(1, 0, 1);
+    changed->setName("renamed");
+    watched.model.updateJob(changed);       // replaces the received copy
+    watched.model.updateJob(makeJob(99, 0)); // not received: dropped
+    watched.model.removeJob(40);             // not received yet: nothing
+    watched.model.moveJob(60, 1, 0);         // move of a received job
+    QCOMPARE(watched.model.jobCount(), 8);   // the tree was not touched
+    watched.model.buildFromIncoming();
+    QVERIFY(!watched.model.isTransferRunning());
+    QCOMPARE(rootIds(watched.model), (QList<int>{1, 60}));
+    QCOMPARE(watched.model.findJob(1)->getName(), QByteArray("renamed"));
+    QCOMPARE(checkModel(watched.model), QString());
+}
+
+void TestJobsModel::changeDownloadDropsRemovedIds()
+{
+    jobsBaseModel model;
+    for (int id = 4; id <= 8; ++id)
+        model.storeIncoming(makeJob(id, 0));
+    // 1079 with the removed ids "5,,7," drops 5 and 7 only.
+    for (const QString &part : QStringLiteral("5,,7,").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        model.dropIncoming(part.toInt());
+    QCOMPARE(model.incomingCount(), 3);
+    QVERIFY(!model.findIncoming(5) && !model.findIncoming(7) && model.findIncoming(6));
+}
+
+void TestJobsModel::nameTables()
+{
+    jobsBaseModel model;
+    QSignalSpy added(&model, &jobsBaseModel::newUser);
+    QSignalSpy gone(&model, &jobsBaseModel::userRemoved);
+    job *first = makeJob(1, 0);
+    first->setOwner("@directory@alice");
+    job *second = makeJob(2, 0);
+    second->setOwner("@directory@alice");
+    model.addJob(first);
+    model.addJob(second);
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(model.users(), QStringList{QStringLiteral("alice(D)")});
+    model.removeJob(1);
+    QCOMPARE(gone.count(), 0);
+    model.removeJob(2);
+    QCOMPARE(gone.count(), 1);
+
+    // An update that changes the owner moves the count.
+    job *third = makeJob(3, 0);
+    third->setOwner("bob");
+    model.addJob(third);
+    job *update = makeJob(3, 0);
+    update->setOwner("carol");
+    model.updateJob(update);
+    QCOMPARE(model.users(), QStringList{QStringLiteral("carol")});
+}
+
+void TestJobsModel::updatesBatchedPerRange()
+{
+    jobsBaseModel model;
+    for (int id = 1; id <= 10; ++id)
+        model.addJob(makeJob(id, 0));
+    QCoreApplication::processEvents();
+    QSignalSpy changed(&model, &jobsBaseModel::dataChanged);
+    QSignalSpy updated(&model, &jobsBaseModel::jobUpdated);
+    for (int id : {2, 3, 4, 7, 8, 3})
+        model.updateJob(makeJob(id, 0, 0, 2));
+    QCOMPARE(updated.count(), 6);
+    QCOMPARE(changed.count(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.count(), 2);
+    QSet<QPair<int, int>> ranges;
+    for (const QList<QVariant> &args : changed) {
+        const QModelIndex top = args.at(0).toModelIndex();
+        const QModelIndex bottom = args.at(1).toModelIndex();
+        QCOMPARE(top.column(), 0);
+        QCOMPARE(bottom.column(), 37);
+        ranges.insert(qMakePair(top.row(), bottom.row()));
+    }
+    QCOMPARE(ranges, (QSet<QPair<int, int>>{{1, 3}, {6, 7}}));
+}
+
+void TestJobsModel::displayValues()
+{
+    jobsBaseModel model;
+    model.setTemplateNameResolver([](int id) { return id == 3 ? QStringLiteral("Blender") : QString(); });
+    job *root = makeJob(1, -1);
+    root->setTemplateID(3);
+    model.addJob(root);
+    model.addJob(makeJob(2, 0, 1));
+    job *inner = makeJob(3, 2);
+    inner->setTemplateID(4);
+    inner->setAttributeString(QStringLiteral("memo"), QStringLiteral("note"), true, false);
+    model.addJob(inner);
+    const QModelIndex rootIndex = model.indexOfJob(1);
+    const QModelIndex folderIndex = model.indexOfJob(2);
+    const QModelIndex innerIndex = model.indexOfJob(3);
+    QCOMPARE(rootIndex.sibling(0, 6).data().toString(), QStringLiteral("Entire Farm"));
+    QCOMPARE(rootIndex.sibling(0, 7).data().toString(), QString());
+    QCOMPARE(innerIndex.sibling(0, 6).data().toString(), QStringLiteral("Derived from parent"));
+    QCOMPARE(innerIndex.sibling(0, 7).data().toString(), QStringLiteral("Derived from parent"));
+    QCOMPARE(rootIndex.sibling(0, 12).data().toString(), QStringLiteral("Blender"));
+    QCOMPARE(innerIndex.sibling(0, 12).data().toString(), QStringLiteral("Unavailable"));
+    QCOMPARE(innerIndex.sibling(0, 33).data().toString(), QStringLiteral("note"));
+    QCOMPARE(innerIndex.sibling(0, 23).data().toString(), QStringLiteral("Not started yet!"));
+    QCOMPARE(innerIndex.data(Qt::ToolTipRole).toString(), QStringLiteral("note"));
+    QCOMPARE(rootIndex.data(Qt::ToolTipRole).toString(), QStringLiteral("No notes available..."));
+    QVERIFY(innerIndex.sibling(0, 37).data().isValid());
+
+    QSet<int> shown;
+    for (int column = 0; column < jobsBaseModel::ColumnCount; ++column) {
+        if (folderIndex.sibling(folderIndex.row(), column).data().isValid())
+            shown.insert(column);
+    }
+    QCOMPARE(shown, (QSet<int>{0, 4, 5, 6, 7, 8, 9, 10, 11, 16, 19, 33, 35, 36}));
+    QVERIFY(model.flags(folderIndex) & Qt::ItemIsDropEnabled);
+    QVERIFY(!(model.flags(rootIndex) & Qt::ItemIsDropEnabled));
+    QVERIFY(!(model.flags(rootIndex.sibling(0, 1)) & Qt::ItemIsDragEnabled));
+    QVERIFY(model.isTemplateUsed(4));
+    QCOMPARE(model.templatesInUse(), (QSet<int>{3, 4}));
+}
+
+void TestJobsModel::formatDuration_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << qint64(0) << "Not available yet!";
+    QTest::newRow("59") << qint64(59) << "59 secs";
+    QTest::newRow("60") << qint64(60) << "1 Mins 0 secs";
+    QTest::newRow("3600") << qint64(3600) << "1 Hours 0 Mins 0 Secs";
+    QTest::newRow("d h m s") << qint64(86400 + 3600 + 61) << "1 Days 1 Hours 1 Mins 1 Secs";
+}
+
+void TestJobsModel::formatDuration()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, text);
+    QCOMPARE(jobsBaseModel::formatDuration(seconds), text);
+}
+
+void TestJobsModel::conversions()
+{
+    QCOMPARE(jobsBaseModel::ownerDisplayName(QStringLiteral("@directory@alice")), QStringLiteral("alice(D)"));
+    QCOMPARE(jobsBaseModel::ownerDisplayName(QStringLiteral("@Directory@alice")), QStringLiteral("@Directory@alice"));
+    QCOMPARE(jobsBaseModel::builtinColumn(QStringLiteral("_builtin_department")), 36);
+    QCOMPARE(jobsBaseModel::builtinColumn(QStringLiteral("memo")), -1);
+}
+
+void TestJobsModel::dragAndDrop_data()
+{
+    QTest::addColumn<QByteArray>("dragged");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QByteArray>("payload");
+
+    QTest::newRow("into folder") << QByteArray("10\n40\n") << 2 << int(Qt::MoveAction) << true << QByteArray("2\n10,40,\n");
+    QTest::newRow("onto the folder holding it") << QByteArray("20\n") << 2 << int(Qt::MoveAction) << true << QByteArray("2\n\n");
+    QTest::newRow("root job onto the root") << QByteArray("40\n10\n") << 0 << int(Qt::MoveAction) << true << QByteArray("-1\n10,\n");
+    QTest::newRow("unknown ids still send") << QByteArray("999\n") << 2 << int(Qt::MoveAction) << true << QByteArray("2\n\n");
+    QTest::newRow("onto a plain job") << QByteArray("10\n") << 40 << int(Qt::MoveAction) << true << QByteArray();
+    QTest::newRow("copy refused") << QByteArray("10\n") << 2 << int(Qt::CopyAction) << false << QByteArray();
+    QTest::newRow("ignore") << QByteArray("10\n") << 2 << int(Qt::IgnoreAction) << true << QByteArray();
+    QTest::newRow("empty list") << QByteArray("\n") << 2 << int(Qt::MoveAction) << true << QByteArray();
+}
+
+void TestJobsModel::dragAndDrop()
+{
+    QFETCH(QByteArray, dragged);
+    QFETCH(int, target);
+    QFETCH(int, action);
+    QFETCH(bool, result);
+    QFETCH(QByteArray, payload);
+
+    jobsBaseModel model;
+    buildSample(model);
+    model.findJob(40)->setParentId(-1);
+    QSignalSpy requests(&model, &jobsBaseModel::requestToDispatcher);
+    QMimeData data;
+    data.setData(QStringLiteral("application/rovane.job.internal"), dragged);
+    const QModelIndex parent = target ? model.indexOfJob(target) : QModelIndex();
+    QCOMPARE(model.dropMimeData(&data, Qt::DropAction(action), -1, -1, parent), result);
+    if (payload.isEmpty()) {
+        QCOMPARE(requests.count(), 0);
+    } else {
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.at(0).at(0).toUInt(), 809u);
+        QCOMPARE(requests.at(0).at(2).toByteArray(), payload);
+    }
+
+    // The drag side: one line per dragged job.
+    QScopedPointer<QMimeData> drag(model.mimeData({model.indexOfJob(10), model.indexOfJob(2)}));
+    QCOMPARE(drag->data(QStringLiteral("application/rovane.job.internal")), QByteArray("10\n2\n"));
+}
+
+int runJobsModelTests(int argc, char **argv)
+{
+    TestJobsModel test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_jobsmodel.moc"
