@@ -98,3 +98,21 @@ class _EmptyInput(object):
 sys.stdout = _OutputStream(1)
 sys.stderr = _OutputStream(2)
 sys.stdin = _EmptyInput()
+
+
+# exit() and quit() end the running code with SystemExit, which the engine
+# reports as an error; they never end the program.
+class _Quitter(object):
+    def __init__(self, name):
+        self._name = name
+
+    def __repr__(self):
+        return "Use %s() to stop the running code" % self._name
+
+    def __call__(self, code=None):
+        raise SystemExit(code)
+
+
+import builtins as _builtins
+_builtins.exit = _Quitter("exit")
+_builtins.quit = _Quitter("quit")

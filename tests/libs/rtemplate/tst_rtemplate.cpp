@@ -265,14 +265,20 @@ void tst_RTemplate::skeletonsInBothManagers_data()
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<QString>("fileMapping");
     QTest::addColumn<bool>("renderSkeleton");
+    QTest::addColumn<QList<int>>("types");
+    QTest::addColumn<QString>("mappings");
     QTest::newRow("multiframe") << "multiframe" << 0 << "New template" << 1
-                                << QStringList{"FILENAME", "STARTFRAME", "ENDFRAME"} << "job_file" << true;
+                                << QStringList{"FILENAME", "STARTFRAME", "ENDFRAME"} << "job_file" << true
+                                << QList<int>{1, 4, 4} << "ENDFRAME=end_frame FILENAME=job_file STARTFRAME=start_frame";
     QTest::newRow("image slicing") << "imageslicing" << 5 << "Image slicing template" << 2
-                                   << QStringList{"FILENAME"} << "job_file" << true;
+                                   << QStringList{"FILENAME"} << "job_file" << true << QList<int>{1}
+                                   << "FILENAME=job_file";
     QTest::newRow("single host") << "singlehost" << 0 << "Shell script" << 8
-                                 << QStringList{"SCRIPTFILE", "SCRIPTFLAGS"} << "job_file" << false;
+                                 << QStringList{"SCRIPTFILE", "SCRIPTFLAGS"} << "job_file" << false
+                                 << QList<int>{1, 3} << "SCRIPTFILE=job_file";
     QTest::newRow("broadcast") << "broadcast" << 0 << "Broadcast shell script" << 4
-                               << QStringList{"SCRIPTFILE", "SCRIPTFLAGS"} << "job_file" << false;
+                               << QStringList{"SCRIPTFILE", "SCRIPTFLAGS"} << "job_file" << false
+                               << QList<int>{1, 3} << "SCRIPTFILE=job_file";
 }
 
 void tst_RTemplate::skeletonsInBothManagers()
@@ -284,6 +290,8 @@ void tst_RTemplate::skeletonsInBothManagers()
     QFETCH(QStringList, items);
     QFETCH(QString, fileMapping);
     QFETCH(bool, renderSkeleton);
+    QFETCH(QList<int>, types);
+    QFETCH(QString, mappings);
 
     const QString text = skeleton(resource);
     QVERIFY(text.startsWith(QStringLiteral("''' Rovane 8 ")));
@@ -318,6 +326,15 @@ void tst_RTemplate::skeletonsInBothManagers()
         QCOMPARE(t->getDefaultPriority(), 1);
         QVERIFY(t->getEnableAdditionalFlagsField());
         QCOMPARE(itemNames(t), items);
+        QList<int> itemTypes;
+        for (const RTemplateItem *item : t->getSubmissionItems())
+            itemTypes << item->getType();
+        QCOMPARE(itemTypes, types);
+        QStringList mapped;
+        const QMap<QString, QString> map = t->getMappings();
+        for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+            mapped << it.key() + QLatin1Char('=') + it.value();
+        QCOMPARE(mapped.join(QLatin1Char(' ')), mappings);
         QCOMPARE(manager->resolveMappingToJob(uid, items.first()), fileMapping);
         // Unmapped items are stored under their own name.
         QCOMPARE(manager->resolveMappingToJob(uid, QStringLiteral("NOPE")), QStringLiteral("NOPE"));
@@ -327,6 +344,15 @@ void tst_RTemplate::skeletonsInBothManagers()
         QCOMPARE(first->getIsMandatory(), true);
         QCOMPARE(first->getIsSubstitution(), true);
         QCOMPARE(first->getIsActivable(), !renderSkeleton);
+        QCOMPARE(first->getDescription(), renderSkeleton ? QStringLiteral("Scene file name") : QStringLiteral("Script file"));
+        QVERIFY(!first->getExtendedDescription().isEmpty());
+        QCOMPARE(first->getDefaultValue(), QString());
+        if (!renderSkeleton) {
+            const RTemplateItem *flags = t->getSubmissionItems().at(1);
+            QVERIFY(flags->getIsActivable());
+            QVERIFY(!flags->getIsMandatory());
+            QVERIFY(!flags->getIsSubstitution());
+        }
         QCOMPARE(static_cast<const RTemplateItemFile *>(first)->getFileFilters(), QStringLiteral("*.*"));
 
         for (const RTemplatePlatform *platform :
@@ -686,6 +712,7 @@ void tst_RTemplate::survivesExitAndInput_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("sys.exit") << "import sys\nsys.exit(3)\n" << "SystemExit: 3";
     QTest::newRow("SystemExit") << "raise SystemExit('bye')\n" << "SystemExit: bye";
+    QTest::newRow("exit()") << "exit(4)\n" << "SystemExit: 4";
     QTest::newRow("KeyboardInterrupt") << "raise KeyboardInterrupt\n" << "KeyboardInterrupt";
     QTest::newRow("input()") << "value = input('name? ')\n" << "EOFError";
     QTest::newRow("stdin read") << "import sys\nassert sys.stdin.read() == ''\nraise RuntimeError('read done')\n"
