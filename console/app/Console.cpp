@@ -53,6 +53,10 @@ Console::~Console()
     // (node control) before the console goes; nothing else runs off the GUI
     // thread.
     closeWaitDialog();
+    clearUsers();
+    clearGroups();
+    clearMailLists();
+    dropRepositories();
     if (g_console == this)
         g_console = nullptr;
 }

@@ -28,6 +28,15 @@ class QSound;
 class QTimer;
 class QToolBar;
 class SecretStore;
+class QCursor;
+
+namespace RClientLib {
+class RConsoleStatisticsSample;
+class RGroup;
+class RMailList;
+class RRepository;
+class RUser;
+} // namespace RClientLib
 
 // Types of the console's other subsystems; the hub only holds pointers.
 class Background;
@@ -179,6 +188,24 @@ public:
     void startPythonOutput();
     void stopPythonOutput();
     void requestDispatcherLogs();
+    void requestDispatcherActivityLogs();
+    void requestDispatcherLog(const QString &name);
+    void requestDispatcherActivityLog(const QString &name);
+    void removeDispatcherLog(const QString &name);
+    void removeDispatcherActivityLog(const QString &name);
+    void uploadPools();
+    void showConfigureUsers();
+    void showClipboardPreferences(int platform);
+    void queryServicesStatus();
+    void launchScript(scriptItem *script, const QString &context);
+    void buildScriptsMenu(QSignalMapper *mapper, int location);
+    void addApiScript(const QString &name, const QString &group, int location,
+                      const QString &content, int launchingContext, const QString &filter);
+    // Empty the lists of the bulk exchanges, deleting their records.
+    void clearUsers();
+    void clearGroups();
+    void clearMailLists();
+    void dropRepositories();
     void requestRepositories();
     void editRepositories();
     void configureTemplates();
@@ -211,6 +238,7 @@ public:
     templatesModel *templatesModelPtr = nullptr;
     poolsModel *poolsModelPtr = nullptr;
     QSortFilterProxyModel *sortedPools = nullptr;
+    QSortFilterProxyModel *&poolsSortedModel = sortedPools;
 
     consolePreferences preferences;
     QHFTCPSocket *socket = nullptr;
@@ -236,7 +264,42 @@ public:
     QObject *hostWaitingForRepositories = nullptr;
     int platformWaitingForRepositories = 0;
     bool repositoriesCached = false;
-    int statisticsSamplesCount = 0;
+
+    // Live statistics: the samples (oldest first), the sample that mirrors
+    // the newest and the series over them; filled by the statistics view.
+    QList<RClientLib::RConsoleStatisticsSample *> statisticsSamples;
+    RClientLib::RConsoleStatisticsSample *currentStatisticsSample = nullptr;
+    StatisticsSeries *statisticsSeries = nullptr;
+
+    // State of the bulk exchanges with the dispatcher; the lists own their
+    // records.
+    QList<RClientLib::RRepository *> repositories;
+    QList<RClientLib::RUser *> accountUsers;
+    QList<RClientLib::RGroup *> accountGroups;
+    QList<RClientLib::RMailList *> mailLists;
+    QStringList directorySettings;
+    QWidget *configureUsersDialog = nullptr;
+    int clipboardWaitingForRepositories = 0;
+    bool accountsWaitForRepositories = false;
+    int nextRepositoryId = 0;
+    int repositoriesSent = 0;
+    int usersSent = 0;
+    int groupsSent = 0;
+    int mailListsSent = 0;
+    int poolsToSend = 0;
+    int poolsSent = 0;
+    int poolsReceived = 0;
+    bool poolsResyncing = false;
+    QStringList dispatcherLogNames;
+    long dispatcherLogOffset = 0;
+    QString dispatcherLogName;
+
+    // Node settings copied per platform, and the configuration presets per
+    // platform (name to preset data).
+    QByteArray settingsClipboards[3];
+    QMap<QString, QByteArray> windowsConfigPresets;
+    QMap<QString, QByteArray> linuxConfigPresets;
+    QMap<QString, QByteArray> macConfigPresets;
 
     // Alarms: per kind the sounding state and the accepted instance ids.
     AlarmState cpuAlarm;
@@ -307,6 +370,9 @@ public slots:
     void jobSelectionChanged(int viewId, QList<job *> jobs);
     void jobsDocksRenamed(QString name);
     void checkUdpSocket();
+    void updateCpuAndRam(QString address, QString cpu, QString ram);
+    void configureUsersAccepted();
+    void configureUsersDismissed();
 
 private slots:
     void alarmTimerAction();

@@ -330,7 +330,7 @@ void Console::updateActions()
           "viewCreateJobsView", "viewCreateInstancesView", "viewCreateLogsView",
           "viewCreateSubmissionView", "viewShowDispatcherLogsView", "viewShowHistoryView"})
         set(key, on);
-    set("viewShowStatisticsView", on && statisticsSamplesCount > 0);
+    set("viewShowStatisticsView", on && !statisticsSamples.isEmpty());
     set("viewShowPythonConsole", on && hasRight(0x2000000000000ULL));
     menuResync->setEnabled(on);
     menuCreateView->setEnabled(on);

@@ -106,6 +106,7 @@ void Console::requestDispatcherLogs()
 {
     showWaitDialog(tr("Requesting logs list from the Dispatcher service..."), false);
     sendRequest(885, QByteArrayLiteral("0\n"));
+    dispatcherLogNames.clear();
 }
 
 void Console::requestRepositories()

@@ -176,7 +176,8 @@ void tst_Console::actionsFollowRights()
     console.connected = connected;
     console.rights = rights;
     console.passwordChangeLocked = locked;
-    console.statisticsSamplesCount = samples;
+    for (int i = 0; i < samples; ++i)
+        console.statisticsSamples.append(nullptr); // only the count matters here
     console.updateActions();
 
     const QStringList keys = {
