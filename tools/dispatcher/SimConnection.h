@@ -1,0 +1,153 @@
+#pragma once
+
+#include <net/PeerFrameCodec.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+#include <rclientlib/RPool.h>
+
+class QTcpSocket;
+class SimDispatcherServer;
+class SimFarm;
+
+namespace RClientLib {
+class RJob;
+}
+
+// A request as the handlers see it: the code, the payload without the
+// trailing zero, and its lines split at "\n" keeping empty ones.
+struct SimRequest
+{
+    int code = 0;
+    QByteArray payload;
+    QList<QByteArray> fields;
+
+    QByteArray field(int index) const { return index < fields.size() ? fields.at(index) : QByteArray(); }
+    // Ids of one line, split at "," (empty parts dropped); false when a
+    // part is not a number.
+    bool ids(int index, QList<int> *ids) const;
+};
+
+// One console's link to the scripted dispatcher: login, the downloads with
+// their acknowledgements, the requests and the live messages that the
+// server hands it.
+class SimConnection : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = void (SimConnection::*)(const SimRequest &);
+    struct HandlerEntry
+    {
+        Handler handler = nullptr;
+        quint64 rights = 0;        // any of these bits (or all rights); 0 = none needed
+        bool needsLogin = true;
+        const char *name = "";
+    };
+    // Every request code the dispatcher answers, with its handler.
+    static const QHash<int, HandlerEntry> &handlers();
+
+    SimConnection(QTcpSocket *socket, SimDispatcherServer *server, int id);
+    ~SimConnection() override;
+
+    int id() const { return m_id; }
+    bool isLoggedIn() const { return m_loggedIn; }
+    QString user() const { return m_user; }
+    quint64 rights() const { return m_rights; }
+    int dataFlowFilter() const { return m_filter; }
+    bool stepsDone() const { return m_stepsDone; }
+    bool hasRight(quint64 mask) const;
+
+    // Frames and sends one message; large payloads go compressed. False
+    // when the frame would not fit the console's receive buffer.
+    bool send(int code, const QByteArray &payload);
+
+    // Live messages, sent only when the login, the rights and the data-flow
+    // filter allow the family.
+    bool wantsJobs() const;
+    bool wantsHosts() const;
+    bool wantsLogs() const;
+    bool watchesChunksOf(int jobId) const { return m_chunkJobs.contains(jobId); }
+
+    void close();
+
+signals:
+    void closed(SimConnection *connection);
+
+private slots:
+    void readSocket();
+
+private:
+    struct Transfer
+    {
+        int itemCode = 0;
+        int endCode = 0;
+        QByteArray endPayload;
+        QList<QByteArray> items;
+        int next = 0;
+    };
+
+    void handleFrame(const PeerFrameCodec::Frame &frame);
+    void log(const QString &line) const;
+    void refuse(const SimRequest &request, const QString &why);
+    void startTransfer(int ackCode, int beginCode, const QByteArray &beginPayload, const Transfer &transfer);
+    SimFarm *farm() const;
+
+    // Handlers (the table in SimRequestHandlers.cpp).
+    void onHeartbeat(const SimRequest &request);
+    void onLogin(const SimRequest &request);
+    void onDataFlowFilter(const SimRequest &request);
+    void onServerStatus(const SimRequest &request);
+    void onStepsDone(const SimRequest &request);
+    void onTransferAck(const SimRequest &request);
+    void onTemplateSync(const SimRequest &request);
+    void onTemplateRequest(const SimRequest &request);
+    void onTemplateHashMap(const SimRequest &request);
+    void onTemplateContent(const SimRequest &request);
+    void onPools(const SimRequest &request);
+    void onPoolsUpload(const SimRequest &request);
+    void onHosts(const SimRequest &request);
+    void onJobs(const SimRequest &request);
+    void onJobsSince(const SimRequest &request);
+    void onLogs(const SimRequest &request);
+    void onClearLogs(const SimRequest &request);
+    void onChunks(const SimRequest &request);
+    void onChunkHistory(const SimRequest &request);
+    void onChunkAction(const SimRequest &request);
+    void onLogList(const SimRequest &request);
+    void onLogContent(const SimRequest &request);
+    void onLogRemove(const SimRequest &request);
+    void onJobEdit(const SimRequest &request);
+    void onJobDelete(const SimRequest &request);
+    void onJobMove(const SimRequest &request);
+    void onCreateFolder(const SimRequest &request);
+    void onSubmitJob(const SimRequest &request);
+    void onEditJob(const SimRequest &request);
+    void onNodeCommand(const SimRequest &request);
+    void onPythonOutput(const SimRequest &request);
+
+    bool mayManageJob(const RClientLib::RJob &job, quint64 ownMask, quint64 othersMask) const;
+
+    QPointer<QTcpSocket> m_socket;
+    SimDispatcherServer *m_server = nullptr;
+    int m_id = 0;
+    PeerFrameCodec m_codec;
+    bool m_loggedIn = false;
+    bool m_stepsDone = false;
+    QString m_user;
+    quint64 m_rights = 0;
+    int m_filter = 7;
+    QHash<int, Transfer> m_transfers;   // by acknowledgement code
+    QSet<int> m_chunkJobs;              // jobs whose chunks this console holds
+    QList<int> m_templatesToFetch;      // template upload from this console
+    bool m_uploadingTemplates = false;
+    QVector<RClientLib::RPool> m_poolsUpload;
+    bool m_uploadingPools = false;
+    bool m_closing = false;
+};

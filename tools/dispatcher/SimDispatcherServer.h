@@ -1,0 +1,62 @@
+#pragma once
+
+#include "SimOptions.h"
+
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+
+class SimConnection;
+class SimFarm;
+class SimTemplates;
+
+// The scripted dispatcher's TCP side: accepts consoles on loopback, gives
+// each a SimConnection and turns every change of the farm into the live
+// messages of the consoles that receive that family.
+class SimDispatcherServer : public QObject
+{
+    Q_OBJECT
+public:
+    SimDispatcherServer(SimFarm *farm, SimTemplates *templates, const SimDispatcherOptions &options,
+                        QObject *parent = nullptr);
+    ~SimDispatcherServer() override;
+
+    // Listens on the options' address and port (port 0 picks a free one).
+    bool listen(QString *error);
+    quint16 port() const { return m_server.serverPort(); }
+    void close();
+
+    SimFarm *farm() const { return m_farm; }
+    SimTemplates *templates() const { return m_templates; }
+    const SimDispatcherOptions &options() const { return m_options; }
+    QList<SimConnection *> connections() const { return m_connections; }
+
+    // One line of the log: always for errors, with --verbose for the rest.
+    void log(const QString &line, bool error = false);
+
+    // A template upload runs for one console at a time.
+    bool beginTemplateUpload(SimConnection *connection);
+    void endTemplateUpload(SimConnection *connection);
+    // Tells every other console that a shared configuration changed.
+    void notifyOthers(SimConnection *except, int code);
+
+signals:
+    void logLine(const QString &line);
+    void connectionOpened(int id);
+    void connectionClosed(int id);
+
+private:
+    void acceptConnections();
+    void forget(SimConnection *connection);
+    void sendJob(int code, int id);
+    void sendToJobs(int code, const QByteArray &payload);
+    void sendToHosts(int code, const QByteArray &payload);
+
+    SimFarm *m_farm = nullptr;
+    SimTemplates *m_templates = nullptr;
+    SimDispatcherOptions m_options;
+    QTcpServer m_server;
+    QList<SimConnection *> m_connections;
+    SimConnection *m_templateUploader = nullptr;
+    int m_nextConnectionId = 1;
+};
