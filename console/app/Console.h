@@ -207,6 +207,8 @@ public:
     void clearMailLists();
     void dropRepositories();
     void requestRepositories();
+    // The error of "console.py"; goes to the Python console once it exists.
+    void reportStartupScriptError(const QString &error);
     void editRepositories();
     void configureTemplates();
     // Lets a long SQL stream through the dispatcher socket's buffer limits.

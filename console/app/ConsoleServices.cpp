@@ -126,3 +126,10 @@ void Console::configureTemplates()
 {
     notAvailableYet(tr("Edit templates"));
 }
+
+void Console::reportStartupScriptError(const QString &error)
+{
+    qWarning("console.py: %s", qPrintable(error));
+    statusBar()->showMessage(tr("console.py failed: %1").arg(error.section(QLatin1Char('\n'), -2)),
+                             10000);
+}

@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "SingleInstance.h"
 #include "StartupOptions.h"
+#include "TemplatesFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +15,9 @@
 #include <QTextStream>
 
 #include <rframework/RFramework.h>
+#include <rtemplate/RManager.h>
+
+using RTemplateEngine::RManager;
 
 #include "QRovaneStyle.h"
 
@@ -76,8 +80,8 @@ int run(QApplication &app)
     const QString message = StartupOptions::messageText(arguments);
 
     RFramework::InitializeLibrary(arguments.value(0));
-    // The template engine and its Python runtime are prepared here once
-    // they exist.
+    RManager::initializePythonPath(true, QStringLiteral("console"));
+    RManager *templates = RManager::getUniqueClass(true);
 
     Console console;
     const StartupOptions options = StartupOptions::parse(arguments);
@@ -130,8 +134,12 @@ int run(QApplication &app)
     splashMessage(splash, QObject::tr("Restoring states..."));
     prepareMainWindow(console);
 
-    // The templates folder is parsed by the template engine once it exists.
     splashMessage(splash, QObject::tr("Enumerating templates..."));
+    TemplatesFolder::load(*templates, console.templatesFolder, &console,
+                          [&splash](const QString &entry) {
+                              splashMessage(splash, QObject::tr("Loading template %1...").arg(entry));
+                          });
+    templates->fillInternalHashesMap();
 
     splashMessage(splash, QObject::tr("Loading workspaces..."));
     console.loadWorkspaces();
@@ -146,8 +154,10 @@ int run(QApplication &app)
     splashMessage(splash, QObject::tr("Restoring items..."));
     console.loadQueueCache();
 
-    // "console.py" beside the program runs through the Python runtime once
-    // the template engine exists.
+    QString scriptError;
+    if (!TemplatesFolder::runStartupScript(*templates, RFramework::GetModuleBasePath(),
+                                           &scriptError))
+        console.reportStartupScriptError(scriptError);
 
     console.checkForUpdates(false);
 

@@ -63,6 +63,9 @@ private slots:
     void workspaceViewsAndRemoval();
     void workspaceSaveFailureAsksBeforeQuitting();
 
+    // start-up
+    void templatesFolderAtStartup();
+
     // single instance
     void singleInstanceForwardsMessage();
     void singleInstanceSilentPeerTimesOut();

@@ -1,0 +1,90 @@
+#include "TemplatesFolder.h"
+
+#include "ConsoleMessages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+#include <rframework/RFileSystem.h>
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
+
+using RTemplateEngine::RManager;
+using RTemplateEngine::RTemplate;
+
+namespace {
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Console", text);
+}
+
+bool readText(const QString &path, QString &text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    text = in.readAll();
+    return true;
+}
+} // namespace
+
+TemplatesFolder::Result TemplatesFolder::load(RManager &manager, const QString &folder,
+                                              QWidget *parent,
+                                              const std::function<void(const QString &)> &progress)
+{
+    Result result;
+    RFramework::RDirectory directory(folder);
+    QString entry;
+    bool more = RFramework::RFileSystem::EnumDirFirstFile(directory, entry);
+    for (; more; more = RFramework::RFileSystem::EnumDirNextFile(directory, entry)) {
+        if (!entry.endsWith(QLatin1String(".template")) && !entry.endsWith(QLatin1String(".py")))
+            continue;
+        const QString path = QDir(folder).filePath(entry);
+        if (!QFileInfo(path).isFile())
+            continue;
+        if (progress)
+            progress(entry);
+
+        QString text;
+        if (!readText(path, text)) {
+            result.unreadable.append(entry);
+            ConsoleMessages::critical(parent, tr("Error reading template file %1").arg(entry));
+            continue;
+        }
+        QString error;
+        if (RTemplate *parsed = manager.parsePython(text, entry, false, error, true)) {
+            parsed->Release();
+            result.loaded.append(entry);
+            continue;
+        }
+        result.invalid.append(entry);
+        ConsoleMessages::critical(
+            parent, tr("Error parsing template %1:%2\nThe file has been moved in the '.invalid' "
+                       "folder!")
+                        .arg(entry, error));
+        const QString invalidFolder = folder + QDir::separator() + QStringLiteral(".invalid");
+        QDir().mkpath(invalidFolder);
+        // A file of that name already set aside keeps this one in place.
+        QFile::rename(path, QDir(invalidFolder).filePath(entry));
+    }
+    RFramework::RFileSystem::EnumDirClose(directory);
+    return result;
+}
+
+bool TemplatesFolder::runStartupScript(RManager &manager, const QString &programFolder,
+                                       QString *error)
+{
+    QString code;
+    if (!readText(programFolder + QStringLiteral("/console.py"), code) || code.isEmpty())
+        return true;
+    QString failure;
+    if (manager.runPythonString(code, QStringLiteral("<console>"), failure))
+        return true;
+    if (error)
+        *error = failure;
+    return false;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace RTemplateEngine {
+class RManager;
+}
+
+// Parses the job templates of a folder into the template manager at
+// start-up. A file that does not parse is moved into the folder's ".invalid"
+// subfolder so that it stops failing at every start.
+class TemplatesFolder
+{
+public:
+    struct Result
+    {
+        QStringList loaded;
+        QStringList unreadable;
+        QStringList invalid; // moved (or, when the move failed, left) aside
+    };
+
+    // progress receives each entry name before it is read.
+    static Result load(RTemplateEngine::RManager &manager, const QString &folder,
+                       QWidget *parent, const std::function<void(const QString &)> &progress = {});
+
+    // Runs "console.py" of the program's folder when it is there and not
+    // empty; false with the error text when running failed.
+    static bool runStartupScript(RTemplateEngine::RManager &manager, const QString &programFolder,
+                                 QString *error);
+};

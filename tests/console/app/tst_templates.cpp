@@ -1,0 +1,80 @@
+#include "tst_console.h"
+
+#include "TemplatesFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
+
+using RTemplateEngine::RManager;
+
+namespace {
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+const QByteArray goodTemplate = "import RTemplateAPI\n"
+                                "manager = RTemplateAPI.RManager.getUniqueClass()\n"
+                                "class T(RTemplateAPI.RTemplate):\n"
+                                "\tdef __init__(self):\n"
+                                "\t\tRTemplateAPI.RTemplate.__init__(self)\n"
+                                "\t\tself.setID(4711)\n"
+                                "\t\tself.setName(\"Good\")\n"
+                                "manager.installPyTemplate(T())\n";
+} // namespace
+
+// Good templates join the manager, broken ones move into ".invalid" and are
+// reported, other files are left alone.
+void tst_Console::templatesFolderAtStartup()
+{
+    QVERIFY2(RManager::initializePythonPath(true, QStringLiteral("console")),
+             qPrintable(RManager::initializationError()));
+    RManager *manager = RManager::getUniqueClass(true);
+    manager->clear();
+
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tst_console-XXXXXX"));
+    writeFile(dir.filePath(QStringLiteral("good.py")), goodTemplate);
+    writeFile(dir.filePath(QStringLiteral("broken.template")), "this is not python(\n");
+    writeFile(dir.filePath(QStringLiteral("notes.txt")), "not a template");
+
+    ScriptedUser user;
+    user.install();
+    QStringList seen;
+    const TemplatesFolder::Result result = TemplatesFolder::load(
+        *manager, dir.path(), nullptr, [&](const QString &entry) { seen << entry; });
+    QCOMPARE(seen, QStringList({"broken.template", "good.py"}));
+    QCOMPARE(result.loaded, QStringList({"good.py"}));
+    QCOMPARE(result.invalid, QStringList({"broken.template"}));
+    QCOMPARE(user.shown.size(), 1);
+    QVERIFY(user.shown.first().second.startsWith(QLatin1String("Error parsing template broken.template:")));
+    QVERIFY(user.shown.first().second.endsWith(
+        QLatin1String("\nThe file has been moved in the '.invalid' folder!")));
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("broken.template"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral(".invalid/broken.template"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("notes.txt"))));
+    RTemplateEngine::RTemplate *parsed = manager->getTemplate(4711);
+    QVERIFY(parsed);
+    parsed->Release();
+
+    // On the next start the broken file is no longer found.
+    manager->clear();
+    const TemplatesFolder::Result again = TemplatesFolder::load(*manager, dir.path(), nullptr);
+    QVERIFY(again.invalid.isEmpty());
+    QCOMPARE(again.loaded, QStringList({"good.py"}));
+
+    // console.py: an empty file is not run, a failing one reports its error.
+    QString error;
+    writeFile(dir.filePath(QStringLiteral("console.py")), "");
+    QVERIFY(TemplatesFolder::runStartupScript(*manager, dir.path(), &error));
+    writeFile(dir.filePath(QStringLiteral("console.py")), "raise ValueError('from console.py')\n");
+    QVERIFY(!TemplatesFolder::runStartupScript(*manager, dir.path(), &error));
+    QVERIFY2(error.contains(QLatin1String("from console.py")), qPrintable(error));
+    manager->clear();
+}
