@@ -1,0 +1,6 @@
+#include "poolsSortedModel.h"
+
+poolsSortedModel::poolsSortedModel(QObject *parent) : QSortFilterProxyModel(parent)
+{
+    setSortCaseSensitivity(Qt::CaseInsensitive);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <rframework/CRObject.h>
+
+#include <QIcon>
+#include <QList>
+#include <QObject>
+#include <QVariant>
+
+#include <functional>
+
+class instance;
+
+// The machine at one IP address: the group of its instances in the hosts
+// tree, and the state of its farmhand service. The hosts model holds its
+// one reference while at least one instance has its address.
+class host : public QObject, public CRRefCountedObject
+{
+    Q_OBJECT
+
+public:
+    enum Icon { HostUpIcon, HostConnectingIcon, HostDownIcon, ServicesUpIcon, ServiceStopIcon,
+                ServicesStartingIcon, HostUnknownIcon, BrokenIcon, NoRightsIcon, IconCount };
+    // Farmhand service states.
+    enum ServiceStatus { Running, StartPending, Stopped, NotInstalled, AccessDenied,
+                         NotQueried, Cancelled };
+
+    explicit host(QObject *parent = nullptr);
+
+    static void loadIcons(const std::function<QIcon(const QString &name)> &load);
+    static QIcon icon(Icon which);
+
+    void setHostIP(const QString &ip) { m_ip = ip; }
+    void setHostName(const QString &name) { m_name = name; }
+    void setServiceStatus(int status) { m_serviceStatus = status; }
+    void setPlatform(int platform) { m_platform = platform; }
+    QString getHostIP() const { return m_ip; }
+    QString getHostName() const { return m_name; }
+    int getServiceStatus() const { return m_serviceStatus; }
+    int getPlatform() const { return m_platform; }
+
+    // The host's instances in arrival order (not owning).
+    const QList<instance *> &instances() const { return m_instances; }
+    instance *firstInstance() const { return m_instances.isEmpty() ? nullptr : m_instances.first(); }
+
+    QVariant displayData(int column) const;
+    // `connectionState` is the state of the console's direct connection to
+    // the machine (QAbstractSocket::SocketState), for the column 0 icon.
+    QVariant decorationData(int column, int connectionState = 0) const;
+
+private:
+    friend class hostsBaseModel;
+
+    QList<instance *> m_instances;
+    QString m_ip;
+    QString m_name;
+    int m_serviceStatus = NotQueried;
+    int m_platform = 0;
+    int m_row = -1;
+};

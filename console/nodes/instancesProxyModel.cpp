@@ -1,0 +1,361 @@
+#include "instancesProxyModel.h"
+
+#include "host.h"
+#include "hostsBaseModel.h"
+#include "instance.h"
+#include "instancesBaseModel.h"
+#include "nodeColumns.h"
+#include "nodeUsage.h"
+
+#include <admin/poolsModel.h>
+
+#include <QDateTime>
+#include <QHostAddress>
+
+using namespace nodeColumns;
+
+instancesProxyModel::instancesProxyModel(QObject *parent, const HeaderColumnList *columns)
+    : QSortFilterProxyModel(parent), m_columns(columns)
+{
+    setDynamicSortFilter(true);
+    // Cells that move a row in the sort order change often (usage figures);
+    // one re-sort per quarter second follows them all.
+    m_resort.setSingleShot(true);
+    m_resort.setInterval(250);
+    connect(&m_resort, &QTimer::timeout, this, [this] {
+        if (sortColumn() >= 0)
+            sort(sortColumn(), sortOrder());
+    });
+}
+
+int instancesProxyModel::columnOfKey(const QString &key)
+{
+    return nodeColumns::columnOfKey(key);
+}
+
+void instancesProxyModel::setSourceModel(QAbstractItemModel *model)
+{
+    if (m_dataConnection)
+        disconnect(m_dataConnection);
+    QSortFilterProxyModel::setSourceModel(model);
+    if (model)
+        m_dataConnection = connect(model, &QAbstractItemModel::dataChanged, this,
+                                   &instancesProxyModel::sourceDataChanged);
+}
+
+int instancesProxyModel::sourceColumnOf(int proxyColumn) const
+{
+    if (!m_columns || proxyColumn < 0 || proxyColumn >= m_columns->size())
+        return -1;
+    return columnOfKey(m_columns->at(proxyColumn)->content());
+}
+
+// ---- filters -------------------------------------------------------------------
+
+void instancesProxyModel::refilterIf(bool refilter)
+{
+    if (refilter)
+        invalidateFilter();
+}
+
+void instancesProxyModel::setStatusFilter(int mask, bool refilter)
+{
+    m_statusMask = mask;
+    refilterIf(refilter);
+}
+
+void instancesProxyModel::setPlatformFilter(int mask, bool refilter)
+{
+    m_platformMask = mask;
+    refilterIf(refilter);
+}
+
+void instancesProxyModel::setPoolFilter(const QStringList &pools, bool refilter)
+{
+    m_poolFilter = pools;
+    refilterIf(refilter);
+}
+
+void instancesProxyModel::setExcludedPoolFilter(const QStringList &pools, bool refilter)
+{
+    m_excludedPoolFilter = pools;
+    refilterIf(refilter);
+}
+
+bool instancesProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    const QModelIndex source = sourceModel()->index(sourceRow, 0, sourceParent);
+    const instance *node = instancesBaseModel::instanceAt(source);
+    if (!node)
+        return true; // host rows stay
+    if (!(node->getHostPlatform() & m_platformMask))
+        return false;
+    if (!(node->getStatus() & m_statusMask))
+        return false;
+    if (m_poolFilter.isEmpty() && m_excludedPoolFilter.isEmpty())
+        return true;
+    const QString name = QString::fromUtf8(node->getInstanceName());
+    const QString ip = QString::fromLatin1(node->getHostIP());
+    if (!m_poolFilter.isEmpty()
+        && !(m_pools && m_pools->anyPoolContainsNode(m_poolFilter, name, ip)))
+        return false;
+    // Members of an excluded pool are hidden.
+    if (!m_excludedPoolFilter.isEmpty() && m_pools
+        && m_pools->anyPoolContainsNode(m_excludedPoolFilter, name, ip))
+        return false;
+    return true;
+}
+
+bool instancesProxyModel::filterAcceptsColumn(int sourceColumn, const QModelIndex &) const
+{
+    // View column n rides on source column n for the row mapping.
+    return sourceColumn < columnCount();
+}
+
+// ---- columns -------------------------------------------------------------------
+
+int instancesProxyModel::columnCount(const QModelIndex &) const
+{
+    if (!m_columns || m_columnsHidden)
+        return 0;
+    return m_columns->size();
+}
+
+QModelIndex instancesProxyModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
+    if (column < sourceColumns || column >= columnCount(parent))
+        return QSortFilterProxyModel::index(row, column, parent);
+    // A view column beyond the source's: the row's mapping, a column of its own.
+    const QModelIndex first = QSortFilterProxyModel::index(row, 0, parent);
+    if (!first.isValid())
+        return QModelIndex();
+    return createIndex(row, column, first.internalPointer());
+}
+
+QModelIndex instancesProxyModel::sibling(int row, int column, const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return QModelIndex();
+    return this->index(row, column, index.parent());
+}
+
+Qt::ItemFlags instancesProxyModel::flags(const QModelIndex &index) const
+{
+    const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
+    if (index.isValid() && index.column() >= sourceColumns)
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return QSortFilterProxyModel::flags(index);
+}
+
+QModelIndex instancesProxyModel::sourceRowIndex(const QModelIndex &proxyIndex) const
+{
+    if (!proxyIndex.isValid())
+        return QModelIndex();
+    const QModelIndex first =
+        proxyIndex.column() == 0
+            ? proxyIndex
+            : QSortFilterProxyModel::index(proxyIndex.row(), 0, proxyIndex.parent());
+    return mapToSource(first);
+}
+
+QVariant instancesProxyModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.column() >= columnCount())
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return m_columns->at(index.column())->alignment() | Qt::AlignVCenter;
+    const int column = sourceColumnOf(index.column());
+    if (column < 0)
+        return QVariant();
+    const QModelIndex source = sourceRowIndex(index);
+    if (!source.isValid())
+        return QVariant();
+    return sourceModel()->index(source.row(), column, source.parent()).data(role);
+}
+
+QVariant instancesProxyModel::headerData(int section, Qt::Orientation orientation,
+                                         int role) const
+{
+    if (section < 0 || section >= columnCount())
+        return QVariant();
+    const int column = sourceColumnOf(section);
+    if (role == Qt::DisplayRole)
+        return m_columns->at(section)->title();
+    if (role == Qt::TextAlignmentRole)
+        return column <= 0 ? int(Qt::AlignLeft) : int(Qt::AlignCenter);
+    if (column < 0 || !sourceModel())
+        return QVariant();
+    return sourceModel()->headerData(column, orientation, role);
+}
+
+void instancesProxyModel::beginColumnsReset()
+{
+    m_resetColumns = columnCount();
+    if (m_resetColumns > 0)
+        beginRemoveColumns(QModelIndex(), 0, m_resetColumns - 1);
+}
+
+void instancesProxyModel::endColumnsReset()
+{
+    if (m_resetColumns > 0) {
+        m_columnsHidden = true;
+        endRemoveColumns();
+        m_columnsHidden = false;
+    }
+    m_resetColumns = 0;
+    const int count = columnCount();
+    if (count > 0) {
+        m_columnsHidden = true;
+        beginInsertColumns(QModelIndex(), 0, count - 1);
+        m_columnsHidden = false;
+        endInsertColumns();
+    }
+    invalidate();
+}
+
+void instancesProxyModel::sourceDataChanged(const QModelIndex &topLeft,
+                                            const QModelIndex &bottomRight)
+{
+    // The base class maps source column n to view column n, but a view
+    // column shows the source column its key names: repaint the view
+    // columns whose key lies in the changed range.
+    const int count = columnCount();
+    int first = -1;
+    int last = -1;
+    for (int c = 0; c < count; ++c) {
+        const int column = sourceColumnOf(c);
+        if (column < topLeft.column() || column > bottomRight.column())
+            continue;
+        if (first < 0)
+            first = c;
+        last = c;
+    }
+    if (first < 0)
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const QModelIndex proxy = mapFromSource(topLeft.sibling(row, 0));
+        if (proxy.isValid())
+            emit dataChanged(this->index(proxy.row(), first, proxy.parent()),
+                             this->index(proxy.row(), last, proxy.parent()));
+    }
+    const int sortKey = sourceColumnOf(sortColumn());
+    if (dynamicSortFilter() && sortKey >= topLeft.column() && sortKey <= bottomRight.column()
+        && !m_resort.isActive())
+        m_resort.start();
+}
+
+// ---- sorting -------------------------------------------------------------------
+
+static const instance *firstInstanceOf(const QModelIndex &index)
+{
+    if (const instance *node = instancesBaseModel::instanceAt(index))
+        return node;
+    if (const host *entry = hostsBaseModel::hostAt(index))
+        return entry->firstInstance();
+    return nullptr;
+}
+
+static QString addressOf(const QModelIndex &index)
+{
+    if (const instance *node = instancesBaseModel::instanceAt(index))
+        return QString::fromLatin1(node->getHostIP());
+    if (const host *entry = hostsBaseModel::hostAt(index))
+        return entry->getHostIP();
+    return QString();
+}
+
+static bool addressLess(const QString &leftText, const QString &rightText)
+{
+    const QHostAddress left(leftText);
+    const QHostAddress right(rightText);
+    if (left.isNull() || left.protocol() != right.protocol())
+        return false;
+    if (left.protocol() == QAbstractSocket::IPv4Protocol)
+        return left.toIPv4Address() < right.toIPv4Address();
+    return QString::localeAwareCompare(left.toString(), right.toString()) < 0;
+}
+
+static bool variantLess(const QVariant &left, const QVariant &right)
+{
+    if (!left.isValid())
+        return right.isValid();
+    switch (left.userType()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return left.toLongLong() < right.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return left.toULongLong() < right.toULongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return left.toDouble() < right.toDouble();
+    case QMetaType::QChar:
+        return left.toChar() < right.toChar();
+    case QMetaType::QDate:
+        return left.toDate() < right.toDate();
+    case QMetaType::QTime:
+        return left.toTime() < right.toTime();
+    case QMetaType::QDateTime:
+        return left.toDateTime() < right.toDateTime();
+    default:
+        return QString::localeAwareCompare(left.toString(), right.toString()) < 0;
+    }
+}
+
+bool instancesProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    if (!m_columns || left.column() >= m_columns->size() || right.column() >= m_columns->size()
+        || left.column() < 0 || right.column() < 0)
+        return false;
+    const int p = sourceColumnOf(left.column());
+    const int q = sourceColumnOf(right.column());
+    if (p < 0 || q < 0)
+        return false;
+    const QModelIndex leftCell = sourceModel()->index(left.row(), p, left.parent());
+    const QModelIndex rightCell = sourceModel()->index(right.row(), q, right.parent());
+    const instance *leftNode = instancesBaseModel::instanceAt(leftCell);
+    const instance *rightNode = instancesBaseModel::instanceAt(rightCell);
+
+    switch (p) {
+    case TemplatesExclusion:
+        return leftNode && !leftNode->getTemplatesExclusion().isEmpty()
+               && (!rightNode || rightNode->getTemplatesExclusion().isEmpty());
+    case JobsExclusion:
+        return leftNode && !leftNode->getJobsExclusion().isEmpty()
+               && (!rightNode || rightNode->getJobsExclusion().isEmpty());
+    case RealtimeLog:
+        return !(leftNode && leftNode->getRealtimeLogEnabled()) && rightNode
+               && rightNode->getRealtimeLogEnabled();
+    case IpAddress:
+        return addressLess(addressOf(leftCell), addressOf(rightCell));
+    case Status:
+        return (leftNode ? leftNode->getStatus() : 0) < (rightNode ? rightNode->getStatus() : 0);
+    case MemoryUsage: {
+        const instance *l = firstInstanceOf(leftCell);
+        const instance *r = firstInstanceOf(rightCell);
+        return nodeUsage::memoryScore(l ? l->getRamUsage() : QByteArray())
+               < nodeUsage::memoryScore(r ? r->getRamUsage() : QByteArray());
+    }
+    case CpuUsage: {
+        const instance *l = firstInstanceOf(leftCell);
+        const instance *r = firstInstanceOf(rightCell);
+        return nodeUsage::averageCpu(l ? l->getCpuUsage() : QByteArray())
+               < nodeUsage::averageCpu(r ? r->getCpuUsage() : QByteArray());
+    }
+    case Alarm: {
+        if (!leftNode || !rightNode)
+            return false;
+        const instanceAlarmState l = leftNode->getAlarmState();
+        const instanceAlarmState r = rightNode->getAlarmState();
+        return !l.ramAlarm && !l.diskAlarm && (r.ramAlarm || r.diskAlarm);
+    }
+    case Elapsed: {
+        const qint32 l = leftNode ? qint32(leftNode->getProcessStartTime()) : 0;
+        const qint32 r = rightNode ? qint32(rightNode->getProcessStartTime()) : 0;
+        return l < r;
+    }
+    default:
+        return variantLess(leftCell.data(Qt::DisplayRole), rightCell.data(Qt::DisplayRole));
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <layouts/HeaderColumn.h>
+
+#include <QPointer>
+#include <QSortFilterProxyModel>
+#include <QStringList>
+#include <QTimer>
+
+class host;
+class instance;
+#include <admin/poolsModel.h>
+
+// A nodes view's window on the instances model or the hosts tree: the
+// view's own columns (by content key), its platform, status and pool
+// filters, and sorting that knows what the cells mean.
+class instancesProxyModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    // `columns` is the view's list; it is read live, never copied.
+    instancesProxyModel(QObject *parent, const HeaderColumnList *columns);
+
+    static int columnOfKey(const QString &key);
+
+    void setSourceModel(QAbstractItemModel *model) override;
+    // The pools the pool filters test membership in.
+    void setPoolsModel(poolsModel *pools) { m_pools = pools; }
+
+    void setStatusFilter(int mask, bool refilter = true);
+    int getStatusFilter() const { return m_statusMask; }
+    void setPlatformFilter(int mask, bool refilter = true);
+    int getPlatformFilter() const { return m_platformMask; }
+    void setPoolFilter(const QStringList &pools, bool refilter = true);
+    QStringList getPoolFilter() const { return m_poolFilter; }
+    void setExcludedPoolFilter(const QStringList &pools, bool refilter = true);
+    QStringList getExcludedPoolFilter() const { return m_excludedPoolFilter; }
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void beginColumnsReset();
+    void endColumnsReset();
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private slots:
+    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+
+private:
+    int sourceColumnOf(int proxyColumn) const;
+    QModelIndex sourceRowIndex(const QModelIndex &proxyIndex) const;
+    void refilterIf(bool refilter);
+
+    const HeaderColumnList *m_columns;
+    QPointer<poolsModel> m_pools;
+    QMetaObject::Connection m_dataConnection;
+    QTimer m_resort;
+    int m_platformMask = 7;
+    int m_statusMask = -1;
+    QStringList m_poolFilter;
+    QStringList m_excludedPoolFilter;
+    int m_resetColumns = 0;
+    bool m_columnsHidden = false;
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QVector>
+
+class dlog;
+
+// The console's one copy of the dispatcher's event log: a flat model of
+// six columns, one row per entry in arrival order, an id map and the
+// pending list that a full download fills before it replaces the rows.
+//
+// Every listed entry (row or pending) holds one reference owned by the model.
+class logsBaseModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { StatusIconColumn, TimeColumn, IpColumn, HostColumn, UserColumn,
+                  ContentColumn, ColumnCount };
+    enum Type { SystemType = 1, UserType = 2, SuccessType = 4, FailureType = 8 };
+
+    explicit logsBaseModel(QObject *parent = nullptr);
+    ~logsBaseModel() override;
+
+    // The four type icons (system, user, success, failure) from the skin.
+    void setTypeIcons(const QIcon &system, const QIcon &user, const QIcon &success,
+                      const QIcon &failure);
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    static dlog *logAt(const QModelIndex &index);
+    const QVector<dlog *> &logs() const { return rows; }
+    int pendingCount() const { return pending.size(); }
+
+    // Takes over the caller's reference: a new last row.
+    void addLog(dlog *entry);
+    // Takes over the references: new last rows, announced as one insertion.
+    void addLogs(const QList<dlog *> &entries);
+    // The entry of that event id (the latest row with it), or none. The
+    // model keeps its reference.
+    dlog *getLog(int eventId) const;
+    // Takes over the caller's reference; shown at the next flushPending.
+    void addPending(dlog *entry);
+    // Replaces the rows with the pending entries, in arrival order.
+    void flushPending();
+    // Removes every row; the pending list stays.
+    void clear();
+
+    // Entry points of the dispatcher's log messages. Each unmarshals the
+    // fields into a new entry; an entry that does not read is dropped.
+    void beginDownload();                                   // 1053
+    bool addPendingRecord(const QList<QByteArray> &fields); // 1054 during a download
+    bool addLogRecord(const QList<QByteArray> &fields);     // 1057, 1054 afterwards
+    // 1055 is flushPending, 1056 is clear.
+    // The dispatcher connection is gone: rows and a cut-short download go.
+    void connectionLost();
+
+private:
+    void dropPending();
+
+    QVector<dlog *> rows;
+    QHash<int, dlog *> ids;
+    QList<dlog *> pending;
+    QIcon typeIcons[4];
+};
