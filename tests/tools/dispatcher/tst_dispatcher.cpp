@@ -130,6 +130,7 @@ private slots:
     void login();
     void handshakeDownloads();
     void templateExchange();
+    void templateUpload();
     void jobsSinceCache();
     void chunksAndHistory();
     void dispatcherLogFiles();
@@ -350,6 +351,38 @@ void DispatcherTest::templateExchange()
     QVERIFY(other.waitFor(MC::TemplatesChanged));
     QCOMPARE(client.count(MC::TemplateRequest), 0);
     QCOMPARE(client.count(MC::TemplatesChanged), 0);
+}
+
+void DispatcherTest::templateUpload()
+{
+    // A set of its own, so that the other tests keep theirs.
+    SimTemplates templates;
+    QString error;
+    QVERIFY2(templates.generate(2, &error), qPrintable(error));
+    Dispatcher dispatcher(&templates);
+    DispatcherTestClient client;
+    QVERIFY(client.connectTo(dispatcher.port()));
+    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+    QByteArray first;
+    QVERIFY(templates.templateMessage(1, &first));
+
+    // The console keeps template 1, drops template 2 and adds template 50.
+    QByteArray added = QByteArray::fromBase64(first.split('\n').at(3));
+    added.replace("self.setID(1)", "self.setID(50)");
+    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(added, QCryptographicHash::Md5).toHex());
+    RTemplateEngine::RTemplateHashesMap wanted;
+    const QList<QByteArray> kept = first.split('\n');
+    wanted.insert(1, RTemplateEngine::RTemplateHash(1, QString::fromUtf8(kept.at(1)), QString::fromUtf8(kept.at(2))));
+    wanted.insert(50, RTemplateEngine::RTemplateHash(50, md5, QStringLiteral("added.py")));
+    client.send(MC::TemplateHashMap, RTemplateEngine::RManager::marshallHashesMap(wanted));
+    QVERIFY(client.waitFor(MC::TemplateRequest));
+    QCOMPARE(client.last(MC::TemplateRequest).payload, QByteArray("50\n"));
+    QCOMPARE(client.count(MC::TemplateUploadFinished), 0);
+    client.send(MC::TemplateContent, "50\n" + md5.toLatin1() + "\nadded.py\n" + added.toBase64() + '\n');
+    QVERIFY(client.waitFor(MC::TemplateUploadFinished));
+    QCOMPARE(templates.ids(), (QList<int>{1, 50}));
+    QCOMPARE(QString::fromLatin1(RTemplateEngine::RManager::marshallHashesMap(wanted)),
+             QString::fromLatin1(templates.hashMapText()));
 }
 
 void DispatcherTest::jobsSinceCache()
