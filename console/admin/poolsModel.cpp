@@ -23,7 +23,8 @@ QModelIndex poolsModel::index(int row, int column, const QModelIndex &parent) co
         return QModelIndex();
     if (!parent.isValid())
         return createIndex(row, column, nullptr);
-    RPool *pool = isMemberRow(parent) ? nullptr : poolAt(parent);
+    // Only a pool row's first column has the members below it.
+    RPool *pool = isMemberRow(parent) || parent.column() != 0 ? nullptr : poolAt(parent);
     if (!pool || row >= pool->getNodesCount())
         return QModelIndex();
     return createIndex(row, column, pool);
@@ -42,7 +43,7 @@ int poolsModel::rowCount(const QModelIndex &parent) const
 {
     if (!parent.isValid())
         return pools.getPoolsCount();
-    if (isMemberRow(parent))
+    if (isMemberRow(parent) || parent.column() != 0)
         return 0;
     const RPool *pool = poolAt(parent);
     return pool ? pool->getNodesCount() : 0;

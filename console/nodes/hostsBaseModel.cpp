@@ -42,7 +42,7 @@ QModelIndex hostsBaseModel::index(int row, int column, const QModelIndex &parent
             return QModelIndex();
         return createIndex(row, column, static_cast<QObject *>(m_hostList.at(row)));
     }
-    const host *entry = hostAt(parent);
+    const host *entry = parent.column() == 0 ? hostAt(parent) : nullptr;
     if (!entry || row >= entry->m_instances.size())
         return QModelIndex();
     return createIndex(row, column, static_cast<QObject *>(entry->m_instances.at(row)));

@@ -23,8 +23,9 @@ instancesProxyModel::instancesProxyModel(QObject *parent, const HeaderColumnList
     m_resort.setSingleShot(true);
     m_resort.setInterval(250);
     connect(&m_resort, &QTimer::timeout, this, [this] {
+        // sort() ignores the column it already sorts by; invalidate re-sorts.
         if (sortColumn() >= 0)
-            sort(sortColumn(), sortOrder());
+            invalidate();
     });
 }
 

@@ -1,0 +1,176 @@
+#include <TestProfile.h>
+
+#include <reports/dlog.h>
+#include <reports/logsBaseModel.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QtTest>
+
+// The payload lines of one event log entry.
+static QList<QByteArray> logFields(int eventId, int type = 1, const QByteArray &user = "jane",
+                                   qint64 time = 1700000000)
+{
+    RClientLib::RLog entry;
+    entry.setEventID(eventId);
+    entry.setType(type);
+    entry.setTime(time);
+    entry.setSourceIp("10.0.0.1");
+    entry.setSourceHost("node01");
+    entry.setUser(user);
+    entry.setDescription("event " + QByteArray::number(eventId));
+    return entry.Marshall().split('\n');
+}
+
+struct LogsFixture
+{
+    logsBaseModel model;
+    QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::QtTest};
+    QList<int> ids() const
+    {
+        QList<int> list;
+        for (const dlog *entry : model.logs())
+            list << entry->getEventID();
+        return list;
+    }
+};
+
+class TestReports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void userDisplay_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("directory") << QByteArray("@directory@jane") << "jane(D)";
+        QTest::newRow("prefix only") << QByteArray("@directory@") << "(D)";
+        QTest::newRow("not at start") << QByteArray("x@directory@") << "x@directory@";
+        QTest::newRow("plain") << QByteArray("jane") << "jane";
+    }
+    void userDisplay()
+    {
+        QFETCH(QByteArray, stored);
+        QTEST(dlog::userDisplayText(stored), "shown");
+    }
+
+    void cells()
+    {
+        LogsFixture f;
+        QIcon system(QPixmap(2, 2));
+        f.model.setTypeIcons(system, QIcon(), QIcon(), QIcon());
+        QVERIFY(f.model.addLogRecord(logFields(1, 1, "@directory@zed")));
+        QVERIFY(f.model.addLogRecord(logFields(2, 16)));
+        QCOMPARE(f.model.index(0, 4).data().toString(), QString("zed(D)"));
+        QCOMPARE(f.model.index(0, 1).data().toDateTime(),
+                 QDateTime::fromSecsSinceEpoch(1700000000));
+        QCOMPARE(f.model.index(0, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(),
+                 system.cacheKey());
+        QVERIFY(!f.model.index(1, 0).data(Qt::DecorationRole).isValid());
+        QCOMPARE(f.model.index(1, 5).data(Qt::SizeHintRole).toSize(), QSize(16, 20));
+        QVERIFY(!f.model.index(0, 6).isValid());
+        QVERIFY(!f.model.headerData(0, Qt::Horizontal).isValid());
+        QCOMPARE(f.model.headerData(3, Qt::Horizontal).toString(), QString("Source Hostname"));
+        QVERIFY(!f.model.headerData(6, Qt::Horizontal).isValid());
+    }
+
+    void idsAndBadRecords()
+    {
+        LogsFixture f;
+        f.model.addLogRecord(logFields(5));
+        f.model.addLogRecord(logFields(5, 2));
+        QCOMPARE(f.model.rowCount(), 2);
+        QCOMPARE(f.model.getLog(5), f.model.logs().at(1));
+        QVERIFY(!f.model.getLog(6));
+        QVERIFY(!f.model.addLogRecord({"not", "a", "log"}));
+        QVERIFY(!f.model.addPendingRecord({}));
+        QCOMPARE(f.model.rowCount(), 2);
+        QCOMPARE(f.model.pendingCount(), 0);
+    }
+
+    void pendingAndFlush()
+    {
+        LogsFixture f;
+        f.model.addLogRecord(logFields(1));
+        f.model.beginDownload();
+        f.model.addPendingRecord(logFields(10));
+        f.model.addPendingRecord(logFields(11));
+        // Live events during a download show at once and go with the flush.
+        f.model.addLogRecord(logFields(2));
+        QCOMPARE(f.ids(), QList<int>({1, 2}));
+        QSignalSpy inserted(&f.model, &QAbstractItemModel::rowsInserted);
+        f.model.flushPending();
+        QCOMPARE(f.ids(), QList<int>({10, 11}));
+        QCOMPARE(inserted.count(), 1);
+        QVERIFY(!f.model.getLog(1));
+        QCOMPARE(f.model.pendingCount(), 0);
+        // An empty flush leaves the model empty.
+        f.model.flushPending();
+        QCOMPARE(f.model.rowCount(), 0);
+    }
+
+    void cutShortDownload()
+    {
+        LogsFixture f;
+        f.model.beginDownload();
+        f.model.addPendingRecord(logFields(1));
+        f.model.connectionLost();
+        QCOMPARE(f.model.pendingCount(), 0);
+        f.model.beginDownload();
+        f.model.addPendingRecord(logFields(1));
+        f.model.flushPending();
+        QCOMPARE(f.ids(), QList<int>({1}));
+        // A download begun again drops what the last one left.
+        f.model.addPending(new dlog);
+        f.model.beginDownload();
+        QCOMPARE(f.model.pendingCount(), 0);
+    }
+
+    void clearSignalsOnlyWithRows()
+    {
+        LogsFixture f;
+        QSignalSpy removed(&f.model, &QAbstractItemModel::rowsRemoved);
+        f.model.clear();
+        QCOMPARE(removed.count(), 0);
+        f.model.addLogRecord(logFields(3));
+        f.model.clear();
+        QCOMPARE(removed.count(), 1);
+        QVERIFY(!f.model.getLog(3));
+    }
+
+    void entriesLiveByReference()
+    {
+        LogsFixture f;
+        f.model.addLogRecord(logFields(1));
+        dlog *kept = f.model.getLog(1);
+        kept->Retain();
+        f.model.clear();
+        QCOMPARE(kept->getEventID(), 1);
+        QCOMPARE(kept->referenceCount(), 1);
+        kept->Release();
+    }
+
+    // 100,000 entries: one insertion per batch, a reasonable time.
+    void largeDownload()
+    {
+        logsBaseModel model;
+        QList<QList<QByteArray>> payloads;
+        for (int i = 0; i < 100000; ++i)
+            payloads << logFields(i + 1, 1 << (i % 4));
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QElapsedTimer timer;
+        timer.start();
+        model.beginDownload();
+        for (const auto &fields : payloads)
+            model.addPendingRecord(fields);
+        model.flushPending();
+        QCOMPARE(model.rowCount(), 100000);
+        QCOMPARE(inserted.count(), 1);
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(model.getLog(100000), model.logs().last());
+    }
+};
+
+ROVANE_TEST_MAIN(TestReports)
+#include "tst_reports.moc"
