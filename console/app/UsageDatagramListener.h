@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+class QUdpSocket;
+
+// Listens for the usage datagrams render nodes broadcast on the management
+// port and reports each valid one with the sender's address. A datagram is
+// at most 512 bytes of UTF-8 lines; its non-empty lines are the tag
+// "ROVANE_BROADCAST", four fields the console does not read, the CPU usage
+// (one percentage per logical thread), the RAM usage (total, used, swap
+// total, swap used) and any further fields. Anything else is dropped
+// unseen, so a stray or damaged datagram never changes an instance.
+class UsageDatagramListener : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxDatagramSize = 512;
+
+    explicit UsageDatagramListener(QObject *parent = nullptr);
+    ~UsageDatagramListener() override;
+
+    // Opens the socket when asked to listen and none is open (shared bind
+    // on the port; a failed bind is silent and retried at the next call),
+    // and closes it when asked not to.
+    void setListening(bool listen, quint16 port);
+    bool isListening() const { return m_socket != nullptr; }
+    // The port actually bound (useful when 0 was asked for), 0 when closed.
+    quint16 boundPort() const;
+    // The address to bind; any IPv4 address unless set (tests use loopback).
+    void setBindAddress(const QHostAddress &address) { m_bindAddress = address; }
+
+    // The CPU and RAM texts of a datagram, or false when it is not a
+    // usage datagram with sound figures.
+    static bool parse(const QByteArray &datagram, QString &cpuUsage, QString &ramUsage);
+
+signals:
+    void usageReceived(const QString &ip, const QString &cpuUsage, const QString &ramUsage);
+
+private slots:
+    void readPendingDatagrams();
+
+private:
+    QUdpSocket *m_socket = nullptr;
+    QHostAddress m_bindAddress = QHostAddress(QHostAddress::AnyIPv4);
+};
