@@ -24,6 +24,7 @@ private slots:
     void datagramsUpdateInstances_data();
     void datagramsUpdateInstances();
     void listenerFollowsTheSwitch();
+    void usageReachesTheNodeModels();
 
     // Update check.
     void updateCheck_data();

@@ -1,8 +1,13 @@
 #include "tst_context.h"
 
 #include "FakeInstances.h"
+#include "InstanceModelDirectory.h"
 #include "UsageDatagramListener.h"
 
+#include <nodes/host.h>
+#include <nodes/hostsBaseModel.h>
+#include <nodes/instance.h>
+#include <nodes/instancesBaseModel.h>
 #include <rclientlib/RNode.h>
 
 #include <QNetworkDatagram>
@@ -166,4 +171,46 @@ void TestContext::listenerFollowsTheSwitch()
     blocked.setBindAddress(QHostAddress::LocalHost);
     blocked.setListening(true, holder.localPort());
     QVERIFY(!blocked.isListening());
+}
+
+void TestContext::usageReachesTheNodeModels()
+{
+    // The console's directory over the real instances and hosts models.
+    instancesBaseModel model;
+    for (int id : {1, 2, 3}) {
+        auto *node = new instance(id);
+        node->setHostIP(id == 3 ? "127.0.0.3" : "127.0.0.2");
+        node->setInstanceName("node" + QByteArray::number(id));
+        model.addInstance(node);
+    }
+    InstanceModelDirectory directory(&model);
+    QCOMPARE(directory.instances().size(), 3);
+    QCOMPARE(directory.instanceByName(QStringLiteral("node2")), model.getInstance(2));
+    QCOMPARE(directory.instanceById(4), nullptr);
+
+    QSignalSpy instanceRows(&model, &QAbstractItemModel::dataChanged);
+    QSignalSpy hostRows(model.hostsModel(), &QAbstractItemModel::dataChanged);
+    directory.applyUsage(QStringLiteral("127.0.0.2"), QStringLiteral("10 20"),
+                         QStringLiteral("8 4 2 1"));
+    QCOMPARE(figures(model.getInstance(1)), QStringLiteral("10 20 / 8 4 2 1"));
+    QCOMPARE(figures(model.getInstance(2)), QStringLiteral("10 20 / 8 4 2 1"));
+    QCOMPARE(figures(model.getInstance(3)), QStringLiteral(" / "));
+    QVERIFY(instanceRows.count() >= 2);
+    QVERIFY(!hostRows.isEmpty());
+    instanceRows.clear();
+    directory.applyUsage(QStringLiteral("127.0.0.9"), QStringLiteral("1"), QStringLiteral("1 1 0 0"));
+    QVERIFY(instanceRows.isEmpty());
+
+    // A host row stands for its first instance, an instance row for itself.
+    hostsBaseModel *hosts = model.hostsModel();
+    const host *pair = hosts->getHost(QStringLiteral("127.0.0.2"));
+    QVERIFY(pair);
+    int hostRow = -1;
+    for (int row = 0; row < hosts->rowCount(); ++row)
+        if (hostsBaseModel::hostAt(hosts->index(row, 0)) == pair)
+            hostRow = row;
+    QVERIFY(hostRow >= 0);
+    QCOMPARE(directory.nodeIdAt(hosts->index(hostRow, 0)), pair->instances().first()->getNodeId());
+    QCOMPARE(directory.nodeIdAt(model.index(2, 0)), 3);
+    QCOMPARE(directory.nodeIdAt(QModelIndex()), -1);
 }
