@@ -37,6 +37,11 @@ TestProfile::TestProfile()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        root + QStringLiteral("/config"));
     QStandardPaths::setTestModeEnabled(false);
+    // No test reaches the product's web site: the console's update check,
+    // on by default, asks a closed port on loopback instead.
+    QSettings console(root + QStringLiteral("/config/Halvard Forge/Rovane/8/Console.conf"),
+                      QSettings::IniFormat);
+    console.setValue(QStringLiteral("network/webHost"), QStringLiteral("127.0.0.1:9"));
 }
 
 TestProfile::~TestProfile()

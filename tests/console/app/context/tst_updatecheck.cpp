@@ -117,6 +117,11 @@ void TestContext::updateCheckStepsRepeat()
 {
     // Each interactive check shows the four steps after its opening text; a
     // silent one shows none. The host's default is the product's own.
+    // Test profiles point the web host at loopback.
+    QCoreApplication::setOrganizationName(QStringLiteral("Halvard Forge/Rovane/8"));
+    QCoreApplication::setApplicationName(QStringLiteral("Console"));
+    QCOMPARE(UpdateChecker::configuredHost(), QStringLiteral("127.0.0.1:9"));
+
     QWidget window;
     UpdateChecker checker(&window);
     QCOMPARE(checker.host(), QStringLiteral("www.halvardforge.com"));
