@@ -3,6 +3,8 @@
 #include "ConsoleMenuBar.h"
 #include "ConsoleMessages.h"
 #include "SecretStore.h"
+#include "jobs/jobPreset.h"
+#include "jobs/jobsBaseModel.h"
 #include "layouts/Workspace.h"
 
 #include <QApplication>
@@ -53,6 +55,8 @@ Console::~Console()
     // (node control) before the console goes; nothing else runs off the GUI
     // thread.
     closeWaitDialog();
+    qDeleteAll(submissionPresets);
+    submissionPresets.clear();
     clearUsers();
     clearGroups();
     clearMailLists();
@@ -74,9 +78,10 @@ void Console::initialize()
     menuBar = new ConsoleMenuBar(this);
     workspaceMenu = menuBar->workspaceMenu();
 
-    // The models, the staging template manager, the server status and the
-    // history, statistics and remote-log windows belong to the subsystems
-    // that define them; they fill their members here when they exist.
+    // The models of the other subsystems are made here as they come; so far
+    // the jobs model.
+    jobsModel = new jobsBaseModel(this);
+    connect(this, &Console::displayChanged, jobsModel, &jobsBaseModel::invalidate);
 
     socket = new QHFTCPSocket(this);
     socket->setSendBufferLimit(1048576);

@@ -240,7 +240,6 @@ public:
     templatesModel *templatesModelPtr = nullptr;
     poolsModel *poolsModelPtr = nullptr;
     QSortFilterProxyModel *sortedPools = nullptr;
-    QSortFilterProxyModel *&poolsSortedModel = sortedPools;
 
     consolePreferences preferences;
     QHFTCPSocket *socket = nullptr;

@@ -2,6 +2,10 @@
 // later. Each stub says what it stands for; none pretends to have done work.
 #include "Console.h"
 
+#include "ConsoleMessages.h"
+#include "jobs/JobFiles.h"
+
+#include <QFile>
 #include <QStatusBar>
 
 #include "QHFTCPSocket.h"
@@ -39,12 +43,25 @@ bool Console::loadScripts()
 
 bool Console::loadSubmissionPresets()
 {
-    return true;
+    const QString path = userDataFile(QStringLiteral("Presets.xml"));
+    if (!QFile::exists(path))
+        return true;
+    QString error;
+    if (loadPresetsFile(path, submissionPresets, &error))
+        return true;
+    ConsoleMessages::warning(this, tr("Presets could not be read from %1:\n%2.").arg(path, error));
+    return false;
 }
 
 bool Console::saveSubmissionPresets()
 {
-    return true;
+    const QString path = userDataFile(QStringLiteral("Presets.xml"));
+    QString error;
+    if (savePresetsFile(path, submissionPresets, &error))
+        return true;
+    ConsoleMessages::warning(
+        this, tr("Presets won't be saved:\nCannot write file %1:\n%2.").arg(path, error));
+    return false;
 }
 
 bool Console::saveScripts()

@@ -3,6 +3,7 @@
 #include "AlarmState.h"
 #include "AlarmsFile.h"
 #include "Console.h"
+#include "jobs/jobPreset.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,4 +177,38 @@ void tst_Console::consoleKeepsAcceptedAlarmsAcrossRuns()
     QVERIFY(!second.saveAlarms());
     QCOMPARE(user.shown.size(), 1);
     QVERIFY(user.shown.first().second.startsWith(QLatin1String("Alarms won't be saved")));
+}
+
+// Presets.xml is written on closing; a file that cannot be written or read is
+// reported.
+void tst_Console::presetsSurviveRestartAndReportFailures()
+{
+    ScriptedUser user;
+    user.install();
+    {
+        Console first;
+        first.initialize();
+        auto *preset = new jobPreset();
+        preset->setName(QStringLiteral("Nightly"));
+        first.submissionPresets.append(preset);
+        QVERIFY(first.saveSubmissionPresets());
+    }
+    Console second;
+    second.initialize();
+    QVERIFY(second.loadSubmissionPresets());
+    QCOMPARE(second.submissionPresets.size(), 1);
+    QCOMPARE(second.submissionPresets.first()->name(), QStringLiteral("Nightly"));
+    QVERIFY(user.shown.isEmpty());
+
+    const QString path = Console::userDataFile(QStringLiteral("Presets.xml"));
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path));
+    QVERIFY(!second.saveSubmissionPresets());
+    QCOMPARE(user.shown.size(), 1);
+    QVERIFY(user.shown.first().second.startsWith(QLatin1String("Presets won't be saved")));
+
+    QVERIFY(QDir(path).removeRecursively());
+    writeText(path, "<?xml version=\"1.0\"?><Rovane version=\"7.0\"/>");
+    QVERIFY(!second.loadSubmissionPresets());
+    QCOMPARE(user.shown.size(), 2);
 }

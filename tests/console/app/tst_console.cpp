@@ -90,6 +90,8 @@ void tst_Console::init()
     QSettings().sync();
     QDir(Console::userDataFolder()).removeRecursively();
     MemorySecretStore::secrets().clear();
+    // The update check is never made from a test.
+    QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
 }
 
 void tst_Console::cleanup()

@@ -45,6 +45,7 @@ private slots:
     void alarmsFileWriteFailureKeepsOldFile();
     void alarmStateTiming();
     void consoleKeepsAcceptedAlarmsAcrossRuns();
+    void presetsSurviveRestartAndReportFailures();
 
     // menus and window
     void mainWindowTitleAndMenus();
@@ -56,6 +57,7 @@ private slots:
     void netFilterSignals();
     void userDataFolderRecreated();
     void closeAsksAndSaves();
+    void waitDialogOperations();
 
     // workspaces
     void workspaceDuplicateAndRestore();

@@ -4,6 +4,7 @@
 #include "ConsoleMenuBar.h"
 #include "ConsoleStartup.h"
 #include "IconLoader.h"
+#include "WaitDialog.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -271,4 +272,34 @@ void tst_Console::closeAsksAndSaves()
     // Never connected: the workspaces file is left alone.
     QVERIFY(!QFile::exists(Console::userDataFile(QStringLiteral("Workspaces.xml"))));
     QCOMPARE(QSettings().value(QStringLiteral("window/mainwnd_size")).toSize(), QSize(640, 480));
+}
+
+void tst_Console::waitDialogOperations()
+{
+    Console console;
+    console.initialize();
+    QCOMPARE(console.waitProgress(), 0);
+    // Range and value create the dialog without showing it.
+    console.setWaitRange(0, 10);
+    console.setWaitProgress(4);
+    QVERIFY(console.currentWaitDialog());
+    QVERIFY(!console.currentWaitDialog()->isVisible());
+    QCOMPARE(console.waitProgress(), 4);
+
+    console.showWaitDialog(QStringLiteral("Updating jobs queue..."), true);
+    WaitDialog *dialog = console.currentWaitDialog();
+    QCOMPARE(dialog->text(), QStringLiteral("Updating jobs queue..."));
+    QVERIFY(dialog->isProgressVisible());
+    console.setWaitText(QStringLiteral("Sorting logs..."));
+    QCOMPARE(dialog->text(), QStringLiteral("Sorting logs..."));
+    // One dialog at a time.
+    console.showWaitDialog(QStringLiteral("again"), false);
+    QCOMPARE(console.currentWaitDialog(), dialog);
+    QVERIFY(!dialog->isProgressVisible());
+
+    QPointer<WaitDialog> watched(dialog);
+    console.closeWaitDialog();
+    QVERIFY(!console.currentWaitDialog());
+    QVERIFY(watched.isNull());
+    console.closeWaitDialog();
 }

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -166,8 +167,16 @@ void tst_Console::workspaceViewsAndRemoval()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(console.currentWorkspace->items().size(), 2);
 
-    // No views menu while no connection shows the views.
+    // No views menu while no connection shows the views; then one toggle
+    // entry per view, titled like its dock.
     QVERIFY(!console.createViewsMenu());
+    console.viewsBuilt = true;
+    std::unique_ptr<QMenu> menu(console.createViewsMenu());
+    QVERIFY(menu);
+    QStringList entries;
+    for (QAction *a : menu->actions())
+        entries << a->text();
+    QCOMPARE(entries, QStringList({"Instances view", "Submission panel"}));
 }
 
 void tst_Console::workspaceSaveFailureAsksBeforeQuitting()
