@@ -298,7 +298,8 @@ void put(Record &record, Record::Slot slot, Function function)
 
 } // namespace
 
-ConsoleContext::ConsoleContext(void *console)
+ConsoleContext::ConsoleContext(void *console, QObject *parent)
+    : QObject(parent)
 {
     m_record.entries[Record::ConsoleObject] = console;
     put(m_record, Record::HasRight, &hasRight);
@@ -363,6 +364,12 @@ void ConsoleContext::setModels(jobsBaseModel *jobsModel, InstanceDirectory *inst
     m_record.entries[Record::JobsModel] = jobsModel;
     m_record.entries[Record::InstancesModel] = instancesModel;
     m_record.entries[Record::LogsModel] = logsModel;
+}
+
+void ConsoleContext::keepInstanceDirectory(std::unique_ptr<InstanceDirectory> directory)
+{
+    m_ownedInstances = std::move(directory);
+    m_instances = m_ownedInstances.get();
 }
 
 void ConsoleContext::setMenuBar(void *menuBar)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -28,8 +29,9 @@ class jobsBaseModel;
 // reference taken here; the engine copies them into Python values and gives
 // that reference back, so Python never holds a record the dispatcher may
 // remove, and a record removed meanwhile lives until the copy is done.
-class ConsoleContext
+class ConsoleContext : public QObject
 {
+    Q_OBJECT
 public:
     // A script added through the API (never written to scripts.xml).
     struct ApiScript
@@ -56,8 +58,9 @@ public:
         std::function<void(const ApiScript &script)> addScript;
     };
 
-    explicit ConsoleContext(void *console);
-    ~ConsoleContext();
+    // The console goes into slot 0; the context usually is its child.
+    explicit ConsoleContext(void *console, QObject *parent = nullptr);
+    ~ConsoleContext() override;
     ConsoleContext(const ConsoleContext &) = delete;
     ConsoleContext &operator=(const ConsoleContext &) = delete;
 
@@ -76,6 +79,9 @@ public:
     // Slots 1 to 3: the models. The instances come through their directory.
     void setModels(jobsBaseModel *jobs, InstanceDirectory *instances, void *instancesModel,
                    void *logsModel);
+    // Keeps a directory for the life of the context and uses it for the
+    // instances.
+    void keepInstanceDirectory(std::unique_ptr<InstanceDirectory> directory);
     jobsBaseModel *jobsModel() const { return m_jobs; }
     InstanceDirectory *instances() const { return m_instances; }
     // Slot 4.
@@ -104,5 +110,6 @@ private:
     QPointer<QHFTCPSocket> m_socket;
     jobsBaseModel *m_jobs = nullptr;
     InstanceDirectory *m_instances = nullptr;
+    std::unique_ptr<InstanceDirectory> m_ownedInstances;
     PythonOutput m_output;
 };
