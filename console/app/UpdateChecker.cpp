@@ -58,10 +58,9 @@ QUrl UpdateChecker::downloadUrl() const
 
 void UpdateChecker::step(int value, const QString &text)
 {
-    if (!m_interactive)
-        return;
     m_step = value;
-    emit progress(value, text);
+    if (m_interactive)
+        emit progress(value, text);
 }
 
 void UpdateChecker::check(bool interactive)
@@ -69,8 +68,9 @@ void UpdateChecker::check(bool interactive)
     const bool wasInteractive = m_interactive;
     m_interactive = interactive;
     if (m_running) {
+        // The running check now speaks to the user; its wait display opens.
         if (interactive && !wasInteractive)
-            step(m_step, tr("Connecting to Halvard Forge..."));
+            emit progress(0, tr("Connecting to Halvard Forge..."));
         return;
     }
     m_running = true;

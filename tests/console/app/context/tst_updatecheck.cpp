@@ -152,6 +152,23 @@ void TestContext::updateCheckStepsRepeat()
         }
     }
 
+    // Asked interactively while a silent check runs: one request, answered
+    // to the user.
+    {
+        progress.clear();
+        ModalDialogDriver driver;
+        driver.pressButton(QStringLiteral("OK"));
+        checker.check(false);
+        checker.check(true);
+        QVERIFY(finished.wait(10000));
+        QVERIFY(driver.waitUntilDone());
+        QCOMPARE(driver.seenDialogs().size(), 1);
+        QVERIFY(driver.seenDialogs().first().contains(QStringLiteral("latest version")));
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.first().at(0).toInt(), 0);
+        QCOMPARE(server.requests().size(), 4);
+    }
+
     // A host text carrying more than a host and port is refused unsent.
     checker.setHost(QStringLiteral("evil.example/path?x=1"));
     QVERIFY(!checker.versionUrl().isValid());
@@ -163,5 +180,5 @@ void TestContext::updateCheckStepsRepeat()
     QVERIFY(driver.waitUntilDone());
     QVERIFY2(driver.seenDialogs().value(0).contains(QStringLiteral("Invalid web host name")),
              qPrintable(driver.seenDialogs().value(0)));
-    QCOMPARE(server.requests().size(), 3);
+    QCOMPARE(server.requests().size(), 4);
 }
