@@ -266,7 +266,8 @@ void Console::closeEvent(QCloseEvent *event)
         return;
     }
 
-    closeAllViews();
+    // The alarms go before the views, so that declining to quit leaves the
+    // window as it was.
     if (!saveAlarms()
         && ConsoleMessages::warning(this,
                                     tr("The accepted alarms could not be saved.\n"
@@ -276,6 +277,7 @@ void Console::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    closeAllViews();
     saveWindowState();
     event->accept();
     endProcess(0);
