@@ -1,5 +1,6 @@
 #include <TestProfile.h>
 
+#include <admin/poolsEditingModel.h>
 #include <admin/poolsModel.h>
 #include <admin/poolsSortedModel.h>
 
@@ -183,6 +184,29 @@ private slots:
         f.model.removeNode("a", "n", "1.1.1.1");
         QCOMPARE(f.model.rowCount(f.model.index(0, 0)), 0);
         QCOMPARE(target.rowCount(target.index(0, 0)), 2);
+    }
+
+    void editingProxyHidesTheId()
+    {
+        PoolsFixture f;
+        QIcon poolIcon(QPixmap(2, 2));
+        f.model.setIcons(poolIcon, QIcon());
+        f.model.addPool(pool("b", 2, 3, true));
+        f.model.addPool(pool("a"));
+        f.model.addNode("b", "n", "1.1.1.1");
+        poolsEditingModel editing;
+        QAbstractItemModelTester tester(&editing,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        editing.setSourceModel(&f.model);
+        editing.sort(1);
+        QCOMPARE(editing.columnCount(), 5);
+        QCOMPARE(editing.headerData(0, Qt::Horizontal).toString(), QString("Name"));
+        QCOMPARE(editing.index(0, 0).data().toString(), QString("a"));
+        QCOMPARE(editing.index(1, 3).data().toString(), QString("2(A)"));
+        QCOMPARE(editing.index(1, 0).data(Qt::DecorationRole).value<QIcon>().cacheKey(),
+                 poolIcon.cacheKey());
+        const QModelIndex member = editing.index(0, 1, editing.index(1, 0));
+        QCOMPARE(member.data().toString(), QString("1.1.1.1"));
     }
 
     void clearSignalsOnlyWithPools()

@@ -2,6 +2,7 @@
 
 #include <reports/dlog.h>
 #include <reports/logsBaseModel.h>
+#include <reports/logsProxyModel.h>
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -9,14 +10,17 @@
 
 // The payload lines of one event log entry.
 static QList<QByteArray> logFields(int eventId, int type = 1, const QByteArray &user = "jane",
-                                   qint64 time = 1700000000)
+                                   qint64 time = 1700000000, int jobId = 0,
+                                   const QByteArray &ip = "10.0.0.1",
+                                   const QByteArray &hostName = "node01")
 {
     RClientLib::RLog entry;
+    entry.setJobID(jobId);
     entry.setEventID(eventId);
     entry.setType(type);
     entry.setTime(time);
-    entry.setSourceIp("10.0.0.1");
-    entry.setSourceHost("node01");
+    entry.setSourceIp(ip);
+    entry.setSourceHost(hostName);
     entry.setUser(user);
     entry.setDescription("event " + QByteArray::number(eventId));
     return entry.Marshall().split('\n');
@@ -149,6 +153,87 @@ private slots:
         QCOMPARE(kept->getEventID(), 1);
         QCOMPARE(kept->referenceCount(), 1);
         kept->Release();
+    }
+
+    void proxyFilters_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("all types") << "status" << "15" << QList<int>{1, 2, 3, 4};
+        QTest::newRow("no type") << "status" << "0" << QList<int>{};
+        QTest::newRow("failures") << "status" << "8" << QList<int>{4};
+        QTest::newRow("job list") << "job" << ",12,,13," << QList<int>{2, 3};
+        QTest::newRow("job blank kept") << "job" << "12, 13" << QList<int>{2};
+        QTest::newRow("job leading zero") << "job" << "012" << QList<int>{};
+        QTest::newRow("host case") << "host" << "Node" << QList<int>{4};
+        QTest::newRow("ip part") << "ip" << "10.0.0" << QList<int>{1, 2};
+        QTest::newRow("user stored form") << "user" << "@dir" << QList<int>{3};
+    }
+    void proxyFilters()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, text);
+        logsBaseModel model;
+        model.addLogRecord(logFields(1, 1, "jane", 10, 0, "10.0.0.9", "node01"));
+        model.addLogRecord(logFields(2, 2, "jane", 20, 12, "10.0.0.10", "node02"));
+        model.addLogRecord(logFields(3, 4, "@directory@zed", 30, 13, "::1", "node03"));
+        model.addLogRecord(logFields(4, 8, "amy", 40, 14, "", "Node04"));
+        HeaderColumnList columns{new HeaderColumn("", "_builtin_statusicon", 1, 20)};
+        logsProxyModel proxy(nullptr, &columns);
+        QAbstractItemModelTester tester(&proxy,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        proxy.setSourceModel(&model);
+        if (filter == "status")
+            proxy.setStatusFilter(text.toInt());
+        else if (filter == "job")
+            proxy.setJobFilter(text);
+        else if (filter == "host")
+            proxy.setHostFilter(text);
+        else if (filter == "ip")
+            proxy.setIpFilter(text);
+        else
+            proxy.setUserFilter(text);
+        QList<int> shown;
+        for (int r = 0; r < proxy.rowCount(); ++r)
+            shown << logsBaseModel::logAt(proxy.mapToSource(proxy.index(r, 0)))->getEventID();
+        QTEST(shown, "shown");
+        clearHeaderColumns(columns);
+    }
+
+    void proxySort_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QList<int>>("order");
+        QTest::newRow("address") << "_builtin_ip" << QList<int>{2, 1, 3, 4};
+        QTest::newRow("user display") << "_builtin_user" << QList<int>{4, 1, 3, 2};
+        QTest::newRow("time") << "_builtin_time" << QList<int>{3, 1, 2, 4};
+        QTest::newRow("type") << "_builtin_statusicon" << QList<int>{4, 1, 2, 3};
+    }
+    void proxySort()
+    {
+        QFETCH(QString, key);
+        logsBaseModel model;
+        model.addLogRecord(logFields(1, 2, "bob", 20, 0, "10.0.0.9"));
+        model.addLogRecord(logFields(2, 4, "@directory@zed", 30, 0, "9.1.1.1"));
+        model.addLogRecord(logFields(3, 8, "carl", 10, 0, "10.0.0.10"));
+        model.addLogRecord(logFields(4, 1, "amy", 40, 0, "::1"));
+        HeaderColumnList columns{new HeaderColumn("Sorted", key, 1, 20),
+                                 new HeaderColumn("Other", "custom", 1, 20)};
+        logsProxyModel proxy(nullptr, &columns);
+        proxy.setSourceModel(&model);
+        proxy.sort(0);
+        QList<int> order;
+        for (int r = 0; r < proxy.rowCount(); ++r)
+            order << logsBaseModel::logAt(proxy.mapToSource(proxy.index(r, 0)))->getEventID();
+        QTEST(order, "order");
+        QVERIFY(!proxy.index(0, 1).data().isValid());
+        QVERIFY(!proxy.headerData(1, Qt::Horizontal).isValid());
+        if (key == "_builtin_time")
+            QCOMPARE(proxy.index(0, 0).data().toString(),
+                     QLocale::system().toString(QDateTime::fromSecsSinceEpoch(10),
+                                                QLocale::ShortFormat));
+        clearHeaderColumns(columns);
     }
 
     // 100,000 entries: one insertion per batch, a reasonable time.
