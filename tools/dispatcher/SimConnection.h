@@ -9,9 +9,6 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
-#include <QVector>
-
-#include <rclientlib/RPool.h>
 
 class QTcpSocket;
 class SimDispatcherServer;
@@ -111,7 +108,7 @@ private:
     void onTemplateHashMap(const SimRequest &request);
     void onTemplateContent(const SimRequest &request);
     void onPools(const SimRequest &request);
-    void onPoolsUpload(const SimRequest &request);
+    void onUpload(const SimRequest &request);
     void onHosts(const SimRequest &request);
     void onJobs(const SimRequest &request);
     void onJobsSince(const SimRequest &request);
@@ -131,6 +128,17 @@ private:
     void onEditJob(const SimRequest &request);
     void onNodeCommand(const SimRequest &request);
     void onPythonOutput(const SimRequest &request);
+    void onRepositories(const SimRequest &request);
+    void onAccountsConfig(const SimRequest &request);
+    void onUsers(const SimRequest &request);
+    void onGroups(const SimRequest &request);
+    void onAccountsUpload(const SimRequest &request);
+    void onDirectoryUpdate(const SimRequest &request);
+    void onMailLists(const SimRequest &request);
+    void onConfiguration(const SimRequest &request);
+    void onStoreConfiguration(const SimRequest &request);
+    void onChangePassword(const SimRequest &request);
+    void onHistoryStatus(const SimRequest &request);
 
     bool mayManageJob(const RClientLib::RJob &job, quint64 ownMask, quint64 othersMask) const;
 
@@ -147,7 +155,6 @@ private:
     QSet<int> m_chunkJobs;              // jobs whose chunks this console holds
     QList<int> m_templatesToFetch;      // template upload from this console
     bool m_uploadingTemplates = false;
-    QVector<RClientLib::RPool> m_poolsUpload;
-    bool m_uploadingPools = false;
+    QHash<int, QList<QByteArray>> m_uploads;   // items by the family's begin code
     bool m_closing = false;
 };

@@ -12,6 +12,7 @@ SimDispatcherServer::SimDispatcherServer(SimFarm *farm, SimTemplates *templates,
                                          const SimDispatcherOptions &options, QObject *parent)
     : QObject(parent), m_farm(farm), m_templates(templates), m_options(options)
 {
+    m_administration.generate(m_options.accounts);
     connect(&m_server, &QTcpServer::newConnection, this, &SimDispatcherServer::acceptConnections);
 
     connect(m_farm, &SimFarm::jobChanged, this, [this](int id) { sendJob(MessageCode::JobChanged, id); });
@@ -131,6 +132,21 @@ void SimDispatcherServer::forget(SimConnection *connection)
     log(QStringLiteral("#%1 disconnected").arg(connection->id()));
     emit connectionClosed(connection->id());
     connection->deleteLater();
+}
+
+bool SimDispatcherServer::changePassword(const QString &user, const QString &oldPassword,
+                                         const QString &newPassword)
+{
+    for (SimAccount &account : m_options.accounts) {
+        if (account.user != user)
+            continue;
+        if (account.passwordChangeLocked || account.password != oldPassword)
+            return false;
+        account.password = newPassword;
+        log(QStringLiteral("password of \"%1\" changed").arg(user));
+        return true;
+    }
+    return false;
 }
 
 bool SimDispatcherServer::beginTemplateUpload(SimConnection *connection)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SimAdministration.h"
 #include "SimOptions.h"
 
 #include <QList>
@@ -30,6 +31,11 @@ public:
     SimTemplates *templates() const { return m_templates; }
     const SimDispatcherOptions &options() const { return m_options; }
     QList<SimConnection *> connections() const { return m_connections; }
+    SimAdministration &administration() { return m_administration; }
+
+    // Changes the password of a login account when the old one matches and
+    // the account may change it.
+    bool changePassword(const QString &user, const QString &oldPassword, const QString &newPassword);
 
     // One line of the log: always for errors, with --verbose for the rest.
     void log(const QString &line, bool error = false);
@@ -55,6 +61,7 @@ private:
     SimFarm *m_farm = nullptr;
     SimTemplates *m_templates = nullptr;
     SimDispatcherOptions m_options;
+    SimAdministration m_administration;
     QTcpServer m_server;
     QList<SimConnection *> m_connections;
     SimConnection *m_templateUploader = nullptr;

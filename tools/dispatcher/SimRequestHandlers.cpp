@@ -21,7 +21,12 @@ namespace {
 constexpr quint64 ReceiveJobs = quint64(1) << 34;
 constexpr quint64 ReceiveNodes = quint64(1) << 32;
 constexpr quint64 ReceiveLogs = quint64(1) << 41;
+constexpr quint64 ConfigureRepositories = quint64(1) << 44;
+constexpr quint64 ConfigureAccounts = quint64(1) << 45;
 constexpr quint64 ConfigurePools = quint64(1) << 46;
+constexpr quint64 ConfigureMails = quint64(1) << 47;
+constexpr quint64 ConfigureDispatcher = 0x20000;
+constexpr quint64 ChangePassword = 0x400000;
 constexpr quint64 ConfigureTemplates = quint64(1) << 48;
 constexpr quint64 ClearDispatcherLogs = 0x200000;
 constexpr quint64 ManageJobs = 0x1 | 0x2;
@@ -66,11 +71,31 @@ const QHash<int, SimConnection::HandlerEntry> &SimConnection::handlers()
         add(MC::ChunksRequest, &C::onChunks, ReceiveChunks, "chunks");
         add(MC::JobChunkHistoryRequest, &C::onChunkHistory, ReceiveChunks, "chunk history");
         for (int ack : {MC::PoolsAck, MC::HostsAck, MC::JobsAck, MC::UpdateAck, MC::LogsAck, MC::ChunksAck,
-                        MC::JobChunkHistoryAck})
+                        MC::JobChunkHistoryAck, MC::RepositoriesAck, MC::UsersAck, MC::GroupsAck,
+                        MC::MailingListsAck})
             add(ack, &C::onTransferAck, 0, "acknowledgement");
-        // Pools upload
+        // Uploads of the management dialogs
         for (int code : {MC::PoolsBegin, MC::PoolsItem, MC::PoolsEnd})
-            add(code, &C::onPoolsUpload, ConfigurePools, "pools upload");
+            add(code, &C::onUpload, ConfigurePools, "pools upload");
+        for (int code : {MC::RepositoriesBegin, MC::RepositoriesItem, MC::RepositoriesEnd})
+            add(code, &C::onUpload, ConfigureRepositories, "repositories upload");
+        for (int code : {MC::UsersBegin, MC::UsersItem, MC::UsersEnd, MC::GroupsBegin, MC::GroupsItem,
+                         MC::GroupsEnd})
+            add(code, &C::onUpload, ConfigureAccounts, "accounts upload");
+        for (int code : {MC::MailingListsBegin, MC::MailingListsItem, MC::MailingListsEnd})
+            add(code, &C::onUpload, ConfigureMails, "mailing lists upload");
+        // Management downloads and requests
+        add(MC::RepositoriesRequest, &C::onRepositories, 0, "repositories");
+        add(MC::AccountsConfigRequest, &C::onAccountsConfig, ConfigureAccounts, "accounts configuration");
+        add(MC::AccountsRequest, &C::onUsers, ConfigureAccounts, "users");
+        add(MC::GroupsRequest, &C::onGroups, ConfigureAccounts, "groups");
+        add(MC::AccountsUploadStart, &C::onAccountsUpload, ConfigureAccounts, "accounts upload start");
+        add(MC::DirectoryUpdateNow, &C::onDirectoryUpdate, ConfigureAccounts, "directory update");
+        add(MC::MailingListsRequest, &C::onMailLists, ConfigureMails, "mailing lists");
+        add(MC::DispatcherConfigRequest, &C::onConfiguration, ConfigureDispatcher, "dispatcher configuration");
+        add(MC::StoreDispatcherConfig, &C::onStoreConfiguration, ConfigureDispatcher, "store configuration");
+        add(MC::ChangeOwnPassword, &C::onChangePassword, ChangePassword, "change password");
+        add(MC::HistoryStatusRequest, &C::onHistoryStatus, 0, "history status");
         // Event log and the dispatcher's log files
         add(MC::ClearLogs, &C::onClearLogs, ClearDispatcherLogs, "clear event log");
         add(MC::DispatcherLogList, &C::onLogList, 0, "log list");
@@ -268,34 +293,6 @@ void SimConnection::onPools(const SimRequest &)
     for (const RPool &pool : farm()->pools())
         transfer.items << pool.Marshall();
     startTransfer(MC::PoolsAck, MC::PoolsBegin, number(transfer.items.size()) + '\n', transfer);
-}
-
-void SimConnection::onPoolsUpload(const SimRequest &request)
-{
-    if (request.code == MC::PoolsBegin) {
-        m_poolsUpload.clear();
-        m_uploadingPools = true;
-    } else if (!m_uploadingPools) {
-        log(QStringLiteral("pools upload message without a begin; ignored"));
-        return;
-    } else if (request.code == MC::PoolsItem) {
-        RPool pool;
-        if (!pool.Unmarshall(request.payload)) {
-            m_server->log(QStringLiteral("#%1 uploaded pool cannot be read; upload dropped").arg(m_id), true);
-            m_uploadingPools = false;
-            m_poolsUpload.clear();
-            return;
-        }
-        m_poolsUpload << pool;
-    } else {
-        m_uploadingPools = false;
-        farm()->setPools(m_poolsUpload);
-        m_poolsUpload.clear();
-        m_server->notifyOthers(this, MC::PoolsChanged);
-        send(MC::CloseWaitDialogAlt, QByteArray());
-        return;
-    }
-    send(MC::PoolsAck, QByteArray());
 }
 
 void SimConnection::onHosts(const SimRequest &)

@@ -10,7 +10,10 @@
 
 #include <net/DispatcherMessageCodes.h>
 #include <net/PeerFrameCodec.h>
+#include <rclientlib/RDispatcherConfiguration.h>
+#include <rclientlib/RGroup.h>
 #include <rclientlib/RJob.h>
+#include <rclientlib/RUser.h>
 #include <rclientlib/RServerStatus.h>
 #include <rtemplate/RManager.h>
 
@@ -140,6 +143,8 @@ private slots:
     void rightsAreChecked();
     void largePayloadGoesCompressed();
     void nodeCommands();
+    void managementTransfers();
+    void managementUploads();
     void malformedInput_data();
     void malformedInput();
     void liveChangesAndDatagrams();
@@ -698,6 +703,114 @@ void DispatcherTest::nodeCommands()
     QCOMPARE(client.last(MC::InstanceRemoved).payload, QByteArray::number(idle.first()) + '\n');
     QVERIFY(!dispatcher.farm.hasNode(idle.first()));
     QVERIFY(dispatcher.farm.hasNode(idle.at(1)));
+}
+
+void DispatcherTest::managementTransfers()
+{
+    Dispatcher dispatcher(m_templates.get());
+    DispatcherTestClient client;
+    QVERIFY(client.connectTo(dispatcher.port()));
+    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+
+    QByteArray begin;
+    QList<QByteArray> items = client.download(MC::RepositoriesRequest, {}, MC::RepositoriesBegin,
+                                              MC::RepositoriesItem, MC::RepositoriesEnd, MC::RepositoriesAck, &begin);
+    QCOMPARE(begin, QByteArray("3\n2\n"));
+    QCOMPARE(items.size(), 2);
+
+    client.send(MC::AccountsConfigRequest);
+    QVERIFY(client.waitFor(MC::AccountsConfig));
+    QCOMPARE(client.last(MC::AccountsConfig).payload, QByteArray(24, '\n'));
+    items = client.download(MC::AccountsRequest, {}, MC::UsersBegin, MC::UsersItem, MC::UsersEnd, MC::UsersAck);
+    QCOMPARE(items.size(), 4);
+    RUser user;
+    QVERIFY(user.Unmarshall(items.at(1)));
+    QCOMPARE(user.getAccountName(), QByteArray("alice"));
+    QCOMPARE(user.getAllowedRights(), quint64(0x400000001));
+    QVERIFY(user.getEncodedPassword().isEmpty());
+    items = client.download(MC::GroupsRequest, {}, MC::GroupsBegin, MC::GroupsItem, MC::GroupsEnd, MC::GroupsAck);
+    QCOMPARE(items.size(), 2);
+    items = client.download(MC::MailingListsRequest, {}, MC::MailingListsBegin, MC::MailingListsItem,
+                            MC::MailingListsEnd, MC::MailingListsAck);
+    QCOMPARE(items.size(), 1);
+
+    client.send(MC::DispatcherConfigRequest);
+    QVERIFY(client.waitFor(MC::DispatcherConfig));
+    RDispatcherConfiguration configuration;
+    QVERIFY(configuration.Unmarshall(client.last(MC::DispatcherConfig).payload));
+    client.send(MC::StoreDispatcherConfig, "not a configuration");
+    QVERIFY(client.waitFor(MC::CloseWaitDialogAlt));
+
+    // The password changes only with the right old one.
+    client.send(MC::ChangeOwnPassword, "wrong\nnew\n");
+    QVERIFY(client.waitFor(MC::PasswordChangeResult));
+    QCOMPARE(client.last(MC::PasswordChangeResult).payload, QByteArray("0\n"));
+    client.send(MC::ChangeOwnPassword, "secret\nnew\n");
+    QVERIFY(client.waitFor(MC::PasswordChangeResult, 2));
+    QCOMPARE(client.last(MC::PasswordChangeResult).payload, QByteArray("1\n"));
+    DispatcherTestClient next;
+    QVERIFY(next.connectTo(dispatcher.port()));
+    QCOMPARE(next.login("admin", "secret").value(0), QByteArray("3"));
+    QCOMPARE(next.login("admin", "new").value(0), QByteArray("0"));
+}
+
+void DispatcherTest::managementUploads()
+{
+    Dispatcher dispatcher(m_templates.get());
+    DispatcherTestClient client;
+    DispatcherTestClient other;
+    QVERIFY(client.connectTo(dispatcher.port()));
+    QVERIFY(other.connectTo(dispatcher.port()));
+    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+    QCOMPARE(other.login("admin", "secret").value(0), QByteArray("0"));
+
+    // Accounts: settings, users, then groups, each acknowledged.
+    client.send(MC::AccountsUploadStart, QByteArray(24, '\n'));
+    QVERIFY(client.waitFor(MC::UsersUploadReady));
+    RUser user;
+    user.setId(1);
+    user.setAccountName("carol");
+    const QList<QPair<int, QByteArray>> accounts = {{MC::UsersBegin, "carol\nleads"}, {MC::UsersItem, user.Marshall()}};
+    for (int i = 0; i < accounts.size(); ++i) {
+        client.send(accounts.at(i).first, accounts.at(i).second);
+        QVERIFY(client.waitFor(MC::UsersAck, i + 1));
+    }
+    client.send(MC::UsersEnd);
+    QVERIFY(client.waitFor(MC::GroupsUploadStart));
+    RGroup group;
+    group.setGroupName("leads");
+    client.send(MC::GroupsBegin);
+    QVERIFY(client.waitFor(MC::GroupsAck));
+    client.send(MC::GroupsItem, group.Marshall());
+    QVERIFY(client.waitFor(MC::GroupsAck, 2));
+    client.send(MC::GroupsEnd);
+    QVERIFY(client.waitFor(MC::CloseWaitDialog));
+    QCOMPARE(dispatcher.server->administration().users.size(), 1);
+    QCOMPARE(dispatcher.server->administration().groups.first().getGroupName(), QByteArray("leads"));
+
+    // Pools: the other console hears of the change.
+    RPool pool;
+    pool.setId(9);
+    pool.setName("new pool");
+    client.send(MC::PoolsBegin, "1\n");
+    QVERIFY(client.waitFor(MC::PoolsAck));
+    client.send(MC::PoolsItem, pool.Marshall());
+    QVERIFY(client.waitFor(MC::PoolsAck, 2));
+    client.send(MC::PoolsEnd);
+    QVERIFY(other.waitFor(MC::PoolsChanged));
+    QCOMPARE(dispatcher.farm.pools().size(), 1);
+    QCOMPARE(dispatcher.farm.pools().first().getName(), QByteArray("new pool"));
+    QCOMPARE(client.count(MC::PoolsChanged), 0);
+
+    // An unreadable record ends the upload and nothing is stored.
+    client.send(MC::RepositoriesBegin, "1,2");
+    QVERIFY(client.waitFor(MC::RepositoriesAck));
+    client.send(MC::RepositoriesItem, "junk");
+    client.send(MC::RepositoriesEnd);
+    client.settle();
+    QCOMPARE(client.count(MC::RepositoriesAck), 1);
+    QCOMPARE(dispatcher.server->administration().repositories.size(), 2);
+    QCOMPARE(other.count(MC::DropRepositoriesCache), 0);
 }
 
 void DispatcherTest::malformedInput_data()
