@@ -8,6 +8,7 @@
 #include <nodes/instance.h>
 #include <nodes/instancesBaseModel.h>
 #include <nodes/instancesProxyModel.h>
+#include <nodes/instancesSortedModel.h>
 #include <nodes/nodeColumns.h>
 #include <nodes/rtlogView.h>
 
@@ -462,6 +463,21 @@ private slots:
         QCOMPARE(proxy.headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
                  int(Qt::AlignLeft));
         clearHeaderColumns(columns);
+    }
+
+    void sortedByName()
+    {
+        NodesFixture f;
+        f.add(node(1, "10.0.0.1", 1, "delta"));
+        f.add(node(2, "10.0.0.1", 1, "alpha"));
+        f.add(node(3, "10.0.0.2", 1, "charlie"));
+        instancesSortedModel sorted;
+        sorted.setSourceModel(&f.model);
+        sorted.sort(0);
+        QStringList names;
+        for (int r = 0; r < sorted.rowCount(); ++r)
+            names << sorted.index(r, 0).data().toString();
+        QCOMPARE(names, QStringList({"alpha", "charlie", "delta"}));
     }
 
     void proxyFollowsUsageUnderItsOwnColumns()
