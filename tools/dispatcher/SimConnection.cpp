@@ -17,6 +17,9 @@ constexpr qint64 MaxFrameToConsole = 1048576 - 65536;
 constexpr int CompressAbove = 32768;
 // A console's own frames are small; an SQL snapshot is the largest.
 constexpr qint64 MaxFrameFromConsole = qint64(64) << 20;
+// A console that stops reading is dropped before its backlog grows without
+// bound.
+constexpr qint64 MaxBacklog = qint64(32) << 20;
 
 constexpr quint64 ReceiveJobs = quint64(1) << 34;
 constexpr quint64 ReceiveNodes = quint64(1) << 32;
@@ -94,6 +97,11 @@ bool SimConnection::send(int code, const QByteArray &payload)
                           .arg(code)
                           .arg(payload.size()),
                       true);
+        return false;
+    }
+    if (m_socket->bytesToWrite() + frame.size() > MaxBacklog) {
+        m_server->log(QStringLiteral("#%1 does not read its messages; closing the connection").arg(m_id), true);
+        close();
         return false;
     }
     m_socket->write(frame);

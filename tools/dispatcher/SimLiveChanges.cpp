@@ -62,6 +62,6 @@ void SimLiveChanges::sendUsage(int nodeId)
                       node.getHostPlatform(), node.getCpuUsage(), node.getRamUsage());
     if (socket->writeDatagram(datagram, QHostAddress::LocalHost, m_managementPort) == datagram.size())
         ++m_datagramsSent;
-    else
+    else if (m_server)
         m_server->log(QStringLiteral("usage datagram of %1 not sent: %2").arg(address, socket->errorString()));
 }

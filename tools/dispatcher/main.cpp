@@ -6,14 +6,17 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QTimer>
 
 #include <csignal>
 
 namespace {
 
-void quitOnSignal(int)
+volatile std::sig_atomic_t stopRequested = 0;
+
+void requestStop(int)
 {
-    QCoreApplication::quit();
+    stopRequested = 1;
 }
 
 } // namespace
@@ -61,7 +64,16 @@ int main(int argc, char **argv)
         << " instances, " << templates.count() << " templates on " << options.address.toString() << ':'
         << server.port() << Qt::endl;
 
-    std::signal(SIGINT, quitOnSignal);
-    std::signal(SIGTERM, quitOnSignal);
-    return app.exec();
+    // The handler only sets a flag; the event loop notices it and ends.
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+    QTimer stopCheck;
+    QObject::connect(&stopCheck, &QTimer::timeout, &app, [] {
+        if (stopRequested)
+            QCoreApplication::quit();
+    });
+    stopCheck.start(200);
+    const int result = app.exec();
+    server.close();
+    return result;
 }
