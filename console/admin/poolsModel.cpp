@@ -179,16 +179,13 @@ void poolsModel::removePool(const RPool *pool)
     if (row < 0)
         return;
     beginRemoveRows(QModelIndex(), row, row);
-    // Removal goes by name; a set with two pools of one name loses the one
-    // at this row only when it is the first of that name.
-    const QByteArray name = pool->getName();
-    if (pools.getPool(name) == pool) {
-        pools.removePool(name);
-    } else {
-        QVector<RPool> copies = pools.getPools();
-        copies.remove(row);
-        pools.setPools(copies);
-    }
+    // The set removes the first pool of a name; give this one a name no
+    // other pool has, so a twin of the same name stays (and stays put).
+    QByteArray unique = pool->getName() + "\x01";
+    while (pools.containsPool(unique))
+        unique += '\x01';
+    pools.renamePool(const_cast<RPool *>(pool), unique);
+    pools.removePool(unique);
     endRemoveRows();
 }
 

@@ -102,6 +102,13 @@ private slots:
         f.model.renamePool(a, "z");
         f.model.removePool(f.model.poolAt(f.model.index(1, 0)));
         QCOMPARE(f.names(), QStringList({"z", "c"}));
+        // Of two pools with one name, the one asked for goes.
+        f.model.addPool(pool("z", 7));
+        QPersistentModelIndex member = f.model.index(0, 1, f.model.index(0, 0));
+        f.model.removePool(f.model.poolAt(f.model.index(2, 0)));
+        QCOMPARE(f.names(), QStringList({"z", "c"}));
+        QCOMPARE(f.model.index(0, 4).data().toString(), QString("1"));
+        QCOMPARE(member.data().toString(), QString("n"));
     }
 
     void queries()

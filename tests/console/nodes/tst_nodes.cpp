@@ -139,6 +139,10 @@ private slots:
         QVERIFY(!f.model.index(0, Platform).data().isValid());
         QCOMPARE(f.model.index(0, Id).data().toInt(), 1);
         QCOMPARE(f.model.index(0, AverageDisksUsage).data().toDouble(), 0.0);
+        // Drive figures out of range: no size, more free than total.
+        NodeSpec odd = node(2, "10.0.0.1");
+        odd.drives = {{0, 0}, {100, 500}, {0, 7}};
+        QCOMPARE(f.add(odd)->getAverageDisksUsage(), 0.0);
         QVERIFY(!f.model.index(0, 30).isValid());
         QCOMPARE(f.model.headerData(IpAddress, Qt::Horizontal).toString(), QString("IP Address"));
         f.model.setShowInstancesPopups(false);
