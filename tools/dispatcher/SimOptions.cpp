@@ -136,6 +136,12 @@ bool SimDispatcherOptions::parse(const QStringList &arguments, QString *error)
         || !parsePort(parser, QStringLiteral("management-port"), &managementPort, error))
         return false;
 
+    // The built-in password only serves loopback runs.
+    if (!address.isLoopback() && !parser.isSet(QStringLiteral("no-admin"))
+        && !parser.isSet(QStringLiteral("admin-password"))) {
+        *error = QStringLiteral("listening beyond loopback needs --admin-password or --no-admin");
+        return false;
+    }
     if (!parser.isSet(QStringLiteral("no-admin"))) {
         SimAccount admin;
         admin.user = QStringLiteral("admin");

@@ -177,7 +177,11 @@ void DispatcherTest::options_data()
     QTest::newRow("run script") << QStringList{"--port", "9781", "--jobs", "300", "--hosts", "20", "--verbose"}
                                 << true << 1;
     QTest::newRow("remote refused") << QStringList{"--address", "10.1.2.3"} << false << 0;
-    QTest::newRow("remote allowed") << QStringList{"--address", "10.1.2.3", "--allow-remote"} << true << 1;
+    QTest::newRow("remote without password") << QStringList{"--address", "10.1.2.3", "--allow-remote"} << false
+                                             << 0;
+    QTest::newRow("remote allowed") << QStringList{"--address", "10.1.2.3", "--allow-remote", "--admin-password",
+                                                   "s3"}
+                                    << true << 1;
     QTest::newRow("ipv6 loopback") << QStringList{"--address", "::1"} << true << 1;
     QTest::newRow("accounts") << QStringList{"--account", "bob:x:0x3", "--account", "eve:y:5:2"} << true << 3;
     QTest::newRow("account replaces admin") << QStringList{"--account", "admin:other:1"} << true << 1;
