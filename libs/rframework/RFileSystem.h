@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -30,6 +31,16 @@ public:
     static bool EnumDirFirstFile(RDirectory &directory, QString &entryName);
     static bool EnumDirNextFile(RDirectory &directory, QString &entryName);
     static void EnumDirClose(RDirectory &directory);
+
+    // Numbered file sequences. A mask is a path whose file name holds one
+    // run of '#' standing for the frame number, padded with zeros to the
+    // run's length ("/out/shot.####.exr"). GetSequenceMask gives the mask of
+    // the sequence a file belongs to: its last run of digits in the file
+    // name (the extension left out) becomes '#'; empty when the name holds
+    // no digits. GetFileFromMask gives the path of one number; empty when
+    // the mask's file name holds no '#'.
+    static QByteArray GetSequenceMask(const QByteArray &path);
+    static QByteArray GetFileFromMask(const QByteArray &mask, int number);
 };
 
 } // namespace RFramework

@@ -1,0 +1,291 @@
+#include "JobView.h"
+
+#include "JobViewHolder.h"
+#include "QueueWindows.h"
+#include "jobIdDelegate.h"
+#include "jobProgressDelegate.h"
+
+#include <Console.h>
+#include <layouts/HeaderManager.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <jobs/jobsProxyModel.h>
+
+#include <QHeaderView>
+#include <QMenu>
+
+JobView::JobView(int viewId, QWidget *parent) : QTreeView(parent), m_viewId(viewId)
+{
+    installQueueWindows();
+
+    makeDefaultColumns(m_defaultColumns);
+    copyHeaderColumns(m_defaultColumns, m_columns);
+
+    m_progressDelegate = new jobProgressDelegate(this);
+    m_idDelegate = new jobIdDelegate(this);
+
+    m_proxy = new jobsProxyModel(this, &m_columns, false, nullptr);
+    jobsBaseModel *model = g_console ? g_console->jobsModel : nullptr;
+    if (model)
+        m_proxy->setSourceModel(model);
+    setModel(m_proxy);
+    if (model) {
+        connect(model, &jobsBaseModel::goingToDeleteAll, this, &JobView::goingToDeleteAll);
+        connect(model, &jobsBaseModel::finishedDeletingAll, this, &JobView::finishedDeletingAll);
+    }
+
+    setWordWrap(true);
+    // Uniform heights let the tree lay out a queue of many thousand rows
+    // without asking every row for its size.
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setAlternatingRowColors(true);
+    setItemsExpandable(true);
+    setRootIsDecorated(true);
+    setIndentation(15);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSortingEnabled(true);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setExpandsOnDoubleClick(false);
+
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &JobView::internalSelectionChanged);
+
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    header()->setSectionsMovable(false);
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QHeaderView::customContextMenuRequested, this,
+            &JobView::headersContextMenu);
+    header()->setDefaultAlignment(Qt::AlignLeft);
+
+    applyColumnDelegates();
+    applyColumnWidths();
+    sortByColumn(0, Qt::AscendingOrder);
+    buildContextMenu();
+}
+
+JobView::~JobView()
+{
+    // The proxy reads the column list; detach it before the columns go.
+    setModel(nullptr);
+    delete m_proxy;
+    m_proxy = nullptr;
+    clearHeaderColumns(m_columns);
+    clearHeaderColumns(m_defaultColumns);
+}
+
+void JobView::makeDefaultColumns(HeaderColumnList &columns)
+{
+    struct Default
+    {
+        const char *key;
+        const char *title;
+        int alignment;
+        int width;
+    };
+    static const Default defaults[] = {
+        {"_builtin_name", QT_TRANSLATE_NOOP("JobView", "Job Name"), 1, 120},
+        {"_builtin_lock", QT_TRANSLATE_NOOP("JobView", "L"), 132, 30},
+        {"_builtin_timeevent", QT_TRANSLATE_NOOP("JobView", "T"), 132, 30},
+        {"_builtin_archive", QT_TRANSLATE_NOOP("JobView", "A"), 132, 30},
+        {"_builtin_id", QT_TRANSLATE_NOOP("JobView", "ID"), 132, 50},
+        {"_builtin_submittedby", QT_TRANSLATE_NOOP("JobView", "Owner"), 132, 80},
+        {"_builtin_group", QT_TRANSLATE_NOOP("JobView", "Project"), 132, 120},
+        {"_builtin_department", QT_TRANSLATE_NOOP("JobView", "Department"), 132, 120},
+        {"_builtin_priority", QT_TRANSLATE_NOOP("JobView", "Priority"), 132, 50},
+        {"_builtin_workingnodes", QT_TRANSLATE_NOOP("JobView", "Working nodes"), 132, 80},
+        {"_builtin_pool", QT_TRANSLATE_NOOP("JobView", "Destination pool(s)"), 132, 100},
+        {"_builtin_excluded_pool", QT_TRANSLATE_NOOP("JobView", "Excluded pool(s)"), 132, 100},
+        {"_builtin_requeued", QT_TRANSLATE_NOOP("JobView", "Requeued"), 132, 80},
+        {"_builtin_engine", QT_TRANSLATE_NOOP("JobView", "Engine"), 132, 50},
+        {"_builtin_startedon", QT_TRANSLATE_NOOP("JobView", "Started on"), 132, 100},
+        {"_builtin_progress", QT_TRANSLATE_NOOP("JobView", "Progress"), 132, 90},
+        {"_builtin_completedon", QT_TRANSLATE_NOOP("JobView", "Completed on"), 132, 100},
+        {"_builtin_totaltime", QT_TRANSLATE_NOOP("JobView", "Total time"), 132, 100},
+        {"_builtin_submissiontime", QT_TRANSLATE_NOOP("JobView", "Submission time"), 132, 100},
+        {"start_frame", QT_TRANSLATE_NOOP("JobView", "Starting frame"), 132, 100},
+        {"end_frame", QT_TRANSLATE_NOOP("JobView", "Ending frame"), 132, 100},
+        {"total_frames", QT_TRANSLATE_NOOP("JobView", "Total frames"), 132, 100},
+        {"job_file", QT_TRANSLATE_NOOP("JobView", "Filename"), 132, 100},
+        {"_builtin_notes", QT_TRANSLATE_NOOP("JobView", "Notes"), 1, 100},
+    };
+    for (const Default &column : defaults)
+        columns.append(new HeaderColumn(tr(column.title), QLatin1String(column.key),
+                                        column.alignment, column.width));
+}
+
+void JobView::applyColumnDelegates()
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const QString key = m_columns.at(i)->content();
+        if (key == QLatin1String("_builtin_progress"))
+            setItemDelegateForColumn(i, m_progressDelegate);
+        else if (key == QLatin1String("_builtin_id"))
+            setItemDelegateForColumn(i, m_idDelegate);
+        else
+            setItemDelegateForColumn(i, nullptr);
+    }
+}
+
+void JobView::applyColumnWidths()
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const QString key = m_columns.at(i)->content();
+        header()->resizeSection(i, m_columns.at(i)->size());
+        if (key == QLatin1String("_builtin_lock") || key == QLatin1String("_builtin_archive")
+            || key == QLatin1String("_builtin_timeevent")) {
+            header()->setSectionResizeMode(i, QHeaderView::Fixed);
+            header()->resizeSection(i, 25);
+        } else {
+            header()->setSectionResizeMode(i, QHeaderView::Interactive);
+        }
+    }
+}
+
+void JobView::headersContextMenu(const QPoint &pos)
+{
+    QMenu menu;
+    connect(menu.addAction(tr("Customize headers")), &QAction::triggered, this,
+            &JobView::contextMenuCustomize);
+    menu.exec(header()->viewport()->mapToGlobal(pos));
+}
+
+void JobView::contextMenuCustomize()
+{
+    HeaderManager manager(this, Qt::WindowFlags(), false);
+    manager.setCustomFieldsAllowed(true);
+    manager.setColumns(m_columns);
+    manager.setDefaultColumns(m_defaultColumns);
+    manager.fillAvailableColumns();
+    manager.fillConfiguredColumns(-1);
+    manager.updateControls();
+    if (manager.exec() != QDialog::Accepted)
+        return;
+    m_proxy->beginColumnsReset();
+    manager.columns(m_columns);
+    m_proxy->endColumnsReset();
+    applyColumnDelegates();
+    applyColumnWidths();
+}
+
+QList<job *> JobView::selectedJobs() const
+{
+    QList<job *> jobs;
+    if (!selectionModel())
+        return jobs;
+    const QModelIndexList rows = selectionModel()->selectedRows(0);
+    for (const QModelIndex &row : rows) {
+        if (job *item = m_proxy->jobAt(row))
+            jobs.append(item);
+    }
+    return jobs;
+}
+
+void JobView::internalSelectionChanged()
+{
+    if (auto *holder = qobject_cast<JobViewHolder *>(parentWidget()))
+        emit holder->selectionChanged(m_viewId, selectedJobs());
+}
+
+void JobView::selectJob(int id)
+{
+    jobsBaseModel *model = g_console ? g_console->jobsModel : nullptr;
+    if (!model || !model->hasJob(id))
+        return;
+    const QModelIndex index = m_proxy->mapFromSource(model->indexOfJob(id));
+    if (!index.isValid())
+        return;
+    selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Current
+                                        | QItemSelectionModel::Rows);
+    scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void JobView::addJobToSelection(int id)
+{
+    jobsBaseModel *model = g_console ? g_console->jobsModel : nullptr;
+    if (!model || !model->hasJob(id))
+        return;
+    const QModelIndex index = m_proxy->mapFromSource(model->indexOfJob(id));
+    if (!index.isValid())
+        return;
+    selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void JobView::saveExpandState(const QModelIndex &index)
+{
+    // Depth first without recursion: a deep folder tree cannot exhaust the
+    // stack.
+    if (!index.isValid())
+        m_expandMap.clear();
+    QList<QModelIndex> pending{index};
+    while (!pending.isEmpty()) {
+        const QModelIndex current = pending.takeLast();
+        if (current.isValid()) {
+            if (const job *item = m_proxy->jobAt(current))
+                m_expandMap.insert(item->getJobId(), isExpanded(current));
+        }
+        const int rows = m_proxy->rowCount(current);
+        for (int row = rows - 1; row >= 0; --row)
+            pending.append(m_proxy->index(row, 0, current));
+    }
+}
+
+void JobView::restoreExpandState(const QModelIndex &index)
+{
+    QList<QModelIndex> pending{index};
+    while (!pending.isEmpty()) {
+        const QModelIndex current = pending.takeLast();
+        if (current.isValid()) {
+            if (const job *item = m_proxy->jobAt(current))
+                setExpanded(current, m_expandMap.value(item->getJobId(), false));
+        }
+        // Only folders have rows below them; jobs are not walked.
+        const int rows = m_proxy->rowCount(current);
+        for (int row = rows - 1; row >= 0; --row)
+            pending.append(m_proxy->index(row, 0, current));
+    }
+}
+
+void JobView::expandBranch(const QModelIndex &index)
+{
+    QList<QModelIndex> pending{index};
+    while (!pending.isEmpty()) {
+        const QModelIndex current = pending.takeLast();
+        if (!current.isValid())
+            continue;
+        expand(current);
+        const int rows = m_proxy->rowCount(current);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex child = m_proxy->index(row, 0, current);
+            if (m_proxy->hasChildren(child))
+                pending.append(child);
+        }
+    }
+}
+
+void JobView::collapseBranch(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    collapse(index);
+    const int rows = m_proxy->rowCount(index);
+    for (int row = 0; row < rows; ++row)
+        expand(m_proxy->index(row, 0, index));
+}
+
+void JobView::goingToDeleteAll()
+{
+    if (m_proxy->rowCount() > 0)
+        saveExpandState(QModelIndex());
+}
+
+void JobView::finishedDeletingAll()
+{
+    if (m_proxy->rowCount() > 0)
+        restoreExpandState(QModelIndex());
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <layouts/HeaderColumn.h>
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QTreeView>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QSignalMapper;
+class job;
+class jobIdDelegate;
+class jobProgressDelegate;
+class jobsProxyModel;
+
+// The tree of the job queue in one queue dock: the console's jobs model
+// through a proxy of its own (so each dock filters and sorts by itself),
+// user-chosen columns, the progress and id painters, folders kept open
+// across full rebuilds, and the job actions of its menu, keys and double
+// click. The selection is reported to the holder (the view's parent).
+class JobView : public QTreeView
+{
+    Q_OBJECT
+public:
+    JobView(int viewId, QWidget *parent = nullptr);
+    ~JobView() override;
+
+    int viewId() const { return m_viewId; }
+    jobsProxyModel *proxy() const { return m_proxy; }
+    HeaderColumnList &columns() { return m_columns; }
+    const HeaderColumnList &defaultColumns() const { return m_defaultColumns; }
+    QMap<int, bool> &expandMap() { return m_expandMap; }
+
+    // The built-in column layout (the caller owns the new columns).
+    static void makeDefaultColumns(HeaderColumnList &columns);
+
+    void selectJob(int id);
+    void addJobToSelection(int id);
+    void applyColumnDelegates();
+    void applyColumnWidths();
+    void saveExpandState(const QModelIndex &index);
+    void restoreExpandState(const QModelIndex &index);
+    void expandBranch(const QModelIndex &index);
+    void collapseBranch(const QModelIndex &index);
+
+    // The context menu: built once; prepared before each opening (false
+    // when nothing is selected).
+    void buildContextMenu();
+    bool prepareContextMenu();
+    QMenu *contextMenu() const { return m_menu; }
+    QAction *menuAction(const QString &key) const { return m_actions.value(key); }
+    QMenu *scriptsMenu() const { return m_scriptsMenu; }
+    QMenu *sendToMenu() const { return m_sendToMenu; }
+    QMenu *selectIntoViewMenu() const { return m_selectIntoMenu; }
+
+    // The jobs of the selected rows (column 0), in the selection model's
+    // order; valid until control returns to the event loop.
+    QList<job *> selectedJobs() const;
+
+public slots:
+    void headersContextMenu(const QPoint &pos);
+    void contextMenuCustomize();
+    void jobsActions(const QString &key);
+    void submissionsActions(const QString &key);
+    void instancesViewActions(const QString &key);
+    void internalSelectionChanged();
+    void goingToDeleteAll();
+    void finishedDeletingAll();
+    void onScriptAction(QObject *script);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    QAction *addAction(QMenu *menu, const QString &text, const QString &key,
+                       bool checkable = false);
+    void clearMappedMenu(QMenu *menu, QSignalMapper *mapper);
+    // Sends one request to the dispatcher through the console.
+    void send(int code, const QString &payload);
+    // Whether job actions may run now: a selection and a connection.
+    bool actionsAllowed() const;
+    static bool manages(const job *item);
+
+    // Actions, grouped as the job actions are.
+    void stateAction(const QString &key);
+    void moveAction(bool toRoot);
+    void timeAction(const QString &key);
+    bool valueAction(const QString &key);
+    void poolsAction(bool excluded);
+    bool overrideAction(const QString &key);
+    void framesPrefixAction();
+    void missingFramesAction();
+    void openOutputAction();
+    void chunksDetailsAction();
+    void inspectAttributesAction();
+    void inspectMapsAction();
+    void frameCheckAction();
+    void renameAction();
+    // The ids of the selected items that pass a test, each followed by ",".
+    QString collectIds(const std::function<bool(const job *)> &test) const;
+    QWidget *workspaceContent(const QString &viewIdText, int type) const;
+
+    int m_viewId;
+    jobsProxyModel *m_proxy = nullptr;
+    jobProgressDelegate *m_progressDelegate = nullptr;
+    jobIdDelegate *m_idDelegate = nullptr;
+    HeaderColumnList m_defaultColumns;
+    HeaderColumnList m_columns;
+    QMap<int, bool> m_expandMap;
+
+    QMenu *m_menu = nullptr;
+    QMenu *m_scriptsMenu = nullptr;
+    QMenu *m_settingsMenu = nullptr;
+    QMenu *m_timeMenu = nullptr;
+    QMenu *m_dependMenu = nullptr;
+    QMenu *m_overridesMenu = nullptr;
+    QMenu *m_nodesMenu = nullptr;
+    QMenu *m_selectIntoMenu = nullptr;
+    QMenu *m_sendToMenu = nullptr;
+    QHash<QString, QAction *> m_actions;
+    QSignalMapper *m_actionsMapper = nullptr;
+    QSignalMapper *m_submissionsMapper = nullptr;
+    QSignalMapper *m_instancesMapper = nullptr;
+    QSignalMapper *m_scriptsMapper = nullptr;
+};

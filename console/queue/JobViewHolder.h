@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class DenyViewWidget;
+class JobView;
+class JobViewBar;
+class QAction;
+class job;
+
+// What every queue dock hosts: the filter bar above the jobs tree, or the
+// deny picture when the user may not receive jobs. The bar's choices become
+// the filters of the view's proxy here, and the view's state goes to and
+// comes from the status map of the dock's workspace item.
+class JobViewHolder : public QWidget
+{
+    Q_OBJECT
+public:
+    // The status of every filter entry but Archived.
+    static constexpr int UnfilteredStatus = 0x507FFF;
+
+    explicit JobViewHolder(int viewId, QWidget *parent = nullptr);
+
+    JobViewBar *bar() const { return m_bar; }
+    JobView *view() const { return m_view; }
+    DenyViewWidget *denyWidget() const { return m_deny; }
+
+    void saveState(QMap<QString, QString> *status);
+    void restoreState(QMap<QString, QString> *status);
+    void clearSelection();
+    void addJobToSelection(int id);
+    void selectJob(int id);
+
+signals:
+    void selectionChanged(int viewId, QList<job *> jobs);
+
+public slots:
+    void statusFilterChanged(QAction *action);
+    void engineFilterChanged(QAction *action);
+    void textFilterChanged();
+    void userFilterChanged();
+    void folderFilterChanged();
+    void departmentsFilterChanged();
+    void groupsFilterChanged();
+    void clearTextFilter();
+    void editingTextFilter();
+    void poolFilterChanged(QAction *action);
+    void excludedPoolFilterChanged(QAction *action);
+    void setUserRights(unsigned long long rights);
+
+private:
+    // The status mask of the checked status entries.
+    int statusMaskFromMenu() const;
+    void checkStatusEntries(int mask);
+    void markStatusFilter(int mask);
+    void markEngineFilter(const QString &filter);
+    void markUserFilter(const QString &filter);
+    void markDepartmentFilter(const QString &filter);
+    void markGroupFilter(const QString &filter);
+    void markTextFilter(const QString &filter);
+    void markPoolFilter(const QStringList &pools);
+    void markExcludedPoolFilter(const QStringList &pools);
+    static QStringList toggled(QStringList list, QAction *action);
+
+    JobViewBar *m_bar = nullptr;
+    JobView *m_view = nullptr;
+    DenyViewWidget *m_deny = nullptr;
+};

@@ -1,0 +1,563 @@
+// The jobs view's context menu, keys and double click: each ends in a job
+// action key handed to jobsActions (or to the two hand-over slots).
+#include "JobView.h"
+
+#include "JobViewBar.h"
+#include "JobViewHolder.h"
+#include "QueueServices.h"
+
+#include <Console.h>
+#include <layouts/WorkspaceItem.h>
+#include <jobs/job.h>
+#include <jobs/jobsProxyModel.h>
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalMapper>
+
+namespace {
+
+constexpr unsigned long long ManageOwn = 0x1;
+constexpr unsigned long long ManageOthers = 0x2;
+constexpr unsigned long long ChangePriority = 0x4;
+constexpr unsigned long long DeleteOwn = 0x8;
+constexpr unsigned long long DeleteOthers = 0x10;
+constexpr unsigned long long LockOwn = 0x20;
+constexpr unsigned long long LockOthers = 0x40;
+constexpr unsigned long long ChangeNodeStatus = 0x80;
+constexpr unsigned long long ManageNodeProcesses = 0x100;
+constexpr unsigned long long AllRights = 0x10000000;
+constexpr unsigned long long ArchiveOwn = 0x20000000;
+constexpr unsigned long long ArchiveOthers = 0x40000000;
+constexpr unsigned long long ReceiveOwnChunks = 0x2000000000ULL;
+constexpr unsigned long long ReceiveOthersChunks = 0x4000000000ULL;
+
+bool hasRight(unsigned long long mask)
+{
+    return g_console && g_console->hasRight(mask);
+}
+
+unsigned long long rightsMask()
+{
+    return g_console ? g_console->rights : 0;
+}
+
+// The right for an own job or for another's.
+bool hasRightFor(const job *item, unsigned long long own, unsigned long long others)
+{
+    return item->isOwnJob() ? hasRight(own) : hasRight(others);
+}
+
+bool isCompleted(int status)
+{
+    return status == 1024 || status == 2048 || status == 4096;
+}
+
+} // namespace
+
+QAction *JobView::addAction(QMenu *menu, const QString &text, const QString &key, bool checkable)
+{
+    QAction *action = menu->addAction(text);
+    action->setCheckable(checkable);
+    m_actions.insert(key, action);
+    m_actionsMapper->setMapping(action, key);
+    connect(action, &QAction::triggered, m_actionsMapper,
+            QOverload<>::of(&QSignalMapper::map));
+    return action;
+}
+
+void JobView::buildContextMenu()
+{
+    m_actionsMapper = new QSignalMapper(this);
+    m_submissionsMapper = new QSignalMapper(this);
+    m_instancesMapper = new QSignalMapper(this);
+    m_scriptsMapper = new QSignalMapper(this);
+    connect(m_actionsMapper, &QSignalMapper::mappedString, this, &JobView::jobsActions);
+    connect(m_submissionsMapper, &QSignalMapper::mappedString, this,
+            &JobView::submissionsActions);
+    connect(m_instancesMapper, &QSignalMapper::mappedString, this,
+            &JobView::instancesViewActions);
+    connect(m_scriptsMapper, &QSignalMapper::mappedObject, this, &JobView::onScriptAction);
+
+    m_menu = new QMenu(this);
+    m_scriptsMenu = m_menu->addMenu(tr("Scripts"));
+    m_menu->addSeparator();
+    addAction(m_menu, tr("Expand all  \tCTRL++"), QStringLiteral("expandAll"));
+    addAction(m_menu, tr("Collapse all  \tCTRL+-"), QStringLiteral("collapseAll"));
+    addAction(m_menu, tr("Expand branch \tCTRL+,"), QStringLiteral("expandChilds"));
+    addAction(m_menu, tr("Collapse branch  \tCTRL+."), QStringLiteral("collapseChilds"));
+    m_menu->addSeparator();
+    addAction(m_menu, tr("Move item(s) to root"), QStringLiteral("rootJobs"));
+    addAction(m_menu, tr("Move item(s)  \tCTRL+G"), QStringLiteral("moveJobs"));
+    m_menu->addSeparator();
+
+    m_settingsMenu = m_menu->addMenu(tr("Job settings"));
+    m_timeMenu = m_settingsMenu->addMenu(tr("Time actions"));
+    addAction(m_timeMenu, tr("Starts"), QStringLiteral("jobStartOn"), true);
+    addAction(m_timeMenu, tr("Pause"), QStringLiteral("jobPauseOn"), true);
+    addAction(m_timeMenu, tr("Resume"), QStringLiteral("jobResumeOn"), true);
+    addAction(m_settingsMenu, tr("Rename  \tCTRL+U"), QStringLiteral("jobRename"));
+    addAction(m_settingsMenu, tr("Set project\tCTRL+B"), QStringLiteral("jobChangeProject"));
+    addAction(m_settingsMenu, tr("Set department\tCTRL+D"),
+              QStringLiteral("jobChangeDepartment"));
+    addAction(m_settingsMenu, tr("Set priority  \tCTRL+I"), QStringLiteral("jobChangePriority"));
+    addAction(m_settingsMenu, tr("Set maximum instances  \tCTRL+W"),
+              QStringLiteral("jobChangeMaxNodes"));
+    addAction(m_settingsMenu, tr("Set dependencies ID  \tCTRL+E"),
+              QStringLiteral("jobChangeDepend"));
+    m_dependMenu = m_settingsMenu->addMenu(tr("Change depend mode"));
+    addAction(m_dependMenu, tr("Successes"), QStringLiteral("jobChangeDependModeSuccess"));
+    addAction(m_dependMenu, tr("Warnings"), QStringLiteral("jobChangeDependModeWarning"));
+    addAction(m_dependMenu, tr("Errors"), QStringLiteral("jobChangeDependModeError"));
+    addAction(m_settingsMenu, tr("Set pool(s)\tCTRL+T"), QStringLiteral("jobChangePool"));
+    addAction(m_settingsMenu, tr("Set excluded pool(s)"), QStringLiteral("jobChangeExcludedPool"));
+    addAction(m_settingsMenu, tr("Set owner"), QStringLiteral("jobChangeOwner"));
+    addAction(m_settingsMenu, tr("Set notes  \tCTRL+Y"), QStringLiteral("jobChangeNotes"));
+    addAction(m_settingsMenu, tr("Set environment"), QStringLiteral("changeEnvironment"));
+    addAction(m_settingsMenu, tr("Set exit codes error check"),
+              QStringLiteral("changeExitCodesCheck"));
+    addAction(m_settingsMenu, tr("Set logs error check"), QStringLiteral("changeLogsCheck"));
+    addAction(m_settingsMenu, tr("Set frames check options"),
+              QStringLiteral("changeMissingFramesCheck"));
+    addAction(m_settingsMenu, tr("Set frames path mask"), QStringLiteral("changeFramesPrefixPath"));
+    m_settingsMenu->addSeparator();
+    m_overridesMenu = m_settingsMenu->addMenu(tr("Overrides"));
+    struct Entry
+    {
+        const char *text;
+        const char *key;
+    };
+    static const Entry overrides[] = {
+        {QT_TR_NOOP("Minimum Logical units"), "jobSetMinimumLogicalUnits"},
+        {QT_TR_NOOP("Minimum cores"), "jobSetMinimumCores"},
+        {QT_TR_NOOP("Minimum physical units"), "jobSetMinimumPhysicalUnits"},
+        {QT_TR_NOOP("Minimum cores speed"), "jobSetMinimumCoresSpeed"},
+        {QT_TR_NOOP("Minimum ram amount"), "jobSetMinimumRamAmount"},
+        {QT_TR_NOOP("Minimum disk space"), "jobSetMinimumDiskSpaceAmount"},
+        {QT_TR_NOOP("Process valid exit codes"), "jobSetProcessValidExitCodes"},
+        {QT_TR_NOOP("Process warning exit codes"), "jobSetProcessWarningExitCodes"},
+        {QT_TR_NOOP("Process error exit codes"), "jobSetProcessErrorExitCodes"},
+        {QT_TR_NOOP("Process valid log texts"), "jobSetProcessValidLogTexts"},
+        {QT_TR_NOOP("Process warning log texts"), "jobSetProcessWarningLogTexts"},
+        {QT_TR_NOOP("Process error log texts"), "jobSetProcessErrorLogTexts"},
+        {QT_TR_NOOP("Chunks timeout"), "setChunksTimeout"},
+        {QT_TR_NOOP("Chunks maximum requeue"), "setChunksMaximumRequeue"},
+        {QT_TR_NOOP("Mail address"), "setMailAddress"},
+        {QT_TR_NOOP("Job notifications"), "setJobNotifications"},
+        {QT_TR_NOOP("Chunks notifications"), "setChunksNotifications"},
+    };
+    for (const Entry &entry : overrides)
+        addAction(m_overridesMenu, tr(entry.text), QLatin1String(entry.key));
+    m_settingsMenu->addSeparator();
+    addAction(m_settingsMenu, tr("Inspect attributes"), QStringLiteral("inspectAttributes"));
+    addAction(m_settingsMenu, tr("Set template"), QStringLiteral("jobChangeTemplate"));
+    m_menu->addSeparator();
+    addAction(m_menu, tr("Pause  \tCTRL+P"), QStringLiteral("jobPause"));
+    addAction(m_menu, tr("Resume  \tCTRL+R"), QStringLiteral("jobResume"));
+    addAction(m_menu, tr("Reinit  \tCTRL+Z"), QStringLiteral("jobReinit"));
+    m_nodesMenu = m_menu->addMenu(tr("Nodes working on"));
+    addAction(m_nodesMenu, tr("Kill and pause  \tCTRL+J"), QStringLiteral("jobKillandpause"));
+    addAction(m_nodesMenu, tr("Kill and redo  \tCTRL+H"), QStringLiteral("jobKillandredo"));
+    addAction(m_nodesMenu, tr("Kill and go"), QStringLiteral("jobKillandgo"));
+    m_nodesMenu->addSeparator();
+    m_selectIntoMenu = m_nodesMenu->addMenu(tr("Select into view"));
+    m_menu->addSeparator();
+    addAction(m_menu, tr("Open output folder  \tCTRL+O"), QStringLiteral("jobOpenoutput"));
+    addAction(m_menu, tr("Chunks detail  \tCTRL+C"), QStringLiteral("jobChunksDetails"));
+    addAction(m_menu, tr("Manual frame check"), QStringLiteral("jobFrameCheck"));
+    m_menu->addSeparator();
+    addAction(m_menu, tr("Inspect drive mappings  \tCTRL+B"), QStringLiteral("jobInspectMaps"));
+    m_menu->addSeparator();
+    addAction(m_menu, tr("Lock  \tCTRL+S"), QStringLiteral("jobLock"));
+    addAction(m_menu, tr("Unlock  \tCTRL+X"), QStringLiteral("jobUnlock"));
+    m_menu->addSeparator();
+    addAction(m_menu, tr("Archive"), QStringLiteral("jobArchive"));
+    addAction(m_menu, tr("Unarchive"), QStringLiteral("jobUnarchive"));
+    m_menu->addSeparator();
+    addAction(m_menu, tr("Delete  \tDEL"), QStringLiteral("jobDelete"));
+    addAction(m_menu, tr("Delete requeued jobs"), QStringLiteral("jobDeleteRequeuedSelection"));
+    m_sendToMenu = m_menu->addMenu(tr("Send job to"));
+}
+
+void JobView::clearMappedMenu(QMenu *menu, QSignalMapper *mapper)
+{
+    const QList<QAction *> entries = menu->actions();
+    for (QAction *entry : entries) {
+        mapper->removeMappings(entry);
+        menu->removeAction(entry);
+        delete entry;
+    }
+}
+
+bool JobView::prepareContextMenu()
+{
+    if (QueueServices::buildScriptsMenu)
+        QueueServices::buildScriptsMenu(m_scriptsMenu, m_scriptsMapper, 0);
+
+    const QModelIndexList rows = selectionModel()->selectedRows(0);
+    if (rows.isEmpty())
+        return false;
+
+    const bool single = rows.size() == 1;
+    const QModelIndex firstParent = rows.first().parent();
+    bool sameParent = true, anyFolder = false, allFolders = true, anyLocked = false;
+    bool anyUnlocked = false, pausable = false, resumable = false, noneQueued = true;
+    bool anyRequeued = false, anyPacket1 = false, archivable = false, unarchivable = false;
+    bool manage = true, priority = hasRight(ChangePriority), del = true, lock = true;
+    bool archive = true;
+    const job *first = nullptr;
+    for (const QModelIndex &row : rows) {
+        const job *item = m_proxy->jobAt(row);
+        if (!item)
+            continue;
+        if (!first)
+            first = item;
+        if (row.parent() != firstParent)
+            sameParent = false;
+        const bool folder = item->getJobType() == 1;
+        anyFolder |= folder;
+        allFolders &= folder;
+        (item->getLocked() ? anyLocked : anyUnlocked) = true;
+        const int status = item->getStatus();
+        if (!item->getPaused() && !isCompleted(status) && !item->getArchivied())
+            pausable = true;
+        if (item->getPaused() && !item->getArchivied())
+            resumable = true;
+        if (status == 1)
+            noneQueued = false;
+        if (item->getRequeued() != 0)
+            anyRequeued = true;
+        if (item->getPacketType() == 1)
+            anyPacket1 = true;
+        if (!folder && isCompleted(status) && !item->getArchivied() && !item->getLocked())
+            archivable = true;
+        if (item->getArchivied() && !item->getLocked())
+            unarchivable = true;
+        if (item->getArchivied() || !hasRightFor(item, ManageOwn, ManageOthers))
+            manage = false;
+        if (item->getArchivied())
+            priority = false;
+        if (!hasRightFor(item, DeleteOwn, DeleteOthers))
+            del = false;
+        if (!hasRightFor(item, LockOwn, LockOthers))
+            lock = false;
+        if (!hasRightFor(item, ArchiveOwn, ArchiveOthers))
+            archive = false;
+    }
+    const bool noFolder = !anyFolder;
+    bool chunks = false;
+    if (first) {
+        const unsigned long long mask = rightsMask();
+        chunks = (mask & AllRights) != 0
+                 || (first->isOwnJob() ? (mask & ReceiveOwnChunks) != 0
+                                       : (mask & ReceiveOthersChunks) != 0);
+    }
+    const bool ownerChange = (rightsMask() & AllRights) != 0;
+
+    auto enable = [this](std::initializer_list<const char *> keys, bool on) {
+        for (const char *key : keys) {
+            if (QAction *action = m_actions.value(QLatin1String(key)))
+                action->setEnabled(on);
+        }
+    };
+    enable({"expandAll", "collapseAll"}, true);
+    enable({"expandChilds", "collapseChilds"}, allFolders);
+    enable({"rootJobs", "moveJobs"}, sameParent);
+    enable({"jobPause"}, pausable && manage && anyUnlocked);
+    enable({"jobResume"}, resumable && manage && anyUnlocked);
+    enable({"jobStartOn", "jobPauseOn", "jobResumeOn"},
+           (pausable || resumable) && manage && anyUnlocked && noFolder);
+    enable({"jobReinit"}, noFolder && manage && anyUnlocked && noneQueued);
+    enable({"jobKillandpause", "jobKillandredo", "jobKillandgo"},
+           noFolder && hasRight(ManageNodeProcesses) && anyUnlocked);
+    enable({"jobRename"}, single && manage && anyUnlocked);
+    enable({"jobChangeProject", "jobChangeDepartment", "jobChangeMaxNodes", "jobChangeDepend",
+            "jobChangeDependModeSuccess", "jobChangeDependModeWarning", "jobChangeDependModeError",
+            "jobChangePool", "jobChangeExcludedPool", "jobChangeNotes"},
+           manage && anyUnlocked);
+    enable({"jobChangePriority"}, priority);
+    enable({"jobChangeOwner"}, ownerChange);
+    enable({"jobChangeTemplate", "changeEnvironment", "changeExitCodesCheck", "changeLogsCheck",
+            "changeMissingFramesCheck", "changeFramesPrefixPath", "jobSetMinimumLogicalUnits",
+            "jobSetMinimumCores", "jobSetMinimumPhysicalUnits", "jobSetMinimumCoresSpeed",
+            "jobSetMinimumRamAmount", "jobSetMinimumDiskSpaceAmount",
+            "jobSetProcessValidExitCodes", "jobSetProcessWarningExitCodes",
+            "jobSetProcessErrorExitCodes", "jobSetProcessValidLogTexts",
+            "jobSetProcessWarningLogTexts", "jobSetProcessErrorLogTexts", "setChunksTimeout",
+            "setChunksMaximumRequeue", "setMailAddress", "setJobNotifications",
+            "setChunksNotifications"},
+           manage && noFolder && anyUnlocked);
+    enable({"inspectAttributes", "jobOpenoutput", "jobInspectMaps"}, single && noFolder);
+    enable({"jobChunksDetails"}, single && noFolder && chunks);
+    enable({"jobFrameCheck"}, single && noFolder && anyPacket1 && manage);
+    enable({"jobLock"}, lock && anyUnlocked);
+    enable({"jobUnlock"}, lock && anyLocked);
+    enable({"jobArchive"}, archivable && archive);
+    enable({"jobUnarchive"}, unarchivable && archive);
+    enable({"jobDelete"}, del && anyUnlocked);
+    enable({"jobDeleteRequeuedSelection"}, del && anyRequeued);
+
+    if (single && first) {
+        m_actions.value(QStringLiteral("jobStartOn"))->setChecked(first->getStartsOn() != 0);
+        m_actions.value(QStringLiteral("jobPauseOn"))->setChecked(first->getPauseOn() != 0);
+        m_actions.value(QStringLiteral("jobResumeOn"))->setChecked(first->getResumesOn() != 0);
+    }
+
+    clearMappedMenu(m_sendToMenu, m_submissionsMapper);
+    clearMappedMenu(m_selectIntoMenu, m_instancesMapper);
+    if (g_console) {
+        for (const WorkspaceItem *item : g_console->submissionPanels()) {
+            QAction *entry = m_sendToMenu->addAction(item->name);
+            m_submissionsMapper->setMapping(entry, QStringLiteral("%1").arg(item->id));
+            connect(entry, &QAction::triggered, m_submissionsMapper,
+                    QOverload<>::of(&QSignalMapper::map));
+        }
+        for (const WorkspaceItem *item : g_console->instancesViews()) {
+            QAction *entry = m_selectIntoMenu->addAction(item->name);
+            m_instancesMapper->setMapping(entry, QStringLiteral("%1").arg(item->id));
+            connect(entry, &QAction::triggered, m_instancesMapper,
+                    QOverload<>::of(&QSignalMapper::map));
+        }
+    }
+    return true;
+}
+
+void JobView::mousePressEvent(QMouseEvent *event)
+{
+    QTreeView::mousePressEvent(event);
+    if (event->button() == Qt::RightButton && prepareContextMenu())
+        m_menu->popup(event->globalPos());
+    event->accept();
+}
+
+void JobView::keyPressEvent(QKeyEvent *event)
+{
+    static const int ctrlKeys[] = {Qt::Key_P, Qt::Key_R, Qt::Key_Z, Qt::Key_J, Qt::Key_H,
+                                   Qt::Key_O, Qt::Key_C, Qt::Key_F, Qt::Key_U, Qt::Key_BracketLeft,
+                                   Qt::Key_BracketRight, Qt::Key_I, Qt::Key_W, Qt::Key_E,
+                                   Qt::Key_T, Qt::Key_Y, Qt::Key_M, Qt::Key_X, Qt::Key_S,
+                                   Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Comma, Qt::Key_Period,
+                                   Qt::Key_Underscore};
+    bool accepted = false;
+    if (event->modifiers() == Qt::ControlModifier) {
+        for (int key : ctrlKeys)
+            accepted |= event->key() == key;
+    } else {
+        accepted = event->key() == Qt::Key_Delete;
+    }
+    event->setAccepted(accepted);
+    QTreeView::keyPressEvent(event);
+}
+
+void JobView::keyReleaseEvent(QKeyEvent *event)
+{
+    event->accept();
+    const QList<job *> jobs = selectedJobs();
+    if (jobs.isEmpty()) {
+        QTreeView::keyReleaseEvent(event);
+        return;
+    }
+    bool keyPausable = false, anyPaused = false, anyLocked = false, anyUnlocked = false;
+    bool keyManage = true, keyDelete = true, keyLock = true;
+    for (const job *item : jobs) {
+        if (!item->getPaused() && !isCompleted(item->getStatus()))
+            keyPausable = true;
+        anyPaused |= item->getPaused();
+        (item->getLocked() ? anyLocked : anyUnlocked) = true;
+        keyManage &= hasRightFor(item, ManageOwn, ManageOthers);
+        keyDelete &= hasRightFor(item, DeleteOwn, DeleteOthers);
+        keyLock &= hasRightFor(item, LockOwn, LockOthers);
+    }
+    const bool priority = hasRight(ChangePriority);
+    const bool nodeStatus = hasRight(ChangeNodeStatus);
+
+    QString key;
+    bool addFolder = false;
+    if (event->modifiers() == Qt::ControlModifier) {
+        const bool managed = keyManage && anyUnlocked;
+        switch (event->key()) {
+        case Qt::Key_P:
+            if (keyPausable && managed)
+                key = QStringLiteral("jobPause");
+            break;
+        case Qt::Key_R:
+            if (anyPaused && managed)
+                key = QStringLiteral("jobResume");
+            break;
+        case Qt::Key_Z:
+            if (managed)
+                key = QStringLiteral("jobReinit");
+            break;
+        case Qt::Key_J:
+            if (nodeStatus && anyUnlocked)
+                key = QStringLiteral("jobKillandpause");
+            break;
+        case Qt::Key_H:
+            if (nodeStatus && anyUnlocked)
+                key = QStringLiteral("jobKillandredo");
+            break;
+        case Qt::Key_O:
+            key = QStringLiteral("jobOpenoutput");
+            break;
+        case Qt::Key_C:
+            key = QStringLiteral("jobChunksDetails");
+            break;
+        case Qt::Key_F:
+            addFolder = true;
+            break;
+        case Qt::Key_U:
+            if (managed)
+                key = QStringLiteral("jobRename");
+            break;
+        case Qt::Key_B:
+            if (managed)
+                key = QStringLiteral("jobChangeProject");
+            break;
+        case Qt::Key_D:
+            if (managed)
+                key = QStringLiteral("jobChangeDepartment");
+            break;
+        case Qt::Key_I:
+            if (priority && anyUnlocked)
+                key = QStringLiteral("jobChangePriority");
+            break;
+        case Qt::Key_W:
+            if (managed)
+                key = QStringLiteral("jobChangeMaxNodes");
+            break;
+        case Qt::Key_E:
+            if (managed)
+                key = QStringLiteral("jobChangeDepend");
+            break;
+        case Qt::Key_T:
+            if (managed)
+                key = QStringLiteral("jobChangePool");
+            break;
+        case Qt::Key_Y:
+            if (managed)
+                key = QStringLiteral("jobChangeNotes");
+            break;
+        case Qt::Key_X:
+            if (keyLock && anyLocked)
+                key = QStringLiteral("jobUnlock");
+            break;
+        case Qt::Key_S:
+            if (keyLock && anyUnlocked)
+                key = QStringLiteral("jobLock");
+            break;
+        case Qt::Key_Plus:
+            key = QStringLiteral("expandAll");
+            break;
+        case Qt::Key_Minus:
+            key = QStringLiteral("collapseAll");
+            break;
+        case Qt::Key_Comma:
+            key = QStringLiteral("expandChilds");
+            break;
+        case Qt::Key_Period:
+            key = QStringLiteral("collapseChilds");
+            break;
+        case Qt::Key_G:
+            key = QStringLiteral("moveJobs");
+            break;
+        default:
+            break;
+        }
+    } else if (event->key() == Qt::Key_Delete && keyDelete) {
+        key = QStringLiteral("jobDelete");
+    }
+
+    if (addFolder) {
+        if (auto *holder = qobject_cast<JobViewHolder *>(parentWidget()))
+            holder->bar()->actionAddFolder();
+    } else if (!key.isEmpty()) {
+        // The action runs its own rights and connection tests; the menu's
+        // enabled states are not consulted for keys.
+        jobsActions(key);
+    } else {
+        event->ignore();
+    }
+    QTreeView::keyReleaseEvent(event);
+}
+
+void JobView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTreeView::mouseDoubleClickEvent(event);
+    event->accept();
+    if (event->button() != Qt::LeftButton || !g_console || !g_console->isOnline())
+        return;
+    const QList<job *> jobs = selectedJobs();
+    if (jobs.isEmpty())
+        return;
+    const job *item = jobs.first();
+    const bool locked = item->getLocked();
+    const bool manage = hasRightFor(item, ManageOwn, ManageOthers) && !locked;
+    const bool nodeStatus = hasRight(ChangeNodeStatus) && !locked;
+    QString key;
+    switch (g_console->preferences.jobViewDoubleClickAction) {
+    case 0:
+        if (manage)
+            key = item->getPaused() ? QStringLiteral("jobResume") : QStringLiteral("jobPause");
+        break;
+    case 1:
+        if (manage)
+            key = QStringLiteral("jobReinit");
+        break;
+    case 2:
+        if (nodeStatus)
+            key = QStringLiteral("jobKillandpause");
+        break;
+    case 3:
+        if (nodeStatus)
+            key = QStringLiteral("jobKillandredo");
+        break;
+    case 4:
+        if (manage)
+            key = QStringLiteral("jobRename");
+        break;
+    case 5:
+        if (hasRight(ChangePriority) && !locked)
+            key = QStringLiteral("jobChangePriority");
+        break;
+    case 6:
+        if (manage)
+            key = QStringLiteral("jobChangeMaxNodes");
+        break;
+    case 7:
+        if (manage)
+            key = QStringLiteral("jobChangeDepend");
+        break;
+    case 8:
+        if (manage)
+            key = QStringLiteral("jobChangePool");
+        break;
+    case 9:
+        if (manage)
+            key = QStringLiteral("jobChangeNotes");
+        break;
+    case 10:
+        key = QStringLiteral("jobOpenoutput");
+        break;
+    case 11:
+        key = QStringLiteral("jobChunksDetails");
+        break;
+    case 12:
+        key = QStringLiteral("expandAndCollapse");
+        break;
+    default:
+        break;
+    }
+    if (!key.isEmpty())
+        jobsActions(key);
+}
+
+void JobView::onScriptAction(QObject *script)
+{
+    if (QueueServices::setScriptContext)
+        QueueServices::setScriptContext(0, this);
+    if (QueueServices::launchScript)
+        QueueServices::launchScript(script, QString());
+    if (QueueServices::setScriptContext)
+        QueueServices::setScriptContext(0, nullptr);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QMenu;
+class QObject;
+class QSignalMapper;
+class QWidget;
+class job;
+
+// What the queue views use of subsystems that install themselves: the
+// template, owner and pool choosers, the submission panel, the nodes view,
+// the user scripts and the remote log browser of a node. Each owner sets
+// its entry when it starts; an entry that is not set makes the action that
+// needs it do nothing.
+struct QueueServices
+{
+    // The "Select engine" dialog: (initial template id, parent) -> the chosen
+    // id, or a negative number when nothing was chosen.
+    static std::function<int(int, QWidget *)> chooseTemplate;
+    // The owner chooser: (current owner, chosen out) -> accepted.
+    static std::function<bool(const QString &, QString &)> chooseOwner;
+    // The pools chooser: (current pools text, parent, chosen out) -> accepted.
+    static std::function<bool(const QString &, QWidget *, QString &)> choosePools;
+    // Loads a job into the submission panel hosted by the widget.
+    static std::function<void(QWidget *, job *)> loadIntoSubmission;
+    // In the instances view hosted by the widget: clears the selection and
+    // selects the instances working on the job id.
+    static std::function<void(QWidget *, int)> selectJobInstances;
+    // Fills a menu with the user scripts of a location (0 jobs view, 3
+    // chunks view) mapped on the mapper.
+    static std::function<void(QMenu *, QSignalMapper *, int)> buildScriptsMenu;
+    // Runs a user script with an argument text.
+    static std::function<void(QObject *, const QString &)> launchScript;
+    // The launching view of the script context: (location, view or null).
+    static std::function<void(int, QObject *)> setScriptContext;
+    // The job templates as (id, name).
+    static std::function<QList<QPair<int, QString>>()> templates;
+    // The names of the top-level pools of the pools model.
+    static std::function<QStringList()> poolNames;
+    // Opens a chunk's log through the remote log browser of the host of the
+    // named instance: (instance name, log file name, external viewer) ->
+    // false when that instance or its host is unknown.
+    static std::function<bool(const QString &, const QString &, bool)> openChunkLog;
+    // Opens a folder in the desktop's file manager; false when that failed.
+    // Set by default; tests replace it.
+    static std::function<bool(const QString &)> openFolder;
+};

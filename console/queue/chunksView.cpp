@@ -1,0 +1,666 @@
+#include "chunksView.h"
+
+#include "QSkinnedMessageBox.h"
+#include "QueueServices.h"
+#include "RovaneTexts.h"
+#include "chunksTree.h"
+
+#include <Console.h>
+#include <DispatcherMessageCodes.h>
+#include <jobs/chunk.h>
+#include <jobs/historyChunk.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <rframework/RStringHelper.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalMapper>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr unsigned long long ManageOwn = 0x1;
+constexpr unsigned long long ManageOthers = 0x2;
+
+QString timeText(qint64 seconds)
+{
+    return QLocale::system().toString(QDateTime::fromSecsSinceEpoch(seconds),
+                                      QLocale::ShortFormat);
+}
+
+QString spanText(qint64 span)
+{
+    const qint64 hours = span / 3600;
+    const qint64 minutes = (span - hours * 3600) / 60;
+    const qint64 seconds = span - hours * 3600 - minutes * 60;
+    return QStringLiteral("%1:%2:%3")
+        .arg(hours, 2, 10, QLatin1Char('0'))
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds, 2, 10, QLatin1Char('0'));
+}
+
+QString frameNumber(float value)
+{
+    const bool floating = g_console ? g_console->preferences.showFloating : true;
+    return floating ? QString::number(double(value), 'f', 3) : QString::number(int(value));
+}
+
+// The frame texts of columns 1 and 2 for a packet type.
+void setFrameTexts(QTreeWidgetItem *row, int packetType, float start, float end, float by,
+                   int frameStart, int frameStep)
+{
+    if (packetType == 1) {
+        row->setText(1, QStringLiteral("%1 to %2").arg(frameNumber(start), frameNumber(end)));
+        // A zero step would divide by zero: such a chunk counts one frame.
+        int n = 1;
+        if (by != 0.0f) {
+            const float frames = (end - start + by) / by;
+            if (frames >= 1.0f && frames < 2147483647.0f)
+                n = int(frames);
+        }
+        const qint64 last = qint64(frameStart) + qint64(n - 1) * frameStep;
+        row->setText(2, QStringLiteral("%1 to %2").arg(frameStart).arg(last));
+    } else if (packetType == 2) {
+        row->setText(1, QStringLiteral("%1px to %2px").arg(int(end)).arg(int(by)));
+    } else {
+        row->setText(1, QObject::tr("No frames"));
+    }
+    row->setData(1, Qt::UserRole, double(start));
+    row->setData(2, Qt::UserRole, double(start));
+}
+
+bool isRequeueable(int status)
+{
+    return status == 2 || status == 4 || status == 8 || status == 16;
+}
+
+} // namespace
+
+chunksView::chunksView(job *item, QWidget *parent)
+    : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_job(item)
+{
+    if (item)
+        m_jobId = item->getJobId();
+    if (innerDialog->objectName().isEmpty())
+        innerDialog->setObjectName(QStringLiteral("chunksViewClass"));
+    auto *layout = new QVBoxLayout(innerDialog);
+    layout->setSpacing(6);
+    layout->setContentsMargins(11, 11, 11, 11);
+    m_historyButton = new QPushButton(tr("Gather chunks history"), innerDialog);
+    m_historyButton->setObjectName(QStringLiteral("downloadChunksHistory"));
+    m_progress = new QProgressBar(innerDialog);
+    m_progress->setObjectName(QStringLiteral("progressBar"));
+    m_progress->setValue(15);
+    m_progress->setTextVisible(false);
+    m_tree = new chunksTree(innerDialog);
+    m_tree->setObjectName(QStringLiteral("treeWidget"));
+    m_tree->setEnabled(false);
+    m_invalidated = new QLabel(tr("The chunks view content is no longer valid. Please refresh it "
+                                  "using the refresh icon at the top of the window header."),
+                               innerDialog);
+    m_invalidated->setObjectName(QStringLiteral("chunksInvalidatedLabel"));
+    m_invalidated->setWordWrap(true);
+    layout->addWidget(m_historyButton);
+    layout->addWidget(m_progress);
+    layout->addWidget(m_tree);
+    layout->addWidget(m_invalidated);
+    innerDialog->resize(418, 384);
+
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_invalidated->hide();
+    m_historyButton->hide();
+    m_tree->onShortcut = [this](int key) { shortcut(key); };
+    connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &chunksView::showContextMenu);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &chunksView::itemDoubleClicked);
+    connect(m_historyButton, &QPushButton::clicked, this, &chunksView::downloadChunksHistory);
+    if (g_console)
+        connect(g_console, &Console::displayChanged, this, &chunksView::updateChunks);
+
+    m_tree->setHeaderLabels({tr("Id"), tr("Absolute frames"), tr("Relative frames"), tr("Status"),
+                             tr("Requeued"), tr("Starting time"), tr("Ending time"),
+                             tr("Time span"), tr("Rendered by"), tr("Results")});
+    for (int column = 1; column <= 8; ++column)
+        m_tree->headerItem()->setTextAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
+
+    const bool resources = Console::resourcesInUse();
+    const QString group = QStringLiteral("Jobs/");
+    Console::loadIcon(resources, m_onQueueIcon, group, QStringLiteral("jobs/onqueue"));
+    Console::loadIcon(resources, m_startedIcon, group, QStringLiteral("jobs/started"));
+    Console::loadIcon(resources, m_completedIcon, group, QStringLiteral("jobs/completed"));
+    Console::loadIcon(resources, m_warningIcon, group, QStringLiteral("jobs/warning"));
+    Console::loadIcon(resources, m_errorIcon, group, QStringLiteral("jobs/error"));
+
+    m_reset = new QAction(tr("Reset requeue counter"), this);
+    m_requeue = new QAction(tr("Requeue chunk  \tCTRL+R"), this);
+    m_complete = new QAction(tr("Set chunk as completed  \tCTRL+C"), this);
+    m_openLog = new QAction(tr("Open chunk's log  \tCTRL+L"), this);
+    m_openLogExt = new QAction(tr("Open chunk's log in external viewer  \tCTRL+E"), this);
+    connect(m_reset, &QAction::triggered, this, &chunksView::chunkActionResetRequeue);
+    connect(m_requeue, &QAction::triggered, this, &chunksView::chunkActionRequeue);
+    connect(m_complete, &QAction::triggered, this, &chunksView::chunkActionComplete);
+    connect(m_openLog, &QAction::triggered, this, &chunksView::chunkActionOpenLog);
+    connect(m_openLogExt, &QAction::triggered, this, &chunksView::chunkActionOpenLogExt);
+    m_menu = new QMenu(this);
+    m_menu->addAction(m_requeue);
+    m_menu->addAction(m_complete);
+    m_menu->addSeparator();
+    m_menu->addAction(m_reset);
+    m_menu->addSeparator();
+    m_menu->addAction(m_openLog);
+    m_menu->addAction(m_openLogExt);
+    m_menu->addSeparator();
+    m_scriptsMenu = m_menu->addMenu(tr("Scripts"));
+    m_scriptsMapper = new QSignalMapper(this);
+    connect(m_scriptsMapper, &QSignalMapper::mappedObject, this, &chunksView::onScriptAction);
+
+    setResizable(true);
+    setDefaultSizeButtonVisible(true);
+    setRefreshButtonVisible(true);
+    setDialogName(QStringLiteral("chunksView"));
+    connect(this, &QSkinnedDialog::refresh, this, &chunksView::refreshChunks);
+    applySkin();
+}
+
+chunksView::~chunksView()
+{
+    clearTables();
+    releaseHistory();
+}
+
+job *chunksView::currentJob() const
+{
+    if (jobsBaseModel *model = jobsBaseModel::current())
+        return model->findJob(m_jobId);
+    return m_job.data();
+}
+
+void chunksView::clearTables()
+{
+    for (chunk *held : qAsConst(m_chunkOfRow))
+        held->Release();
+    m_rowOfChunk.clear();
+    m_chunkOfRow.clear();
+    m_historyOfRow.clear();
+}
+
+void chunksView::releaseHistory()
+{
+    // Rows that showed the records keep their texts but lose their links.
+    m_historyOfRow.clear();
+    for (historyChunk *record : qAsConst(m_history))
+        record->Release();
+    m_history.clear();
+}
+
+void chunksView::clearTree()
+{
+    clearTables();
+    m_tree->clear();
+}
+
+void chunksView::setProgressRange(int minimum, int maximum)
+{
+    m_progress->setRange(minimum, qMax(minimum, maximum));
+}
+
+void chunksView::setProgressValue(int value)
+{
+    m_progress->setValue(value);
+}
+
+void chunksView::setProgressVisible(bool visible)
+{
+    m_progress->setVisible(visible);
+}
+
+void chunksView::setTreeEnabled(bool enabled)
+{
+    m_tree->setEnabled(enabled);
+}
+
+void chunksView::fillChunkRow(QTreeWidgetItem *row, const chunk *item)
+{
+    const int status = item->getStatus();
+    const qint64 start = item->getStartingTime();
+    const qint64 end = item->getEndingTime();
+    const job *owner = item->ownerJob();
+    const int packetType = owner ? owner->getPacketType() : 0;
+    QString statusText;
+    QIcon icon;
+    switch (status) {
+    case 1:
+        statusText = tr("On hold");
+        icon = m_onQueueIcon;
+        break;
+    case 2:
+        statusText = tr("Submitted");
+        icon = m_startedIcon;
+        break;
+    case 4:
+        statusText = tr("Completed");
+        icon = m_completedIcon;
+        break;
+    case 8:
+        statusText = tr("Reported warnings");
+        icon = m_warningIcon;
+        break;
+    default:
+        statusText = tr("Reported errors");
+        icon = m_errorIcon;
+        break;
+    }
+    row->setText(0, QStringLiteral("%1").arg(item->getChunkId()));
+    row->setIcon(0, icon);
+    for (int column = 1; column <= 9; ++column)
+        row->setText(column, QString());
+    if (owner)
+        setFrameTexts(row, packetType, item->getStartFrame(), item->getEndFrame(),
+                      item->getByFrame(), item->getFrameStart(), item->getFrameStep());
+    row->setText(3, statusText);
+    row->setText(4, QStringLiteral("%1").arg(item->getRequeued()));
+    if (status != 1)
+        row->setText(5, timeText(start));
+    if (status != 1 && status != 2) {
+        row->setText(6, timeText(end));
+        row->setText(7, spanText(end - start));
+    }
+    if (status != 1 || (owner && packetType != 1 && packetType != 2))
+        row->setText(8, QString::fromUtf8(item->getRenderedBy()));
+    row->setText(9, QStringLiteral("%1").arg(QString::fromUtf8(item->getResult())));
+    row->setData(5, Qt::UserRole, start);
+    row->setData(6, Qt::UserRole, end);
+    row->setData(7, Qt::UserRole, end - start);
+    for (int column = 1; column <= 8; ++column)
+        row->setTextAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
+void chunksView::fillHistoryRow(QTreeWidgetItem *row, const historyChunk *record)
+{
+    const qint64 start = record->getStartTime();
+    const qint64 end = record->getEndTime();
+    QString statusText;
+    QIcon icon;
+    switch (record->getStatus()) {
+    case 1:
+        statusText = tr("Completed");
+        icon = m_completedIcon;
+        break;
+    case 2:
+        statusText = tr("Completed with warnings");
+        icon = m_warningIcon;
+        break;
+    case 8:
+    case 16:
+        statusText = tr("Completed with errors");
+        icon = m_errorIcon;
+        break;
+    default:
+        statusText = tr("Aborted");
+        icon = m_startedIcon;
+        break;
+    }
+    row->setText(0, QStringLiteral("%1").arg(record->getId()));
+    row->setIcon(0, icon);
+    const jobsBaseModel *model = jobsBaseModel::current();
+    if (const job *owner = model ? model->findJob(record->getJobId()) : nullptr)
+        setFrameTexts(row, owner->getPacketType(), record->getStartFrame(), record->getEndFrame(),
+                      record->getByFrame(), record->getStartingNumber(), record->getStepBy());
+    row->setText(3, statusText);
+    row->setText(4, QStringLiteral("0"));
+    row->setText(5, timeText(start));
+    row->setText(6, timeText(end));
+    row->setText(7, spanText(end - start));
+    row->setText(8, QString::fromUtf8(record->getRenderingHost()));
+    row->setText(9, QString::fromUtf8(record->getResult()));
+    row->setData(5, Qt::UserRole, start);
+    row->setData(6, Qt::UserRole, end);
+    row->setData(7, Qt::UserRole, end - start);
+    for (int column = 1; column <= 8; ++column)
+        row->setTextAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
+void chunksView::fillTree()
+{
+    m_tree->setSortingEnabled(false);
+    m_tree->sortByColumn(0, Qt::AscendingOrder);
+    m_tree->clear();
+    clearTables();
+    const job *item = currentJob();
+    if (item && item->chunks()) {
+        const QList<chunk *> chunks = *item->chunks();
+        for (chunk *held : chunks) {
+            auto *row = new chunksTreeItem(m_tree);
+            row->setData(0, Qt::UserRole, held->getChunkId());
+            held->Retain();
+            m_rowOfChunk.insert(held, row);
+            m_chunkOfRow.insert(row, held);
+            fillChunkRow(row, held);
+            const QList<historyChunk *> records = m_history.values(held->getChunkId());
+            for (historyChunk *record : records) {
+                auto *child = new chunksTreeItem(row);
+                m_historyOfRow.insert(child, record);
+                fillHistoryRow(child, record);
+            }
+        }
+    }
+    m_tree->setSortingEnabled(true);
+    m_tree->sortByColumn(0, Qt::AscendingOrder);
+    if (m_pendingChunk != -1) {
+        const int pending = m_pendingChunk;
+        m_pendingChunk = -1;
+        selectChunk(pending, m_pendingOpenLog);
+    }
+    m_historyButton->show();
+    m_invalidated->hide();
+    m_tree->show();
+}
+
+void chunksView::updateChunks()
+{
+    for (auto it = m_chunkOfRow.cbegin(); it != m_chunkOfRow.cend(); ++it)
+        fillChunkRow(it.key(), it.value());
+}
+
+void chunksView::updateChunk(chunk *updated)
+{
+    if (QTreeWidgetItem *row = m_rowOfChunk.value(updated))
+        fillChunkRow(row, updated);
+}
+
+void chunksView::addHistoryChunk(historyChunk *record)
+{
+    if (record)
+        m_history.insert(record->getChunkId(), record);
+}
+
+void chunksView::historyDownloadFinished()
+{
+    m_historyButton->setEnabled(true);
+    m_progress->hide();
+    setRefreshButtonVisible(true);
+}
+
+void chunksView::selectChunk(int chunkId, bool openLog)
+{
+    if (m_chunkOfRow.isEmpty()) {
+        m_pendingChunk = chunkId;
+        m_pendingOpenLog = openLog;
+        return;
+    }
+    m_tree->clearSelection();
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = m_tree->topLevelItem(i);
+        if (row->data(0, Qt::UserRole).toInt() != chunkId)
+            continue;
+        row->setSelected(true);
+        m_tree->scrollToItem(row, QAbstractItemView::EnsureVisible);
+        if (openLog)
+            openChunkLog(false);
+        return;
+    }
+}
+
+QList<chunk *> chunksView::selectedChunks() const
+{
+    QList<chunk *> chunks;
+    const QList<QTreeWidgetItem *> rows = m_tree->selectedItems();
+    for (QTreeWidgetItem *row : rows) {
+        if (chunk *held = m_chunkOfRow.value(row))
+            chunks.append(held);
+    }
+    return chunks;
+}
+
+bool chunksView::managesJob() const
+{
+    const job *item = currentJob();
+    if (!item || !g_console)
+        return false;
+    return (item->isOwnJob() && g_console->hasRight(ManageOwn))
+           || g_console->hasRight(ManageOthers);
+}
+
+void chunksView::chunkAction(int code, Include include)
+{
+    const QList<QTreeWidgetItem *> rows = m_tree->selectedItems();
+    if (rows.isEmpty())
+        return;
+    const chunk *first = m_chunkOfRow.value(rows.first());
+    if (!first)
+        return;
+    const int jobId = first->getJobId();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString ids;
+    int count = 0;
+    auto flush = [&]() {
+        ids.chop(1);
+        if (g_console)
+            g_console->sendRequest(code, QStringLiteral("%1\n%2\n").arg(jobId).arg(ids).toUtf8());
+        ids.clear();
+        count = 0;
+    };
+    for (QTreeWidgetItem *row : rows) {
+        const chunk *held = m_chunkOfRow.value(row);
+        if (!held)
+            continue;
+        const int status = held->getStatus();
+        if ((include == Include::Requeue && !isRequeueable(status))
+            || (include == Include::Complete && status != 1 && status != 2))
+            continue;
+        ids += QStringLiteral("%1,").arg(held->getChunkId());
+        if (++count == IdsPerMessage)
+            flush();
+    }
+    if (count > 0 && jobId != -1)
+        flush();
+    QApplication::restoreOverrideCursor();
+}
+
+void chunksView::chunkActionRequeue()
+{
+    // Reached by menu, key and double click: the rights are tested here.
+    const job *item = currentJob();
+    if (!item || item->getArchivied() || !managesJob())
+        return;
+    chunkAction(MessageCode::RequeueChunks, Include::Requeue);
+}
+
+void chunksView::chunkActionComplete()
+{
+    const job *item = currentJob();
+    if (!item || item->getArchivied() || !managesJob())
+        return;
+    chunkAction(MessageCode::CompleteChunks, Include::Complete);
+}
+
+void chunksView::chunkActionResetRequeue()
+{
+    chunkAction(MessageCode::ResetAndRequeueChunks, Include::All);
+}
+
+void chunksView::chunkActionOpenLog()
+{
+    openChunkLog(false);
+}
+
+void chunksView::chunkActionOpenLogExt()
+{
+    openChunkLog(true);
+}
+
+void chunksView::openChunkLog(bool external)
+{
+    const QList<QTreeWidgetItem *> rows = m_tree->selectedItems();
+    if (rows.isEmpty())
+        return;
+    QString renderedBy;
+    int jobId = 0, chunkId = 0;
+    qint64 start = 0;
+    if (const chunk *held = m_chunkOfRow.value(rows.first())) {
+        renderedBy = QString::fromUtf8(held->getRenderedBy());
+        jobId = held->getJobId();
+        chunkId = held->getChunkId();
+        start = held->getStartingTime();
+    } else if (const historyChunk *record = m_historyOfRow.value(rows.first())) {
+        renderedBy = QString::fromUtf8(record->getRenderingHost());
+        jobId = record->getJobId();
+        chunkId = record->getChunkId();
+        start = record->getStartTime();
+    } else {
+        return;
+    }
+    const jobsBaseModel *model = jobsBaseModel::current();
+    const job *owner = model ? model->findJob(jobId) : nullptr;
+    QString name = QStringLiteral("%timestamp%.%job_id%.%chunk_id%.%instancename%.%job_name%");
+    if (owner) {
+        QString instance = renderedBy;
+        instance.replace(QLatin1Char('.'), QLatin1Char('_'));
+        name.replace(QLatin1String("%job_id%"), QString::number(jobId));
+        name.replace(QLatin1String("%chunk_id%"), QString::number(chunkId));
+        name.replace(QLatin1String("%job_name%"), QString::fromUtf8(owner->getName()));
+        name.replace(QLatin1String("%instancename%"), instance);
+        name.replace(QLatin1String("%timestamp%"), QString::number(start));
+        name.replace(QLatin1String("%datetime%"), RFramework::RStringHelper::FormatTime(start));
+    }
+    const bool opened = owner && QueueServices::openChunkLog
+                        && QueueServices::openChunkLog(renderedBy, name, external);
+    if (!opened)
+        QSkinnedMessageBox::critical(nullptr, RovaneTexts::title(),
+                                     tr("Cannot track log file source. Client unavailable or "
+                                        "invalid chunk's data!"),
+                                     QMessageBox::Ok);
+}
+
+bool chunksView::prepareContextMenu()
+{
+    if (QueueServices::buildScriptsMenu)
+        QueueServices::buildScriptsMenu(m_scriptsMenu, m_scriptsMapper, 3);
+    const QList<QTreeWidgetItem *> rows = m_tree->selectedItems();
+    if (rows.isEmpty())
+        return false;
+    bool log = false, requeue = false, complete = false;
+    for (QTreeWidgetItem *row : rows) {
+        if (m_historyOfRow.contains(row)) {
+            log = true;
+            continue;
+        }
+        const chunk *held = m_chunkOfRow.value(row);
+        if (!held)
+            continue;
+        const int status = held->getStatus();
+        if (status == 4 || status == 8 || status == 16) {
+            requeue = true;
+            log = true;
+        } else if (status == 2) {
+            requeue = true;
+            complete = true;
+        } else if (status == 1) {
+            complete = true;
+        }
+        if (held->getRenderedBy().startsWith("From management"))
+            log = false;
+    }
+    const job *item = currentJob();
+    if (!item || item->getArchivied()) {
+        m_requeue->setEnabled(false);
+        m_complete->setEnabled(false);
+    } else {
+        const bool manage = managesJob();
+        m_requeue->setEnabled(requeue && manage);
+        m_complete->setEnabled(complete && manage);
+    }
+    m_openLog->setEnabled(log);
+    m_openLogExt->setEnabled(log);
+    m_reset->setEnabled(true);
+    return true;
+}
+
+void chunksView::showContextMenu(const QPoint &)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool show = prepareContextMenu();
+    QApplication::restoreOverrideCursor();
+    if (show)
+        m_menu->popup(QCursor::pos());
+}
+
+void chunksView::itemDoubleClicked(QTreeWidgetItem *item, int)
+{
+    const int action = g_console ? g_console->preferences.chunkViewDoubleClickAction : 0;
+    if (const chunk *held = m_chunkOfRow.value(item)) {
+        const int status = held->getStatus();
+        if (action == 0 && isRequeueable(status))
+            openChunkLog(false);
+        else if (action == 1 && isRequeueable(status))
+            chunkActionRequeue();
+        else if (action == 1)
+            chunkActionComplete();
+    } else if (m_historyOfRow.contains(item) && action == 0) {
+        openChunkLog(false);
+    }
+}
+
+void chunksView::shortcut(int key)
+{
+    switch (key) {
+    case Qt::Key_R:
+        chunkActionRequeue();
+        break;
+    case Qt::Key_C:
+        chunkActionComplete();
+        break;
+    case Qt::Key_L:
+        openChunkLog(false);
+        break;
+    case Qt::Key_E:
+        openChunkLog(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void chunksView::downloadChunksHistory()
+{
+    m_historyButton->setEnabled(false);
+    setRefreshButtonVisible(false);
+    if (g_console)
+        g_console->sendRequest(MessageCode::JobChunkHistoryRequest,
+                               QStringLiteral("%1\n\n").arg(m_jobId).toUtf8());
+    releaseHistory();
+}
+
+void chunksView::refreshChunks()
+{
+    if (m_tree->isEnabled() && g_console)
+        g_console->sendRequest(MessageCode::ChunksRequest,
+                               QStringLiteral("%1\n").arg(m_jobId).toUtf8());
+}
+
+void chunksView::invalidateChunks(bool state)
+{
+    m_historyButton->setVisible(!state);
+    m_tree->setVisible(!state);
+    m_invalidated->setVisible(state);
+    if (state)
+        clearTables();
+}
+
+void chunksView::onScriptAction(QObject *script)
+{
+    if (QueueServices::setScriptContext)
+        QueueServices::setScriptContext(3, this);
+    if (QueueServices::launchScript)
+        QueueServices::launchScript(script, QString());
+    if (QueueServices::setScriptContext)
+        QueueServices::setScriptContext(3, nullptr);
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "QSkinnedDialog.h"
+
+#include <jobs/JobWindows.h>
+
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QMultiMap>
+#include <QPointer>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QSignalMapper;
+class QTreeWidgetItem;
+class chunk;
+class chunksTree;
+class historyChunk;
+class job;
+
+// The chunks of one job with their render history: requeue, complete or
+// reset chunks, open a chunk's log, download the history, run chunk
+// scripts. It belongs to its job.
+//
+// The rows link to the job's chunk objects; the window holds a reference
+// of each linked chunk, so a new transfer that empties the job's list
+// never leaves the window pointing at a released chunk.
+class chunksView : public QSkinnedDialog, public JobChunksWindow
+{
+    Q_OBJECT
+public:
+    // Chunk ids go out in messages of at most this many.
+    static constexpr int IdsPerMessage = 1000;
+
+    chunksView(job *item, QWidget *parent = nullptr);
+    ~chunksView() override;
+
+    // What the job needs of its window.
+    QWidget *chunksWidget() override { return this; }
+    void setChunksTitle(const QString &title) override { setWindowTitle(title); }
+    void clearTree() override;
+    void updateChunk(chunk *updated) override;
+
+    void setProgressRange(int minimum, int maximum);
+    void setProgressValue(int value);
+    void setProgressVisible(bool visible);
+    void setTreeEnabled(bool enabled);
+    void fillTree();
+    // Takes over the caller's reference of the record.
+    void addHistoryChunk(historyChunk *record);
+    int historyCount() const { return int(m_history.size()); }
+    void historyDownloadFinished();
+    void selectChunk(int chunkId, bool openLog);
+    QList<chunk *> selectedChunks() const;
+
+    int jobId() const { return m_jobId; }
+    chunksTree *tree() const { return m_tree; }
+    QProgressBar *progressBar() const { return m_progress; }
+    QPushButton *historyButton() const { return m_historyButton; }
+    QLabel *invalidatedLabel() const { return m_invalidated; }
+    QMenu *contextMenu() const { return m_menu; }
+    QAction *requeueAction() const { return m_requeue; }
+    QAction *completeAction() const { return m_complete; }
+    QAction *resetAction() const { return m_reset; }
+    QAction *openLogAction() const { return m_openLog; }
+    QAction *openLogExtAction() const { return m_openLogExt; }
+    // Prepares the menu for the selection; false when nothing is selected.
+    bool prepareContextMenu();
+
+public slots:
+    void updateChunks();
+    void showContextMenu(const QPoint &pos);
+    void chunkActionRequeue();
+    void chunkActionComplete();
+    void chunkActionResetRequeue();
+    void chunkActionOpenLog();
+    void chunkActionOpenLogExt();
+    void refreshChunks();
+    void invalidateChunks(bool state);
+
+private slots:
+    void itemDoubleClicked(QTreeWidgetItem *item, int column);
+    void downloadChunksHistory();
+    void onScriptAction(QObject *script);
+
+private:
+    enum class Include { Requeue, Complete, All };
+    void chunkAction(int code, Include include);
+    void openChunkLog(bool external);
+    void fillChunkRow(QTreeWidgetItem *row, const chunk *item);
+    void fillHistoryRow(QTreeWidgetItem *row, const historyChunk *record);
+    void clearTables();
+    void releaseHistory();
+    void shortcut(int key);
+    bool managesJob() const;
+    job *currentJob() const;
+
+    int m_jobId = -1;
+    QPointer<job> m_job;
+    int m_pendingChunk = -1;
+    bool m_pendingOpenLog = false;
+    QHash<chunk *, QTreeWidgetItem *> m_rowOfChunk;
+    QHash<QTreeWidgetItem *, chunk *> m_chunkOfRow;
+    QHash<QTreeWidgetItem *, historyChunk *> m_historyOfRow;
+    QMultiMap<int, historyChunk *> m_history;
+    QIcon m_onQueueIcon;
+    QIcon m_startedIcon;
+    QIcon m_completedIcon;
+    QIcon m_warningIcon;
+    QIcon m_errorIcon;
+
+    QPushButton *m_historyButton = nullptr;
+    QProgressBar *m_progress = nullptr;
+    chunksTree *m_tree = nullptr;
+    QLabel *m_invalidated = nullptr;
+    QMenu *m_menu = nullptr;
+    QMenu *m_scriptsMenu = nullptr;
+    QSignalMapper *m_scriptsMapper = nullptr;
+    QAction *m_requeue = nullptr;
+    QAction *m_complete = nullptr;
+    QAction *m_reset = nullptr;
+    QAction *m_openLog = nullptr;
+    QAction *m_openLogExt = nullptr;
+};
