@@ -61,6 +61,7 @@ Console::~Console()
     clearGroups();
     clearMailLists();
     dropRepositories();
+    releaseDispatcherLink();
     if (g_console == this)
         g_console = nullptr;
 }
@@ -90,6 +91,7 @@ void Console::initialize()
     disconnectRequested = false;
     connectionStep = 7;
     rights = 0;
+    setUpDispatcherLink();
 
     setMenuWidget(menuBar);
     statusBar()->showMessage(tr("Initializing..."), 1000);
@@ -202,18 +204,6 @@ void Console::socketDataException()
     disconnectRequested = true;
     if (socket)
         socket->disconnectFromHost();
-}
-
-void Console::processArgs(const QString &message)
-{
-    processArgs(message.split(QLatin1Char(' '), Qt::SkipEmptyParts));
-}
-
-void Console::processArgs(const QStringList &arguments)
-{
-    // The command-line connection (-connect and its companions) belongs to
-    // the connect dialog, which is not part of the console yet.
-    Q_UNUSED(arguments)
 }
 
 void Console::checkUdpSocket()

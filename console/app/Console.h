@@ -4,6 +4,8 @@
 #include "AlarmsFile.h"
 #include "ConsolePreferences.h"
 
+#include <rtemplate/RTemplateHash.h>
+
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QHash>
@@ -34,9 +36,16 @@ namespace RClientLib {
 class RConsoleStatisticsSample;
 class RGroup;
 class RMailList;
+class RPool;
 class RRepository;
+class RServerStatus;
 class RUser;
 } // namespace RClientLib
+
+namespace RTemplateEngine {
+class RManager;
+}
+struct DispatcherMessage;
 
 // Types of the console's other subsystems; the hub only holds pointers.
 class Background;
@@ -339,6 +348,79 @@ public:
 
     // Updated by the File menu's Connect action; read by the connection.
     bool updateCheckInteractive = false;
+
+    // ---- The dispatcher link: connect dialog, login and connection steps,
+    // dispatch of every message, bulk transfers and template
+    // synchronisation (ConnectDialog, ConsoleConnection.cpp,
+    // ConsoleDispatch.cpp, ConsoleTransfers.cpp, ConsoleTemplateSync.cpp,
+    // ConsoleChunkTransfers.cpp, ConsoleDispatcherLogs.cpp, ConsoleFeeds).
+public:
+    // Called by the set-up once the socket exists, and by the destructor.
+    void setUpDispatcherLink();
+    void releaseDispatcherLink();
+    void nextConnectionStep();
+    void handleServerStatus(const QByteArray &payload);
+    void connectionComplete();
+    void resyncTemplates();
+    void restoreSocketLimits();
+    void showUsersDialog();
+    void clearPoolsUpload();
+    bool saveQueueCache();
+    void syncTemplates();
+    // The folder of the local template files.
+    QString templatesDirectory() const;
+    // A template file name from the dispatcher that names a file directly
+    // in the templates folder.
+    static bool isBareTemplateName(const QString &name);
+    bool isLoginPending() const { return loginPending; }
+
+    ConnectDialog *connectDialog = nullptr;
+    RClientLib::RServerStatus *serverStatus = nullptr;
+    RTemplateEngine::RManager *stagingTemplates = nullptr;
+    RTemplateEngine::RTemplateHashesMap templateHashes;
+    int connectProgress = 0;
+    int jobsReceived = 0;
+    int hostsReceived = 0;
+    int logsReceived = 0;
+    int templatesReceived = 0;
+    int poolsUploadIndex = 0;
+    QList<RClientLib::RPool *> poolsUpload;
+
+public slots:
+    void socketConnected();
+    void socketDisconnected();
+    void socketError(QAbstractSocket::SocketError error);
+    void socketHostFound();
+    void socketStateChanged(QAbstractSocket::SocketState state);
+    void socketMessageReady();
+    void socketSendBufferOverflow();
+    void socketRcvBufferOverflow();
+    void socketZCompressError();
+    void socketZDecompressError();
+
+private:
+    void dispatchMessage(const DispatcherMessage &message);
+    bool handleSessionMessage(const DispatcherMessage &message);
+    bool handleJobMessage(const DispatcherMessage &message);
+    bool handleTransferMessage(const DispatcherMessage &message);
+    bool handleTemplateMessage(const DispatcherMessage &message);
+    bool handleChunkMessage(const DispatcherMessage &message);
+    bool handleDispatcherLogMessage(const DispatcherMessage &message);
+    bool handleNeighbourMessage(const DispatcherMessage &message);
+    void handleLoginReply(const DispatcherMessage &message);
+    void saveQueueSnapshot(const QByteArray &payload);
+    void receiveTemplate(const DispatcherMessage &message);
+    void failTemplateStreaming(const QString &error);
+    void countReceived(int &counter, bool resyncing, const QString &format, int total);
+    void reportUnreadRecords(const QString &family);
+
+    // A login reply is awaited on the current link.
+    bool loginPending = false;
+    // Counts links, so a handler that let the event loop run can tell that
+    // the link it served has ended meanwhile.
+    quint64 linkGeneration = 0;
+    // Records of the running list exchange that could not be read.
+    int unreadRecords = 0;
 
 signals:
     void serviceToBeUpdated(QString host, int status);

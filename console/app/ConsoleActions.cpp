@@ -2,6 +2,7 @@
 #include "Console.h"
 
 #include "AboutDialog.h"
+#include "ConnectDialog.h"
 #include "ConsoleMessages.h"
 #include "changePasswordDialog.h"
 
@@ -27,7 +28,9 @@ void Console::fileActions(const QString &key)
             return;
         }
         forceQueueResync = true;
-        notAvailableYet(tr("Connect"));
+        connectDialog->setModal(true);
+        connectDialog->focusFirstEmpty();
+        connectDialog->show();
     } else if (key == QLatin1String("filePreferences")) {
         filePreferences();
     } else if (key == QLatin1String("fileImport")) {

@@ -84,10 +84,6 @@ void Console::configureUsersDismissed()
 
 // Entry points of the pools, accounts, node control, scripts and usage
 // subsystems; they do their work once those subsystems exist.
-void Console::uploadPools()
-{
-    notAvailableYet(tr("Configure Pools"));
-}
 
 void Console::showConfigureUsers()
 {

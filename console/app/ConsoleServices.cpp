@@ -23,12 +23,6 @@ void Console::disconnectFromDispatcher()
         socket->disconnectFromHost();
 }
 
-void Console::liftSocketLimits()
-{
-    // The connection subsystem sets the socket's limits; nothing to lift
-    // until it exists.
-}
-
 // Local files of other subsystems: nothing is read or written until those
 // subsystems exist, so there is nothing that could fail.
 bool Console::loadConfigPresets()
@@ -69,44 +63,11 @@ bool Console::saveScripts()
     return true;
 }
 
-bool Console::loadQueueCache()
-{
-    return true;
-}
-
 void Console::checkForUpdates(bool interactive)
 {
     // The update check is another subsystem; at start-up it stays quiet.
     if (interactive)
         notAvailableYet(tr("Check for a newer release"));
-}
-
-void Console::resyncJobs()
-{
-    if (jobsTransferRunning)
-        return;
-    notAvailableYet(tr("Resync jobs"));
-}
-
-void Console::resyncHosts()
-{
-    if (hostsTransferRunning)
-        return;
-    notAvailableYet(tr("Resync instances"));
-}
-
-void Console::resyncLogs()
-{
-    if (logsTransferRunning)
-        return;
-    notAvailableYet(tr("Resync logs"));
-}
-
-void Console::resyncPools()
-{
-    if (poolsTransferRunning)
-        return;
-    notAvailableYet(tr("Resync pools"));
 }
 
 void Console::startPythonOutput()
@@ -132,16 +93,6 @@ void Console::requestRepositories()
     setWaitRange(0, 1);
     setWaitProgress(0);
     sendRequest(818);
-}
-
-void Console::editRepositories()
-{
-    notAvailableYet(tr("Configure Repositories"));
-}
-
-void Console::configureTemplates()
-{
-    notAvailableYet(tr("Edit templates"));
 }
 
 void Console::reportStartupScriptError(const QString &error)

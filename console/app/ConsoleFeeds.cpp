@@ -1,0 +1,287 @@
+#include "ConsoleFeeds.h"
+
+#include "Console.h"
+#include "DispatcherMessage.h"
+#include "DispatcherMessageCodes.h"
+
+#include <admin/poolsModel.h>
+#include <nodes/instancesBaseModel.h>
+#include <rclientlib/RPool.h>
+#include <rframework/RStringHelper.h>
+#include <reports/logsBaseModel.h>
+
+#include <QSortFilterProxyModel>
+
+namespace ConsoleFeeds {
+
+namespace {
+QList<QByteArray> lines(const QByteArray &payload)
+{
+    return RFramework::RStringHelper::TokenizeString(payload, '\n');
+}
+} // namespace
+
+bool handleMessage(Console &console, const DispatcherMessage &message)
+{
+    namespace Code = MessageCode;
+    instancesBaseModel *instances = console.instancesModel;
+    switch (message.code) {
+    // Instances, live.
+    case Code::InstanceChanged:
+        if (message.hasFields(2) && instances)
+            instances->updateNodeRecord(lines(message.payload));
+        return true;
+    case Code::InstanceAdded:
+        if (message.hasFields(2) && instances)
+            instances->addNodeRecord(lines(message.payload));
+        return true;
+    case Code::InstanceRemoved:
+        if (instances)
+            instances->removeNode(message.intField(0));
+        return true;
+    case Code::InstanceRealtimeLog:
+        if (message.hasFields(2) && instances)
+            instances->appendRealtimeLog(message.intField(0),
+                                         QString::fromUtf8(message.base64Field(1)));
+        return true;
+    case Code::InstanceUsage:
+        if (message.hasFields(3) && instances && !console.hostsTransferRunning
+            && console.connectionStep > 4)
+            instances->applyUsage(message.intField(0), message.field(1).toUtf8(),
+                                  message.field(2).toUtf8());
+        return true;
+
+    // Event log, live.
+    case Code::LogsCleared:
+        if (console.logsModel)
+            console.logsModel->clear();
+        return true;
+    case Code::LogAdded:
+        if (console.connectionStep == 7 && console.logsModel)
+            console.logsModel->addLogRecord(lines(message.payload));
+        return true;
+
+    // History browser and statistics: the reports subsystem reads these
+    // once its history browser and statistics view exist; until then the
+    // wait dialog they may have opened is closed.
+    case Code::HistoryStatus:
+        console.closeWaitDialog();
+        return true;
+    case Code::StatsHistoryPage:
+    case Code::StatsHistoryAccepted:
+    case Code::StatsHistoryDone:
+    case Code::ChunkHistoryPage:
+    case Code::ChunkHistoryAccepted:
+    case Code::ChunkHistoryDone:
+    case Code::HistoryStatusRefresh:
+    case Code::HistoryStatusRefreshAlt:
+    case Code::LiveStatsSample:
+        return true;
+
+    // Python output of the dispatcher: for the Python console.
+    case Code::PythonStdout:
+    case Code::PythonStderr:
+        return true;
+
+    // Dispatcher settings: for the dispatcher preferences editor.
+    case Code::DispatcherConfig:
+        console.closeWaitDialog();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void beginHostsTransfer(Console &console)
+{
+    if (console.instancesModel)
+        console.instancesModel->beginHostsTransfer();
+}
+
+bool storePendingInstance(Console &console, const QByteArray &payload)
+{
+    // An instance that does not read reports itself (dataException).
+    return console.instancesModel
+           && console.instancesModel->addTransferredRecord(lines(payload));
+}
+
+void commitPendingInstances(Console &console)
+{
+    if (console.instancesModel)
+        console.instancesModel->commitPendingInstances();
+}
+
+void clearInstances(Console &console)
+{
+    if (console.instancesModel)
+        console.instancesModel->connectionLost();
+}
+
+void beginLogsTransfer(Console &console)
+{
+    if (console.logsModel)
+        console.logsModel->beginDownload();
+}
+
+bool storeLogEntry(Console &console, const QByteArray &payload, bool live)
+{
+    if (!console.logsModel)
+        return false;
+    return live ? console.logsModel->addLogRecord(lines(payload))
+                : console.logsModel->addPendingRecord(lines(payload));
+}
+
+void flushPendingLogs(Console &console)
+{
+    if (console.logsModel)
+        console.logsModel->flushPending();
+}
+
+void clearLogs(Console &console)
+{
+    if (console.logsModel)
+        console.logsModel->connectionLost();
+}
+
+void clearReceivedPools(Console &console)
+{
+    if (console.poolsModelPtr)
+        console.poolsModelPtr->clearReceived();
+}
+
+void addReceivedPool(Console &console, const RClientLib::RPool &pool)
+{
+    if (console.poolsModelPtr)
+        console.poolsModelPtr->addReceivedPool(pool);
+}
+
+void commitReceivedPools(Console &console)
+{
+    if (!console.poolsModelPtr)
+        return;
+    console.poolsModelPtr->finishDownload();
+    if (console.sortedPools) {
+        console.sortedPools->setSourceModel(console.poolsModelPtr);
+        console.sortedPools->sort(1, Qt::AscendingOrder);
+    }
+}
+
+void clearPools(Console &console)
+{
+    if (console.poolsModelPtr)
+        console.poolsModelPtr->connectionLost();
+}
+
+void currentPools(Console &console, QList<RClientLib::RPool *> &pools)
+{
+    if (console.poolsModelPtr)
+        console.poolsModelPtr->getPools(pools);
+}
+
+// The repositories, mailing lists and templates editors and the users
+// dialog belong to the dispatcher configuration, accounts and templates
+// subsystems; until they exist nothing is edited and nothing is sent.
+bool runRepositoriesEditor(Console &console)
+{
+    Q_UNUSED(console)
+    return false;
+}
+
+bool runMailListsEditor(Console &console)
+{
+    Q_UNUSED(console)
+    return false;
+}
+
+bool runTemplatesEditor(Console &console)
+{
+    Q_UNUSED(console)
+    return false;
+}
+
+void openUsersEditor(Console &console)
+{
+    console.showConfigureUsers();
+}
+
+// The node connection of the node control subsystem asks its node for the
+// settings record once it exists.
+void requestNodePreferences(Console &console, QObject *hostConnection)
+{
+    Q_UNUSED(console)
+    Q_UNUSED(hostConnection)
+}
+
+// The chunks window of the queue view shows the transfer's progress once
+// it exists; the job keeps the chunks either way.
+void chunksDownloadBegun(Console &console, job *owner, int count)
+{
+    Q_UNUSED(console)
+    Q_UNUSED(owner)
+    Q_UNUSED(count)
+}
+
+void chunkReceived(Console &console, job *owner)
+{
+    Q_UNUSED(console)
+    Q_UNUSED(owner)
+}
+
+void chunksDownloadEnded(Console &console, job *owner)
+{
+    Q_UNUSED(console)
+    Q_UNUSED(owner)
+}
+
+void chunksInvalidated(Console &console, job *owner)
+{
+    Q_UNUSED(console)
+    Q_UNUSED(owner)
+}
+
+void historyDownloadBegun(Console &console, job *owner, int count)
+{
+    Q_UNUSED(console)
+    Q_UNUSED(owner)
+    Q_UNUSED(count)
+}
+
+bool historyChunkReceived(Console &console, job *owner, historyChunk *item)
+{
+    Q_UNUSED(console)
+    Q_UNUSED(owner)
+    Q_UNUSED(item)
+    return false;
+}
+
+void historyDownloadEnded(Console &console, job *owner)
+{
+    Q_UNUSED(console)
+    Q_UNUSED(owner)
+}
+
+// The templates list of the templates subsystem reloads here once it
+// exists.
+void resetTemplatesModel(Console &console)
+{
+    Q_UNUSED(console)
+}
+
+void rebuildScriptsMenu(Console &console)
+{
+    console.buildScriptsMenu(nullptr, 4);
+}
+
+// The Python console of the templates subsystem hides here once it exists.
+void hidePythonConsole(Console &console)
+{
+    Q_UNUSED(console)
+}
+
+// The statistics view empties here once the live statistics exist.
+void announceEmptyStatistics(Console &console)
+{
+    Q_UNUSED(console)
+}
+
+} // namespace ConsoleFeeds

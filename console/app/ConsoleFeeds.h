@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+class Console;
+class QObject;
+class historyChunk;
+class job;
+struct DispatcherMessage;
+
+namespace RClientLib {
+class RPool;
+}
+
+// What the dispatcher link hands to the console's other subsystems: the
+// instances, event log and pools models, and the windows and editors that
+// the transfers end in. Each function is the one place where the link meets
+// that subsystem; where the subsystem is not part of the console yet, the
+// function says so and does only what keeps the protocol going.
+namespace ConsoleFeeds {
+
+// Dispatcher messages owned by other subsystems (instances live, event log
+// live, history browser, statistics, Python output, dispatcher settings);
+// false for a code that is not one of them.
+bool handleMessage(Console &console, const DispatcherMessage &message);
+
+// Hosts download: true when the instance was read (and kept).
+void beginHostsTransfer(Console &console);
+bool storePendingInstance(Console &console, const QByteArray &payload);
+void commitPendingInstances(Console &console);
+void clearInstances(Console &console);
+
+// Event log download: true when the entry was read.
+void beginLogsTransfer(Console &console);
+bool storeLogEntry(Console &console, const QByteArray &payload, bool live);
+void flushPendingLogs(Console &console);
+void clearLogs(Console &console);
+
+// Pools.
+void clearReceivedPools(Console &console);
+void addReceivedPool(Console &console, const RClientLib::RPool &pool);
+void commitReceivedPools(Console &console);
+void clearPools(Console &console);
+// Copies of the pools the console shows, appended to the list.
+void currentPools(Console &console, QList<RClientLib::RPool *> &pools);
+
+// Editors run at the end of a download; true when the user accepted and the
+// console's lists hold the edited records.
+bool runRepositoriesEditor(Console &console);
+bool runMailListsEditor(Console &console);
+bool runTemplatesEditor(Console &console);
+void openUsersEditor(Console &console);
+void requestNodePreferences(Console &console, QObject *hostConnection);
+
+// Chunks window of a job.
+void chunksDownloadBegun(Console &console, job *owner, int count);
+void chunkReceived(Console &console, job *owner);
+void chunksDownloadEnded(Console &console, job *owner);
+void chunksInvalidated(Console &console, job *owner);
+void historyDownloadBegun(Console &console, job *owner, int count);
+// True when the window took the record over.
+bool historyChunkReceived(Console &console, job *owner, historyChunk *item);
+void historyDownloadEnded(Console &console, job *owner);
+
+// Odds and ends of the connection.
+void resetTemplatesModel(Console &console);
+void rebuildScriptsMenu(Console &console);
+void hidePythonConsole(Console &console);
+void announceEmptyStatistics(Console &console);
+
+} // namespace ConsoleFeeds

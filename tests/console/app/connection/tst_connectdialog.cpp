@@ -1,0 +1,172 @@
+// The connect dialog and the command-line connection.
+#include "tst_connection.h"
+
+#include <ConnectDialog.h>
+#include <Console.h>
+#include <DispatcherMessageCodes.h>
+#include <QHFTCPSocket.h>
+
+#include <rframework/RFramework.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QtTest>
+
+namespace Code = MessageCode;
+
+namespace {
+QPushButton *filterButton(ConnectDialog *dialog)
+{
+    return dialog->findChild<QPushButton *>(QStringLiteral("FilteringPushButton"));
+}
+} // namespace
+
+void tst_Connection::connectDialogDefaults()
+{
+    ConnectDialog *dialog = console->connectDialog;
+    QCOMPARE(dialog->dispatcherAddress(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(dialog->dispatcherPort(), 9781);
+    QCOMPARE(dialog->loginName(), QStringLiteral("admin"));
+    QVERIFY(dialog->password().isEmpty());
+    QCOMPARE(dialog->flowFilter(), 7);
+    QVERIFY(dialog->forceQueueResync());
+    QVERIFY(!dialog->skipDirectoryServer());
+    QCOMPARE(filterButton(dialog)->text(), QStringLiteral("Disabled"));
+    QVERIFY(dialog->statusText().isEmpty());
+    QCOMPARE(dialog->progressValue(), 0);
+    QVERIFY(dialog->isIdle());
+    QVERIFY(dialog->isHidden());
+    QCOMPARE(dialog->headerTitle(), QStringLiteral("Connect to Dispatcher service..."));
+}
+
+void tst_Connection::connectDialogFilterButton()
+{
+    ConnectDialog *dialog = console->connectDialog;
+    QPushButton *button = filterButton(dialog);
+    QList<QAction *> actions = button->menu()->actions();
+    QCOMPARE(actions.size(), 3);
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("Hosts"));
+    QCOMPARE(actions.at(1)->text(), QStringLiteral("Jobs"));
+    QCOMPARE(actions.at(2)->text(), QStringLiteral("Logs"));
+
+    actions.at(1)->trigger();
+    QCOMPARE(dialog->flowFilter(), 6);
+    QCOMPARE(button->text(), QStringLiteral("Filtered"));
+    QCOMPARE(button->styleSheet(), QStringLiteral("border: 1px solid red;"));
+    QVERIFY(!QSettings().contains(QStringLiteral("connection/flowfilter")));
+
+    dialog->setFlowFilter(7);
+    QVERIFY(actions.at(1)->isChecked());
+    QCOMPARE(button->text(), QStringLiteral("Disabled"));
+    QVERIFY(button->styleSheet().isEmpty());
+}
+
+void tst_Connection::manualConnectStoresSettingsButNoPassword()
+{
+    ConnectDialog *dialog = console->connectDialog;
+    dialog->setDispatcherAddress(QStringLiteral("127.0.0.1"));
+    dialog->setDispatcherPort(peer->port());
+    dialog->setLoginName(QStringLiteral("carol"));
+    dialog->setPassword(QStringLiteral("s3cret-pass"));
+    dialog->setFlowFilter(5);
+    dialog->setSkipDirectoryServer(true);
+    dialog->findChild<QCheckBox *>(QStringLiteral("forceQueueResync"))->setChecked(false);
+    dialog->startConnection();
+    QVERIFY(waitConnected());
+
+    QSettings settings;
+    QCOMPARE(settings.value(QStringLiteral("connection/address")).toString(),
+             QStringLiteral("127.0.0.1"));
+    QCOMPARE(settings.value(QStringLiteral("connection/port")).toString(),
+             QString::number(peer->port()));
+    QCOMPARE(settings.value(QStringLiteral("connection/username")).toString(),
+             QStringLiteral("carol"));
+    QCOMPARE(settings.value(QStringLiteral("connection/flowfilter")).toInt(), 5);
+    QCOMPARE(settings.value(QStringLiteral("connection/forceQueueResync")).toBool(), false);
+    QCOMPARE(settings.value(QStringLiteral("connection/skipDirectory")).toBool(), true);
+    settings.sync();
+    QFile file(settings.fileName());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().contains("s3cret-pass"));
+    for (const QString &key : settings.allKeys())
+        QVERIFY(settings.value(key).toString() != QStringLiteral("s3cret-pass"));
+
+    QString hostName;
+    RFramework::GetHostName(hostName);
+    QCOMPARE(peer->messages().first().payload,
+             (hostName + QStringLiteral("\ncarol\ns3cret-pass\n1\n1\n")).toUtf8());
+    QCOMPARE(console->netFilter, 5);
+    QVERIFY(!console->forceQueueResync);
+}
+
+void tst_Connection::lineBreaksAreRefused_data()
+{
+    QTest::addColumn<bool>("commandLine");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("dialog, user") << false << QStringLiteral("bob\nevil") << QStringLiteral("pw");
+    QTest::newRow("dialog, password") << false << QStringLiteral("bob") << QStringLiteral("p\rw");
+    QTest::newRow("-user") << true << QStringLiteral("bob\nevil") << QStringLiteral("pw");
+    QTest::newRow("-pass") << true << QStringLiteral("bob") << QStringLiteral("pw\n1\n1");
+}
+
+void tst_Connection::lineBreaksAreRefused()
+{
+    QFETCH(bool, commandLine);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+
+    ConnectDialog *dialog = console->connectDialog;
+    dialog->setDispatcherPort(peer->port());
+    if (commandLine) {
+        console->processArgs(QStringList{QStringLiteral("-connect"), QStringLiteral("-user"), user,
+                                         QStringLiteral("-pass"), password});
+    } else {
+        dialog->setLoginName(user);
+        dialog->setPassword(password);
+        dialog->startConnection();
+    }
+    QCOMPARE(boxes.texts(),
+             QStringList{QStringLiteral("The user name and the password cannot contain line "
+                                        "breaks.")});
+    QTest::qWait(100);
+    QCOMPARE(peer->clientCount(), 0);
+    QCOMPARE(console->socket->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(dialog->isIdle());
+    QVERIFY(!QSettings().contains(QStringLiteral("connection/username")));
+}
+
+void tst_Connection::commandLineConnects()
+{
+    const QStringList arguments{QStringLiteral("rovane-console"), QStringLiteral("-connect"),
+                                QStringLiteral("-server"),        QStringLiteral("127.0.0.1"),
+                                QStringLiteral("-port"),          QString::number(peer->port()),
+                                QStringLiteral("-user"),          QStringLiteral("dave"),
+                                QStringLiteral("-pass"),          QStringLiteral("pw"),
+                                QStringLiteral("-filter"),        QStringLiteral("1"),
+                                QStringLiteral("-skipdirectoryauth"), QStringLiteral("1"),
+                                QStringLiteral("-port")};
+    console->processArgs(arguments);
+    QVERIFY(waitConnected());
+    QString hostName;
+    RFramework::GetHostName(hostName);
+    QCOMPARE(peer->messages().first().payload,
+             (hostName + QStringLiteral("\ndave\npw\n1\n1\n")).toUtf8());
+    QCOMPARE(lastPayload(Code::DataFlowFilter), QByteArray("1\n"));
+    // A connection from the command line stores nothing.
+    QVERIFY(!QSettings().contains(QStringLiteral("connection/username")));
+
+    // Connected already: answering No keeps the link and the new values.
+    boxes.answers = {int(QMessageBox::No)};
+    console->processArgs(QStringLiteral("-connect -user erin "));
+    QCOMPARE(boxes.texts(),
+             QStringList{QStringLiteral("You are already connected to a Dispatcher service. Are "
+                                        "you sure you want to reconnect ?")});
+    QVERIFY(console->connected);
+    QCOMPARE(console->connectDialog->loginName(), QStringLiteral("erin"));
+    QCOMPARE(peer->disconnectCount(), 0);
+}

@@ -1,0 +1,153 @@
+#include "tst_connection.h"
+
+#include <ConnectDialog.h>
+#include <Console.h>
+#include <ConsoleStartup.h>
+#include <DispatcherMessageCodes.h>
+#include <TestProfile.h>
+
+#include <rtemplate/RManager.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QtTest>
+
+namespace {
+BoxAnswers *g_boxes = nullptr;
+}
+
+void BoxAnswers::install()
+{
+    g_boxes = this;
+    ConsoleMessages::setHandler(
+        [](ConsoleMessages::Kind kind, const QString &text, QMessageBox::StandardButtons buttons) {
+            g_boxes->shown.append(qMakePair(kind, text));
+            if (!g_boxes->answers.isEmpty())
+                return g_boxes->answers.takeFirst();
+            return int(buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok);
+        });
+}
+
+void BoxAnswers::uninstall()
+{
+    g_boxes = nullptr;
+    ConsoleMessages::setHandler(nullptr);
+}
+
+QStringList BoxAnswers::texts() const
+{
+    QStringList list;
+    for (const auto &box : shown)
+        list.append(box.second);
+    return list;
+}
+
+tst_Connection::tst_Connection() = default;
+tst_Connection::~tst_Connection() = default;
+
+void tst_Connection::initTestCase()
+{
+    ConsoleStartup::applySettingsIdentity();
+    qputenv("ROVANE_NO_KEYRING", "1");
+    qRegisterMetaType<ScriptedPeer::Message>();
+}
+
+void tst_Connection::init()
+{
+    QSettings().clear();
+    QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
+    QSettings().sync();
+    QDir(Console::userDataFolder()).removeRecursively();
+    RTemplateEngine::RManager::getUniqueClass()->clear();
+    boxes = BoxAnswers();
+    boxes.install();
+    peer.reset(new ScriptedPeer);
+    QVERIFY(peer->listen());
+    farm.reset(new FakeDispatcher(*peer));
+    makeConsole();
+}
+
+void tst_Connection::cleanup()
+{
+    if (console) {
+        console->disconnectRequested = true;
+        console.reset();
+    }
+    farm.reset();
+    peer.reset();
+    BoxAnswers::uninstall();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void tst_Connection::makeConsole()
+{
+    console.reset();
+    console.reset(new Console);
+    console->initialize();
+}
+
+void tst_Connection::startConnection(int filter, const QString &login)
+{
+    ConnectDialog *dialog = console->connectDialog;
+    dialog->setDispatcherAddress(QStringLiteral("127.0.0.1"));
+    dialog->setDispatcherPort(peer->port());
+    dialog->setLoginName(login);
+    dialog->setPassword(QStringLiteral("pw"));
+    dialog->setFlowFilter(filter);
+    dialog->startConnection(true);
+}
+
+bool tst_Connection::waitConnected(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!console->connected && timer.elapsed() < timeoutMs)
+        QTest::qWait(10);
+    return console->connected;
+}
+
+QList<int> tst_Connection::codes() const
+{
+    QList<int> list;
+    for (const ScriptedPeer::Message &message : peer->messages())
+        list.append(message.code);
+    return list;
+}
+
+QByteArray tst_Connection::lastPayload(int code) const
+{
+    const QList<ScriptedPeer::Message> found = peer->messages(code);
+    return found.isEmpty() ? QByteArray() : found.last().payload;
+}
+
+bool tst_Connection::sendAndWait(int code, const QByteArray &payload, int reply, int count)
+{
+    const int before = reply ? peer->countOf(reply) : 0;
+    if (!peer->send(code, payload))
+        return false;
+    if (!reply)
+        return sync();
+    return peer->waitForCode(reply, before + count, 5000);
+}
+
+// Frames are handled in order: once the box of an "unauthorized" notice is
+// up, everything sent before it has been handled. The notice's box is then
+// forgotten.
+bool tst_Connection::sync()
+{
+    const int before = boxes.shown.size();
+    if (!peer->send(MessageCode::Unauthorized, QByteArray()))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    while (boxes.shown.size() == before && timer.elapsed() < 5000)
+        QTest::qWait(5);
+    if (boxes.shown.size() == before)
+        return false;
+    boxes.shown.removeLast();
+    return true;
+}
+
+ROVANE_TEST_MAIN(tst_Connection)

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "FakeDispatcher.h"
+
+#include <ConsoleMessages.h>
+#include <ScriptedPeer.h>
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QStringList>
+
+#include <memory>
+
+class Console;
+
+// Stands in for the user at the console's message boxes: records each box
+// and answers from a queue (Yes or Ok by default).
+struct BoxAnswers
+{
+    QList<QPair<ConsoleMessages::Kind, QString>> shown;
+    QList<int> answers;
+
+    void install();
+    static void uninstall();
+    QStringList texts() const;
+};
+
+class tst_Connection : public QObject
+{
+    Q_OBJECT
+public:
+    tst_Connection();
+    ~tst_Connection() override;
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // login and connection steps
+    void loginReplies_data();
+    void loginReplies();
+    void loginReplyOutsideLoginIsIgnored();
+    void protocolMismatch_data();
+    void protocolMismatch();
+    void handshakeSteps_data();
+    void handshakeSteps();
+    void downloadProgress_data();
+    void downloadProgress();
+    void resyncUsesWaitDialog();
+    void jobsSinceCache_data();
+    void jobsSinceCache();
+    void heartbeatAfterSilence();
+    void lostConnectionReportedOnce_data();
+    void lostConnectionReportedOnce();
+
+    // dispatch
+    void templatePull();
+    void templateRefused_data();
+    void templateRefused();
+    void chunkTransfers();
+    void dispatcherLogTransfers();
+    void socketLimitsAroundSnapshots_data();
+    void socketLimitsAroundSnapshots();
+    void shortAndUnknownMessagesDoNotStall();
+    void unreadableRecordsAreReported_data();
+    void unreadableRecordsAreReported();
+
+    // connect dialog and command line
+    void connectDialogDefaults();
+    void connectDialogFilterButton();
+    void manualConnectStoresSettingsButNoPassword();
+    void lineBreaksAreRefused_data();
+    void lineBreaksAreRefused();
+    void commandLineConnects();
+
+private:
+    void makeConsole();
+    // Fills the connect dialog and connects to the peer (no settings written).
+    void startConnection(int filter = 7, const QString &login = QStringLiteral("admin"));
+    bool waitConnected(int timeoutMs = 10000);
+    QList<int> codes() const;
+    QByteArray lastPayload(int code) const;
+    // Sends a message and waits until the console has answered with `reply`
+    // (counted from now), or has handled it when `reply` is 0.
+    bool sendAndWait(int code, const QByteArray &payload, int reply, int count = 1);
+    bool sync();
+
+    std::unique_ptr<Console> console;
+    std::unique_ptr<ScriptedPeer> peer;
+    std::unique_ptr<FakeDispatcher> farm;
+    BoxAnswers boxes;
+};

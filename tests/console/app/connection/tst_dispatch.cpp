@@ -1,0 +1,403 @@
+// Template synchronisation, chunk and dispatcher log transfers, SQL
+// snapshots, broken and short messages, and list records that do not read.
+#include "tst_connection.h"
+
+#include <ConnectDialog.h>
+#include <Console.h>
+#include <DispatcherMessageCodes.h>
+#include <ModalDialogDriver.h>
+#include <QHFTCPSocket.h>
+
+#include <jobs/chunk.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <rclientlib/RMailList.h>
+#include <rclientlib/RUser.h>
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace Code = MessageCode;
+using Kind = ConsoleMessages::Kind;
+using RTemplateEngine::RManager;
+
+namespace {
+
+QByteArray templateText(int id, const QByteArray &name)
+{
+    return "import RTemplateAPI\n"
+           "manager = RTemplateAPI.RManager.getUniqueClass()\n"
+           "class T(RTemplateAPI.RTemplate):\n"
+           "\tdef __init__(self):\n"
+           "\t\tRTemplateAPI.RTemplate.__init__(self)\n"
+           "\t\tself.setID("
+           + QByteArray::number(id) + ")\n\t\tself.setName(\"" + name
+           + "\")\n"
+             "manager.installPyTemplate(T())\n";
+}
+
+QByteArray md5(const QByteArray &text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+}
+
+QByteArray templateMessage(int id, const QByteArray &fileName, const QByteArray &text)
+{
+    return QByteArray::number(id) + '\n' + md5(text) + '\n' + fileName + '\n' + text.toBase64()
+           + '\n';
+}
+
+QByteArray hashLine(int id, const QByteArray &fileName, const QByteArray &text)
+{
+    return QByteArray::number(id) + '\t' + md5(text) + '\t'
+           + fileName.toPercentEncoding() + '\n';
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeLocalTemplate(const QString &folder, const QString &name, const QByteArray &text)
+{
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + name);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    QString error;
+    RTemplateEngine::RTemplate *parsed =
+        RManager::getUniqueClass()->parsePython(QString::fromUtf8(text), name, true, error, true);
+    QVERIFY2(parsed, qPrintable(error));
+    RManager::getUniqueClass()->updateTemplateHash(parsed);
+    parsed->Release();
+}
+
+const QList<int> LoginToTemplates{Code::Login, Code::DataFlowFilter, Code::ServerStatusRequest,
+                                  Code::TemplateSyncRequest};
+const QList<int> PoolsToDone{Code::PoolsRequest, Code::PoolsAck, Code::ConnectionStepsDone};
+
+} // namespace
+
+void tst_Connection::templatePull()
+{
+    const QString folder = console->templatesDirectory();
+    const QByteArray oldA = templateText(1, "A");
+    writeLocalTemplate(folder, QStringLiteral("A.py"), oldA);
+    writeLocalTemplate(folder, QStringLiteral("B.py"), templateText(2, "B"));
+
+    // On the dispatcher A changed and was renamed, B is gone, C is new.
+    const QByteArray newA = templateText(1, "A changed");
+    const QByteArray c = templateText(3, "C");
+    farm->hashMap = "hashes 2\n" + hashLine(1, "A2.py", newA) + hashLine(3, "C.py", c);
+    farm->templates.insert(1, templateMessage(1, "A2.py", newA));
+    farm->templates.insert(3, templateMessage(3, "C.py", c));
+    startConnection(0);
+    QVERIFY(waitConnected());
+
+    QCOMPARE(codes(), (LoginToTemplates + QList<int>{Code::TemplateRequest, Code::TemplateRequest}
+                       + PoolsToDone));
+    const QList<ScriptedPeer::Message> requests = peer->messages(Code::TemplateRequest);
+    QCOMPARE(requests.at(0).payload, QByteArray("1\n"));
+    QCOMPARE(requests.at(1).payload, QByteArray("3\n"));
+
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/A.py")));
+    QCOMPARE(readFile(folder + QStringLiteral("/A2.py")), newA);
+    QCOMPARE(readFile(folder + QStringLiteral("/C.py")), c);
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/B.py")));
+    QVERIFY(QFile::exists(folder + QStringLiteral("/.unused/B.py")));
+    RManager *global = RManager::getUniqueClass();
+    QCOMPARE(global->getTemplatesCount(), 2);
+    RTemplateEngine::RTemplate *a = global->getTemplate(1);
+    QVERIFY(a);
+    QCOMPARE(a->getFileName(), QStringLiteral("A2.py"));
+    a->Release();
+    QVERIFY(boxes.shown.isEmpty());
+}
+
+void tst_Connection::templateRefused_data()
+{
+    QTest::addColumn<QByteArray>("hashMap");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<int>("requests");
+
+    const QByteArray good = templateText(7, "Seven");
+    QTest::newRow("relative path in the hash map")
+        << QByteArray("hashes 1\n" + hashLine(7, "../evil.py", good)) << QByteArray()
+        << QStringLiteral("refused template file name \"../evil.py\"") << 0;
+    QTest::newRow("absolute path in the template")
+        << QByteArray("hashes 1\n" + hashLine(7, "seven.py", good))
+        << templateMessage(7, "/tmp/rovane-evil.py", good)
+        << QStringLiteral("refused template file name \"/tmp/rovane-evil.py\"") << 1;
+    QTest::newRow("dot dot as the name")
+        << QByteArray("hashes 1\n" + hashLine(7, "seven.py", good))
+        << templateMessage(7, "..", good) << QStringLiteral("refused template file name \"..\"")
+        << 1;
+    QTest::newRow("template that does not parse")
+        << QByteArray("hashes 1\n" + hashLine(7, "seven.py", "x = (\n"))
+        << templateMessage(7, "seven.py", "x = (\n") << QString() << 1;
+    QTest::newRow("content that is not base64")
+        << QByteArray("hashes 1\n" + hashLine(7, "seven.py", good))
+        << QByteArray("7\n" + md5(good) + "\nseven.py\n%%%\n") << QString() << 1;
+}
+
+void tst_Connection::templateRefused()
+{
+    QFETCH(QByteArray, hashMap);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    QFETCH(int, requests);
+
+    const QString folder = console->templatesDirectory();
+    const QByteArray oldSeven = templateText(7, "Old seven");
+    writeLocalTemplate(folder, QStringLiteral("seven.py"), oldSeven);
+    farm->hashMap = hashMap;
+    if (!content.isEmpty())
+        farm->templates.insert(7, content);
+    startConnection(0);
+
+    QVERIFY(peer->waitForDisconnects(1));
+    QTRY_VERIFY(console->connectDialog->isIdle());
+    QList<int> expected = LoginToTemplates;
+    for (int i = 0; i < requests; ++i)
+        expected.append(Code::TemplateRequest);
+    QCOMPARE(codes(), expected);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.first().first, Kind::Critical);
+    const QString prefix = QStringLiteral("Unexpected failure during template streaming: ");
+    QVERIFY(boxes.shown.first().second.startsWith(prefix));
+    if (!error.isEmpty())
+        QCOMPARE(boxes.shown.first().second, prefix + error);
+    // Nothing outside the folder, and the old template and its file stay.
+    QVERIFY(!QFile::exists(QDir(folder).absoluteFilePath(QStringLiteral("../evil.py"))));
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/rovane-evil.py")));
+    QCOMPARE(readFile(folder + QStringLiteral("/seven.py")), oldSeven);
+    RTemplateEngine::RTemplate *seven = RManager::getUniqueClass()->getTemplate(7);
+    QVERIFY(seven);
+    QCOMPARE(seven->getContent().toUtf8(), oldSeven);
+    seven->Release();
+    // The window is not closed: the console stays usable.
+    QVERIFY(!console->connected);
+    QVERIFY(console->connectDialog->isIdle());
+}
+
+void tst_Connection::chunkTransfers()
+{
+    farm->jobs = {FakeDispatcher::jobRecord(5, "five")};
+    startConnection(1);
+    QVERIFY(waitConnected());
+    peer->clearMessages();
+    job *five = console->jobsModel->findJob(5);
+    QVERIFY(five);
+
+    QVERIFY(sendAndWait(Code::ChunksBegin, "5\n2\n", Code::ChunksAck));
+    QVERIFY(sendAndWait(Code::ChunksItem, FakeDispatcher::chunkRecord(5, 40, 1), Code::ChunksAck));
+    QVERIFY(sendAndWait(Code::ChunksItem, FakeDispatcher::chunkRecord(5, 41, 2), Code::ChunksAck));
+    // A chunk of a job the queue does not hold is not acknowledged.
+    QVERIFY(sendAndWait(Code::ChunksBegin, "99\n1\n", 0));
+    QVERIFY(sendAndWait(Code::ChunksItem, FakeDispatcher::chunkRecord(99, 42, 1), 0));
+    QVERIFY(sendAndWait(Code::ChunksEnd, "5\n", 0));
+    QCOMPARE(five->chunkCount(), 2);
+
+    QVERIFY(sendAndWait(Code::JobChunkHistoryBegin, "5\n0\n0\n1\n", Code::JobChunkHistoryAck));
+    QVERIFY(sendAndWait(Code::JobChunkHistoryItem, FakeDispatcher::historyRecord(5, 77, 1),
+                        Code::JobChunkHistoryAck));
+    QVERIFY(sendAndWait(Code::JobChunkHistoryItem, "not a record", 0));
+    QVERIFY(sendAndWait(Code::JobChunkHistoryEnd, "5\n", 0));
+
+    QCOMPARE(codes(), (QList<int>{Code::ChunksAck, Code::ChunksAck, Code::ChunksAck,
+                                  Code::JobChunkHistoryAck, Code::JobChunkHistoryAck}));
+    const QList<ScriptedPeer::Message> acks = peer->messages(Code::ChunksAck);
+    QCOMPARE(acks.at(0).payload, QByteArray("5\n0\n"));
+    QCOMPARE(acks.at(1).payload, QByteArray("5\n1\n"));
+    QCOMPARE(acks.at(2).payload, QByteArray("5\n2\n"));
+    QCOMPARE(peer->messages(Code::JobChunkHistoryAck).at(0).payload, QByteArray("5\n0\n"));
+    QCOMPARE(peer->messages(Code::JobChunkHistoryAck).at(1).payload, QByteArray("5\n77\n"));
+    QVERIFY(boxes.shown.isEmpty());
+
+    // A chunk change that does not read is broken data: the link ends.
+    QVERIFY(peer->send(Code::ChunkChanged, "5\nbroken"));
+    QVERIFY(peer->waitForDisconnects(1));
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
+                                "Unhandled exception in network data content! Connection will be "
+                                "terminated.")});
+}
+
+void tst_Connection::dispatcherLogTransfers()
+{
+    startConnection(0);
+    QVERIFY(waitConnected());
+    peer->clearMessages();
+    QSignalSpy lists(console.get(), &Console::logsListAvailable);
+    QSignalSpy contents(console.get(), &Console::logContent);
+    QSignalSpy removed(console.get(), &Console::logRemoved);
+    QSignalSpy invalid(console.get(), &Console::invalidLog);
+
+    console->requestDispatcherLogs();
+    QVERIFY(peer->waitForCode(Code::DispatcherLogList, 1));
+    QVERIFY(sendAndWait(Code::DispatcherLogList, "a.log\n\nb.log\n", Code::DispatcherLogList));
+    QVERIFY(sendAndWait(Code::DispatcherLogList, "\n\n", 0));
+    QCOMPARE(lists.count(), 1);
+    QCOMPARE(lists.first().first().toStringList(),
+             (QStringList{QStringLiteral("a.log"), QStringLiteral("b.log")}));
+
+    console->requestDispatcherLog(QStringLiteral("a.log"));
+    QVERIFY(peer->waitForCode(Code::DispatcherLogContent, 1));
+    const QString text = QStringLiteral("d\u00e9marrage \u2713\n");
+    QVERIFY(sendAndWait(Code::DispatcherLogContent, "20\n9\n" + text.toUtf8().toBase64() + "\n",
+                        Code::DispatcherLogContent));
+    QCOMPARE(contents.count(), 1);
+    QCOMPARE(contents.first().at(0).value<long>(), 20L);
+    QCOMPARE(contents.first().at(1).value<long>(), 9L);
+    QCOMPARE(contents.first().at(2).toString(), text);
+    // The end of the log: too few fields.
+    QVERIFY(sendAndWait(Code::DispatcherLogContent, "20\n0\n", 0));
+    QCOMPARE(console->dispatcherLogOffset, 0L);
+
+    console->removeDispatcherLog(QStringLiteral("a.log"));
+    QVERIFY(peer->waitForCode(Code::DispatcherLogRemove, 1));
+    QVERIFY(sendAndWait(Code::DispatcherLogRemove, "a.log\n", 0));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.first().first().toString(), QStringLiteral("a.log"));
+    QVERIFY(sendAndWait(Code::DispatcherLogUnreadable, "\nold.log\n", 0));
+    QCOMPARE(invalid.count(), 1);
+    QCOMPARE(invalid.first().first().toString(), QStringLiteral("old.log"));
+
+    QCOMPARE(codes(), (QList<int>{Code::DispatcherLogList, Code::DispatcherLogList,
+                                  Code::DispatcherLogContent, Code::DispatcherLogContent,
+                                  Code::DispatcherLogRemove}));
+    const QList<ScriptedPeer::Message> sent = peer->messages();
+    QCOMPARE(sent.at(0).payload, QByteArray("0\n"));
+    QCOMPARE(sent.at(1).payload, QByteArray("2\n"));
+    QCOMPARE(sent.at(2).payload, QByteArray("a.log\n0\n"));
+    QCOMPARE(sent.at(3).payload, QByteArray("a.log\n9\n"));
+    QCOMPARE(sent.at(4).payload, QByteArray("a.log"));
+}
+
+void tst_Connection::socketLimitsAroundSnapshots_data()
+{
+    QTest::addColumn<int>("reply");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("import done") << Code::SqlSnapshotImportDone << QString();
+    QTest::newRow("export data") << Code::SqlSnapshotExportData << QString();
+    QTest::newRow("export failed") << Code::SqlSnapshotExportFailed
+                                   << QStringLiteral("Cannot export queue snapshot!");
+    QTest::newRow("import failed") << Code::SqlSnapshotImportFailed
+                                   << QStringLiteral("Error importing queue snapshot!");
+}
+
+void tst_Connection::socketLimitsAroundSnapshots()
+{
+    QFETCH(int, reply);
+    QFETCH(QString, box);
+
+    startConnection(0);
+    QVERIFY(waitConnected());
+    peer->clearMessages();
+    console->sqlImportData = "c3FsCg==";
+    console->liftSocketLimits();
+    QCOMPARE(console->socket->sendBufferLimit(), qint64(0));
+    QCOMPARE(console->socket->rcvBufferLimit(), qint64(0));
+
+    // The snapshot is bytes, not text: a zero and bytes that are no UTF-8.
+    const QByteArray sql("INSERT INTO jobs VALUES ('\xff\xfe', 1);\r\n\x00end", 40);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("queue.sql"));
+    ModalDialogDriver driver;
+    if (reply == Code::SqlSnapshotExportData) {
+        driver.typeText(target);
+        QVERIFY(peer->send(reply, sql.toBase64()));
+        QVERIFY(driver.waitUntilDone());
+    } else {
+        QVERIFY(peer->send(reply, QByteArray()));
+    }
+    QTRY_COMPARE(console->socket->rcvBufferLimit(), qint64(1048576));
+    QCOMPARE(console->socket->sendBufferLimit(), qint64(1048576));
+    QVERIFY(sync());
+    if (reply == Code::SqlSnapshotExportData)
+        QCOMPARE(readFile(target), sql);
+    QCOMPARE(console->sqlImportData.isEmpty(),
+             reply == Code::SqlSnapshotImportDone || reply == Code::SqlSnapshotImportFailed);
+    QCOMPARE(boxes.texts(), box.isEmpty() ? QStringList() : QStringList{box});
+    QVERIFY(codes().isEmpty());
+}
+
+void tst_Connection::shortAndUnknownMessagesDoNotStall()
+{
+    startConnection(0);
+    QVERIFY(waitConnected());
+    peer->clearMessages();
+
+    // Written back to back: the short ones are skipped, the rest is handled.
+    QVERIFY(peer->send(4242, "whatever"));
+    QVERIFY(peer->send(Code::InstanceRealtimeLog, "5"));
+    QVERIFY(peer->send(Code::TemplateContent, "1\n"));
+    QVERIFY(peer->send(Code::JobMoved, "1\n2"));
+    QVERIFY(peer->send(Code::PasswordChangeResult, QByteArray()));
+    QVERIFY(peer->send(Code::PasswordChangeResult, "1\n"));
+    QTRY_COMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.first().first, Kind::Information);
+    QCOMPARE(boxes.shown.first().second, QStringLiteral("Account password successfully changed!"));
+    QVERIFY(codes().isEmpty());
+    QVERIFY(console->connected);
+}
+
+void tst_Connection::unreadableRecordsAreReported_data()
+{
+    QTest::addColumn<QList<QPair<int, QByteArray>>>("messages");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::addColumn<QString>("report");
+
+    RClientLib::RMailList list;
+    list.setId(3);
+    list.setName("render");
+    RClientLib::RUser user;
+    user.setId(2);
+    user.setAccountName("bob");
+    QTest::newRow("mailing lists")
+        << QList<QPair<int, QByteArray>>{{Code::MailingListsBegin, "2\n"},
+                                         {Code::MailingListsItem, "not a list"},
+                                         {Code::MailingListsItem, list.Marshall()},
+                                         {Code::MailingListsEnd, QByteArray()}}
+        << QList<int>{Code::MailingListsAck, Code::MailingListsAck, Code::MailingListsAck}
+        << QStringLiteral("1 of the mailing lists sent by the Dispatcher service could not be read "
+                          "and were left out.");
+    QTest::newRow("users")
+        << QList<QPair<int, QByteArray>>{{Code::AccountsConfig, "a\nb\n"},
+                                         {Code::UsersBegin, "2\n"},
+                                         {Code::UsersItem, user.Marshall()},
+                                         {Code::UsersItem, "broken"},
+                                         {Code::UsersEnd, QByteArray()},
+                                         {Code::GroupsBegin, "0\n"},
+                                         {Code::GroupsEnd, QByteArray()}}
+        << QList<int>{Code::AccountsRequest, Code::UsersAck, Code::UsersAck, Code::UsersAck,
+                      Code::GroupsRequest, Code::GroupsAck, Code::RepositoriesRequest}
+        << QStringLiteral("1 of the users and groups sent by the Dispatcher service could not be "
+                          "read and were left out.");
+}
+
+void tst_Connection::unreadableRecordsAreReported()
+{
+    QFETCH(QList<int>, expected);
+    QFETCH(QString, report);
+    using Messages = QList<QPair<int, QByteArray>>;
+    QFETCH(Messages, messages);
+
+    startConnection(0);
+    QVERIFY(waitConnected());
+    peer->clearMessages();
+    console->showWaitDialog(QStringLiteral("Getting configuration..."), true);
+    for (const auto &message : messages)
+        QVERIFY(peer->send(message.first, message.second));
+    QVERIFY(peer->waitForMessages(expected.size()));
+    QVERIFY(sync());
+    QCOMPARE(codes(), expected);
+    QCOMPARE(boxes.texts(), QStringList{report});
+}

@@ -1,0 +1,417 @@
+// Login, the connection steps, the downloads they run, the queue cache, the
+// heartbeat and the loss of the link.
+#include "tst_connection.h"
+
+#include <ConnectDialog.h>
+#include <Console.h>
+#include <DispatcherMessageCodes.h>
+#include <QHFTCPSocket.h>
+#include <WaitDialog.h>
+
+#include <admin/poolsModel.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <nodes/instancesBaseModel.h>
+#include <reports/logsBaseModel.h>
+#include <rframework/RFramework.h>
+
+#include <QCheckBox>
+#include <QSettings>
+#include <QtTest>
+
+namespace Code = MessageCode;
+using Kind = ConsoleMessages::Kind;
+
+namespace {
+const qulonglong AllRights = 0x10000000ULL;
+const qulonglong HostsRight = 1ULL << 32;
+const qulonglong JobsRight = 1ULL << 34;
+const qulonglong LogsRight = 1ULL << 41;
+
+QByteArray loginReply(int result, qulonglong rights, int bypassed = 0)
+{
+    return QByteArray::number(result) + '\n' + QByteArray::number(rights) + '\n'
+           + QByteArray::number(bypassed) + '\n';
+}
+
+QSet<int> jobIds(jobsBaseModel *model)
+{
+    QSet<int> ids;
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids.insert(jobsBaseModel::jobAt(model->index(row, 0))->getJobId());
+    return ids;
+}
+
+const QString DeniedText = QStringLiteral(
+    "Dispatcher service denied your connection. Please check the username and password then try "
+    "again.");
+} // namespace
+
+void tst_Connection::loginReplies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<qulonglong>("rights");
+    QTest::addColumn<bool>("passwordLocked");
+
+    QTest::newRow("accepted") << loginReply(0, AllRights) << true << QString() << AllRights << false;
+    QTest::newRow("accepted, password change locked")
+        << QByteArray("0\n268435456\n0\n1\n") << true << QString() << AllRights << true;
+    QTest::newRow("guest") << loginReply(2, JobsRight) << true
+                           << QStringLiteral("You've been authenticated as a guest.\n"
+                                             "Management features will be disabled.")
+                           << JobsRight << false;
+    QTest::newRow("directory bypassed")
+        << loginReply(0, AllRights, 1) << true
+        << QStringLiteral("Directory authentication bypassed. Login from regular Rovane users "
+                          "database!")
+        << AllRights << false;
+    QTest::newRow("wrong password") << loginReply(3, AllRights) << false << DeniedText
+                                    << AllRights << false;
+    QTest::newRow("directory down")
+        << loginReply(4, 0) << false
+        << QStringLiteral("Dispatcher service denied your connection. Directory server is down!")
+        << qulonglong(0) << false;
+    QTest::newRow("result only") << QByteArray("0\n") << false << DeniedText << qulonglong(0)
+                                 << false;
+    QTest::newRow("result and rights only")
+        << QByteArray("0\n268435456") << false << DeniedText << qulonglong(0) << false;
+}
+
+void tst_Connection::loginReplies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, accepted);
+    QFETCH(QString, box);
+    QFETCH(qulonglong, rights);
+    QFETCH(bool, passwordLocked);
+
+    farm->loginReply = reply;
+    QSignalSpy rightsSpy(console.get(), &Console::userRightsChanged);
+    startConnection(0);
+    QString hostName;
+    RFramework::GetHostName(hostName);
+
+    if (accepted) {
+        QVERIFY(waitConnected());
+        QCOMPARE(codes(), (QList<int>{Code::Login, Code::DataFlowFilter, Code::ServerStatusRequest,
+                                      Code::TemplateSyncRequest, Code::PoolsRequest,
+                                      Code::PoolsAck, Code::ConnectionStepsDone}));
+        QCOMPARE(console->passwordChangeLocked, passwordLocked);
+        QVERIFY(console->connectDialog->isHidden());
+        QVERIFY(console->connectDialog->isIdle());
+    } else {
+        QVERIFY(peer->waitForDisconnects(1));
+        QCOMPARE(codes(), QList<int>{Code::Login});
+        QTRY_VERIFY(console->connectDialog->isIdle());
+        QVERIFY(!console->connected);
+    }
+    QCOMPARE(peer->messages().first().payload,
+             (hostName + QStringLiteral("\nadmin\npw\n1\n0\n")).toUtf8());
+    QCOMPARE(console->rights, rights);
+    QCOMPARE(rightsSpy.count(), 1);
+    QCOMPARE(rightsSpy.first().first().toULongLong(), rights);
+    // A refused login is the console's own disconnection: one box only.
+    QCOMPARE(boxes.texts(), box.isEmpty() ? QStringList() : QStringList{box});
+}
+
+void tst_Connection::loginReplyOutsideLoginIsIgnored()
+{
+    farm->loginReply = loginReply(0, JobsRight);
+    startConnection(0);
+    QVERIFY(waitConnected());
+    const int frames = peer->messageCount();
+
+    QVERIFY(sendAndWait(Code::LoginReply, loginReply(3, AllRights), 0));
+    QVERIFY(sendAndWait(Code::LoginReply, loginReply(0, AllRights), 0));
+    QVERIFY(console->connected);
+    QCOMPARE(console->rights, qulonglong(JobsRight));
+    QCOMPARE(peer->messageCount(), frames);
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(peer->disconnectCount(), 0);
+}
+
+void tst_Connection::protocolMismatch_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("go on") << int(QMessageBox::Yes);
+    QTest::newRow("refuse") << int(QMessageBox::No);
+}
+
+void tst_Connection::protocolMismatch()
+{
+    QFETCH(int, answer);
+    farm->protocol = 861;
+    boxes.answers = {answer};
+    startConnection(0);
+
+    if (answer == QMessageBox::Yes) {
+        QVERIFY(waitConnected());
+        QCOMPARE(codes(), (QList<int>{Code::Login, Code::DataFlowFilter, Code::ServerStatusRequest,
+                                      Code::TemplateSyncRequest, Code::PoolsRequest,
+                                      Code::PoolsAck, Code::ConnectionStepsDone}));
+    } else {
+        QVERIFY(peer->waitForDisconnects(1));
+        QCOMPARE(codes(), (QList<int>{Code::Login, Code::DataFlowFilter,
+                                      Code::ServerStatusRequest}));
+        QTRY_VERIFY(console->connectDialog->isIdle());
+        QVERIFY(!console->connected);
+    }
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.first().first, Kind::Warning);
+    QCOMPARE(boxes.shown.first().second,
+             QStringLiteral("You are about to connect to a Dispatcher service running network "
+                            "protocol version 861 while your console uses network protocol 862\n"
+                            "Continuing may produce wrong results. Do you want to continue ?"));
+}
+
+void tst_Connection::handshakeSteps_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<qulonglong>("rights");
+    QTest::addColumn<QList<int>>("expected");
+
+    const QList<int> start{Code::Login, Code::DataFlowFilter, Code::ServerStatusRequest,
+                           Code::TemplateSyncRequest, Code::PoolsRequest, Code::PoolsAck,
+                           Code::PoolsAck};
+    const QList<int> hosts{Code::HostsRequest, Code::HostsAck, Code::HostsAck};
+    const QList<int> jobs{Code::JobsRequest, Code::JobsAck, Code::JobsAck, Code::JobsAck};
+    const QList<int> logs{Code::LogsRequest, Code::LogsAck, Code::LogsAck};
+    const QList<int> done{Code::ConnectionStepsDone};
+
+    QTest::newRow("every flow, all rights")
+        << 7 << AllRights << start + hosts + jobs + logs + done;
+    QTest::newRow("jobs flow only") << 1 << AllRights << start + jobs + done;
+    QTest::newRow("hosts and logs flows") << 6 << AllRights << start + hosts + logs + done;
+    QTest::newRow("no flow") << 0 << AllRights << start + done;
+    QTest::newRow("without the hosts right")
+        << 7 << (JobsRight | LogsRight) << start + jobs + logs + done;
+    QTest::newRow("hosts right only") << 7 << HostsRight << start + hosts + done;
+    QTest::newRow("no view right") << 7 << qulonglong(1) << start + done;
+}
+
+void tst_Connection::handshakeSteps()
+{
+    QFETCH(int, filter);
+    QFETCH(qulonglong, rights);
+    QFETCH(QList<int>, expected);
+
+    farm->loginReply = loginReply(0, rights);
+    farm->pools = {FakeDispatcher::pool(1, "render")};
+    farm->hosts = {FakeDispatcher::node(4, "10.0.0.4")};
+    farm->jobs = {FakeDispatcher::jobRecord(10, "a"), FakeDispatcher::jobRecord(11, "b")};
+    farm->logs = {FakeDispatcher::logEntry(100)};
+    startConnection(filter);
+    QVERIFY(waitConnected());
+
+    QCOMPARE(codes(), expected);
+    QCOMPARE(lastPayload(Code::DataFlowFilter), QByteArray::number(filter) + '\n');
+    QCOMPARE(console->connectionStep, 7);
+    QVERIFY(console->viewsBuilt);
+    QVERIFY(console->socket->isHeartBeatRunning());
+    QCOMPARE(console->poolsModelPtr->rowCount(), 1);
+    QCOMPARE(console->instancesModel->rowCount(), expected.contains(Code::HostsRequest) ? 1 : 0);
+    QCOMPARE(console->jobsModel->jobCount(), expected.contains(Code::JobsRequest) ? 2 : 0);
+    QCOMPARE(console->logsModel->rowCount(), expected.contains(Code::LogsRequest) ? 1 : 0);
+    QVERIFY(boxes.shown.isEmpty());
+    QCOMPARE(console->windowTitle(), QStringLiteral("Rovane Console 8.6.11 - connected as admin to "
+                                                    "127.0.0.1:%1")
+                                         .arg(peer->port()));
+}
+
+void tst_Connection::downloadProgress_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<int>("heldEnd");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("progress");
+
+    // Login and server status count 2; every item one more.
+    QTest::newRow("pools") << 0 << Code::PoolsEnd << QStringLiteral("Retrieving pools (1/1)...") << 3;
+    QTest::newRow("hosts") << 2 << Code::HostsEnd << QStringLiteral("Retrieving hosts (1/1)...") << 4;
+    QTest::newRow("jobs") << 1 << Code::JobsEnd << QStringLiteral("Retrieving jobs (2/2)...") << 5;
+    QTest::newRow("logs") << 4 << Code::LogsEnd << QStringLiteral("Retrieving logs (1/1)...") << 4;
+}
+
+void tst_Connection::downloadProgress()
+{
+    QFETCH(int, filter);
+    QFETCH(int, heldEnd);
+    QFETCH(QString, status);
+    QFETCH(int, progress);
+
+    farm->pools = {FakeDispatcher::pool(1, "render")};
+    farm->hosts = {FakeDispatcher::node(4, "10.0.0.4")};
+    farm->jobs = {FakeDispatcher::jobRecord(10, "a"), FakeDispatcher::jobRecord(11, "b")};
+    farm->logs = {FakeDispatcher::logEntry(100)};
+    farm->heldEnds = {heldEnd};
+    startConnection(filter);
+
+    QTRY_COMPARE(console->connectDialog->statusText(), status);
+    QCOMPARE(console->connectDialog->progressValue(), progress);
+    // 1 log + 2 jobs + 1 instance + 1 pool + 5
+    QCOMPARE(console->connectDialog->progressMaximum(), 10);
+    QVERIFY(!console->connected);
+
+    QVERIFY(peer->send(heldEnd, QByteArray()));
+    QVERIFY(waitConnected());
+    QCOMPARE(peer->countOf(Code::ConnectionStepsDone), 1);
+}
+
+void tst_Connection::resyncUsesWaitDialog()
+{
+    farm->jobs = {FakeDispatcher::jobRecord(10, "a"), FakeDispatcher::jobRecord(11, "b")};
+    startConnection(1);
+    QVERIFY(waitConnected());
+    peer->clearMessages();
+
+    farm->jobs = {FakeDispatcher::jobRecord(12, "c"), FakeDispatcher::jobRecord(13, "d"),
+                  FakeDispatcher::jobRecord(14, "e")};
+    farm->heldEnds = {Code::JobsEnd};
+    // The dispatcher asks for it; a second request while it runs sends nothing.
+    QVERIFY(peer->send(Code::ResyncQueue, QByteArray()));
+    QVERIFY(peer->waitForCode(Code::JobsAck, 4));
+    console->resyncJobs();
+    QVERIFY(console->jobsTransferRunning);
+    WaitDialog *wait = console->currentWaitDialog();
+    QVERIFY(wait && wait->isVisible());
+    QCOMPARE(wait->text(), QStringLiteral("Updating jobs queue..."));
+    QTRY_COMPARE(wait->value(), 3);
+
+    QVERIFY(peer->send(Code::JobsEnd, QByteArray()));
+    QTRY_VERIFY(!console->jobsTransferRunning);
+    QVERIFY(!console->currentWaitDialog());
+    QCOMPARE(codes(), (QList<int>{Code::JobsRequest, Code::JobsAck, Code::JobsAck, Code::JobsAck,
+                                  Code::JobsAck}));
+    QCOMPARE(jobIds(console->jobsModel), (QSet<int>{12, 13, 14}));
+    QVERIFY(console->connected);
+}
+
+void tst_Connection::jobsSinceCache_data()
+{
+    QTest::addColumn<QString>("secondUser");
+    QTest::addColumn<QByteArray>("updateBegin");
+    QTest::addColumn<QList<QByteArray>>("updates");
+    QTest::addColumn<QList<QByteArray>>("wholeQueue");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::addColumn<QSet<int>>("ids");
+
+    const QList<int> login{Code::Login, Code::DataFlowFilter, Code::ServerStatusRequest,
+                           Code::TemplateSyncRequest, Code::PoolsRequest, Code::PoolsAck};
+    QTest::newRow("changes and removed ids")
+        << QStringLiteral("admin") << QByteArray("1\n5,,7,\n")
+        << QList<QByteArray>{FakeDispatcher::jobRecord(9, "new")} << QList<QByteArray>()
+        << login + QList<int>{Code::JobsChangedSince, Code::UpdateAck, Code::UpdateAck,
+                              Code::ConnectionStepsDone}
+        << QSet<int>{1, 9};
+    QTest::newRow("whole queue instead")
+        << QStringLiteral("admin") << QByteArray("-1\n\n") << QList<QByteArray>()
+        << QList<QByteArray>{FakeDispatcher::jobRecord(2, "x"), FakeDispatcher::jobRecord(3, "y")}
+        << login + QList<int>{Code::JobsChangedSince, Code::JobsAck, Code::JobsAck, Code::JobsAck,
+                              Code::ConnectionStepsDone}
+        << QSet<int>{2, 3};
+    QTest::newRow("too few fields") << QStringLiteral("admin") << QByteArray("4")
+                                    << QList<QByteArray>()
+                                    << QList<QByteArray>{FakeDispatcher::jobRecord(9, "x")}
+                                    << login + QList<int>{Code::JobsChangedSince, Code::JobsAck,
+                                                          Code::JobsAck, Code::ConnectionStepsDone}
+                                    << QSet<int>{1, 5, 7, 9};
+    QTest::newRow("another user")
+        << QStringLiteral("bob") << QByteArray("0\n\n") << QList<QByteArray>()
+        << QList<QByteArray>{FakeDispatcher::jobRecord(8, "x")}
+        << login + QList<int>{Code::JobsRequest, Code::JobsAck, Code::JobsAck,
+                              Code::ConnectionStepsDone}
+        << QSet<int>{8};
+}
+
+void tst_Connection::jobsSinceCache()
+{
+    QFETCH(QString, secondUser);
+    QFETCH(QByteArray, updateBegin);
+    QFETCH(QList<QByteArray>, updates);
+    QFETCH(QList<QByteArray>, wholeQueue);
+    QFETCH(QList<int>, expected);
+    QFETCH(QSet<int>, ids);
+
+    // A first session leaves a queue cache of jobs 1, 5 and 7.
+    farm->jobs = {FakeDispatcher::jobRecord(1, "a"), FakeDispatcher::jobRecord(5, "b"),
+                  FakeDispatcher::jobRecord(7, "c")};
+    startConnection(1);
+    QVERIFY(waitConnected());
+    console->disconnectRequested = true;
+    console->socket->disconnectFromHost();
+    QTRY_VERIFY(!console->connected);
+    QVERIFY(QFile::exists(Console::userDataFile(QStringLiteral("queue.xml"))));
+    QCOMPARE(console->jobsModel->incomingCount(), 3);
+    const qint64 cacheTime = console->jobsModel->lastUpdateTime();
+    QVERIFY(cacheTime > 0);
+    QVERIFY(peer->waitForDisconnects(1));
+    peer->clearMessages();
+
+    farm->updateBegin = updateBegin;
+    farm->updatedJobs = updates;
+    farm->jobs = wholeQueue;
+    console->connectDialog->findChild<QCheckBox *>(QStringLiteral("forceQueueResync"))
+        ->setChecked(false);
+    startConnection(1, secondUser);
+    QVERIFY(waitConnected());
+    QCOMPARE(codes(), expected);
+    if (expected.contains(Code::JobsChangedSince))
+        QCOMPARE(lastPayload(Code::JobsChangedSince), QByteArray::number(cacheTime) + '\n');
+    QCOMPARE(jobIds(console->jobsModel), ids);
+    QCOMPARE(console->jobsModel->incomingCount(), 0);
+}
+
+void tst_Connection::heartbeatAfterSilence()
+{
+    QSettings().setValue(QStringLiteral("network/heartbeat_resolution"), 1);
+    makeConsole();
+    console->socket->setHeartBeatPeriod(50);
+    startConnection(0);
+    QVERIFY(waitConnected());
+    QVERIFY(peer->waitForCode(Code::Heartbeat, 1, 5000));
+    const QList<int> frames = codes();
+    QCOMPARE(frames.mid(0, 7), (QList<int>{Code::Login, Code::DataFlowFilter,
+                                           Code::ServerStatusRequest, Code::TemplateSyncRequest,
+                                           Code::PoolsRequest, Code::PoolsAck,
+                                           Code::ConnectionStepsDone}));
+    for (int code : frames.mid(7))
+        QCOMPARE(code, Code::Heartbeat);
+    QVERIFY(peer->messages(Code::Heartbeat).first().payload.isEmpty());
+}
+
+void tst_Connection::lostConnectionReportedOnce_data()
+{
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("during the connection steps") << false;
+    QTest::newRow("after the connection steps") << true;
+}
+
+void tst_Connection::lostConnectionReportedOnce()
+{
+    QFETCH(bool, complete);
+    if (!complete)
+        farm->silent = {Code::PoolsRequest};
+    startConnection(0);
+    if (complete)
+        QVERIFY(waitConnected());
+    else
+        QVERIFY(peer->waitForCode(Code::PoolsRequest));
+
+    peer->disconnectClient();
+    QTRY_VERIFY(console->socket->state() == QAbstractSocket::UnconnectedState);
+    QTest::qWait(100);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.first().first, Kind::Critical);
+    if (complete)
+        QCOMPARE(boxes.shown.first().second,
+                 QStringLiteral("The remote host terminated the active connection!"));
+    else
+        QVERIFY(boxes.shown.first().second.startsWith(QStringLiteral("Connection error: ")));
+    QVERIFY(!console->connected);
+    QVERIFY(!console->viewsBuilt);
+    QVERIFY(console->connectDialog->isIdle());
+    QVERIFY(!console->socket->isHeartBeatRunning());
+    QCOMPARE(console->windowTitle(), QStringLiteral("Rovane Console 8.6.11"));
+}
