@@ -412,7 +412,8 @@ private:
     void receiveTemplate(const DispatcherMessage &message);
     void failTemplateStreaming(const QString &error);
     void countReceived(int &counter, bool resyncing, const QString &format, int total);
-    void reportUnreadRecords(const QString &family);
+    // False when the link ended while the report was shown.
+    bool reportUnreadRecords(const QString &family);
 
     // A login reply is awaited on the current link.
     bool loginPending = false;

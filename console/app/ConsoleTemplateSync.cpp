@@ -227,8 +227,11 @@ void Console::receiveTemplate(const DispatcherMessage &message)
     parsed->Release();
     if (!written && g_cacheWarningPending) {
         g_cacheWarningPending = false;
+        const quint64 generation = linkGeneration;
         ConsoleMessages::critical(this, tr("Cannot store new or updated templates in the local "
                                            "cache. Check your file system permissions!"));
+        if (generation != linkGeneration)
+            return;
     }
     syncTemplates();
 }

@@ -59,16 +59,19 @@ void Console::countReceived(int &counter, bool resyncing, const QString &format,
     connectDialog->setProgressValue(connectProgress);
 }
 
-void Console::reportUnreadRecords(const QString &family)
+bool Console::reportUnreadRecords(const QString &family)
 {
     if (unreadRecords == 0)
-        return;
+        return true;
     const int count = unreadRecords;
     unreadRecords = 0;
+    const quint64 generation = linkGeneration;
     ConsoleMessages::critical(this, tr("%1 of the %2 sent by the Dispatcher service could not be "
                                        "read and were left out.")
                                         .arg(count)
                                         .arg(family));
+    // The box let the event loop run: the link may be gone.
+    return generation == linkGeneration && connected;
 }
 
 bool Console::handleTransferMessage(const DispatcherMessage &message)
@@ -265,7 +268,8 @@ bool Console::handleTransferMessage(const DispatcherMessage &message)
         return true;
     case Code::RepositoriesEnd:
         repositoriesCached = true;
-        reportUnreadRecords(tr("repositories"));
+        if (!reportUnreadRecords(tr("repositories")))
+            return true;
         if (accountsRequested) {
             accountsRequested = false;
             showUsersDialog();
@@ -341,7 +345,8 @@ bool Console::handleTransferMessage(const DispatcherMessage &message)
         socket->send(Code::GroupsAck, QByteArray(), 0);
         return true;
     case Code::GroupsEnd:
-        reportUnreadRecords(tr("users and groups"));
+        if (!reportUnreadRecords(tr("users and groups")))
+            return true;
         if (repositoriesCached) {
             showUsersDialog();
         } else {
@@ -407,7 +412,8 @@ bool Console::handleTransferMessage(const DispatcherMessage &message)
         socket->send(Code::MailingListsAck, QByteArray(), 0);
         return true;
     case Code::MailingListsEnd:
-        reportUnreadRecords(tr("mailing lists"));
+        if (!reportUnreadRecords(tr("mailing lists")))
+            return true;
         closeWaitDialog();
         if (!ConsoleFeeds::runMailListsEditor(*this)) {
             clearMailLists();

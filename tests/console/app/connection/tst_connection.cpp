@@ -23,6 +23,11 @@ void BoxAnswers::install()
     ConsoleMessages::setHandler(
         [](ConsoleMessages::Kind kind, const QString &text, QMessageBox::StandardButtons buttons) {
             g_boxes->shown.append(qMakePair(kind, text));
+            if (g_boxes->firstBoxMs > 0) {
+                const int ms = g_boxes->firstBoxMs;
+                g_boxes->firstBoxMs = 0;
+                QTest::qWait(ms);
+            }
             if (!g_boxes->answers.isEmpty())
                 return g_boxes->answers.takeFirst();
             return int(buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok);

@@ -20,6 +20,9 @@ struct BoxAnswers
 {
     QList<QPair<ConsoleMessages::Kind, QString>> shown;
     QList<int> answers;
+    // Time the first box stays up, running the event loop as a modal box
+    // does.
+    int firstBoxMs = 0;
 
     void install();
     static void uninstall();
@@ -64,6 +67,8 @@ private slots:
     void socketLimitsAroundSnapshots_data();
     void socketLimitsAroundSnapshots();
     void shortAndUnknownMessagesDoNotStall();
+    void handlerBoxRunsEventLoop_data();
+    void handlerBoxRunsEventLoop();
     void unreadableRecordsAreReported_data();
     void unreadableRecordsAreReported();
 

@@ -349,6 +349,51 @@ void tst_Connection::shortAndUnknownMessagesDoNotStall()
     QVERIFY(console->connected);
 }
 
+void tst_Connection::handlerBoxRunsEventLoop_data()
+{
+    QTest::addColumn<bool>("linkLost");
+    QTest::newRow("link stays") << false;
+    QTest::newRow("link lost while the box is up") << true;
+}
+
+// A box opened by a handler runs the event loop while more frames and the
+// end of the link arrive; the handler goes on with the console's state as
+// it is then, and no frame is lost or handled twice.
+void tst_Connection::handlerBoxRunsEventLoop()
+{
+    QFETCH(bool, linkLost);
+    farm->jobs = {FakeDispatcher::jobRecord(5, "five")};
+    startConnection(1);
+    QVERIFY(waitConnected());
+    peer->clearMessages();
+
+    boxes.firstBoxMs = 300;
+    QVERIFY(peer->send(Code::PoolsChanged, QByteArray()));
+    QVERIFY(peer->send(Code::JobAdded, FakeDispatcher::jobRecord(6, "six")));
+    QVERIFY(peer->send(Code::JobsRemoved, "5,"));
+    if (linkLost) {
+        QTest::qWait(50);
+        peer->disconnectClient();
+        QTRY_VERIFY(console->socket->state() == QAbstractSocket::UnconnectedState);
+        QTest::qWait(300);
+        QVERIFY(codes().isEmpty());
+        QVERIFY(!console->connected);
+        QCOMPARE(boxes.texts(),
+                 (QStringList{QStringLiteral("The pools configuration has been changed by a "
+                                             "different session. Do you want to update it ?"),
+                              QStringLiteral("The remote host terminated the active "
+                                             "connection!")}));
+        return;
+    }
+    QVERIFY(peer->waitForCode(Code::PoolsRequest));
+    QTRY_VERIFY(console->jobsModel->findJob(6));
+    QTRY_VERIFY(!console->jobsModel->findJob(5));
+    QVERIFY(sync());
+    QCOMPARE(codes(), (QList<int>{Code::PoolsRequest, Code::PoolsAck}));
+    QCOMPARE(console->jobsModel->jobCount(), 1);
+    QCOMPARE(boxes.shown.size(), 1);
+}
+
 void tst_Connection::unreadableRecordsAreReported_data()
 {
     QTest::addColumn<QList<QPair<int, QByteArray>>>("messages");
