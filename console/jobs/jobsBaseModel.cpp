@@ -668,26 +668,83 @@ void jobsBaseModel::setTemplateNameResolver(const std::function<QString(int)> &r
 
 // ---- batched notifications ----------------------------------------------
 
-void jobsBaseModel::markChanged(const job *item)
+void jobsBaseModel::markChanged(const job *item, quint64 columns)
 {
-    if (!item)
+    if (!item || !columns)
         return;
-    m_pendingChanges.insert(item->getJobId());
+    m_pendingChanges[item->getJobId()] |= columns;
     scheduleFlush();
 }
 
-void jobsBaseModel::markAncestorsChanged(job *from, job *top)
+void jobsBaseModel::markAggregateChain(job *first, job *top)
 {
-    if (!from)
+    if (!first)
         return;
-    markChanged(from);
-    if (!top)
+    markChanged(first, AggregateColumns);
+    if (!top || first == top)
         return;
-    for (job *folder = from->m_parent; folder; folder = folder->m_parent) {
-        markChanged(folder);
+    for (job *folder = first->m_parent; folder; folder = folder->m_parent) {
+        markChanged(folder, AggregateColumns);
         if (folder == top)
             break;
     }
+}
+
+quint64 jobsBaseModel::changedColumns(const job *before, const job *after)
+{
+    if (before->getJobType() != after->getJobType())
+        return AllColumns;
+    quint64 columns = 0;
+    auto mark = [&columns](bool changed, std::initializer_list<int> list) {
+        if (changed) {
+            for (int column : list)
+                columns |= quint64(1) << column;
+        }
+    };
+    const bool statusChanged = before->getStatus() != after->getStatus();
+    const bool pausedChanged = before->getPaused() != after->getPaused();
+    const bool parentChanged = (before->getParentId() < 1) != (after->getParentId() < 1)
+                               || before->getParentId() != after->getParentId();
+    mark(before->getName() != after->getName(), {0});
+    mark(statusChanged || pausedChanged, {0, 15, 19, 34});
+    mark(before->getLocked() != after->getLocked(), {1});
+    mark(before->getPauseOn() != after->getPauseOn() || before->getResumesOn() != after->getResumesOn()
+             || before->getStartsOn() != after->getStartsOn(),
+         {2});
+    mark(before->getArchivied() != after->getArchivied(), {3});
+    mark(before->getJobId() != after->getJobId(), {4});
+    mark(before->getPriority() != after->getPriority(), {5});
+    mark(before->getIncludedPools() != after->getIncludedPools() || parentChanged, {6});
+    mark(before->getExcludedPools() != after->getExcludedPools() || parentChanged, {7});
+    mark(before->getWorkingNodes() != after->getWorkingNodes()
+             || before->getMaximumNodes() != after->getMaximumNodes(),
+         {8, 13});
+    mark(before->getOwner() != after->getOwner(), {9});
+    mark(parentChanged, {10});
+    mark(before->getDepends() != after->getDepends(), {11});
+    mark(before->getTemplateID() != after->getTemplateID(), {12});
+    mark(before->getPacketType() != after->getPacketType(), {14});
+    mark(before->getProgress() != after->getProgress(), {16});
+    mark(before->getPacketSize() != after->getPacketSize(), {17});
+    mark(before->getRequeued() != after->getRequeued(), {18});
+    mark(before->getExitCodesErrorCheckType() != after->getExitCodesErrorCheckType(), {20});
+    mark(before->getSubmissionTime() != after->getSubmissionTime(), {21});
+    mark(before->getStartTime() != after->getStartTime(), {23, 34});
+    mark(before->getEndTime() != after->getEndTime(), {24, 34});
+    mark(before->getOverrideMailAddress() != after->getOverrideMailAddress(), {25});
+    mark(before->getMailAddress() != after->getMailAddress(), {26});
+    mark(before->getOverrideNotificationsAtJobLevel() != after->getOverrideNotificationsAtJobLevel(), {27});
+    mark(before->getOverrideNotificationsAtChunkLevel()
+             != after->getOverrideNotificationsAtChunkLevel(),
+         {28});
+    mark(before->getNotificationsAtJobLevelType() != after->getNotificationsAtJobLevelType(), {31});
+    mark(before->getNotificationsAtChunkLevelType() != after->getNotificationsAtChunkLevelType(),
+         {32});
+    mark(before->getAttributesMap() != after->getAttributesMap(), {0, 33});
+    mark(before->getProject() != after->getProject(), {35});
+    mark(before->getDepartment() != after->getDepartment(), {36});
+    mark(before->getLogsErrorCheckType() != after->getLogsErrorCheckType(), {37});
+    return columns;
 }
 
 void jobsBaseModel::scheduleFlush()
@@ -703,26 +760,33 @@ void jobsBaseModel::flushPendingChanges()
     m_flushScheduled = false;
     if (m_pendingChanges.isEmpty())
         return;
-    QHash<job *, QVector<int>> rowsByFolder;
-    for (int id : qAsConst(m_pendingChanges)) {
-        job *item = findJob(id);
+    // Rows by folder, then one notification per run of adjacent rows over
+    // the columns that changed in any of them.
+    QHash<job *, QVector<QPair<int, quint64>>> rowsByFolder;
+    for (auto it = m_pendingChanges.cbegin(); it != m_pendingChanges.cend(); ++it) {
+        job *item = findJob(it.key());
         if (item && item->m_row >= 0)
-            rowsByFolder[item->m_parent].append(item->m_row);
+            rowsByFolder[item->m_parent].append(qMakePair(item->m_row, it.value()));
     }
     m_pendingChanges.clear();
     for (auto it = rowsByFolder.begin(); it != rowsByFolder.end(); ++it) {
-        QVector<int> &rows = it.value();
+        QVector<QPair<int, quint64>> &rows = it.value();
         std::sort(rows.begin(), rows.end());
         const QVector<job *> &list = listOf(it.key());
         int first = 0;
         while (first < rows.size()) {
             int last = first;
-            while (last + 1 < rows.size() && rows.at(last + 1) <= rows.at(last) + 1)
+            quint64 columns = rows.at(first).second;
+            while (last + 1 < rows.size() && rows.at(last + 1).first <= rows.at(last).first + 1) {
                 ++last;
-            const int top = rows.at(first);
-            const int bottom = rows.at(last);
-            emit dataChanged(createIndex(top, 0, list.at(top)),
-                             createIndex(bottom, ColumnCount - 1, list.at(bottom)));
+                columns |= rows.at(last).second;
+            }
+            const int top = rows.at(first).first;
+            const int bottom = rows.at(last).first;
+            const int left = qCountTrailingZeroBits(columns);
+            const int right = 63 - qCountLeadingZeroBits(columns);
+            emit dataChanged(createIndex(top, left, list.at(top)),
+                             createIndex(bottom, right, list.at(bottom)));
             first = last + 1;
         }
     }

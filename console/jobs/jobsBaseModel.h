@@ -208,8 +208,16 @@ private:
     void takeJob(job *item);
     void enterNames(const job *item);
     void leaveNames(const job *item);
-    void markChanged(const job *item);
-    void markAncestorsChanged(job *from, job *top);
+    // Rows wait for the next flush with the columns that changed (bit n for
+    // column n), so a change that leaves a view's sort column alone does not
+    // make its proxy re-sort.
+    static constexpr quint64 AllColumns = (quint64(1) << ColumnCount) - 1;
+    static constexpr quint64 AggregateColumns = (quint64(1) << 8) | (quint64(1) << 16);
+    static quint64 changedColumns(const job *before, const job *after);
+    void markChanged(const job *item, quint64 columns = AllColumns);
+    // Marks `first` and, when `top` is given, every folder above it up to
+    // `top`: their progress and working nodes changed.
+    void markAggregateChain(job *first, job *top);
     void scheduleFlush();
     bool isInSubtree(const job *candidate, const job *root) const;
     bool applyUpdate(job *held, job *update);
@@ -242,6 +250,6 @@ private:
     bool m_showFloating = false;
     std::function<QString(int)> m_templateName;
 
-    QSet<int> m_pendingChanges;
+    QHash<int, quint64> m_pendingChanges;
     bool m_flushScheduled = false;
 };

@@ -92,7 +92,7 @@ void jobsBaseModel::placeJob(job *item, job *folder)
     }
     endInsertRows();
     if (folder)
-        markAncestorsChanged(folder, folder->refreshContribution());
+        markAggregateChain(folder, folder->refreshContribution());
 }
 
 void jobsBaseModel::takeJob(job *item)
@@ -111,7 +111,7 @@ void jobsBaseModel::takeJob(job *item)
     }
     endRemoveRows();
     if (folder)
-        markAncestorsChanged(folder, folder->refreshContribution());
+        markAggregateChain(folder, folder->refreshContribution());
 }
 
 bool jobsBaseModel::isInSubtree(const job *candidate, const job *root) const
@@ -193,6 +193,7 @@ bool jobsBaseModel::applyUpdate(job *held, job *update)
         addGroup(QString::fromUtf8(update->getProject()));
     }
 
+    const quint64 columns = changedColumns(held, update);
     uncountJob(held);
     const int oldParentId = held->getParentId();
     held->copyFrom(update, true, true);
@@ -207,7 +208,9 @@ bool jobsBaseModel::applyUpdate(job *held, job *update)
         relocate(held, wantedParentId, "change");
     }
 
-    markAncestorsChanged(held, held->refreshContribution());
+    markChanged(held, columns);
+    if (job *top = held->refreshContribution())
+        markAggregateChain(held->m_parent, top);
     emit jobUpdated(id);
     return true;
 }
@@ -232,36 +235,16 @@ bool jobsBaseModel::relocate(job *item, int newParentId, const char *context)
     job *source = item->m_parent;
     if (source == target) {
         item->setParentId(newParentId);
-        markChanged(item);
+        markChanged(item, (quint64(1) << 6) | (quint64(1) << 7) | (quint64(1) << 10));
         return true;
     }
-    const int row = item->m_row;
-    const int targetRow = listOf(target).size();
-    if (!beginMoveRows(indexFor(source), row, row, indexFor(target), targetRow)) {
-        qCWarning(lcJobsModel) << context << "of job" << id << "refused by the model";
-        return false;
-    }
-    if (source) {
-        source->removeChildAt(row);
-    } else {
-        m_rootJobs.remove(row);
-        for (int i = row; i < m_rootJobs.size(); ++i)
-            m_rootJobs.at(i)->m_row = i;
-    }
-    if (target) {
-        target->appendChild(item);
-    } else {
-        item->m_parent = nullptr;
-        item->m_row = m_rootJobs.size();
-        m_rootJobs.append(item);
-    }
-    endMoveRows();
+    // Taken out and put back as two changes rather than one move: a sorting
+    // proxy takes a move as a change of its whole layout and maps every
+    // level again, while a removal and an insertion stay local.
+    takeJob(item);
+    placeJob(item, target);
     item->setParentId(newParentId);
-    if (source)
-        markAncestorsChanged(source, source->refreshContribution());
-    if (target)
-        markAncestorsChanged(target, target->refreshContribution());
-    markChanged(item);
+    markChanged(item, (quint64(1) << 6) | (quint64(1) << 7) | (quint64(1) << 10));
     return true;
 }
 

@@ -268,6 +268,7 @@ void jobsProxyModel::beginColumnsReset()
 
 void jobsProxyModel::endColumnsReset()
 {
+    refreshSortKey();
     setShownColumns(0);
     setShownColumns(m_columns ? m_columns->size() : 0);
 }
@@ -404,6 +405,7 @@ void jobsProxyModel::sort(int column, Qt::SortOrder order)
 {
     const bool columnChanged = column != m_sortColumn;
     m_sortColumn = column;
+    refreshSortKey();
     const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
     // lessThan reads the view column itself; the base class only needs a
     // source column to sort on, which must exist.
@@ -414,9 +416,15 @@ void jobsProxyModel::sort(int column, Qt::SortOrder order)
     QSortFilterProxyModel::sort(baseColumn, order);
 }
 
-QVariant jobsProxyModel::sortValue(const job *item, const QString &key) const
+void jobsProxyModel::refreshSortKey()
 {
-    const int builtin = jobsBaseModel::builtinColumn(key);
+    m_sortKey = keyOf(m_sortColumn);
+    m_sortBuiltin = jobsBaseModel::builtinColumn(m_sortKey);
+}
+
+QVariant jobsProxyModel::sortValue(const job *item) const
+{
+    const int builtin = m_sortBuiltin;
     switch (builtin) {
     case 1:
         return item->getLocked();
@@ -438,7 +446,7 @@ QVariant jobsProxyModel::sortValue(const job *item, const QString &key) const
     case 34:
         return item->duration();
     case -1:
-        return attributeValue(item, key);
+        return attributeValue(item, m_sortKey);
     default:
         return m_jobs ? m_jobs->displayValue(item, builtin) : QVariant();
     }
@@ -448,13 +456,9 @@ bool jobsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right)
 {
     const job *leftJob = jobsBaseModel::jobAt(left);
     const job *rightJob = jobsBaseModel::jobAt(right);
-    if (!leftJob || !rightJob)
+    if (!leftJob || !rightJob || m_sortKey.isEmpty())
         return false;
-    const int column = m_sortColumn >= 0 ? m_sortColumn : left.column();
-    const QString key = keyOf(column);
-    if (key.isEmpty())
-        return false;
-    return variantLess(sortValue(leftJob, key), sortValue(rightJob, key));
+    return variantLess(sortValue(leftJob), sortValue(rightJob));
 }
 
 void jobsProxyModel::countItems(const QModelIndex &index, int &jobs, int &folders) const

@@ -77,7 +77,7 @@ protected:
 
 private:
     QString keyOf(int column) const;
-    QVariant sortValue(const job *item, const QString &key) const;
+    QVariant sortValue(const job *item) const;
     QVariant attributeValue(const job *item, const QString &name) const;
     QModelIndex sourceRowIndex(const QModelIndex &proxyIndex) const;
     bool jobMatches(const job *item, const QString &text) const;
@@ -99,6 +99,11 @@ private:
 
     jobsBaseModel *m_jobs = nullptr;
     int m_sortColumn = -1;
+    // The sort column's key and its model column (-1: an attribute), kept
+    // from the last sort or column reset so comparisons do no look-ups.
+    QString m_sortKey;
+    int m_sortBuiltin = -1;
+    void refreshSortKey();
     // Columns the proxy currently shows: the view's list as of the last
     // column reset. The first ones ride on the source columns of the same
     // number (the base class maps those); the rest, beyond the source's

@@ -433,11 +433,24 @@ void TestJobsModel::updatesBatchedPerRange()
     for (const QList<QVariant> &args : changed) {
         const QModelIndex top = args.at(0).toModelIndex();
         const QModelIndex bottom = args.at(1).toModelIndex();
+        // A status change shows in the icon, status, paused and total
+        // time columns.
         QCOMPARE(top.column(), 0);
-        QCOMPARE(bottom.column(), 37);
+        QCOMPARE(bottom.column(), 34);
         ranges.insert(qMakePair(top.row(), bottom.row()));
     }
     QCOMPARE(ranges, (QSet<QPair<int, int>>{{1, 3}, {6, 7}}));
+
+    // A progress change touches the progress column alone, so a view
+    // sorted by another column need not re-sort.
+    changed.clear();
+    job *update = makeJob(5, 0, 0, 1);
+    update->setProgress(40);
+    model.updateJob(update);
+    model.flushPendingChanges();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().column(), 16);
+    QCOMPARE(changed.at(0).at(1).toModelIndex().column(), 16);
 }
 
 void TestJobsModel::displayValues()
