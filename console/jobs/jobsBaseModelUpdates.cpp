@@ -211,6 +211,13 @@ bool jobsBaseModel::applyUpdate(job *held, job *update)
     markChanged(held, columns);
     if (job *top = held->refreshContribution())
         markAggregateChain(held->m_parent, top);
+    // A search finds folders by the names and notes of the jobs inside, so
+    // the folders above a renamed job are looked at again.
+    constexpr quint64 searchedColumns = (quint64(1) << 0) | (quint64(1) << 33);
+    if (columns & searchedColumns) {
+        for (job *folder = held->m_parent; folder; folder = folder->m_parent)
+            markChanged(folder, quint64(1) << 33);
+    }
     emit jobUpdated(id);
     return true;
 }

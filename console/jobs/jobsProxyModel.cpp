@@ -75,6 +75,9 @@ jobsProxyModel::jobsProxyModel(QObject *parent, const HeaderColumnList *columns,
       m_hiddenIds(hiddenIds)
 {
     setDynamicSortFilter(true);
+    // Every column can change whether a row passes, so a change of any
+    // column re-filters its row.
+    setFilterKeyColumn(-1);
 }
 
 void jobsProxyModel::setSourceModel(QAbstractItemModel *model)

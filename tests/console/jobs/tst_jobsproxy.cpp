@@ -233,6 +233,24 @@ void TestJobsProxy::liveUpdateRefilters()
     QCOMPARE(fixture.visibleIds(), (QList<int>{1, 2, 5}));
     fixture.model.moveJob(5, 2, 1);
     QCOMPARE(fixture.visibleIds(), (QList<int>{1, 5, 2}));
+
+    // A change of the lock flag alone still re-filters the row.
+    job *locked = makeJob(5, 1, 0, 1);
+    locked->setLocked(true);
+    fixture.model.updateJob(locked);
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.visibleIds(), (QList<int>{1, 2}));
+
+    // A search finds a job in a folder once it is renamed to match.
+    fixture.proxy.setStatusFilter(0x7fffff & ~jobsProxyModel::ArchivedBit);
+    fixture.proxy.setTextFilter(QStringLiteral("target"));
+    QCOMPARE(fixture.visibleIds(), (QList<int>{}));
+    job *renamed = makeJob(21, 2, 0, 1024);
+    renamed->setName("the target");
+    renamed->setProgress(100); // the folder's own values stay as they were
+    fixture.model.updateJob(renamed);
+    QCoreApplication::processEvents();
+    QCOMPARE(fixture.visibleIds(), (QList<int>{2, 21}));
 }
 
 int runJobsProxyTests(int argc, char **argv)
