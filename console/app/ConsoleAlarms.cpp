@@ -2,6 +2,7 @@
 #include "Console.h"
 
 #include "ConsoleMessages.h"
+#include "nodes/instancesBaseModel.h"
 
 #include <QSound>
 
@@ -59,8 +60,12 @@ void Console::alarmTimerAction()
 
 void Console::elapsedTimerAction()
 {
-    // Repaints the elapsed time of busy instances once the instances model
-    // exists (render nodes view).
+    // Every row re-read on each step, so rows that come or go meanwhile are
+    // taken as they are.
+    if (!instancesModel)
+        return;
+    for (int row = 0; row < instancesModel->rowCount(); ++row)
+        instancesModel->elapsedChanged(instancesModel->instances().at(row));
 }
 
 void Console::recreateAlarmSounds()

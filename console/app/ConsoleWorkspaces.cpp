@@ -12,6 +12,9 @@
 #include <QMenu>
 
 #include "QSkinnedDockWidget.h"
+#include "jobs/job.h"
+#include "queue/JobViewBar.h"
+#include "queue/JobViewHolder.h"
 #include "layouts/Workspace.h"
 #include "layouts/WorkspaceItem.h"
 #include "layouts/WorkspacesFile.h"
@@ -62,19 +65,28 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
                                             QMap<QString, QString> *statusMap, int areaFlag,
                                             bool floating, bool pinned, const QRect &geometry)
 {
-    Q_UNUSED(statusMap)
     auto *dock = new QSkinnedDockWidget(name, this, Qt::WindowFlags(), true);
     dock->setObjectName(tr("BuiltInViewID%1").arg(viewId));
     dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
 
-    // The view holders of the queue, nodes, logs and submission subsystems
-    // take the placeholder's place once they exist; each restores itself from
-    // the status map.
+    // Each view holder restores itself from the status map; the views whose
+    // subsystem does not exist yet show a placeholder.
+    QWidget *content = nullptr;
     switch (type) {
-    case 0:
+    case 0: {
+        auto *holder = new JobViewHolder(viewId);
+        if (statusMap)
+            holder->restoreState(statusMap);
+        holder->bar()->changeNetFilter((netFilter & 1) != 0);
+        holder->setUserRights(rights);
+        connect(this, &Console::JobsNetFilterChanged, holder->bar(), &JobViewBar::changeNetFilter);
+        connect(this, &Console::userRightsChanged, holder, &JobViewHolder::setUserRights);
+        connect(holder, &JobViewHolder::selectionChanged, this, &Console::jobSelectionChanged);
         connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshJobs);
         dock->setRefreshButtonVisible(true);
+        content = holder;
         break;
+    }
     case 1:
         connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshHosts);
         dock->setRefreshButtonVisible(true);
@@ -87,7 +99,7 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
         dock->setRefreshButtonVisible(false);
         break;
     }
-    dock->setContentWidget(new ViewPlaceholder(type));
+    dock->setContentWidget(content ? content : new ViewPlaceholder(type));
     if (type == 0)
         connect(dock, &QSkinnedDockWidget::dockRenamed, this, &Console::jobsDocksRenamed);
 
@@ -148,6 +160,8 @@ void Console::storeCurrentWorkspace()
         item->name = dock->windowTitle();
         item->visible = dock->isVisible();
         item->pinned = dock->isPinned();
+        if (auto *holder = qobject_cast<JobViewHolder *>(dock->contentWidget()))
+            holder->saveState(&item->statusMap);
     }
     if (currentWorkspaceId <= 0)
         return;
