@@ -64,6 +64,9 @@ class job;
 class jobPreset;
 class jobsBaseModel;
 class logsBaseModel;
+class ConsoleContext;
+class UpdateChecker;
+class UsageDatagramListener;
 class logsInspector;
 class netActivityWidget;
 class poolsModel;
@@ -343,11 +346,19 @@ public:
     bool jobsTransferRunning = false;
     bool hostsTransferRunning = false;
     bool logsTransferRunning = false;
-    bool poolsTransferRunning = false;
+    // Whether the running update check was asked for by the user.
     bool templatesTransferRunning = false;
 
     // Updated by the File menu's Connect action; read by the connection.
     bool updateCheckInteractive = false;
+
+    // The callback record Python code reaches the console through, the node
+    // usage listener and the update check (ConsolePythonContext.cpp).
+    ConsoleContext *pythonContext() const { return pythonContextRecord; }
+    // Hands the record to the framework library; once, at start-up.
+    void installPythonContext();
+    UsageDatagramListener *usageListener = nullptr;
+    UpdateChecker *updateChecker = nullptr;
 
     // ---- The dispatcher link: connect dialog, login and connection steps,
     // dispatch of every message, bulk transfers and template
@@ -489,7 +500,10 @@ private:
     void workspaceDuplicate();
     void workspaceRename();
     void workspaceRemove();
+    void createPythonContext();
+    void setUpPythonContext();
 
+    ConsoleContext *pythonContextRecord = nullptr;
     std::unique_ptr<SecretStore> secrets;
     ProcessEnder processEnder;
     WaitDialog *waitDialog = nullptr;
