@@ -346,10 +346,10 @@ public:
     bool jobsTransferRunning = false;
     bool hostsTransferRunning = false;
     bool logsTransferRunning = false;
-    // Whether the running update check was asked for by the user.
+    bool poolsTransferRunning = false;
     bool templatesTransferRunning = false;
 
-    // Updated by the File menu's Connect action; read by the connection.
+    // Whether the running update check was asked for by the user.
     bool updateCheckInteractive = false;
 
     // The callback record Python code reaches the console through, the node
