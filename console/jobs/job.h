@@ -63,12 +63,18 @@ public:
     // Gives the job's chunk list a list without a chunk-id map (documents
     // read chunks this way).
     void ensureChunkList();
+    // Takes over the caller's reference; a job without a chunk list
+    // releases the chunk at once.
     void appendChunk(chunk *item);
     void clearChunks();
+    // Copies a received chunk into the held chunk of the same chunk id; the
+    // caller keeps (and releases) the update.
     void updateChunk(chunk *update);
     int chunkCount() const;
 
     qint64 duration() const;
+    // RJob::copyFromJob: first = with attributes, second = with id and
+    // parent id.
     void copyFrom(const job *source, bool first, bool second);
     bool attributeString(const QString &name, QString &text, bool *state = nullptr,
                          bool *substitution = nullptr) const;
@@ -88,7 +94,6 @@ private:
     // topmost job whose aggregates changed (none when nothing changed above).
     void appendChild(job *child);
     void removeChildAt(int row);
-    int rowInParentList() const { return m_row; }
     // Recomputes this job's share in its folder's sums after its record
     // changed and carries the difference up; returns the highest folder
     // whose value changed, or none.
