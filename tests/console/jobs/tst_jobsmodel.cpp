@@ -95,6 +95,7 @@ private slots:
     void conversions();
     void dragAndDrop_data();
     void dragAndDrop();
+    void deepQueueWithoutRecursion();
 };
 
 void TestJobsModel::emptyModel()
@@ -564,6 +565,39 @@ void TestJobsModel::dragAndDrop()
     // The drag side: one line per dragged job.
     QScopedPointer<QMimeData> drag(model.mimeData({model.indexOfJob(10), model.indexOfJob(2)}));
     QCOMPARE(drag->data(QStringLiteral("application/rovane.job.internal")), QByteArray("10\n2\n"));
+}
+
+void TestJobsModel::deepQueueWithoutRecursion()
+{
+    // Folders nested 200000 deep: building, aggregates, removal and release
+    // all run without recursing down the tree.
+    const int depth = 200000;
+    jobsBaseModel model;
+    for (int id = 1; id <= depth; ++id)
+        model.storeIncoming(makeJob(id, id - 1, 1));
+    model.buildFromIncoming();
+    QCOMPARE(model.jobCount(), depth);
+    QCOMPARE(model.findJob(1)->getProgress(), 100.0);
+    job *leaf = makeJob(depth + 1, depth);
+    leaf->setProgress(50);
+    model.addJob(leaf);
+    QCOMPARE(model.findJob(1)->getProgress(), 50.0);
+    model.cacheJobs();
+    QCOMPARE(model.incomingCount(), depth + 1);
+    model.clearIncoming();
+    job *top = model.findJob(1);
+    top->Retain();
+    model.clear();
+    top->Release();
+    model.storeIncoming(makeJob(1, 0, 1));
+    for (int id = 2; id <= depth; ++id)
+        model.storeIncoming(makeJob(id, id - 1, 1));
+    model.buildFromIncoming();
+    QSignalSpy removed(&model, &jobsBaseModel::jobRemoved);
+    model.removeJob(1);
+    QCOMPARE(removed.count(), depth);
+    QCOMPARE(removed.first().at(0).value<long>(), long(depth));
+    QCOMPARE(model.jobCount(), 0);
 }
 
 int runJobsModelTests(int argc, char **argv)
