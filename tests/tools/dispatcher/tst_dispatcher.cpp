@@ -18,6 +18,7 @@
 #include <rtemplate/RManager.h>
 
 #include <QApplication>
+#include <QRandomGenerator>
 #include <QCryptographicHash>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -147,6 +148,7 @@ private slots:
     void managementUploads();
     void malformedInput_data();
     void malformedInput();
+    void everyHandlerSurvivesJunk();
     void liveChangesAndDatagrams();
     void deterministicSeed();
 
@@ -886,6 +888,39 @@ void DispatcherTest::malformedInput()
     DispatcherTestClient next;
     QVERIFY(next.connectTo(dispatcher.port()));
     QCOMPARE(next.login("admin", "secret").value(0), QByteArray("0"));
+}
+
+void DispatcherTest::everyHandlerSurvivesJunk()
+{
+    SimTemplates templates;
+    QString error;
+    QVERIFY2(templates.generate(1, &error), qPrintable(error));
+    Dispatcher dispatcher(&templates);
+    DispatcherTestClient client;
+    QVERIFY(client.connectTo(dispatcher.port()));
+    QRandomGenerator random(99);
+    QByteArray noise(96, '\0');
+    for (char &byte : noise)
+        byte = char(random.bounded(256));
+    const QList<QByteArray> payloads = {QByteArray(), "\n\n\n", "x\ny\nz", noise, "-1\n-1,\n-1\n",
+                                        "2147483648\n99999999999,-5\n1e9\n", "1\n1\n1\n1\n1\n1\n1\n"};
+    QList<int> codes = SimConnection::handlers().keys();
+    std::sort(codes.begin(), codes.end());
+    for (int code : codes) {
+        QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+        for (const QByteArray &payload : payloads)
+            client.send(code, payload);
+    }
+    client.settle(300);
+    QVERIFY(client.isConnected());
+    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+    client.send(MC::ServerStatusRequest);
+    QVERIFY(client.waitFor(MC::ServerStatus));
+    // The queue is still a tree: every parent is a folder.
+    for (int id : dispatcher.farm.jobIds()) {
+        const int parent = dispatcher.farm.job(id).getParentId();
+        QVERIFY(parent < 1 || dispatcher.farm.isFolder(parent));
+    }
 }
 
 void DispatcherTest::liveChangesAndDatagrams()
