@@ -91,7 +91,8 @@ bool SimConnection::send(int code, const QByteArray &payload)
     const bool compress = payload.size() > CompressAbove;
     const QByteArray frame = PeerFrameCodec::encode(
         code, payload, 0, compress ? PeerFrameCodec::Compression::Zlib : PeerFrameCodec::Compression::Plain);
-    if (frame.isEmpty() || frame.size() > MaxFrameToConsole) {
+    // The console inflates no payload beyond its receive limit either.
+    if (frame.isEmpty() || frame.size() > MaxFrameToConsole || payload.size() > MaxFrameToConsole) {
         m_server->log(QStringLiteral("#%1 message %2 of %3 bytes does not fit a frame; not sent")
                           .arg(m_id)
                           .arg(code)

@@ -670,6 +670,14 @@ void DispatcherTest::largePayloadGoesCompressed()
     RJob reply;
     QVERIFY(reply.Unmarshall(client.last(MC::JobChanged).payload));
     QCOMPARE(jobValue(reply, "memo"), notes);
+
+    // A record the console could not take is not sent at all.
+    QSignalSpy logged(dispatcher.server.get(), &SimDispatcherServer::logLine);
+    client.socket().setSendBufferLimit(0);
+    client.send(MC::JobNotes, QByteArray::number(id) + '\n' + QByteArray(1100 * 1024, 'n') + '\n');
+    QTRY_VERIFY(!logged.isEmpty());
+    client.settle();
+    QCOMPARE(client.count(MC::JobChanged), 1);
     QVERIFY(client.isConnected());
 }
 
