@@ -74,6 +74,7 @@ void SimFarm::generate(const SimFarmSettings &settings)
         const int pick = int(m_random.bounded(quint32(folders.size() + folders.size() / 2 + 1)));
         generateJob(pick < folders.size() ? folders.at(pick) : -1);
     }
+    generateExclusions();
     generateLogs();
     generatePools();
     generateLogFiles();
@@ -231,6 +232,22 @@ void SimFarm::generateNodes()
             node.setPhysicalDisks({disk});
             m_nodes.insert(id, node);
         }
+    }
+}
+
+void SimFarm::generateExclusions()
+{
+    // Some instances refuse a job or a template.
+    const QList<int> jobs = m_jobs.keys();
+    const QList<int> templates = m_settings.templateIds;
+    for (auto it = m_nodes.begin(); it != m_nodes.end(); ++it) {
+        if (m_random.bounded(4) != 0)
+            continue;
+        if (!jobs.isEmpty())
+            it->setJobsExclusion(QByteArray::number(jobs.at(int(m_random.bounded(quint32(jobs.size()))))));
+        if (!templates.isEmpty())
+            it->setTemplatesExclusion(
+                QByteArray::number(templates.at(int(m_random.bounded(quint32(templates.size()))))));
     }
 }
 

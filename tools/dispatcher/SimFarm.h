@@ -162,6 +162,7 @@ private:
     void generateJob(int parentId);
     void generateChunks(RClientLib::RJob &job, int count);
     void generateNodes();
+    void generateExclusions();
     void generateLogs();
     void generatePools();
     void generateLogFiles();

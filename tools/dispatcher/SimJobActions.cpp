@@ -474,8 +474,8 @@ void SimConnection::onChunkAction(const SimRequest &request)
 
 void SimConnection::onNodeCommand(const SimRequest &request)
 {
-    // Shapes: id lines, "ids,\n", "ids,\npriority\n", "event\nids," and
-    // "id\nnotes\n".
+    // Shapes: id lines, "ids,\n", "ids,\npriority\n", "event\nids,",
+    // "target\nids,\n" and "id\nnotes\n".
     QList<int> ids;
     int value = 0;
     bool ok = true;
@@ -484,6 +484,8 @@ void SimConnection::onNodeCommand(const SimRequest &request)
         ok = request.ids(0, &ids) && toInt(request.field(1), &value) && value >= 1 && value <= 4;
     } else if (code == MC::HostPowerEvent) {
         ok = toInt(request.field(0), &value) && value >= 0 && value <= 5 && request.ids(1, &ids);
+    } else if (code == MC::PurgeTemplates || code == MC::PurgeJobsOnInstances) {
+        ok = toInt(request.field(0), &value) && request.ids(1, &ids);
     } else if (code == MC::InstanceNotes) {
         int id = 0;
         ok = toInt(request.field(0), &id) && request.fields.size() >= 2;
@@ -557,6 +559,20 @@ void SimConnection::onNodeCommand(const SimRequest &request)
             else
                 continue;
             break;
+        case MC::PurgeTemplates:
+        case MC::PurgeJobsOnInstances: {
+            // The target leaves the exclusion list; -1 empties it.
+            const bool templates = code == MC::PurgeTemplates;
+            QByteArrayList kept;
+            for (const QByteArray &part : (templates ? node->getTemplatesExclusion() : node->getJobsExclusion()).split(','))
+                if (!part.isEmpty() && value != -1 && part.toInt() != value)
+                    kept << part;
+            if (templates)
+                node->setTemplatesExclusion(kept.join(','));
+            else
+                node->setJobsExclusion(kept.join(','));
+            break;
+        }
         case MC::InstanceRemove:
             // Only offline instances can leave the farm.
             if (offline)

@@ -134,6 +134,8 @@ const QHash<int, SimConnection::HandlerEntry> &SimConnection::handlers()
                          MC::InstanceProcessPriority})
             add(code, &C::onNodeCommand, 0x100, "instance process");
         add(MC::InstanceNotes, &C::onNodeCommand, 0x200, "instance notes");
+        for (int code : {MC::PurgeTemplates, MC::PurgeJobsOnInstances})
+            add(code, &C::onNodeCommand, 0x800, "instance exclusions");
         for (int code : {MC::InstanceRealtimeLogOn, MC::InstanceRealtimeLogOff})
             add(code, &C::onNodeCommand, 0x400, "instance realtime log");
         add(MC::InstanceSoftRestart, &C::onNodeCommand, 0x2000, "instance soft restart");

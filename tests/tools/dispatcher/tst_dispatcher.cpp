@@ -708,9 +708,18 @@ void DispatcherTest::nodeCommands()
     QVERIFY(client.waitFor(MC::InstanceChanged, 3 + idle.size()));
     QCOMPARE(dispatcher.farm.node(idle.first()).getNotes(), QByteArray("re-imaged"));
 
+    // Purging a job from the exclusion lists, then every template.
+    dispatcher.farm.mutableNode(idle.at(1))->setJobsExclusion("4,9,12");
+    dispatcher.farm.mutableNode(idle.at(1))->setTemplatesExclusion("1,2");
+    client.send(MC::PurgeJobsOnInstances, "9\n" + QByteArray::number(idle.at(1)) + ",\n");
+    client.send(MC::PurgeTemplates, "-1\n" + QByteArray::number(idle.at(1)) + ",\n");
+    QVERIFY(client.waitFor(MC::InstanceChanged, 5 + idle.size()));
+    QCOMPARE(dispatcher.farm.node(idle.at(1)).getJobsExclusion(), QByteArray("4,12"));
+    QCOMPARE(dispatcher.farm.node(idle.at(1)).getTemplatesExclusion(), QByteArray());
+
     // Shut down, then removed: only offline instances leave the farm.
     client.send(MC::HostPowerEvent, "0\n" + QByteArray::number(idle.first()) + ',');
-    QVERIFY(client.waitFor(MC::InstanceChanged, 4 + idle.size()));
+    QVERIFY(client.waitFor(MC::InstanceChanged, 6 + idle.size()));
     QCOMPARE(dispatcher.farm.node(idle.first()).getStatus(), int(SimFarm::NodeOffline));
     client.send(MC::InstanceRemove, idList(idle).replace(',', '\n') + '\n');
     QVERIFY(client.waitFor(MC::InstanceRemoved));
