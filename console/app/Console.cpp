@@ -29,9 +29,8 @@ Console *g_console = nullptr;
 Console::Console(QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags), secrets(SecretStore::create())
 {
-    // The Python output callbacks and the callback record are registered by
-    // the template engine layer once it exists.
     g_console = this;
+    createPythonContext();
     useResources = true;
     currentWorkspaceId = -1;
     skinned = true;
@@ -108,6 +107,7 @@ void Console::initialize()
 
     loadActionIcons();
     createMenus();
+    setUpPythonContext();
 
     // The three built-in workspaces and the working copy, which starts with
     // the layout of "Default Right Submission"; then the chooser.
@@ -204,11 +204,6 @@ void Console::socketDataException()
     disconnectRequested = true;
     if (socket)
         socket->disconnectFromHost();
-}
-
-void Console::checkUdpSocket()
-{
-    // Node usage datagrams are listened to once the connection exists.
 }
 
 void Console::jobSelectionChanged(int viewId, QList<job *> jobs)

@@ -18,8 +18,6 @@
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
-#include <QDir>
-#include <QFile>
 #include <QItemSelectionModel>
 #include <QVector>
 
@@ -404,19 +402,4 @@ void ConsoleContext::setPythonOutput(PythonOutput output)
         RManager::registerPythonOutputCallbacks(&outputCallback, &errorCallback);
     else
         RManager::registerPythonOutputCallbacks(nullptr, nullptr);
-}
-
-bool ConsoleContext::runStartupScript(const QString &folder)
-{
-    QFile file(QDir(folder).filePath(QStringLiteral("console.py")));
-    if (!file.exists() || file.size() == 0 || !file.open(QIODevice::ReadOnly))
-        return true;
-    const QString code = QString::fromUtf8(file.readAll());
-    if (code.isEmpty())
-        return true;
-    QString error;
-    if (RManager::getUniqueClass()->runPythonString(code, QStringLiteral("console.py"), error))
-        return true;
-    printed(error.toUtf8().constData(), true);
-    return false;
 }

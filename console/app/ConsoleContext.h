@@ -99,11 +99,6 @@ public:
     void setPythonOutput(PythonOutput output);
     PythonOutput pythonOutput() const { return m_output; }
 
-    // Runs "console.py" of a folder through the Python runtime when it
-    // exists and is not empty; a failure goes to the Python output as error
-    // text. False only when the file ran and failed.
-    bool runStartupScript(const QString &folder);
-
 private:
     RTemplateEngine::ConsoleContext m_record;
     Hooks m_hooks;

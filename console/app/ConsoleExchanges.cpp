@@ -131,11 +131,3 @@ void Console::addApiScript(const QString &name, const QString &group, int locati
     Q_UNUSED(filter)
     notAvailableYet(tr("Scripts"));
 }
-
-void Console::updateCpuAndRam(QString address, QString cpu, QString ram)
-{
-    // The node usage figures go to the instances model once it exists.
-    Q_UNUSED(address)
-    Q_UNUSED(cpu)
-    Q_UNUSED(ram)
-}

@@ -63,13 +63,6 @@ bool Console::saveScripts()
     return true;
 }
 
-void Console::checkForUpdates(bool interactive)
-{
-    // The update check is another subsystem; at start-up it stays quiet.
-    if (interactive)
-        notAvailableYet(tr("Check for a newer release"));
-}
-
 void Console::startPythonOutput()
 {
     sendRequest(934, QByteArrayLiteral("1\n"));

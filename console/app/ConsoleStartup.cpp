@@ -131,6 +131,7 @@ int run(QApplication &app)
     QObject::connect(&single, &SingleInstance::messageReceived, &console,
                      QOverload<const QString &>::of(&Console::processArgs));
 
+    console.installPythonContext();
     splashMessage(splash, QObject::tr("Restoring states..."));
     prepareMainWindow(console);
 

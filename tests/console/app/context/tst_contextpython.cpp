@@ -3,6 +3,7 @@
 #include "ConsoleContext.h"
 #include "FakeInstances.h"
 #include "ScriptedPeer.h"
+#include "TemplatesFolder.h"
 
 #include <jobs/JobWindows.h>
 #include <jobs/chunk.h>
@@ -375,33 +376,26 @@ void TestContext::pythonKeepsNoRecordAlive()
 
 void TestContext::consolePyRunsAtStartUp()
 {
+    // "console.py" runs the way start-up runs it, with the record in place.
     Farm farm;
     QVERIFY(farm.connectSocket());
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("console.py"));
-    auto write = [&path](const QByteArray &content) {
-        QFile file(path);
+    auto write = [&folder](const QByteArray &content) {
+        QFile file(folder.filePath(QStringLiteral("console.py")));
         return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
     };
-
-    // Missing or empty: nothing runs.
-    QVERIFY(farm.context.runStartupScript(folder.path()));
-    QVERIFY(write(QByteArray()));
-    QVERIFY(farm.context.runStartupScript(folder.path()));
-    QCOMPARE(farm.output + farm.errors, QString());
-
+    RManager &manager = *RManager::getUniqueClass();
+    QString error;
     QVERIFY(write("import RClientAPI\n"
                   "RClientAPI.MoveJob(10, 20)\n"
                   "print('jobs', len(RClientAPI.GetAllJobs()), RClientAPI.HasRight(4))\n"
                   "RClientAPI.SendMessage(999, b'', 0)\n"));
-    QVERIFY(farm.context.runStartupScript(folder.path()));
+    QVERIFY(TemplatesFolder::runStartupScript(manager, folder.path(), &error));
     QCOMPARE(farm.output, QStringLiteral("jobs 4 True\n"));
     QCOMPARE(frames(farm.sentBySentinel()), QStringLiteral("809/0:10|20|"));
 
-    // A failing file says why, as error text of the Python console.
-    QVERIFY(write("raise ValueError('broken start')\n"));
-    farm.errors.clear();
-    QVERIFY(!farm.context.runStartupScript(folder.path()));
-    QVERIFY2(farm.errors.contains(QStringLiteral("broken start")), qPrintable(farm.errors));
+    QVERIFY(write("import RClientAPI\nRClientAPI.GetJobById(99).getName()\n"));
+    QVERIFY(!TemplatesFolder::runStartupScript(manager, folder.path(), &error));
+    QVERIFY2(error.contains(QStringLiteral("AttributeError")), qPrintable(error));
 }

@@ -1,0 +1,102 @@
+// The console's side of the Python callback context, the node usage listener
+// and the update check.
+#include "Console.h"
+
+#include "ConsoleContext.h"
+#include "ConsoleMenuBar.h"
+#include "InstanceModelDirectory.h"
+#include "UpdateChecker.h"
+#include "UsageDatagramListener.h"
+
+#include <nodes/instancesBaseModel.h>
+#include <reports/dlog.h>
+#include <reports/logsBaseModel.h>
+
+#include <memory>
+
+void Console::createPythonContext()
+{
+    // Slot 0 and the callbacks now; the models, the socket and the menu bar
+    // once the set-up has made them.
+    pythonContextRecord = new ConsoleContext(this, this);
+    ConsoleContext::Hooks hooks;
+    hooks.hasRight = [](quint64 mask) { return g_console && g_console->hasRight(mask); };
+    hooks.allLogs = [] {
+        QList<CRObject *> entries;
+        if (g_console && g_console->logsModel)
+            for (dlog *entry : g_console->logsModel->logs())
+                entries.append(entry);
+        return entries;
+    };
+    hooks.logById = [](int eventId) -> CRObject * {
+        return g_console && g_console->logsModel ? g_console->logsModel->getLog(eventId) : nullptr;
+    };
+    hooks.addScript = [](const ConsoleContext::ApiScript &script) {
+        if (g_console)
+            g_console->addApiScript(script.actionName, script.groupName, script.location,
+                                    script.content, script.launchingContext,
+                                    script.launchingFilter);
+    };
+    pythonContextRecord->setHooks(hooks);
+}
+
+void Console::setUpPythonContext()
+{
+    if (instancesModel)
+        pythonContextRecord->keepInstanceDirectory(
+            std::make_unique<InstanceModelDirectory>(instancesModel));
+    pythonContextRecord->setModels(jobsModel, pythonContextRecord->instances(), instancesModel,
+                                   logsModel);
+    pythonContextRecord->setSocket(socket);
+    pythonContextRecord->setMenuBar(menuBar ? menuBar->menuBar() : nullptr);
+
+    usageListener = new UsageDatagramListener(this);
+    connect(usageListener, &UsageDatagramListener::usageReceived, this,
+            [this](const QString &ip, const QString &cpu, const QString &ram) {
+                if (connected)
+                    updateCpuAndRam(ip, cpu, ram);
+            });
+
+    updateChecker = new UpdateChecker(this, this);
+    connect(updateChecker, &UpdateChecker::progress, this, [this](int step, const QString &text) {
+        if (step == 0) {
+            setWaitRange(0, 4);
+            setWaitProgress(0);
+            showWaitDialog(text, true);
+        } else {
+            setWaitProgress(step);
+            setWaitText(text);
+        }
+    });
+    connect(updateChecker, &UpdateChecker::waitEnded, this, &Console::closeWaitDialog);
+}
+
+void Console::installPythonContext()
+{
+    pythonContextRecord->install();
+}
+
+void Console::checkUdpSocket()
+{
+    if (!usageListener)
+        return;
+    const int port = preferences.managementPort;
+    const bool portValid = port > 0 && port <= 65535;
+    usageListener->setListening(connected && preferences.listenOnUdpBroadcast && portValid,
+                                quint16(portValid ? port : 0));
+}
+
+void Console::updateCpuAndRam(QString address, QString cpu, QString ram)
+{
+    if (InstanceDirectory *directory = pythonContextRecord->instances())
+        directory->applyUsage(address, cpu, ram);
+}
+
+void Console::checkForUpdates(bool interactive)
+{
+    if (!updateChecker || (!interactive && !preferences.checkUpdates))
+        return;
+    updateCheckInteractive = interactive;
+    updateChecker->setHost(UpdateChecker::configuredHost());
+    updateChecker->check(interactive);
+}
