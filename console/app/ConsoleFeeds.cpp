@@ -5,7 +5,9 @@
 #include "DispatcherMessageCodes.h"
 
 #include <admin/poolsModel.h>
+#include <jobs/job.h>
 #include <nodes/instancesBaseModel.h>
+#include <queue/chunksView.h>
 #include <rclientlib/RPool.h>
 #include <rframework/RStringHelper.h>
 #include <reports/logsBaseModel.h>
@@ -212,52 +214,79 @@ void requestNodePreferences(Console &console, QObject *hostConnection)
     Q_UNUSED(hostConnection)
 }
 
-// The chunks window of the queue view shows the transfer's progress once
-// it exists; the job keeps the chunks either way.
+namespace {
+chunksView *windowOf(job *owner)
+{
+    return owner ? dynamic_cast<chunksView *>(owner->chunksWindow()) : nullptr;
+}
+} // namespace
+
 void chunksDownloadBegun(Console &console, job *owner, int count)
 {
     Q_UNUSED(console)
-    Q_UNUSED(owner)
-    Q_UNUSED(count)
+    chunksView *window = windowOf(owner);
+    if (!window)
+        return;
+    window->setProgressRange(0, count - 1);
+    window->setProgressValue(0);
+    window->setProgressVisible(true);
+    window->setTreeEnabled(false);
+    owner->showChunksView();
 }
 
 void chunkReceived(Console &console, job *owner)
 {
     Q_UNUSED(console)
-    Q_UNUSED(owner)
+    if (chunksView *window = windowOf(owner))
+        window->setProgressValue(owner->chunkCount());
 }
 
 void chunksDownloadEnded(Console &console, job *owner)
 {
     Q_UNUSED(console)
-    Q_UNUSED(owner)
+    if (chunksView *window = windowOf(owner)) {
+        window->setProgressVisible(false);
+        window->setTreeEnabled(true);
+        window->fillTree();
+    }
 }
 
 void chunksInvalidated(Console &console, job *owner)
 {
     Q_UNUSED(console)
-    Q_UNUSED(owner)
+    if (chunksView *window = windowOf(owner))
+        window->invalidateChunks(true);
 }
 
 void historyDownloadBegun(Console &console, job *owner, int count)
 {
     Q_UNUSED(console)
-    Q_UNUSED(owner)
-    Q_UNUSED(count)
+    if (chunksView *window = windowOf(owner)) {
+        window->setProgressRange(0, count - 1);
+        window->setProgressValue(0);
+        window->setProgressVisible(true);
+    }
 }
 
 bool historyChunkReceived(Console &console, job *owner, historyChunk *item)
 {
     Q_UNUSED(console)
-    Q_UNUSED(owner)
-    Q_UNUSED(item)
-    return false;
+    chunksView *window = windowOf(owner);
+    if (!window)
+        return false;
+    window->addHistoryChunk(item);
+    window->setProgressValue(window->historyCount());
+    return true;
 }
 
 void historyDownloadEnded(Console &console, job *owner)
 {
     Q_UNUSED(console)
-    Q_UNUSED(owner)
+    if (chunksView *window = windowOf(owner)) {
+        window->setProgressVisible(false);
+        window->fillTree();
+        window->historyDownloadFinished();
+    }
 }
 
 // The templates list of the templates subsystem reloads here once it

@@ -8,6 +8,9 @@
 #include <ModalDialogDriver.h>
 #include <QHFTCPSocket.h>
 
+#include <queue/QueueWindows.h>
+#include <queue/chunksView.h>
+
 #include <jobs/chunk.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
@@ -190,6 +193,7 @@ void tst_Connection::templateRefused()
 
 void tst_Connection::chunkTransfers()
 {
+    installQueueWindows();
     farm->jobs = {FakeDispatcher::jobRecord(5, "five")};
     startConnection(1);
     QVERIFY(waitConnected());
@@ -205,12 +209,16 @@ void tst_Connection::chunkTransfers()
     QVERIFY(sendAndWait(Code::ChunksItem, FakeDispatcher::chunkRecord(99, 42, 1), 0));
     QVERIFY(sendAndWait(Code::ChunksEnd, "5\n", 0));
     QCOMPARE(five->chunkCount(), 2);
+    auto *window = dynamic_cast<chunksView *>(five->chunksWindow());
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
 
     QVERIFY(sendAndWait(Code::JobChunkHistoryBegin, "5\n0\n0\n1\n", Code::JobChunkHistoryAck));
     QVERIFY(sendAndWait(Code::JobChunkHistoryItem, FakeDispatcher::historyRecord(5, 77, 1),
                         Code::JobChunkHistoryAck));
     QVERIFY(sendAndWait(Code::JobChunkHistoryItem, "not a record", 0));
     QVERIFY(sendAndWait(Code::JobChunkHistoryEnd, "5\n", 0));
+    QCOMPARE(window->historyCount(), 1);
 
     QCOMPARE(codes(), (QList<int>{Code::ChunksAck, Code::ChunksAck, Code::ChunksAck,
                                   Code::JobChunkHistoryAck, Code::JobChunkHistoryAck}));
