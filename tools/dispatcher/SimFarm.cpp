@@ -82,7 +82,11 @@ void SimFarm::generate(const SimFarmSettings &settings)
 
 void SimFarm::advanceClock(qint64 seconds)
 {
-    m_now = qMax(m_now + qMax<qint64>(seconds, 1), QDateTime::currentSecsSinceEpoch());
+    m_now += qMax<qint64>(seconds, 1);
+    // A farm started on the wall clock keeps up with it; one started at a
+    // given time stays reproducible.
+    if (m_settings.now <= 0)
+        m_now = qMax(m_now, QDateTime::currentSecsSinceEpoch());
 }
 
 // ---- generation -------------------------------------------------------------

@@ -68,9 +68,9 @@ public:
     void generate(const SimFarmSettings &settings);
     const SimFarmSettings &settings() const { return m_settings; }
 
-    // The farm's clock in seconds; it starts at the settings' time and only
-    // goes forward, one second per live change at least, so that "changed
-    // since" queries are exact.
+    // The farm's clock in seconds; it starts at the settings' time (or now)
+    // and only goes forward, one second per live change at least, so that
+    // "changed since" queries are exact.
     qint64 now() const { return m_now; }
     qint64 startTime() const { return m_startTime; }
     void advanceClock(qint64 seconds = 1);

@@ -1002,6 +1002,16 @@ void DispatcherTest::deterministicSeed()
     };
     QCOMPARE(snapshot(first), snapshot(second));
     QVERIFY(snapshot(first) != snapshot(other));
+    // The live changes follow the seed too.
+    QSignalSpy changes(&first, &SimFarm::jobChanged);
+    for (int i = 0; i < 300; ++i) {
+        first.tick();
+        second.tick();
+    }
+    QVERIFY(changes.count() > 20);
+    QCOMPARE(snapshot(first), snapshot(second));
+    QCOMPARE(first.logs().size(), second.logs().size());
+    QCOMPARE(first.now(), settings.now + 300);
     QVERIFY(first.folderCount() > 0);
     QCOMPARE(first.jobCount() - first.folderCount(), 60);
     // Folders nest, and every parent is a folder.
