@@ -90,8 +90,10 @@ void tst_Console::init()
     QSettings().sync();
     QDir(Console::userDataFolder()).removeRecursively();
     MemorySecretStore::secrets().clear();
-    // The update check is never made from a test.
+    // The update check is never made from a test, and one asked for from
+    // the Help menu goes to a closed port on loopback.
     QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
+    QSettings().setValue(QStringLiteral("network/webHost"), QStringLiteral("127.0.0.1:9"));
 }
 
 void tst_Console::cleanup()

@@ -30,4 +30,9 @@ private slots:
     void updateCheck_data();
     void updateCheck();
     void updateCheckStepsRepeat();
+
+    // The three wired into the console.
+    void consoleHandsItsRecordOver();
+    void consoleListensWhileConnected();
+    void consoleChecksForUpdates();
 };
