@@ -179,6 +179,7 @@ void Console::socketDisconnected()
         disconnectRequested = true;
     }
 
+    const bool wasConnected = connected;
     connected = false;
     connectionStep = 7;
     if (currentWorkspace)
@@ -197,9 +198,17 @@ void Console::socketDisconnected()
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ConsoleFeeds::clearInstances(*this);
-    saveQueueCache();
+    // The queue is kept as the cache only when it is the dispatcher's whole
+    // queue: a cache stamped now but missing changes would never receive
+    // them. A download cut short leaves nothing to build on.
+    if (wasConnected && !jobsModel->isTransferRunning()) {
+        saveQueueCache();
+        jobsModel->clearIncoming();
+        jobsModel->cacheJobs();
+    } else if (jobsModel->isTransferRunning()) {
+        jobsModel->clearIncoming();
+    }
     jobsModel->setTransferRunning(false);
-    jobsModel->cacheJobs();
     jobsModel->clear();
     ConsoleFeeds::clearLogs(*this);
     ConsoleFeeds::clearPools(*this);

@@ -54,6 +54,8 @@ private slots:
     void resyncUsesWaitDialog();
     void jobsSinceCache_data();
     void jobsSinceCache();
+    void cacheOnlyFromWholeQueue_data();
+    void cacheOnlyFromWholeQueue();
     void heartbeatAfterSilence();
     void lostConnectionReportedOnce_data();
     void lostConnectionReportedOnce();

@@ -363,6 +363,53 @@ void tst_Connection::jobsSinceCache()
     QCOMPARE(console->jobsModel->incomingCount(), 0);
 }
 
+void tst_Connection::cacheOnlyFromWholeQueue_data()
+{
+    QTest::addColumn<int>("heldEnd");
+    QTest::newRow("changes since the cache cut short") << int(Code::JobsUpdateEnd);
+    QTest::newRow("whole queue cut short") << int(Code::JobsEnd);
+}
+
+// A link lost while the queue is still being downloaded leaves no cache
+// that a later connection could ask the changes since for.
+void tst_Connection::cacheOnlyFromWholeQueue()
+{
+    QFETCH(int, heldEnd);
+    farm->jobs = {FakeDispatcher::jobRecord(1, "a"), FakeDispatcher::jobRecord(5, "b")};
+    startConnection(1);
+    QVERIFY(waitConnected());
+    console->disconnectRequested = true;
+    console->socket->disconnectFromHost();
+    QVERIFY(peer->waitForDisconnects(1));
+    QTRY_VERIFY(!console->connected);
+    QCheckBox *force =
+        console->connectDialog->findChild<QCheckBox *>(QStringLiteral("forceQueueResync"));
+    force->setChecked(heldEnd == Code::JobsEnd);
+
+    // Second session: the download stops before its end and the link drops.
+    farm->updateBegin = "1\n5\n";
+    farm->updatedJobs = {FakeDispatcher::jobRecord(9, "new")};
+    farm->heldEnds = {heldEnd};
+    peer->clearMessages();
+    startConnection(1);
+    QVERIFY(peer->waitForCode(heldEnd == Code::JobsEnd ? Code::JobsAck : Code::UpdateAck, 2));
+    peer->disconnectClient();
+    QVERIFY(peer->waitForDisconnects(2));
+    QTRY_VERIFY(console->socket->state() == QAbstractSocket::UnconnectedState);
+    QCOMPARE(console->jobsModel->incomingCount(), 0);
+
+    // Third session: the whole queue is asked for.
+    force->setChecked(false);
+    farm->heldEnds.clear();
+    peer->clearMessages();
+    boxes.shown.clear();
+    startConnection(1);
+    QVERIFY(waitConnected());
+    QVERIFY(peer->countOf(Code::JobsRequest) == 1);
+    QCOMPARE(peer->countOf(Code::JobsChangedSince), 0);
+    QCOMPARE(jobIds(console->jobsModel), (QSet<int>{1, 5}));
+}
+
 void tst_Connection::heartbeatAfterSilence()
 {
     QSettings().setValue(QStringLiteral("network/heartbeat_resolution"), 1);
