@@ -9,6 +9,7 @@
 #include "UsageDatagramListener.h"
 
 #include <nodes/instancesBaseModel.h>
+#include <queue/chunksView.h>
 #include <reports/dlog.h>
 #include <reports/logsBaseModel.h>
 
@@ -30,6 +31,10 @@ void Console::createPythonContext()
     };
     hooks.logById = [](int eventId) -> CRObject * {
         return g_console && g_console->logsModel ? g_console->logsModel->getLog(eventId) : nullptr;
+    };
+    hooks.selectedChunks = [](QWidget *window) {
+        const auto *chunks = qobject_cast<const chunksView *>(window);
+        return chunks ? chunks->selectedChunks() : QList<chunk *>();
     };
     hooks.addScript = [](const ConsoleContext::ApiScript &script) {
         if (g_console)

@@ -10,7 +10,12 @@
 #include "UpdateChecker.h"
 #include "UsageDatagramListener.h"
 
+#include <jobs/chunk.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
 #include <nodes/instance.h>
+#include <queue/chunksView.h>
+#include <rtemplate/RManager.h>
 #include <nodes/instancesBaseModel.h>
 #include <rframework/RFramework.h>
 
@@ -82,6 +87,30 @@ void TestContext::consoleHandsItsRecordOver()
     console.installPythonContext();
     QCOMPARE(RFramework::GetLibraryContext(QStringLiteral("Console")),
              static_cast<void *>(context->record()));
+
+    // The chunks selected in the chunks window that launched a script.
+    job *owner = new job(30);
+    QVERIFY(console.jobsModel->addJob(owner));
+    owner->prepareChunksView();
+    for (int id : {1, 2, 3})
+        owner->appendChunk(new chunk(owner, id));
+    {
+        chunksView window(owner, &console);
+        window.fillTree();
+        window.selectChunk(2, false);
+        context->setLaunchingChunksView(&window);
+        QString printed;
+        context->setPythonOutput([&printed](const QString &text, bool) { printed += text; });
+        QString error;
+        QVERIFY2(RTemplateEngine::RManager::getUniqueClass()->runPythonString(
+                     QStringLiteral("import RClientAPI\nprint(RClientAPI.GetSelectedChunkIds())\n"),
+                     QStringLiteral("<console>"), error),
+                 qPrintable(error));
+        context->setLaunchingChunksView(nullptr);
+        context->setPythonOutput(nullptr);
+        QCOMPARE(printed, QStringLiteral("(30, [2])\n"));
+    }
+
     // Gone with its console: the framework keeps no stale record.
     under.console.reset();
     QCOMPARE(RFramework::GetLibraryContext(QStringLiteral("Console")), nullptr);
