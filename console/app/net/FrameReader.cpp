@@ -62,11 +62,17 @@ FrameReader::Take FrameReader::take(int *code, QByteArray *payload, int *value)
             *payload = std::move(plain);
     } else if (h.flag != FlagNoPayload) {
         if (payload) {
-            QByteArray bytes(int(bodySize) + 1, Qt::Uninitialized);
+            // A caller that keeps one array across its loop gets it back
+            // refilled: no allocation per frame once it is large enough.
+            // A shared array is left to its other holders.
+            if (payload->isDetached())
+                payload->resize(int(bodySize) + 1);
+            else
+                *payload = QByteArray(int(bodySize) + 1, Qt::Uninitialized);
+            char *bytes = payload->data();
             if (bodySize > 0)
-                std::memcpy(bytes.data(), body, size_t(bodySize));
-            bytes[int(bodySize)] = '\0';
-            *payload = std::move(bytes);
+                std::memcpy(bytes, body, size_t(bodySize));
+            bytes[bodySize] = '\0';
         }
     }
     // Flag 0: the payload is skipped and the caller's array left as it was.

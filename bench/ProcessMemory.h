@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace ProcessMemory {
+
+// Resident set size of this process in bytes (0 when it cannot be read).
+qint64 residentBytes();
+// Hands freed heap pages back to the system, so that a later reading of
+// the resident size starts from what is really in use.
+void trimHeap();
+
+} // namespace ProcessMemory
