@@ -170,3 +170,37 @@ void tst_Connection::commandLineConnects()
     QCOMPARE(console->connectDialog->loginName(), QStringLiteral("erin"));
     QCOMPARE(peer->disconnectCount(), 0);
 }
+
+void tst_Connection::cancelConnectionAttempt_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("cancelled") << int(QMessageBox::Yes);
+    QTest::newRow("goes on") << int(QMessageBox::No);
+}
+
+void tst_Connection::cancelConnectionAttempt()
+{
+    QFETCH(int, answer);
+    farm->silent = {Code::Login};
+    startConnection(0);
+    QVERIFY(peer->waitForCode(Code::Login));
+    QVERIFY(!console->connectDialog->isIdle());
+
+    boxes.answers = {answer};
+    console->connectDialog->cancelConnection();
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
+                                "Are you sure you want to cancel the current connection attempt ?")});
+    if (answer == QMessageBox::Yes) {
+        QVERIFY(peer->waitForDisconnects(1));
+        QVERIFY(console->connectDialog->isIdle());
+        QCOMPARE(console->socket->state(), QAbstractSocket::UnconnectedState);
+        QTest::qWait(100);
+        // The console's own disconnection is not reported.
+        QCOMPARE(boxes.shown.size(), 1);
+    } else {
+        QVERIFY(!console->connectDialog->isIdle());
+        QVERIFY(peer->send(Code::LoginReply, farm->loginReply));
+        QVERIFY(waitConnected());
+    }
+    QCOMPARE(codes().first(), int(Code::Login));
+}

@@ -71,6 +71,8 @@ private slots:
     void shortAndUnknownMessagesDoNotStall();
     void handlerBoxRunsEventLoop_data();
     void handlerBoxRunsEventLoop();
+    void uploadsFollowAcknowledgements_data();
+    void uploadsFollowAcknowledgements();
     void unreadableRecordsAreReported_data();
     void unreadableRecordsAreReported();
 
@@ -81,6 +83,8 @@ private slots:
     void lineBreaksAreRefused_data();
     void lineBreaksAreRefused();
     void commandLineConnects();
+    void cancelConnectionAttempt_data();
+    void cancelConnectionAttempt();
 
 private:
     void makeConsole();

@@ -14,7 +14,11 @@
 #include <jobs/chunk.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
+#include <admin/poolsModel.h>
+#include <rclientlib/RGroup.h>
 #include <rclientlib/RMailList.h>
+#include <rclientlib/RPool.h>
+#include <rclientlib/RRepository.h>
 #include <rclientlib/RUser.h>
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
@@ -400,6 +404,94 @@ void tst_Connection::handlerBoxRunsEventLoop()
     QCOMPARE(codes(), (QList<int>{Code::PoolsRequest, Code::PoolsAck}));
     QCOMPARE(console->jobsModel->jobCount(), 1);
     QCOMPARE(boxes.shown.size(), 1);
+}
+
+void tst_Connection::uploadsFollowAcknowledgements_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::newRow("pools") << QStringLiteral("pools");
+    QTest::newRow("repositories") << QStringLiteral("repositories");
+    QTest::newRow("accounts") << QStringLiteral("accounts");
+    QTest::newRow("mailing lists") << QStringLiteral("mailing lists");
+}
+
+// Each upload sends its next record only when the dispatcher acknowledged
+// the one before, and its end after the last.
+void tst_Connection::uploadsFollowAcknowledgements()
+{
+    QFETCH(QString, family);
+    farm->pools = {FakeDispatcher::pool(1, "render"), FakeDispatcher::pool(2, "comp")};
+    startConnection(0);
+    QVERIFY(waitConnected());
+    peer->clearMessages();
+
+    QList<int> drive;          // what the dispatcher sends, in order
+    QList<QPair<int, QByteArray>> expected;
+    if (family == QLatin1String("pools")) {
+        console->uploadPools();
+        QVERIFY(console->currentWaitDialog());
+        QList<RClientLib::RPool *> pools;
+        console->poolsModelPtr->getPools(pools);
+        QCOMPARE(pools.size(), 2);
+        expected = {{Code::PoolsBegin, QByteArray()},
+                    {Code::PoolsItem, pools.at(0)->Marshall()},
+                    {Code::PoolsItem, pools.at(1)->Marshall()},
+                    {Code::PoolsEnd, QByteArray()}};
+        qDeleteAll(pools);
+        drive = {Code::PoolsAck, Code::PoolsAck, Code::PoolsAck};
+    } else if (family == QLatin1String("repositories")) {
+        for (int id : {4, 6}) {
+            auto *repository = new RClientLib::RRepository;
+            repository->setId(id);
+            repository->setName("store" + QByteArray::number(id));
+            console->repositories.append(repository);
+        }
+        console->repositoriesSent = 0;
+        expected = {{Code::RepositoriesItem, console->repositories.at(0)->Marshall()},
+                    {Code::RepositoriesItem, console->repositories.at(1)->Marshall()},
+                    {Code::RepositoriesEnd, QByteArray()}};
+        drive = {Code::RepositoriesAck, Code::RepositoriesAck, Code::RepositoriesAck};
+    } else if (family == QLatin1String("accounts")) {
+        auto *user = new RClientLib::RUser;
+        user->setId(2);
+        user->setAccountName("bob");
+        auto *group = new RClientLib::RGroup;
+        group->setId(3);
+        group->setGroupName("artists");
+        console->accountUsers = {user};
+        console->accountGroups = {group};
+        console->usersSent = console->groupsSent = 0;
+        expected = {{Code::UsersBegin, "bob\nartists"},
+                    {Code::UsersItem, user->Marshall()},
+                    {Code::UsersEnd, QByteArray()},
+                    {Code::GroupsBegin, QByteArray()},
+                    {Code::GroupsItem, group->Marshall()},
+                    {Code::GroupsEnd, QByteArray()}};
+        drive = {Code::UsersUploadReady, Code::UsersAck, Code::UsersAck, Code::GroupsUploadStart,
+                 Code::GroupsAck, Code::GroupsAck};
+    } else {
+        auto *list = new RClientLib::RMailList;
+        list->setId(1);
+        list->setName("render");
+        console->mailLists = {list};
+        console->mailListsSent = 0;
+        expected = {{Code::MailingListsItem, list->Marshall()},
+                    {Code::MailingListsEnd, QByteArray()}};
+        drive = {Code::MailingListsAck, Code::MailingListsAck};
+    }
+    if (family == QLatin1String("pools"))
+        QVERIFY(peer->waitForMessages(1));
+    for (int code : drive) {
+        const int before = peer->messageCount();
+        QVERIFY(peer->send(code, QByteArray()));
+        QVERIFY(peer->waitForMessages(before + 1));
+    }
+    QVERIFY(sync());
+    QList<QPair<int, QByteArray>> sent;
+    for (const ScriptedPeer::Message &message : peer->messages())
+        sent.append(qMakePair(message.code, message.payload));
+    QCOMPARE(sent, expected);
+    QVERIFY(boxes.shown.isEmpty());
 }
 
 void tst_Connection::unreadableRecordsAreReported_data()
