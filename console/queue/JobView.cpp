@@ -61,6 +61,9 @@ JobView::JobView(int viewId, QWidget *parent) : QTreeView(parent), m_viewId(view
     connect(header(), &QHeaderView::customContextMenuRequested, this,
             &JobView::headersContextMenu);
     header()->setDefaultAlignment(Qt::AlignLeft);
+    // The lock, time-event and archive columns are narrower than the
+    // style's smallest section.
+    header()->setMinimumSectionSize(10);
 
     applyColumnDelegates();
     applyColumnWidths();

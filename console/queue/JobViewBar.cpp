@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
+#include <QTimer>
 
 namespace {
 
@@ -235,19 +236,20 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : QWidget(holder), m_holder(holder
         connect(model, &jobsBaseModel::departmentRemoved, this, &JobViewBar::departmentsChanged);
     }
     // Recounts run from the event loop after the change that caused them;
-    // several changes in one turn give one recount.
+    // all changes of one turn give one recount, so a burst of updates to a
+    // large queue does not walk the whole tree once per change.
+    m_recount = new QTimer(this);
+    m_recount->setSingleShot(true);
+    m_recount->setInterval(0);
+    connect(m_recount, &QTimer::timeout, this, &JobViewBar::updateCounters);
     for (QAbstractItemModel *model : {static_cast<QAbstractItemModel *>(jobsModel()),
                                       static_cast<QAbstractItemModel *>(proxy)}) {
         if (!model)
             continue;
-        connect(model, &QAbstractItemModel::modelReset, this, &JobViewBar::updateCounters,
-                Qt::QueuedConnection);
-        connect(model, &QAbstractItemModel::dataChanged, this, &JobViewBar::updateCounters,
-                Qt::QueuedConnection);
-        connect(model, &QAbstractItemModel::rowsInserted, this, &JobViewBar::updateCounters,
-                Qt::QueuedConnection);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &JobViewBar::updateCounters,
-                Qt::QueuedConnection);
+        connect(model, &QAbstractItemModel::modelReset, this, &JobViewBar::scheduleCounters);
+        connect(model, &QAbstractItemModel::dataChanged, this, &JobViewBar::scheduleCounters);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &JobViewBar::scheduleCounters);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &JobViewBar::scheduleCounters);
     }
     connect(m_ownerCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), holder,
             &JobViewHolder::userFilterChanged);
@@ -371,6 +373,12 @@ void JobViewBar::updateCounters()
     }
     for (int i = 0; i < CounterCount; ++i)
         m_counts.at(i)->setText(QStringLiteral("%1").arg(values[i]));
+}
+
+void JobViewBar::scheduleCounters()
+{
+    if (!m_recount->isActive())
+        m_recount->start();
 }
 
 void JobViewBar::folderFilterChanged()

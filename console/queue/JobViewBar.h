@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QTimer;
 
 // The strip above a queue view: the network flow switch, the filter
 // buttons and choosers, the search field, the add-folder button, the
@@ -89,6 +90,9 @@ public slots:
     void actionAddFolder();
     void setFiltersHidden(bool hidden);
 
+private slots:
+    void scheduleCounters();
+
 private:
     QPushButton *filterButton(const QString &tip, QMenu *menu);
     void preparePoolsMenu(QMenu *menu, const QStringList &chosen);
@@ -138,4 +142,5 @@ private:
     QCheckBox *m_foldersBox = nullptr;
     QList<QLabel *> m_counterIcons;
     QList<QLabel *> m_counts;
+    QTimer *m_recount = nullptr;
 };

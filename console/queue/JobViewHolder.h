@@ -6,11 +6,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <jobs/job.h>
+
 class DenyViewWidget;
 class JobView;
 class JobViewBar;
 class QAction;
-class job;
+
 
 // What every queue dock hosts: the filter bar above the jobs tree, or the
 // deny picture when the user may not receive jobs. The bar's choices become

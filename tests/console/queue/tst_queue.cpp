@@ -1,0 +1,83 @@
+#include "tst_queue.h"
+
+#include "TestProfile.h"
+
+#include <Console.h>
+#include <JobView.h>
+#include <JobViewHolder.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <jobs/jobsProxyModel.h>
+
+#include <QtTest>
+
+void tst_Queue::initTestCase()
+{
+    m_fixture.reset(new QueueFixture);
+    QVERIFY(m_fixture->connect());
+}
+
+void tst_Queue::cleanupTestCase()
+{
+    m_fixture.reset();
+}
+
+void tst_Queue::init()
+{
+    Console *console = m_fixture->console();
+    console->rights = 0x10000000ULL;
+    console->connected = true;
+    console->preferences.jobInteractiveSearch = true;
+    console->preferences.jobProgressViewMode = 0;
+    console->preferences.paintDetailed = true;
+    console->preferences.priority = 1;
+    console->preferences.jobViewDoubleClickAction = 11;
+    loadStandardQueue();
+    m_holder = new JobViewHolder(1);
+    m_holder->restoreState(nullptr);
+    m_holder->resize(1200, 600);
+    m_fixture->takeRequests();
+}
+
+void tst_Queue::cleanup()
+{
+    delete m_holder;
+    m_holder = nullptr;
+    m_fixture->takeRequests();
+}
+
+void tst_Queue::loadStandardQueue()
+{
+    QList<job *> jobs;
+    job *folder = QueueFixture::makeJob(7, -1, 1, 2);
+    jobs << folder;
+    job *running = QueueFixture::makeJob(12, 7, 0, 2);
+    running->setPacketType(1);
+    jobs << running;
+    job *paused = QueueFixture::makeJob(15, 7, 0, 2);
+    paused->setPaused(true);
+    paused->setOwner("bob");
+    jobs << paused;
+    job *locked = QueueFixture::makeJob(20, -1, 0, 1024);
+    locked->setLocked(true);
+    jobs << locked;
+    job *archived = QueueFixture::makeJob(21, -1, 0, 1024);
+    archived->setArchivied(true);
+    jobs << archived;
+    job *requeued = QueueFixture::makeJob(22, -1, 0, 1);
+    requeued->setRequeued(1);
+    jobs << requeued;
+    m_fixture->load(jobs);
+}
+
+void tst_Queue::select(const QList<int> &ids)
+{
+    JobView *view = m_holder->view();
+    // Archived jobs show only while the archive bit is set.
+    view->proxy()->setStatusFilter(ids.contains(21) ? 0x7FFFFF : JobViewHolder::UnfilteredStatus);
+    m_holder->clearSelection();
+    for (int id : ids)
+        view->addJobToSelection(id);
+}
+
+ROVANE_TEST_MAIN(tst_Queue)

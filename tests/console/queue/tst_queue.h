@@ -1,0 +1,70 @@
+#pragma once
+
+#include "QueueFixture.h"
+
+#include <QObject>
+#include <QScopedPointer>
+
+class JobViewHolder;
+
+class tst_Queue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    // Jobs view and holder.
+    void defaultColumns();
+    void fixedColumnsStayNarrow();
+    void statusFilterMasks_data();
+    void statusFilterMasks();
+    void engineAndComboFilters();
+    void networkFlowSwitch();
+    void denyViewFollowsRights();
+    void folderCreation_data();
+    void folderCreation();
+    void viewStateRoundTripsThroughWorkspaces();
+    void expansionSurvivesRebuild();
+    void idDelegateText_data();
+    void idDelegateText();
+    void progressSampling();
+
+    // Job actions.
+    void actionRequests_data();
+    void actionRequests();
+    void moveJobsThroughFolderPicker();
+    void keysTestRightsInTheAction();
+    void openOutputOnlyOpensExistingFolders();
+    void menuEnabling();
+
+    // Chunks window.
+    void chunksDownloadAndHistory();
+    void chunksRequeueInBatches();
+    void chunksWindowKeepsNoReleasedChunks();
+
+    // Frames check and sequence masks.
+    void sequenceMasks_data();
+    void sequenceMasks();
+    void framesCheckFindsMissingRanges();
+    void framesCheckSizeTest_data();
+    void framesCheckSizeTest();
+    void framesCheckBoundsPeerFrameCount();
+    void framesCheckOptionsDialog();
+
+    // Speed.
+    void burstOfUpdatesOnLargeQueue();
+
+private:
+    // The standard queue: folder 7 holding jobs 12 (running) and 15
+    // (paused), job 20 (completed, locked), 21 (completed, archived) and 22
+    // (requeued) at the root.
+    void loadStandardQueue();
+    void select(const QList<int> &ids);
+
+    QScopedPointer<QueueFixture> m_fixture;
+    JobViewHolder *m_holder = nullptr;
+};

@@ -1,0 +1,390 @@
+// Every job action against the scripted dispatcher: the exact request it
+// sends for a selection, with the dialogs answered as a user would.
+#include "tst_queue.h"
+
+#include "ModalDialogDriver.h"
+
+#include <Console.h>
+#include <JobFolderView.h>
+#include <JobView.h>
+#include <JobViewHolder.h>
+#include <QueueServices.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+// Steps for the dialog driver: "press:Yes", "type:text:Ok".
+void queueSteps(ModalDialogDriver &driver, const QStringList &steps)
+{
+    for (const QString &step : steps) {
+        const QStringList parts = step.split(QLatin1Char(':'));
+        if (parts.value(0) == QLatin1String("press"))
+            driver.pressButton(parts.value(1));
+        else if (parts.value(0) == QLatin1String("type"))
+            driver.typeText(parts.value(1), parts.value(2));
+        else if (parts.value(0) == QLatin1String("close"))
+            driver.closeDialog();
+    }
+}
+
+} // namespace
+
+void tst_Queue::actionRequests_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QList<int>>("selection");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<Requests>("expected");
+
+    const QList<int> both{12, 15};
+    QTest::newRow("pause skips the paused job") << "jobPause" << both << QStringList()
+                                                << one(841, "12\n");
+    QTest::newRow("pause with nothing pausable") << "jobPause" << QList<int>{15, 20}
+                                                 << QStringList() << Requests();
+    QTest::newRow("resume") << "jobResume" << both << QStringList() << one(842, "15\n");
+    QTest::newRow("resume without paused jobs") << "jobResume" << QList<int>{12}
+                                                << QStringList() << Requests();
+    QTest::newRow("reinit yes, jobs only") << "jobReinit" << QList<int>{7, 12}
+                                           << QStringList{"press:Yes"} << one(843, "12\n");
+    QTest::newRow("reinit no") << "jobReinit" << both << QStringList{"press:No"} << Requests();
+    QTest::newRow("kill and pause") << "jobKillandpause" << QList<int>{7, 12} << QStringList()
+                                    << one(865, "12\n");
+    QTest::newRow("kill and redo") << "jobKillandredo" << both << QStringList()
+                                   << one(866, "12,15\n");
+    QTest::newRow("kill and go") << "jobKillandgo" << both << QStringList()
+                                 << one(867, "12,15\n");
+    QTest::newRow("lock") << "jobLock" << QList<int>{12, 20} << QStringList() << one(850, "12\n");
+    QTest::newRow("unlock") << "jobUnlock" << QList<int>{12, 20} << QStringList()
+                            << one(849, "20\n");
+    QTest::newRow("archive") << "jobArchive" << QList<int>{20, 22} << QStringList()
+                             << one(851, "20\n");
+    QTest::newRow("unarchive") << "jobUnarchive" << QList<int>{21} << QStringList()
+                               << one(852, "21\n");
+    QTest::newRow("delete asks, skips locked") << "jobDelete" << QList<int>{12, 20}
+                                               << QStringList{"press:Yes"} << one(837, "12\n");
+    QTest::newRow("delete locked only: no question") << "jobDelete" << QList<int>{20}
+                                                     << QStringList() << Requests();
+    QTest::newRow("delete answered no") << "jobDelete" << QList<int>{12}
+                                        << QStringList{"press:No"} << Requests();
+    QTest::newRow("delete requeued") << "jobDeleteRequeuedSelection" << QList<int>{12, 22}
+                                     << QStringList{"press:Yes"} << one(837, "22\n");
+    QTest::newRow("move to root keeps the comma") << "rootJobs" << both << QStringList()
+                                                  << one(809, "-1\n12,15,\n");
+    QTest::newRow("start on, check box cleared") << "jobStartOn" << both
+                                                 << QStringList{"press:Ok"}
+                                                 << one(846, "12,15\n0\n");
+    QTest::newRow("priority") << "jobChangePriority" << QList<int>{12}
+                              << QStringList{"type:77:Ok"} << one(832, "12\n77\n");
+    QTest::newRow("priority cancelled") << "jobChangePriority" << QList<int>{12}
+                                        << QStringList{"type:77:Cancel"} << Requests();
+    QTest::newRow("project") << "jobChangeProject" << both << QStringList{"type:P1:Ok"}
+                             << one(834, "12,15\nP1\n");
+    QTest::newRow("department, empty line") << "jobChangeDepartment" << both
+                                            << QStringList{"type::Ok"}
+                                            << one(833, "12,15\n\n");
+    QTest::newRow("maximum instances") << "jobChangeMaxNodes" << QList<int>{12}
+                                       << QStringList{"type:5:Ok"} << one(895, "12\n5\n");
+    QTest::newRow("dependencies") << "jobChangeDepend" << QList<int>{12}
+                                  << QStringList{"type:3,4:Ok"} << one(844, "12\n3,4\n");
+    QTest::newRow("notes") << "jobChangeNotes" << QList<int>{7, 12}
+                           << QStringList{"type:hello:Ok"} << one(894, "7,12\nhello\n");
+    QTest::newRow("environment, jobs only") << "changeEnvironment" << QList<int>{7, 12}
+                                            << QStringList{"type:A=1:Ok"}
+                                            << one(929, "12\nA=1\n");
+    QTest::newRow("exit codes check") << "changeExitCodesCheck" << QList<int>{12}
+                                      << QStringList{"press:Ok"} << one(930, "12\n0\n");
+    QTest::newRow("logs check") << "changeLogsCheck" << QList<int>{12}
+                                << QStringList{"press:Ok"} << one(931, "12\n0\n");
+    QTest::newRow("depend mode success") << "jobChangeDependModeSuccess" << both
+                                         << QStringList() << one(845, "12,15\n0\n");
+    QTest::newRow("depend mode warning") << "jobChangeDependModeWarning" << both
+                                         << QStringList() << one(845, "12,15\n1\n");
+    QTest::newRow("depend mode error") << "jobChangeDependModeError" << both << QStringList()
+                                       << one(845, "12,15\n2\n");
+    QTest::newRow("chunks timeout: flag first") << "setChunksTimeout" << QList<int>{12, 7}
+                                                << QStringList{"type:30:Ok"}
+                                                << one(937, "12\n1\n30\n");
+    QTest::newRow("mail address: flag first") << "setMailAddress" << QList<int>{12}
+                                              << QStringList{"type:a@b.c:Ok"}
+                                              << one(939, "12\n1\na@b.c\n");
+    QTest::newRow("job notifications") << "setJobNotifications" << QList<int>{12}
+                                       << QStringList{"press:Ok"} << one(940, "12\n0\n0\n");
+    QTest::newRow("minimum cores") << "jobSetMinimumCores" << QList<int>{12}
+                                   << QStringList{"type:4:Ok"} << one(899, "12\n0\n4\n");
+    QTest::newRow("minimum ram in %g") << "jobSetMinimumRamAmount" << QList<int>{12}
+                                       << QStringList{"type:1234567:Ok"}
+                                       << one(902, "12\n0\n1.23457e+06\n");
+    QTest::newRow("minimum speed") << "jobSetMinimumCoresSpeed" << QList<int>{12}
+                                   << QStringList{"type:2.5:Ok"} << one(901, "12\n0\n2.5\n");
+    QTest::newRow("valid exit codes") << "jobSetProcessValidExitCodes" << QList<int>{12}
+                                      << QStringList{"type:0,1:Ok"} << one(904, "12\n0\n0,1\n");
+    QTest::newRow("override cancelled") << "jobSetProcessErrorLogTexts" << QList<int>{12}
+                                        << QStringList{"type:x:Cancel"} << Requests();
+    QTest::newRow("frames mask: path before flag") << "changeFramesPrefixPath" << QList<int>{12}
+                                                   << QStringList{"type:/out/s.####.exr:Ok"}
+                                                   << one(933, "12\n/out/s.####.exr\n1\n");
+    QTest::newRow("missing frames check") << "changeMissingFramesCheck" << QList<int>{12}
+                                          << QStringList{"press:Ok"}
+                                          << one(932, "12\n0\n0\n0\n0\n0\n");
+    QTest::newRow("rename") << "jobRename" << QList<int>{12} << QStringList{"type:new name:Ok"}
+                            << one(831, "12\nnew name\n");
+    QTest::newRow("rename to the same name") << "jobRename" << QList<int>{12}
+                                             << QStringList{"type:job 12:Ok"} << Requests();
+    QTest::newRow("rename empty asks again")
+        << "jobRename" << QList<int>{7}
+        << QStringList{"type::Ok", "press:Ok", "type:renamed:Ok"} << one(831, "7\nrenamed\n");
+    QTest::newRow("template") << "jobChangeTemplate" << both << QStringList()
+                              << one(835, "12,15\n9\n");
+    QTest::newRow("owner") << "jobChangeOwner" << both << QStringList()
+                           << one(840, "12,15\n@directory@carol\n");
+    QTest::newRow("pools, differing jobs") << "jobChangePool" << both << QStringList()
+                                           << one(838, "poolA\n15\n");
+    QTest::newRow("excluded pools, none differ") << "jobChangeExcludedPool" << QList<int>{12}
+                                                 << QStringList() << one(839, "poolB\n");
+    QTest::newRow("chunks detail") << "jobChunksDetails" << QList<int>{7, 12} << QStringList()
+                                   << one(828, "12\n");
+    QTest::newRow("unknown key") << "jobNoSuchAction" << both << QStringList() << Requests();
+}
+
+void tst_Queue::actionRequests()
+{
+    QFETCH(QString, key);
+    QFETCH(QList<int>, selection);
+    QFETCH(QStringList, steps);
+    QFETCH(Requests, expected);
+
+    m_fixture->model()->findJob(12)->setIncludedPools("poolA");
+    m_fixture->model()->findJob(15)->setIncludedPools("poolZ");
+    m_fixture->model()->findJob(12)->setExcludedPools("poolB");
+    // Overrides switched on, so their value fields take typing.
+    m_fixture->model()->findJob(12)->setOverrideChunksTimeout(true);
+    m_fixture->model()->findJob(12)->setOverrideMailAddress(true);
+    m_fixture->model()->findJob(12)->setAttributeString(QStringLiteral("expected_mask"),
+                                                        QString(), true, false);
+    QueueServices::chooseTemplate = [](int, QWidget *) { return 9; };
+    QueueServices::chooseOwner = [](const QString &, QString &chosen) {
+        chosen = QStringLiteral("@directory@carol");
+        return true;
+    };
+    QueueServices::choosePools = [&key](const QString &, QWidget *, QString &chosen) {
+        chosen = key == QLatin1String("jobChangePool") ? QStringLiteral("poolA")
+                                                       : QStringLiteral("poolB");
+        return true;
+    };
+
+    select(selection);
+    ModalDialogDriver driver;
+    queueSteps(driver, steps);
+    m_holder->view()->jobsActions(key);
+    QVERIFY2(driver.waitUntilDone(), qPrintable(driver.errors().join(QLatin1String("; "))));
+    QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join(QLatin1String("; "))));
+    const Requests sent = m_fixture->takeRequests();
+    QCOMPARE(describe(sent), describe(expected));
+
+    QueueServices::chooseTemplate = nullptr;
+    QueueServices::chooseOwner = nullptr;
+    QueueServices::choosePools = nullptr;
+}
+
+void tst_Queue::moveJobsThroughFolderPicker()
+{
+    QList<job *> jobs{QueueFixture::makeJob(7, -1, 1), QueueFixture::makeJob(8, -1, 1),
+                      QueueFixture::makeJob(9, 8, 1), QueueFixture::makeJob(12, 7),
+                      QueueFixture::makeJob(15, 7)};
+    m_fixture->load(jobs);
+    select({12, 15});
+
+    // The picker offers folder 8 and its child 9, not 7 (the jobs' folder).
+    QStringList offered;
+    bool chosen = false;
+    QTimer::singleShot(50, [&]() {
+        auto *picker = qobject_cast<JobFolderView *>(QApplication::activeModalWidget());
+        if (!picker)
+            return;
+        QTreeView *tree = picker->tree();
+        tree->expandAll();
+        QModelIndex pick;
+        for (QModelIndex index = tree->model()->index(0, 0); index.isValid();
+             index = tree->indexBelow(index)) {
+            offered << index.data().toString();
+            if (index.data().toString() == QLatin1String("job 9"))
+                pick = index;
+        }
+        QVERIFY(!picker->okButton()->isEnabled());
+        tree->selectionModel()->select(pick, QItemSelectionModel::ClearAndSelect
+                                                 | QItemSelectionModel::Rows);
+        chosen = picker->okButton()->isEnabled();
+        picker->accept();
+    });
+    m_holder->view()->jobsActions(QStringLiteral("moveJobs"));
+    QVERIFY(chosen);
+    offered.sort();
+    QCOMPARE(offered, (QStringList{"job 8", "job 9"}));
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(one(809, "9\n12,15,\n")));
+
+    // Moving folder 8: neither it nor its child folder is offered.
+    select({8});
+    QStringList offeredForFolder;
+    QTimer::singleShot(50, [&]() {
+        auto *picker = qobject_cast<JobFolderView *>(QApplication::activeModalWidget());
+        if (!picker)
+            return;
+        QTreeView *tree = picker->tree();
+        tree->expandAll();
+        for (QModelIndex index = tree->model()->index(0, 0); index.isValid();
+             index = tree->indexBelow(index))
+            offeredForFolder << index.data().toString();
+        picker->reject();
+    });
+    m_holder->view()->jobsActions(QStringLiteral("moveJobs"));
+    QCOMPARE(offeredForFolder, QStringList{"job 7"});
+    QVERIFY(m_fixture->takeRequests().isEmpty());
+}
+
+void tst_Queue::keysTestRightsInTheAction()
+{
+    Console *console = m_fixture->console();
+    JobView *view = m_holder->view();
+    select({12});
+    auto press = [view](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent pressEvent(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(view, &pressEvent);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QApplication::sendEvent(view, &release);
+    };
+
+    // Own job, right "manage own jobs": Ctrl+P pauses.
+    console->rights = 0x1;
+    press(Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(one(841, "12\n")));
+
+    // Ctrl+Shift+P does nothing; without any right nothing either.
+    press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    console->rights = 0;
+    press(Qt::Key_P, Qt::ControlModifier);
+    // Chunks detail needs the right to receive the job's chunks.
+    press(Qt::Key_C, Qt::ControlModifier);
+    // Job 15 is another's: manage-own does not cover it.
+    console->rights = 0x1;
+    select({15});
+    press(Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(m_fixture->takeRequests().isEmpty());
+
+    // Offline: no key acts.
+    console->rights = 0x10000000ULL;
+    console->connected = false;
+    press(Qt::Key_R, Qt::ControlModifier);
+    QVERIFY(m_fixture->takeRequests().isEmpty());
+    console->connected = true;
+
+    // Shift+Delete deletes like Delete.
+    ModalDialogDriver driver;
+    driver.pressButton(QStringLiteral("Yes"));
+    select({12});
+    press(Qt::Key_Delete, Qt::ShiftModifier);
+    QVERIFY(driver.waitUntilDone());
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(one(837, "12\n")));
+}
+
+void tst_Queue::openOutputOnlyOpensExistingFolders()
+{
+    QStringList opened;
+    QueueServices::openFolder = [&opened](const QString &folder) {
+        opened << folder;
+        return true;
+    };
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = QDir(dir.path()).absolutePath();
+    const QString file = folder + QStringLiteral("/tool.sh");
+    QFile(file).open(QIODevice::WriteOnly);
+
+    job *item = m_fixture->model()->findJob(12);
+    struct Case
+    {
+        QString output;
+        bool enabled;
+        QString project;
+        QString expectedOpened;
+    };
+    const QList<Case> cases = {
+        {folder, true, QString(), folder},
+        // A disabled output folder falls back to the project folder.
+        {QStringLiteral("/nowhere"), false, folder, folder},
+        // A file (or a program) is never opened, nor a relative or missing path.
+        {file, true, QString(), QString()},
+        {QStringLiteral("relative/dir"), true, QString(), QString()},
+        {QStringLiteral("/no/such/folder"), true, QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        opened.clear();
+        item->setAttributeString(QStringLiteral("output_folder"), c.output, c.enabled, false);
+        item->setAttributeString(QStringLiteral("job_project"), c.project, true, false);
+        select({12});
+        ModalDialogDriver driver;
+        if (c.expectedOpened.isEmpty())
+            driver.pressButton(QStringLiteral("Ok"));
+        m_holder->view()->jobsActions(QStringLiteral("jobOpenoutput"));
+        QVERIFY(driver.waitUntilDone());
+        QCOMPARE(opened, c.expectedOpened.isEmpty() ? QStringList() : QStringList{c.expectedOpened});
+        if (c.expectedOpened.isEmpty())
+            QVERIFY(driver.seenDialogs().value(0).contains(QStringLiteral("Cannot open output folder")));
+    }
+    // A folder is not opened at all.
+    opened.clear();
+    select({7});
+    m_holder->view()->jobsActions(QStringLiteral("jobOpenoutput"));
+    QVERIFY(opened.isEmpty());
+    QueueServices::openFolder = nullptr;
+}
+
+void tst_Queue::menuEnabling()
+{
+    JobView *view = m_holder->view();
+    auto enabled = [view](const char *key) {
+        return view->menuAction(QLatin1String(key))->isEnabled();
+    };
+    select({7});
+    QVERIFY(view->prepareContextMenu());
+    QVERIFY(enabled("jobRename"));
+    for (const char *key : {"inspectAttributes", "jobOpenoutput", "jobChunksDetails",
+                            "jobFrameCheck", "jobInspectMaps", "jobReinit", "jobKillandpause",
+                            "jobChangeTemplate"})
+        QVERIFY2(!enabled(key), key);
+
+    // Jobs under different folders cannot be moved together.
+    select({12, 20});
+    QVERIFY(view->prepareContextMenu());
+    QVERIFY(!enabled("moveJobs"));
+    QVERIFY(!enabled("rootJobs"));
+
+    // An archived job disables what needs "manage" and the priority.
+    select({21});
+    QVERIFY(view->prepareContextMenu());
+    QVERIFY(!enabled("jobChangeNotes"));
+    QVERIFY(!enabled("jobChangePriority"));
+    QVERIFY(enabled("jobUnarchive"));
+
+    // Kill entries need the node-process right; frame check packet type 1.
+    m_fixture->console()->rights = 0x1 | 0x80;
+    select({12});
+    QVERIFY(view->prepareContextMenu());
+    QVERIFY(!enabled("jobKillandpause"));
+    QVERIFY(enabled("jobFrameCheck"));
+    QVERIFY(enabled("jobPause"));
+    select({22});
+    QVERIFY(view->prepareContextMenu());
+    QVERIFY(!enabled("jobFrameCheck"));
+
+    m_holder->clearSelection();
+    QVERIFY(!view->prepareContextMenu());
+}

@@ -1,0 +1,409 @@
+// The jobs view and its holder: columns, filters and their marks, the
+// network flow switch, the deny view, folder creation and the view state.
+#include "tst_queue.h"
+
+#include "ModalDialogDriver.h"
+
+#include <Console.h>
+#include <DenyViewWidget.h>
+#include <JobView.h>
+#include <JobViewBar.h>
+#include <JobViewHolder.h>
+#include <QueueServices.h>
+#include <jobIdDelegate.h>
+#include <jobProgressDelegate.h>
+#include <layouts/HeaderManager.h>
+#include <layouts/Workspace.h>
+#include <layouts/WorkspaceItem.h>
+#include <layouts/WorkspacesFile.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <jobs/jobsProxyModel.h>
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+void tst_Queue::defaultColumns()
+{
+    JobView *view = m_holder->view();
+    const HeaderColumnList &columns = view->columns();
+    QCOMPARE(columns.size(), 24);
+    QCOMPARE(view->proxy()->columnCount(), 24);
+    QCOMPARE(columns.first()->content(), QStringLiteral("_builtin_name"));
+    QCOMPARE(columns.first()->title(), QStringLiteral("Job Name"));
+    QCOMPARE(columns.last()->content(), QStringLiteral("_builtin_notes"));
+    QCOMPARE(columns.at(15)->content(), QStringLiteral("_builtin_progress"));
+    QVERIFY(qobject_cast<jobProgressDelegate *>(view->itemDelegateForColumn(15)));
+    QVERIFY(qobject_cast<jobIdDelegate *>(view->itemDelegateForColumn(4)));
+    QVERIFY(!view->itemDelegateForColumn(0));
+    QCOMPARE(view->header()->sortIndicatorSection(), 0);
+    QCOMPARE(view->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    QVERIFY(!view->header()->sectionsMovable());
+
+    // A new view: every status entry checked but Archived, nothing marked.
+    JobViewBar *bar = m_holder->bar();
+    for (int i = 0; i < JobViewBar::StatusEntryCount; ++i)
+        QCOMPARE(bar->statusEntry(i)->isChecked(), i != JobViewBar::Archived);
+    QCOMPARE(view->proxy()->statusFilter(), JobViewHolder::UnfilteredStatus);
+    QCOMPARE(bar->statusButton()->text(), QStringLiteral("Not filtered"));
+    QCOMPARE(bar->poolsButton()->text(), QStringLiteral("Unfiltered"));
+}
+
+void tst_Queue::fixedColumnsStayNarrow()
+{
+    JobView *view = m_holder->view();
+    QMap<QString, QString> state;
+    HeaderColumnList stored;
+    stored << new HeaderColumn(QStringLiteral("L"), QStringLiteral("_builtin_lock"), 132, 90)
+           << new HeaderColumn(QStringLiteral("ID"), QStringLiteral("_builtin_id"), 132, 70)
+           << new HeaderColumn(QStringLiteral("P"), QStringLiteral("_builtin_progress"), 132, 80);
+    state.insert(QStringLiteral("headers"), HeaderManager::columnsToXml(stored));
+    clearHeaderColumns(stored);
+    m_holder->restoreState(&state);
+    QCOMPARE(view->columns().size(), 3);
+    QCOMPARE(view->header()->sectionSize(0), 25);
+    QCOMPARE(view->header()->sectionResizeMode(0), QHeaderView::Fixed);
+    QCOMPARE(view->header()->sectionSize(1), 70);
+    // The painters moved with their columns.
+    QVERIFY(qobject_cast<jobIdDelegate *>(view->itemDelegateForColumn(1)));
+    QVERIFY(qobject_cast<jobProgressDelegate *>(view->itemDelegateForColumn(2)));
+    QVERIFY(!view->itemDelegateForColumn(0));
+}
+
+void tst_Queue::statusFilterMasks_data()
+{
+    QTest::addColumn<QList<int>>("unchecked");
+    QTest::addColumn<QList<int>>("checked");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<QString>("buttonText");
+
+    QTest::newRow("unfiltered") << QList<int>() << QList<int>() << 0x507FFF << "Not filtered";
+    QTest::newRow("no paused") << QList<int>{JobViewBar::Paused} << QList<int>() << 0x107FFF
+                               << "Filtered";
+    QTest::newRow("no actions") << QList<int>{JobViewBar::Actions} << QList<int>()
+                                << (0x507FFF & ~0x63F0) << "Filtered";
+    QTest::newRow("archived") << QList<int>() << QList<int>{JobViewBar::Archived} << 0x707FFF
+                              << "Filtered";
+}
+
+void tst_Queue::statusFilterMasks()
+{
+    QFETCH(QList<int>, unchecked);
+    QFETCH(QList<int>, checked);
+    QFETCH(int, mask);
+    QFETCH(QString, buttonText);
+
+    JobViewBar *bar = m_holder->bar();
+    QAction *last = bar->statusEntry(0);
+    for (int entry : unchecked) {
+        bar->statusEntry(entry)->setChecked(false);
+        last = bar->statusEntry(entry);
+    }
+    for (int entry : checked) {
+        bar->statusEntry(entry)->setChecked(true);
+        last = bar->statusEntry(entry);
+    }
+    m_holder->statusFilterChanged(last);
+    QCOMPARE(m_holder->view()->proxy()->statusFilter(), mask);
+    QCOMPARE(bar->statusButton()->text(), buttonText);
+    QCOMPARE(bar->statusButton()->styleSheet().isEmpty(), buttonText == QLatin1String("Not filtered"));
+
+    // Reset filter brings the unfiltered mask back.
+    m_holder->statusFilterChanged(bar->statusResetEntry());
+    QCOMPARE(m_holder->view()->proxy()->statusFilter(), 0x507FFF);
+    QCOMPARE(bar->statusButton()->text(), QStringLiteral("Not filtered"));
+}
+
+void tst_Queue::engineAndComboFilters()
+{
+    JobViewBar *bar = m_holder->bar();
+    jobsProxyModel *proxy = m_holder->view()->proxy();
+    QueueServices::templates = []() {
+        return QList<QPair<int, QString>>{{5, QStringLiteral("Zeta")}, {3, QStringLiteral("Alpha")}};
+    };
+    bar->prepareEngineFilterMenu();
+    QList<QAction *> entries = bar->engineMenu()->actions();
+    QCOMPARE(entries.size(), 4);
+    QCOMPARE(entries.at(2)->text(), QStringLiteral("Alpha (3)"));
+    QVERIFY(entries.at(0)->isChecked());
+
+    entries.at(3)->setChecked(true);
+    m_holder->engineFilterChanged(entries.at(3));
+    QCOMPARE(proxy->engineFilter(), QStringLiteral("5,"));
+    QCOMPARE(bar->engineButton()->text(), QStringLiteral("Filtered"));
+    bar->prepareEngineFilterMenu();
+    entries = bar->engineMenu()->actions();
+    QVERIFY(entries.at(3)->isChecked());
+    entries.at(3)->setChecked(false);
+    m_holder->engineFilterChanged(entries.at(3));
+    QCOMPARE(proxy->engineFilter(), QString());
+    QCOMPARE(bar->engineButton()->text(), QStringLiteral("Not filtered"));
+    QueueServices::templates = nullptr;
+
+    // Pools: two pools of one name give one entry; the button keeps its text.
+    QueueServices::poolNames = []() { return QStringList{"b", "a", "b"}; };
+    bar->preparePoolFilterMenu();
+    entries = bar->poolsMenu()->actions();
+    QCOMPARE(entries.size(), 4);
+    entries.at(3)->setChecked(true);
+    m_holder->poolFilterChanged(entries.at(3));
+    QCOMPARE(proxy->poolFilter(), QStringList{"b"});
+    QCOMPARE(bar->poolsButton()->text(), QStringLiteral("Unfiltered"));
+    QVERIFY(bar->poolsButton()->styleSheet().contains(QStringLiteral("red")));
+    bar->preparePoolFilterMenu();
+    m_holder->poolFilterChanged(bar->poolsMenu()->actions().first());
+    QVERIFY(proxy->poolFilter().isEmpty());
+    QVERIFY(bar->poolsButton()->styleSheet().isEmpty());
+    QueueServices::poolNames = nullptr;
+
+    // Department "None" filters jobs without a department.
+    bar->departmentsChanged();
+    QCOMPARE(bar->departmentCombo()->itemText(1), QStringLiteral("None"));
+    bar->departmentCombo()->setCurrentIndex(1);
+    QCOMPARE(proxy->departmentFilter(), QStringLiteral("None"));
+    QVERIFY(!bar->departmentCombo()->styleSheet().isEmpty());
+    bar->departmentCombo()->setCurrentIndex(0);
+    QCOMPARE(proxy->departmentFilter(), QString());
+    QVERIFY(bar->departmentCombo()->styleSheet().isEmpty());
+
+    // Searching with interactive search off waits for Return.
+    m_fixture->console()->preferences.jobInteractiveSearch = false;
+    QTest::keyClicks(bar->searchField(), QStringLiteral("12"));
+    QCOMPARE(proxy->textFilter(), QString());
+    m_holder->textFilterChanged();
+    QCOMPARE(proxy->textFilter(), QStringLiteral("12"));
+    QVERIFY(bar->clearButton()->isEnabled());
+    m_holder->clearTextFilter();
+    QCOMPARE(proxy->textFilter(), QString());
+    QVERIFY(!bar->clearButton()->isEnabled());
+
+    // Counters: visible jobs and folders, paused, locked, archived.
+    bar->updateCounters();
+    QCOMPARE(bar->counterLabel(0)->text(), QStringLiteral("4"));
+    QCOMPARE(bar->counterLabel(1)->text(), QStringLiteral("1"));
+    QCOMPARE(bar->counterLabel(2)->text(), QStringLiteral("1"));
+    QCOMPARE(bar->counterLabel(8)->text(), QStringLiteral("1"));
+    QCOMPARE(bar->counterLabel(9)->text(), QStringLiteral("1"));
+}
+
+void tst_Queue::networkFlowSwitch()
+{
+    Console *console = m_fixture->console();
+    JobViewBar *bar = m_holder->bar();
+    console->netFilter = 7;
+    bar->netFilterChanged(bar->netDisabledEntry());
+    QCOMPARE(bar->netButton()->text(), QStringLiteral("Disabled"));
+    QVERIFY(bar->netButton()->styleSheet().contains(QStringLiteral("red")));
+    QVERIFY(!m_holder->view()->isEnabled());
+    QVERIFY(!bar->statusButton()->isEnabled());
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(one(811, "6\n")));
+
+    // Hiding the filters while the flow is off shows the filtered picture.
+    bar->setFiltersHidden(true);
+    QCOMPARE(bar->hideIconKind(), 2);
+    bar->setFiltersHidden(false);
+
+    // Enabling asks first; No changes nothing.
+    {
+        ModalDialogDriver driver;
+        driver.pressButton(QStringLiteral("No"));
+        bar->netFilterChanged(bar->netEnabledEntry());
+        QVERIFY(driver.waitUntilDone());
+        QVERIFY(!m_holder->view()->isEnabled());
+        QVERIFY(m_fixture->takeRequests().isEmpty());
+    }
+    {
+        ModalDialogDriver driver;
+        driver.pressButton(QStringLiteral("Yes"));
+        bar->netFilterChanged(bar->netEnabledEntry());
+        QVERIFY(driver.waitUntilDone());
+        QVERIFY(m_holder->view()->isEnabled());
+        QCOMPARE(bar->netButton()->text(), QStringLiteral("Enabled"));
+        const auto requests = m_fixture->takeRequests();
+        QVERIFY(!requests.isEmpty());
+        QCOMPARE(requests.first().first, 811);
+        QCOMPARE(requests.first().second, QByteArray("7\n"));
+    }
+    bar->setFiltersHidden(true);
+    QCOMPARE(bar->hideIconKind(), 1);
+    bar->setFiltersHidden(false);
+}
+
+void tst_Queue::denyViewFollowsRights()
+{
+    m_fixture->console()->rights = 0x1;
+    JobViewHolder holder(3);
+    holder.show();
+    QVERIFY(holder.denyWidget()->isVisible());
+    QVERIFY(!holder.view()->isVisible());
+    QVERIFY(!holder.bar()->isVisible());
+    emit m_fixture->console()->userRightsChanged(0x400000000ULL);
+    QVERIFY(!holder.denyWidget()->isVisible());
+    QVERIFY(holder.view()->isVisible());
+    emit m_fixture->console()->userRightsChanged(0x10000000ULL);
+    QVERIFY(holder.view()->isVisible());
+    emit m_fixture->console()->userRightsChanged(0x2);
+    QVERIFY(holder.denyWidget()->isVisible());
+}
+
+void tst_Queue::folderCreation_data()
+{
+    QTest::addColumn<QList<int>>("selection");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::newRow("nothing selected") << QList<int>() << QByteArray("-1\nRenders\n42\n");
+    QTest::newRow("a job first") << QList<int>{12, 7} << QByteArray("-1\nRenders\n42\n");
+    QTest::newRow("a folder first") << QList<int>{7} << QByteArray("7\nRenders\n42\n");
+}
+
+void tst_Queue::folderCreation()
+{
+    QFETCH(QList<int>, selection);
+    QFETCH(QByteArray, payload);
+    m_fixture->console()->preferences.priority = 42;
+    select(selection);
+    ModalDialogDriver driver;
+    driver.typeText(QStringLiteral("Renders"), QStringLiteral("OK"));
+    m_holder->bar()->actionAddFolder();
+    QVERIFY(driver.waitUntilDone());
+    QCOMPARE(describe(m_fixture->takeRequests()), describe({qMakePair(893, payload)}));
+}
+
+void tst_Queue::viewStateRoundTripsThroughWorkspaces()
+{
+    for (int id : {7, 12, 15, 20, 21, 22}) {
+        m_fixture->model()->findJob(id)->setTemplateID(3);
+        m_fixture->model()->findJob(id)->setExcludedPools("b");
+    }
+    JobViewBar *bar = m_holder->bar();
+    bar->statusEntry(JobViewBar::Paused)->setChecked(false);
+    m_holder->statusFilterChanged(bar->statusEntry(JobViewBar::Paused));
+    jobsProxyModel *proxy = m_holder->view()->proxy();
+    proxy->setEngineFilter(QStringLiteral("3,5,"), true);
+    proxy->setExcludedPoolFilter({"a", "b"}, true);
+    proxy->setFolderFilter(true, true);
+    bar->searchField()->setText(QStringLiteral("typed"));
+    bar->setFiltersHidden(true);
+    m_holder->view()->sortByColumn(4, Qt::DescendingOrder);
+    m_holder->view()->expand(proxy->mapFromSource(m_fixture->model()->indexOfJob(7)));
+
+    QTemporaryDir dir;
+    Workspace workspace;
+    workspace.setName(QStringLiteral("Queue"));
+    workspace.setId(5);
+    auto *item = new WorkspaceItem(0, 1, QStringLiteral("Jobs"), QRect(), false, true, false,
+                                   nullptr);
+    workspace.items().append(item);
+    m_holder->saveState(&item->statusMap);
+    QCOMPARE(item->statusMap.value(QStringLiteral("statusFilter")),
+             QString::number(0x107FFF));
+    QCOMPARE(item->statusMap.value(QStringLiteral("collapsingStatus")),
+             QStringLiteral("7\n1\n12\n0\n20\n0\n22\n0\n"));
+    WorkspacesFile file(dir.filePath(QStringLiteral("Workspaces.xml")));
+    QVERIFY(file.save({&workspace}, 5));
+
+    QList<Workspace *> loaded;
+    int selected = 0;
+    QCOMPARE(file.load(loaded, &selected, nullptr), WorkspacesFile::Loaded);
+    QCOMPARE(loaded.size(), 1);
+    QMap<QString, QString> restored = loaded.first()->items().first()->statusMap;
+    qDeleteAll(loaded);
+    QCOMPARE(restored, item->statusMap);
+
+    JobViewHolder copy(2);
+    copy.restoreState(&restored);
+    jobsProxyModel *copyProxy = copy.view()->proxy();
+    QCOMPARE(copyProxy->statusFilter(), 0x107FFF);
+    QVERIFY(!copy.bar()->statusEntry(JobViewBar::Paused)->isChecked());
+    QCOMPARE(copyProxy->engineFilter(), QStringLiteral("3,5,"));
+    QCOMPARE(copyProxy->excludedPoolFilter(), (QStringList{"a", "b"}));
+    QVERIFY(copy.bar()->excludedPoolsButton()->styleSheet().contains(QStringLiteral("red")));
+    QVERIFY(copyProxy->folderFilter());
+    QVERIFY(copy.bar()->foldersBox()->isChecked());
+    // The typed search is applied on restore; the field keeps its own text.
+    QCOMPARE(copyProxy->textFilter(), QStringLiteral("typed"));
+    QVERIFY(copy.bar()->filtersHidden());
+    QCOMPARE(copy.view()->header()->sortIndicatorSection(), 4);
+    QCOMPARE(copy.view()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(copy.view()->expandMap().value(7), true);
+    QCOMPARE(copy.view()->columns().size(), 24);
+}
+
+void tst_Queue::expansionSurvivesRebuild()
+{
+    JobView *view = m_holder->view();
+    m_fixture->load({});
+    QMap<QString, QString> state;
+    state.insert(QStringLiteral("collapsingStatus"), QStringLiteral("7\n1\n"));
+    m_holder->restoreState(&state);
+    // The jobs arrive in a full rebuild: folder 7 opens, a new folder 9 stays closed.
+    QList<job *> jobs{QueueFixture::makeJob(7, -1, 1), QueueFixture::makeJob(9, -1, 1),
+                      QueueFixture::makeJob(12, 7), QueueFixture::makeJob(13, 9)};
+    m_fixture->load(jobs);
+    auto indexOf = [this, view](int id) {
+        return view->proxy()->mapFromSource(m_fixture->model()->indexOfJob(id));
+    };
+    QVERIFY(view->isExpanded(indexOf(7)));
+    QVERIFY(!view->isExpanded(indexOf(9)));
+    // A rebuild keeps what the user opened since.
+    view->expand(indexOf(9));
+    view->collapse(indexOf(7));
+    m_fixture->load({QueueFixture::makeJob(7, -1, 1), QueueFixture::makeJob(9, -1, 1),
+                     QueueFixture::makeJob(12, 7), QueueFixture::makeJob(13, 9)});
+    QVERIFY(!view->isExpanded(indexOf(7)));
+    QVERIFY(view->isExpanded(indexOf(9)));
+}
+
+void tst_Queue::idDelegateText_data()
+{
+    QTest::addColumn<QString>("depends");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("broken");
+    QTest::newRow("none") << "" << "7" << false;
+    QTest::newRow("empty part skipped") << "12,,20" << "7 (12,20)" << false;
+    QTest::newRow("missing dependency") << "12,40" << "7 (12,40)" << true;
+    QTest::newRow("only zeros") << "0,0" << "7" << false;
+    QTest::newRow("only separators") << ",,," << "7" << false;
+}
+
+void tst_Queue::idDelegateText()
+{
+    QFETCH(QString, depends);
+    QFETCH(QString, text);
+    QFETCH(bool, broken);
+    bool isBroken = false;
+    QCOMPARE(jobIdDelegate::idText(7, depends, m_fixture->model(), &isBroken), text);
+    QCOMPARE(isBroken, broken);
+}
+
+void tst_Queue::progressSampling()
+{
+    // Three chunks over 90 columns: bands of 30.
+    const QByteArray three("124");
+    QCOMPARE(jobProgressDelegate::sampleStatus(three, 0, 90), '1');
+    QCOMPARE(jobProgressDelegate::sampleStatus(three, 29, 90), '1');
+    QCOMPARE(jobProgressDelegate::sampleStatus(three, 30, 90), '2');
+    QCOMPARE(jobProgressDelegate::sampleStatus(three, 89, 90), '4');
+    // A thousand chunks over 90 columns: one sample per column.
+    QByteArray many(1000, '4');
+    many[999] = '8';
+    QCOMPARE(jobProgressDelegate::sampleStatus(many, 89, 90), '4');
+    QCOMPARE(jobProgressDelegate::sampleStatus(QByteArray(), 3, 90), char(0));
+
+    // Painting every column of a visible queue does not fail on odd values.
+    job *item = m_fixture->model()->findJob(12);
+    item->setProgress(250);
+    item->setAttributeString(QStringLiteral("status_array"), QStringLiteral("1248x"), true, false);
+    m_fixture->console()->preferences.jobProgressViewMode = 2;
+    m_holder->show();
+    m_holder->view()->expandAll();
+    QPixmap target(m_holder->size());
+    m_holder->render(&target);
+    m_fixture->console()->preferences.paintDetailed = false;
+    m_holder->render(&target);
+}
