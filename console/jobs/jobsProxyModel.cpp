@@ -69,12 +69,10 @@ bool variantLess(const QVariant &left, const QVariant &right)
 
 jobsProxyModel::jobsProxyModel(QObject *parent, const HeaderColumnList *columns,
                                bool foldersOnly, const QSet<int> *hiddenIds)
-    : QSortFilterProxyModel(parent),
-      m_columns(columns),
+    : HeaderColumnsProxyModel(parent, columns),
       m_foldersOnly(foldersOnly),
       m_hiddenIds(hiddenIds)
 {
-    setDynamicSortFilter(true);
     // Every column can change whether a row passes, so a change of any
     // column re-filters its row.
     setFilterKeyColumn(-1);
@@ -87,12 +85,6 @@ void jobsProxyModel::setSourceModel(QAbstractItemModel *model)
     const int sourceColumns = model ? model->columnCount() : 0;
     m_extraColumns = qMax(0, m_shownColumns - sourceColumns);
     QSortFilterProxyModel::setSourceModel(model);
-}
-
-void jobsProxyModel::refilterIf(bool refilter)
-{
-    if (refilter)
-        invalidateFilter();
 }
 
 void jobsProxyModel::setStatusFilter(int mask)
@@ -158,49 +150,11 @@ void jobsProxyModel::setExcludedPoolFilter(const QStringList &pools, bool refilt
 
 // ---- columns ---------------------------------------------------------------
 
-QString jobsProxyModel::keyOf(int column) const
-{
-    if (!m_columns || column < 0 || column >= m_columns->size())
-        return QString();
-    return m_columns->at(column)->content();
-}
-
 int jobsProxyModel::columnCount(const QModelIndex &parent) const
 {
     if (!sourceModel())
         return 0;
     return QSortFilterProxyModel::columnCount(parent) + m_extraColumns;
-}
-
-QModelIndex jobsProxyModel::index(int row, int column, const QModelIndex &parent) const
-{
-    const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
-    if (column < sourceColumns || column >= columnCount(parent))
-        return QSortFilterProxyModel::index(row, column, parent);
-    // A view column beyond the source's columns: the row's mapping with a
-    // column of its own; its data comes from the row's job.
-    const QModelIndex first = QSortFilterProxyModel::index(row, 0, parent);
-    if (!first.isValid())
-        return QModelIndex();
-    return createIndex(row, column, first.internalPointer());
-}
-
-QModelIndex jobsProxyModel::sibling(int row, int column, const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return QModelIndex();
-    return this->index(row, column, index.parent());
-}
-
-QModelIndex jobsProxyModel::sourceRowIndex(const QModelIndex &proxyIndex) const
-{
-    if (!proxyIndex.isValid())
-        return QModelIndex();
-    const QModelIndex first = proxyIndex.column() == 0
-                                  ? proxyIndex
-                                  : QSortFilterProxyModel::index(proxyIndex.row(), 0,
-                                                                 proxyIndex.parent());
-    return mapToSource(first);
 }
 
 job *jobsProxyModel::jobAt(const QModelIndex &proxyIndex) const
@@ -253,14 +207,6 @@ QVariant jobsProxyModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
     return attributeValue(item, key);
-}
-
-Qt::ItemFlags jobsProxyModel::flags(const QModelIndex &index) const
-{
-    const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
-    if (index.isValid() && index.column() >= sourceColumns)
-        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    return QSortFilterProxyModel::flags(index);
 }
 
 void jobsProxyModel::beginColumnsReset()

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <layouts/HeaderColumn.h>
+#include <layouts/HeaderColumnsProxyModel.h>
 
 #include <QSet>
-#include <QSortFilterProxyModel>
 #include <QStringList>
 
 class job;
@@ -12,7 +11,7 @@ class jobsBaseModel;
 // One queue view's window on the jobs model: the view's own columns, its
 // bar's filters (status, engine, owner, project, department, pools, search
 // text, whether folders are filtered too) and sorting by job values.
-class jobsProxyModel : public QSortFilterProxyModel
+class jobsProxyModel : public HeaderColumnsProxyModel
 {
     Q_OBJECT
 
@@ -48,13 +47,10 @@ public:
     void setExcludedPoolFilter(const QStringList &pools, bool refilter = true);
     QStringList excludedPoolFilter() const { return m_excludedPoolFilter; }
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // The job behind a proxy index.
@@ -63,10 +59,10 @@ public:
     // Visible rows below an index: folders (descended into) and jobs.
     void countItems(const QModelIndex &index, int &jobs, int &folders) const;
 
-    // Bracket a change of the view's column list: the columns shown before
-    // are announced removed, then those of the new list inserted.
-    void beginColumnsReset();
-    void endColumnsReset();
+    // The shown columns keep answering from the snapshot of the last reset
+    // until the end of the bracket.
+    void beginColumnsReset() override;
+    void endColumnsReset() override;
 
     bool matchesText(const QString &text, const QModelIndex &sourceIndex, bool descend) const;
 
@@ -76,12 +72,9 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
-    QString keyOf(int column) const;
     QVariant sortValue(const job *item) const;
     QVariant attributeValue(const job *item, const QString &name) const;
-    QModelIndex sourceRowIndex(const QModelIndex &proxyIndex) const;
     bool jobMatches(const job *item, const QString &text) const;
-    void refilterIf(bool refilter);
 
     int m_statusMask = -1;
     QString m_engineFilter;
@@ -92,7 +85,6 @@ private:
     QString m_departmentFilter;
     QStringList m_poolFilter;
     QStringList m_excludedPoolFilter;
-    const HeaderColumnList *m_columns;
     bool m_foldersOnly;
     bool m_folderFilter = false;
     const QSet<int> *m_hiddenIds;

@@ -10,14 +10,12 @@
 #include <admin/poolsModel.h>
 
 #include <QDateTime>
-#include <QHostAddress>
 
 using namespace nodeColumns;
 
 instancesProxyModel::instancesProxyModel(QObject *parent, const HeaderColumnList *columns)
-    : QSortFilterProxyModel(parent), m_columns(columns)
+    : HeaderColumnsProxyModel(parent, columns)
 {
-    setDynamicSortFilter(true);
     // Cells that move a row in the sort order change often (usage figures);
     // one re-sort per quarter second follows them all.
     m_resort.setSingleShot(true);
@@ -44,20 +42,12 @@ void instancesProxyModel::setSourceModel(QAbstractItemModel *model)
                                    &instancesProxyModel::sourceDataChanged);
 }
 
-int instancesProxyModel::sourceColumnOf(int proxyColumn) const
+int instancesProxyModel::sourceColumnOfKey(const QString &key) const
 {
-    if (!m_columns || proxyColumn < 0 || proxyColumn >= m_columns->size())
-        return -1;
-    return columnOfKey(m_columns->at(proxyColumn)->content());
+    return columnOfKey(key);
 }
 
 // ---- filters -------------------------------------------------------------------
-
-void instancesProxyModel::refilterIf(bool refilter)
-{
-    if (refilter)
-        invalidateFilter();
-}
 
 void instancesProxyModel::setStatusFilter(int mask, bool refilter)
 {
@@ -107,73 +97,7 @@ bool instancesProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sou
     return true;
 }
 
-bool instancesProxyModel::filterAcceptsColumn(int sourceColumn, const QModelIndex &) const
-{
-    // View column n rides on source column n for the row mapping.
-    return sourceColumn < columnCount();
-}
-
 // ---- columns -------------------------------------------------------------------
-
-int instancesProxyModel::columnCount(const QModelIndex &) const
-{
-    if (!m_columns || m_columnsHidden)
-        return 0;
-    return m_columns->size();
-}
-
-QModelIndex instancesProxyModel::index(int row, int column, const QModelIndex &parent) const
-{
-    const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
-    if (column < sourceColumns || column >= columnCount(parent))
-        return QSortFilterProxyModel::index(row, column, parent);
-    // A view column beyond the source's: the row's mapping, a column of its own.
-    const QModelIndex first = QSortFilterProxyModel::index(row, 0, parent);
-    if (!first.isValid())
-        return QModelIndex();
-    return createIndex(row, column, first.internalPointer());
-}
-
-QModelIndex instancesProxyModel::sibling(int row, int column, const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return QModelIndex();
-    return this->index(row, column, index.parent());
-}
-
-Qt::ItemFlags instancesProxyModel::flags(const QModelIndex &index) const
-{
-    const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
-    if (index.isValid() && index.column() >= sourceColumns)
-        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    return QSortFilterProxyModel::flags(index);
-}
-
-QModelIndex instancesProxyModel::sourceRowIndex(const QModelIndex &proxyIndex) const
-{
-    if (!proxyIndex.isValid())
-        return QModelIndex();
-    const QModelIndex first =
-        proxyIndex.column() == 0
-            ? proxyIndex
-            : QSortFilterProxyModel::index(proxyIndex.row(), 0, proxyIndex.parent());
-    return mapToSource(first);
-}
-
-QVariant instancesProxyModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.column() >= columnCount())
-        return QVariant();
-    if (role == Qt::TextAlignmentRole)
-        return m_columns->at(index.column())->alignment() | Qt::AlignVCenter;
-    const int column = sourceColumnOf(index.column());
-    if (column < 0)
-        return QVariant();
-    const QModelIndex source = sourceRowIndex(index);
-    if (!source.isValid())
-        return QVariant();
-    return sourceModel()->index(source.row(), column, source.parent()).data(role);
-}
 
 QVariant instancesProxyModel::headerData(int section, Qt::Orientation orientation,
                                          int role) const
@@ -188,31 +112,6 @@ QVariant instancesProxyModel::headerData(int section, Qt::Orientation orientatio
     if (column < 0 || !sourceModel())
         return QVariant();
     return sourceModel()->headerData(column, orientation, role);
-}
-
-void instancesProxyModel::beginColumnsReset()
-{
-    m_resetColumns = columnCount();
-    if (m_resetColumns > 0)
-        beginRemoveColumns(QModelIndex(), 0, m_resetColumns - 1);
-}
-
-void instancesProxyModel::endColumnsReset()
-{
-    if (m_resetColumns > 0) {
-        m_columnsHidden = true;
-        endRemoveColumns();
-        m_columnsHidden = false;
-    }
-    m_resetColumns = 0;
-    const int count = columnCount();
-    if (count > 0) {
-        m_columnsHidden = true;
-        beginInsertColumns(QModelIndex(), 0, count - 1);
-        m_columnsHidden = false;
-        endInsertColumns();
-    }
-    invalidate();
 }
 
 void instancesProxyModel::sourceDataChanged(const QModelIndex &topLeft,
@@ -264,17 +163,6 @@ static QString addressOf(const QModelIndex &index)
     if (const host *entry = hostsBaseModel::hostAt(index))
         return entry->getHostIP();
     return QString();
-}
-
-static bool addressLess(const QString &leftText, const QString &rightText)
-{
-    const QHostAddress left(leftText);
-    const QHostAddress right(rightText);
-    if (left.isNull() || left.protocol() != right.protocol())
-        return false;
-    if (left.protocol() == QAbstractSocket::IPv4Protocol)
-        return left.toIPv4Address() < right.toIPv4Address();
-    return QString::localeAwareCompare(left.toString(), right.toString()) < 0;
 }
 
 static bool variantLess(const QVariant &left, const QVariant &right)

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <layouts/HeaderColumn.h>
+#include <layouts/HeaderColumnsProxyModel.h>
 
 #include <QPointer>
-#include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QTimer>
 
@@ -14,7 +13,7 @@ class instance;
 // A nodes view's window on the instances model or the hosts tree: the
 // view's own columns (by content key), its platform, status and pool
 // filters, and sorting that knows what the cells mean.
-class instancesProxyModel : public QSortFilterProxyModel
+class instancesProxyModel : public HeaderColumnsProxyModel
 {
     Q_OBJECT
 
@@ -37,31 +36,18 @@ public:
     void setExcludedPoolFilter(const QStringList &pools, bool refilter = true);
     QStringList getExcludedPoolFilter() const { return m_excludedPoolFilter; }
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-
-    void beginColumnsReset();
-    void endColumnsReset();
 
 protected:
+    int sourceColumnOfKey(const QString &key) const override;
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-    bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private slots:
     void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
 
 private:
-    int sourceColumnOf(int proxyColumn) const;
-    QModelIndex sourceRowIndex(const QModelIndex &proxyIndex) const;
-    void refilterIf(bool refilter);
-
-    const HeaderColumnList *m_columns;
     QPointer<poolsModel> m_pools;
     QMetaObject::Connection m_dataConnection;
     QTimer m_resort;
@@ -69,6 +55,4 @@ private:
     int m_statusMask = -1;
     QStringList m_poolFilter;
     QStringList m_excludedPoolFilter;
-    int m_resetColumns = 0;
-    bool m_columnsHidden = false;
 };

@@ -4,13 +4,11 @@
 #include "logsBaseModel.h"
 
 #include <QDateTime>
-#include <QHostAddress>
 #include <QLocale>
 
 logsProxyModel::logsProxyModel(QObject *parent, const HeaderColumnList *columns)
-    : QSortFilterProxyModel(parent), m_columns(columns)
+    : HeaderColumnsProxyModel(parent, columns)
 {
-    setDynamicSortFilter(true);
 }
 
 int logsProxyModel::columnOfKey(const QString &key)
@@ -24,11 +22,9 @@ int logsProxyModel::columnOfKey(const QString &key)
     return -1;
 }
 
-int logsProxyModel::baseColumnOf(int proxyColumn) const
+int logsProxyModel::sourceColumnOfKey(const QString &key) const
 {
-    if (!m_columns || proxyColumn < 0 || proxyColumn >= m_columns->size())
-        return -1;
-    return columnOfKey(m_columns->at(proxyColumn)->content());
+    return columnOfKey(key);
 }
 
 // ---- filters -------------------------------------------------------------------
@@ -101,72 +97,12 @@ bool logsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePa
     return true;
 }
 
-bool logsProxyModel::filterAcceptsColumn(int sourceColumn, const QModelIndex &) const
-{
-    // View column n rides on base column n for the row mapping.
-    return sourceColumn < columnCount();
-}
-
 // ---- columns -------------------------------------------------------------------
-
-int logsProxyModel::columnCount(const QModelIndex &) const
-{
-    if (!m_columns || m_columnsHidden)
-        return 0;
-    return m_columns->size();
-}
-
-QModelIndex logsProxyModel::index(int row, int column, const QModelIndex &parent) const
-{
-    const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
-    if (column < sourceColumns || column >= columnCount(parent))
-        return QSortFilterProxyModel::index(row, column, parent);
-    const QModelIndex first = QSortFilterProxyModel::index(row, 0, parent);
-    if (!first.isValid())
-        return QModelIndex();
-    return createIndex(row, column, first.internalPointer());
-}
-
-QModelIndex logsProxyModel::sibling(int row, int column, const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return QModelIndex();
-    return this->index(row, column, index.parent());
-}
-
-Qt::ItemFlags logsProxyModel::flags(const QModelIndex &index) const
-{
-    const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
-    if (index.isValid() && index.column() >= sourceColumns)
-        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    return QSortFilterProxyModel::flags(index);
-}
-
-QModelIndex logsProxyModel::sourceRowIndex(const QModelIndex &proxyIndex) const
-{
-    if (!proxyIndex.isValid())
-        return QModelIndex();
-    const QModelIndex first =
-        proxyIndex.column() == 0
-            ? proxyIndex
-            : QSortFilterProxyModel::index(proxyIndex.row(), 0, proxyIndex.parent());
-    return mapToSource(first);
-}
 
 QVariant logsProxyModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.column() >= columnCount())
-        return QVariant();
-    if (role == Qt::TextAlignmentRole)
-        return m_columns->at(index.column())->alignment() | Qt::AlignVCenter;
-    const int column = baseColumnOf(index.column());
-    if (column < 0)
-        return QVariant();
-    const QModelIndex source = sourceRowIndex(index);
-    if (!source.isValid())
-        return QVariant();
-    const QVariant value = sourceModel()->index(source.row(), column).data(role);
-    if (column == logsBaseModel::TimeColumn && value.isValid()
+    const QVariant value = HeaderColumnsProxyModel::data(index, role);
+    if (value.isValid() && sourceColumnOf(index.column()) == logsBaseModel::TimeColumn
         && (role == Qt::DisplayRole || role == Qt::EditRole))
         return QLocale::system().toString(value.toDateTime(), QLocale::ShortFormat);
     return value;
@@ -174,7 +110,7 @@ QVariant logsProxyModel::data(const QModelIndex &index, int role) const
 
 QVariant logsProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    const int column = baseColumnOf(section);
+    const int column = sourceColumnOf(section);
     if (column < 0)
         return QVariant();
     const HeaderColumn *header = m_columns->at(section);
@@ -185,50 +121,14 @@ QVariant logsProxyModel::headerData(int section, Qt::Orientation orientation, in
     return sourceModel() ? sourceModel()->headerData(column, orientation, role) : QVariant();
 }
 
-void logsProxyModel::beginColumnsReset()
-{
-    m_resetColumns = columnCount();
-    if (m_resetColumns > 0)
-        beginRemoveColumns(QModelIndex(), 0, m_resetColumns - 1);
-}
-
-void logsProxyModel::endColumnsReset()
-{
-    if (m_resetColumns > 0) {
-        m_columnsHidden = true;
-        endRemoveColumns();
-        m_columnsHidden = false;
-    }
-    m_resetColumns = 0;
-    const int count = columnCount();
-    if (count > 0) {
-        m_columnsHidden = true;
-        beginInsertColumns(QModelIndex(), 0, count - 1);
-        m_columnsHidden = false;
-        endInsertColumns();
-    }
-    invalidate();
-}
-
 // ---- sorting -------------------------------------------------------------------
-
-static bool addressLess(const QString &leftText, const QString &rightText)
-{
-    const QHostAddress left(leftText);
-    const QHostAddress right(rightText);
-    if (left.isNull() || left.protocol() != right.protocol())
-        return false;
-    if (left.protocol() == QAbstractSocket::IPv4Protocol)
-        return left.toIPv4Address() < right.toIPv4Address();
-    return QString::localeAwareCompare(left.toString(), right.toString()) < 0;
-}
 
 bool logsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     if (left.column() < 0 || right.column() < 0)
         return false;
-    const int p = baseColumnOf(left.column());
-    const int q = baseColumnOf(right.column());
+    const int p = sourceColumnOf(left.column());
+    const int q = sourceColumnOf(right.column());
     if (p < 0 || q < 0)
         return false;
     const QModelIndex leftCell = sourceModel()->index(left.row(), p);
