@@ -34,16 +34,7 @@ QVariant host::displayData(int column) const
     case IpAddress:
         return m_ip;
     case Platform:
-        switch (m_platform) {
-        case 1:
-            return QStringLiteral("Windows");
-        case 2:
-            return QStringLiteral("Linux");
-        case 4:
-            return QStringLiteral("Mac");
-        default:
-            return QVariant();
-        }
+        return platformText(m_platform);
     case Procs:
     case MemoryUsage:
     case CpuUsage:

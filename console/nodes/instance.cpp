@@ -122,16 +122,7 @@ QVariant instance::displayData(int column, bool showFloating) const
             return tr("Undefined");
         }
     case Platform:
-        switch (getHostPlatform()) {
-        case 1:
-            return QStringLiteral("Windows");
-        case 2:
-            return QStringLiteral("Linux");
-        case 4:
-            return QStringLiteral("Mac");
-        default:
-            return QVariant();
-        }
+        return platformText(getHostPlatform());
     case Procs:
         return getLogicalThreadsCount();
     case Status:

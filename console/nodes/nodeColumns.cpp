@@ -43,4 +43,18 @@ int columnOfKey(const QString &key)
     return columns.value(key, -1);
 }
 
+QVariant platformText(int platform)
+{
+    switch (platform) {
+    case 1:
+        return QStringLiteral("Windows");
+    case 2:
+        return QStringLiteral("Linux");
+    case 4:
+        return QStringLiteral("Mac");
+    default:
+        return QVariant();
+    }
+}
+
 } // namespace nodeColumns

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 // The 30 columns of the instances and hosts models, their header titles and
 // the content keys by which a view's columns name them.
@@ -20,5 +21,7 @@ const char *title(int column);
 QString key(int column);
 // The column of a content key (exact match), or -1.
 int columnOfKey(const QString &key);
+// The Platform cell of a host platform bit (1, 2 or 4); none for others.
+QVariant platformText(int platform);
 
 } // namespace nodeColumns
