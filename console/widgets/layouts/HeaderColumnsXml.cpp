@@ -1,6 +1,7 @@
 #include "HeaderColumnsXml.h"
 
 #include "SkipUnknownElement.h"
+#include "XmlEnvelope.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -25,38 +26,25 @@ void writeHeaderColumn(QXmlStreamWriter &writer, const HeaderColumn &column)
 
 void writeHeadersDocument(QXmlStreamWriter &writer, const HeaderColumnList &columns)
 {
-    writer.writeStartDocument();
-    writer.writeDTD(QStringLiteral("<!DOCTYPE Rovane>"));
-    writer.writeStartElement(QLatin1String(rootName));
-    writer.writeAttribute(QStringLiteral("version"), QLatin1String(documentVersion));
+    writeDocumentStart(writer, QLatin1String(rootName), QLatin1String(documentVersion));
     for (const HeaderColumn *column : columns)
         writeHeaderColumn(writer, *column);
     writer.writeEndDocument();
 }
 
-int readInt(QXmlStreamReader &reader)
-{
-    return reader.readElementText(QXmlStreamReader::SkipChildElements).trimmed().toInt();
-}
-
 HeaderColumn *readHeaderColumn(QXmlStreamReader &reader)
 {
     auto *column = new HeaderColumn(QString(), QString(), 1, 0);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            break;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         const QStringRef name = reader.name();
         if (name == QLatin1String("title"))
-            column->setTitle(reader.readElementText(QXmlStreamReader::SkipChildElements));
+            column->setTitle(readElementText(reader));
         else if (name == QLatin1String("content"))
-            column->setContent(reader.readElementText(QXmlStreamReader::SkipChildElements));
+            column->setContent(readElementText(reader));
         else if (name == QLatin1String("alignment"))
-            column->setAlignment(readInt(reader));
+            column->setAlignment(readElementInt(reader));
         else if (name == QLatin1String("size"))
-            column->setSize(readInt(reader));
+            column->setSize(readElementInt(reader));
         else
             skipUnknownElement(reader);
     }
@@ -65,12 +53,7 @@ HeaderColumn *readHeaderColumn(QXmlStreamReader &reader)
 
 void readHeaders(QXmlStreamReader &reader, HeaderColumnList &columns)
 {
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            break;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         if (reader.name() == QLatin1String("Header"))
             columns.append(readHeaderColumn(reader));
         else
@@ -80,18 +63,9 @@ void readHeaders(QXmlStreamReader &reader, HeaderColumnList &columns)
 
 void readHeadersDocument(QXmlStreamReader &reader, HeaderColumnList &columns)
 {
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (!reader.isStartElement())
-            continue;
-        if (reader.name() == QLatin1String(rootName)
-            && reader.attributes().value(QStringLiteral("version")) == QLatin1String(documentVersion)) {
-            readHeaders(reader, columns);
-        } else {
-            reader.raiseError(
-                QCoreApplication::translate("HeaderManager", "Invalid headers structure file."));
-        }
-    }
+    readDocument(reader, QLatin1String(rootName), QLatin1String(documentVersion),
+                 QCoreApplication::translate("HeaderManager", "Invalid headers structure file."),
+                 [&] { readHeaders(reader, columns); });
 }
 
 } // namespace

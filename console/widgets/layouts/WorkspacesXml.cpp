@@ -2,6 +2,7 @@
 
 #include "SkipUnknownElement.h"
 #include "Workspace.h"
+#include "XmlEnvelope.h"
 #include "XmlTargetReader.h"
 #include "XmlTargetWriter.h"
 
@@ -69,27 +70,12 @@ void writeWorkspace(QXmlStreamWriter &writer, const Workspace &workspace)
     writer.writeEndElement();
 }
 
-QString readText(QXmlStreamReader &reader)
-{
-    return reader.readElementText(QXmlStreamReader::SkipChildElements);
-}
-
-int readInt(QXmlStreamReader &reader)
-{
-    return readText(reader).trimmed().toInt();
-}
-
 void readStatusMap(QXmlStreamReader &reader, QMap<QString, QString> &statusMap)
 {
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            break;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         const QString key = reader.name().toString();
         statusMap.insert(key, reader.attributes().value(QStringLiteral("value")).toString());
-        readText(reader);
+        readElementText(reader);
     }
 }
 
@@ -99,33 +85,28 @@ void readWorkspaceItem(QXmlStreamReader &reader, WorkspaceItem &item)
     int top = item.geometry.top();
     int right = item.geometry.right();
     int bottom = item.geometry.bottom();
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            break;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         const QStringRef name = reader.name();
         if (name == QLatin1String("id"))
-            item.id = readInt(reader);
+            item.id = readElementInt(reader);
         else if (name == QLatin1String("type"))
-            item.type = readInt(reader);
+            item.type = readElementInt(reader);
         else if (name == QLatin1String("geometry_left"))
-            left = readInt(reader);
+            left = readElementInt(reader);
         else if (name == QLatin1String("geometry_right"))
-            right = readInt(reader);
+            right = readElementInt(reader);
         else if (name == QLatin1String("geometry_top"))
-            top = readInt(reader);
+            top = readElementInt(reader);
         else if (name == QLatin1String("geometry_bottom"))
-            bottom = readInt(reader);
+            bottom = readElementInt(reader);
         else if (name == QLatin1String("floating"))
-            item.floating = readInt(reader) != 0;
+            item.floating = readElementInt(reader) != 0;
         else if (name == QLatin1String("pinned"))
-            item.pinned = readInt(reader) != 0;
+            item.pinned = readElementInt(reader) != 0;
         else if (name == QLatin1String("visible"))
-            item.visible = readInt(reader) != 0;
+            item.visible = readElementInt(reader) != 0;
         else if (name == QLatin1String("name"))
-            item.name = readText(reader);
+            item.name = readElementText(reader);
         else if (name == QLatin1String("statusMap"))
             readStatusMap(reader, item.statusMap);
         else
@@ -149,12 +130,7 @@ void renumberRepeatedViewIds(Workspace &workspace)
 
 void readWorkspace(QXmlStreamReader &reader, Workspace &workspace)
 {
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            break;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         const QStringRef name = reader.name();
         if (name == QLatin1String("Item")) {
             auto *item = new WorkspaceItem(WorkspaceItem::QueueView, 0, QString(), QRect(), false,
@@ -165,15 +141,15 @@ void readWorkspace(QXmlStreamReader &reader, Workspace &workspace)
             else
                 delete item; // no view of that type exists
         } else if (name == QLatin1String("id")) {
-            workspace.setId(readInt(reader));
+            workspace.setId(readElementInt(reader));
         } else if (name == QLatin1String("nextViewId")) {
-            readInt(reader); // always recomputed from the items
+            readElementInt(reader); // always recomputed from the items
         } else if (name == QLatin1String("alignment")) {
-            workspace.setAlignment(readInt(reader));
+            workspace.setAlignment(readElementInt(reader));
         } else if (name == QLatin1String("name")) {
-            workspace.setName(readText(reader));
+            workspace.setName(readElementText(reader));
         } else if (name == QLatin1String("status")) {
-            workspace.setState(QByteArray::fromBase64(readText(reader).toLatin1()));
+            workspace.setState(QByteArray::fromBase64(readElementText(reader).toLatin1()));
         } else {
             skipUnknownElement(reader);
         }
@@ -201,12 +177,7 @@ void readWorkspaces(XmlTargetReader &reader, int *selectedId, QObject *parent)
 {
     auto *workspaces = static_cast<QList<Workspace *> *>(reader.target());
     const int firstRead = workspaces ? workspaces->size() : 0;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            break;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         if (reader.name() == QLatin1String("Workspace")) {
             auto *workspace = new Workspace(parent);
             readWorkspace(reader, *workspace);
@@ -215,7 +186,7 @@ void readWorkspaces(XmlTargetReader &reader, int *selectedId, QObject *parent)
             else
                 delete workspace;
         } else if (reader.name() == QLatin1String("selectedID")) {
-            const int id = readInt(reader);
+            const int id = readElementInt(reader);
             if (selectedId)
                 *selectedId = id;
         } else {
@@ -232,10 +203,7 @@ bool writeWorkspacesFile(XmlTargetWriter &writer, QIODevice *device, int selecte
 {
     const auto *workspaces = static_cast<const QList<Workspace *> *>(writer.target());
     writer.setDevice(device);
-    writer.writeStartDocument();
-    writer.writeDTD(QStringLiteral("<!DOCTYPE Rovane>"));
-    writer.writeStartElement(QStringLiteral("Rovane"));
-    writer.writeAttribute(QStringLiteral("version"), QLatin1String(documentVersion));
+    writeDocumentStart(writer, QStringLiteral("Rovane"), QLatin1String(documentVersion));
     writer.writeTextElement(QStringLiteral("selectedID"), QString::number(selectedId));
     if (workspaces) {
         for (const Workspace *workspace : *workspaces)
@@ -249,17 +217,8 @@ bool readWorkspacesFile(XmlTargetReader &reader, QIODevice *device, int *selecte
                         QObject *workspaceParent)
 {
     reader.setDevice(device);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (!reader.isStartElement())
-            continue;
-        if (reader.name() == QLatin1String("Rovane")
-            && reader.attributes().value(QStringLiteral("version")) == QLatin1String(documentVersion)) {
-            readWorkspaces(reader, selectedId, workspaceParent);
-        } else {
-            reader.raiseError(
-                QCoreApplication::translate("Workspace", "Invalid workspace structure file."));
-        }
-    }
+    readDocument(reader, QStringLiteral("Rovane"), QLatin1String(documentVersion),
+                 QCoreApplication::translate("Workspace", "Invalid workspace structure file."),
+                 [&] { readWorkspaces(reader, selectedId, workspaceParent); });
     return !reader.hasError();
 }
