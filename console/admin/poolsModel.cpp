@@ -91,6 +91,36 @@ static QString priorityText(int priority, bool automatic)
     return automatic ? QStringLiteral("%1(A)").arg(priority) : QString::number(priority);
 }
 
+// Display text of a member row's cell beyond the id column.
+static QVariant memberText(const RPoolItem &member, int column)
+{
+    switch (column) {
+    case poolsModel::NameColumn:
+        return QString::fromUtf8(member.getHostName());
+    case poolsModel::AddressColumn:
+        return QString::fromUtf8(member.getHostIp());
+    default:
+        return QVariant();
+    }
+}
+
+// Display value of a pool row's cell beyond the id column.
+static QVariant poolValue(const RPool &pool, int column)
+{
+    switch (column) {
+    case poolsModel::NameColumn:
+        return QString::fromUtf8(pool.getName());
+    case poolsModel::CountColumn:
+        return pool.getNodesCount();
+    case poolsModel::NodesPriorityColumn:
+        return priorityText(pool.getNodesPriority(), pool.getHasNodesPriority());
+    case poolsModel::JobsPriorityColumn:
+        return priorityText(pool.getJobsPriority(), pool.getHasJobsPriority());
+    default:
+        return QVariant();
+    }
+}
+
 QVariant poolsModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.column() >= ColumnCount)
@@ -98,44 +128,18 @@ QVariant poolsModel::data(const QModelIndex &index, int role) const
     const RPool *pool = poolAt(index);
     if (!pool)
         return QVariant();
+    const bool memberRow = isMemberRow(index);
+    const RPoolItem *member = memberRow ? memberAt(index) : nullptr;
+    if (memberRow && !member)
+        return QVariant();
     const int column = index.column();
-    if (isMemberRow(index)) {
-        const RPoolItem *member = memberAt(index);
-        if (!member)
-            return QVariant();
-        if (role == Qt::DecorationRole)
-            return column == IdColumn ? QVariant(hostIcon) : QVariant();
-        if (role != Qt::DisplayRole && role != Qt::EditRole)
-            return QVariant();
-        switch (column) {
-        case IdColumn:
-            return 0;
-        case NameColumn:
-            return QString::fromUtf8(member->getHostName());
-        case AddressColumn:
-            return QString::fromUtf8(member->getHostIp());
-        default:
-            return QVariant();
-        }
-    }
     if (role == Qt::DecorationRole)
-        return column == IdColumn ? QVariant(poolIcon) : QVariant();
+        return column == IdColumn ? QVariant(memberRow ? hostIcon : poolIcon) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return QVariant();
-    switch (column) {
-    case IdColumn:
+    if (column == IdColumn)
         return 0;
-    case NameColumn:
-        return QString::fromUtf8(pool->getName());
-    case CountColumn:
-        return pool->getNodesCount();
-    case NodesPriorityColumn:
-        return priorityText(pool->getNodesPriority(), pool->getHasNodesPriority());
-    case JobsPriorityColumn:
-        return priorityText(pool->getJobsPriority(), pool->getHasJobsPriority());
-    default:
-        return QVariant();
-    }
+    return memberRow ? memberText(*member, column) : poolValue(*pool, column);
 }
 
 QVariant poolsModel::headerData(int section, Qt::Orientation, int role) const
