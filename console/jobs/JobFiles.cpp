@@ -6,6 +6,7 @@
 #include "jobPreset.h"
 
 #include <layouts/SkipUnknownElement.h>
+#include <layouts/XmlEnvelope.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -85,29 +86,44 @@ void appendTreeOrder(const QList<job *> &jobs, QList<const job *> &order)
     }
 }
 
+// Fills `error` (when asked for) with a file's error; always false.
+bool fileFailed(const QFileDevice &file, QString *error)
+{
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
 template <class Write>
 bool saveThrough(const QString &path, QString *error, Write write)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::WriteOnly))
+        return fileFailed(file, error);
     QXmlStreamWriter writer;
     initJobsXmlWriter(writer);
     if (!write(writer, &file)) {
-        if (error)
-            *error = file.errorString();
+        fileFailed(file, error);
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    if (!file.commit())
+        return fileFailed(file, error);
     return true;
+}
+
+template <class Read>
+bool loadThrough(const QString &path, QString *error, Read read)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fileFailed(file, error);
+    QXmlStreamReader reader;
+    initJobsXmlReader(reader);
+    const bool ok = read(reader, &file);
+    if (!ok && error)
+        *error = reader.errorString();
+    return ok;
 }
 
 } // namespace
@@ -165,12 +181,7 @@ bool readJobsFile(QXmlStreamReader &reader, QIODevice *device, QList<job *> &job
 void readJobElements(QXmlStreamReader &reader, QList<job *> &jobs, qint64 *lastUpdateTime,
                      bool withFlags)
 {
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            return;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         if (reader.name() == QLatin1String("Job")) {
             job *read = new job(-1);
             readJobElement(reader, read, withFlags);
@@ -214,12 +225,7 @@ bool readPresetsFile(QXmlStreamReader &reader, QIODevice *device, QList<jobPrese
 
 void readPresetElements(QXmlStreamReader &reader, QList<jobPreset *> &presets)
 {
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            return;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         if (reader.name() == QLatin1String("Preset")) {
             job empty(-1);
             jobPreset *preset = new jobPreset(&empty);
@@ -233,12 +239,7 @@ void readPresetElements(QXmlStreamReader &reader, QList<jobPreset *> &presets)
 
 void readPresetElement(QXmlStreamReader &reader, jobPreset *preset)
 {
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            return;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         if (reader.name() == QLatin1String("name"))
             preset->setName(QString::fromUtf8(XmlValueCodec::readTextElement(reader)));
         else if (reader.name() == QLatin1String("Job") && preset->job())
@@ -268,33 +269,15 @@ bool savePresetsFile(const QString &path, const QList<jobPreset *> &presets, QSt
 bool loadJobsFile(const QString &path, QList<job *> &jobs, QString &dispatcherAddress,
                   QString &username, qint64 *lastUpdateTime, bool withFlags, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    QXmlStreamReader reader;
-    initJobsXmlReader(reader);
-    const bool ok =
-        readJobsFile(reader, &file, jobs, dispatcherAddress, username, lastUpdateTime, withFlags);
-    if (!ok && error)
-        *error = reader.errorString();
-    return ok;
+    return loadThrough(path, error, [&](QXmlStreamReader &reader, QIODevice *device) {
+        return readJobsFile(reader, device, jobs, dispatcherAddress, username, lastUpdateTime,
+                            withFlags);
+    });
 }
 
 bool loadPresetsFile(const QString &path, QList<jobPreset *> &presets, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    QXmlStreamReader reader;
-    initJobsXmlReader(reader);
-    const bool ok = readPresetsFile(reader, &file, presets);
-    if (!ok && error)
-        *error = reader.errorString();
-    return ok;
+    return loadThrough(path, error, [&](QXmlStreamReader &reader, QIODevice *device) {
+        return readPresetsFile(reader, device, presets);
+    });
 }
