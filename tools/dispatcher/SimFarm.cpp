@@ -497,54 +497,51 @@ void SimFarm::refreshJobProgress(int jobId)
 
 // ---- chunks -----------------------------------------------------------------
 
-void SimFarm::requeueChunks(int jobId, const QList<int> &chunkIds, bool resetCounter)
+bool SimFarm::changeChunks(int jobId, const QList<int> &chunkIds, bool emptyMeansAll,
+                           const std::function<void(RChunk &)> &change)
 {
     auto it = m_chunks.find(jobId);
     if (it == m_chunks.end())
-        return;
+        return false;
     for (RChunk &chunk : *it) {
-        if (!chunkIds.isEmpty() && !chunkIds.contains(chunk.getChunkId()))
+        if (!(emptyMeansAll && chunkIds.isEmpty()) && !chunkIds.contains(chunk.getChunkId()))
             continue;
+        change(chunk);
+        chunk.setUpdateTime(m_now);
+        emit chunkChanged(jobId, chunk.getChunkId());
+    }
+    return true;
+}
+
+void SimFarm::requeueChunks(int jobId, const QList<int> &chunkIds, bool resetCounter)
+{
+    const bool known = changeChunks(jobId, chunkIds, true, [&](RChunk &chunk) {
         chunk.setStatus(ChunkSubmitted);
         chunk.setRenderedBy(QByteArray());
         chunk.setResult(QByteArray());
         chunk.setRequeued(resetCounter ? 0 : chunk.getRequeued() + 1);
-        chunk.setUpdateTime(m_now);
-        emit chunkChanged(jobId, chunk.getChunkId());
+    });
+    if (known) {
+        refreshJobProgress(jobId);
+        touchJob(jobId);
     }
-    refreshJobProgress(jobId);
-    touchJob(jobId);
 }
 
 void SimFarm::completeChunks(int jobId, const QList<int> &chunkIds)
 {
-    auto it = m_chunks.find(jobId);
-    if (it == m_chunks.end())
-        return;
-    for (RChunk &chunk : *it) {
-        if (!chunkIds.contains(chunk.getChunkId()))
-            continue;
+    const bool known = changeChunks(jobId, chunkIds, false, [this](RChunk &chunk) {
         chunk.setStatus(ChunkCompleted);
         chunk.setEndingTime(m_now);
-        chunk.setUpdateTime(m_now);
-        emit chunkChanged(jobId, chunk.getChunkId());
+    });
+    if (known) {
+        refreshJobProgress(jobId);
+        touchJob(jobId);
     }
-    refreshJobProgress(jobId);
-    touchJob(jobId);
 }
 
 void SimFarm::resetRequeueCounters(int jobId, const QList<int> &chunkIds)
 {
-    auto it = m_chunks.find(jobId);
-    if (it == m_chunks.end())
-        return;
-    for (RChunk &chunk : *it) {
-        if (!chunkIds.contains(chunk.getChunkId()))
-            continue;
-        chunk.setRequeued(0);
-        chunk.setUpdateTime(m_now);
-        emit chunkChanged(jobId, chunk.getChunkId());
-    }
+    changeChunks(jobId, chunkIds, false, [](RChunk &chunk) { chunk.setRequeued(0); });
 }
 
 // ---- instances --------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // What a generated farm holds.
 struct SimFarmSettings
 {
@@ -167,6 +169,11 @@ private:
     void generatePools();
     void generateLogFiles();
     void refreshJobProgress(int jobId);
+    // Applies `change` to the job's chunks named in `chunkIds` (all of them
+    // when the list is empty and `emptyMeansAll`), stamps and announces each;
+    // false for an unknown job.
+    bool changeChunks(int jobId, const QList<int> &chunkIds, bool emptyMeansAll,
+                      const std::function<void(RClientLib::RChunk &)> &change);
     void assignWork(int nodeId);
     void tickJobProgress();
     void tickNodeStatus();
