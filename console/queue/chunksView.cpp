@@ -173,7 +173,7 @@ chunksView::chunksView(job *item, QWidget *parent)
 chunksView::~chunksView()
 {
     clearTables();
-    releaseHistory();
+    clearHistory();
 }
 
 job *chunksView::currentJob() const
@@ -192,9 +192,8 @@ void chunksView::clearTables()
     m_historyOfRow.clear();
 }
 
-void chunksView::releaseHistory()
+void chunksView::clearHistory()
 {
-    // Rows that showed the records keep their texts but lose their links.
     m_historyOfRow.clear();
     for (historyChunk *record : qAsConst(m_history))
         record->Release();
@@ -636,7 +635,7 @@ void chunksView::downloadChunksHistory()
     if (g_console)
         g_console->sendRequest(MessageCode::JobChunkHistoryRequest,
                                QStringLiteral("%1\n\n").arg(m_jobId).toUtf8());
-    releaseHistory();
+    clearHistory();
 }
 
 void chunksView::refreshChunks()

@@ -54,6 +54,9 @@ public:
     void addHistoryChunk(historyChunk *record);
     int historyCount() const { return int(m_history.size()); }
     void historyDownloadFinished();
+    // Releases every filed history record; rows that showed one keep their
+    // texts but lose their link.
+    void clearHistory();
     void selectChunk(int chunkId, bool openLog);
     QList<chunk *> selectedChunks() const;
 
@@ -94,7 +97,6 @@ private:
     void fillChunkRow(QTreeWidgetItem *row, const chunk *item);
     void fillHistoryRow(QTreeWidgetItem *row, const historyChunk *record);
     void clearTables();
-    void releaseHistory();
     void shortcut(int key);
     bool managesJob() const;
     job *currentJob() const;

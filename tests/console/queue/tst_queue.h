@@ -40,6 +40,7 @@ private slots:
     void keysTestRightsInTheAction();
     void openOutputOnlyOpensExistingFolders();
     void menuEnabling();
+    void doubleClickRunsThePreferredAction();
 
     // Chunks window.
     void chunksDownloadAndHistory();
@@ -54,6 +55,8 @@ private slots:
     void framesCheckSizeTest();
     void framesCheckBoundsPeerFrameCount();
     void framesCheckOptionsDialog();
+    void framesCheckWindowGoesWithItsJob();
+    void attributesDialog();
 
     // Speed.
     void burstOfUpdatesOnLargeQueue();

@@ -11,6 +11,7 @@
 #include <QueueServices.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
+#include <jobs/jobsProxyModel.h>
 
 #include <QApplication>
 #include <QDir>
@@ -387,4 +388,32 @@ void tst_Queue::menuEnabling()
 
     m_holder->clearSelection();
     QVERIFY(!view->prepareContextMenu());
+}
+
+void tst_Queue::doubleClickRunsThePreferredAction()
+{
+    JobView *view = m_holder->view();
+    m_holder->show();
+    view->expandAll();
+    auto doubleClick = [this, view](int id) {
+        select({id});
+        const QModelIndex index =
+            view->proxy()->mapFromSource(m_fixture->model()->indexOfJob(id));
+        const QPoint at = view->visualRect(index).center();
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    // The default opens the job's chunks.
+    doubleClick(22);
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(one(828, "22\n")));
+    // "Change status" pauses a running job, resumes a paused one.
+    m_fixture->console()->preferences.jobViewDoubleClickAction = 0;
+    doubleClick(12);
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(one(841, "12\n")));
+    doubleClick(15);
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(one(842, "15\n")));
+    // Nothing while offline.
+    m_fixture->console()->connected = false;
+    doubleClick(12);
+    m_fixture->console()->connected = true;
+    QVERIFY(m_fixture->takeRequests().isEmpty());
 }

@@ -8,6 +8,7 @@
 #include <JobViewFramesCheckOptions.h>
 #include <framesCheckPacket.h>
 #include <framesCheckWindow.h>
+#include <inspectjob.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <rframework/RFileSystem.h>
@@ -241,4 +242,52 @@ void tst_Queue::framesCheckOptionsDialog()
     size.frameCheckBox()->setCurrentIndex(0);
     QVERIFY(!size.fileCheckBox()->isEnabled());
     QVERIFY(!size.highLimitField()->isEnabled());
+}
+
+void tst_Queue::framesCheckWindowGoesWithItsJob()
+{
+    job *item = frameJob(m_fixture->model(), QStringLiteral("/nowhere/f.#.png"), 3, 1, 1);
+    item->openFramesCheck();
+    QPointer<QWidget> window(item->framesCheckWindow());
+    QVERIFY(window);
+    QVERIFY(qobject_cast<framesCheckWindow *>(window.data()));
+    QMetaObject::invokeMethod(window.data(), "start");
+
+    // The job leaves the queue while the window asks its question: the
+    // window goes with the job and its slot touches nothing afterwards.
+    ModalDialogDriver driver;
+    driver.pressButton(QStringLiteral("Yes"));
+    QTimer::singleShot(0, [this]() { m_fixture->model()->removeJob(12); });
+    QMetaObject::invokeMethod(window.data(), "queueWrong");
+    QVERIFY(driver.waitUntilDone());
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(m_fixture->takeRequests().isEmpty());
+
+    // Closing the window ends it; the next opening starts afresh.
+    job *other = m_fixture->model()->findJob(22);
+    other->openFramesCheck();
+    QPointer<QWidget> second(other->framesCheckWindow());
+    QVERIFY(second);
+    second->close();
+    QTRY_VERIFY(second.isNull());
+}
+
+void tst_Queue::attributesDialog()
+{
+    job *item = m_fixture->model()->findJob(12);
+    item->setAttributeString(QStringLiteral("zeta"), QStringLiteral("last"), false, true);
+    item->setAttributeString(QStringLiteral("alpha"), QString(), true, false);
+    inspectjob dialog(item, nullptr);
+    QTreeWidget *tree = dialog.tree();
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("alpha"));
+    QCOMPARE(tree->topLevelItem(0)->text(1), QString());
+    QCOMPARE(tree->topLevelItem(0)->text(2), QStringLiteral("Yes"));
+    QCOMPARE(tree->topLevelItem(1)->text(3), QStringLiteral("Yes"));
+    QCOMPARE(tree->selectionMode(), QAbstractItemView::ExtendedSelection);
+    tree->sortByColumn(2, Qt::AscendingOrder);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("zeta"));
+    // The dialog keeps what it showed when the job goes.
+    m_fixture->model()->removeJob(12);
+    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("alpha"));
 }
