@@ -110,7 +110,15 @@ bool tst_Connection::waitConnected(int timeoutMs)
     timer.start();
     while (!console->connected && timer.elapsed() < timeoutMs)
         QTest::qWait(10);
-    return console->connected;
+    // The console is connected once it has sent the end of the steps; the
+    // peer may not have read that frame yet.
+    const auto stepsDoneRead = [this]() {
+        const QList<ScriptedPeer::Message> messages = peer->messages();
+        return !messages.isEmpty() && messages.last().code == MessageCode::ConnectionStepsDone;
+    };
+    while (console->connected && !stepsDoneRead() && timer.elapsed() < timeoutMs)
+        QTest::qWait(5);
+    return console->connected && stepsDoneRead();
 }
 
 QList<int> tst_Connection::codes() const
