@@ -19,25 +19,18 @@
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <nodes/instancesBaseModel.h>
-#include <rclientlib/RGroup.h>
-#include <rclientlib/RMailList.h>
-#include <rclientlib/RPool.h>
-#include <rclientlib/RRepository.h>
 #include <rclientlib/RServerStatus.h>
-#include <rclientlib/RUser.h>
 #include <rframework/RFramework.h>
 #include <reports/logsBaseModel.h>
 #include <rtemplate/RManager.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QStatusBar>
 
 namespace {
 
 constexpr int ProtocolVersion = 862;
 constexpr qint64 SocketLimit = 1048576;
-constexpr unsigned long long AllRightsMask = 0x10000000ULL;
 constexpr unsigned long long HostsViewRight = 1ULL << 32;
 constexpr unsigned long long JobsViewRight = 1ULL << 34;
 constexpr unsigned long long LogsViewRight = 1ULL << 41;
