@@ -15,6 +15,7 @@
 #include <reports/logsBaseModel.h>
 #include <rframework/RFramework.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QSettings>
 #include <QtTest>
@@ -218,6 +219,7 @@ void tst_Connection::handshakeSteps()
     QCOMPARE(console->windowTitle(), QStringLiteral("Rovane Console 8.6.11 - connected as admin to "
                                                     "127.0.0.1:%1")
                                          .arg(peer->port()));
+    QCOMPARE(console->action(QStringLiteral("fileConnect"))->text(), QStringLiteral("&Disconnect"));
 }
 
 void tst_Connection::downloadProgress_data()
@@ -461,4 +463,5 @@ void tst_Connection::lostConnectionReportedOnce()
     QVERIFY(console->connectDialog->isIdle());
     QVERIFY(!console->socket->isHeartBeatRunning());
     QCOMPARE(console->windowTitle(), QStringLiteral("Rovane Console 8.6.11"));
+    QCOMPARE(console->action(QStringLiteral("fileConnect"))->text(), QStringLiteral("&Connect"));
 }
