@@ -6,38 +6,12 @@ and the workspace menu button picture, and rewrites resources/actions.qrc.
 """
 import math
 import os
-import struct
-import zlib
+
+from png_shapes import segment_distance, write_png
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
 OUT = os.path.join(ROOT, "actions")
 SS = 4  # supersampling per axis
-
-
-def write_png(path, size, pixels):
-    raw = bytearray()
-    for row in pixels:
-        raw.append(0)
-        for r, g, b, a in row:
-            raw += bytes((r, g, b, a))
-
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    data += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def seg_dist(px, py, ax, ay, bx, by):
-    dx, dy = bx - ax, by - ay
-    length = dx * dx + dy * dy
-    t = 0 if length == 0 else max(0, min(1, ((px - ax) * dx + (py - ay) * dy) / length))
-    return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
 
 
 def inside_poly(px, py, pts):
@@ -79,7 +53,7 @@ def frame(x0, y0, x1, y1, w):
 
 
 def line(ax, ay, bx, by, w):
-    return lambda x, y: seg_dist(x, y, ax, ay, bx, by) <= w / 2
+    return lambda x, y: segment_distance(x, y, ax, ay, bx, by) <= w / 2
 
 
 def poly(*pts):
@@ -195,9 +169,9 @@ def main():
     icons_dir = os.path.join(OUT, "icons")
     os.makedirs(icons_dir, exist_ok=True)
     for name, layers in sorted(ICONS.items()):
-        write_png(os.path.join(icons_dir, name + ".png"), 48, render(layers))
+        write_png(os.path.join(icons_dir, name + ".png"), 48, 48, render(layers))
     wsmenu = [(LIGHT, rect(1, 2, 10, 3)), (LIGHT, rect(1, 5, 10, 6)), (LIGHT, rect(1, 8, 10, 9))]
-    write_png(os.path.join(OUT, "wsmenu.png"), 11,
+    write_png(os.path.join(OUT, "wsmenu.png"), 11, 11,
               render([(c, (lambda s: (lambda x, y: s(x * 11 / 48, y * 11 / 48)))(sh)) for c, sh in wsmenu], 11))
     lines = ['<!DOCTYPE RCC><RCC version="1.0">', '<qresource prefix="/Actions">']
     for name in sorted(ICONS):

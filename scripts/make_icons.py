@@ -7,44 +7,17 @@ outside artwork and can be regenerated at any time.
 """
 import math
 import os
-import struct
-import zlib
+
+from png_shapes import segment_distance, write_png
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "icons")
 SS = 4  # supersampling per axis
 
 
-def write_png(path, width, height, pixels):
-    """pixels: list of rows of (r, g, b, a) tuples, 0-255."""
-    raw = bytearray()
-    for row in pixels:
-        raw.append(0)
-        for r, g, b, a in row:
-            raw += bytes((r, g, b, a))
-
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    data += chunk(b"IEND", b"")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(data)
-
-
 # --- shapes: each is a function (x, y) -> distance outside the shape (<= 0 inside)
 
 def seg(ax, ay, bx, by, half):
-    def f(x, y):
-        dx, dy = bx - ax, by - ay
-        l2 = dx * dx + dy * dy
-        t = 0.0 if l2 == 0 else max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / l2))
-        px, py = ax + t * dx, ay + t * dy
-        return math.hypot(x - px, y - py) - half
-    return f
+    return lambda x, y: segment_distance(x, y, ax, ay, bx, by) - half
 
 
 def poly(points, half):
@@ -143,7 +116,9 @@ def glyph(shape, colour=LIGHT, w=11, h=11):
 
 
 def save(name, w, h, pixels):
-    write_png(os.path.join(OUT, name), w, h, pixels)
+    path = os.path.join(OUT, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    write_png(path, w, h, pixels)
 
 
 def frame_icons():
