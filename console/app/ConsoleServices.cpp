@@ -2,6 +2,8 @@
 // later. Each stub says what it stands for; none pretends to have done work.
 #include "Console.h"
 
+#include "DispatcherMessageCodes.h"
+
 #include "ConsoleMessages.h"
 #include "jobs/JobFiles.h"
 
@@ -85,7 +87,8 @@ void Console::requestRepositories()
     showWaitDialog(tr("Getting repositories configuration from the Dispatcher service..."), true);
     setWaitRange(0, 1);
     setWaitProgress(0);
-    sendRequest(818);
+    accountsRequested = false;
+    sendRequest(MessageCode::RepositoriesRequest);
 }
 
 void Console::reportStartupScriptError(const QString &error)

@@ -71,6 +71,8 @@ private slots:
     void shortAndUnknownMessagesDoNotStall();
     void handlerBoxRunsEventLoop_data();
     void handlerBoxRunsEventLoop();
+    void repositoriesDownload_data();
+    void repositoriesDownload();
     void uploadsFollowAcknowledgements_data();
     void uploadsFollowAcknowledgements();
     void unreadableRecordsAreReported_data();

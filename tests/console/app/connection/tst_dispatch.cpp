@@ -406,6 +406,49 @@ void tst_Connection::handlerBoxRunsEventLoop()
     QCOMPARE(boxes.shown.size(), 1);
 }
 
+void tst_Connection::repositoriesDownload_data()
+{
+    QTest::addColumn<QByteArray>("begin");
+    QTest::addColumn<int>("nextId");
+    QTest::newRow("next id and count") << QByteArray("7\n2\n") << 7;
+    QTest::newRow("empty begin") << QByteArray() << 1;
+}
+
+void tst_Connection::repositoriesDownload()
+{
+    QFETCH(QByteArray, begin);
+    QFETCH(int, nextId);
+    startConnection(0);
+    QVERIFY(waitConnected());
+    peer->clearMessages();
+
+    console->requestRepositories();
+    QVERIFY(peer->waitForCode(Code::RepositoriesRequest));
+    RClientLib::RRepository repository;
+    repository.setId(3);
+    repository.setName("store");
+    QVERIFY(sendAndWait(Code::RepositoriesBegin, begin, Code::RepositoriesAck));
+    QVERIFY(sendAndWait(Code::RepositoriesItem, repository.Marshall(), Code::RepositoriesAck));
+    QVERIFY(sendAndWait(Code::RepositoriesItem, "x", Code::RepositoriesAck));
+    QVERIFY(sendAndWait(Code::RepositoriesEnd, QByteArray(), 0));
+    QCOMPARE(console->nextRepositoryId, nextId);
+    QCOMPARE(console->repositories.size(), 1);
+    QCOMPARE(console->repositories.first()->getName(), QByteArray("store"));
+    QVERIFY(console->repositoriesCached);
+    // Nothing waited: the editor's turn; the wait dialog is gone.
+    QVERIFY(!console->currentWaitDialog());
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
+                                "1 of the repositories sent by the Dispatcher service could not "
+                                "be read and were left out.")});
+    QCOMPARE(codes(), (QList<int>{Code::RepositoriesRequest, Code::RepositoriesAck,
+                                  Code::RepositoriesAck, Code::RepositoriesAck}));
+
+    // The dispatcher drops the console's copy.
+    QVERIFY(sendAndWait(Code::DropRepositoriesCache, QByteArray(), 0));
+    QVERIFY(!console->repositoriesCached);
+    QVERIFY(console->repositories.isEmpty());
+}
+
 void tst_Connection::uploadsFollowAcknowledgements_data()
 {
     QTest::addColumn<QString>("family");
