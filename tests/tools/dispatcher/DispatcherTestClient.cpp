@@ -89,6 +89,20 @@ QList<QByteArray> DispatcherTestClient::login(const QByteArray &user, const QByt
     return last(MessageCode::LoginReply).fields();
 }
 
+bool DispatcherTestClient::connectAsAdmin(quint16 port)
+{
+    if (!connectTo(port)) {
+        qWarning("cannot connect to port %u", unsigned(port));
+        return false;
+    }
+    const QByteArray result = login("admin", "secret").value(0);
+    if (result != "0") {
+        qWarning("administrator login answered \"%s\"", result.constData());
+        return false;
+    }
+    return true;
+}
+
 QList<QByteArray> DispatcherTestClient::download(int request, const QByteArray &payload, int beginCode,
                                                  int itemCode, int endCode, int ackCode, QByteArray *begin)
 {

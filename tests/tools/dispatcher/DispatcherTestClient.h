@@ -39,6 +39,9 @@ public:
 
     // Logs in and returns the reply's fields (empty on time-out).
     QList<QByteArray> login(const QByteArray &user, const QByteArray &password);
+    // Connects and logs in as the administrator; false (with a warning
+    // naming the step) where the connection or the login fails.
+    bool connectAsAdmin(quint16 port);
     // Sends the request, acknowledges the begin and every item and returns
     // the items; begin receives the begin's payload.
     QList<QByteArray> download(int request, const QByteArray &payload, int beginCode, int itemCode,

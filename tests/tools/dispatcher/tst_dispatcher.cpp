@@ -271,8 +271,7 @@ void DispatcherTest::handshakeDownloads()
 {
     Dispatcher dispatcher(m_templates.get());
     DispatcherTestClient client;
-    QVERIFY(client.connectTo(dispatcher.port()));
-    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
 
     client.send(MC::DataFlowFilter, "7\n");
     client.send(MC::ServerStatusRequest);
@@ -372,8 +371,7 @@ void DispatcherTest::templateUpload()
     QVERIFY2(templates.generate(2, &error), qPrintable(error));
     Dispatcher dispatcher(&templates);
     DispatcherTestClient client;
-    QVERIFY(client.connectTo(dispatcher.port()));
-    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
     QByteArray first;
     QVERIFY(templates.templateMessage(1, &first));
 
@@ -400,8 +398,7 @@ void DispatcherTest::jobsSinceCache()
 {
     Dispatcher dispatcher(m_templates.get());
     DispatcherTestClient client;
-    QVERIFY(client.connectTo(dispatcher.port()));
-    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
     const qint64 cacheTime = dispatcher.farm.now();
     dispatcher.farm.advanceClock();
 
@@ -444,8 +441,7 @@ void DispatcherTest::chunksAndHistory()
 {
     Dispatcher dispatcher(m_templates.get());
     DispatcherTestClient client;
-    QVERIFY(client.connectTo(dispatcher.port()));
-    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
     int jobId = 0;
     for (int id : dispatcher.farm.jobIds())
         if (!dispatcher.farm.historyChunks(id).isEmpty())
@@ -483,8 +479,7 @@ void DispatcherTest::dispatcherLogFiles()
 {
     Dispatcher dispatcher(m_templates.get());
     DispatcherTestClient client;
-    QVERIFY(client.connectTo(dispatcher.port()));
-    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
 
     client.send(MC::DispatcherLogList, "0\n");
     QVERIFY(client.waitFor(MC::DispatcherLogList));
@@ -563,8 +558,7 @@ void DispatcherTest::jobActions()
 
     Dispatcher dispatcher(m_templates.get());
     DispatcherTestClient client;
-    QVERIFY(client.connectTo(dispatcher.port()));
-    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
     const int id = pickJob(dispatcher.farm, "alice");
     QVERIFY(id);
 
@@ -582,8 +576,7 @@ void DispatcherTest::moveCreateAndDelete()
 {
     Dispatcher dispatcher(m_templates.get());
     DispatcherTestClient client;
-    QVERIFY(client.connectTo(dispatcher.port()));
-    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
 
     client.send(MC::CreateFolder, "-1\nshots\n50\n");
     QVERIFY(client.waitFor(MC::JobAdded));
@@ -660,8 +653,7 @@ void DispatcherTest::largePayloadGoesCompressed()
 {
     Dispatcher dispatcher(m_templates.get());
     DispatcherTestClient client;
-    QVERIFY(client.connectTo(dispatcher.port()));
-    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
     const int id = pickJob(dispatcher.farm, "admin");
     // 600 KiB of notes: too big for the console's buffer unless compressed.
     const QByteArray notes(600 * 1024, 'n');
@@ -685,8 +677,7 @@ void DispatcherTest::nodeCommands()
 {
     Dispatcher dispatcher(m_templates.get());
     DispatcherTestClient client;
-    QVERIFY(client.connectTo(dispatcher.port()));
-    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
     QList<int> idle;
     for (int id : dispatcher.farm.nodeIds())
         if (dispatcher.farm.node(id).getStatus() == SimFarm::NodeIdle)
@@ -732,8 +723,7 @@ void DispatcherTest::managementTransfers()
 {
     Dispatcher dispatcher(m_templates.get());
     DispatcherTestClient client;
-    QVERIFY(client.connectTo(dispatcher.port()));
-    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
 
     QByteArray begin;
     QList<QByteArray> items = client.download(MC::RepositoriesRequest, {}, MC::RepositoriesBegin,
@@ -947,8 +937,7 @@ void DispatcherTest::liveChangesAndDatagrams()
     Dispatcher dispatcher(m_templates.get());
     SimLiveChanges live(&dispatcher.farm, dispatcher.server.get(), listener.localPort());
     DispatcherTestClient client;
-    QVERIFY(client.connectTo(dispatcher.port()));
-    QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
     client.send(MC::DataFlowFilter, "7\n");
 
     live.setRate(200);
