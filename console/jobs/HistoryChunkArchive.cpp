@@ -4,6 +4,7 @@
 #include "historyChunk.h"
 
 #include <layouts/SkipUnknownElement.h>
+#include <layouts/XmlEnvelope.h>
 #include <layouts/XmlTargetReader.h>
 #include <layouts/XmlTargetWriter.h>
 
@@ -176,12 +177,7 @@ bool readHistoryChunksArchive(QXmlStreamReader &reader, QIODevice *device,
 
 void readHistoryChunkElements(QXmlStreamReader &reader, QList<historyChunk *> &records)
 {
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            return;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         if (reader.name() == QLatin1String("historyChunk")) {
             historyChunk *record = new historyChunk(0);
             readHistoryChunkElement(reader, record);
@@ -195,12 +191,7 @@ void readHistoryChunkElements(QXmlStreamReader &reader, QList<historyChunk *> &r
 void readHistoryChunkElement(QXmlStreamReader &reader, historyChunk *record)
 {
     const auto &fields = historyFieldsByName();
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            return;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         if (const HistoryField *field = fields.value(reader.name().toString(), nullptr))
             field->read(reader, *record);
         else

@@ -5,6 +5,7 @@
 #include "job.h"
 
 #include <layouts/SkipUnknownElement.h>
+#include <layouts/XmlEnvelope.h>
 
 #include <QHash>
 #include <QXmlStreamReader>
@@ -227,12 +228,7 @@ void readChunkList(QXmlStreamReader &reader, job *item)
 {
     item->clearChunks();
     item->ensureChunkList();
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            return;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         if (reader.name() == QLatin1String("Chunk")) {
             chunk *read = new chunk(item, -1);
             readChunkElement(reader, read);
@@ -289,12 +285,7 @@ void writeChunkElement(QXmlStreamWriter &writer, const chunk *item)
 void readJobElement(QXmlStreamReader &reader, job *item, bool withFlags)
 {
     const auto &fields = jobFieldsByName();
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            return;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         const QString name = reader.name().toString();
         if (const Field<RJob> *field = fields.value(name, nullptr)) {
             field->read(reader, *item);
@@ -320,12 +311,7 @@ void readJobElement(QXmlStreamReader &reader, job *item, bool withFlags)
 
 void readJobAttributes(QXmlStreamReader &reader, job *item)
 {
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            return;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         if (reader.name() != QLatin1String("attribute")) {
             skipUnknownElement(reader);
             continue;
@@ -343,12 +329,7 @@ void readJobAttributes(QXmlStreamReader &reader, job *item)
 void readChunkElement(QXmlStreamReader &reader, chunk *item)
 {
     const auto &fields = chunkFieldsByName();
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            return;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         if (const Field<RChunk> *field = fields.value(reader.name().toString(), nullptr))
             field->read(reader, *item);
         else
