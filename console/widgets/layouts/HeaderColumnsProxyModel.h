@@ -9,10 +9,10 @@
 // mapping, and a view column beyond the source's gets an index of its own
 // on the same row. By default a cell shows the source column its content
 // key names, aligned as its header column says.
+// It adds no signals, slots or properties, so it carries no meta-object of
+// its own (and needs no moc run); the proxies built on it declare theirs.
 class HeaderColumnsProxyModel : public QSortFilterProxyModel
 {
-    Q_OBJECT
-
 public:
     // `columns` is the view's list; it is read live, never copied.
     HeaderColumnsProxyModel(QObject *parent, const HeaderColumnList *columns);
