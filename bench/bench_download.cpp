@@ -95,7 +95,7 @@ Download bareDownload(quint16 port)
 // The console's path, step by step as its message handler takes a jobs
 // download: the acknowledgement goes out first, then the job is read into
 // the incoming map; the end builds the tree, which the open proxy sorts.
-Download consoleDownload(quint16 port, bool acknowledgeFirst)
+Download consoleDownload(quint16 port, bool acknowledgeFirst, bool flushAcks, bool splitMessages = true)
 {
     Download result;
     QHFTCPSocket socket;
@@ -124,7 +124,9 @@ Download consoleDownload(quint16 port, bool acknowledgeFirst)
         case MC::JobsItem: {
             if (acknowledgeFirst) {
                 socket.send(MC::JobsAck, QByteArray(), 0);
-                if (qEnvironmentVariableIsSet("FLUSHACK")) socket.flush();
+                // --flush-acks: written at once, not when the loop comes back.
+                if (flushAcks)
+                    socket.flush();
             }
             job *item = new job(-1);
             if (unmarshallJob(payload, item))
@@ -160,11 +162,15 @@ Download consoleDownload(quint16 port, bool acknowledgeFirst)
             if (!socket.getMessage(&code, &payload))
                 return;
 #ifdef ROVANE_BENCH_DISPATCHER_MESSAGE
-            const DispatcherMessage message = DispatcherMessage::fromFrame(code, payload);
-            handle(message.code, message.payload);
+            if (splitMessages) {
+                const DispatcherMessage message = DispatcherMessage::fromFrame(code, payload);
+                handle(message.code, message.payload);
+                continue;
+            }
 #else
-            handle(code, payload);
+            Q_UNUSED(splitMessages)
 #endif
+            handle(code, payload);
         }
     });
     QTimer::singleShot(TimeoutMs, &loop, &QEventLoop::quit);
@@ -202,14 +208,18 @@ int main(int argc, char **argv)
     // The first download pays for cold caches on both sides; it is not counted.
     bareDownload(port);
 
+    const bool flushAcks = QCoreApplication::arguments().contains(QStringLiteral("--flush-acks"));
+    if (flushAcks)
+        report.note(QStringLiteral("the console path writes each acknowledgement at once"));
     const int repeats = report.repeats(report.isSmall() ? 1 : 3);
     Download bestBare;
     Download bestConsole;
     Download bestAckLast;
+    Download bestUnsplit;
     for (int i = 0; i < repeats; ++i) {
         const Download bare = bareDownload(port);
-        const Download console = consoleDownload(port, true);
-        const Download ackLast = consoleDownload(port, false);
+        const Download console = consoleDownload(port, true, flushAcks);
+        const Download ackLast = consoleDownload(port, false, flushAcks);
         if (!bare.ok || !console.ok || !ackLast.ok)
             report.note(QStringLiteral("ERROR: a download did not finish (%1, %2, %3 items)")
                             .arg(bare.items)
@@ -221,6 +231,11 @@ int main(int argc, char **argv)
             bestConsole = console;
         if (i == 0 || ackLast.seconds < bestAckLast.seconds)
             bestAckLast = ackLast;
+#ifdef ROVANE_BENCH_DISPATCHER_MESSAGE
+        const Download unsplit = consoleDownload(port, true, flushAcks, false);
+        if (i == 0 || unsplit.seconds < bestUnsplit.seconds)
+            bestUnsplit = unsplit;
+#endif
     }
     report.figure(QStringLiteral("bare client"), bestBare.seconds, QStringLiteral("s"), 3);
     report.figure(QStringLiteral("bare client per item"), bestBare.seconds * 1e6 / qMax(1, bestBare.items),
@@ -230,6 +245,12 @@ int main(int argc, char **argv)
                   QStringLiteral("s"), 3);
     report.figure(QStringLiteral("ratio with the acknowledgement last"), bestAckLast.seconds / bestBare.seconds,
                   QString());
+#ifdef ROVANE_BENCH_DISPATCHER_MESSAGE
+    // The same path with each item handed on as received, not first split
+    // into text fields that the job handler does not read.
+    report.figure(QStringLiteral("ratio without the message split into text fields"),
+                  bestUnsplit.seconds / bestBare.seconds, QString());
+#endif
     report.atMost(QStringLiteral("ratio console path / bare client"), bestConsole.seconds / bestBare.seconds, 1.3,
                   QString());
     return report.finish();

@@ -53,6 +53,23 @@ private:
     double m_longest = 0;
 };
 
+// For --flush-every=MS: swallows the model's own queued flush so that the
+// benchmark can send the model's change notices on a timer instead, which
+// shows what notices held back for MS milliseconds would cost.
+class QueuedCallBlocker : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::MetaCall; }
+};
+
+int flushInterval()
+{
+    for (const QString &arg : QCoreApplication::arguments())
+        if (arg.startsWith(QLatin1String("--flush-every=")))
+            return arg.mid(14).toInt();
+    return 0;
+}
+
 // The baseline: each update read into a fresh job, as the message handler
 // does before it hands the job to the model.
 __attribute__((noinline)) double unmarshalOnly(const QVector<QByteArray> &updates)
@@ -68,7 +85,7 @@ __attribute__((noinline)) double unmarshalOnly(const QVector<QByteArray> &update
 
 // The subject: the same updates applied to the model turn by turn, with
 // the proxy and the view doing their part between turns.
-__attribute__((noinline)) double applyToModel(jobsBaseModel &model, const QVector<QByteArray> &updates,
+double applyToModel(jobsBaseModel &model, const QVector<QByteArray> &updates,
                                               TurnWatch &watch)
 {
     QEventLoop loop;
@@ -88,19 +105,40 @@ __attribute__((noinline)) double applyToModel(jobsBaseModel &model, const QVecto
         if (next < updates.size())
             return;
         feed.stop();
-        // The last changes reach the proxy and the view in the next turns.
+        // Whatever the model still holds back goes to the proxy and the
+        // view now, and the view paints it.
         QTimer::singleShot(0, &loop, [&] {
+            model.flushPendingChanges();
             QCoreApplication::processEvents();
             end = benchNow();
             loop.quit();
         });
     });
+    QueuedCallBlocker blocker;
+    QTimer heldFlush;
+    if (flushInterval() > 0) {
+        model.installEventFilter(&blocker);
+        heldFlush.setInterval(flushInterval());
+        QObject::connect(&heldFlush, &QTimer::timeout, &model, &jobsBaseModel::flushPendingChanges);
+        heldFlush.start();
+    }
     const double start = benchNow();
     watch.start();
     feed.start();
     loop.exec();
     watch.stop();
+    model.removeEventFilter(&blocker);
     return end - start;
+}
+
+// Entry of the subject for instruction counts: a name that the lambdas
+// inside applyToModel do not carry, since callgrind's toggle matches names.
+__attribute__((noinline)) double timeUpdates(jobsBaseModel &model, const QVector<QByteArray> &updates,
+                                             TurnWatch &watch)
+{
+    const double seconds = applyToModel(model, updates, watch);
+    __asm__ __volatile__("" ::: "memory");
+    return seconds;
 }
 
 } // namespace
@@ -157,6 +195,8 @@ int main(int argc, char **argv)
     view.show();
     QCoreApplication::processEvents();
 
+    if (flushInterval() > 0)
+        report.note(QStringLiteral("the model's change notices go out every %1 ms").arg(flushInterval()));
     report.note(QStringLiteral("%1 jobs and folders held, folders %6, %2 top rows shown, %3 updates of %4 bytes, %5 per turn")
                     .arg(model.jobCount())
                     .arg(proxy.rowCount())
@@ -177,7 +217,7 @@ int main(int argc, char **argv)
                 bestBaseline = seconds;
         }
         if (report.runsSubject()) {
-            const double seconds = applyToModel(model, updates, watch);
+            const double seconds = timeUpdates(model, updates, watch);
             if (i == 0 || seconds < bestSubject)
                 bestSubject = seconds;
             longestTurn = qMax(longestTurn, watch.longest());

@@ -44,4 +44,4 @@ frames=$("$BUILD_DIR/bench/bench_frames" --small --repeat=1 --only=baseline | se
 report frames frame "$frames" "$(count bench_frames parseFrames subject)" "$(count bench_frames copyBytes baseline)"
 
 # Live updates: 2,000 updates of a 5,000-job queue.
-report updates update 2000 "$(count bench_updates applyToModel subject)" "$(count bench_updates unmarshalOnly baseline)"
+report updates update 2000 "$(count bench_updates timeUpdates subject)" "$(count bench_updates unmarshalOnly baseline)"

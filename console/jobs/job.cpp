@@ -3,8 +3,6 @@
 #include "chunk.h"
 #include "jobsBaseModel.h"
 
-#include <rframework/RStringHelper.h>
-
 #include <QCloseEvent>
 #include <QWidget>
 
@@ -320,10 +318,9 @@ bool unmarshallJob(const QByteArray &payload, job *target)
 {
     if (!target)
         return false;
-    const int end = payload.indexOf('\0');
-    const QByteArray text = end < 0 ? payload : payload.left(end);
-    const QList<QByteArray> lines = RFramework::RStringHelper::TokenizeString(text, '\n');
-    return target->Unmarshall(lines, nullptr);
+    // The text reader stops at the first NUL and reads the lines in place,
+    // without a copy of each line.
+    return target->Unmarshall(payload, nullptr);
 }
 
 void marshallJob(QByteArray &out, const job *source)
