@@ -58,6 +58,7 @@ private slots:
     void userDataFolderRecreated();
     void closeAsksAndSaves();
     void waitDialogOperations();
+    void denyViewWidgetPlacesPicture();
 
     // workspaces
     void workspaceDuplicateAndRestore();

@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "ConsoleMenuBar.h"
 #include "ConsoleStartup.h"
+#include "DenyViewWidget.h"
 #include "IconLoader.h"
 #include "WaitDialog.h"
 
@@ -302,4 +303,38 @@ void tst_Console::waitDialogOperations()
     QVERIFY(!console.currentWaitDialog());
     QVERIFY(watched.isNull());
     console.closeWaitDialog();
+}
+
+// The lock picture sits in the middle of a larger widget and from the
+// top-left corner of a smaller one.
+void tst_Console::denyViewWidgetPlacesPicture()
+{
+    QPixmap lock;
+    Console::loadPixmap(true, lock, QStringLiteral("Wins/"), QStringLiteral("lock.png"));
+    QVERIFY(!lock.isNull());
+    const QImage picture = lock.toImage().convertToFormat(QImage::Format_ARGB32);
+    QPoint opaque(-1, -1);
+    for (int y = 0; y < picture.height() && opaque.x() < 0; ++y)
+        for (int x = 0; x < picture.width() && opaque.x() < 0; ++x)
+            if (qAlpha(picture.pixel(x, y)) == 255)
+                opaque = QPoint(x, y);
+    QVERIFY(opaque.x() >= 0);
+
+    DenyViewWidget deny;
+    QCOMPARE(deny.minimumSize(), lock.size());
+    auto render = [&](const QSize &size) {
+        deny.setMinimumSize(1, 1);
+        deny.resize(size);
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        deny.render(&image);
+        return image;
+    };
+    const QImage large = render(lock.size() + QSize(40, 20));
+    QCOMPARE(large.pixel(opaque + QPoint(20, 10)), picture.pixel(opaque));
+    const QSize smaller = lock.size() - QSize(2, 2);
+    if (opaque.x() < smaller.width() && opaque.y() < smaller.height()) {
+        const QImage small = render(smaller);
+        QCOMPARE(small.pixel(opaque), picture.pixel(opaque));
+    }
 }
