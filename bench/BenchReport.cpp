@@ -82,6 +82,7 @@ void BenchReport::target(const QString &label, double value, double limit, bool 
 
 int BenchReport::finish() const
 {
-    note(QStringLiteral("%1 of %2 targets met").arg(m_targets - m_missed).arg(m_targets));
+    if (m_targets > 0)
+        note(QStringLiteral("%1 of %2 targets met").arg(m_targets - m_missed).arg(m_targets));
     return 0;
 }
