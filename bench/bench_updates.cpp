@@ -62,12 +62,24 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::MetaCall; }
 };
 
-int flushInterval()
+int intOption(const QString &name)
 {
     for (const QString &arg : QCoreApplication::arguments())
-        if (arg.startsWith(QLatin1String("--flush-every=")))
-            return arg.mid(14).toInt();
+        if (arg.startsWith(name))
+            return arg.mid(name.size()).toInt();
     return 0;
+}
+
+int flushInterval()
+{
+    return intOption(QStringLiteral("--flush-every="));
+}
+
+// For --resort-every=MS: the proxy no longer sorts and filters on each
+// change; it sorts and filters everything again every MS milliseconds.
+int resortInterval()
+{
+    return intOption(QStringLiteral("--resort-every="));
 }
 
 // The baseline: each update read into a fresh job, as the message handler
@@ -85,8 +97,8 @@ __attribute__((noinline)) double unmarshalOnly(const QVector<QByteArray> &update
 
 // The subject: the same updates applied to the model turn by turn, with
 // the proxy and the view doing their part between turns.
-double applyToModel(jobsBaseModel &model, const QVector<QByteArray> &updates,
-                                              TurnWatch &watch)
+double applyToModel(jobsBaseModel &model, jobsProxyModel &proxy, const QVector<QByteArray> &updates,
+                    TurnWatch &watch)
 {
     QEventLoop loop;
     QTimer feed;
@@ -109,6 +121,8 @@ double applyToModel(jobsBaseModel &model, const QVector<QByteArray> &updates,
         // view now, and the view paints it.
         QTimer::singleShot(0, &loop, [&] {
             model.flushPendingChanges();
+            if (resortInterval() > 0)
+                proxy.invalidate();
             QCoreApplication::processEvents();
             end = benchNow();
             loop.quit();
@@ -122,6 +136,13 @@ double applyToModel(jobsBaseModel &model, const QVector<QByteArray> &updates,
         QObject::connect(&heldFlush, &QTimer::timeout, &model, &jobsBaseModel::flushPendingChanges);
         heldFlush.start();
     }
+    QTimer resort;
+    if (resortInterval() > 0) {
+        proxy.setDynamicSortFilter(false);
+        resort.setInterval(resortInterval());
+        QObject::connect(&resort, &QTimer::timeout, &proxy, &jobsProxyModel::invalidate);
+        resort.start();
+    }
     const double start = benchNow();
     watch.start();
     feed.start();
@@ -133,10 +154,10 @@ double applyToModel(jobsBaseModel &model, const QVector<QByteArray> &updates,
 
 // Entry of the subject for instruction counts: a name that the lambdas
 // inside applyToModel do not carry, since callgrind's toggle matches names.
-__attribute__((noinline)) double timeUpdates(jobsBaseModel &model, const QVector<QByteArray> &updates,
-                                             TurnWatch &watch)
+__attribute__((noinline)) double timeUpdates(jobsBaseModel &model, jobsProxyModel &proxy,
+                                             const QVector<QByteArray> &updates, TurnWatch &watch)
 {
-    const double seconds = applyToModel(model, updates, watch);
+    const double seconds = applyToModel(model, proxy, updates, watch);
     __asm__ __volatile__("" ::: "memory");
     return seconds;
 }
@@ -197,6 +218,9 @@ int main(int argc, char **argv)
 
     if (flushInterval() > 0)
         report.note(QStringLiteral("the model's change notices go out every %1 ms").arg(flushInterval()));
+    if (resortInterval() > 0)
+        report.note(QStringLiteral("the proxy sorts and filters again every %1 ms, not on each change")
+                        .arg(resortInterval()));
     report.note(QStringLiteral("%1 jobs and folders held, folders %6, %2 top rows shown, %3 updates of %4 bytes, %5 per turn")
                     .arg(model.jobCount())
                     .arg(proxy.rowCount())
@@ -217,7 +241,7 @@ int main(int argc, char **argv)
                 bestBaseline = seconds;
         }
         if (report.runsSubject()) {
-            const double seconds = timeUpdates(model, updates, watch);
+            const double seconds = timeUpdates(model, proxy, updates, watch);
             if (i == 0 || seconds < bestSubject)
                 bestSubject = seconds;
             longestTurn = qMax(longestTurn, watch.longest());
