@@ -53,6 +53,9 @@ SimDispatcherServer::SimDispatcherServer(SimFarm *farm, SimTemplates *templates,
                                   .toBase64()
                             + '\n');
     });
+    connect(m_farm, &SimFarm::nodeAdded, this, [this](int id) {
+        sendToHosts(MessageCode::InstanceAdded, m_farm->node(id).Marshall());
+    });
     connect(m_farm, &SimFarm::nodeRemoved, this, [this](int id) {
         sendToHosts(MessageCode::InstanceRemoved, QByteArray::number(id) + '\n');
     });

@@ -566,6 +566,15 @@ bool SimFarm::removeNode(int id)
     return true;
 }
 
+int SimFarm::addNode(RNode node)
+{
+    const int id = m_nodes.isEmpty() ? 1 : m_nodes.lastKey() + 1;
+    node.setNodeId(id);
+    m_nodes.insert(id, node);
+    emit nodeAdded(id);
+    return id;
+}
+
 QStringList SimFarm::hostAddresses() const
 {
     QStringList addresses;

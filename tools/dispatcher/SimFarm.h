@@ -120,6 +120,9 @@ public:
     RClientLib::RNode *mutableNode(int id);
     void touchNode(int id);
     bool removeNode(int id);
+    // Adds an instance under the next free id (the record's own id is
+    // ignored) and announces it; returns the id.
+    int addNode(RClientLib::RNode node);
     // Host addresses in order, and the instances of one.
     QStringList hostAddresses() const;
     QList<int> nodesOfHost(const QString &address) const;
@@ -154,6 +157,7 @@ signals:
     void chunksInvalidated(int jobId);
     void nodeChanged(int id);
     void nodeRemoved(int id);
+    void nodeAdded(int id);
     void nodeUsageChanged(int id);
     void logAdded(int index);
     void logsCleared();
