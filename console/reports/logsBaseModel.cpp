@@ -3,6 +3,7 @@
 #include "dlog.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QSize>
 
 logsBaseModel::logsBaseModel(QObject *parent) : QAbstractItemModel(parent) {}
@@ -139,15 +140,31 @@ void logsBaseModel::addPending(dlog *entry)
 
 void logsBaseModel::flushPending()
 {
-    clear();
     QList<dlog *> entries;
     entries.swap(pending);
+    // The dispatcher's download may have been taken before the live entries
+    // that arrived meanwhile; those would be lost with the old rows.
+    if (downloading) {
+        QSet<int> downloaded;
+        for (const dlog *entry : qAsConst(entries))
+            downloaded.insert(entry->getEventID());
+        for (int row = qMax(0, liveFrom); row < rows.size(); ++row) {
+            dlog *live = rows.at(row);
+            if (downloaded.contains(live->getEventID()))
+                continue;
+            live->Retain();
+            entries.append(live);
+        }
+    }
+    downloading = false;
+    clear();
     addLogs(entries);
 }
 
 void logsBaseModel::clear()
 {
     ids.clear();
+    liveFrom = 0;
     if (rows.isEmpty())
         return;
     beginRemoveRows(QModelIndex(), 0, rows.size() - 1);
@@ -171,6 +188,8 @@ void logsBaseModel::beginDownload()
     // Entries of a download that was cut short would otherwise show up, as
     // duplicates, with the next one.
     dropPending();
+    downloading = true;
+    liveFrom = rows.size();
 }
 
 static dlog *readEntry(const QList<QByteArray> &fields)
@@ -200,4 +219,5 @@ void logsBaseModel::connectionLost()
 {
     clear();
     dropPending();
+    downloading = false;
 }

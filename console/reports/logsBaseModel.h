@@ -50,7 +50,9 @@ public:
     dlog *getLog(int eventId) const;
     // Takes over the caller's reference; shown at the next flushPending.
     void addPending(dlog *entry);
-    // Replaces the rows with the pending entries, in arrival order.
+    // Replaces the rows with the pending entries, in arrival order, followed
+    // by the live entries that came during the download and that it did not
+    // carry.
     void flushPending();
     // Removes every row; the pending list stays.
     void clear();
@@ -58,6 +60,7 @@ public:
     // Entry points of the dispatcher's log messages. Each unmarshals the
     // fields into a new entry; an entry that does not read is dropped.
     void beginDownload();                                   // 1053
+    bool isDownloading() const { return downloading; }
     bool addPendingRecord(const QList<QByteArray> &fields); // 1054 during a download
     bool addLogRecord(const QList<QByteArray> &fields);     // 1057, 1054 afterwards
     // 1055 is flushPending, 1056 is clear.
@@ -70,5 +73,9 @@ private:
     QVector<dlog *> rows;
     QHash<int, dlog *> ids;
     QList<dlog *> pending;
+    // Between a download's start and its flush; rows from liveFrom on came
+    // live meanwhile.
+    bool downloading = false;
+    int liveFrom = 0;
     QIcon typeIcons[4];
 };

@@ -100,12 +100,14 @@ private slots:
         f.model.beginDownload();
         f.model.addPendingRecord(logFields(10));
         f.model.addPendingRecord(logFields(11));
-        // Live events during a download show at once and go with the flush.
+        // Live events during a download show at once and stay after the
+        // flush, after the download's entries and once only.
         f.model.addLogRecord(logFields(2));
-        QCOMPARE(f.ids(), QList<int>({1, 2}));
+        f.model.addLogRecord(logFields(11));
+        QCOMPARE(f.ids(), QList<int>({1, 2, 11}));
         QSignalSpy inserted(&f.model, &QAbstractItemModel::rowsInserted);
         f.model.flushPending();
-        QCOMPARE(f.ids(), QList<int>({10, 11}));
+        QCOMPARE(f.ids(), QList<int>({10, 11, 2}));
         QCOMPARE(inserted.count(), 1);
         QVERIFY(!f.model.getLog(1));
         QCOMPARE(f.model.pendingCount(), 0);
