@@ -59,7 +59,9 @@ bool handleMessage(Console &console, const DispatcherMessage &message)
             console.logsModel->clear();
         return true;
     case Code::LogAdded:
-        if (console.connectionStep == 7 && console.logsModel)
+        // During the logs step's download too: the download may not carry it.
+        if (console.logsModel
+            && (console.connectionStep == 7 || console.logsModel->isDownloading()))
             console.logsModel->addLogRecord(lines(message.payload));
         return true;
 
