@@ -302,7 +302,7 @@ bool Console::handleTransferMessage(const DispatcherMessage &message)
 
     // ---- accounts -----------------------------------------------------------
     case Code::AccountsConfig:
-        directorySettings = message.fields;
+        directorySettings = message.fields();
         socket->send(Code::AccountsRequest, QByteArray(), 0);
         return true;
     case Code::UsersBegin:

@@ -6,16 +6,24 @@ DispatcherMessage DispatcherMessage::fromFrame(int code, const QByteArray &frame
     message.code = code;
     const int end = framePayload.indexOf('\0');
     message.payload = end < 0 ? framePayload : framePayload.left(end);
-    message.fields = QString::fromUtf8(message.payload).split(QLatin1Char('\n'));
     return message;
+}
+
+const QStringList &DispatcherMessage::fields() const
+{
+    if (!m_split) {
+        m_fields = QString::fromUtf8(payload).split(QLatin1Char('\n'));
+        m_split = true;
+    }
+    return m_fields;
 }
 
 QStringList DispatcherMessage::nonEmptyFields() const
 {
     QStringList parts;
-    for (const QString &field : fields) {
-        if (!field.isEmpty())
-            parts.append(field);
+    for (const QString &part : fields()) {
+        if (!part.isEmpty())
+            parts.append(part);
     }
     return parts;
 }
@@ -23,6 +31,6 @@ QStringList DispatcherMessage::nonEmptyFields() const
 QByteArray DispatcherMessage::base64Field(int index) const
 {
     const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
-        fields.value(index).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        field(index).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     return decoded ? decoded.decoded : QByteArray();
 }
