@@ -53,15 +53,6 @@ private:
     double m_longest = 0;
 };
 
-// For --flush-every=MS: swallows the model's own queued flush so that the
-// benchmark can send the model's change notices on a timer instead, which
-// shows what notices held back for MS milliseconds would cost.
-class QueuedCallBlocker : public QObject
-{
-protected:
-    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::MetaCall; }
-};
-
 int intOption(const QString &name)
 {
     for (const QString &arg : QCoreApplication::arguments())
@@ -70,13 +61,15 @@ int intOption(const QString &name)
     return 0;
 }
 
+// For --flush-every=MS: the model's change notices wait MS milliseconds
+// for others to join them (the model's own choice otherwise).
 int flushInterval()
 {
     return intOption(QStringLiteral("--flush-every="));
 }
 
-// For --resort-every=MS: the proxy no longer sorts and filters on each
-// change; it sorts and filters everything again every MS milliseconds.
+// For --resort-every=MS: live changes wait MS milliseconds before the proxy
+// sorts and filters again (the proxy's own choice otherwise).
 int resortInterval()
 {
     return intOption(QStringLiteral("--resort-every="));
@@ -117,38 +110,21 @@ double applyToModel(jobsBaseModel &model, jobsProxyModel &proxy, const QVector<Q
         if (next < updates.size())
             return;
         feed.stop();
-        // Whatever the model still holds back goes to the proxy and the
+        // Whatever the model and the proxy still hold back goes to the
         // view now, and the view paints it.
         QTimer::singleShot(0, &loop, [&] {
             model.flushPendingChanges();
-            if (resortInterval() > 0)
-                proxy.invalidate();
+            proxy.applyPendingResort();
             QCoreApplication::processEvents();
             end = benchNow();
             loop.quit();
         });
     });
-    QueuedCallBlocker blocker;
-    QTimer heldFlush;
-    if (flushInterval() > 0) {
-        model.installEventFilter(&blocker);
-        heldFlush.setInterval(flushInterval());
-        QObject::connect(&heldFlush, &QTimer::timeout, &model, &jobsBaseModel::flushPendingChanges);
-        heldFlush.start();
-    }
-    QTimer resort;
-    if (resortInterval() > 0) {
-        proxy.setDynamicSortFilter(false);
-        resort.setInterval(resortInterval());
-        QObject::connect(&resort, &QTimer::timeout, &proxy, &jobsProxyModel::invalidate);
-        resort.start();
-    }
     const double start = benchNow();
     watch.start();
     feed.start();
     loop.exec();
     watch.stop();
-    model.removeEventFilter(&blocker);
     return end - start;
 }
 
@@ -199,6 +175,10 @@ int main(int argc, char **argv)
         new HeaderColumn(QStringLiteral("Total"), QStringLiteral("_builtin_totaltime"), 132, 80)};
     jobsProxyModel proxy(nullptr, &columns, false, nullptr);
     proxy.setSourceModel(&model);
+    if (flushInterval() > 0)
+        model.setFlushInterval(flushInterval());
+    if (resortInterval() > 0)
+        proxy.setResortDelay(resortInterval());
     // Completed and archived jobs hidden; queued, running, paused and locked
     // shown; the most advanced first.
     proxy.setStatusFilter(1 | 2 | jobsProxyModel::PausedBit | jobsProxyModel::LockedBit);
@@ -216,11 +196,9 @@ int main(int argc, char **argv)
     view.show();
     QCoreApplication::processEvents();
 
-    if (flushInterval() > 0)
-        report.note(QStringLiteral("the model's change notices go out every %1 ms").arg(flushInterval()));
-    if (resortInterval() > 0)
-        report.note(QStringLiteral("the proxy sorts and filters again every %1 ms, not on each change")
-                        .arg(resortInterval()));
+    report.note(QStringLiteral("the model's change notices wait %1 ms, the proxy re-sorts %2 ms after a change")
+                    .arg(model.flushInterval())
+                    .arg(proxy.resortDelay()));
     report.note(QStringLiteral("%1 jobs and folders held, folders %6, %2 top rows shown, %3 updates of %4 bytes, %5 per turn")
                     .arg(model.jobCount())
                     .arg(proxy.rowCount())

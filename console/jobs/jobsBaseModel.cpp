@@ -108,6 +108,11 @@ QDateTime localTime(qint64 seconds)
 
 jobsBaseModel::jobsBaseModel(QObject *parent) : QAbstractItemModel(parent)
 {
+    // A burst of updates (one socket read brings dozens) repaints the views
+    // once, not once per event-loop turn.
+    m_flushTimer.setSingleShot(true);
+    m_flushTimer.setInterval(40);
+    connect(&m_flushTimer, &QTimer::timeout, this, &jobsBaseModel::flushPendingChanges);
     if (!currentModel())
         currentModel() = this;
 }
@@ -749,15 +754,20 @@ quint64 jobsBaseModel::changedColumns(const job *before, const job *after)
 
 void jobsBaseModel::scheduleFlush()
 {
-    if (m_flushScheduled)
-        return;
-    m_flushScheduled = true;
-    QMetaObject::invokeMethod(this, &jobsBaseModel::flushPendingChanges, Qt::QueuedConnection);
+    // The first change starts the wait; later ones join it, so notices are
+    // never held longer than the interval.
+    if (!m_flushTimer.isActive())
+        m_flushTimer.start();
+}
+
+void jobsBaseModel::setFlushInterval(int ms)
+{
+    m_flushTimer.setInterval(qMax(0, ms));
 }
 
 void jobsBaseModel::flushPendingChanges()
 {
-    m_flushScheduled = false;
+    m_flushTimer.stop();
     if (m_pendingChanges.isEmpty())
         return;
     // Rows by folder, then one notification per run of adjacent rows over

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QVector>
 
 #include <functional>
@@ -23,7 +24,8 @@ class job;
 // Jobs handed to the model are detached from any Qt parent.
 //
 // Live updates only mark rows as changed; the dataChanged notifications go
-// out once per event-loop turn, one per contiguous range of rows
+// out a short while after the first change (40 ms unless set otherwise),
+// one per contiguous range of rows over the columns that changed
 // (flushPendingChanges sends them at once).
 class jobsBaseModel : public QAbstractItemModel
 {
@@ -157,6 +159,10 @@ public:
 
     // Sends the dataChanged notifications collected so far.
     void flushPendingChanges();
+    // How long changes wait for others to join them before the notices go
+    // out; 0 sends them on the next event-loop turn.
+    void setFlushInterval(int ms);
+    int flushInterval() const { return m_flushTimer.interval(); }
 
     // Conversions.
     static QString ownerDisplayName(const QString &name);
@@ -251,5 +257,5 @@ private:
     std::function<QString(int)> m_templateName;
 
     QHash<int, quint64> m_pendingChanges;
-    bool m_flushScheduled = false;
+    QTimer m_flushTimer;
 };

@@ -76,6 +76,16 @@ jobsProxyModel::jobsProxyModel(QObject *parent, const HeaderColumnList *columns,
     // Every column can change whether a row passes, so a change of any
     // column re-filters its row.
     setFilterKeyColumn(-1);
+    // The base class would re-sort and re-filter on every change notice;
+    // with many folders open each re-sort costs a pass over all of them,
+    // so live changes are followed on a timer instead (sourceDataChanged).
+    setDynamicSortFilter(false);
+    m_resort.setSingleShot(true);
+    m_resort.setInterval(250);
+    connect(&m_resort, &QTimer::timeout, this, &jobsProxyModel::applyPendingResort);
+    m_forward.setSingleShot(true);
+    m_forward.setInterval(0);
+    connect(&m_forward, &QTimer::timeout, this, &jobsProxyModel::forwardChanges);
 }
 
 void jobsProxyModel::setSourceModel(QAbstractItemModel *model)
@@ -84,7 +94,122 @@ void jobsProxyModel::setSourceModel(QAbstractItemModel *model)
     m_shownColumns = m_columns ? m_columns->size() : 0;
     const int sourceColumns = model ? model->columnCount() : 0;
     m_extraColumns = qMax(0, m_shownColumns - sourceColumns);
+    if (m_dataConnection)
+        disconnect(m_dataConnection);
+    m_resort.stop();
+    m_refilterPending = m_resortPending = false;
+    m_forward.stop();
+    m_changedIds.clear();
+    m_announceLayout = false;
     QSortFilterProxyModel::setSourceModel(model);
+    // The base class announces each change notice of the model as one
+    // range from its first to its last row in sorted order; in a tree view
+    // every such range costs a walk over the open rows it spans, so the jobs
+    // model's notices are announced here instead, row by row.
+    m_forwardsChanges = m_jobs
+                        && disconnect(model, SIGNAL(dataChanged(QModelIndex, QModelIndex, QVector<int>)),
+                                      this, SLOT(_q_sourceDataChanged(QModelIndex, QModelIndex, QVector<int>)));
+    if (model)
+        m_dataConnection = connect(model, &QAbstractItemModel::dataChanged, this,
+                                   &jobsProxyModel::sourceDataChanged);
+}
+
+void jobsProxyModel::setResortDelay(int ms)
+{
+    m_resort.setInterval(qMax(0, ms));
+}
+
+void jobsProxyModel::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    if (m_forwardsChanges) {
+        constexpr int MostRowsOneByOne = 64;
+        if (!m_announceLayout) {
+            for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                if (const job *item = jobsBaseModel::jobAt(topLeft.sibling(row, 0)))
+                    m_changedIds.insert(item->getJobId());
+            }
+            if (m_changedIds.size() > MostRowsOneByOne) {
+                m_announceLayout = true;
+                m_changedIds.clear();
+            }
+        }
+        if (!m_forward.isActive())
+            m_forward.start();
+    }
+    const int left = topLeft.column();
+    const int right = bottomRight.column();
+    auto covers = [left, right](int column) { return column >= left && column <= right; };
+    // The model columns the filters read: name, lock, archive, pools,
+    // owner, engine, status, progress (finished folders), paused,
+    // attributes (memo), project and department.
+    static const int filterColumns[] = {0, 1, 3, 6, 7, 9, 12, 15, 16, 19, 33, 35, 36};
+    bool refilter = false;
+    for (int column : filterColumns)
+        refilter = refilter || covers(column);
+    // Attribute columns sort on the attribute map.
+    const bool resort = !m_sortKey.isEmpty() && QSortFilterProxyModel::sortColumn() >= 0
+                        && covers(m_sortBuiltin >= 0 ? m_sortBuiltin : 33);
+    if (!refilter && !resort)
+        return;
+    m_refilterPending = m_refilterPending || refilter;
+    m_resortPending = m_resortPending || resort;
+    if (!m_resort.isActive())
+        m_resort.start();
+}
+
+void jobsProxyModel::forwardChanges()
+{
+    m_forward.stop();
+    if (m_announceLayout) {
+        // Nothing moves: the views only ask for every row again, which costs
+        // one pass however many rows changed.
+        m_announceLayout = false;
+        m_changedIds.clear();
+        emit layoutAboutToBeChanged();
+        emit layoutChanged();
+        return;
+    }
+    const QSet<int> ids = std::move(m_changedIds);
+    m_changedIds.clear();
+    if (!m_jobs)
+        return;
+    QHash<QModelIndex, QVector<int>> rowsByParent;
+    for (int id : ids) {
+        const QModelIndex shown = mapFromSource(m_jobs->indexOfJob(id));
+        if (shown.isValid())
+            rowsByParent[shown.parent()].append(shown.row());
+    }
+    for (auto it = rowsByParent.begin(); it != rowsByParent.end(); ++it) {
+        QVector<int> &rows = it.value();
+        std::sort(rows.begin(), rows.end());
+        const int lastColumn = columnCount(it.key()) - 1;
+        int first = 0;
+        while (first < rows.size()) {
+            int last = first;
+            while (last + 1 < rows.size() && rows.at(last + 1) == rows.at(last) + 1)
+                ++last;
+            emit dataChanged(index(rows.at(first), 0, it.key()), index(rows.at(last), lastColumn, it.key()));
+            first = last + 1;
+        }
+    }
+}
+
+void jobsProxyModel::applyPendingResort()
+{
+    m_resort.stop();
+    const bool refilter = m_refilterPending;
+    const bool resort = m_resortPending;
+    m_refilterPending = m_resortPending = false;
+    // Filtering row by row would announce each row that comes or goes on
+    // its own, and every such notice walks all persistent indexes (one per
+    // open folder); filtering everything again under one layout change
+    // costs one walk and sorts as it goes.
+    if (refilter)
+        invalidate();
+    if (resort && !refilter && QSortFilterProxyModel::sortColumn() >= 0)
+        QSortFilterProxyModel::sort(QSortFilterProxyModel::sortColumn(), sortOrder());
 }
 
 void jobsProxyModel::setStatusFilter(int mask)
@@ -323,16 +448,15 @@ bool jobsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePa
         if (!m_userFilter.isEmpty()
             && jobsBaseModel::ownerDisplayName(QString::fromUtf8(item->getOwner())) != m_userFilter)
             return false;
-        const QString none = tr("None");
         if (!m_groupFilter.isEmpty()) {
             const QString project = QString::fromUtf8(item->getProject());
-            if (m_groupFilter == none ? !project.isEmpty() : project != m_groupFilter)
+            if (m_groupFilter == tr("None") ? !project.isEmpty() : project != m_groupFilter)
                 return false;
         }
         if (!m_departmentFilter.isEmpty()) {
             const QString department = QString::fromUtf8(item->getDepartment());
-            if (m_departmentFilter == none ? !department.isEmpty()
-                                           : department != m_departmentFilter)
+            if (m_departmentFilter == tr("None") ? !department.isEmpty()
+                                                 : department != m_departmentFilter)
                 return false;
         }
         if (!m_poolFilter.isEmpty()

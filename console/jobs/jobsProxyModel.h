@@ -4,6 +4,7 @@
 
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 
 class job;
 class jobsBaseModel;
@@ -11,6 +12,11 @@ class jobsBaseModel;
 // One queue view's window on the jobs model: the view's own columns, its
 // bar's filters (status, engine, owner, project, department, pools, search
 // text, whether folders are filtered too) and sorting by job values.
+//
+// Rows added or removed in the model show or go at once. A live change of a
+// job's values that bears on the sort order or the filters takes effect
+// with the next re-sort, a quarter second after the first such change: one
+// pass for a whole burst of updates instead of one per changed row.
 class jobsProxyModel : public HeaderColumnsProxyModel
 {
     Q_OBJECT
@@ -53,6 +59,13 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // How long live changes wait before the rows they touch are sorted and
+    // filtered again (250 ms unless set otherwise).
+    void setResortDelay(int ms);
+    int resortDelay() const { return m_resort.interval(); }
+    // Sorts and filters again now whatever live changes are waiting for.
+    void applyPendingResort();
+
     // The job behind a proxy index.
     job *jobAt(const QModelIndex &proxyIndex) const;
 
@@ -72,6 +85,8 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    void forwardChanges();
     QVariant sortValue(const job *item) const;
     QVariant attributeValue(const job *item, const QString &name) const;
     bool jobMatches(const job *item, const QString &text) const;
@@ -103,4 +118,16 @@ private:
     int m_shownColumns = 0;
     int m_extraColumns = 0;
     void setShownColumns(int count);
+
+    QTimer m_resort;
+    bool m_refilterPending = false;
+    bool m_resortPending = false;
+    QMetaObject::Connection m_dataConnection;
+    // Changed rows the proxy announces itself, by job id, at the end of
+    // the event-loop turn that brought them; past a few dozen, one layout
+    // change stands for them all.
+    QTimer m_forward;
+    QSet<int> m_changedIds;
+    bool m_forwardsChanges = false;
+    bool m_announceLayout = false;
 };

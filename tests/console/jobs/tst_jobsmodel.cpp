@@ -428,8 +428,8 @@ void TestJobsModel::updatesBatchedPerRange()
         model.updateJob(makeJob(id, 0, 0, 2));
     QCOMPARE(updated.count(), 6);
     QCOMPARE(changed.count(), 0);
-    QCoreApplication::processEvents();
-    QCOMPARE(changed.count(), 2);
+    // The notices go out on their own a moment later, together.
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 2000);
     QSet<QPair<int, int>> ranges;
     for (const QList<QVariant> &args : changed) {
         const QModelIndex top = args.at(0).toModelIndex();

@@ -58,6 +58,21 @@ struct Fixture
         model.storeIncoming(item);
     }
 
+    // Sends what the model and the proxy hold back for a moment.
+    void settle()
+    {
+        model.flushPendingChanges();
+        proxy.applyPendingResort();
+    }
+
+    QList<int> rootIds() const
+    {
+        QList<int> ids;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            ids.append(proxy.jobAt(proxy.index(row, 0))->getJobId());
+        return ids;
+    }
+
     QList<int> visibleIds(const QModelIndex &parent = QModelIndex()) const
     {
         QList<int> ids;
@@ -88,6 +103,7 @@ private slots:
     void sortOrders();
     void columnsAndCounts();
     void liveUpdateRefilters();
+    void liveUpdateResortsLater();
 };
 
 void TestJobsProxy::filters_data()
@@ -227,7 +243,7 @@ void TestJobsProxy::liveUpdateRefilters()
     QCOMPARE(fixture.visibleIds(), (QList<int>{1, 10, 2}));
     job *update = makeJob(10, 1, 0, 1024);
     fixture.model.updateJob(update);
-    QCoreApplication::processEvents();
+    fixture.settle();
     QCOMPARE(fixture.visibleIds(), (QList<int>{1, 2}));
     fixture.model.addJob(makeJob(5, 2, 0, 1));
     QCOMPARE(fixture.visibleIds(), (QList<int>{1, 2, 5}));
@@ -238,7 +254,7 @@ void TestJobsProxy::liveUpdateRefilters()
     job *locked = makeJob(5, 1, 0, 1);
     locked->setLocked(true);
     fixture.model.updateJob(locked);
-    QCoreApplication::processEvents();
+    fixture.settle();
     QCOMPARE(fixture.visibleIds(), (QList<int>{1, 2}));
 
     // A search finds a job in a folder once it is renamed to match.
@@ -249,8 +265,43 @@ void TestJobsProxy::liveUpdateRefilters()
     renamed->setName("the target");
     renamed->setProgress(100); // the folder's own values stay as they were
     fixture.model.updateJob(renamed);
-    QCoreApplication::processEvents();
+    fixture.settle();
     QCOMPARE(fixture.visibleIds(), (QList<int>{2, 21}));
+}
+
+void TestJobsProxy::liveUpdateResortsLater()
+{
+    Fixture fixture;
+    fixture.proxy.setStatusFilter(0x7fffff & ~jobsProxyModel::ArchivedBit);
+    fixture.proxy.sort(0, Qt::AscendingOrder);
+    QCOMPARE(fixture.rootIds(), (QList<int>{1, 2, 30}));
+
+    // A renamed row shows its new name at once and moves with the re-sort.
+    job *renamed = makeJob(30, 0, 0, 2);
+    renamed->setName("a first");
+    fixture.model.updateJob(renamed);
+    fixture.model.flushPendingChanges();
+    QCOMPARE(fixture.proxy.index(2, 0).data().toString(), QStringLiteral("a first"));
+    QCOMPARE(fixture.rootIds(), (QList<int>{1, 2, 30}));
+    fixture.proxy.applyPendingResort();
+    QCOMPARE(fixture.rootIds(), (QList<int>{30, 1, 2}));
+
+    // An added row shows at once; it is in its place after the re-sort.
+    QVERIFY(fixture.model.addJob(makeJob(40, 0, 0, 1)));
+    QVERIFY(fixture.rootIds().contains(40));
+    QCOMPARE(fixture.rootIds().size(), 4);
+    fixture.settle();
+    QCOMPARE(fixture.rootIds(), (QList<int>{30, 1, 2, 40}));
+
+    // Left alone, the re-sort comes by itself.
+    job *again = makeJob(30, 0, 0, 2);
+    again->setName("job 31");
+    fixture.model.updateJob(again);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.rootIds(), (QList<int>{1, 2, 30, 40}), 3000);
+
+    // A removed row goes at once.
+    fixture.model.removeJob(2);
+    QCOMPARE(fixture.rootIds(), (QList<int>{1, 30, 40}));
 }
 
 int runJobsProxyTests(int argc, char **argv)
