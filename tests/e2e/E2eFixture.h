@@ -1,0 +1,63 @@
+#pragma once
+
+#include <SimFarm.h>
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class Console;
+class SimDispatcherServer;
+class SimTemplates;
+
+// A scripted dispatcher on loopback with a generated farm, and a real
+// console connected to it through the connect dialog. The mismatch checks
+// answer an empty text while what the console shows agrees with the farm,
+// else the first difference, so that they can be polled with QTRY_COMPARE.
+class E2eFixture
+{
+public:
+    E2eFixture();
+    ~E2eFixture();
+
+    // Generates the farm and starts listening; false with the reason.
+    bool start(const SimFarmSettings &settings, QString *error);
+    SimFarm &farm() { return m_farm; }
+    SimDispatcherServer *server() const { return m_server.get(); }
+    Console *console() const { return m_console.get(); }
+
+    // Fills the connect dialog as a user would and starts the connection
+    // (jobs, hosts and logs flows); `forceResync` is the dialog's box that
+    // asks for the whole queue instead of the changes since the cache.
+    void connectConsole(bool forceResync = true);
+    // Connected, with every step done and nothing left pending.
+    bool waitConnected(int timeoutMs = 30000);
+    // Ends the link from the console and waits until both sides know it.
+    bool disconnectConsole(int timeoutMs = 10000);
+
+    // Runs the event loop until the condition holds or the time is up. Both
+    // peers live in this thread: unlike QTest's waits, this one never
+    // sleeps, so a download's many round trips do not each wait out a sleep.
+    static bool waitFor(const std::function<bool()> &condition, int timeoutMs);
+
+    // Message boxes the console raised (kind, text); each was answered Yes
+    // or Ok.
+    QStringList boxes() const;
+
+    QString jobsMismatch() const;
+    QString instancesMismatch() const;
+    QString hostsMismatch() const;
+    QString logsMismatch() const;
+    QString poolsMismatch() const;
+    // All of the above, the first difference found.
+    QString mismatch() const;
+
+private:
+    std::unique_ptr<SimTemplates> m_templates;
+    SimFarm m_farm;
+    std::unique_ptr<SimDispatcherServer> m_server;
+    std::unique_ptr<Console> m_console;
+};

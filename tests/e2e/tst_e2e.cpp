@@ -1,0 +1,438 @@
+#include "tst_e2e.h"
+
+#include "ModalDialogDriver.h"
+#include "TestProfile.h"
+
+#include <Console.h>
+#include <ConsoleStartup.h>
+#include <JobFolderView.h>
+#include <JobView.h>
+#include <JobViewHolder.h>
+#include <QHFTCPSocket.h>
+#include <SimDispatcherServer.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <jobs/jobsProxyModel.h>
+#include <nodes/instancesBaseModel.h>
+#include <rclientlib/RServerStatus.h>
+#include <reports/logsBaseModel.h>
+#include <rtemplate/RManager.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace RClientLib;
+
+namespace {
+
+constexpr int Timeout = 10000;
+
+SimFarmSettings farmSettings()
+{
+    SimFarmSettings settings;
+    settings.seed = 11;
+    settings.jobs = 300;
+    settings.hosts = 20;
+    settings.logs = 300;
+    settings.pools = 3;
+    settings.maxChunksPerJob = 8;
+    return settings;
+}
+
+RJob newJob(int parentId, const QByteArray &name)
+{
+    RJob record;
+    record.setParentId(parentId);
+    record.setName(name);
+    record.setOwner("admin");
+    record.setPriority(50);
+    return record;
+}
+
+} // namespace
+
+void tst_E2e::initTestCase()
+{
+    ConsoleStartup::applySettingsIdentity();
+    qputenv("ROVANE_NO_KEYRING", "1");
+}
+
+void tst_E2e::init()
+{
+    QSettings().clear();
+    QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
+    QSettings().sync();
+    QDir(Console::userDataFolder()).removeRecursively();
+    RTemplateEngine::RManager::getUniqueClass()->clear();
+    fixture.reset(new E2eFixture);
+    QString error;
+    QVERIFY2(fixture->start(farmSettings(), &error), qPrintable(error));
+    fixture->connectConsole();
+    QVERIFY(fixture->waitConnected());
+    QCOMPARE(fixture->mismatch(), QString());
+}
+
+void tst_E2e::cleanup()
+{
+    delete holder;
+    holder = nullptr;
+    fixture.reset();
+}
+
+int tst_E2e::pickJob(const QList<int> &except) const
+{
+    SimFarm &farm = fixture->farm();
+    for (int id : farm.jobIds()) {
+        const RJob record = farm.job(id);
+        if (record.getJobType() == 0 && !record.getLocked() && !record.getPaused()
+            && !record.getArchivied() && record.getStatus() < SimFarm::JobCompleted
+            && !except.contains(id))
+            return id;
+    }
+    return 0;
+}
+
+int tst_E2e::pickFolderWithChildren() const
+{
+    SimFarm &farm = fixture->farm();
+    for (int id : farm.jobIds())
+        if (farm.isFolder(id) && !farm.childrenOf(id).isEmpty())
+            return id;
+    return 0;
+}
+
+void tst_E2e::runAction(const QString &key, const QList<int> &selection,
+                        const QStringList &presses, bool callerAnswers)
+{
+    if (!holder) {
+        holder = new JobViewHolder(1);
+        holder->restoreState(nullptr);
+        holder->resize(1200, 600);
+    }
+    holder->view()->proxy()->setStatusFilter(JobViewHolder::UnfilteredStatus);
+    holder->clearSelection();
+    for (int id : selection)
+        holder->addJobToSelection(id);
+    ModalDialogDriver driver;
+    driver.setCloseUnexpected(!callerAnswers);
+    for (const QString &press : presses)
+        driver.pressButton(press);
+    holder->view()->jobsActions(key);
+    QVERIFY2(driver.waitUntilDone(), qPrintable(driver.errors().join(QLatin1String("; "))));
+    QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join(QLatin1String("; "))));
+}
+
+// The whole farm comes through the connection steps: every job in its
+// folder with its name and status, every instance under its host, the
+// event log and the pools.
+void tst_E2e::handshakeShowsTheFarm()
+{
+    SimFarm &farm = fixture->farm();
+    Console *console = fixture->console();
+    // The farm is one worth comparing: folders, hosts of several instances.
+    QVERIFY(farm.folderCount() > 0);
+    QVERIFY(farm.jobCount() >= 300);
+    QCOMPARE(farm.hostAddresses().size(), 20);
+    QVERIFY(farm.nodeCount() > 20);
+    QCOMPARE(farm.logs().size(), 300);
+    QCOMPARE(farm.pools().size(), 3);
+    QVERIFY(!farm.childrenOf(pickFolderWithChildren()).isEmpty());
+
+    QCOMPARE(fixture->jobsMismatch(), QString());
+    QCOMPARE(fixture->instancesMismatch(), QString());
+    QCOMPARE(fixture->hostsMismatch(), QString());
+    QCOMPARE(fixture->logsMismatch(), QString());
+    QCOMPARE(fixture->poolsMismatch(), QString());
+    QCOMPARE(console->serverStatus->getNumOfJobs(), farm.jobCount());
+    QCOMPARE(fixture->boxes(), QStringList());
+}
+
+void tst_E2e::liveJobChanges()
+{
+    SimFarm &farm = fixture->farm();
+    jobsBaseModel *model = fixture->console()->jobsModel;
+
+    // Status and progress of a job.
+    const int running = pickJob();
+    QVERIFY(running);
+    farm.mutableJob(running)->setStatus(SimFarm::JobRunning);
+    farm.mutableJob(running)->setProgress(42.5);
+    farm.touchJob(running);
+    QTRY_COMPARE_WITH_TIMEOUT(model->findJob(running)->getProgress(), 42.5, Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->jobsMismatch(), QString(), Timeout);
+
+    // A new job in a folder, and a new folder.
+    const int folder = pickFolderWithChildren();
+    QVERIFY(folder);
+    const int added = farm.addJob(newJob(folder, "e2e added"), 3);
+    const int newFolder = farm.addFolder(-1, "e2e folder", 50, "admin");
+    QTRY_VERIFY_WITH_TIMEOUT(model->hasJob(added) && model->hasJob(newFolder), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->jobsMismatch(), QString(), Timeout);
+    QCOMPARE(model->findJob(added)->getParentId(), folder);
+
+    // A job moved into the new folder, and the folder moved under another.
+    QVERIFY(farm.moveJob(running, newFolder));
+    QVERIFY(farm.moveJob(newFolder, folder));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->jobsMismatch(), QString(), Timeout);
+    QCOMPARE(model->indexOfJob(running).parent(), model->indexOfJob(newFolder));
+
+    // A plain job and a whole folder removed.
+    const int plain = pickJob({running, added});
+    const QList<int> removed = farm.removeJobs({plain, folder});
+    QVERIFY(removed.contains(running) && removed.contains(added) && removed.size() > 4);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->jobsMismatch(), QString(), Timeout);
+    for (int id : removed)
+        QVERIFY(!model->hasJob(id));
+    QCOMPARE(fixture->boxes(), QStringList());
+}
+
+void tst_E2e::liveInstanceChanges()
+{
+    SimFarm &farm = fixture->farm();
+    const QStringList addresses = farm.hostAddresses();
+    QString shared;
+    QString single;
+    for (const QString &address : addresses) {
+        const int count = farm.nodesOfHost(address).size();
+        if (count > 1 && shared.isEmpty())
+            shared = address;
+        if (count == 1 && single.isEmpty())
+            single = address;
+    }
+    QVERIFY(!shared.isEmpty() && !single.isEmpty());
+
+    // A status change.
+    const int changed = farm.nodesOfHost(shared).first();
+    farm.mutableNode(changed)->setStatus(SimFarm::NodePaused);
+    farm.mutableNode(changed)->setStatusDescription("Paused");
+    farm.touchNode(changed);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->instancesMismatch(), QString(), Timeout);
+
+    // One instance of a shared host moves to the single host's address:
+    // both hosts stay, their instances swap one.
+    const RNode target = farm.node(farm.nodesOfHost(single).first());
+    RNode *moved = farm.mutableNode(changed);
+    moved->setHostIP(target.getHostIP());
+    moved->setHostName(target.getHostName());
+    farm.touchNode(changed);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->instancesMismatch() + fixture->hostsMismatch(), QString(),
+                              Timeout);
+    QCOMPARE(farm.nodesOfHost(single).size(), 2);
+
+    // The last instance of a host moves to an address no host has: the old
+    // host goes and a new one comes.
+    const QString lastOfHost = [&]() {
+        for (const QString &address : farm.hostAddresses())
+            if (farm.nodesOfHost(address).size() == 1)
+                return address;
+        return QString();
+    }();
+    QVERIFY(!lastOfHost.isEmpty());
+    const int lonely = farm.nodesOfHost(lastOfHost).first();
+    farm.mutableNode(lonely)->setHostIP("127.0.9.9");
+    farm.mutableNode(lonely)->setHostName("render-moved");
+    farm.touchNode(lonely);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->instancesMismatch() + fixture->hostsMismatch(), QString(),
+                              Timeout);
+    QVERIFY(!farm.hostAddresses().contains(lastOfHost));
+
+    // Instances added on a known host and on a new one, one removed.
+    RNode extra = farm.node(farm.nodesOfHost(shared).first());
+    extra.setInstanceName(extra.getHostName() + "_9");
+    const int onKnownHost = farm.addNode(extra);
+    extra.setHostIP("127.0.9.10");
+    extra.setHostName("render-new");
+    extra.setInstanceName("render-new_0");
+    const int onNewHost = farm.addNode(extra);
+    QVERIFY(farm.removeNode(farm.nodesOfHost(single).first()));
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->instancesMismatch() + fixture->hostsMismatch(), QString(),
+                              Timeout);
+    QVERIFY(fixture->console()->instancesModel->hasInstance(onKnownHost));
+    QVERIFY(fixture->console()->instancesModel->hasInstance(onNewHost));
+    QCOMPARE(fixture->boxes(), QStringList());
+}
+
+void tst_E2e::liveEventLogAndPools()
+{
+    SimFarm &farm = fixture->farm();
+    Console *console = fixture->console();
+
+    for (int i = 0; i < 5; ++i)
+        farm.addLog(1, "e2e entry " + QByteArray::number(i), pickJob());
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->logsMismatch(), QString(), Timeout);
+    QCOMPARE(console->logsModel->rowCount(), 305);
+
+    farm.clearLogs();
+    farm.addLog(2, "after the clearing");
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->logsMismatch(), QString(), Timeout);
+    QCOMPARE(console->logsModel->rowCount(), 1);
+
+    // Pools changed on the dispatcher come with the pools resync.
+    QVector<RPool> pools = farm.pools();
+    pools.removeLast();
+    pools.first().setName("e2e renamed");
+    pools.first().addNode("render-x_0", "127.0.9.20");
+    farm.setPools(pools);
+    console->resyncPools();
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->poolsMismatch(), QString(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!console->poolsTransferRunning, Timeout);
+    QCOMPARE(fixture->boxes(), QStringList());
+}
+
+void tst_E2e::logsDownloadKeepsLiveEntries_data()
+{
+    QTest::addColumn<bool>("resync");
+    QTest::newRow("resync") << true;
+    QTest::newRow("connection steps") << false;
+}
+
+// Entries the dispatcher adds while the console downloads the event log
+// (again, or in the connection's logs step) are shown once the download is
+// done, once each.
+void tst_E2e::logsDownloadKeepsLiveEntries()
+{
+    QFETCH(bool, resync);
+    SimFarm &farm = fixture->farm();
+    Console *console = fixture->console();
+    farm.addLog(1, "before the download");
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->logsMismatch(), QString(), Timeout);
+
+    // Partway through the download, the farm logs more.
+    int pendingThen = -1;
+    const QMetaObject::Connection watch =
+        connect(console->socket, &QHFTCPSocket::messageReady, this, [&]() {
+            if (pendingThen >= 0 || console->logsModel->pendingCount() <= 10)
+                return;
+            pendingThen = console->logsModel->pendingCount();
+            farm.addLog(1, "during the download");
+            farm.addLog(2, "during the download, again");
+        });
+    if (resync) {
+        console->actionRefreshLogs();
+        QVERIFY(console->logsTransferRunning);
+        QVERIFY(E2eFixture::waitFor([console]() { return !console->logsTransferRunning; },
+                                    Timeout));
+    } else {
+        QVERIFY(fixture->disconnectConsole());
+        fixture->connectConsole();
+        QVERIFY(fixture->waitConnected());
+    }
+    disconnect(watch);
+    QVERIFY(pendingThen > 10 && pendingThen < farm.logs().size() - 2);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->logsMismatch(), QString(), Timeout);
+    QCOMPARE(console->logsModel->rowCount(), 303);
+    QCOMPARE(fixture->boxes(), QStringList());
+}
+
+// The user's job actions go to the dispatcher, which changes the farm and
+// tells the console; both sides end up agreeing.
+void tst_E2e::jobActions()
+{
+    SimFarm &farm = fixture->farm();
+    jobsBaseModel *model = fixture->console()->jobsModel;
+    const int first = pickJob();
+    const int second = pickJob({first});
+    QVERIFY(first && second);
+
+    runAction(QStringLiteral("jobPause"), {first, second});
+    QTRY_VERIFY_WITH_TIMEOUT(farm.job(first).getPaused() && farm.job(second).getPaused(), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->jobsMismatch(), QString(), Timeout);
+    QVERIFY(model->findJob(first)->getPaused());
+
+    runAction(QStringLiteral("jobResume"), {first});
+    QTRY_VERIFY_WITH_TIMEOUT(!farm.job(first).getPaused(), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->jobsMismatch(), QString(), Timeout);
+    QVERIFY(!model->findJob(first)->getPaused());
+    QVERIFY(model->findJob(second)->getPaused());
+
+    // Moving both into a folder picked in the folder chooser.
+    const int target = farm.addFolder(-1, "e2e target", 50, "admin");
+    QTRY_VERIFY_WITH_TIMEOUT(model->hasJob(target), Timeout);
+    bool picked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&]() {
+        auto *chooser = qobject_cast<JobFolderView *>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        poll.stop();
+        QTreeView *tree = chooser->tree();
+        tree->expandAll();
+        for (QModelIndex index = tree->model()->index(0, 0); index.isValid();
+             index = tree->indexBelow(index)) {
+            if (index.data().toString() == QLatin1String("e2e target")) {
+                tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect
+                                                          | QItemSelectionModel::Rows);
+                picked = chooser->okButton()->isEnabled();
+                break;
+            }
+        }
+        if (picked)
+            chooser->accept();
+        else
+            chooser->reject();
+    });
+    poll.start();
+    runAction(QStringLiteral("moveJobs"), {first, second}, {}, true);
+    QVERIFY(picked);
+    QTRY_VERIFY_WITH_TIMEOUT(farm.job(first).getParentId() == target
+                                 && farm.job(second).getParentId() == target,
+                             Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->jobsMismatch(), QString(), Timeout);
+    QCOMPARE(model->indexOfJob(first).parent(), model->indexOfJob(target));
+
+    // Deleting one after the question.
+    runAction(QStringLiteral("jobDelete"), {first}, {QStringLiteral("Yes")});
+    QTRY_VERIFY_WITH_TIMEOUT(!farm.hasJob(first), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->jobsMismatch(), QString(), Timeout);
+    QVERIFY(!model->hasJob(first));
+    QCOMPARE(fixture->boxes(), QStringList());
+}
+
+// After a disconnection the console keeps its queue cache; the next
+// connection asks only for the changes since, and ends up with the farm's
+// queue.
+void tst_E2e::reconnectFromQueueCache()
+{
+    SimFarm &farm = fixture->farm();
+    Console *console = fixture->console();
+    QVERIFY(fixture->disconnectConsole());
+    QVERIFY(QFile::exists(Console::userDataFile(QStringLiteral("queue.xml"))));
+    // The cache is stamped with the console's clock, in whole seconds; the
+    // dispatcher sends what changed after it.
+    const qint64 cacheTime = console->jobsModel->lastUpdateTime();
+    QVERIFY(cacheTime > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > cacheTime, Timeout);
+
+    farm.advanceClock();
+    const int changed = pickJob();
+    farm.mutableJob(changed)->setStatus(SimFarm::JobRunning);
+    farm.mutableJob(changed)->setProgress(12.5);
+    farm.touchJob(changed);
+    const int folder = pickFolderWithChildren();
+    const int added = farm.addJob(newJob(folder, "added while away"));
+    const int moved = pickJob({changed});
+    QVERIFY(farm.moveJob(moved, folder) || farm.job(moved).getParentId() == folder);
+    const int gone = pickJob({changed, moved});
+    farm.removeJobs({gone});
+    const int expectedUpdates = farm.jobsChangedSince(cacheTime).size();
+
+    fixture->connectConsole(false);
+    QVERIFY(fixture->waitConnected());
+    QCOMPARE(fixture->jobsMismatch(), QString());
+    QCOMPARE(fixture->mismatch(), QString());
+    // Only the changes came, not the whole queue.
+    QVERIFY(expectedUpdates > 0);
+    QCOMPARE(console->serverStatus->getNumOfUpdatedJobs(), expectedUpdates);
+    QCOMPARE(console->jobsReceived, expectedUpdates);
+    QVERIFY(console->jobsModel->hasJob(added));
+    QVERIFY(!console->jobsModel->hasJob(gone));
+    QCOMPARE(fixture->boxes(), QStringList());
+}
+
+ROVANE_TEST_MAIN(tst_E2e)
