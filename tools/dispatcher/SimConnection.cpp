@@ -196,7 +196,15 @@ void SimConnection::onTransferAck(const SimRequest &request)
         log(QStringLiteral("acknowledgement %1 without a download; ignored").arg(request.code));
         return;
     }
-    if (it->next < it->items.size()) {
+    if (it->render) {
+        while (it->next < it->ids.size()) {
+            const QByteArray item = it->render(it->ids.at(it->next++));
+            if (!item.isEmpty()) {
+                send(it->itemCode, item);
+                return;
+            }
+        }
+    } else if (it->next < it->items.size()) {
         send(it->itemCode, it->items.at(it->next++));
         return;
     }

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 class QTcpSocket;
 class SimDispatcherServer;
 class SimFarm;
@@ -83,12 +85,25 @@ private slots:
 private:
     struct Transfer
     {
+        Transfer(int item = 0, int end = 0, const QByteArray &endText = QByteArray(),
+                 const QList<QByteArray> &records = {}, int first = 0)
+            : itemCode(item), endCode(end), endPayload(endText), items(records), next(first)
+        {
+        }
         int itemCode = 0;
         int endCode = 0;
         QByteArray endPayload;
         QList<QByteArray> items;
         int next = 0;
+        // Instead of items: records rendered as they are sent, so that a
+        // download carries what the farm holds then, as the live messages
+        // sent meanwhile assume; an empty rendering (the record is gone) is
+        // skipped.
+        QList<int> ids;
+        std::function<QByteArray(int id)> render;
     };
+    // A download of the farm's jobs of those ids, rendered as they are sent.
+    static Transfer liveJobs(SimFarm *farm, int itemCode, int endCode, const QList<int> &ids);
 
     void handleFrame(const PeerFrameCodec::Frame &frame);
     void log(const QString &line) const;

@@ -297,20 +297,27 @@ void SimConnection::onPools(const SimRequest &)
     startTransfer(MC::PoolsAck, MC::PoolsBegin, number(transfer.items.size()) + '\n', transfer);
 }
 
+SimConnection::Transfer SimConnection::liveJobs(SimFarm *farm, int itemCode, int endCode, const QList<int> &ids)
+{
+    Transfer transfer{itemCode, endCode};
+    transfer.ids = ids;
+    transfer.render = [farm](int id) { return farm->hasJob(id) ? farm->job(id).Marshall() : QByteArray(); };
+    return transfer;
+}
+
 void SimConnection::onHosts(const SimRequest &)
 {
-    Transfer transfer{MC::HostsItem, MC::HostsEnd, QByteArray(), {}, 0};
-    for (int id : farm()->nodeIds())
-        transfer.items << farm()->node(id).Marshall();
-    startTransfer(MC::HostsAck, MC::HostsBegin, number(transfer.items.size()) + '\n', transfer);
+    SimFarm *nodes = farm();
+    Transfer transfer{MC::HostsItem, MC::HostsEnd};
+    transfer.ids = nodes->nodeIds();
+    transfer.render = [nodes](int id) { return nodes->hasNode(id) ? nodes->node(id).Marshall() : QByteArray(); };
+    startTransfer(MC::HostsAck, MC::HostsBegin, number(transfer.ids.size()) + '\n', transfer);
 }
 
 void SimConnection::onJobs(const SimRequest &)
 {
-    Transfer transfer{MC::JobsItem, MC::JobsEnd, QByteArray(), {}, 0};
-    for (int id : farm()->jobIds())
-        transfer.items << farm()->job(id).Marshall();
-    startTransfer(MC::JobsAck, MC::JobsBegin, number(transfer.items.size()) + '\n', transfer);
+    const Transfer transfer = liveJobs(farm(), MC::JobsItem, MC::JobsEnd, farm()->jobIds());
+    startTransfer(MC::JobsAck, MC::JobsBegin, number(transfer.ids.size()) + '\n', transfer);
 }
 
 void SimConnection::onJobsSince(const SimRequest &request)
@@ -320,20 +327,17 @@ void SimConnection::onJobsSince(const SimRequest &request)
     if (!ok || since < farm()->startTime()) {
         // A cache from before this dispatcher started (or no time at all):
         // the whole queue follows the full download's items and end.
-        Transfer transfer{MC::JobsItem, MC::JobsEnd, QByteArray(), {}, 0};
-        for (int id : farm()->jobIds())
-            transfer.items << farm()->job(id).Marshall();
-        startTransfer(MC::JobsAck, MC::JobsUpdateBegin, "-1\n\n", transfer);
+        startTransfer(MC::JobsAck, MC::JobsUpdateBegin, "-1\n\n",
+                      liveJobs(farm(), MC::JobsItem, MC::JobsEnd, farm()->jobIds()));
         return;
     }
-    Transfer transfer{MC::JobsUpdateItem, MC::JobsUpdateEnd, QByteArray(), {}, 0};
-    for (int id : farm()->jobsChangedSince(since))
-        transfer.items << farm()->job(id).Marshall();
+    const Transfer transfer =
+        liveJobs(farm(), MC::JobsUpdateItem, MC::JobsUpdateEnd, farm()->jobsChangedSince(since));
     QByteArrayList removed;
     for (int id : farm()->jobsRemovedSince(since))
         removed << number(id);
     startTransfer(MC::UpdateAck, MC::JobsUpdateBegin,
-                  number(transfer.items.size()) + '\n' + removed.join(',') + '\n', transfer);
+                  number(transfer.ids.size()) + '\n' + removed.join(',') + '\n', transfer);
 }
 
 void SimConnection::onLogs(const SimRequest &)
