@@ -407,7 +407,12 @@ bool instancesBaseModel::addNodeRecord(const QList<QByteArray> &fields)
     if (fields.size() < 2)
         return false;
     instance *node = newInstance(fields);
-    addInstance(node);
+    // During a download the rows are replaced by what it brings; a new
+    // instance goes with it (a later record of the same id wins).
+    if (m_transferRunning)
+        addPendingInstance(node);
+    else
+        addInstance(node);
     return node != nullptr;
 }
 
