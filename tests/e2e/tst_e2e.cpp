@@ -329,6 +329,71 @@ void tst_E2e::logsDownloadKeepsLiveEntries()
     QCOMPARE(fixture->boxes(), QStringList());
 }
 
+void tst_E2e::liveChangesDuringResync_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::newRow("jobs") << QStringLiteral("jobs");
+    QTest::newRow("instances") << QStringLiteral("instances");
+}
+
+// Changes the dispatcher announces while the console downloads a family
+// again are not lost when the download ends.
+void tst_E2e::liveChangesDuringResync()
+{
+    QFETCH(QString, family);
+    SimFarm &farm = fixture->farm();
+    Console *console = fixture->console();
+    const bool jobs = family == QLatin1String("jobs");
+    const int firstJob = pickJob();
+    const int lastJob = [&]() {
+        int last = 0;
+        for (int id : farm.jobIds())
+            if (farm.job(id).getJobType() == 0 && id != firstJob)
+                last = id;
+        return last;
+    }();
+    const int folder = pickFolderWithChildren();
+    const int firstNode = farm.nodeIds().first();
+    const int lastNode = farm.nodeIds().last();
+
+    int receivedThen = -1;
+    const QMetaObject::Connection watch =
+        connect(console->socket, &QHFTCPSocket::messageReady, this, [&]() {
+            const int received = jobs ? console->jobsModel->incomingCount()
+                                      : console->instancesModel->pendingCount();
+            if (receivedThen >= 0 || received <= 5)
+                return;
+            receivedThen = received;
+            if (jobs) {
+                farm.mutableJob(firstJob)->setStatus(SimFarm::JobRunning);
+                farm.mutableJob(firstJob)->setProgress(66);
+                farm.touchJob(firstJob);
+                farm.addJob(newJob(folder, "added during the resync"));
+                QVERIFY(farm.moveJob(firstJob, folder));
+                farm.removeJobs({lastJob});
+            } else {
+                farm.mutableNode(firstNode)->setStatus(SimFarm::NodePaused);
+                farm.touchNode(firstNode);
+                RNode extra = farm.node(firstNode);
+                extra.setInstanceName("added during the resync");
+                farm.addNode(extra);
+                farm.removeNode(lastNode);
+            }
+        });
+    if (jobs)
+        console->actionRefreshJobs();
+    else
+        console->actionRefreshHosts();
+    QVERIFY(E2eFixture::waitFor(
+        [&]() { return !console->jobsTransferRunning && !console->hostsTransferRunning; },
+        Timeout));
+    disconnect(watch);
+    QVERIFY(receivedThen > 5);
+    QVERIFY(receivedThen < (jobs ? farm.jobCount() : farm.nodeCount()) - 1);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->mismatch(), QString(), Timeout);
+    QCOMPARE(fixture->boxes(), QStringList());
+}
+
 // The user's job actions go to the dispatcher, which changes the farm and
 // tells the console; both sides end up agreeing.
 void tst_E2e::jobActions()

@@ -26,6 +26,8 @@ private slots:
     void liveEventLogAndPools();
     void logsDownloadKeepsLiveEntries_data();
     void logsDownloadKeepsLiveEntries();
+    void liveChangesDuringResync_data();
+    void liveChangesDuringResync();
     void jobActions();
     void reconnectFromQueueCache();
 
