@@ -208,7 +208,7 @@ void jobsProxyModel::applyPendingResort()
     // costs one walk and sorts as it goes.
     if (refilter)
         invalidate();
-    if (resort && !refilter && QSortFilterProxyModel::sortColumn() >= 0)
+    else if (resort && QSortFilterProxyModel::sortColumn() >= 0)
         QSortFilterProxyModel::sort(QSortFilterProxyModel::sortColumn(), sortOrder());
 }
 

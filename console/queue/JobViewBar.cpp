@@ -250,6 +250,8 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : QWidget(holder), m_holder(holder
         connect(model, &QAbstractItemModel::dataChanged, this, &JobViewBar::scheduleCounters);
         connect(model, &QAbstractItemModel::rowsInserted, this, &JobViewBar::scheduleCounters);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &JobViewBar::scheduleCounters);
+        // The view's proxy filters live changes again in one layout change.
+        connect(model, &QAbstractItemModel::layoutChanged, this, &JobViewBar::scheduleCounters);
     }
     connect(m_ownerCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), holder,
             &JobViewHolder::userFilterChanged);

@@ -104,6 +104,7 @@ private slots:
     void columnsAndCounts();
     void liveUpdateRefilters();
     void liveUpdateResortsLater();
+    void changedRowsReachTheView();
 };
 
 void TestJobsProxy::filters_data()
@@ -302,6 +303,47 @@ void TestJobsProxy::liveUpdateResortsLater()
     // A removed row goes at once.
     fixture.model.removeJob(2);
     QCOMPARE(fixture.rootIds(), (QList<int>{1, 30, 40}));
+}
+
+void TestJobsProxy::changedRowsReachTheView()
+{
+    Fixture fixture;
+    fixture.proxy.setStatusFilter(0x7fffff & ~jobsProxyModel::ArchivedBit);
+    fixture.proxy.sort(0, Qt::AscendingOrder);
+    QSignalSpy changed(&fixture.proxy, &QAbstractItemModel::dataChanged);
+    QSignalSpy layout(&fixture.proxy, &QAbstractItemModel::layoutChanged);
+
+    // A few changed rows are announced one run of rows at a time, over
+    // every column the view shows.
+    job *update = makeJob(30, 0, 0, 2);
+    update->setLocked(true);
+    update->setPriority(90);
+    fixture.model.updateJob(update);
+    fixture.model.flushPendingChanges();
+    QTRY_COMPARE(changed.count(), 1);
+    const QModelIndex top = changed.at(0).at(0).toModelIndex();
+    const QModelIndex bottom = changed.at(0).at(1).toModelIndex();
+    QCOMPARE(fixture.proxy.jobAt(top)->getJobId(), 30);
+    QCOMPARE(bottom.row(), top.row());
+    QCOMPARE(top.column(), 0);
+    QCOMPARE(bottom.column(), fixture.proxy.columnCount() - 1);
+    QCOMPARE(layout.count(), 0);
+
+    // Many changed rows at once make one layout change instead.
+    for (int id = 100; id < 180; ++id)
+        QVERIFY(fixture.model.addJob(makeJob(id, 0, 0, 2)));
+    fixture.settle();
+    changed.clear();
+    layout.clear();
+    for (int id = 100; id < 180; ++id) {
+        job *moved = makeJob(id, 0, 0, 2);
+        moved->setPriority(id % 7);
+        fixture.model.updateJob(moved);
+    }
+    fixture.model.flushPendingChanges();
+    QTRY_COMPARE(layout.count(), 1);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(fixture.rootIds().size(), 83);
 }
 
 int runJobsProxyTests(int argc, char **argv)
