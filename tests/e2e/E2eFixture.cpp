@@ -94,6 +94,15 @@ E2eFixture::~E2eFixture()
         QApplication::restoreOverrideCursor();
 }
 
+void E2eFixture::restartConsole()
+{
+    m_console->disconnectRequested = true;
+    m_console.reset();
+    m_console.reset(new Console);
+    m_console->initialize();
+    m_console->loadQueueCache();
+}
+
 bool E2eFixture::start(const SimFarmSettings &settings, QString *error)
 {
     m_templates.reset(new SimTemplates);

@@ -43,6 +43,10 @@ public:
     // sleeps, so a download's many round trips do not each wait out a sleep.
     static bool waitFor(const std::function<bool()> &condition, int timeoutMs);
 
+    // Closes the console and starts a new one that reads the queue cache
+    // as the program does at start-up.
+    void restartConsole();
+
     // Message boxes the console raised (kind, text); each was answered Yes
     // or Ok.
     QStringList boxes() const;

@@ -459,15 +459,27 @@ void tst_E2e::jobActions()
     QCOMPARE(fixture->boxes(), QStringList());
 }
 
-// After a disconnection the console keeps its queue cache; the next
-// connection asks only for the changes since, and ends up with the farm's
-// queue.
+void tst_E2e::reconnectFromQueueCache_data()
+{
+    QTest::addColumn<bool>("restart");
+    QTest::newRow("same console") << false;
+    QTest::newRow("console restarted") << true;
+}
+
+// After a disconnection the console keeps its queue cache (in memory, and
+// in the file a restarted console reads); the next connection asks only for
+// the changes since, and ends up with the farm's queue.
 void tst_E2e::reconnectFromQueueCache()
 {
+    QFETCH(bool, restart);
     SimFarm &farm = fixture->farm();
-    Console *console = fixture->console();
     QVERIFY(fixture->disconnectConsole());
     QVERIFY(QFile::exists(Console::userDataFile(QStringLiteral("queue.xml"))));
+    if (restart) {
+        fixture->restartConsole();
+        QCOMPARE(fixture->console()->jobsModel->incomingCount(), farm.jobCount());
+    }
+    Console *console = fixture->console();
     // The cache is stamped with the console's clock, in whole seconds; the
     // dispatcher sends what changed after it.
     const qint64 cacheTime = console->jobsModel->lastUpdateTime();

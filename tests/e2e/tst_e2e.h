@@ -29,6 +29,7 @@ private slots:
     void liveChangesDuringResync_data();
     void liveChangesDuringResync();
     void jobActions();
+    void reconnectFromQueueCache_data();
     void reconnectFromQueueCache();
 
 private:
