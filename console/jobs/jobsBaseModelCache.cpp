@@ -15,7 +15,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcJobsModel)
 bool jobsBaseModel::saveCache(const QString &path, const QString &dispatcherAddress,
                               const QString &userName, QString *error)
 {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    // Stamped one second back: the dispatcher sends what changed after the
+    // stamp, and a change later within this same second must still count.
+    const qint64 now = QDateTime::currentSecsSinceEpoch() - 1;
     QString reason;
     // The flags travel with the cache: jobs that did not change since are
     // not sent again, so the cache is their only record.
