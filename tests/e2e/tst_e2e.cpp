@@ -473,6 +473,10 @@ void tst_E2e::reconnectFromQueueCache()
 {
     QFETCH(bool, restart);
     SimFarm &farm = fixture->farm();
+    // The farm's clock only moves with changes: once the wall clock is past
+    // it, the changes below are stamped with the second the cache is
+    // written in.
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > farm.now(), Timeout);
     QVERIFY(fixture->disconnectConsole());
     QVERIFY(QFile::exists(Console::userDataFile(QStringLiteral("queue.xml"))));
     if (restart) {
@@ -481,10 +485,10 @@ void tst_E2e::reconnectFromQueueCache()
     }
     Console *console = fixture->console();
     // The cache is stamped with the console's clock, in whole seconds; the
-    // dispatcher sends what changed after it.
+    // dispatcher sends what changed after the stamp, including changes made
+    // within the second the cache was written.
     const qint64 cacheTime = console->jobsModel->lastUpdateTime();
     QVERIFY(cacheTime > 0);
-    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > cacheTime, Timeout);
 
     farm.advanceClock();
     const int changed = pickJob();
