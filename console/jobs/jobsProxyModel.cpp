@@ -86,6 +86,9 @@ jobsProxyModel::jobsProxyModel(QObject *parent, const HeaderColumnList *columns,
     m_forward.setSingleShot(true);
     m_forward.setInterval(0);
     connect(&m_forward, &QTimer::timeout, this, &jobsProxyModel::forwardChanges);
+    m_placeAdded.setSingleShot(true);
+    m_placeAdded.setInterval(0);
+    connect(&m_placeAdded, &QTimer::timeout, this, &jobsProxyModel::applyPendingResort);
 }
 
 void jobsProxyModel::setSourceModel(QAbstractItemModel *model)
@@ -96,6 +99,9 @@ void jobsProxyModel::setSourceModel(QAbstractItemModel *model)
     m_extraColumns = qMax(0, m_shownColumns - sourceColumns);
     if (m_dataConnection)
         disconnect(m_dataConnection);
+    if (m_rowsConnection)
+        disconnect(m_rowsConnection);
+    m_placeAdded.stop();
     m_resort.stop();
     m_refilterPending = m_resortPending = false;
     m_forward.stop();
@@ -109,9 +115,17 @@ void jobsProxyModel::setSourceModel(QAbstractItemModel *model)
     m_forwardsChanges = m_jobs
                         && disconnect(model, SIGNAL(dataChanged(QModelIndex, QModelIndex, QVector<int>)),
                                       this, SLOT(_q_sourceDataChanged(QModelIndex, QModelIndex, QVector<int>)));
-    if (model)
+    if (model) {
         m_dataConnection = connect(model, &QAbstractItemModel::dataChanged, this,
                                    &jobsProxyModel::sourceDataChanged);
+        m_rowsConnection = connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+            if (QSortFilterProxyModel::sortColumn() < 0)
+                return;
+            m_resortPending = true;
+            if (!m_placeAdded.isActive())
+                m_placeAdded.start();
+        });
+    }
 }
 
 void jobsProxyModel::setResortDelay(int ms)
@@ -199,6 +213,7 @@ void jobsProxyModel::forwardChanges()
 void jobsProxyModel::applyPendingResort()
 {
     m_resort.stop();
+    m_placeAdded.stop();
     const bool refilter = m_refilterPending;
     const bool resort = m_resortPending;
     m_refilterPending = m_resortPending = false;

@@ -13,7 +13,8 @@ class jobsBaseModel;
 // bar's filters (status, engine, owner, project, department, pools, search
 // text, whether folders are filtered too) and sorting by job values.
 //
-// Rows added or removed in the model show or go at once. A live change of a
+// Rows added or removed in the model show or go at once (added rows are
+// sorted into place at the end of the event-loop turn). A live change of a
 // job's values that bears on the sort order or the filters takes effect
 // with the next re-sort, a quarter second after the first such change: one
 // pass for a whole burst of updates instead of one per changed row.
@@ -123,6 +124,10 @@ private:
     bool m_refilterPending = false;
     bool m_resortPending = false;
     QMetaObject::Connection m_dataConnection;
+    // Rows the model adds join the end of their folder; they are put in
+    // their place once the turn that added them is over.
+    QTimer m_placeAdded;
+    QMetaObject::Connection m_rowsConnection;
     // Changed rows the proxy announces itself, by job id, at the end of
     // the event-loop turn that brought them; past a few dozen, one layout
     // change stands for them all.

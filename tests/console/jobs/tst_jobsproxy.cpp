@@ -289,24 +289,28 @@ void TestJobsProxy::liveUpdateResortsLater()
 
     // An added row shows at once; it is in its place after the re-sort.
     QVERIFY(fixture.model.addJob(makeJob(40, 0, 0, 1)));
-    QVERIFY(fixture.rootIds().contains(40));
-    QCOMPARE(fixture.rootIds().size(), 4);
-    fixture.settle();
-    QCOMPARE(fixture.rootIds(), (QList<int>{30, 1, 2, 40}));
+    job *early = makeJob(41, 0, 0, 1);
+    early->setName("a");
+    QVERIFY(fixture.model.addJob(early));
+    QVERIFY(fixture.rootIds().contains(41));
+    QCOMPARE(fixture.rootIds().size(), 5);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.rootIds(), (QList<int>{41, 30, 1, 2, 40}), 200);
 
     // Left alone, the re-sort comes by itself.
     job *again = makeJob(30, 0, 0, 2);
     again->setName("job 31");
     fixture.model.updateJob(again);
-    QTRY_COMPARE_WITH_TIMEOUT(fixture.rootIds(), (QList<int>{1, 2, 30, 40}), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture.rootIds(), (QList<int>{41, 1, 2, 30, 40}), 3000);
 
     // A removed row goes at once.
     fixture.model.removeJob(2);
-    QCOMPARE(fixture.rootIds(), (QList<int>{1, 30, 40}));
+    QCOMPARE(fixture.rootIds(), (QList<int>{41, 1, 30, 40}));
 }
 
 void TestJobsProxy::changedRowsReachTheView()
 {
+    qRegisterMetaType<QList<QPersistentModelIndex>>();
+    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
     Fixture fixture;
     fixture.proxy.setStatusFilter(0x7fffff & ~jobsProxyModel::ArchivedBit);
     fixture.proxy.sort(0, Qt::AscendingOrder);
