@@ -3,6 +3,7 @@
 #include "QSkinnedDialog.h"
 
 #include <QMessageBox>
+#include <QStyle>
 
 class QGridLayout;
 class QHBoxLayout;
