@@ -187,7 +187,7 @@ void jobsProxyModel::forwardChanges()
     }
     const QSet<int> ids = std::move(m_changedIds);
     m_changedIds.clear();
-    if (!m_jobs)
+    if (!m_jobs || sourceModel() != m_jobs)
         return;
     QHash<QModelIndex, QVector<int>> rowsByParent;
     for (int id : ids) {

@@ -2,6 +2,7 @@
 
 #include <layouts/HeaderColumnsProxyModel.h>
 
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -105,7 +106,8 @@ private:
     bool m_folderFilter = false;
     const QSet<int> *m_hiddenIds;
 
-    jobsBaseModel *m_jobs = nullptr;
+    // Timers of this proxy may fire after the model is gone.
+    QPointer<jobsBaseModel> m_jobs;
     int m_sortColumn = -1;
     // The sort column's key and its model column (-1: an attribute), kept
     // from the last sort or column reset so comparisons do no look-ups.
