@@ -35,10 +35,14 @@ job::job(int id, QObject *parent) : QObject(parent), RClientLib::RJob(id)
 
 job::~job()
 {
+    // The job may die inside a slot of one of its windows (a script, a
+    // close): the windows are hidden now and deleted once control is back
+    // in the event loop. They hold the job through a guarded pointer.
     if (m_chunksWidget) {
         if (m_chunksWindow)
             m_chunksWindow->clearTree();
-        delete m_chunksWidget.data();
+        m_chunksWidget->hide();
+        m_chunksWidget->deleteLater();
     }
     clearChunks();
 
@@ -61,8 +65,11 @@ job::~job()
         child->Release();
     }
 
-    if (m_framesCheck)
-        delete m_framesCheck.data();
+    if (m_framesCheck) {
+        m_framesCheck->removeEventFilter(this);
+        m_framesCheck->hide();
+        m_framesCheck->deleteLater();
+    }
 }
 
 double job::getProgress() const

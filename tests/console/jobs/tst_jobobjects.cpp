@@ -150,7 +150,7 @@ void TestJobObjects::chunkUpdateRelinksAndRefreshes()
     QVERIFY(!window->lastUpdated);
 
     model.removeJob(3);
-    QVERIFY(guard.isNull());
+    QTRY_VERIFY(guard.isNull());
 }
 
 void TestJobObjects::chunksWindowLifecycle()
@@ -173,7 +173,11 @@ void TestJobObjects::chunksWindowLifecycle()
     QVERIFY(window->isVisible());
     QCOMPARE(item->chunksWindow(), static_cast<JobChunksWindow *>(window.data()));
     item->Release();
-    QVERIFY(window.isNull());
+    // The window may be the one whose slot let the job go: it is hidden at
+    // once and deleted on a later turn.
+    QVERIFY(!window.isNull());
+    QVERIFY(!window->isVisible());
+    QTRY_VERIFY(window.isNull());
 }
 
 void TestJobObjects::framesCheckReopensAfterClose()
@@ -196,8 +200,11 @@ void TestJobObjects::framesCheckReopensAfterClose()
     item->openFramesCheck();
     QCOMPARE(made, 2);
     QPointer<QWidget> second = last;
+    second->show();
     item->Release();
-    QVERIFY(second.isNull());
+    QVERIFY(!second.isNull());
+    QVERIFY(!second->isVisible());
+    QTRY_VERIFY(second.isNull());
 }
 
 void TestJobObjects::retainedChildOutlivesFolder()

@@ -225,5 +225,5 @@ void tst_Queue::chunksWindowKeepsNoReleasedChunks()
     // The job goes with its window.
     QPointer<QWidget> windowWidget(window);
     m_fixture->model()->removeJob(12);
-    QVERIFY(windowWidget.isNull());
+    QTRY_VERIFY(windowWidget.isNull());
 }
