@@ -106,6 +106,7 @@ void Console::initialize()
     background = new Background(this);
 
     loadActionIcons();
+    setUpQueueServices();
     createMenus();
     setUpPythonContext();
 

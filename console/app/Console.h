@@ -119,6 +119,10 @@ public:
     // Deletes the three sound players and makes new ones from the preferences.
     void recreateAlarmSounds();
 
+    // An action whose subsystem does not exist yet: says so in the status
+    // bar instead of doing nothing.
+    void notAvailableYet(const QString &what);
+
     // Icons and pictures, and the rights test.
     void loadIcon(QIcon &icon, const QString &group, const QString &name,
                   const QSize &size = QSize(-1, -1), QIcon::Mode mode = QIcon::Normal,
@@ -487,9 +491,6 @@ protected:
 private:
     QAction *makeAction(const QString &key, const QString &text, const QString &shortcut,
                         const QString &tip, const QIcon &icon, QSignalMapper *mapper);
-    // A menu entry whose subsystem does not exist yet: says so in the status
-    // bar instead of doing nothing.
-    void notAvailableYet(const QString &what);
     void playAlarm(AlarmState &state, QSound *player, int loopDelay, bool loop, bool play,
                    const QDateTime &now);
     void setWorkspaceActionsEnabled(bool enabled);
@@ -502,6 +503,9 @@ private:
     void workspaceRemove();
     void createPythonContext();
     void setUpPythonContext();
+    // The queue views' hooks into the hub and the jobs model's pictures and
+    // template names (ConsoleQueueServices.cpp).
+    void setUpQueueServices();
 
     ConsoleContext *pythonContextRecord = nullptr;
     std::unique_ptr<SecretStore> secrets;

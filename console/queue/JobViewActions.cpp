@@ -390,8 +390,10 @@ bool JobView::valueAction(const QString &key)
             sendValue(MessageCode::JobPriority, collectIds(nullptr), QString::number(value));
     } else if (key == QLatin1String("jobChangeTemplate")) {
         const int initial = first->getTemplateID();
-        if (!QueueServices::chooseTemplate)
+        if (!QueueServices::chooseTemplate) {
+            QueueServices::notAvailable(tr("Set template"));
             return true;
+        }
         const int chosen = QueueServices::chooseTemplate(initial, this);
         if (chosen >= 0)
             sendValue(MessageCode::JobTemplate, collectIds(nullptr), QString::number(chosen));
@@ -399,7 +401,9 @@ bool JobView::valueAction(const QString &key)
         const QString current = QString::fromUtf8(first->getOwner());
         const QString ids = collectIds(nullptr);
         QString chosen;
-        if (QueueServices::chooseOwner && QueueServices::chooseOwner(current, chosen))
+        if (!QueueServices::chooseOwner)
+            QueueServices::notAvailable(tr("Set owner"));
+        else if (QueueServices::chooseOwner(current, chosen))
             sendValue(MessageCode::JobOwner, ids, chosen);
     } else if (key == QLatin1String("jobChangeProject")) {
         textValue(MessageCode::JobProject, tr("Job's project:"),
@@ -451,7 +455,11 @@ void JobView::poolsAction(bool excluded)
     const QString current = QString::fromUtf8(excluded ? first->getExcludedPools()
                                                        : first->getIncludedPools());
     QString chosen;
-    if (!QueueServices::choosePools || !QueueServices::choosePools(current, this, chosen))
+    if (!QueueServices::choosePools) {
+        QueueServices::notAvailable(excluded ? tr("Set excluded pool(s)") : tr("Set pool(s)"));
+        return;
+    }
+    if (!QueueServices::choosePools(current, this, chosen))
         return;
     const QString ids = collectIds([excluded, &chosen](const job *item) {
         return QString::fromUtf8(excluded ? item->getExcludedPools() : item->getIncludedPools())
@@ -761,7 +769,9 @@ void JobView::submissionsActions(const QString &key)
     if (jobs.isEmpty())
         return;
     QWidget *panel = workspaceContent(key, WorkspaceItem::SubmissionPanel);
-    if (panel && QueueServices::loadIntoSubmission)
+    if (!QueueServices::loadIntoSubmission)
+        QueueServices::notAvailable(tr("Send job to"));
+    else if (panel)
         QueueServices::loadIntoSubmission(panel, jobs.first());
 }
 
@@ -771,6 +781,8 @@ void JobView::instancesViewActions(const QString &key)
     if (jobs.isEmpty())
         return;
     QWidget *view = workspaceContent(key, WorkspaceItem::InstancesView);
-    if (view && QueueServices::selectJobInstances)
+    if (!QueueServices::selectJobInstances)
+        QueueServices::notAvailable(tr("Select into view"));
+    else if (view)
         QueueServices::selectJobInstances(view, jobs.first()->getJobId());
 }

@@ -192,8 +192,13 @@ void JobView::clearMappedMenu(QMenu *menu, QSignalMapper *mapper)
 
 bool JobView::prepareContextMenu()
 {
-    if (QueueServices::buildScriptsMenu)
+    if (QueueServices::buildScriptsMenu) {
         QueueServices::buildScriptsMenu(m_scriptsMenu, m_scriptsMapper, 0);
+    } else if (m_scriptsMenu->isEmpty()) {
+        const QString what = tr("Scripts");
+        m_scriptsMenu->addAction(tr("Not available yet"), this,
+                                 [what] { QueueServices::notAvailable(what); });
+    }
 
     const QModelIndexList rows = selectionModel()->selectedRows(0);
     if (rows.isEmpty())

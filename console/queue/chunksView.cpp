@@ -530,8 +530,12 @@ void chunksView::openChunkLog(bool external)
         name.replace(QLatin1String("%timestamp%"), QString::number(start));
         name.replace(QLatin1String("%datetime%"), RFramework::RStringHelper::FormatTime(start));
     }
-    const bool opened = owner && QueueServices::openChunkLog
-                        && QueueServices::openChunkLog(renderedBy, name, external);
+    if (!QueueServices::openChunkLog) {
+        QueueServices::notAvailable(external ? tr("Open chunk's log in external viewer")
+                                             : tr("Open chunk's log"));
+        return;
+    }
+    const bool opened = owner && QueueServices::openChunkLog(renderedBy, name, external);
     if (!opened)
         QSkinnedMessageBox::critical(nullptr, RovaneTexts::title(),
                                      tr("Cannot track log file source. Client unavailable or "
@@ -541,8 +545,13 @@ void chunksView::openChunkLog(bool external)
 
 bool chunksView::prepareContextMenu()
 {
-    if (QueueServices::buildScriptsMenu)
+    if (QueueServices::buildScriptsMenu) {
         QueueServices::buildScriptsMenu(m_scriptsMenu, m_scriptsMapper, 3);
+    } else if (m_scriptsMenu->isEmpty()) {
+        const QString what = tr("Scripts");
+        m_scriptsMenu->addAction(tr("Not available yet"), this,
+                                 [what] { QueueServices::notAvailable(what); });
+    }
     const QList<QTreeWidgetItem *> rows = m_tree->selectedItems();
     if (rows.isEmpty())
         return false;

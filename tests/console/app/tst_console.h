@@ -69,6 +69,11 @@ private slots:
     // start-up
     void templatesFolderAtStartup();
 
+    // queue view services
+    void queueServicesInstalledAtSetUp();
+    void jobPicturesInResources_data();
+    void jobPicturesInResources();
+
     // single instance
     void singleInstanceForwardsMessage();
     void singleInstanceSilentPeerTimesOut();

@@ -38,6 +38,8 @@ private slots:
     void actionRequests();
     void moveJobsThroughFolderPicker();
     void keysTestRightsInTheAction();
+    void missingServicesSayNotAvailable_data();
+    void missingServicesSayNotAvailable();
     void openOutputOnlyOpensExistingFolders();
     void menuEnabling();
     void doubleClickRunsThePreferredAction();

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -35,6 +36,18 @@ void queueSteps(ModalDialogDriver &driver, const QStringList &steps)
         else if (parts.value(0) == QLatin1String("close"))
             driver.closeDialog();
     }
+}
+
+// The folder picker's rows top to bottom, every branch open.
+QList<QModelIndex> pickerRows(JobFolderView *picker)
+{
+    QTreeView *tree = picker->tree();
+    tree->expandAll();
+    QList<QModelIndex> rows;
+    for (QModelIndex index = tree->model()->index(0, 0); index.isValid();
+         index = tree->indexBelow(index))
+        rows << index;
+    return rows;
 }
 
 } // namespace
@@ -211,18 +224,15 @@ void tst_Queue::moveJobsThroughFolderPicker()
         auto *picker = qobject_cast<JobFolderView *>(QApplication::activeModalWidget());
         if (!picker)
             return;
-        QTreeView *tree = picker->tree();
-        tree->expandAll();
         QModelIndex pick;
-        for (QModelIndex index = tree->model()->index(0, 0); index.isValid();
-             index = tree->indexBelow(index)) {
+        for (const QModelIndex &index : pickerRows(picker)) {
             offered << index.data().toString();
             if (index.data().toString() == QLatin1String("job 9"))
                 pick = index;
         }
         QVERIFY(!picker->okButton()->isEnabled());
-        tree->selectionModel()->select(pick, QItemSelectionModel::ClearAndSelect
-                                                 | QItemSelectionModel::Rows);
+        picker->tree()->selectionModel()->select(
+            pick, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         chosen = picker->okButton()->isEnabled();
         picker->accept();
     });
@@ -239,10 +249,7 @@ void tst_Queue::moveJobsThroughFolderPicker()
         auto *picker = qobject_cast<JobFolderView *>(QApplication::activeModalWidget());
         if (!picker)
             return;
-        QTreeView *tree = picker->tree();
-        tree->expandAll();
-        for (QModelIndex index = tree->model()->index(0, 0); index.isValid();
-             index = tree->indexBelow(index))
+        for (const QModelIndex &index : pickerRows(picker))
             offeredForFolder << index.data().toString();
         picker->reject();
     });
@@ -294,6 +301,45 @@ void tst_Queue::keysTestRightsInTheAction()
     press(Qt::Key_Delete, Qt::ShiftModifier);
     QVERIFY(driver.waitUntilDone());
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(837, "12\n")));
+}
+
+// Actions whose subsystem has not installed itself say so in the status bar
+// and send nothing.
+void tst_Queue::missingServicesSayNotAvailable_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("template") << "jobChangeTemplate" << "Set template: not available yet";
+    QTest::newRow("owner") << "jobChangeOwner" << "Set owner: not available yet";
+    QTest::newRow("pools") << "jobChangePool" << "Set pool(s): not available yet";
+    QTest::newRow("excluded pools") << "jobChangeExcludedPool"
+                                    << "Set excluded pool(s): not available yet";
+    QTest::newRow("send to submission") << "submission" << "Send job to: not available yet";
+    QTest::newRow("select instances") << "instances" << "Select into view: not available yet";
+    QTest::newRow("scripts") << "scripts" << "Scripts: not available yet";
+}
+
+void tst_Queue::missingServicesSayNotAvailable()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, message);
+    QStatusBar *bar = m_fixture->console()->statusBar();
+    bar->clearMessage();
+    select({12});
+    JobView *view = m_holder->view();
+    if (action == QLatin1String("submission")) {
+        view->submissionsActions(QStringLiteral("1"));
+    } else if (action == QLatin1String("instances")) {
+        view->instancesViewActions(QStringLiteral("1"));
+    } else if (action == QLatin1String("scripts")) {
+        QVERIFY(view->prepareContextMenu());
+        QCOMPARE(view->scriptsMenu()->actions().size(), 1);
+        view->scriptsMenu()->actions().first()->trigger();
+    } else {
+        view->jobsActions(action);
+    }
+    QCOMPARE(bar->currentMessage(), message);
+    QCOMPARE(describe(m_fixture->takeRequests()), QString());
 }
 
 void tst_Queue::openOutputOnlyOpensExistingFolders()

@@ -1,0 +1,76 @@
+// What the queue views take from the hub: the template names and pool names
+// of their filter menus, the jobs model's status pictures and the counter
+// pictures of the queue bar. The choosers, the submission panel, the nodes
+// view, the scripts and the remote logs install their own hooks when they
+// come; until then the queue view says those actions are not available.
+#include "Console.h"
+
+#include <JobViewBar.h>
+#include <QueueServices.h>
+#include <admin/poolsModel.h>
+#include <jobs/jobsBaseModel.h>
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
+
+#include <rclientlib/RPools.h>
+
+namespace {
+
+QList<QPair<int, QString>> templateNames()
+{
+    using RTemplateEngine::RTemplate;
+    QList<QPair<int, QString>> names;
+    const RTemplateEngine::RManager *manager = RTemplateEngine::RManager::getUniqueClass(false);
+    if (!manager)
+        return names;
+    for (RTemplate *templ = manager->getFirstTemplate(); templ;) {
+        names.append(qMakePair(templ->getID(), templ->getName()));
+        RTemplate *next = manager->getNextTemplate(templ->getID());
+        templ->Release();
+        templ = next;
+    }
+    return names;
+}
+
+QString templateName(int id)
+{
+    const RTemplateEngine::RManager *manager = RTemplateEngine::RManager::getUniqueClass(false);
+    RTemplateEngine::RTemplate *templ = manager ? manager->getTemplate(id) : nullptr;
+    if (!templ)
+        return QString();
+    const QString name = templ->getName();
+    templ->Release();
+    return name;
+}
+
+QStringList poolNames()
+{
+    QStringList names;
+    const poolsModel *pools = g_console ? g_console->poolsModelPtr : nullptr;
+    if (!pools)
+        return names;
+    for (int row = 0; row < pools->rowCount(); ++row) {
+        if (const RClientLib::RPool *pool = pools->poolAt(pools->index(row, 0)))
+            names.append(QString::fromUtf8(pool->getName()));
+    }
+    return names;
+}
+
+} // namespace
+
+void Console::setUpQueueServices()
+{
+    QueueServices::templates = templateNames;
+    QueueServices::poolNames = poolNames;
+
+    if (jobsModel) {
+        const bool resources = useResources;
+        jobsModel->setIconLoader([resources](const QString &group, const QString &name) {
+            QIcon icon;
+            loadIcon(resources, icon, group, name);
+            return icon;
+        });
+        jobsModel->setTemplateNameResolver(templateName);
+    }
+    JobViewBar::loadJobStatusPixmaps();
+}
