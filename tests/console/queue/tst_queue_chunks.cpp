@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QtTest>
 
 namespace {
@@ -149,6 +150,15 @@ void tst_Queue::chunksRequeueInBatches()
     window->setTreeEnabled(true);
     window->fillTree();
     window->tree()->selectAll();
+
+    // Without the remote log browser the log actions say so and send nothing.
+    QStatusBar *bar = m_fixture->console()->statusBar();
+    window->chunkActionOpenLog();
+    QCOMPARE(bar->currentMessage(), QStringLiteral("Open chunk's log: not available yet"));
+    window->chunkActionOpenLogExt();
+    QCOMPARE(bar->currentMessage(),
+             QStringLiteral("Open chunk's log in external viewer: not available yet"));
+    QVERIFY(m_fixture->takeRequests().isEmpty());
 
     // 2499 completed chunks: three messages of 1000, 1000 and 499 ids.
     window->chunkActionRequeue();
