@@ -1,6 +1,6 @@
 #include "RecordChecks.h"
 #include "RecordTypes.h"
-#include "TestProfile.h"
+#include "TestMain.h"
 
 #include <rclientlib/RPathTranslator.h>
 #include <rframework/RStringHelper.h>
@@ -514,14 +514,5 @@ void tst_RClientLib::statisticsTotals()
 // The administration records have their own test class (tst_adminrecords.cpp).
 int runAdminRecordsTests(int argc, char **argv);
 
-int main(int argc, char **argv)
-{
-    TestProfile profile;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tst_RClientLib tests;
-    const int failures = QTest::qExec(&tests, argc, argv);
-    return failures + runAdminRecordsTests(argc, argv);
-}
+ROVANE_TEST_MAIN_MULTI(runTestClass<tst_RClientLib>, runAdminRecordsTests)
 #include "tst_rclientlib.moc"
