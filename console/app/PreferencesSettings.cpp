@@ -7,102 +7,185 @@
 #include <QDir>
 #include <QSettings>
 
+#include <vector>
+
 namespace PreferencesSettings {
 
 const char *const SshPasswordKey = "remoteControl/sshPassword";
 
 namespace {
-// Flags are stored as the texts "0" and "1".
-QString flagText(bool value)
+using P = consolePreferences;
+
+// How a preference sits in the settings file. The file keeps the forms older
+// versions used: some flags are read as a boolean conversion (false for "",
+// "0" and "false"), others as an integer compared with 0; some numbers are
+// written as texts. Flags are always written as "0" and "1".
+enum class Kind { Flag, IntFlag, Number, NumberText, Real, Text };
+
+using TextDefault = QString (*)(const QString &programFolder);
+
+struct Field
 {
-    return QStringLiteral("%1").arg(value ? 1 : 0);
+    Field(const char *key, bool P::*member, const char *def, Kind kind)
+        : key(key), kind(kind), def(def), flag(member)
+    {}
+    Field(const char *key, int P::*member, const char *def, Kind kind)
+        : key(key), kind(kind), def(def), number(member)
+    {}
+    Field(const char *key, float P::*member, const char *def)
+        : key(key), kind(Kind::Real), def(def), real(member)
+    {}
+    Field(const char *key, QString P::*member, const char *def, TextDefault textDefault = nullptr)
+        : key(key), kind(Kind::Text), def(def), text(member), textDefault(textDefault)
+    {}
+
+    QVariant defaultValue(const QString &programFolder) const
+    {
+        if (textDefault)
+            return textDefault(programFolder);
+        return def ? QString::fromLatin1(def) : QString();
+    }
+
+    const char *key; // "group/name"
+    Kind kind;
+    const char *def; // nullptr for an empty text
+    bool P::*flag = nullptr;
+    int P::*number = nullptr;
+    float P::*real = nullptr;
+    QString P::*text = nullptr;
+    TextDefault textDefault = nullptr;
+};
+
+QString helpLinkDefault(const QString &)
+{
+    return consolePreferences::defaultHelpLink();
 }
 
-// A flag read as a boolean conversion: false for "", "0" and "false".
-bool readBool(QSettings &s, const char *key, const QVariant &def)
+// Every plain preference with its key and default. The SSH password is not
+// here: it lives in the keyring. The statistics colours have numbered keys.
+const std::vector<Field> &fields()
 {
-    return s.value(QLatin1String(key), def).toBool();
+    static const std::vector<Field> all{
+        {"Alarms/enableCpuAlarm", &P::enableCpuAlarm, "0", Kind::IntFlag},
+        {"Alarms/cpuAlarmPlaysound", &P::cpuAlarmPlaysound, "1", Kind::IntFlag},
+        {"Alarms/cpuAlarmKeepPersistance", &P::cpuAlarmKeepPersistance, "1", Kind::IntFlag},
+        {"Alarms/cpuAlarmLoop", &P::cpuAlarmLoop, "1", Kind::IntFlag},
+        {"Alarms/cpuAlarmPercent", &P::cpuAlarmPercent, "10", Kind::Number},
+        {"Alarms/cpuAlarmThresold", &P::cpuAlarmThresold, "60", Kind::Number},
+        {"Alarms/cpuAlarmLoopDelay", &P::cpuAlarmLoopDelay, "10", Kind::Number},
+        {"Alarms/cpuAlarmSound", &P::cpuAlarmSound, nullptr},
+        {"Alarms/enableRamAlarm", &P::enableRamAlarm, "0", Kind::IntFlag},
+        {"Alarms/enableSwapAlarm", &P::enableSwapAlarm, "0", Kind::IntFlag},
+        {"Alarms/ramAlarmPlaysound", &P::ramAlarmPlaysound, "1", Kind::IntFlag},
+        {"Alarms/ramAlarmKeepPersistance", &P::ramAlarmKeepPersistance, "1", Kind::IntFlag},
+        {"Alarms/ramAlarmLoop", &P::ramAlarmLoop, "1", Kind::IntFlag},
+        {"Alarms/ramAlarmPercent", &P::ramAlarmPercent, "90", Kind::Number},
+        {"Alarms/ramSwapAlarmPercent", &P::ramSwapAlarmPercent, "50", Kind::Number},
+        {"Alarms/ramAlarmLoopDelay", &P::ramAlarmLoopDelay, "10", Kind::Number},
+        {"Alarms/ramAlarmSound", &P::ramAlarmSound, nullptr},
+        {"Alarms/enableDiskAlarm", &P::enableDiskAlarm, "0", Kind::IntFlag},
+        {"Alarms/diskAlarmPlaySound", &P::diskAlarmPlaySound, "1", Kind::IntFlag},
+        {"Alarms/diskAlarmKeepPersistance", &P::diskAlarmKeepPersistance, "1", Kind::IntFlag},
+        {"Alarms/diskAlarmLoop", &P::diskAlarmLoop, "1", Kind::IntFlag},
+        {"Alarms/diskAlarmPercent", &P::diskAlarmPercent, "90", Kind::Number},
+        {"Alarms/diskAlarmLoopDelay", &P::diskAlarmLoopDelay, "10", Kind::Number},
+        {"Alarms/diskAlarmSound", &P::diskAlarmSound, nullptr},
+
+        {"behaviours/checkUpdates", &P::checkUpdates, "1", Kind::Flag},
+        {"behaviours/autocheckServices", &P::autocheckServices, "0", Kind::Flag},
+        {"behaviours/showFloating", &P::showFloating, "1", Kind::Flag},
+        {"behaviours/jobInteractiveSearch", &P::jobInteractiveSearch, "1", Kind::Flag},
+        {"behaviours/foldersProgress", &P::foldersProgress, "0", Kind::Flag},
+        {"behaviours/showInstancesPopups", &P::showInstancesPopups, "1", Kind::Flag},
+        {"behaviours/jobProgressViewMode", &P::jobProgressViewMode, "0", Kind::NumberText},
+        {"behaviours/showJobsPopups", &P::showJobsPopups, "1", Kind::Flag},
+        {"behaviours/hostViewDoubleClickAction", &P::hostViewDoubleClickAction, "1",
+         Kind::NumberText},
+        {"behaviours/jobViewDoubleClickAction", &P::jobViewDoubleClickAction, "11",
+         Kind::NumberText},
+        {"behaviours/chunkViewDoubleClickAction", &P::chunkViewDoubleClickAction, "0",
+         Kind::NumberText},
+        {"behaviours/askConfirm", &P::askConfirm, "1", Kind::Flag},
+        {"behaviours/paintDetailed", &P::paintDetailed, "1", Kind::Flag},
+
+        {"codeeditor/codeAutoIndent", &P::codeAutoIndent, "1", Kind::Flag},
+        {"codeeditor/codeIndentationMode", &P::codeIndentationMode, "0", Kind::NumberText},
+        {"codeeditor/codeIndentationSpaces", &P::codeIndentationSpaces, "4", Kind::NumberText},
+
+        {"viewers/textViewer", &P::textViewer, nullptr},
+        {"viewers/imageViewer", &P::imageViewer, nullptr},
+
+        {"management/keepManagementSocket", &P::keepManagementSocket, "0", Kind::IntFlag},
+        {"management/managementPort", &P::managementPort, "9785", Kind::NumberText},
+        {"management/listenOnUdpBroadcast", &P::listenOnUdpBroadcast, "0", Kind::IntFlag},
+
+        {"jobsDefaults/packetSize", &P::packetSize, "4", Kind::Number},
+        {"jobsDefaults/priority", &P::priority, "1", Kind::Number},
+        {"jobsDefaults/maxNodes", &P::maxNodes, "0", Kind::Number},
+        {"jobsDefaults/defaultEngine", &P::defaultEngine, "1", Kind::Number},
+        {"jobsDefaults/defaultPool", &P::defaultPool, nullptr},
+        {"jobsDefaults/startFrame", &P::startFrame, "1"},
+        {"jobsDefaults/endFrame", &P::endFrame, "1"},
+        {"jobsDefaults/byFrame", &P::byFrame, "1"},
+        {"jobsDefaults/numberBy", &P::numberBy, "1", Kind::Number},
+        {"jobsDefaults/stepBy", &P::stepBy, "1", Kind::Number},
+
+        {"remoteControl/winExec", &P::winExec, "mstsc.exe"},
+        {"remoteControl/winArgs", &P::winArgs, "-v %IP%"},
+        {"remoteControl/linuxExec", &P::linuxExec, "putty.exe"},
+        {"remoteControl/linuxArgs", &P::linuxArgs, "%IP%"},
+        {"remoteControl/macExec", &P::macExec, "putty.exe"},
+        {"remoteControl/macArgs", &P::macArgs, "%IP%"},
+        {"remoteControl/sshLogin", &P::sshLogin, "root"},
+        {"remoteControl/helpLink", &P::helpLink, nullptr, helpLinkDefault},
+        {"remoteControl/sshExec", &P::sshExec, nullptr, defaultSshExec},
+        {"remoteControl/sshArgs", &P::sshArgs, "-batch -ssh -l %USER% -pw %PASSWORD% %IP% %CMD%"},
+
+        {"Statistics/maximumSamples", &P::maximumSamples, "64", Kind::Number},
+
+        {"Skins/defaultskin", &P::defaultskin, nullptr},
+    };
+    return all;
 }
 
-// A flag read as an integer compared with 0.
-bool readIntFlag(QSettings &s, const char *key, const QVariant &def)
+void readField(consolePreferences &p, const Field &f, const QVariant &stored)
 {
-    return s.value(QLatin1String(key), def).toInt() != 0;
+    switch (f.kind) {
+    case Kind::Flag:
+        p.*f.flag = stored.toBool();
+        break;
+    case Kind::IntFlag:
+        p.*f.flag = stored.toInt() != 0;
+        break;
+    case Kind::Number:
+    case Kind::NumberText:
+        p.*f.number = stored.toInt();
+        break;
+    case Kind::Real:
+        p.*f.real = static_cast<float>(stored.toDouble());
+        break;
+    case Kind::Text:
+        p.*f.text = stored.toString();
+        break;
+    }
 }
 
-int readInt(QSettings &s, const char *key, const QVariant &def)
+QVariant fieldValue(const consolePreferences &p, const Field &f)
 {
-    return s.value(QLatin1String(key), def).toInt();
-}
-
-QString readText(QSettings &s, const char *key, const QString &def)
-{
-    return s.value(QLatin1String(key), def).toString();
-}
-
-float readFloat(QSettings &s, const char *key, const QVariant &def)
-{
-    return static_cast<float>(s.value(QLatin1String(key), def).toDouble());
-}
-
-void loadAlarms(consolePreferences &p, QSettings &s)
-{
-    s.beginGroup(QStringLiteral("Alarms"));
-    p.enableCpuAlarm = readIntFlag(s, "enableCpuAlarm", QStringLiteral("0"));
-    p.cpuAlarmPlaysound = readIntFlag(s, "cpuAlarmPlaysound", QStringLiteral("1"));
-    p.cpuAlarmKeepPersistance = readIntFlag(s, "cpuAlarmKeepPersistance", QStringLiteral("1"));
-    p.cpuAlarmLoop = readIntFlag(s, "cpuAlarmLoop", QStringLiteral("1"));
-    p.cpuAlarmPercent = readInt(s, "cpuAlarmPercent", QStringLiteral("10"));
-    p.cpuAlarmThresold = readInt(s, "cpuAlarmThresold", QStringLiteral("60"));
-    p.cpuAlarmLoopDelay = readInt(s, "cpuAlarmLoopDelay", QStringLiteral("10"));
-    p.cpuAlarmSound = readText(s, "cpuAlarmSound", QString());
-    p.enableRamAlarm = readIntFlag(s, "enableRamAlarm", QStringLiteral("0"));
-    p.enableSwapAlarm = readIntFlag(s, "enableSwapAlarm", QStringLiteral("0"));
-    p.ramAlarmPlaysound = readIntFlag(s, "ramAlarmPlaysound", QStringLiteral("1"));
-    p.ramAlarmKeepPersistance = readIntFlag(s, "ramAlarmKeepPersistance", QStringLiteral("1"));
-    p.ramAlarmLoop = readIntFlag(s, "ramAlarmLoop", QStringLiteral("1"));
-    p.ramAlarmPercent = readInt(s, "ramAlarmPercent", QStringLiteral("90"));
-    p.ramSwapAlarmPercent = readInt(s, "ramSwapAlarmPercent", QStringLiteral("50"));
-    p.ramAlarmLoopDelay = readInt(s, "ramAlarmLoopDelay", QStringLiteral("10"));
-    p.ramAlarmSound = readText(s, "ramAlarmSound", QString());
-    p.enableDiskAlarm = readIntFlag(s, "enableDiskAlarm", QStringLiteral("0"));
-    p.diskAlarmPlaySound = readIntFlag(s, "diskAlarmPlaySound", QStringLiteral("1"));
-    p.diskAlarmKeepPersistance = readIntFlag(s, "diskAlarmKeepPersistance", QStringLiteral("1"));
-    p.diskAlarmLoop = readIntFlag(s, "diskAlarmLoop", QStringLiteral("1"));
-    p.diskAlarmPercent = readInt(s, "diskAlarmPercent", QStringLiteral("90"));
-    p.diskAlarmLoopDelay = readInt(s, "diskAlarmLoopDelay", QStringLiteral("10"));
-    p.diskAlarmSound = readText(s, "diskAlarmSound", QString());
-    s.endGroup();
-}
-
-void saveAlarms(const consolePreferences &p, QSettings &s)
-{
-    s.beginGroup(QStringLiteral("Alarms"));
-    s.setValue(QStringLiteral("enableCpuAlarm"), flagText(p.enableCpuAlarm));
-    s.setValue(QStringLiteral("cpuAlarmPlaysound"), flagText(p.cpuAlarmPlaysound));
-    s.setValue(QStringLiteral("cpuAlarmKeepPersistance"), flagText(p.cpuAlarmKeepPersistance));
-    s.setValue(QStringLiteral("cpuAlarmLoop"), flagText(p.cpuAlarmLoop));
-    s.setValue(QStringLiteral("cpuAlarmPercent"), p.cpuAlarmPercent);
-    s.setValue(QStringLiteral("cpuAlarmThresold"), p.cpuAlarmThresold);
-    s.setValue(QStringLiteral("cpuAlarmLoopDelay"), p.cpuAlarmLoopDelay);
-    s.setValue(QStringLiteral("cpuAlarmSound"), p.cpuAlarmSound);
-    s.setValue(QStringLiteral("enableRamAlarm"), flagText(p.enableRamAlarm));
-    s.setValue(QStringLiteral("enableSwapAlarm"), flagText(p.enableSwapAlarm));
-    s.setValue(QStringLiteral("ramAlarmPlaysound"), flagText(p.ramAlarmPlaysound));
-    s.setValue(QStringLiteral("ramAlarmKeepPersistance"), flagText(p.ramAlarmKeepPersistance));
-    s.setValue(QStringLiteral("ramAlarmLoop"), flagText(p.ramAlarmLoop));
-    s.setValue(QStringLiteral("ramAlarmPercent"), p.ramAlarmPercent);
-    s.setValue(QStringLiteral("ramSwapAlarmPercent"), p.ramSwapAlarmPercent);
-    s.setValue(QStringLiteral("ramAlarmLoopDelay"), p.ramAlarmLoopDelay);
-    s.setValue(QStringLiteral("ramAlarmSound"), p.ramAlarmSound);
-    s.setValue(QStringLiteral("enableDiskAlarm"), flagText(p.enableDiskAlarm));
-    s.setValue(QStringLiteral("diskAlarmPlaySound"), flagText(p.diskAlarmPlaySound));
-    s.setValue(QStringLiteral("diskAlarmKeepPersistance"), flagText(p.diskAlarmKeepPersistance));
-    s.setValue(QStringLiteral("diskAlarmLoop"), flagText(p.diskAlarmLoop));
-    s.setValue(QStringLiteral("diskAlarmPercent"), p.diskAlarmPercent);
-    s.setValue(QStringLiteral("diskAlarmLoopDelay"), p.diskAlarmLoopDelay);
-    s.setValue(QStringLiteral("diskAlarmSound"), p.diskAlarmSound);
-    s.endGroup();
+    switch (f.kind) {
+    case Kind::Flag:
+    case Kind::IntFlag:
+        return QStringLiteral("%1").arg(p.*f.flag ? 1 : 0);
+    case Kind::Number:
+        return p.*f.number;
+    case Kind::NumberText:
+        return QString::number(p.*f.number);
+    case Kind::Real:
+        return p.*f.real;
+    case Kind::Text:
+        return p.*f.text;
+    }
+    return QVariant();
 }
 } // namespace
 
@@ -113,159 +196,29 @@ QString defaultSshExec(const QString &programFolder)
 
 void load(consolePreferences &p, QSettings &s, const QString &programFolder)
 {
-    loadAlarms(p, s);
+    for (const Field &f : fields())
+        readField(p, f, s.value(QLatin1String(f.key), f.defaultValue(programFolder)));
 
-    s.beginGroup(QStringLiteral("behaviours"));
-    p.checkUpdates = readBool(s, "checkUpdates", QStringLiteral("1"));
-    p.autocheckServices = readBool(s, "autocheckServices", QStringLiteral("0"));
-    p.showFloating = readBool(s, "showFloating", QStringLiteral("1"));
-    p.jobInteractiveSearch = readBool(s, "jobInteractiveSearch", QStringLiteral("1"));
-    p.foldersProgress = readBool(s, "foldersProgress", QStringLiteral("0"));
-    p.showInstancesPopups = readBool(s, "showInstancesPopups", QStringLiteral("1"));
-    p.jobProgressViewMode = readInt(s, "jobProgressViewMode", QStringLiteral("0"));
-    p.showJobsPopups = readBool(s, "showJobsPopups", QStringLiteral("1"));
-    p.hostViewDoubleClickAction = readInt(s, "hostViewDoubleClickAction", QStringLiteral("1"));
-    p.jobViewDoubleClickAction = readInt(s, "jobViewDoubleClickAction", QStringLiteral("11"));
-    p.chunkViewDoubleClickAction = readInt(s, "chunkViewDoubleClickAction", QStringLiteral("0"));
-    p.askConfirm = readBool(s, "askConfirm", QStringLiteral("1"));
-    p.paintDetailed = readBool(s, "paintDetailed", QStringLiteral("1"));
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("codeeditor"));
-    p.codeAutoIndent = readBool(s, "codeAutoIndent", true);
-    p.codeIndentationMode = readInt(s, "codeIndentationMode", 0);
-    p.codeIndentationSpaces = readInt(s, "codeIndentationSpaces", 4);
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("viewers"));
-    p.textViewer = readText(s, "textViewer", QString());
-    p.imageViewer = readText(s, "imageViewer", QString());
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("management"));
-    p.keepManagementSocket = readIntFlag(s, "keepManagementSocket", QStringLiteral("0"));
-    p.managementPort = readInt(s, "managementPort", QStringLiteral("9785"));
-    p.listenOnUdpBroadcast = readIntFlag(s, "listenOnUdpBroadcast", QStringLiteral("0"));
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("jobsDefaults"));
-    p.packetSize = readInt(s, "packetSize", QStringLiteral("4"));
-    p.priority = readInt(s, "priority", QStringLiteral("1"));
-    p.maxNodes = readInt(s, "maxNodes", QStringLiteral("0"));
-    p.defaultEngine = readInt(s, "defaultEngine", QStringLiteral("1"));
-    p.defaultPool = readText(s, "defaultPool", QString());
-    p.startFrame = readFloat(s, "startFrame", QStringLiteral("1"));
-    p.endFrame = readFloat(s, "endFrame", QStringLiteral("1"));
-    p.byFrame = readFloat(s, "byFrame", QStringLiteral("1"));
-    p.numberBy = readInt(s, "numberBy", QStringLiteral("1"));
-    p.stepBy = readInt(s, "stepBy", QStringLiteral("1"));
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("remoteControl"));
-    p.winExec = readText(s, "winExec", QStringLiteral("mstsc.exe"));
-    p.winArgs = readText(s, "winArgs", QStringLiteral("-v %IP%"));
-    p.linuxExec = readText(s, "linuxExec", QStringLiteral("putty.exe"));
-    p.linuxArgs = readText(s, "linuxArgs", QStringLiteral("%IP%"));
-    p.macExec = readText(s, "macExec", QStringLiteral("putty.exe"));
-    p.macArgs = readText(s, "macArgs", QStringLiteral("%IP%"));
-    p.sshLogin = readText(s, "sshLogin", QStringLiteral("root"));
-    p.helpLink = readText(s, "helpLink", consolePreferences::defaultHelpLink());
-    p.sshExec = readText(s, "sshExec", defaultSshExec(programFolder));
-    p.sshArgs = readText(s, "sshArgs",
-                         QStringLiteral("-batch -ssh -l %USER% -pw %PASSWORD% %IP% %CMD%"));
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("Statistics"));
-    p.maximumSamples = readInt(s, "maximumSamples", QStringLiteral("64"));
     p.resetColors();
+    s.beginGroup(QStringLiteral("Statistics"));
     for (int i = 0; i < consolePreferences::ColorCount; ++i) {
         const QVariant stored = s.value(QString::number(i), p.colors[i]);
         p.colors[i] = stored.value<QColor>();
     }
     s.endGroup();
-
-    s.beginGroup(QStringLiteral("Skins"));
-    p.defaultskin = readText(s, "defaultskin", QString());
-    s.endGroup();
 }
 
 void save(const consolePreferences &p, QSettings &s)
 {
-    s.beginGroup(QStringLiteral("behaviours"));
-    s.setValue(QStringLiteral("checkUpdates"), flagText(p.checkUpdates));
-    s.setValue(QStringLiteral("autocheckServices"), flagText(p.autocheckServices));
-    s.setValue(QStringLiteral("showFloating"), flagText(p.showFloating));
-    s.setValue(QStringLiteral("jobInteractiveSearch"), flagText(p.jobInteractiveSearch));
-    s.setValue(QStringLiteral("foldersProgress"), flagText(p.foldersProgress));
-    s.setValue(QStringLiteral("showInstancesPopups"), flagText(p.showInstancesPopups));
-    s.setValue(QStringLiteral("jobProgressViewMode"), QString::number(p.jobProgressViewMode));
-    s.setValue(QStringLiteral("showJobsPopups"), flagText(p.showJobsPopups));
-    s.setValue(QStringLiteral("hostViewDoubleClickAction"),
-               QString::number(p.hostViewDoubleClickAction));
-    s.setValue(QStringLiteral("jobViewDoubleClickAction"),
-               QString::number(p.jobViewDoubleClickAction));
-    s.setValue(QStringLiteral("chunkViewDoubleClickAction"),
-               QString::number(p.chunkViewDoubleClickAction));
-    s.setValue(QStringLiteral("askConfirm"), flagText(p.askConfirm));
-    s.setValue(QStringLiteral("paintDetailed"), flagText(p.paintDetailed));
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("codeeditor"));
-    s.setValue(QStringLiteral("codeAutoIndent"), flagText(p.codeAutoIndent));
-    s.setValue(QStringLiteral("codeIndentationMode"), QString::number(p.codeIndentationMode));
-    s.setValue(QStringLiteral("codeIndentationSpaces"), QString::number(p.codeIndentationSpaces));
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("viewers"));
-    s.setValue(QStringLiteral("textViewer"), p.textViewer);
-    s.setValue(QStringLiteral("imageViewer"), p.imageViewer);
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("management"));
-    s.setValue(QStringLiteral("keepManagementSocket"), flagText(p.keepManagementSocket));
-    s.setValue(QStringLiteral("managementPort"), QString::number(p.managementPort));
-    s.setValue(QStringLiteral("listenOnUdpBroadcast"), flagText(p.listenOnUdpBroadcast));
-    s.endGroup();
-
-    s.beginGroup(QStringLiteral("jobsDefaults"));
-    s.setValue(QStringLiteral("packetSize"), p.packetSize);
-    s.setValue(QStringLiteral("priority"), p.priority);
-    s.setValue(QStringLiteral("maxNodes"), p.maxNodes);
-    s.setValue(QStringLiteral("defaultEngine"), p.defaultEngine);
-    s.setValue(QStringLiteral("defaultPool"), p.defaultPool);
-    s.setValue(QStringLiteral("startFrame"), p.startFrame);
-    s.setValue(QStringLiteral("endFrame"), p.endFrame);
-    s.setValue(QStringLiteral("byFrame"), p.byFrame);
-    s.setValue(QStringLiteral("numberBy"), p.numberBy);
-    s.setValue(QStringLiteral("stepBy"), p.stepBy);
-    s.endGroup();
-
-    // The SSH password is not written here: it lives in the keyring.
-    s.beginGroup(QStringLiteral("remoteControl"));
-    s.setValue(QStringLiteral("winExec"), p.winExec);
-    s.setValue(QStringLiteral("winArgs"), p.winArgs);
-    s.setValue(QStringLiteral("linuxExec"), p.linuxExec);
-    s.setValue(QStringLiteral("linuxArgs"), p.linuxArgs);
-    s.setValue(QStringLiteral("macExec"), p.macExec);
-    s.setValue(QStringLiteral("macArgs"), p.macArgs);
-    s.setValue(QStringLiteral("sshLogin"), p.sshLogin);
-    s.remove(QStringLiteral("sshPassword"));
-    s.setValue(QStringLiteral("helpLink"), p.helpLink);
-    s.setValue(QStringLiteral("sshExec"), p.sshExec);
-    s.setValue(QStringLiteral("sshArgs"), p.sshArgs);
-    s.endGroup();
+    for (const Field &f : fields())
+        s.setValue(QLatin1String(f.key), fieldValue(p, f));
+    // The SSH password lives in the keyring, never in this file.
+    s.remove(QStringLiteral("remoteControl/sshPassword"));
 
     s.beginGroup(QStringLiteral("Statistics"));
-    s.setValue(QStringLiteral("maximumSamples"), p.maximumSamples);
     for (int i = 0; i < consolePreferences::ColorCount; ++i)
         s.setValue(QString::number(i), p.colors[i]);
     s.endGroup();
-
-    s.beginGroup(QStringLiteral("Skins"));
-    s.setValue(QStringLiteral("defaultskin"), p.defaultskin);
-    s.endGroup();
-
-    saveAlarms(p, s);
 }
 
 void loadSecret(consolePreferences &p, QSettings &s, SecretStore &store)
