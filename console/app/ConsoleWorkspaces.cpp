@@ -35,6 +35,19 @@ QString viewName(int type, int id)
         return Console::tr("Submission panel (%1)").arg(id);
     }
 }
+
+// Built-in workspaces (id 0 and below) are fixed: only the user's own may be
+// renamed or removed. Warns with `refusal` when the selected one is built in.
+bool isUserWorkspace(QWidget *parent, const Workspace *workspace, const QString &refusal)
+{
+    if (!workspace)
+        return false;
+    if (workspace->id() <= 0) {
+        ConsoleMessages::warning(parent, refusal);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 void Console::setWorkspaceActionsEnabled(bool enabled)
@@ -449,12 +462,8 @@ void Console::workspaceRename()
     QComboBox *chooser = menuBar->workspaceChooser();
     const int index = chooser->currentIndex();
     Workspace *workspace = workspaceAt(index);
-    if (!workspace)
+    if (!isUserWorkspace(this, workspace, tr("Default workspaces cannot be renamed!")))
         return;
-    if (workspace->id() <= 0) {
-        ConsoleMessages::warning(this, tr("Default workspaces cannot be renamed!"));
-        return;
-    }
     QString name;
     for (;;) {
         bool ok = false;
@@ -483,12 +492,8 @@ void Console::workspaceRemove()
     QComboBox *chooser = menuBar->workspaceChooser();
     const int index = chooser->currentIndex();
     Workspace *workspace = workspaceAt(index);
-    if (!workspace)
+    if (!isUserWorkspace(this, workspace, tr("Default workspaces cannot be deleted!")))
         return;
-    if (workspace->id() <= 0) {
-        ConsoleMessages::warning(this, tr("Default workspaces cannot be deleted!"));
-        return;
-    }
     if (ConsoleMessages::warning(this,
                                  tr("Are you sure you want to remove the selected workspace ?"),
                                  QMessageBox::Yes | QMessageBox::No)
