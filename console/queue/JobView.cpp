@@ -14,6 +14,27 @@
 #include <QHeaderView>
 #include <QMenu>
 
+namespace {
+// Calls `visit` for every job at or under `root`, depth first without
+// recursion so a deep folder tree cannot exhaust the stack. Only folders have
+// rows below them.
+template <typename Visit>
+void forEachJob(const jobsProxyModel *proxy, const QModelIndex &root, Visit visit)
+{
+    QList<QModelIndex> pending{root};
+    while (!pending.isEmpty()) {
+        const QModelIndex current = pending.takeLast();
+        if (current.isValid()) {
+            if (const job *item = proxy->jobAt(current))
+                visit(current, *item);
+        }
+        const int rows = proxy->rowCount(current);
+        for (int row = rows - 1; row >= 0; --row)
+            pending.append(proxy->index(row, 0, current));
+    }
+}
+} // namespace
+
 JobView::JobView(int viewId, QWidget *parent) : QTreeView(parent), m_viewId(viewId)
 {
     installQueueWindows();
@@ -221,37 +242,18 @@ void JobView::addJobToSelection(int id)
 
 void JobView::saveExpandState(const QModelIndex &index)
 {
-    // Depth first without recursion: a deep folder tree cannot exhaust the
-    // stack.
     if (!index.isValid())
         m_expandMap.clear();
-    QList<QModelIndex> pending{index};
-    while (!pending.isEmpty()) {
-        const QModelIndex current = pending.takeLast();
-        if (current.isValid()) {
-            if (const job *item = m_proxy->jobAt(current))
-                m_expandMap.insert(item->getJobId(), isExpanded(current));
-        }
-        const int rows = m_proxy->rowCount(current);
-        for (int row = rows - 1; row >= 0; --row)
-            pending.append(m_proxy->index(row, 0, current));
-    }
+    forEachJob(m_proxy, index, [this](const QModelIndex &current, const job &item) {
+        m_expandMap.insert(item.getJobId(), isExpanded(current));
+    });
 }
 
 void JobView::restoreExpandState(const QModelIndex &index)
 {
-    QList<QModelIndex> pending{index};
-    while (!pending.isEmpty()) {
-        const QModelIndex current = pending.takeLast();
-        if (current.isValid()) {
-            if (const job *item = m_proxy->jobAt(current))
-                setExpanded(current, m_expandMap.value(item->getJobId(), false));
-        }
-        // Only folders have rows below them; jobs are not walked.
-        const int rows = m_proxy->rowCount(current);
-        for (int row = rows - 1; row >= 0; --row)
-            pending.append(m_proxy->index(row, 0, current));
-    }
+    forEachJob(m_proxy, index, [this](const QModelIndex &current, const job &item) {
+        setExpanded(current, m_expandMap.value(item.getJobId(), false));
+    });
 }
 
 void JobView::expandBranch(const QModelIndex &index)
