@@ -33,6 +33,15 @@ void forEachJob(const jobsProxyModel *proxy, const QModelIndex &root, Visit visi
             pending.append(proxy->index(row, 0, current));
     }
 }
+
+// The job's row in a view, invalid when the job is unknown or filtered out.
+QModelIndex viewIndexOfJob(const jobsProxyModel *proxy, int id)
+{
+    jobsBaseModel *model = g_console ? g_console->jobsModel : nullptr;
+    if (!model || !model->hasJob(id))
+        return QModelIndex();
+    return proxy->mapFromSource(model->indexOfJob(id));
+}
 } // namespace
 
 JobView::JobView(int viewId, QWidget *parent) : QTreeView(parent), m_viewId(viewId)
@@ -217,10 +226,7 @@ void JobView::internalSelectionChanged()
 
 void JobView::selectJob(int id)
 {
-    jobsBaseModel *model = g_console ? g_console->jobsModel : nullptr;
-    if (!model || !model->hasJob(id))
-        return;
-    const QModelIndex index = m_proxy->mapFromSource(model->indexOfJob(id));
+    const QModelIndex index = viewIndexOfJob(m_proxy, id);
     if (!index.isValid())
         return;
     selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Current
@@ -230,10 +236,7 @@ void JobView::selectJob(int id)
 
 void JobView::addJobToSelection(int id)
 {
-    jobsBaseModel *model = g_console ? g_console->jobsModel : nullptr;
-    if (!model || !model->hasJob(id))
-        return;
-    const QModelIndex index = m_proxy->mapFromSource(model->indexOfJob(id));
+    const QModelIndex index = viewIndexOfJob(m_proxy, id);
     if (!index.isValid())
         return;
     selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
