@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-bool resizeByFramePiece(QWidget *window, int position, const QPoint &delta)
+bool resizeByFrameEdge(QWidget *window, int position, const QPoint &delta)
 {
     const int dx = delta.x();
     const int dy = delta.y();

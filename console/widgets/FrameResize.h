@@ -20,7 +20,7 @@ enum FramePosition {
 // Resizes a window by a pointer offset as the border at the given position
 // asks. The window moves only when its size really changed, so an edge held
 // at a size limit stays put; returns whether the size changed.
-bool resizeByFramePiece(QWidget *window, int position, const QPoint &delta);
+bool resizeByFrameEdge(QWidget *window, int position, const QPoint &delta);
 
 // The resize cursor of a border position.
 Qt::CursorShape frameCursor(int position);

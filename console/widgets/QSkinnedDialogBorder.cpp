@@ -5,7 +5,7 @@
 
 QSkinnedDialogBorder::QSkinnedDialogBorder(QSkinnedDialog *dialog, int position, bool resizable,
                                            QWidget *parent)
-    : QSkinnedBorderPiece(dialog, position, parent), m_dialog(dialog)
+    : QSkinnedResizeEdge(dialog, position, parent), m_dialog(dialog)
 {
     if (resizable)
         setCursor(frameCursor(position));

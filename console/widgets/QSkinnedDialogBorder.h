@@ -1,12 +1,12 @@
 #pragma once
 
-#include "QSkinnedBorderPiece.h"
+#include "QSkinnedResizeEdge.h"
 
 class QSkinnedDialog;
 
-// One of the eight thin pieces around a skinned dialog; dragging it resizes
+// One of the eight thin edges around a skinned dialog; dragging it resizes
 // the dialog when the dialog is resizable.
-class QSkinnedDialogBorder : public QSkinnedBorderPiece
+class QSkinnedDialogBorder : public QSkinnedResizeEdge
 {
     Q_OBJECT
 public:

@@ -18,7 +18,7 @@
 
 namespace {
 
-// Pieces 0-7 surround the content; 8 and 9 flank the header.
+// Edges 0-7 surround the content; 8 and 9 flank the header.
 const char *const borderNames[10] = {
     "skinnedDockTopBorder",      "skinnedDockBottomBorder",    "skinnedDockLeftBorder",
     "skinnedDockRightBorder",    "skinnedDockTopLeftBorder",   "skinnedDockTopRightBorder",

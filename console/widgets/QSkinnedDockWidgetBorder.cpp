@@ -6,7 +6,7 @@
 
 QSkinnedDockWidgetBorder::QSkinnedDockWidgetBorder(QDockWidget *dock, int position, bool resizable,
                                                    QWidget *parent)
-    : QSkinnedBorderPiece(dock, position, parent), m_resizable(resizable), m_dock(dock)
+    : QSkinnedResizeEdge(dock, position, parent), m_resizable(resizable), m_dock(dock)
 {
     refreshCursor(dock->isFloating());
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "QSkinnedBorderPiece.h"
+#include "QSkinnedResizeEdge.h"
 
 class QDockWidget;
 
-// A thin piece around a floating skinned dock through which the user resizes
-// it. Docked, the pieces are hidden.
-class QSkinnedDockWidgetBorder : public QSkinnedBorderPiece
+// A thin edge around a floating skinned dock through which the user resizes
+// it. Docked, the edges are hidden.
+class QSkinnedDockWidgetBorder : public QSkinnedResizeEdge
 {
     Q_OBJECT
 public:
@@ -14,7 +14,7 @@ public:
                              QWidget *parent = nullptr);
 
     bool isResizable() const { return m_resizable; }
-    // Resize cursor while the dock floats and the piece may resize, else arrow.
+    // Resize cursor while the dock floats and the edge may resize, else arrow.
     void refreshCursor(bool floating);
 
 protected:

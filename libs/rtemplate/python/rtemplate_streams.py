@@ -21,7 +21,7 @@ class _OutputStream(object):
             raise TypeError("write() argument must be str, not %s" % type(text).__name__)
         self._pending += text
         # print() writes its text and then its line end: waiting for a
-        # buffer that ends a line hands one print() over as one piece.
+        # buffer that ends a line hands one print() over in one call.
         if self._pending.endswith("\n"):
             self.flush()
         elif len(self._pending) > 65536:

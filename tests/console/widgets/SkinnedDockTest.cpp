@@ -34,12 +34,12 @@ struct DockFixture
     }
     QList<QWidget *> borders() const
     {
-        QList<QWidget *> pieces;
+        QList<QWidget *> edges;
         for (QWidget *child : dock->findChildren<QWidget *>())
             if (child->objectName().startsWith(QLatin1String("skinnedDock"))
                 && child->objectName().endsWith(QLatin1String("Border")))
-                pieces.append(child);
-        return pieces;
+                edges.append(child);
+        return edges;
     }
     QMainWindow window;
     QSkinnedDockWidget *dock;

@@ -388,9 +388,9 @@ void tst_Net::sendOverflow()
     // Unconnected, frames queue until the limit refuses one.
     QHFTCPSocket idle;
     Owner idleOwner(&idle);
-    const QByteArray piece(100000, 'z');
+    const QByteArray chunk(100000, 'z');
     int queued = 0;
-    while (idle.send(MessageCode::JobNotes, piece))
+    while (idle.send(MessageCode::JobNotes, chunk))
         ++queued;
     QCOMPARE(queued, 10);
     QCOMPARE(idleOwner.errors, QStringList{"sendBufferOverflow"});

@@ -1,4 +1,4 @@
-#include "QSkinnedBorderPiece.h"
+#include "QSkinnedResizeEdge.h"
 
 #include "FrameResize.h"
 
@@ -6,11 +6,11 @@
 #include <QPainter>
 #include <QStyleOption>
 
-QSkinnedBorderPiece::QSkinnedBorderPiece(QWidget *window, int position, QWidget *parent)
+QSkinnedResizeEdge::QSkinnedResizeEdge(QWidget *window, int position, QWidget *parent)
     : QWidget(parent), m_window(window), m_position(position)
 {}
 
-void QSkinnedBorderPiece::mousePressEvent(QMouseEvent *event)
+void QSkinnedResizeEdge::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && canResize()) {
         m_dragging = true;
@@ -18,21 +18,21 @@ void QSkinnedBorderPiece::mousePressEvent(QMouseEvent *event)
     }
 }
 
-void QSkinnedBorderPiece::mouseReleaseEvent(QMouseEvent *event)
+void QSkinnedResizeEdge::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         m_dragging = false;
 }
 
-void QSkinnedBorderPiece::mouseMoveEvent(QMouseEvent *event)
+void QSkinnedResizeEdge::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_dragging)
         return;
-    if (resizeByFramePiece(m_window, m_position, event->globalPos() - m_lastPos))
+    if (resizeByFrameEdge(m_window, m_position, event->globalPos() - m_lastPos))
         m_lastPos = event->globalPos();
 }
 
-void QSkinnedBorderPiece::paintEvent(QPaintEvent *)
+void QSkinnedResizeEdge::paintEvent(QPaintEvent *)
 {
     // Let the style sheet paint a background on this plain widget.
     QStyleOption option;

@@ -3,19 +3,19 @@
 #include <QPoint>
 #include <QWidget>
 
-// One of the thin pieces around a skinned window (dialog or floating dock).
-// Dragging it with the left button resizes the window from the piece's
-// position, while the subclass says resizing is allowed.
-class QSkinnedBorderPiece : public QWidget
+// One of the thin edges around a skinned window (dialog or floating dock).
+// Dragging it with the left button resizes the window from that edge or
+// corner, while the subclass says resizing is allowed.
+class QSkinnedResizeEdge : public QWidget
 {
     Q_OBJECT
 public:
     int position() const { return m_position; }
 
 protected:
-    QSkinnedBorderPiece(QWidget *window, int position, QWidget *parent);
+    QSkinnedResizeEdge(QWidget *window, int position, QWidget *parent);
 
-    // Whether a press on the piece may start a resize now.
+    // Whether a press on the edge may start a resize now.
     virtual bool canResize() const = 0;
 
     void mousePressEvent(QMouseEvent *event) override;
