@@ -122,8 +122,12 @@ bool RPools::operator==(const RPools &other) const
 
 QByteArray RPools::Marshall() const
 {
+    // The same lines as Records<RPool> writes, straight from the held pools:
+    // copying a pool detaches its node list.
     RFieldWriter writer;
-    RField::Records<RPool>::write(writer, getPools());
+    writer.writeInt(m_pools.size());
+    for (const RPool *pool : m_pools)
+        pool->writeFields(writer);
     return writer.take();
 }
 
