@@ -91,7 +91,8 @@ int CRTemplateScanner::initAppScanner(RManager *manager)
             kind = 0;
         }
         if ((kind == kScanModule && !moduleName.isEmpty()) || kind == kScanCustom)
-            m_entries.append({templ, CRTemplateScannerApp(templ->getID(), templ->getName(), moduleName, tag, kind)});
+            m_entries.append({templ, CRTemplateScannerApp(templ->getID(), templ->getName(), moduleName, tag, kind),
+                              defaultPreferences(templ)});
         else
             templ->Release();
     }
@@ -117,7 +118,7 @@ bool CRTemplateScanner::visitFolder(const QString &folder)
         return false;
     const QDir dir(folder);
     for (Entry &entry : m_entries) {
-        QVariantMap preferences = defaultPreferences(entry.templ);
+        QVariantMap preferences = entry.defaults;
         QString executable;
         bool matched = false;
         try {

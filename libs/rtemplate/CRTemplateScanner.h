@@ -87,6 +87,7 @@ private:
     {
         RTemplate *templ;
         CRTemplateScannerApp app;
+        QVariantMap defaults; // the template's client settings, copied per folder visited
     };
     void clearEntries();
     bool visitFolder(const QString &folder);
