@@ -162,7 +162,9 @@ void SimConnection::handleFrame(const PeerFrameCodec::Frame &frame)
         log(QStringLiteral("code %1 (%2 bytes) is not handled; ignored").arg(frame.code).arg(request.payload.size()));
         return;
     }
-    if (frame.code != MessageCode::Heartbeat)
+    // Every acknowledgement of a download passes here: build the trace only
+    // when it is printed.
+    if (frame.code != MessageCode::Heartbeat && m_server->options().verbose)
         log(QStringLiteral("%1 %2 (%3 bytes)").arg(frame.code).arg(QLatin1String(it->name)).arg(request.payload.size()));
     if (it->needsLogin && !m_loggedIn) {
         refuse(request, QStringLiteral("not logged in"));
