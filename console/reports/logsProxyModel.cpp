@@ -140,14 +140,13 @@ bool logsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right)
     switch (p) {
     case logsBaseModel::StatusIconColumn:
         return l->getType() < r->getType();
+    case logsBaseModel::TimeColumn:
+        // The seconds the shown time is made of: no date conversion per comparison.
+        return quint32(l->getTime()) < quint32(r->getTime());
     case logsBaseModel::IpColumn:
         return addressLess(QString::fromUtf8(l->getSourceIp()), QString::fromUtf8(r->getSourceIp()));
-    default: {
-        const QVariant a = leftCell.data();
-        const QVariant b = rightCell.data();
-        if (a.userType() == QMetaType::QDateTime)
-            return a.toDateTime() < b.toDateTime();
-        return QString::localeAwareCompare(a.toString(), b.toString()) < 0;
-    }
+    default:
+        return QString::localeAwareCompare(leftCell.data().toString(), rightCell.data().toString())
+               < 0;
     }
 }
