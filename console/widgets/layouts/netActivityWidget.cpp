@@ -42,6 +42,8 @@ bool netActivityWidget::watch(QObject *source)
 
 void netActivityWidget::rcvActivity()
 {
+    if (m_receiveLit)
+        return; // already on until the next tick
     m_receiveLight->setPixmap(m_receiveOn);
     m_receiveLight->repaint();
     m_receiveLit = true;
@@ -49,6 +51,8 @@ void netActivityWidget::rcvActivity()
 
 void netActivityWidget::sendActivity()
 {
+    if (m_sendLit)
+        return; // already on until the next tick
     m_sendLight->setPixmap(m_sendOn);
     m_sendLight->repaint();
     m_sendLit = true;
