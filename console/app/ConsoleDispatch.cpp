@@ -18,6 +18,8 @@
 #include <QFileDialog>
 #include <QSaveFile>
 
+#include <utility>
+
 void Console::socketMessageReady()
 {
     // Each frame is taken off the buffer before it is handled, so a handler
@@ -31,7 +33,7 @@ void Console::socketMessageReady()
         QByteArray payload;
         if (!socket->getMessage(&code, &payload))
             return; // a frame that failed to inflate; the socket reported it
-        dispatchMessage(DispatcherMessage::fromFrame(code, payload));
+        dispatchMessage(DispatcherMessage::fromFrame(code, std::move(payload)));
         if (generation != linkGeneration)
             return;
     }

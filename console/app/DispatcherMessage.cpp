@@ -1,11 +1,15 @@
 #include "DispatcherMessage.h"
 
-DispatcherMessage DispatcherMessage::fromFrame(int code, const QByteArray &framePayload)
+#include <utility>
+
+DispatcherMessage DispatcherMessage::fromFrame(int code, QByteArray framePayload)
 {
     DispatcherMessage message;
     message.code = code;
     const int end = framePayload.indexOf('\0');
-    message.payload = end < 0 ? framePayload : framePayload.left(end);
+    if (end >= 0)
+        framePayload.truncate(end); // in place when the array is not shared
+    message.payload = std::move(framePayload);
     return message;
 }
 

@@ -15,7 +15,8 @@ struct DispatcherMessage
     int code = 0;
     QByteArray payload;
 
-    static DispatcherMessage fromFrame(int code, const QByteArray &framePayload);
+    // Takes the frame's array over: a caller that moves it in saves a copy.
+    static DispatcherMessage fromFrame(int code, QByteArray framePayload);
 
     const QStringList &fields() const;
     int count() const { return fields().size(); }
