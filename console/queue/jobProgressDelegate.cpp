@@ -129,9 +129,18 @@ void jobProgressDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     if (width > 10 && mode != 1) {
         if (detailed && !states.isEmpty()) {
             painter->setClipRect(bar);
-            for (int i = 0; i < width; ++i) {
-                const QRect column(bar.left() + i, bar.top(), 1, bar.height());
-                fillVertical(painter, column, chunkGradient(sampleStatus(states, i, width)));
+            // Neighbouring pixel columns showing the same state are one fill:
+            // the gradient runs top to bottom only.
+            int runStart = 0;
+            char runStatus = sampleStatus(states, 0, width);
+            for (int i = 1; i <= width; ++i) {
+                const char status = i < width ? sampleStatus(states, i, width) : 0;
+                if (i < width && status == runStatus)
+                    continue;
+                const QRect run(bar.left() + runStart, bar.top(), i - runStart, bar.height());
+                fillVertical(painter, run, chunkGradient(runStatus));
+                runStart = i;
+                runStatus = status;
             }
             painter->setClipping(false);
             painter->setPen(QColor(70, 70, 70));
