@@ -29,13 +29,20 @@ bool handleMessage(Console &console, const DispatcherMessage &message)
     instancesBaseModel *instances = console.instancesModel;
     switch (message.code) {
     // Instances, live.
+    // The record is split once, as bytes; its text fields are never needed.
     case Code::InstanceChanged:
-        if (message.hasFields(2) && instances)
-            instances->updateNodeRecord(lines(message.payload));
+        if (instances) {
+            const QList<QByteArray> record = lines(message.payload);
+            if (record.size() >= 2)
+                instances->updateNodeRecord(record);
+        }
         return true;
     case Code::InstanceAdded:
-        if (message.hasFields(2) && instances)
-            instances->addNodeRecord(lines(message.payload));
+        if (instances) {
+            const QList<QByteArray> record = lines(message.payload);
+            if (record.size() >= 2)
+                instances->addNodeRecord(record);
+        }
         return true;
     case Code::InstanceRemoved:
         if (instances)
