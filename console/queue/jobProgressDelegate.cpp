@@ -91,12 +91,10 @@ void jobProgressDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 
     double progress = item->getProgress();
     QRect bar = opt.rect.adjusted(2, 4, -2, -6);
+    // One state character per chunk, read as the bytes the job holds.
     QByteArray states;
-    if (!item->isFolder()) {
-        QString text;
-        item->attributeString(QStringLiteral("status_array"), text);
-        states = text.toLocal8Bit();
-    }
+    if (!item->isFolder())
+        item->attributeGetString(QByteArrayLiteral("status_array"), states);
 
     const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled)
                                            ? QPalette::Disabled
