@@ -14,9 +14,7 @@
 #include <net/FrameFormat.h>
 #include <net/QHFTCPSocket.h>
 
-#ifdef ROVANE_BENCH_DISPATCHER_MESSAGE
 #include <DispatcherMessage.h>
-#endif
 
 #include <QApplication>
 #include <QEventLoop>
@@ -161,15 +159,11 @@ Download consoleDownload(quint16 port, bool acknowledgeFirst, bool flushAcks, bo
             QByteArray payload;
             if (!socket.getMessage(&code, &payload))
                 return;
-#ifdef ROVANE_BENCH_DISPATCHER_MESSAGE
             if (splitMessages) {
                 const DispatcherMessage message = DispatcherMessage::fromFrame(code, payload);
                 handle(message.code, message.payload);
                 continue;
             }
-#else
-            Q_UNUSED(splitMessages)
-#endif
             handle(code, payload);
         }
     });
@@ -201,9 +195,6 @@ int main(int argc, char **argv)
                     .arg(plainJobs)
                     .arg(dispatcher.jobCount() - plainJobs)
                     .arg(port));
-#ifndef ROVANE_BENCH_DISPATCHER_MESSAGE
-    report.note(QStringLiteral("the console's message split is not built; frames go to the handler as they are"));
-#endif
 
     // The first download pays for cold caches on both sides; it is not counted.
     bareDownload(port);
@@ -231,11 +222,9 @@ int main(int argc, char **argv)
             bestConsole = console;
         if (i == 0 || ackLast.seconds < bestAckLast.seconds)
             bestAckLast = ackLast;
-#ifdef ROVANE_BENCH_DISPATCHER_MESSAGE
         const Download unsplit = consoleDownload(port, true, flushAcks, false);
         if (i == 0 || unsplit.seconds < bestUnsplit.seconds)
             bestUnsplit = unsplit;
-#endif
     }
     report.figure(QStringLiteral("bare client"), bestBare.seconds, QStringLiteral("s"), 3);
     report.figure(QStringLiteral("bare client per item"), bestBare.seconds * 1e6 / qMax(1, bestBare.items),
@@ -245,12 +234,10 @@ int main(int argc, char **argv)
                   QStringLiteral("s"), 3);
     report.figure(QStringLiteral("ratio with the acknowledgement last"), bestAckLast.seconds / bestBare.seconds,
                   QString());
-#ifdef ROVANE_BENCH_DISPATCHER_MESSAGE
     // The same path with each item handed on as received, not first split
     // into text fields that the job handler does not read.
     report.figure(QStringLiteral("ratio without the message split into text fields"),
                   bestUnsplit.seconds / bestBare.seconds, QString());
-#endif
     report.atMost(QStringLiteral("ratio console path / bare client"), bestConsole.seconds / bestBare.seconds, 1.3,
                   QString());
     return report.finish();

@@ -12,9 +12,7 @@
 #include <jobs/jobsBaseModel.h>
 #include <jobs/jobsProxyModel.h>
 
-#ifdef ROVANE_BENCH_INSTANCES
 #include <nodes/instancesBaseModel.h>
-#endif
 
 #include <rframework/RStringHelper.h>
 
@@ -24,13 +22,11 @@
 
 namespace {
 
-#ifdef ROVANE_BENCH_INSTANCES
 QList<QByteArray> fieldsOf(const QByteArray &payload)
 {
     const int end = payload.indexOf('\0');
     return RFramework::RStringHelper::TokenizeString(end < 0 ? payload : payload.left(end), '\n');
 }
-#endif
 
 // Resident size once freed pages are handed back and pending events ran.
 qint64 settledResident()
@@ -102,7 +98,6 @@ int main(int argc, char **argv)
     clearHeaderColumns(columns);
     model.reset();
 
-#ifdef ROVANE_BENCH_INSTANCES
     const qint64 beforeInstances = settledResident();
     auto instances = std::make_unique<instancesBaseModel>();
     instances->beginHostsTransfer();
@@ -117,8 +112,5 @@ int main(int argc, char **argv)
     report.atMost(QStringLiteral("per held instance (with its host)"),
                   double(withInstances - beforeInstances) / instanceRecords.size() / 1024.0, 4.0,
                   QStringLiteral("KiB"), 3);
-#else
-    report.note(QStringLiteral("instances not measured: the nodes library is not built"));
-#endif
     return report.finish();
 }
