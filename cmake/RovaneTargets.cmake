@@ -9,7 +9,7 @@ function(rovane_warnings target)
         QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
 
-# rovane_library(NAME SOURCES ... [LIBS ...] [PCH])
+# rovane_library(NAME SOURCES ... [LIBS ...])
 # A static library of our own code with the Qt precompiled header.
 function(rovane_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -1,4 +1,5 @@
 #include "SimConnection.h"
+#include "SimRights.h"
 
 #include "SimDispatcherServer.h"
 #include "SimFarm.h"
@@ -7,6 +8,8 @@
 #include <net/FrameFormat.h>
 
 #include <QTcpSocket>
+
+using namespace SimRights;
 
 namespace {
 
@@ -21,9 +24,6 @@ constexpr qint64 MaxFrameFromConsole = qint64(64) << 20;
 // bound.
 constexpr qint64 MaxBacklog = qint64(32) << 20;
 
-constexpr quint64 ReceiveJobs = quint64(1) << 34;
-constexpr quint64 ReceiveNodes = quint64(1) << 32;
-constexpr quint64 ReceiveLogs = quint64(1) << 41;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include "SimDispatcherServer.h"
 #include "SimFarm.h"
+#include "SimRights.h"
 #include "SimTemplates.h"
 
 #include <net/DispatcherMessageCodes.h>
@@ -15,23 +16,10 @@
 
 using namespace RClientLib;
 namespace MC = MessageCode;
+using namespace SimRights;
 
 namespace {
 
-constexpr quint64 ReceiveJobs = quint64(1) << 34;
-constexpr quint64 ReceiveNodes = quint64(1) << 32;
-constexpr quint64 ReceiveLogs = quint64(1) << 41;
-constexpr quint64 ConfigureRepositories = quint64(1) << 44;
-constexpr quint64 ConfigureAccounts = quint64(1) << 45;
-constexpr quint64 ConfigurePools = quint64(1) << 46;
-constexpr quint64 ConfigureMails = quint64(1) << 47;
-constexpr quint64 ConfigureDispatcher = 0x20000;
-constexpr quint64 ChangePassword = 0x400000;
-constexpr quint64 ConfigureTemplates = quint64(1) << 48;
-constexpr quint64 ClearDispatcherLogs = 0x200000;
-constexpr quint64 ManageJobs = 0x1 | 0x2;
-constexpr quint64 SendJobs = 0x100000;
-constexpr quint64 ReceiveChunks = (quint64(1) << 37) | (quint64(1) << 38);
 constexpr int LogListPage = 20;
 constexpr int LogContentPage = 16384;
 
