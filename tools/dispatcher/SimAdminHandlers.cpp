@@ -220,10 +220,5 @@ void SimConnection::onChangePassword(const SimRequest &request)
 void SimConnection::onHistoryStatus(const SimRequest &)
 {
     // Ranges of the stored statistics and chunk history.
-    qint64 chunks = 0;
-    for (int id : farm()->jobIds())
-        chunks += farm()->historyChunks(id).size();
-    const qint64 from = farm()->startTime() - 86400;
-    send(MC::HistoryStatus, number(from) + '\n' + number(farm()->now()) + "\n0\n" + number(from) + '\n'
-                                + number(farm()->now()) + '\n' + number(chunks) + '\n');
+    send(MC::HistoryStatus, m_server->history().statusPayload());
 }

@@ -154,6 +154,13 @@ private:
     void onStoreConfiguration(const SimRequest &request);
     void onChangePassword(const SimRequest &request);
     void onHistoryStatus(const SimRequest &request);
+    // History queries, clearing and the live counters (SimHistoryHandlers.cpp).
+    void onStatsQuery(const SimRequest &request);
+    void onStatsPage(const SimRequest &request);
+    void onChunkQuery(const SimRequest &request);
+    void onChunkPage(const SimRequest &request);
+    void onClearHistory(const SimRequest &request);
+    void onResetCounters(const SimRequest &request);
 
     bool mayManageJob(const RClientLib::RJob &job, quint64 ownMask, quint64 othersMask) const;
 
@@ -172,4 +179,15 @@ private:
     bool m_uploadingTemplates = false;
     QHash<int, QList<QByteArray>> m_uploads;   // items by the family's begin code
     bool m_closing = false;
+    // The running history queries of this console: range and filter.
+    struct HistoryQuery
+    {
+        bool running = false;
+        qint64 from = 0;
+        qint64 to = 0;
+        QByteArray key;
+        QByteArray value;
+    };
+    HistoryQuery m_statsQuery;
+    HistoryQuery m_chunkQuery;
 };

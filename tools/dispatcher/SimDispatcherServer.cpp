@@ -2,6 +2,7 @@
 
 #include "SimConnection.h"
 #include "SimFarm.h"
+#include "SimStatistics.h"
 
 #include <net/DispatcherMessageCodes.h>
 
@@ -13,6 +14,9 @@ SimDispatcherServer::SimDispatcherServer(SimFarm *farm, SimTemplates *templates,
     : QObject(parent), m_farm(farm), m_templates(templates), m_options(options)
 {
     m_administration.generate(m_options.accounts);
+    m_history.generate(*m_farm);
+    m_statistics = new SimStatistics(this, this);
+    m_statistics->setInterval(m_options.statsInterval * 1000);
     connect(&m_server, &QTcpServer::newConnection, this, &SimDispatcherServer::acceptConnections);
 
     connect(m_farm, &SimFarm::jobChanged, this, [this](int id) { sendJob(MessageCode::JobChanged, id); });

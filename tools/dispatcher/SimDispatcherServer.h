@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SimAdministration.h"
+#include "SimHistory.h"
 #include "SimOptions.h"
 
 #include <QList>
@@ -9,6 +10,7 @@
 
 class SimConnection;
 class SimFarm;
+class SimStatistics;
 class SimTemplates;
 
 // The scripted dispatcher's TCP side: accepts consoles on loopback, gives
@@ -32,6 +34,9 @@ public:
     const SimDispatcherOptions &options() const { return m_options; }
     QList<SimConnection *> connections() const { return m_connections; }
     SimAdministration &administration() { return m_administration; }
+    // The stored statistics and chunk history, and the live statistics.
+    SimHistory &history() { return m_history; }
+    SimStatistics *statistics() const { return m_statistics; }
 
     // Changes the password of a login account when the old one matches and
     // the account may change it.
@@ -62,6 +67,8 @@ private:
     SimTemplates *m_templates = nullptr;
     SimDispatcherOptions m_options;
     SimAdministration m_administration;
+    SimHistory m_history;
+    SimStatistics *m_statistics = nullptr;
     QTcpServer m_server;
     QList<SimConnection *> m_connections;
     SimConnection *m_templateUploader = nullptr;

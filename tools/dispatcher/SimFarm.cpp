@@ -269,6 +269,14 @@ void SimFarm::generateLogs()
         entry.setDescription("Event " + QByteArray::number(i + 1) + " of job "
                              + QByteArray::number(jobId));
         entry.setJobID(jobId);
+        // Lines that name a chunk and an instance too, chosen without the
+        // generator so the rest of the farm stays as the seed makes it.
+        const int chunks = m_chunks.value(jobId).size();
+        if (chunks > 0 && i % 2 == 0)
+            entry.setChunkID(1 + i % chunks);
+        const QList<int> nodes = m_nodes.keys();
+        if (!nodes.isEmpty() && i % 3 == 0)
+            entry.setInstanceID(nodes.at(i % nodes.size()));
         m_logs << entry;
     }
 }

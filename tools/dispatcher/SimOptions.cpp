@@ -104,6 +104,8 @@ bool SimDispatcherOptions::parse(const QStringList &arguments, QString *error)
          QStringLiteral("folder")},
         {QStringLiteral("seed"), QStringLiteral("Seed of the generated farm (1)."), QStringLiteral("n")},
         {QStringLiteral("rate"), QStringLiteral("Live changes per second (0)."), QStringLiteral("n")},
+        {QStringLiteral("stats-every"),
+         QStringLiteral("Seconds between live statistics samples; 0 sends none (5)."), QStringLiteral("n")},
         {QStringLiteral("verbose"), QStringLiteral("One line per connection and per request.")},
     });
     if (!parser.parse(arguments)) {
@@ -173,7 +175,8 @@ bool SimDispatcherOptions::parse(const QStringList &arguments, QString *error)
         || !parseCount(parser, QStringLiteral("logs"), &farm.logs, error)
         || !parseCount(parser, QStringLiteral("pools"), &farm.pools, error)
         || !parseCount(parser, QStringLiteral("chunks"), &farm.maxChunksPerJob, error)
-        || !parseCount(parser, QStringLiteral("templates"), &templates, error))
+        || !parseCount(parser, QStringLiteral("templates"), &templates, error)
+        || !parseCount(parser, QStringLiteral("stats-every"), &statsInterval, error))
         return false;
     if (parser.isSet(QStringLiteral("seed"))) {
         bool ok = false;

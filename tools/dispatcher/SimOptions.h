@@ -41,6 +41,7 @@ struct SimDispatcherOptions
     int templates = 4;
     QString templatesFolder;
     double rate = 0;   // live changes per second; 0 = a still farm
+    int statsInterval = 5;   // seconds between live statistics samples; 0 = none
     bool verbose = false;
 
     // Reads the command line (the program name first). False with the reason

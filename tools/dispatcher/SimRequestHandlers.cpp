@@ -5,7 +5,9 @@
 
 #include "SimDispatcherServer.h"
 #include "SimFarm.h"
+#include "SimHistory.h"
 #include "SimRights.h"
+#include "SimStatistics.h"
 #include "SimTemplates.h"
 
 #include <net/DispatcherMessageCodes.h>
@@ -84,6 +86,15 @@ const QHash<int, SimConnection::HandlerEntry> &SimConnection::handlers()
         add(MC::StoreDispatcherConfig, &C::onStoreConfiguration, ConfigureDispatcher, "store configuration");
         add(MC::ChangeOwnPassword, &C::onChangePassword, ChangePassword, "change password");
         add(MC::HistoryStatusRequest, &C::onHistoryStatus, 0, "history status");
+        add(MC::StatsHistoryQuery, &C::onStatsQuery, 0, "statistics history");
+        add(MC::StatsHistoryNextPage, &C::onStatsPage, 0, "statistics history page");
+        add(MC::ChunkHistoryQuery, &C::onChunkQuery, 0, "chunk history");
+        add(MC::ChunkHistoryNextPage, &C::onChunkPage, 0, "chunk history page");
+        add(MC::ClearStatsHistory, &C::onClearHistory, SimHistoryRights::ClearHistory,
+            "clear statistics history");
+        add(MC::ClearChunkHistory, &C::onClearHistory, SimHistoryRights::ClearHistory,
+            "clear chunk history");
+        add(MC::ResetStatsCounters, &C::onResetCounters, 0, "reset statistics counters");
         // Event log and the dispatcher's log files
         add(MC::ClearLogs, &C::onClearLogs, ClearDispatcherLogs, "clear event log");
         add(MC::DispatcherLogList, &C::onLogList, 0, "log list");
@@ -208,6 +219,8 @@ void SimConnection::onServerStatus(const SimRequest &)
 void SimConnection::onStepsDone(const SimRequest &)
 {
     m_stepsDone = true;
+    // A console enables its statistics view once it holds a sample.
+    m_server->statistics()->sendLatestTo(this);
 }
 
 void SimConnection::onPythonOutput(const SimRequest &)

@@ -1,4 +1,4 @@
-#include <TestProfile.h>
+#include <TestMain.h>
 
 #include <reports/dlog.h>
 #include <reports/logsBaseModel.h>
@@ -259,5 +259,9 @@ private slots:
     }
 };
 
-ROVANE_TEST_MAIN(TestReports)
+int runLogViewTests(int argc, char **argv);
+int runStatisticsTests(int argc, char **argv);
+int runHistoryTests(int argc, char **argv);
+
+ROVANE_TEST_MAIN_MULTI(runTestClass<TestReports>, runLogViewTests, runStatisticsTests, runHistoryTests)
 #include "tst_reports.moc"

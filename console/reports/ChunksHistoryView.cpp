@@ -1,0 +1,421 @@
+#include "ChunksHistoryView.h"
+
+#include "ReportFiles.h"
+#include "ReportIcons.h"
+
+#include <QSkinnedMessageBox.h>
+#include <RovaneTexts.h>
+#include <jobs/HistoryChunkArchive.h>
+#include <jobs/historyChunk.h>
+#include <layouts/XmlTargetWriter.h>
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QSet>
+#include <QSpacerItem>
+#include <QTextStream>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Record texts travel as UTF-8.
+QString text(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes);
+}
+
+QString timeText(qint64 seconds)
+{
+    return QLocale::system().toString(QDateTime::fromSecsSinceEpoch(quint32(seconds)),
+                                      QLocale::ShortFormat);
+}
+
+QString frameText(float frame)
+{
+    return QString::number(double(frame), 'g', 6);
+}
+
+} // namespace
+
+// ---- summary --------------------------------------------------------------------
+
+ChunksHistorySummary ChunksHistorySummary::of(const QList<historyChunk *> &chunks)
+{
+    ChunksHistorySummary s;
+    QSet<QByteArray> jobs, paths, projects, departments, hosts;
+    for (const historyChunk *chunk : chunks) {
+        ++s.count;
+        jobs.insert(chunk->getJobName());
+        paths.insert(chunk->getJobProject());
+        projects.insert(chunk->getJobGroup());
+        departments.insert(chunk->getJobDepartment());
+        hosts.insert(chunk->getRenderingHost());
+        // A chunk that never started has no say in when the set began.
+        const qint64 start = chunk->getStartTime();
+        if (start != 0 && (s.earliestStart == 0 || start < s.earliestStart))
+            s.earliestStart = start;
+        if (s.latestEnd == 0 || s.latestEnd < chunk->getEndTime())
+            s.latestEnd = chunk->getEndTime();
+        const qint64 time = span(*chunk);
+        s.totalTime += time;
+        s.frames += chunk->getPacketSize();
+        switch (chunk->getStatus()) {
+        case Completed:
+            ++s.completed;
+            s.finishedTime += time;
+            break;
+        case CompletedWarnings:
+            ++s.warnings;
+            s.finishedTime += time;
+            break;
+        case CompletedErrors:
+        case TimedOut:
+            ++s.errors;
+            s.finishedTime += time;
+            break;
+        default:
+            ++s.aborted;
+            break;
+        }
+    }
+    s.uniqueJobs = jobs.size();
+    s.uniqueProjectPaths = paths.size();
+    s.uniqueProjects = projects.size();
+    s.uniqueDepartments = departments.size();
+    s.uniqueHosts = hosts.size();
+    return s;
+}
+
+qint64 ChunksHistorySummary::span(const historyChunk &chunk)
+{
+    return qMax<qint64>(0, chunk.getEndTime() - chunk.getStartTime());
+}
+
+QString ChunksHistorySummary::spanText(qint64 seconds)
+{
+    const quint64 span = quint64(qMax<qint64>(0, seconds));
+    const quint64 hours = span / 3600;
+    const quint64 minutes = (span - hours * 3600) / 60;
+    return QCoreApplication::translate("ChunksHistoryView", "%1:%2:%3")
+        .arg(hours, 2, 10, QLatin1Char('0'))
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(span % 60, 2, 10, QLatin1Char('0'));
+}
+
+const char *ChunksHistorySummary::outcomeText(int status)
+{
+    switch (status) {
+    case Completed:
+        return QT_TRANSLATE_NOOP("ChunksHistoryView", "Completed successfully");
+    case CompletedWarnings:
+        return QT_TRANSLATE_NOOP("ChunksHistoryView", "Completed with warnings");
+    case CompletedErrors:
+        return QT_TRANSLATE_NOOP("ChunksHistoryView", "Completed with errors");
+    case TimedOut:
+        return QT_TRANSLATE_NOOP("ChunksHistoryView", "Timed out");
+    default:
+        return QT_TRANSLATE_NOOP("ChunksHistoryView", "Aborted");
+    }
+}
+
+double ChunksHistorySummary::averagePerChunk() const
+{
+    return count > 0 ? double(totalTime) / count : 0.0;
+}
+
+double ChunksHistorySummary::averagePerFrame() const
+{
+    return frames > 0 ? double(totalTime) / double(frames) : 0.0;
+}
+
+double ChunksHistorySummary::efficiency() const
+{
+    return totalTime > 0 ? double(finishedTime) / double(totalTime) * 100.0 : 0.0;
+}
+
+// ---- dialog ---------------------------------------------------------------------
+
+ChunksHistoryView::ChunksHistoryView(QList<historyChunk *> *chunks, QWidget *parent)
+    : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_chunks(chunks)
+{
+    buildForm();
+    m_completedIcon = loadReportIcon(QStringLiteral("Jobs/"), QStringLiteral("jobs/completed"));
+    m_warningIcon = loadReportIcon(QStringLiteral("Jobs/"), QStringLiteral("jobs/completedw"));
+    m_errorIcon = loadReportIcon(QStringLiteral("Jobs/"), QStringLiteral("jobs/completede"));
+    m_abortedIcon = loadReportIcon(QStringLiteral("Jobs/"), QStringLiteral("jobs/started"));
+
+    m_tree->setHeaderLabels({tr("Id"), tr("Chunk id"), tr("Job id"), tr("Job name"),
+                             tr("Job project"), tr("Job department"), tr("Job file"),
+                             tr("Project path"), tr("Status"), tr("Host"), tr("Results"),
+                             tr("Packet size"), tr("Start frame"), tr("End frame"), tr("By frame"),
+                             tr("Starting number"), tr("Step by"), tr("Start time"),
+                             tr("End time"), tr("Time span"), tr("Assembler")});
+    fillRows();
+    fillResume(ChunksHistorySummary::of(m_chunks ? *m_chunks : QList<historyChunk *>()));
+
+    m_exportMenu = new QMenu(this);
+    QAction *archive = m_exportMenu->addAction(tr("Rovane archive (.axl)"));
+    QAction *xls = m_exportMenu->addAction(tr("Excel (.xls)"));
+    connect(archive, &QAction::triggered, this, &ChunksHistoryView::actExportArchive);
+    connect(xls, &QAction::triggered, this, &ChunksHistoryView::actExportXls);
+    m_exportButton->setMenu(m_exportMenu);
+
+    setResizable(true);
+    setDefaultSizeButtonVisible(true);
+    setDialogName(QStringLiteral("chunksHistoryView"));
+    applySkin();
+}
+
+ChunksHistoryView::~ChunksHistoryView() = default;
+
+void ChunksHistoryView::buildForm()
+{
+    innerDialog->setObjectName(QStringLiteral("ChunksHistoryViewClass"));
+    innerDialog->setWindowModality(Qt::ApplicationModal);
+    innerDialog->setWindowTitle(tr("Chunks history"));
+    auto *layout = new QVBoxLayout(innerDialog);
+    layout->setSpacing(6);
+    layout->setContentsMargins(11, 11, 11, 11);
+
+    auto *row = new QHBoxLayout;
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_exportButton = new QPushButton(tr("Export"), innerDialog);
+    m_exportButton->setObjectName(QStringLiteral("exportData"));
+    row->addWidget(m_exportButton);
+    layout->addLayout(row);
+
+    auto *box = new QGroupBox(tr("Query resume"), innerDialog);
+    box->setObjectName(QStringLiteral("queryResumeBox"));
+    auto *grid = new QGridLayout(box);
+    auto value = [box](const char *name) {
+        auto *label = new QLabel(QStringLiteral("9999"), box);
+        label->setObjectName(QLatin1String(name));
+        return label;
+    };
+    auto caption = [box](const QString &text) { return new QLabel(text, box); };
+    auto *range = new QHBoxLayout;
+    range->addWidget(value("chunksFrom"));
+    range->addWidget(caption(tr("to")));
+    range->addWidget(value("chunksTo"));
+    range->addStretch();
+    grid->addWidget(caption(tr("Chunks ranging from:")), 0, 0);
+    grid->addLayout(range, 0, 1);
+    grid->addWidget(caption(tr("Completed chunks:")), 0, 2);
+    grid->addWidget(value("completedChunks"), 0, 3);
+    grid->addWidget(caption(tr("Number of chunks:")), 1, 0);
+    grid->addWidget(value("chunksNumber"), 1, 1);
+    grid->addWidget(caption(tr("Completed chunks with warnings:")), 1, 2);
+    grid->addWidget(value("warningChunks"), 1, 3);
+    grid->addWidget(caption(tr("Completed chunks with errors:")), 2, 0);
+    grid->addWidget(value("errorChunks"), 2, 1);
+    grid->addWidget(caption(tr("Aborted chunks:")), 2, 2);
+    grid->addWidget(value("abortedChunks"), 2, 3);
+    grid->addWidget(caption(tr("Total processing time:")), 3, 0);
+    grid->addWidget(value("totalProcessingTime"), 3, 1);
+    grid->addWidget(caption(tr("Average processing time per chunk:")), 4, 0);
+    grid->addWidget(value("averageProcessingTime"), 4, 1);
+    grid->addWidget(caption(tr("Efficiency:")), 4, 2);
+    grid->addWidget(value("efficiency"), 4, 3);
+    grid->addWidget(caption(tr("Average processing time per frame:")), 5, 0);
+    grid->addWidget(value("averageFrameProcessingTime"), 5, 1);
+    grid->addWidget(caption(tr("Unique jobs:")), 5, 2);
+    grid->addWidget(value("uniqueJobs"), 5, 3);
+    grid->addWidget(caption(tr("Number of allocated instances:")), 6, 0);
+    grid->addWidget(value("numberOfInstances"), 6, 1);
+    grid->addWidget(caption(tr("Unique projects paths:")), 6, 2);
+    grid->addWidget(value("uniqueProjects"), 6, 3);
+    grid->addWidget(caption(tr("Unique projects:")), 7, 0);
+    grid->addWidget(value("uniqueGroups"), 7, 1);
+    grid->addWidget(caption(tr("Unique departments:")), 7, 2);
+    grid->addWidget(value("uniqueDepartments"), 7, 3);
+    layout->addWidget(box);
+
+    m_tree = new QTreeWidget(innerDialog);
+    m_tree->setObjectName(QStringLiteral("chunksTree"));
+    m_tree->setColumnCount(ColumnCount);
+    m_tree->setRootIsDecorated(false);
+    m_tree->setAlternatingRowColors(true);
+    m_tree->setUniformRowHeights(true);
+    layout->addWidget(m_tree);
+    innerDialog->resize(538, 372);
+}
+
+void ChunksHistoryView::fillRows()
+{
+    if (!m_chunks)
+        return;
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(m_chunks->size());
+    for (const historyChunk *chunk : qAsConst(*m_chunks)) {
+        auto *row = new QTreeWidgetItem;
+        row->setText(0, QString::number(chunk->getId()));
+        row->setText(1, QString::number(chunk->getChunkId()));
+        row->setText(2, QString::number(chunk->getJobId()));
+        row->setText(3, text(chunk->getJobName()));
+        row->setText(4, text(chunk->getJobGroup()));
+        row->setText(5, text(chunk->getJobDepartment()));
+        row->setText(6, text(chunk->getJobFile()));
+        row->setText(7, text(chunk->getJobProject()));
+        row->setText(8, tr(ChunksHistorySummary::outcomeText(chunk->getStatus())));
+        row->setText(9, text(chunk->getRenderingHost()));
+        row->setText(10, text(chunk->getResult()));
+        row->setText(11, QString::number(chunk->getPacketSize()));
+        row->setText(12, frameText(chunk->getStartFrame()));
+        row->setText(13, frameText(chunk->getEndFrame()));
+        row->setText(14, frameText(chunk->getByFrame()));
+        row->setText(15, QString::number(chunk->getStartingNumber()));
+        row->setText(16, QString::number(chunk->getStepBy()));
+        row->setText(17, timeText(chunk->getStartTime()));
+        row->setText(18, timeText(chunk->getEndTime()));
+        row->setText(19, ChunksHistorySummary::spanText(ChunksHistorySummary::span(*chunk)));
+        row->setText(20, chunk->getIsAssembler() ? tr("Yes") : tr("No"));
+        switch (chunk->getStatus()) {
+        case ChunksHistorySummary::Completed:
+            row->setIcon(0, m_completedIcon);
+            break;
+        case ChunksHistorySummary::CompletedWarnings:
+            row->setIcon(0, m_warningIcon);
+            break;
+        case ChunksHistorySummary::CompletedErrors:
+        case ChunksHistorySummary::TimedOut:
+            row->setIcon(0, m_errorIcon);
+            break;
+        default:
+            row->setIcon(0, m_abortedIcon);
+            break;
+        }
+        rows << row;
+    }
+    // One insertion for the whole list.
+    m_tree->addTopLevelItems(rows);
+}
+
+void ChunksHistoryView::fillResume(const ChunksHistorySummary &s)
+{
+    auto set = [this](const char *name, const QString &value) {
+        if (auto *label = innerDialog->findChild<QLabel *>(QLatin1String(name)))
+            label->setText(value);
+    };
+    set("chunksFrom", timeText(s.earliestStart));
+    set("chunksTo", timeText(s.latestEnd));
+    set("chunksNumber", QString::number(s.count));
+    set("completedChunks", QString::number(s.completed));
+    set("warningChunks", QString::number(s.warnings));
+    set("errorChunks", QString::number(s.errors));
+    set("abortedChunks", QString::number(s.aborted));
+    const qint64 t = s.totalTime;
+    set("totalProcessingTime", tr("%1 Days %2 Hours %3 Minutes %4 Seconds")
+                                   .arg(t / 86400)
+                                   .arg((t % 86400) / 3600, 2, 10, QLatin1Char('0'))
+                                   .arg((t % 3600) / 60, 2, 10, QLatin1Char('0'))
+                                   .arg(t % 60, 2, 10, QLatin1Char('0')));
+    set("averageProcessingTime", tr("%1 Seconds").arg(QString::number(s.averagePerChunk(), 'f', 1)));
+    set("averageFrameProcessingTime",
+        tr("%1 Seconds").arg(QString::number(s.averagePerFrame(), 'f', 1)));
+    set("efficiency", QStringLiteral("%1%").arg(QString::number(s.efficiency(), 'f', 1)));
+    set("numberOfInstances", QString::number(s.uniqueHosts));
+    set("uniqueJobs", QString::number(s.uniqueJobs));
+    set("uniqueProjects", QString::number(s.uniqueProjectPaths));
+    set("uniqueGroups", QString::number(s.uniqueProjects));
+    set("uniqueDepartments", QString::number(s.uniqueDepartments));
+}
+
+QString ChunksHistoryView::resumeText(const QString &name) const
+{
+    const auto *label = innerDialog->findChild<QLabel *>(name);
+    return label ? label->text() : QString();
+}
+
+// ---- exports --------------------------------------------------------------------
+
+QString ChunksHistoryView::exportFileName(const QString &key, const QString &extension,
+                                          const QString &filter)
+{
+    const QString chosen = ReportFiles::askSaveFileName(this, key, filter);
+    return chosen.isEmpty() ? QString() : ReportFiles::withExtension(chosen, extension);
+}
+
+void ChunksHistoryView::reportWriteFailure(const QString &name, const QString &error)
+{
+    QSkinnedMessageBox::warning(this, RovaneTexts::title(),
+                                tr("Cannot write file %1:\n%2.").arg(name, error));
+}
+
+void ChunksHistoryView::actExportArchive()
+{
+    const QString name = exportFileName(QStringLiteral("ExportArchive"), QStringLiteral(".axl"),
+                                        tr("Rovane Archives (*.axl)"));
+    if (name.isEmpty())
+        return;
+    WaitCursor cursor;
+    QString error;
+    const auto result = ReportFiles::writeTextFile(name, [this](QIODevice &device) {
+        XmlTargetWriter writer(m_chunks);
+        return writeHistoryChunksArchive(writer, &device);
+    }, &error);
+    cursor.restore();
+    if (result != ReportFiles::WriteResult::Written)
+        reportWriteFailure(name, error);
+}
+
+void ChunksHistoryView::actExportXls()
+{
+    const QString name = exportFileName(QStringLiteral("ExportExcel"), QStringLiteral(".xls"),
+                                        tr("Rovane Archives (*.xls)"));
+    if (name.isEmpty())
+        return;
+    WaitCursor cursor;
+    QString error;
+    const auto result = ReportFiles::writeTextFile(name, [this](QIODevice &device) {
+        QTextStream out(&device);
+        auto cell = [&out](const QString &value) {
+            out << "<TD>" << ReportFiles::htmlCell(value) << "</TD>";
+        };
+        out << "<HTML><BODY>" << "<TABLE><TR>";
+        out << "<TD>Id</TD><TD>Chunk id</TD><TD>Job id</TD><TD>Job name</TD><TD>Job project</TD>"
+               "<TD>Job department</TD><TD>Job file</TD><TD>Project path</TD><TD>Status</TD>"
+               "<TD>Host</TD><TD>Results</TD>";
+        out << "<TD>Packet size</TD><TD>Start frame</TD><TD>End frame</TD><TD>By frame</TD>"
+               "<TD>Starting number</TD><TD>Step by</TD>";
+        out << "<TD>Start time</TD><TD>End time</TD><TD>Time span</TD> <TD>Assembler</TD></TR>";
+        for (const historyChunk *chunk : qAsConst(*m_chunks)) {
+            out << "<TR>";
+            cell(QString::number(chunk->getId()));
+            cell(QString::number(chunk->getChunkId()));
+            cell(QString::number(chunk->getJobId()));
+            cell(text(chunk->getJobName()));
+            cell(text(chunk->getJobGroup()));
+            cell(text(chunk->getJobDepartment()));
+            cell(text(chunk->getJobFile()));
+            cell(text(chunk->getJobProject()));
+            cell(QLatin1String(ChunksHistorySummary::outcomeText(chunk->getStatus())));
+            cell(text(chunk->getRenderingHost()));
+            cell(text(chunk->getResult()));
+            cell(QString::number(chunk->getPacketSize()));
+            cell(frameText(chunk->getStartFrame()));
+            cell(frameText(chunk->getEndFrame()));
+            cell(frameText(chunk->getByFrame()));
+            cell(QString::number(chunk->getStartingNumber()));
+            cell(QString::number(chunk->getStepBy()));
+            cell(timeText(chunk->getStartTime()));
+            cell(timeText(chunk->getEndTime()));
+            cell(ChunksHistorySummary::spanText(ChunksHistorySummary::span(*chunk)));
+            cell(chunk->getIsAssembler() ? tr("Yes") : tr("No"));
+            out << "</TR>";
+        }
+        out << "</TABLE></BODY></HTML>";
+        out.flush();
+        return out.status() == QTextStream::Ok;
+    }, &error);
+    cursor.restore();
+    if (result != ReportFiles::WriteResult::Written)
+        reportWriteFailure(name, error);
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QSkinnedDialog.h>
+
+#include <QIcon>
+#include <QList>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class historyChunk;
+
+// What the report's "Query resume" box says of a list of history chunks.
+struct ChunksHistorySummary
+{
+    // History outcome codes; any other value is an aborted chunk.
+    enum Outcome { Completed = 1, CompletedWarnings = 2, CompletedErrors = 8, TimedOut = 16 };
+
+    int count = 0;
+    int completed = 0;
+    int warnings = 0;
+    int errors = 0;      // timed-out chunks included
+    int aborted = 0;
+    qint64 earliestStart = 0;   // 0 when no chunk has a start time
+    qint64 latestEnd = 0;
+    qint64 totalTime = 0;       // seconds over all chunks
+    qint64 finishedTime = 0;    // over the chunks that were not aborted
+    qint64 frames = 0;          // packet sizes summed
+    int uniqueJobs = 0;
+    int uniqueProjectPaths = 0;
+    int uniqueProjects = 0;
+    int uniqueDepartments = 0;
+    int uniqueHosts = 0;
+
+    static ChunksHistorySummary of(const QList<historyChunk *> &chunks);
+    // A chunk's processing time: end less start, never below 0.
+    static qint64 span(const historyChunk &chunk);
+    // "hh:mm:ss" with the hours unbounded (100000 s is 27:46:40).
+    static QString spanText(qint64 seconds);
+    // The untranslated outcome text ("Completed successfully", "Timed out"...).
+    static const char *outcomeText(int status);
+    // Averages and the efficiency, 0 where there is nothing to divide by.
+    double averagePerChunk() const;
+    double averagePerFrame() const;
+    double efficiency() const;
+};
+
+// The chunk history of one query or archive: one row per history chunk, the
+// query resume, and exports to a chunk archive or a spreadsheet. It reads
+// the browser's list, which outlives it, and changes nothing in it.
+class ChunksHistoryView : public QSkinnedDialog
+{
+    Q_OBJECT
+
+public:
+    enum { ColumnCount = 21 };
+
+    ChunksHistoryView(QList<historyChunk *> *chunks, QWidget *parent = nullptr);
+    ~ChunksHistoryView() override;
+
+    QTreeWidget *tree() const { return m_tree; }
+    QMenu *exportMenu() const { return m_exportMenu; }
+    QString resumeText(const QString &name) const;
+
+public slots:
+    void actExportArchive();
+    void actExportXls();
+
+private:
+    void buildForm();
+    void fillRows();
+    void fillResume(const ChunksHistorySummary &summary);
+    QString exportFileName(const QString &key, const QString &extension, const QString &filter);
+    void reportWriteFailure(const QString &name, const QString &error);
+
+    QList<historyChunk *> *m_chunks;
+    QIcon m_completedIcon;
+    QIcon m_warningIcon;
+    QIcon m_errorIcon;
+    QIcon m_abortedIcon;
+    QTreeWidget *m_tree = nullptr;
+    QPushButton *m_exportButton = nullptr;
+    QMenu *m_exportMenu = nullptr;
+};

@@ -1,0 +1,697 @@
+#include "HistoryBrowser.h"
+
+#include "ChunksHistoryView.h"
+#include "ReportFiles.h"
+#include "ReportRequests.h"
+#include "StatisticsSeries.h"
+#include "StatisticsView.h"
+#include "StatsArchive.h"
+
+#include <QSkinnedMessageBox.h>
+#include <RovaneTexts.h>
+#include <jobs/HistoryChunkArchive.h>
+#include <jobs/historyChunk.h>
+#include <layouts/XmlTargetReader.h>
+#include <net/DispatcherMessageCodes.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+
+namespace Code = MessageCode;
+
+namespace {
+
+// Seconds of the preset ranges; index 0 is the custom range of the edits.
+constexpr qint64 kRangeSeconds[] = {0, 43200, 86400, 259200, 604800, 2678400};
+
+const char *const kFilterKeys[] = {"", "project\n", "jobname\n", "jobfile\n",
+                                   "jobid\n", "jobgroup\n", "jobdepartment\n"};
+
+QDateTime fromWire(const QString &field)
+{
+    // Times arrive as seconds since 1970; their low 32 bits count.
+    return QDateTime::fromSecsSinceEpoch(quint32(field.toLongLong()));
+}
+
+QString dateTimeText(const QDateTime &when)
+{
+    return QLocale::system().toString(when, QLocale::ShortFormat);
+}
+
+} // namespace
+
+HistoryBrowser::HistoryBrowser(ReportRequests *requests, GraphColors colors, QWidget *parent)
+    : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_requests(requests),
+      m_colors(std::move(colors))
+{
+    buildForm();
+    const QStringList ranges = {tr("Date range"), tr("12 Hours"), tr("24 Hours"), tr("3 Days"),
+                                tr("1 Week"), tr("1 Month")};
+    m_statsRange->addItems(ranges);
+    m_chunksRange->addItems(ranges);
+    m_filter->addItems({tr("Unfiltered"), tr("Job project path"), tr("Job name"), tr("Job file"),
+                        tr("Job ID"), tr("Job project"), tr("Job department")});
+    for (QDateTimeEdit *edit : {m_statsFrom, m_statsTo, m_chunksFrom, m_chunksTo})
+        edit->setCalendarPopup(true);
+
+    connect(m_statsBrowse, &QPushButton::clicked, this, &HistoryBrowser::slotStatsBrowse);
+    connect(m_statsClear, &QPushButton::clicked, this, &HistoryBrowser::slotStatsClear);
+    connect(m_chunksBrowse, &QPushButton::clicked, this, &HistoryBrowser::slotChunksBrowse);
+    connect(m_chunksClear, &QPushButton::clicked, this, &HistoryBrowser::slotChunksClear);
+    connect(m_importStats, &QPushButton::clicked, this, &HistoryBrowser::importStatsArchive);
+    connect(m_importJobs, &QPushButton::clicked, this, &HistoryBrowser::importChunksArchive);
+    connect(m_abort, &QPushButton::clicked, this, &HistoryBrowser::slotAbortQuery);
+    connect(m_statsRange, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &HistoryBrowser::statsRangeChanged);
+    connect(m_chunksRange, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &HistoryBrowser::chunksRangeChanged);
+    connect(m_filter, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &HistoryBrowser::chunksFilterChanged);
+
+    m_progress->setEnabled(false);
+    m_progress->setValue(0);
+    m_abort->setEnabled(false);
+    statsRangeChanged();
+    chunksRangeChanged();
+    chunksFilterChanged();
+
+    setResizable(false);
+    setDefaultSizeButtonVisible(true);
+    setDialogName(QStringLiteral("historyBrowser"));
+    applySkin();
+}
+
+HistoryBrowser::~HistoryBrowser()
+{
+    setBusyCursor(false);
+    clearSamples();
+    releaseChunks();
+}
+
+void HistoryBrowser::buildForm()
+{
+    innerDialog->setObjectName(QStringLiteral("HistoryBrowserClass"));
+    innerDialog->setWindowModality(Qt::ApplicationModal);
+    innerDialog->setWindowTitle(tr("History browser"));
+    auto *layout = new QVBoxLayout(innerDialog);
+    layout->setSpacing(6);
+    layout->setContentsMargins(11, 11, 11, 11);
+
+    auto *details = new QGroupBox(tr("History details"), innerDialog);
+    details->setObjectName(QStringLiteral("historyBox"));
+    auto *grid = new QGridLayout(details);
+    auto value = [details](const char *name) {
+        auto *label = new QLabel(QStringLiteral("x"), details);
+        label->setObjectName(QLatin1String(name));
+        return label;
+    };
+    m_statFrom = value("statHistoryFrom");
+    m_statTo = value("statHistoryTo");
+    m_statCount = value("statHistoryTotSamples");
+    m_chunkFrom = value("chunksHistoryFrom");
+    m_chunkTo = value("chunksHistoryTo");
+    m_chunkCount = value("chunksHistoryTotSamples");
+    grid->addWidget(new QLabel(tr("Statistics history available from:"), details), 0, 0);
+    grid->addWidget(m_statFrom, 0, 1);
+    grid->addWidget(new QLabel(tr("to"), details), 0, 2);
+    grid->addWidget(m_statTo, 0, 3);
+    grid->addWidget(new QLabel(tr("Total number of samples:"), details), 1, 0);
+    grid->addWidget(m_statCount, 1, 1);
+    grid->addWidget(new QLabel(tr("Jobs history available from:"), details), 2, 0);
+    grid->addWidget(m_chunkFrom, 2, 1);
+    grid->addWidget(new QLabel(tr("to"), details), 2, 2);
+    grid->addWidget(m_chunkTo, 2, 3);
+    grid->addWidget(new QLabel(tr("Total number of historized chunks:"), details), 3, 0);
+    grid->addWidget(m_chunkCount, 3, 1);
+    layout->addWidget(details);
+
+    m_statisticsBox = buildQueryBox(QStringLiteral("statisticsBox"), tr("Statistics History"),
+                                    &m_statsRange, &m_statsFrom, &m_statsTo, &m_statsBrowse,
+                                    &m_statsClear, &m_importStats, QStringLiteral("stats"));
+    m_importStats->setObjectName(QStringLiteral("importStats"));
+    layout->addWidget(m_statisticsBox);
+
+    m_jobsBox = buildQueryBox(QStringLiteral("jobsBox"), tr("Jobs History"), &m_chunksRange,
+                              &m_chunksFrom, &m_chunksTo, &m_chunksBrowse, &m_chunksClear,
+                              &m_importJobs, QStringLiteral("chunks"));
+    m_importJobs->setObjectName(QStringLiteral("importJobs"));
+    auto *filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(tr("Filter by:"), m_jobsBox));
+    m_filter = new QComboBox(m_jobsBox);
+    m_filter->setObjectName(QStringLiteral("filter"));
+    filterRow->addWidget(m_filter);
+    m_filterText = new QLineEdit(m_jobsBox);
+    m_filterText->setObjectName(QStringLiteral("filterText"));
+    filterRow->addWidget(m_filterText);
+    static_cast<QVBoxLayout *>(m_jobsBox->layout())->insertLayout(2, filterRow);
+    layout->addWidget(m_jobsBox);
+
+    m_abort = new QPushButton(tr("Abort query"), innerDialog);
+    m_abort->setObjectName(QStringLiteral("abortQuery"));
+    layout->addWidget(m_abort);
+    m_progress = new QProgressBar(innerDialog);
+    m_progress->setObjectName(QStringLiteral("streamProgress"));
+    m_progress->setTextVisible(false);
+    m_progress->setValue(0);
+    layout->addWidget(m_progress);
+    innerDialog->resize(406, 491);
+}
+
+QGroupBox *HistoryBrowser::buildQueryBox(const QString &name, const QString &title,
+                                         QComboBox **range, QDateTimeEdit **from,
+                                         QDateTimeEdit **to, QPushButton **browse,
+                                         QPushButton **clear, QPushButton **import,
+                                         const QString &prefix)
+{
+    auto *box = new QGroupBox(title, innerDialog);
+    box->setObjectName(name);
+    auto *layout = new QVBoxLayout(box);
+    auto *rangeRow = new QHBoxLayout;
+    rangeRow->addWidget(new QLabel(tr("Range:"), box));
+    *range = new QComboBox(box);
+    (*range)->setObjectName(prefix + QStringLiteral("RangeSelector"));
+    rangeRow->addWidget(*range, 1);
+    layout->addLayout(rangeRow);
+
+    auto *boundsRow = new QHBoxLayout;
+    boundsRow->addWidget(new QLabel(tr("From:"), box));
+    *from = new QDateTimeEdit(box);
+    (*from)->setObjectName(prefix + QStringLiteral("From"));
+    boundsRow->addWidget(*from, 1);
+    boundsRow->addWidget(new QLabel(tr("to:"), box));
+    *to = new QDateTimeEdit(box);
+    (*to)->setObjectName(prefix + QStringLiteral("To"));
+    boundsRow->addWidget(*to, 1);
+    layout->addLayout(boundsRow);
+
+    auto *buttons = new QHBoxLayout;
+    *browse = new QPushButton(tr("Browse range"), box);
+    (*browse)->setObjectName(prefix + QStringLiteral("Browse"));
+    *clear = new QPushButton(tr("Clear range"), box);
+    (*clear)->setObjectName(prefix + QStringLiteral("Clear"));
+    *import = new QPushButton(tr("Open Archive"), box);
+    buttons->addWidget(*browse);
+    buttons->addWidget(*clear);
+    buttons->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    buttons->addWidget(*import);
+    layout->addLayout(buttons);
+    return box;
+}
+
+// ---- state ----------------------------------------------------------------------
+
+void HistoryBrowser::setBusyCursor(bool busy)
+{
+    // One wait cursor of our own at most, so every end of a query takes
+    // back exactly what its start set.
+    if (busy == m_cursorSet)
+        return;
+    m_cursorSet = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void HistoryBrowser::enableActions(bool enable)
+{
+    m_busy = !enable;
+    m_statisticsBox->setEnabled(enable);
+    m_jobsBox->setEnabled(enable);
+    m_abort->setEnabled(!enable);
+    m_progress->setEnabled(!enable);
+    if (enable) {
+        m_progress->setValue(0);
+        m_query = Query::None;
+    }
+    setBusyCursor(!enable);
+    const bool mayClear = m_requests && m_requests->hasRight(ReportRights::ClearHistory);
+    m_statsClear->setEnabled(mayClear);
+    m_chunksClear->setEnabled(mayClear);
+}
+
+void HistoryBrowser::startQuery(Query query)
+{
+    m_query = query;
+    enableActions(false);
+}
+
+void HistoryBrowser::cancelQuery()
+{
+    enableActions(true);
+    clearSamples();
+    releaseChunks();
+    m_abortRequested = false;
+}
+
+void HistoryBrowser::connectionLost()
+{
+    if (m_busy)
+        cancelQuery();
+}
+
+void HistoryBrowser::hideEvent(QHideEvent *event)
+{
+    // Closed while a query runs: the next page ends it, and the cursor is
+    // not left busy over a window the user no longer sees.
+    if (m_busy) {
+        m_abortRequested = true;
+        setBusyCursor(false);
+    }
+    QSkinnedDialog::hideEvent(event);
+}
+
+void HistoryBrowser::clearSamples()
+{
+    qDeleteAll(m_samples);
+    m_samples.clear();
+}
+
+void HistoryBrowser::releaseChunks()
+{
+    const QList<historyChunk *> gone = m_chunks;
+    m_chunks.clear();
+    for (historyChunk *chunk : gone)
+        chunk->Release();
+}
+
+void HistoryBrowser::send(int code, const QByteArray &payload)
+{
+    if (m_requests)
+        m_requests->sendRequest(code, payload);
+}
+
+// ---- status ---------------------------------------------------------------------
+
+void HistoryBrowser::setRanges(const QStringList &fields)
+{
+    setStatsRange(fromWire(fields.at(0)), fromWire(fields.at(1)), fields.at(2).toLongLong());
+    setChunksRange(fromWire(fields.at(3)), fromWire(fields.at(4)), fields.at(5).toLongLong());
+}
+
+bool HistoryBrowser::historyStatus(const QStringList &fields)
+{
+    if (fields.size() < 6)
+        return false;
+    setRanges(fields);
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    enableActions(true);
+    return true;
+}
+
+void HistoryBrowser::historyStatusRefreshed(const QStringList &fields)
+{
+    if (fields.size() >= 6)
+        setRanges(fields);
+    enableActions(true);
+}
+
+void HistoryBrowser::setStatsRange(const QDateTime &first, const QDateTime &last, qint64 count)
+{
+    m_statFrom->setText(dateTimeText(first));
+    m_statTo->setText(dateTimeText(last));
+    m_statCount->setText(QString::number(count));
+    m_statsFrom->setDateTimeRange(first, last);
+    m_statsFrom->setDateTime(first);
+    m_statsTo->setDateTimeRange(first, last);
+    m_statsTo->setDateTime(last);
+}
+
+void HistoryBrowser::setChunksRange(const QDateTime &first, const QDateTime &last, qint64 count)
+{
+    m_chunkFrom->setText(dateTimeText(first));
+    m_chunkTo->setText(dateTimeText(last));
+    m_chunkCount->setText(QString::number(count));
+    m_chunksFrom->setDateTimeRange(first, last);
+    m_chunksFrom->setDateTime(first);
+    m_chunksTo->setDateTimeRange(first, last);
+    m_chunksTo->setDateTime(last);
+}
+
+// ---- streaming ------------------------------------------------------------------
+
+void HistoryBrowser::startStreamProgress(int total)
+{
+    m_progress->setValue(0);
+    m_progress->setMaximum(total);
+    m_progress->setMinimum(0);
+}
+
+void HistoryBrowser::stepStreamProgress()
+{
+    m_progress->setValue(m_progress->value() + 1);
+}
+
+void HistoryBrowser::beginStatsStream(int firstId, int)
+{
+    m_statsCursor = firstId - 1;
+}
+
+void HistoryBrowser::beginChunksStream(int, int)
+{
+    m_chunkCursor = 0;
+}
+
+bool HistoryBrowser::addStatsSample(const QStringList &fields)
+{
+    if (fields.isEmpty())
+        return false;
+    m_statsCursor = fields.first().toInt();
+    // The page is the sample id followed by the sample's own lines.
+    QList<QByteArray> lines;
+    lines.reserve(fields.size() - 1);
+    for (int i = 1; i < fields.size(); ++i)
+        lines << fields.at(i).toUtf8();
+    auto *sample = new RConsoleStatisticsSample;
+    if (!sample->Unmarshall(lines)) {
+        delete sample;
+        return false;
+    }
+    const qint64 origin = m_samples.isEmpty() ? sample->getSampleTime()
+                                              : m_samples.first()->getSampleTime();
+    sample->setStatsOffset(quint64(sample->getSampleTime() - origin));
+    m_samples.append(sample);
+    return true;
+}
+
+bool HistoryBrowser::addHistoryChunk(const QByteArray &text)
+{
+    auto *chunk = new historyChunk(0, nullptr);
+    if (!chunk->Unmarshall(text)) {
+        chunk->Release();
+        return false;
+    }
+    m_chunkCursor = chunk->getId();
+    m_chunks.append(chunk);
+    return true;
+}
+
+void HistoryBrowser::refuseReply()
+{
+    // A header that does not say what follows would leave the browser
+    // waiting for pages that never come.
+    cancelQuery();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QSkinnedMessageBox::critical(
+                this, RovaneTexts::title(),
+                tr("The Dispatcher service sent an invalid reply. The query has been ended."));
+        },
+        Qt::QueuedConnection);
+}
+
+void HistoryBrowser::statsQueryAccepted(const QStringList &fields)
+{
+    if (m_query != Query::Stats)
+        return;
+    if (fields.size() < 3) {
+        refuseReply();
+        return;
+    }
+    startStreamProgress(fields.at(2).toInt());
+    beginStatsStream(fields.at(0).toInt(), fields.at(1).toInt());
+    send(Code::StatsHistoryNextPage, QStringLiteral("%1\n").arg(nextStatsId()).toUtf8());
+}
+
+void HistoryBrowser::statsPageReceived(const QStringList &fields)
+{
+    if (m_query != Query::Stats)
+        return;
+    if (m_abortRequested) {
+        cancelQuery();
+        return;
+    }
+    stepStreamProgress();
+    if (addStatsSample(fields))
+        send(Code::StatsHistoryNextPage, QStringLiteral("%1\n").arg(nextStatsId()).toUtf8());
+    else
+        finishStatsQuery();
+}
+
+void HistoryBrowser::statsQueryDone()
+{
+    if (m_query == Query::Stats)
+        finishStatsQuery();
+}
+
+void HistoryBrowser::finishStatsQuery()
+{
+    m_query = Query::None;
+    QMetaObject::invokeMethod(this, &HistoryBrowser::showStatsGraph, Qt::QueuedConnection);
+}
+
+void HistoryBrowser::chunksQueryAccepted(const QStringList &fields)
+{
+    if (m_query != Query::Chunks)
+        return;
+    if (fields.size() < 3) {
+        refuseReply();
+        return;
+    }
+    startStreamProgress(fields.at(2).toInt());
+    beginChunksStream(fields.at(0).toInt(), fields.at(1).toInt());
+    send(Code::ChunkHistoryNextPage, QStringLiteral("%1\n").arg(lastChunkId()).toUtf8());
+}
+
+void HistoryBrowser::chunkPageReceived(const QByteArray &payload)
+{
+    if (m_query != Query::Chunks)
+        return;
+    if (m_abortRequested) {
+        cancelQuery();
+        return;
+    }
+    stepStreamProgress();
+    if (addHistoryChunk(payload))
+        send(Code::ChunkHistoryNextPage, QStringLiteral("%1\n").arg(lastChunkId()).toUtf8());
+    else
+        finishChunksQuery();
+}
+
+void HistoryBrowser::chunksQueryDone()
+{
+    if (m_query == Query::Chunks)
+        finishChunksQuery();
+}
+
+void HistoryBrowser::finishChunksQuery()
+{
+    m_query = Query::None;
+    QMetaObject::invokeMethod(this, &HistoryBrowser::showChunksReport, Qt::QueuedConnection);
+}
+
+// ---- views ----------------------------------------------------------------------
+
+void HistoryBrowser::showStatsGraph()
+{
+    enableActions(true);
+    if (m_samples.size() < 3) {
+        QSkinnedMessageBox::critical(
+            this, RovaneTexts::title(),
+            tr("Not enough samples to display a valid graph! Please refine your query!"));
+        return;
+    }
+    StatisticsSeries series(&m_samples);
+    StatisticsView view(&series, &series, nullptr, &m_samples, m_requests, m_colors, this);
+    view.setSummariesVisible(false);
+    view.exec();
+}
+
+void HistoryBrowser::showChunksReport()
+{
+    enableActions(true);
+    if (m_chunks.isEmpty()) {
+        QSkinnedMessageBox::critical(
+            this, RovaneTexts::title(),
+            tr("Not enough samples to display a valid report! Please refine your query!"));
+        return;
+    }
+    ChunksHistoryView report(&m_chunks, this);
+    report.exec();
+}
+
+// ---- requests -------------------------------------------------------------------
+
+bool HistoryBrowser::equalBoundsRefused(const QComboBox *range, const QDateTimeEdit *from,
+                                        const QDateTimeEdit *to)
+{
+    if (range->currentIndex() != 0 || from->dateTime() != to->dateTime())
+        return false;
+    QSkinnedMessageBox::critical(this, RovaneTexts::title(),
+                                 tr("The starting and ending times must not be equal!"));
+    return true;
+}
+
+void HistoryBrowser::requestRange(const QComboBox *range, const QDateTimeEdit *from,
+                                  const QDateTimeEdit *to, qint64 *start, qint64 *end)
+{
+    const int index = range->currentIndex();
+    if (index <= 0 || index >= int(sizeof(kRangeSeconds) / sizeof(kRangeSeconds[0]))) {
+        *start = quint32(from->dateTime().toSecsSinceEpoch());
+        *end = quint32(to->dateTime().toSecsSinceEpoch());
+        return;
+    }
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    *start = now - kRangeSeconds[index];
+    *end = now;
+}
+
+void HistoryBrowser::slotStatsBrowse()
+{
+    m_abortRequested = false;
+    if (equalBoundsRefused(m_statsRange, m_statsFrom, m_statsTo))
+        return;
+    qint64 start = 0, end = 0;
+    requestRange(m_statsRange, m_statsFrom, m_statsTo, &start, &end);
+    clearSamples();
+    send(Code::StatsHistoryQuery, tr("%1\n%2\n").arg(start).arg(end).toUtf8());
+    startQuery(Query::Stats);
+}
+
+void HistoryBrowser::slotChunksBrowse()
+{
+    m_abortRequested = false;
+    if (equalBoundsRefused(m_chunksRange, m_chunksFrom, m_chunksTo))
+        return;
+    qint64 start = 0, end = 0;
+    requestRange(m_chunksRange, m_chunksFrom, m_chunksTo, &start, &end);
+    const int index = m_filter->currentIndex();
+    QString filter = QStringLiteral("\n");
+    if (index > 0 && index < int(sizeof(kFilterKeys) / sizeof(kFilterKeys[0]))) {
+        // A line break in the value would shift the request's fields.
+        QString value = m_filterText->text();
+        value.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        filter = QLatin1String(kFilterKeys[index]) + value;
+    }
+    releaseChunks();
+    send(Code::ChunkHistoryQuery, tr("%1\n%2\n%3\n").arg(start).arg(end).arg(filter).toUtf8());
+    startQuery(Query::Chunks);
+}
+
+void HistoryBrowser::slotStatsClear()
+{
+    if (equalBoundsRefused(m_statsRange, m_statsFrom, m_statsTo))
+        return;
+    const int answer = QSkinnedMessageBox::question(
+        this, RovaneTexts::title(), tr("Are you sure you want to clear the selected range ?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    qint64 start = 0, end = 0;
+    requestRange(m_statsRange, m_statsFrom, m_statsTo, &start, &end);
+    clearSamples();
+    send(Code::ClearStatsHistory, tr("%1\n%2\n").arg(start).arg(end).toUtf8());
+    startQuery(Query::Clear);
+}
+
+void HistoryBrowser::slotChunksClear()
+{
+    if (equalBoundsRefused(m_chunksRange, m_chunksFrom, m_chunksTo))
+        return;
+    const int answer = QSkinnedMessageBox::question(
+        this, RovaneTexts::title(), tr("Are you sure you want to clear the selected range ?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    qint64 start = 0, end = 0;
+    requestRange(m_chunksRange, m_chunksFrom, m_chunksTo, &start, &end);
+    releaseChunks();
+    send(Code::ClearChunkHistory, tr("%1\n%2\n").arg(start).arg(end).toUtf8());
+    startQuery(Query::Clear);
+}
+
+void HistoryBrowser::slotAbortQuery()
+{
+    const int answer = QSkinnedMessageBox::question(
+        this, RovaneTexts::title(), tr("Are you sure you want to abort the current query ?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        m_abortRequested = true;
+}
+
+void HistoryBrowser::statsRangeChanged()
+{
+    const bool custom = m_statsRange->currentIndex() == 0;
+    m_statsFrom->setEnabled(custom);
+    m_statsTo->setEnabled(custom);
+}
+
+void HistoryBrowser::chunksRangeChanged()
+{
+    const bool custom = m_chunksRange->currentIndex() == 0;
+    m_chunksFrom->setEnabled(custom);
+    m_chunksTo->setEnabled(custom);
+}
+
+void HistoryBrowser::chunksFilterChanged()
+{
+    m_filterText->setEnabled(m_filter->currentIndex() != 0);
+}
+
+// ---- archives -------------------------------------------------------------------
+
+void HistoryBrowser::importStatsArchive()
+{
+    clearSamples();
+    const QString name = ReportFiles::askOpenFileName(this, QStringLiteral("ImportArchive"),
+                                                      tr("Rovane Archives (*.axl)"));
+    if (name.isEmpty())
+        return;
+    WaitCursor cursor;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        cursor.restore();
+        QSkinnedMessageBox::warning(this, RovaneTexts::title(),
+                                    tr("Cannot read file %1:\n%2.").arg(name, file.errorString()));
+        return;
+    }
+    XmlTargetReader reader(&m_samples);
+    const bool read = readStatsArchive(reader, &file);
+    file.close();
+    cursor.restore();
+    if (read)
+        showStatsGraph();
+    else
+        QSkinnedMessageBox::warning(this, RovaneTexts::title(),
+                                    tr("Cannot read file %1:\n%2.").arg(name, reader.errorString()));
+}
+
+void HistoryBrowser::importChunksArchive()
+{
+    releaseChunks();
+    const QString name = ReportFiles::askOpenFileName(this, QStringLiteral("ImportArchive"),
+                                                      tr("Rovane Archives (*.axl)"));
+    if (name.isEmpty())
+        return;
+    WaitCursor cursor;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        cursor.restore();
+        QSkinnedMessageBox::warning(this, RovaneTexts::title(),
+                                    tr("Cannot read file %1:\n%2.").arg(name, file.errorString()));
+        return;
+    }
+    XmlTargetReader reader(&m_chunks);
+    const bool read = readHistoryChunksArchive(reader, &file);
+    file.close();
+    cursor.restore();
+    if (read)
+        showChunksReport();
+    else
+        QSkinnedMessageBox::warning(this, RovaneTexts::title(),
+                                    tr("Cannot read file %1:\n%2.").arg(name, reader.errorString()));
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "RConsoleStatisticsSample.h"
+#include "StatisticsGraphs.h"
+
+#include <QSkinnedDialog.h>
+
+#include <QDateTime>
+#include <QList>
+
+class QComboBox;
+class QDateTimeEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class ReportRequests;
+class historyChunk;
+
+// The dispatcher's stored history: what it holds of statistics samples and
+// chunk history, queries of a time range streamed page by page (with a
+// progress bar and an abort) and shown in a statistics view or a chunk
+// history report, clearing a range, and opening archives saved earlier.
+//
+// The console creates one, hidden, and hands it the history replies of the
+// dispatcher through the entry points below; the browser asks for every
+// next page itself, so at most one page request is ever outstanding. The
+// views open on a later turn of the event loop, never inside the message
+// handling that ended the query.
+class HistoryBrowser : public QSkinnedDialog
+{
+    Q_OBJECT
+
+public:
+    HistoryBrowser(ReportRequests *requests, GraphColors colors, QWidget *parent = nullptr);
+    ~HistoryBrowser() override;
+
+    // ---- Dispatcher replies ----
+    // 1000: the history status; with six fields the browser shows its
+    // ranges, comes up modal and idle. False (still hidden) otherwise.
+    bool historyStatus(const QStringList &fields);
+    // 1010 and 1011: the status again after a clear; back to idle.
+    void historyStatusRefreshed(const QStringList &fields);
+    // 1002: first id, last id, number of samples; asks for the first.
+    void statsQueryAccepted(const QStringList &fields);
+    // 1001: sample id, then the sample's fields; asks for the next.
+    void statsPageReceived(const QStringList &fields);
+    // 1003.
+    void statsQueryDone();
+    // 1005: two counters, number of history chunks; asks for the first.
+    void chunksQueryAccepted(const QStringList &fields);
+    // 1004: one history chunk's text; asks for the next.
+    void chunkPageReceived(const QByteArray &payload);
+    // 1006.
+    void chunksQueryDone();
+    // The dispatcher link is gone: a running query ends, nothing is kept.
+    void connectionLost();
+
+    // ---- What the replies do, step by step ----
+    void setStatsRange(const QDateTime &first, const QDateTime &last, qint64 count);
+    void setChunksRange(const QDateTime &first, const QDateTime &last, qint64 count);
+    void startStreamProgress(int total);
+    void stepStreamProgress();
+    void beginStatsStream(int firstId, int lastId);
+    int nextStatsId() const { return m_statsCursor + 1; }
+    // Reads one page's sample; its offset counts from the query's first
+    // sample. False for fields that hold no sample.
+    bool addStatsSample(const QStringList &fields);
+    void beginChunksStream(int first, int second);
+    int lastChunkId() const { return m_chunkCursor; }
+    bool addHistoryChunk(const QByteArray &text);
+    bool isAbortRequested() const { return m_abortRequested; }
+    // Back to idle with both lists emptied and the abort flag cleared.
+    void cancelQuery();
+    bool isQuerying() const { return m_busy; }
+
+    const StatsSampleList &samples() const { return m_samples; }
+    const QList<historyChunk *> &chunks() const { return m_chunks; }
+
+public slots:
+    void enableActions(bool enable);
+    void showStatsGraph();
+    void showChunksReport();
+
+private slots:
+    void slotStatsBrowse();
+    void slotStatsClear();
+    void slotChunksBrowse();
+    void slotChunksClear();
+    void statsRangeChanged();
+    void chunksRangeChanged();
+    void chunksFilterChanged();
+    void importStatsArchive();
+    void importChunksArchive();
+    void slotAbortQuery();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    enum class Query { None, Stats, Chunks, Clear };
+
+    void buildForm();
+    QGroupBox *buildQueryBox(const QString &name, const QString &title, QComboBox **range,
+                             QDateTimeEdit **from, QDateTimeEdit **to, QPushButton **browse,
+                             QPushButton **clear, QPushButton **import, const QString &prefix);
+    // The bounds of a request from a range combo and its two edits; false
+    // (and the user told) for equal custom bounds.
+    bool equalBoundsRefused(const QComboBox *range, const QDateTimeEdit *from,
+                            const QDateTimeEdit *to);
+    static void requestRange(const QComboBox *range, const QDateTimeEdit *from,
+                             const QDateTimeEdit *to, qint64 *start, qint64 *end);
+    void send(int code, const QByteArray &payload);
+    void startQuery(Query query);
+    // The query ends: the view or report opens on the next turn.
+    void finishStatsQuery();
+    void finishChunksQuery();
+    void refuseReply();
+    void setBusyCursor(bool busy);
+    void clearSamples();
+    void releaseChunks();
+    void setRanges(const QStringList &fields);
+
+    ReportRequests *m_requests;
+    GraphColors m_colors;
+    StatsSampleList m_samples;
+    QList<historyChunk *> m_chunks;
+    int m_statsCursor = 0;
+    int m_chunkCursor = 0;
+    bool m_abortRequested = false;
+    bool m_busy = false;
+    bool m_cursorSet = false;
+    Query m_query = Query::None;
+
+    QLabel *m_statFrom = nullptr;
+    QLabel *m_statTo = nullptr;
+    QLabel *m_statCount = nullptr;
+    QLabel *m_chunkFrom = nullptr;
+    QLabel *m_chunkTo = nullptr;
+    QLabel *m_chunkCount = nullptr;
+    QGroupBox *m_statisticsBox = nullptr;
+    QGroupBox *m_jobsBox = nullptr;
+    QComboBox *m_statsRange = nullptr;
+    QComboBox *m_chunksRange = nullptr;
+    QComboBox *m_filter = nullptr;
+    QLineEdit *m_filterText = nullptr;
+    QDateTimeEdit *m_statsFrom = nullptr;
+    QDateTimeEdit *m_statsTo = nullptr;
+    QDateTimeEdit *m_chunksFrom = nullptr;
+    QDateTimeEdit *m_chunksTo = nullptr;
+    QPushButton *m_statsBrowse = nullptr;
+    QPushButton *m_statsClear = nullptr;
+    QPushButton *m_importStats = nullptr;
+    QPushButton *m_chunksBrowse = nullptr;
+    QPushButton *m_chunksClear = nullptr;
+    QPushButton *m_importJobs = nullptr;
+    QPushButton *m_abort = nullptr;
+    QProgressBar *m_progress = nullptr;
+};

@@ -1,0 +1,255 @@
+#include "LogView.h"
+
+#include "LogDetails.h"
+#include "LogViewLinks.h"
+#include "ReportRequests.h"
+#include "dlog.h"
+#include "logsBaseModel.h"
+#include "logsProxyModel.h"
+
+#include <jobs/job.h>
+#include <layouts/HeaderManager.h>
+#include <net/DispatcherMessageCodes.h>
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalMapper>
+
+namespace {
+// Location code of the log views' user scripts.
+constexpr int LogViewScripts = 2;
+// Jobs of this packet type have no chunks window.
+constexpr int NoChunksPacketType = 8;
+} // namespace
+
+LogView::LogView(logsBaseModel *model, ReportRequests *requests, LogViewLinks *links,
+                 QWidget *parent)
+    : QTreeView(parent), m_model(model), m_requests(requests), m_links(links)
+{
+    m_defaults = {new HeaderColumn(tr("Status icon"), QStringLiteral("_builtin_statusicon"), 0x1, 22),
+                  new HeaderColumn(tr("Event Time"), QStringLiteral("_builtin_time"), 0x1, 140),
+                  new HeaderColumn(tr("Source IP"), QStringLiteral("_builtin_ip"), 0x84, 90),
+                  new HeaderColumn(tr("Source Hostname"), QStringLiteral("_builtin_host"), 0x84, 120),
+                  new HeaderColumn(tr("User"), QStringLiteral("_builtin_user"), 0x84, 80),
+                  new HeaderColumn(tr("Event"), QStringLiteral("_builtin_content"), 0x1, 120)};
+    copyHeaderColumns(m_defaults, m_columns);
+    m_proxy = new logsProxyModel(this, &m_columns);
+    m_proxy->setSourceModel(model);
+    setModel(m_proxy);
+
+    setItemsExpandable(false);
+    setRootIsDecorated(false);
+    setWordWrap(true);
+    // Every cell asks for the same height, so the rows are alike; saying so
+    // spares measuring every row of a long log on each change.
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setAlternatingRowColors(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSortingEnabled(true);
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    header()->setSectionsMovable(false);
+    header()->setDefaultAlignment(Qt::AlignLeft);
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QHeaderView::customContextMenuRequested, this, &LogView::headersContextMenu);
+
+    buildContextMenu();
+    applyColumnSizes();
+    sortByColumn(1, Qt::DescendingOrder);
+}
+
+LogView::~LogView()
+{
+    // The proxy reads the column lists: it goes first.
+    setModel(nullptr);
+    delete m_proxy;
+    m_proxy = nullptr;
+    clearHeaderColumns(m_columns);
+    clearHeaderColumns(m_defaults);
+}
+
+void LogView::buildContextMenu()
+{
+    m_menu = new QMenu(this);
+    m_jobViewsMenu = m_menu->addMenu(tr("Select job in view"));
+    m_instanceViewsMenu = m_menu->addMenu(tr("Select instance in view"));
+    m_selectChunk = m_menu->addAction(tr("Select chunk"));
+    m_openChunkLog = m_menu->addAction(tr("Open chunk's log"));
+    m_menu->addSeparator();
+    m_details = m_menu->addAction(tr("Details"));
+    m_menu->addSeparator();
+    m_scriptsMenu = m_menu->addMenu(tr("Scripts"));
+
+    m_jobViewsMapper = new QSignalMapper(this);
+    m_instanceViewsMapper = new QSignalMapper(this);
+    m_scriptsMapper = new QSignalMapper(this);
+    connect(m_jobViewsMapper, &QSignalMapper::mappedString, this, &LogView::selectJobMappings);
+    connect(m_instanceViewsMapper, &QSignalMapper::mappedString, this,
+            &LogView::selectInstanceMappings);
+    connect(m_scriptsMapper, &QSignalMapper::mappedObject, this, &LogView::onScriptAction);
+    connect(m_details, &QAction::triggered, this, &LogView::actionLogDetails);
+    connect(m_selectChunk, &QAction::triggered, this, &LogView::actionSelectChunk);
+    connect(m_openChunkLog, &QAction::triggered, this, &LogView::actionSelectChunkAndOpenLog);
+}
+
+void LogView::applyColumnSizes()
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        header()->setSectionResizeMode(i, QHeaderView::Interactive);
+        header()->resizeSection(i, m_columns.at(i)->size());
+    }
+    fixStatusIconColumn();
+}
+
+void LogView::fixStatusIconColumn()
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i)->content() == QLatin1String("_builtin_statusicon")) {
+            header()->setSectionResizeMode(i, QHeaderView::Fixed);
+            header()->resizeSection(i, 25);
+        }
+    }
+}
+
+void LogView::setConfiguredColumns(const HeaderColumnList &columns)
+{
+    m_proxy->beginColumnsReset();
+    copyHeaderColumns(columns, m_columns);
+    m_proxy->endColumnsReset();
+    applyColumnSizes();
+}
+
+dlog *LogView::selectedLog() const
+{
+    if (!selectionModel())
+        return nullptr;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return nullptr;
+    return logsBaseModel::logAt(m_model->index(m_proxy->mapToSource(rows.first()).row(), 0));
+}
+
+void LogView::mousePressEvent(QMouseEvent *event)
+{
+    QTreeView::mousePressEvent(event);
+    if (event->button() == Qt::RightButton && prepareContextMenu())
+        m_menu->exec(event->globalPos());
+    event->accept();
+}
+
+bool LogView::prepareContextMenu()
+{
+    if (m_links)
+        m_links->buildScriptsMenu(m_scriptsMenu, m_scriptsMapper, LogViewScripts);
+    const dlog *entry = selectedLog();
+    if (!entry)
+        return false;
+    const bool hasChunk = entry->getChunkID() > 0;
+    m_selectChunk->setEnabled(hasChunk);
+    m_openChunkLog->setEnabled(hasChunk);
+
+    auto fill = [](QMenu *menu, QSignalMapper *mapper, bool enabled,
+                   const QList<LogViewLinks::View> &views) {
+        menu->setEnabled(enabled);
+        if (!enabled)
+            return;
+        // The entries of the last opening go with their mappings.
+        menu->clear();
+        for (const LogViewLinks::View &view : views) {
+            QAction *action = menu->addAction(view.title);
+            mapper->setMapping(action, QString::number(view.id));
+            connect(action, &QAction::triggered, mapper, qOverload<>(&QSignalMapper::map));
+        }
+    };
+    fill(m_jobViewsMenu, m_jobViewsMapper, entry->getJobID() >= 1,
+         m_links ? m_links->queueViews() : QList<LogViewLinks::View>());
+    fill(m_instanceViewsMenu, m_instanceViewsMapper, entry->getInstanceID() >= 1,
+         m_links ? m_links->instancesViews() : QList<LogViewLinks::View>());
+    return true;
+}
+
+void LogView::selectJobMappings(const QString &viewId)
+{
+    const dlog *entry = selectedLog();
+    if (entry && entry->getJobID() > 0 && m_links)
+        m_links->selectJobInView(viewId.toInt(), entry->getJobID());
+}
+
+void LogView::selectInstanceMappings(const QString &viewId)
+{
+    const dlog *entry = selectedLog();
+    if (entry && entry->getInstanceID() > 0 && m_links)
+        m_links->selectInstanceInView(viewId.toInt(), entry->getInstanceID());
+}
+
+void LogView::actionSelectChunk()
+{
+    selectChunk(false);
+}
+
+void LogView::actionSelectChunkAndOpenLog()
+{
+    selectChunk(true);
+}
+
+void LogView::selectChunk(bool openLog)
+{
+    const dlog *entry = selectedLog();
+    if (!entry || entry->getChunkID() <= 0 || !m_links)
+        return;
+    job *owner = m_links->findJob(entry->getJobID());
+    if (!owner || owner->getJobType() != 0)
+        return;
+    if (owner->hasChunksView()) {
+        owner->showChunksView();
+    } else if (owner->getPacketType() != NoChunksPacketType) {
+        if (m_requests)
+            m_requests->sendRequest(MessageCode::ChunksRequest,
+                                    QStringLiteral("%1\n").arg(owner->getJobId()).toUtf8());
+        owner->prepareChunksView();
+    }
+    if (owner->hasChunksView())
+        m_links->selectChunk(owner, entry->getChunkID(), openLog);
+}
+
+void LogView::actionLogDetails()
+{
+    const dlog *entry = selectedLog();
+    if (!entry)
+        return;
+    LogDetails details(this);
+    details.setLog(*entry);
+    details.exec();
+}
+
+void LogView::onScriptAction(QObject *script)
+{
+    if (m_links)
+        m_links->launchScript(script, this);
+}
+
+void LogView::headersContextMenu(const QPoint &position)
+{
+    QMenu menu(this);
+    QAction *customize = menu.addAction(tr("Customize headers"));
+    if (menu.exec(header()->mapToGlobal(position)) == customize)
+        contextMenuCustomize();
+}
+
+void LogView::contextMenuCustomize()
+{
+    HeaderManager editor(this, Qt::WindowFlags(), true);
+    editor.setColumns(m_columns);
+    editor.setDefaultColumns(m_defaults);
+    editor.fillAvailableColumns();
+    editor.fillConfiguredColumns(-1);
+    editor.updateControls();
+    if (editor.exec() != 1)
+        return;
+    m_proxy->beginColumnsReset();
+    editor.columns(m_columns);
+    m_proxy->endColumnsReset();
+    applyColumnSizes();
+}

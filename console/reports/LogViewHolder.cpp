@@ -1,0 +1,300 @@
+#include "LogViewHolder.h"
+
+#include "LogView.h"
+#include "LogViewBar.h"
+#include "LogViewLinks.h"
+#include "ReportFiles.h"
+#include "ReportRequests.h"
+#include "dlog.h"
+#include "logsBaseModel.h"
+#include "logsProxyModel.h"
+
+#include <QSkinnedMessageBox.h>
+#include <RovaneTexts.h>
+#include <layouts/HeaderManager.h>
+#include <net/DispatcherMessageCodes.h>
+
+#include <QAction>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTextStream>
+#include <QVBoxLayout>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const char *const kRedBorder = "border: 1px solid red;";
+constexpr int AllSources = 1 | 2 | 4 | 8;
+
+QString timeText(const dlog &entry)
+{
+    return QLocale::system().toString(QDateTime::fromSecsSinceEpoch(qint64(quint32(entry.getTime()))),
+                                      QLocale::ShortFormat);
+}
+
+} // namespace
+
+LogViewHolder::LogViewHolder(logsBaseModel *model, ReportRequests *requests, LogViewLinks *links,
+                             QWidget *parent)
+    : QWidget(parent), m_requests(requests)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_bar = new LogViewBar(links, this);
+    m_view = new LogView(model, requests, links, this);
+    m_deny = links ? links->createDenyWidget(this) : new QWidget(this);
+    layout->addWidget(m_bar);
+    layout->addWidget(m_view);
+    layout->addWidget(m_deny);
+
+    connect(m_bar->sourceMenu(), &QMenu::triggered, this, &LogViewHolder::statusFilterChanged);
+    connect(m_bar->clearButton(), &QPushButton::clicked, this, &LogViewHolder::clearLog);
+    connect(m_bar->jobEdit(), &QLineEdit::textEdited, this, &LogViewHolder::jobFilterChanged);
+    connect(m_bar->chunkEdit(), &QLineEdit::textEdited, this, &LogViewHolder::chunkFilterChanged);
+    connect(m_bar->userEdit(), &QLineEdit::textEdited, this, &LogViewHolder::userFilterChanged);
+    connect(m_bar->ipEdit(), &QLineEdit::textEdited, this, &LogViewHolder::ipFilterChanged);
+    connect(m_bar->hostEdit(), &QLineEdit::textEdited, this, &LogViewHolder::hostFilterChanged);
+    connect(m_bar->exportTxtAction(), &QAction::triggered, this, &LogViewHolder::actionExportTxt);
+    connect(m_bar->exportXmlAction(), &QAction::triggered, this, &LogViewHolder::actionExportXml);
+    connect(m_bar, &LogViewBar::listEnabledChanged, m_view, &QWidget::setEnabled);
+
+    if (links)
+        m_bar->changeNetFilter(links->logsFlowEnabled());
+    setUserRights(requests ? requests->rights() : 0);
+}
+
+void LogViewHolder::setUserRights(unsigned long long rights)
+{
+    // Only the right itself clears the dispatcher's log, not all rights.
+    m_bar->setClearAllowed((rights & ReportRights::ClearLogs) != 0);
+    const bool allowed = (rights & ReportRights::ReceiveLogs) != 0
+                         || (rights & ReportRights::AllRights) != 0;
+    m_bar->setVisible(allowed);
+    m_view->setVisible(allowed);
+    m_deny->setVisible(!allowed);
+}
+
+// ---- filters --------------------------------------------------------------------
+
+int LogViewHolder::statusMaskFromMenu() const
+{
+    int mask = 0;
+    for (int source = 0; source < LogViewBar::SourceCount; ++source)
+        if (m_bar->sourceAction(source)->isChecked())
+            mask |= 1 << source;
+    return mask;
+}
+
+void LogViewHolder::updateSourceButton(int mask)
+{
+    const bool filtered = (mask & AllSources) != AllSources;
+    m_bar->sourceButton()->setText(filtered ? QStringLiteral("Filtered")
+                                            : QStringLiteral("Not filtered"));
+    m_bar->sourceButton()->setStyleSheet(filtered ? QLatin1String(kRedBorder) : QString());
+}
+
+void LogViewHolder::statusFilterChanged(QAction *action)
+{
+    if (action == m_bar->resetSourceAction())
+        for (int source = 0; source < LogViewBar::SourceCount; ++source)
+            m_bar->sourceAction(source)->setChecked(true);
+    const int mask = statusMaskFromMenu();
+    updateSourceButton(mask);
+    m_view->proxy()->setStatusFilter(mask);
+}
+
+void LogViewHolder::markEdit(QLineEdit *edit, const QString &text)
+{
+    edit->setStyleSheet(text.isEmpty() ? QString() : QLatin1String(kRedBorder));
+}
+
+void LogViewHolder::jobFilterChanged(const QString &text)
+{
+    markEdit(m_bar->jobEdit(), text);
+    m_view->proxy()->setJobFilter(text);
+}
+
+void LogViewHolder::chunkFilterChanged(const QString &text)
+{
+    markEdit(m_bar->chunkEdit(), text);
+    m_view->proxy()->setChunkFilter(text);
+}
+
+void LogViewHolder::userFilterChanged(const QString &text)
+{
+    markEdit(m_bar->userEdit(), text);
+    m_view->proxy()->setUserFilter(text);
+}
+
+void LogViewHolder::ipFilterChanged(const QString &text)
+{
+    markEdit(m_bar->ipEdit(), text);
+    m_view->proxy()->setIpFilter(text);
+}
+
+void LogViewHolder::hostFilterChanged(const QString &text)
+{
+    markEdit(m_bar->hostEdit(), text);
+    m_view->proxy()->setHostFilter(text);
+}
+
+// ---- dispatcher's log -----------------------------------------------------------
+
+void LogViewHolder::clearLog()
+{
+    const int answer = QSkinnedMessageBox::warning(
+        this, RovaneTexts::title(),
+        tr("Logs entries will be removed persistently from the Dispatcher.\nAre you sure you want "
+           "to clear the log ?"),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    // The rows go when the dispatcher says the log was cleared.
+    if (m_requests)
+        m_requests->sendRequest(MessageCode::ClearLogs, QByteArray());
+}
+
+// ---- exports --------------------------------------------------------------------
+
+QString LogViewHolder::exportFileName(const QString &filter)
+{
+    // Both exports share one remembered folder.
+    return ReportFiles::askSaveFileName(this, QStringLiteral("ExportTxt"), filter);
+}
+
+void LogViewHolder::reportExportFailure(int result, const QString &name, const QString &error)
+{
+    if (result == int(ReportFiles::WriteResult::NotOpened))
+        QSkinnedMessageBox::critical(this, RovaneTexts::title(), tr("Cannot open file for writing!"));
+    else
+        QSkinnedMessageBox::critical(this, RovaneTexts::title(),
+                                     tr("Cannot write file %1:\n%2.").arg(name, error));
+}
+
+void LogViewHolder::actionExportTxt()
+{
+    const QString name = exportFileName(tr("Text files (*.txt)"));
+    if (name.isEmpty())
+        return;
+    WaitCursor cursor;
+    QString error;
+    const logsBaseModel *model = m_view->baseModel();
+    const auto result = ReportFiles::writeTextFile(name, [model](QIODevice &device) {
+        // The whole log in arrival order, whatever the view filters.
+        QTextStream out(&device);
+        for (const dlog *entry : model->logs())
+            out << timeText(*entry) << ' ' << QString::fromUtf8(entry->getSourceHost()) << '('
+                << QString::fromUtf8(entry->getSourceIp()) << ')' << ' '
+                << QString::fromUtf8(entry->getUser()) << ' '
+                << QString::fromUtf8(entry->getDescription()) << '\n';
+        out.flush();
+        return out.status() == QTextStream::Ok;
+    }, &error);
+    cursor.restore();
+    if (result != ReportFiles::WriteResult::Written)
+        reportExportFailure(int(result), name, error);
+}
+
+void LogViewHolder::actionExportXml()
+{
+    const QString name = exportFileName(tr("XML files (*.xml)"));
+    if (name.isEmpty())
+        return;
+    WaitCursor cursor;
+    QString error;
+    const logsBaseModel *model = m_view->baseModel();
+    const auto result = ReportFiles::writeTextFile(name, [model](QIODevice &device) {
+        QXmlStreamWriter writer(&device);
+        writer.setAutoFormatting(true);
+        writer.writeStartDocument();
+        // One root around the entries keeps the file well-formed.
+        writer.writeStartElement(QStringLiteral("logs"));
+        for (const dlog *entry : model->logs()) {
+            writer.writeStartElement(QStringLiteral("log"));
+            writer.writeTextElement(QStringLiteral("time"), timeText(*entry));
+            writer.writeTextElement(QStringLiteral("host"), QString::fromUtf8(entry->getSourceHost()));
+            writer.writeTextElement(QStringLiteral("ip"), QString::fromUtf8(entry->getSourceIp()));
+            writer.writeTextElement(QStringLiteral("user"), QString::fromUtf8(entry->getUser()));
+            writer.writeTextElement(QStringLiteral("content"),
+                                    QString::fromUtf8(entry->getDescription()));
+            writer.writeEndElement();
+        }
+        writer.writeEndElement();
+        writer.writeEndDocument();
+        return !writer.hasError();
+    }, &error);
+    cursor.restore();
+    if (result != ReportFiles::WriteResult::Written)
+        reportExportFailure(int(result), name, error);
+}
+
+// ---- state ----------------------------------------------------------------------
+
+void LogViewHolder::saveState(QMap<QString, QString> *status) const
+{
+    if (!status)
+        return;
+    const logsProxyModel *proxy = m_view->proxy();
+    status->insert(QStringLiteral("statusFilter"), QString::number(proxy->getStatusFilter()));
+    status->insert(QStringLiteral("jobFilter"), proxy->getJobFilter());
+    status->insert(QStringLiteral("chunkFilter"), proxy->getChunkFilter());
+    status->insert(QStringLiteral("userFilter"), proxy->getUserFilter());
+    status->insert(QStringLiteral("hostFilter"), proxy->getHostFilter());
+    status->insert(QStringLiteral("ipFilter"), proxy->getIpFilter());
+    status->insert(QStringLiteral("headers"), HeaderManager::columnsToXml(m_view->configuredColumns()));
+    status->insert(QStringLiteral("headersStatus"),
+                   QString::fromLatin1(m_view->header()->saveState().toBase64()));
+    status->insert(QStringLiteral("filtersHidden"), m_bar->filtersHidden() ? QStringLiteral("1")
+                                                                           : QStringLiteral("0"));
+}
+
+void LogViewHolder::restoreState(QMap<QString, QString> *status)
+{
+    if (!status)
+        return;
+    const QString statusText = status->value(QStringLiteral("statusFilter"));
+    const int mask = statusText.isEmpty() ? AllSources : statusText.toInt();
+    for (int source = 0; source < LogViewBar::SourceCount; ++source)
+        m_bar->sourceAction(source)->setChecked((mask & (1 << source)) != 0);
+    updateSourceButton(mask);
+
+    logsProxyModel *proxy = m_view->proxy();
+    struct TextFilter
+    {
+        const char *key;
+        QLineEdit *edit;
+        void (logsProxyModel::*apply)(const QString &);
+    };
+    const TextFilter filters[] = {
+        {"jobFilter", m_bar->jobEdit(), &logsProxyModel::setJobFilter},
+        {"chunkFilter", m_bar->chunkEdit(), &logsProxyModel::setChunkFilter},
+        {"userFilter", m_bar->userEdit(), &logsProxyModel::setUserFilter},
+        {"hostFilter", m_bar->hostEdit(), &logsProxyModel::setHostFilter},
+        {"ipFilter", m_bar->ipEdit(), &logsProxyModel::setIpFilter},
+    };
+    for (const TextFilter &filter : filters) {
+        const QString text = status->value(QLatin1String(filter.key));
+        filter.edit->setText(text);
+        markEdit(filter.edit, text);
+        (proxy->*filter.apply)(text);
+    }
+
+    HeaderColumnList columns;
+    HeaderManager::columnsFromXml(columns, m_view->defaultColumns(),
+                                  status->value(QStringLiteral("headers")));
+    m_view->setConfiguredColumns(columns);
+    clearHeaderColumns(columns);
+    proxy->setStatusFilter(mask);
+
+    const QString headerState = status->value(QStringLiteral("headersStatus"));
+    if (headerState.isEmpty())
+        m_view->sortByColumn(1, Qt::DescendingOrder);
+    else if (m_view->header()->restoreState(QByteArray::fromBase64(headerState.toLatin1())))
+        m_view->fixStatusIconColumn();
+    m_bar->setFiltersHidden(status->value(QStringLiteral("filtersHidden"), QStringLiteral("0")).toInt()
+                            != 0);
+}

@@ -1,0 +1,98 @@
+#include "ReportFiles.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+
+namespace ReportFiles {
+
+namespace {
+QString settingsKey(const QString &key)
+{
+    return QStringLiteral("fileSelectorsCaches/") + key;
+}
+} // namespace
+
+QString lastFolder(const QString &key)
+{
+    return QSettings().value(settingsKey(key)).toString();
+}
+
+void rememberFolder(const QString &key, const QString &chosen)
+{
+    const QFileInfo info(chosen);
+    QSettings().setValue(settingsKey(key), info.isDir() ? chosen : info.absolutePath());
+}
+
+QString askSaveFileName(QWidget *parent, const QString &key, const QString &filter)
+{
+    const QString name = QFileDialog::getSaveFileName(
+        parent, QCoreApplication::translate("ReportFiles", "Choose a filename..."), lastFolder(key),
+        filter);
+    if (!name.isEmpty())
+        rememberFolder(key, name);
+    return name;
+}
+
+QString askOpenFileName(QWidget *parent, const QString &key, const QString &filter)
+{
+    const QString name = QFileDialog::getOpenFileName(
+        parent, QCoreApplication::translate("ReportFiles", "Pick a file..."), lastFolder(key), filter);
+    if (!name.isEmpty())
+        rememberFolder(key, name);
+    return name;
+}
+
+QString withExtension(const QString &name, const QString &extension)
+{
+    return name.endsWith(extension, Qt::CaseSensitive) ? name : name + extension;
+}
+
+QString htmlCell(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+WriteResult writeTextFile(const QString &name, const std::function<bool(QIODevice &)> &write,
+                          QString *error)
+{
+    QSaveFile file(name);
+    // A file whose folder takes no temporary file is written in place.
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        if (error)
+            *error = file.errorString();
+        return WriteResult::NotOpened;
+    }
+    const bool written = write(file);
+    if (!written || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return WriteResult::NotWritten;
+    }
+    return WriteResult::Written;
+}
+
+} // namespace ReportFiles
+
+WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    restore();
+}
+
+void WaitCursor::restore()
+{
+    if (!m_set)
+        return;
+    m_set = false;
+    QApplication::restoreOverrideCursor();
+}

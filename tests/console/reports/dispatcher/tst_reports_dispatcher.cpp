@@ -1,0 +1,342 @@
+// The history browser, the live statistics and the log view against the
+// scripted dispatcher over loopback. ReportsLink plays the console's part:
+// it sends the requests on a framed socket and hands each reply to the
+// reports' entry points.
+#include "../ReportsFakes.h"
+
+#include <ModalDialogDriver.h>
+#include <TestMain.h>
+
+#include <SimDispatcherServer.h>
+#include <SimFarm.h>
+#include <SimHistory.h>
+#include <SimStatistics.h>
+#include <SimTemplates.h>
+
+#include <net/DispatcherMessageCodes.h>
+#include <net/QHFTCPSocket.h>
+#include <jobs/job.h>
+#include <reports/HistoryBrowser.h>
+#include <reports/LiveStatistics.h>
+#include <reports/LogView.h>
+#include <reports/LogViewHolder.h>
+#include <reports/StatisticsGraphs.h>
+#include <reports/StatisticsPlotItems.h>
+#include <reports/StatisticsSeries.h>
+#include <reports/StatisticsView.h>
+#include <reports/dlog.h>
+#include <reports/logsBaseModel.h>
+
+#include <QComboBox>
+#include <QHostAddress>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace MC = MessageCode;
+
+namespace {
+
+// The console's side of the link, reduced to what the reports use.
+class ReportsLink : public QObject, public ReportRequests
+{
+public:
+    ReportsLink()
+    {
+        connect(&socket, &QHFTCPSocket::messageReady, this, &ReportsLink::readMessages);
+    }
+
+    bool sendRequest(int code, const QByteArray &payload) override
+    {
+        ++requests[code];
+        return socket.send(code, payload, 0);
+    }
+    unsigned long long rights() const override { return rightsMask; }
+    bool isOnline() const override { return socket.state() == QAbstractSocket::ConnectedState; }
+    const RClientLib::RServerStatus *serverStatus() const override { return &status; }
+
+    bool connectAndLogin(quint16 port, const QByteArray &user, const QByteArray &password)
+    {
+        socket.connectToHost(QHostAddress(QHostAddress::LocalHost).toString(), port);
+        if (!socket.waitForConnected(3000))
+            return false;
+        socket.send(MC::Login, "test\n" + user + '\n' + password + "\n1\n0\n");
+        socket.send(MC::ServerStatusRequest, QByteArray());
+        return QTest::qWaitFor([this] { return received.value(MC::ServerStatus) > 0; }, 5000);
+    }
+
+    HistoryBrowser *browser = nullptr;
+    LiveStatistics *live = nullptr;
+    logsBaseModel *logs = nullptr;
+    unsigned long long rightsMask = 0;
+    RClientLib::RServerStatus status;
+    QHash<int, int> received;
+    QHash<int, int> requests;
+    QHFTCPSocket socket;
+
+private:
+    void readMessages()
+    {
+        int code = 0;
+        QByteArray payload;
+        while (socket.getMessage(&code, &payload)) {
+            if (payload.endsWith('\0'))
+                payload.chop(1);
+            ++received[code];
+            dispatch(code, payload);
+            payload.clear();
+        }
+    }
+
+    void dispatch(int code, const QByteArray &payload)
+    {
+        const QStringList fields = QString::fromUtf8(payload).split('\n');
+        switch (code) {
+        case MC::LoginReply:
+            rightsMask = fields.value(1).toULongLong();
+            break;
+        case MC::ServerStatus:
+            status.Unmarshall(payload);
+            break;
+        case MC::HistoryStatus:
+            if (browser)
+                browser->historyStatus(fields);
+            break;
+        case MC::HistoryStatusRefresh:
+        case MC::HistoryStatusRefreshAlt:
+            if (browser)
+                browser->historyStatusRefreshed(fields);
+            break;
+        case MC::StatsHistoryAccepted:
+            browser->statsQueryAccepted(fields);
+            break;
+        case MC::StatsHistoryPage:
+            browser->statsPageReceived(fields);
+            break;
+        case MC::StatsHistoryDone:
+            browser->statsQueryDone();
+            break;
+        case MC::ChunkHistoryAccepted:
+            browser->chunksQueryAccepted(fields);
+            break;
+        case MC::ChunkHistoryPage:
+            browser->chunkPageReceived(payload);
+            break;
+        case MC::ChunkHistoryDone:
+            browser->chunksQueryDone();
+            break;
+        case MC::LiveStatsSample:
+            if (live)
+                live->receiveSample(fields, status.getStartupTime());
+            break;
+        case MC::LogsBegin:
+            logs->beginDownload();
+            socket.send(MC::LogsAck, QByteArray());
+            break;
+        case MC::LogsItem:
+            socket.send(MC::LogsAck, QByteArray());
+            logs->addPendingRecord(payload.split('\n'));
+            break;
+        case MC::LogsEnd:
+            logs->flushPending();
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+struct Dispatcher
+{
+    SimTemplates templates;
+    SimFarm farm;
+    std::unique_ptr<SimDispatcherServer> server;
+
+    Dispatcher()
+    {
+        QString error;
+        templates.generate(1, &error);
+        SimDispatcherOptions options;
+        options.port = 0;
+        options.statsInterval = 0;
+        SimAccount admin;
+        SimAccount::parse(QStringLiteral("admin:secret:0x10000000"), &admin, &error);
+        SimAccount viewer;
+        SimAccount::parse(QStringLiteral("viewer:pw:0x22000000000"), &viewer, &error);
+        options.accounts = {admin, viewer};
+        options.farm.seed = 11;
+        options.farm.jobs = 30;
+        options.farm.hosts = 4;
+        options.farm.logs = 40;
+        options.farm.now = 1700000000;
+        options.farm.templateIds = templates.ids();
+        farm.generate(options.farm);
+        server.reset(new SimDispatcherServer(&farm, &templates, options));
+        if (!server->listen(&error))
+            qFatal("cannot listen: %s", qPrintable(error));
+    }
+};
+
+} // namespace
+
+class TestReportsDispatcher : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void historyQueries()
+    {
+        Dispatcher dispatcher;
+        ReportsLink link;
+        QVERIFY(link.connectAndLogin(dispatcher.server->port(), "admin", "secret"));
+        HistoryBrowser browser(&link, [](int) { return QColor(Qt::gray); });
+        link.browser = &browser;
+
+        link.sendRequest(MC::HistoryStatusRequest, QByteArray());
+        QTRY_VERIFY(browser.isVisible());
+        // The driver must not take the browser itself for a message box.
+        browser.hide();
+        browser.setWindowModality(Qt::NonModal);
+        const SimHistory &history = dispatcher.server->history();
+
+        // The whole stored range, as the status set the edits.
+        browser.findChild<QComboBox *>("statsRangeSelector")->setCurrentIndex(0);
+        ModalDialogDriver driver;
+        driver.closeDialog();
+        browser.findChild<QPushButton *>("statsBrowse")->click();
+        QVERIFY(driver.waitUntilDone(20000));
+        QVERIFY(driver.seenDialogs().first().contains("Statistics view"));
+        QCOMPARE(browser.samples().size(), history.samples().size());
+        QCOMPARE(browser.samples().last()->statsOffset(),
+                 quint64(SimHistory::PastInterval * (SimHistory::PastSamples - 1)));
+        // One request per page, one more that found the end.
+        QCOMPARE(link.requests.value(MC::StatsHistoryNextPage), history.samples().size() + 1);
+        QVERIFY(!browser.isQuerying());
+
+        // Chunks of one job, by name.
+        const QByteArray name = history.chunks().first().getJobName();
+        int expected = 0;
+        for (const auto &chunk : history.chunks())
+            expected += chunk.getJobName() == name ? 1 : 0;
+        browser.findChild<QComboBox *>("chunksRangeSelector")->setCurrentIndex(0);
+        browser.findChild<QComboBox *>("filter")->setCurrentIndex(2);
+        browser.findChild<QLineEdit *>("filterText")->setText(QString::fromUtf8(name));
+        driver.closeDialog();
+        browser.findChild<QPushButton *>("chunksBrowse")->click();
+        QVERIFY(driver.waitUntilDone(20000));
+        QVERIFY(driver.seenDialogs().last().contains("Query resume"));
+        QCOMPARE(browser.chunks().size(), expected);
+        for (const historyChunk *chunk : browser.chunks())
+            QCOMPARE(chunk->getJobName(), name);
+
+        // Clearing the whole chunk range with the right.
+        browser.findChild<QComboBox *>("filter")->setCurrentIndex(0);
+        driver.pressButton("yes");
+        browser.findChild<QPushButton *>("chunksClear")->click();
+        QVERIFY(driver.waitUntilDone());
+        QTRY_VERIFY(!browser.isQuerying());
+        QVERIFY(history.chunks().size() < expected || history.chunks().isEmpty());
+        QCOMPARE(browser.findChild<QLabel *>("chunksHistoryTotSamples")->text(),
+                 QString::number(history.chunks().size()));
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
+    }
+
+    void liveStatistics()
+    {
+        Dispatcher dispatcher;
+        ReportsLink link;
+        LiveStatistics live;
+        link.live = &live;
+        QVERIFY(link.connectAndLogin(dispatcher.server->port(), "admin", "secret"));
+        // The first sample comes with the end of the connection steps.
+        link.socket.send(MC::ConnectionStepsDone, QByteArray());
+        QTRY_COMPARE(live.samples()->size(), 1);
+        StatisticsView view(live.series(), live.series(), live.series(), live.samples(), &link,
+                            [](int) { return QColor(Qt::darkBlue); });
+        connect(live.currentSample(), &RConsoleStatisticsSample::statsUpdated, &view,
+                &StatisticsView::updateStats);
+        for (int i = 0; i < 4; ++i)
+            dispatcher.server->statistics()->sendSample();
+        QTRY_COMPARE(live.samples()->size(), 5);
+        const RConsoleStatisticsSample *last = live.samples()->last();
+        QCOMPARE(last->statsOffset(), quint64(last->getSampleTime() - dispatcher.farm.startTime()));
+        // Every curve reads the live list; the bars show the last sample.
+        for (TimeStatisticsGraph *graph : {static_cast<TimeStatisticsGraph *>(view.connectionsGraph()),
+                                           static_cast<TimeStatisticsGraph *>(view.bandwidthGraph())})
+            for (StatisticsGraphCurve *curve : graph->curves())
+                QCOMPARE(curve->dataSize(), size_t(5));
+        QCOMPARE(view.bytesGraph()->bars().at(4)->data().first().value, double(last->totalInBytes()));
+        QCOMPARE(view.summaryText("lastUpdate"),
+                 QLocale::system().toString(QDateTime::fromSecsSinceEpoch(last->getSampleTime()),
+                                            QLocale::ShortFormat));
+        // The reset reaches the dispatcher: its next counters start again.
+        link.sendRequest(MC::ResetStatsCounters, QByteArray());
+        QTest::qWait(100);
+        const quint64 before = last->totalInBytes();
+        dispatcher.server->statistics()->sendSample();
+        QTRY_COMPARE(live.samples()->size(), 6);
+        QVERIFY(live.samples()->last()->totalInBytes() < before);
+    }
+
+    void logViewOnline()
+    {
+        Dispatcher dispatcher;
+        ReportsLink link;
+        logsBaseModel logs;
+        link.logs = &logs;
+        QVERIFY(link.connectAndLogin(dispatcher.server->port(), "viewer", "pw"));
+        link.socket.send(MC::LogsRequest, QByteArray());
+        QTRY_COMPARE(logs.rowCount(), dispatcher.farm.logs().size());
+
+        RecordingLinks links;
+        LogViewHolder holder(&logs, &link, &links);
+        QVERIFY(!holder.denyWidget()->isVisibleTo(&holder));
+        // A line that names a job, a chunk and an instance.
+        const dlog *line = nullptr;
+        for (const dlog *entry : logs.logs())
+            if (entry->getJobID() > 0 && entry->getChunkID() > 0 && entry->getInstanceID() > 0)
+                line = entry;
+        QVERIFY(line);
+        const int jobId = line->getJobID();
+        QTest::keyClicks(holder.bar()->jobEdit(), QString::number(jobId));
+        QTest::keyClicks(holder.bar()->chunkEdit(), QString::number(line->getChunkID()));
+        QVERIFY(holder.view()->model()->rowCount() >= 1);
+        holder.view()->selectionModel()->select(holder.view()->model()->index(0, 0),
+                                                QItemSelectionModel::ClearAndSelect
+                                                    | QItemSelectionModel::Rows);
+        const dlog *selected = holder.view()->selectedLog();
+        QCOMPARE(selected->getJobID(), jobId);
+        job owner(jobId);
+        owner.setJobType(0);
+        owner.setPacketType(1);
+        links.jobs = {{jobId, &owner}};
+        links.queues = {{3, "Queue"}};
+        links.instances = {{4, "Nodes"}};
+        QVERIFY(holder.view()->prepareContextMenu());
+        holder.view()->jobViewsMenu()->actions().first()->trigger();
+        holder.view()->instanceViewsMenu()->actions().first()->trigger();
+        QVERIFY(links.calls.contains(QStringLiteral("job %1 in view 3").arg(jobId)));
+        QVERIFY(links.calls.contains(QStringLiteral("instance %1 in view 4").arg(selected->getInstanceID())));
+        // No window yet: the chunks are asked for, and the dispatcher answers.
+        holder.view()->actionSelectChunk();
+        QTRY_VERIFY(link.received.value(MC::ChunksBegin) > 0);
+        // Clearing the log takes a right this user lacks: nothing is sent.
+        QVERIFY(!holder.bar()->clearButton()->isEnabled());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TestProfile profile;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("RovaneTests"));
+    TestReportsDispatcher test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_reports_dispatcher.moc"

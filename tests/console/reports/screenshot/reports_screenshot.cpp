@@ -1,0 +1,116 @@
+// Shows the live statistics view or the history browser over the scripted
+// dispatcher's generated history and saves a picture of the screen.
+// Usage: reports_screenshot statistics|history <output.png>
+#include <QRovaneStyle.h>
+#include <SkinStore.h>
+#include <skin.h>
+
+#include <SimFarm.h>
+#include <SimHistory.h>
+
+#include <reports/HistoryBrowser.h>
+#include <reports/LiveStatistics.h>
+#include <reports/ReportRequests.h>
+#include <reports/StatisticsSeries.h>
+#include <reports/StatisticsView.h>
+#include <rclientlib/RServerStatus.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+// A connected console as the windows see it.
+class ShotRequests : public ReportRequests
+{
+public:
+    bool sendRequest(int, const QByteArray &) override { return true; }
+    unsigned long long rights() const override { return ReportRights::AllRights; }
+    bool isOnline() const override { return true; }
+    const RClientLib::RServerStatus *serverStatus() const override { return &status; }
+    RClientLib::RServerStatus status;
+};
+
+// The console's default graph colours.
+QColor graphColor(int index)
+{
+    static const Qt::GlobalColor colors[] = {
+        Qt::darkRed, Qt::darkGreen, Qt::darkBlue, Qt::gray, Qt::blue, Qt::darkYellow, Qt::red,
+        Qt::yellow, Qt::green, Qt::gray, Qt::darkRed, Qt::blue, Qt::gray, Qt::darkGreen, Qt::red,
+        Qt::darkRed, Qt::darkYellow, Qt::darkBlue, Qt::yellow, Qt::gray, Qt::green, Qt::darkRed,
+        Qt::darkGreen, Qt::red, Qt::darkYellow, Qt::darkBlue, Qt::yellow, Qt::gray, Qt::green,
+        Qt::blue, Qt::gray};
+    return index >= 0 && index < 31 ? QColor(colors[index]) : QColor(Qt::black);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        qWarning("usage: reports_screenshot statistics|history <output.png>");
+        return 2;
+    }
+    const QString which = QString::fromLocal8Bit(argv[1]);
+    const QString output = QString::fromLocal8Bit(argv[2]);
+    QApplication::setStyle(new QRovaneStyle);
+    QTemporaryDir emptySkins;
+    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
+    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, QStringLiteral("Flat dark")));
+
+    SimFarmSettings settings;
+    settings.seed = 5;
+    settings.jobs = 80;
+    settings.hosts = 12;
+    settings.now = 1765700000;
+    SimFarm farm;
+    farm.generate(settings);
+    SimHistory history;
+    history.generate(farm);
+
+    ShotRequests requests;
+    requests.status.setReleaseVersion("8.6.11");
+    requests.status.setReleaseBuild("scripted");
+    requests.status.setManagementProtocolVersion(862);
+    const qint64 startup = history.samples().first().sample.getSampleTime();
+    requests.status.setStartupTime(startup);
+
+    QWidget *shown = nullptr;
+    LiveStatistics live(64);
+    std::unique_ptr<StatisticsView> view;
+    std::unique_ptr<HistoryBrowser> browser;
+    if (which == QLatin1String("statistics")) {
+        for (const SimHistory::Sample &stored : history.samples())
+            live.receiveSample({QString::fromLatin1(stored.sample.Marshall().toBase64())}, startup);
+        view.reset(new StatisticsView(live.series(), live.series(), live.series(), live.samples(),
+                                      &requests, graphColor));
+        view->resize(900, 620);
+        shown = view.get();
+    } else {
+        browser.reset(new HistoryBrowser(&requests, graphColor));
+        browser->historyStatus(QString::fromLatin1(history.statusPayload()).split('\n'));
+        browser->findChild<QComboBox *>(QStringLiteral("chunksRangeSelector"))->setCurrentIndex(2);
+        browser->findChild<QComboBox *>(QStringLiteral("filter"))->setCurrentIndex(2);
+        browser->findChild<QLineEdit *>(QStringLiteral("filterText"))->setText(QStringLiteral("job_00"));
+        shown = browser.get();
+    }
+    shown->move(40, 40);
+    shown->show();
+
+    int status = 1;
+    QTimer::singleShot(900, [&] {
+        const QRect area = shown->frameGeometry().adjusted(-16, -16, 16, 16);
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
+                                                                          area.width(), area.height());
+        status = shot.save(output) ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return status;
+}

@@ -1,0 +1,456 @@
+// The event log view: its bar, list, holder and details, through recording
+// fakes of the console.
+#include "ReportsFakes.h"
+
+#include <ModalDialogDriver.h>
+#include <TestMain.h>
+
+#include <jobs/JobWindows.h>
+#include <jobs/job.h>
+#include <net/DispatcherMessageCodes.h>
+#include <reports/LogDetails.h>
+#include <reports/LogView.h>
+#include <reports/LogViewBar.h>
+#include <reports/LogViewHolder.h>
+#include <reports/dlog.h>
+#include <reports/logsBaseModel.h>
+#include <reports/logsProxyModel.h>
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+struct Entry
+{
+    int id;
+    int type;
+    QByteArray user;
+    int jobId;
+    int chunkId;
+    int instanceId;
+    QByteArray host;
+    QByteArray ip;
+};
+
+QList<QByteArray> entryFields(const Entry &e)
+{
+    RClientLib::RLog entry;
+    entry.setEventID(e.id);
+    entry.setType(e.type);
+    entry.setTime(1700000000 + e.id);
+    entry.setUser(e.user);
+    entry.setJobID(e.jobId);
+    entry.setChunkID(e.chunkId);
+    entry.setInstanceID(e.instanceId);
+    entry.setSourceHost(e.host);
+    entry.setSourceIp(e.ip);
+    entry.setDescription("event " + QByteArray::number(e.id));
+    return entry.Marshall().split('\n');
+}
+
+// A log view over a small log, with the console faked.
+struct LogViewFixture
+{
+    logsBaseModel model;
+    RecordingRequests requests;
+    RecordingLinks links;
+    std::unique_ptr<LogViewHolder> holder;
+
+    explicit LogViewFixture(unsigned long long rights = ReportRights::AllRights | ReportRights::ClearLogs)
+    {
+        requests.rightsMask = rights;
+        const Entry entries[] = {
+            {1, 1, "@directory@jane", 12, 3, 7, "node01", "10.0.0.5"},
+            {2, 2, "bob", 13, 0, 0, "node02", "10.0.0.6"},
+            {3, 4, "bob", 12, 4, 0, "node01", "10.0.0.5"},
+            {4, 8, "alice", 0, 0, 9, "node03", "10.0.0.7"},
+        };
+        for (const Entry &e : entries)
+            model.addLogRecord(entryFields(e));
+        holder.reset(new LogViewHolder(&model, &requests, &links));
+        holder->resize(800, 400);
+    }
+    LogView *view() const { return holder->view(); }
+    LogViewBar *bar() const { return holder->bar(); }
+    int shownRows() const { return view()->model()->rowCount(); }
+    // Selects the row of the event id, alone.
+    void select(int eventId)
+    {
+        QAbstractItemModel *shown = view()->model();
+        for (int row = 0; row < shown->rowCount(); ++row) {
+            const QModelIndex source = view()->proxy()->mapToSource(shown->index(row, 0));
+            if (logsBaseModel::logAt(model.index(source.row(), 0))->getEventID() == eventId) {
+                view()->selectionModel()->select(shown->index(row, 0), QItemSelectionModel::ClearAndSelect
+                                                                            | QItemSelectionModel::Rows);
+                return;
+            }
+        }
+        QFAIL("no such row");
+    }
+};
+
+// A chunks window that records what it is asked.
+class FakeChunksWindow : public QWidget, public JobChunksWindow
+{
+public:
+    QWidget *chunksWidget() override { return this; }
+    void setChunksTitle(const QString &) override {}
+    void clearTree() override {}
+    void updateChunk(chunk *) override {}
+};
+
+} // namespace
+
+class TestLogView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rights_data()
+    {
+        QTest::addColumn<qulonglong>("rights");
+        QTest::addColumn<bool>("flow");
+        QTest::addColumn<bool>("listShown");
+        QTest::addColumn<bool>("clearEnabled");
+        const qulonglong receive = ReportRights::ReceiveLogs;
+        const qulonglong clear = ReportRights::ClearLogs;
+        QTest::newRow("nothing") << 0ULL << true << false << false;
+        QTest::newRow("receive") << receive << true << true << false;
+        QTest::newRow("receive and clear") << (receive | clear) << true << true << true;
+        QTest::newRow("all rights alone") << qulonglong(ReportRights::AllRights) << true << true << false;
+        // Turning the flow on gives no right to clear.
+        QTest::newRow("flow off") << (receive | clear) << false << true << false;
+    }
+    void rights()
+    {
+        QFETCH(qulonglong, rights);
+        QFETCH(bool, flow);
+        LogViewFixture f(0);
+        f.holder->show();
+        f.bar()->changeNetFilter(!flow);
+        f.holder->setUserRights(rights);
+        f.bar()->changeNetFilter(flow);
+        QTEST(f.view()->isVisible(), "listShown");
+        QCOMPARE(f.bar()->isVisible(), f.view()->isVisible());
+        QCOMPARE(f.holder->denyWidget()->isVisible(), !f.view()->isVisible());
+        QTEST(f.bar()->clearButton()->isEnabled(), "clearEnabled");
+    }
+
+    void networkFlow()
+    {
+        LogViewFixture f;
+        ModalDialogDriver driver;
+        // Switching off asks nothing; list and filters follow.
+        f.bar()->netFilterChanged(f.bar()->disabledAction());
+        QCOMPARE(f.links.calls, QStringList{"flow 0"});
+        QVERIFY(!f.view()->isEnabled());
+        QVERIFY(!f.bar()->jobEdit()->isEnabled());
+        QCOMPARE(f.bar()->netFlowButton()->text(), QString("Disabled"));
+        QCOMPARE(f.bar()->netFlowButton()->styleSheet(), QString("border: 1px solid red;"));
+        // Switching on asks; No leaves everything as it was.
+        driver.pressButton("no");
+        f.bar()->enabledAction()->setChecked(true);
+        f.bar()->netFilterChanged(f.bar()->enabledAction());
+        QVERIFY(driver.waitUntilDone());
+        QCOMPARE(f.links.calls, QStringList{"flow 0"});
+        QVERIFY(!f.view()->isEnabled());
+        QVERIFY(!f.bar()->enabledAction()->isChecked());
+        // Yes switches it on and asks for the whole log again.
+        driver.pressButton("yes");
+        f.bar()->netFilterChanged(f.bar()->enabledAction());
+        QVERIFY(driver.waitUntilDone());
+        QCOMPARE(f.links.calls, (QStringList{"flow 0", "flow 1", "resync"}));
+        QVERIFY(f.view()->isEnabled());
+        QVERIFY(driver.seenDialogs().first().contains("require a full resync"));
+        QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
+    }
+
+    void sourceFilter()
+    {
+        LogViewFixture f;
+        QCOMPARE(f.shownRows(), 4);
+        for (int source = 0; source < LogViewBar::SourceCount; ++source) {
+            f.bar()->sourceAction(source)->setChecked(false);
+            f.holder->statusFilterChanged(f.bar()->sourceAction(source));
+        }
+        QCOMPARE(f.shownRows(), 0);
+        QCOMPARE(f.bar()->sourceButton()->text(), QString("Filtered"));
+        QCOMPARE(f.bar()->sourceButton()->styleSheet(), QString("border: 1px solid red;"));
+        f.holder->statusFilterChanged(f.bar()->resetSourceAction());
+        QCOMPARE(f.shownRows(), 4);
+        QCOMPARE(f.bar()->sourceButton()->text(), QString("Not filtered"));
+        QVERIFY(f.bar()->sourceButton()->styleSheet().isEmpty());
+    }
+
+    void textFilters_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("job") << "job" << "12" << 2;
+        QTest::newRow("chunk") << "chunk" << "4," << 1;
+        QTest::newRow("user as stored") << "user" << "@directory@" << 1;
+        QTest::newRow("ip") << "ip" << "10.0.0.6" << 1;
+        QTest::newRow("host is case-sensitive") << "host" << "Node" << 0;
+    }
+    void textFilters()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        LogViewFixture f;
+        QLineEdit *line = edit == "job"     ? f.bar()->jobEdit()
+                          : edit == "chunk" ? f.bar()->chunkEdit()
+                          : edit == "user"  ? f.bar()->userEdit()
+                          : edit == "ip"    ? f.bar()->ipEdit()
+                                            : f.bar()->hostEdit();
+        // The edits filter on what the user types only.
+        QTest::keyClicks(line, typed);
+        QTEST(f.shownRows(), "rows");
+        QCOMPARE(line->styleSheet(), QString("border: 1px solid red;"));
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Delete);
+        QCOMPARE(f.shownRows(), 4);
+        QVERIFY(line->styleSheet().isEmpty());
+        line->setText(typed);
+        QCOMPARE(f.shownRows(), 4);
+    }
+
+    void stateRoundTrip()
+    {
+        QMap<QString, QString> state;
+        {
+            LogViewFixture f;
+            QTest::keyClicks(f.bar()->jobEdit(), "12");
+            f.bar()->sourceAction(LogViewBar::Success)->setChecked(false);
+            f.holder->statusFilterChanged(f.bar()->sourceAction(LogViewBar::Success));
+            HeaderColumnList columns;
+            copyHeaderColumns(f.view()->defaultColumns(), columns);
+            delete columns.takeAt(2);
+            f.view()->setConfiguredColumns(columns);
+            clearHeaderColumns(columns);
+            f.view()->sortByColumn(3, Qt::AscendingOrder);
+            f.bar()->setFiltersHidden(true);
+            f.holder->saveState(&state);
+        }
+        QCOMPARE(state.value("statusFilter"), QString("11"));
+        QCOMPARE(state.value("jobFilter"), QString("12"));
+        QCOMPARE(state.value("filtersHidden"), QString("1"));
+
+        LogViewFixture g;
+        g.holder->restoreState(&state);
+        QCOMPARE(g.bar()->jobEdit()->text(), QString("12"));
+        QCOMPARE(g.bar()->jobEdit()->styleSheet(), QString("border: 1px solid red;"));
+        QCOMPARE(g.shownRows(), 1);   // job 12, not the success entry
+        QVERIFY(!g.bar()->sourceAction(LogViewBar::Success)->isChecked());
+        QCOMPARE(g.bar()->sourceButton()->text(), QString("Filtered"));
+        QCOMPARE(g.view()->configuredColumns().size(), 5);
+        QCOMPARE(g.view()->header()->sortIndicatorSection(), 3);
+        QCOMPARE(g.view()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+        QVERIFY(g.bar()->filtersHidden());
+        QVERIFY(!g.bar()->hideButton()->icon().isNull());
+    }
+
+    void restoreDefaults()
+    {
+        QMap<QString, QString> state;
+        state.insert("headers", "<not a headers document");
+        state.insert("statusFilter", "");
+        LogViewFixture f;
+        f.holder->restoreState(&state);
+        QCOMPARE(f.view()->configuredColumns().size(), 6);
+        QCOMPARE(f.shownRows(), 4);
+        QCOMPARE(f.view()->header()->sortIndicatorSection(), 1);
+        QCOMPARE(f.view()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+        // The status icon column is 25 pixels and fixed, whatever was stored.
+        QCOMPARE(f.view()->header()->sectionSize(0), 25);
+        QCOMPARE(f.view()->header()->sectionResizeMode(0), QHeaderView::Fixed);
+        f.holder->restoreState(nullptr);
+    }
+
+    void contextMenu()
+    {
+        LogViewFixture f;
+        f.links.queues = {{4, "Queue A"}, {9, "Queue B"}};
+        f.links.instances = {{5, "Nodes"}};
+        QVERIFY(!f.view()->prepareContextMenu());
+        QCOMPARE(f.links.calls, QStringList{"scripts menu 2"});
+
+        f.select(1);
+        QVERIFY(f.view()->prepareContextMenu());
+        QVERIFY(f.view()->jobViewsMenu()->isEnabled());
+        QCOMPARE(f.view()->jobViewsMenu()->actions().size(), 2);
+        QVERIFY(f.view()->selectChunkAction()->isEnabled());
+        // Refilled, not appended to, on every opening.
+        QVERIFY(f.view()->prepareContextMenu());
+        QCOMPARE(f.view()->jobViewsMenu()->actions().size(), 2);
+        f.view()->jobViewsMenu()->actions().at(1)->trigger();
+        f.view()->instanceViewsMenu()->actions().at(0)->trigger();
+        QVERIFY(f.links.calls.contains("job 12 in view 9"));
+        QVERIFY(f.links.calls.contains("instance 7 in view 5"));
+
+        f.select(2);   // no chunk, no instance
+        QVERIFY(f.view()->prepareContextMenu());
+        QVERIFY(!f.view()->selectChunkAction()->isEnabled());
+        QVERIFY(!f.view()->openChunkLogAction()->isEnabled());
+        QVERIFY(!f.view()->instanceViewsMenu()->isEnabled());
+        f.select(4);   // no job
+        QVERIFY(f.view()->prepareContextMenu());
+        QVERIFY(!f.view()->jobViewsMenu()->isEnabled());
+    }
+
+    void selectChunk_data()
+    {
+        QTest::addColumn<int>("jobType");
+        QTest::addColumn<int>("packetType");
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("window opens") << 0 << 1 << true << QByteArray("12\n") << "chunk 3 log 1";
+        QTest::newRow("no factory") << 0 << 1 << false << QByteArray("12\n") << "";
+        QTest::newRow("packet type 8") << 0 << 8 << true << QByteArray("<none>") << "";
+        QTest::newRow("folder") << 1 << 1 << true << QByteArray("<none>") << "";
+    }
+    void selectChunk()
+    {
+        QFETCH(int, jobType);
+        QFETCH(int, packetType);
+        QFETCH(bool, window);
+        QFETCH(QString, selected);
+        JobWindowFactories factories;
+        if (window)
+            factories.chunksView = [](job *) { return new FakeChunksWindow; };
+        job::setWindowFactories(factories);
+        LogViewFixture f;
+        job owner(12);
+        owner.setJobType(jobType);
+        owner.setPacketType(packetType);
+        f.links.jobs = {{12, &owner}};
+        f.select(1);
+        f.view()->actionSelectChunkAndOpenLog();
+        QTEST(f.requests.lastPayload(MessageCode::ChunksRequest), "request");
+        QCOMPARE(f.links.calls.filter("chunk").value(0), selected);
+        job::setWindowFactories(JobWindowFactories());
+    }
+
+    void scripts()
+    {
+        LogViewFixture f;
+        QObject script;
+        script.setObjectName("tag hosts");
+        f.links.scripts = {&script};
+        f.select(3);
+        QVERIFY(f.view()->prepareContextMenu());
+        f.view()->scriptsMenu()->actions().first()->trigger();
+        QVERIFY(f.links.calls.contains("launch tag hosts"));
+        QCOMPARE(f.links.launchedFrom, f.view());
+    }
+
+    void details()
+    {
+        LogViewFixture f;
+        LogDetails details;
+        details.setLog(*f.model.getLog(1));
+        QCOMPARE(details.sourceText(), QString("node01(10.0.0.5)"));
+        QCOMPARE(details.userText(), QString("@directory@jane"));
+        QCOMPARE(details.typeText(), QString("System"));
+        QCOMPARE(details.contentText(), QString("event 1"));
+        QCOMPARE(LogDetails::typeName(16), QString("Unknown"));
+    }
+
+    void clearLog()
+    {
+        LogViewFixture f;
+        ModalDialogDriver driver;
+        driver.pressButton("no").pressButton("yes");
+        f.holder->clearLog();
+        QVERIFY(f.requests.sentWith(MessageCode::ClearLogs).isEmpty());
+        f.holder->clearLog();
+        QVERIFY(driver.waitUntilDone());
+        QCOMPARE(f.requests.sentWith(MessageCode::ClearLogs).size(), 1);
+        // The rows stay until the dispatcher says the log is cleared.
+        QCOMPARE(f.model.rowCount(), 4);
+    }
+
+    void exports()
+    {
+        LogViewFixture f;
+        QTest::keyClicks(f.bar()->jobEdit(), "13");
+        QCOMPARE(f.shownRows(), 1);
+        QTemporaryDir dir;
+        ModalDialogDriver driver;
+        const QString text = dir.filePath("log.txt");
+        const QString xml = dir.filePath("log.xml");
+        driver.typeText(text).typeText(xml);
+        f.holder->actionExportTxt();
+        f.holder->actionExportXml();
+        QVERIFY(driver.waitUntilDone());
+        QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
+
+        QFile textFile(text);
+        QVERIFY(textFile.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromLocal8Bit(textFile.readAll()).split('\n', Qt::SkipEmptyParts);
+        // Every entry, in arrival order, whatever the view shows.
+        QCOMPARE(lines.size(), 4);
+        const QString time = QLocale::system().toString(QDateTime::fromSecsSinceEpoch(1700000001),
+                                                        QLocale::ShortFormat);
+        QCOMPARE(lines.first(), time + " node01(10.0.0.5) @directory@jane event 1");
+
+        QFile xmlFile(xml);
+        QVERIFY(xmlFile.open(QIODevice::ReadOnly));
+        QXmlStreamReader reader(&xmlFile);
+        QStringList hosts;
+        while (!reader.atEnd()) {
+            reader.readNext();
+            if (reader.isStartElement() && reader.name() == QLatin1String("host"))
+                hosts << reader.readElementText();
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QCOMPARE(hosts, (QStringList{"node01", "node02", "node01", "node03"}));
+        // Both exports remember one folder.
+        QCOMPARE(QSettings().value("fileSelectorsCaches/ExportTxt").toString(), dir.path());
+    }
+
+    void exportFailures()
+    {
+        LogViewFixture f;
+        QTemporaryDir dir;
+        ModalDialogDriver driver;
+        // A folder cannot be opened as a file; a full device takes no data.
+        driver.typeText(dir.path()).pressButton("ok").typeText("/dev/full").pressButton("ok");
+        f.holder->actionExportTxt();
+        f.holder->actionExportTxt();
+        QVERIFY(driver.waitUntilDone());
+        QCOMPARE(driver.seenDialogs().size(), 4);
+        QVERIFY(driver.seenDialogs().at(1).contains("Cannot open file for writing!"));
+        QVERIFY2(driver.seenDialogs().at(3).contains("Cannot write file /dev/full"),
+                 qPrintable(driver.seenDialogs().at(3)));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void hiddenFiltersIcon()
+    {
+        LogViewFixture f;
+        f.holder->show();
+        f.bar()->setFiltersHidden(true);
+        QVERIFY(!f.bar()->jobEdit()->isVisible());
+        QVERIFY(f.bar()->hideButton()->isVisible());
+        const qint64 plain = f.bar()->hideButton()->icon().cacheKey();
+        f.bar()->setFiltersHidden(false);
+        f.bar()->sourceAction(LogViewBar::User)->setChecked(false);
+        f.bar()->setFiltersHidden(true);
+        QVERIFY(f.bar()->hideButton()->icon().cacheKey() != plain);
+    }
+};
+
+int runLogViewTests(int argc, char **argv)
+{
+    return runTestClass<TestLogView>(argc, argv);
+}
+
+#include "tst_logview.moc"

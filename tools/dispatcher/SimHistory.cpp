@@ -1,0 +1,203 @@
+#include "SimHistory.h"
+
+#include "SimFarm.h"
+
+#include <algorithm>
+
+using namespace RClientLib;
+
+namespace {
+
+// A sample of a farm of `instances` instances at a moment of the day.
+RStatisticsSample pastSample(QRandomGenerator &random, qint64 time, int instances, quint64 *bytes)
+{
+    RStatisticsSample sample;
+    sample.setSampleTime(time);
+    const int used = int(random.bounded(quint32(instances + 1)));
+    const int paused = int(random.bounded(quint32(instances - used + 1)));
+    const int unavailable = int(random.bounded(quint32(instances - used - paused + 1)) / 2);
+    sample.setUsedNodes(used);
+    sample.setPausedNodes(paused);
+    sample.setUnavailableNodes(unavailable);
+    sample.setIdleNodes(instances - used - paused - unavailable);
+    sample.setConnectedNodes(instances - unavailable);
+    sample.setConnectedManagements(1 + int(random.bounded(4)));
+    sample.setConnectedNotificators(int(random.bounded(3)));
+    sample.setActiveWebSessions(int(random.bounded(5)));
+    sample.setActiveWebConnections(int(random.bounded(8)));
+    sample.setActiveWebSSLConnections(int(random.bounded(4)));
+    const double seconds = double(SimHistory::PastInterval);
+    auto moved = [&](int slot, quint32 most, void (RStatisticsSample::*setBytes)(const quint64 &),
+                     void (RStatisticsSample::*setRate)(const double &)) {
+        const quint64 step = random.bounded(most);
+        bytes[slot] += step;
+        (sample.*setBytes)(bytes[slot]);
+        (sample.*setRate)(double(step) / 1024.0 / seconds);
+    };
+    moved(0, 40000000, &RStatisticsSample::setNodesInBytes, &RStatisticsSample::setNodesInKbs);
+    moved(1, 60000000, &RStatisticsSample::setNodesOutBytes, &RStatisticsSample::setNodesOutKbs);
+    moved(2, 8000000, &RStatisticsSample::setManagementsInBytes, &RStatisticsSample::setManagementInKbs);
+    moved(3, 30000000, &RStatisticsSample::setManagementsOutBytes,
+          &RStatisticsSample::setManagementOutKbs);
+    moved(4, 500000, &RStatisticsSample::setNotificatorsInBytes,
+          &RStatisticsSample::setNotificatorsInKbs);
+    moved(5, 2000000, &RStatisticsSample::setNotificatorsOutBytes,
+          &RStatisticsSample::setNotificatorsOutKbs);
+    moved(6, 3000000, &RStatisticsSample::setWebInBytes, &RStatisticsSample::setWebInKbs);
+    moved(7, 9000000, &RStatisticsSample::setWebOutBytes, &RStatisticsSample::setWebOutKbs);
+    return sample;
+}
+
+// Outcome codes of the history: 1 completed, 2 warnings, 8 errors, 16
+// timed out, anything else aborted.
+int outcomeOf(int chunkStatus, QRandomGenerator &random)
+{
+    const quint32 roll = random.bounded(20);
+    if (roll == 0)
+        return 16;
+    if (roll == 1)
+        return 0;
+    switch (chunkStatus) {
+    case SimFarm::ChunkWarnings:
+        return 2;
+    case SimFarm::ChunkErrors:
+        return 8;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+void SimHistory::generate(const SimFarm &farm)
+{
+    QRandomGenerator random(farm.settings().seed ^ 0x5A17u);
+    m_samples.clear();
+    m_chunks.clear();
+    m_nextSampleId = 1;
+    quint64 bytes[8] = {};
+    const int instances = qMax(1, farm.nodeCount());
+    const qint64 first = farm.now() - PastInterval * PastSamples;
+    for (int i = 0; i < PastSamples; ++i)
+        addSample(pastSample(random, first + i * PastInterval, instances, bytes));
+
+    for (int jobId : farm.jobIds()) {
+        const RJob job = farm.job(jobId);
+        for (RHistoryChunk past : farm.historyChunks(jobId)) {
+            past.setStatus(outcomeOf(past.getStatus(), random));
+            past.setJobGroup(job.getProject());
+            past.setJobProject("/projects/" + job.getProject());
+            past.setJobFile("/projects/" + job.getProject() + '/' + job.getName() + ".scn");
+            past.setIsAssembler(random.bounded(25) == 0);
+            m_chunks << past;
+        }
+    }
+    std::sort(m_chunks.begin(), m_chunks.end(),
+              [](const RHistoryChunk &a, const RHistoryChunk &b) { return a.getId() < b.getId(); });
+}
+
+int SimHistory::addSample(const RStatisticsSample &sample)
+{
+    m_samples << Sample{m_nextSampleId, sample};
+    return m_nextSampleId++;
+}
+
+const SimHistory::Sample *SimHistory::sampleFrom(int fromId, qint64 from, qint64 to) const
+{
+    for (const Sample &stored : m_samples) {
+        const qint64 time = stored.sample.getSampleTime();
+        if (stored.id >= fromId && time >= from && time <= to)
+            return &stored;
+    }
+    return nullptr;
+}
+
+int SimHistory::countSamples(qint64 from, qint64 to) const
+{
+    return int(std::count_if(m_samples.cbegin(), m_samples.cend(), [&](const Sample &stored) {
+        const qint64 time = stored.sample.getSampleTime();
+        return time >= from && time <= to;
+    }));
+}
+
+bool SimHistory::matches(const RHistoryChunk &chunk, const QByteArray &key, const QByteArray &value)
+{
+    if (key.isEmpty())
+        return true;
+    auto contains = [&value](const QByteArray &text) {
+        return QString::fromUtf8(text).contains(QString::fromUtf8(value), Qt::CaseInsensitive);
+    };
+    if (key == "project")
+        return contains(chunk.getJobProject());
+    if (key == "jobname")
+        return contains(chunk.getJobName());
+    if (key == "jobfile")
+        return contains(chunk.getJobFile());
+    if (key == "jobgroup")
+        return contains(chunk.getJobGroup());
+    if (key == "jobdepartment")
+        return contains(chunk.getJobDepartment());
+    if (key == "jobid")
+        return value.trimmed() == QByteArray::number(chunk.getJobId());
+    return false;
+}
+
+const RHistoryChunk *SimHistory::chunkAfter(int afterId, qint64 from, qint64 to,
+                                            const QByteArray &key, const QByteArray &value) const
+{
+    for (const RHistoryChunk &chunk : m_chunks)
+        if (chunk.getId() > afterId && chunk.getStartTime() >= from && chunk.getStartTime() <= to
+            && matches(chunk, key, value))
+            return &chunk;
+    return nullptr;
+}
+
+int SimHistory::countChunks(qint64 from, qint64 to, const QByteArray &key,
+                            const QByteArray &value) const
+{
+    return int(std::count_if(m_chunks.cbegin(), m_chunks.cend(), [&](const RHistoryChunk &chunk) {
+        return chunk.getStartTime() >= from && chunk.getStartTime() <= to
+               && matches(chunk, key, value);
+    }));
+}
+
+int SimHistory::clearSamples(qint64 from, qint64 to)
+{
+    const int before = m_samples.size();
+    m_samples.erase(std::remove_if(m_samples.begin(), m_samples.end(),
+                                   [&](const Sample &stored) {
+                                       const qint64 time = stored.sample.getSampleTime();
+                                       return time >= from && time <= to;
+                                   }),
+                    m_samples.end());
+    return before - m_samples.size();
+}
+
+int SimHistory::clearChunks(qint64 from, qint64 to)
+{
+    const int before = m_chunks.size();
+    m_chunks.erase(std::remove_if(m_chunks.begin(), m_chunks.end(),
+                                  [&](const RHistoryChunk &chunk) {
+                                      return chunk.getStartTime() >= from
+                                             && chunk.getStartTime() <= to;
+                                  }),
+                   m_chunks.end());
+    return before - m_chunks.size();
+}
+
+QByteArray SimHistory::statusPayload() const
+{
+    qint64 samplesFrom = 0, samplesTo = 0, chunksFrom = 0, chunksTo = 0;
+    for (const Sample &stored : m_samples) {
+        const qint64 time = stored.sample.getSampleTime();
+        samplesFrom = samplesFrom == 0 ? time : qMin(samplesFrom, time);
+        samplesTo = qMax(samplesTo, time);
+    }
+    for (const RHistoryChunk &chunk : m_chunks) {
+        chunksFrom = chunksFrom == 0 ? chunk.getStartTime() : qMin(chunksFrom, chunk.getStartTime());
+        chunksTo = qMax(chunksTo, chunk.getEndTime());
+    }
+    auto n = [](qint64 value) { return QByteArray::number(value); };
+    return n(samplesFrom) + '\n' + n(samplesTo) + '\n' + n(m_samples.size()) + '\n' + n(chunksFrom)
+           + '\n' + n(chunksTo) + '\n' + n(m_chunks.size()) + '\n';
+}
