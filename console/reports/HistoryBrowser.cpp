@@ -80,9 +80,7 @@ HistoryBrowser::HistoryBrowser(ReportRequests *requests, GraphColors colors, QWi
     connect(m_filter, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &HistoryBrowser::chunksFilterChanged);
 
-    m_progress->setEnabled(false);
-    m_progress->setValue(0);
-    m_abort->setEnabled(false);
+    enableActions(true);
     statsRangeChanged();
     chunksRangeChanged();
     chunksFilterChanged();
@@ -370,10 +368,14 @@ bool HistoryBrowser::addStatsSample(const QStringList &fields)
     if (fields.isEmpty())
         return false;
     m_statsCursor = fields.first().toInt();
-    // The page is the sample id followed by the sample's own lines.
+    // The page is the sample id followed by the sample's own lines; a final
+    // line break adds nothing (a sample never ends in an empty line).
+    int end = fields.size();
+    if (end > 1 && fields.last().isEmpty())
+        --end;
     QList<QByteArray> lines;
-    lines.reserve(fields.size() - 1);
-    for (int i = 1; i < fields.size(); ++i)
+    lines.reserve(end - 1);
+    for (int i = 1; i < end; ++i)
         lines << fields.at(i).toUtf8();
     auto *sample = new RConsoleStatisticsSample;
     if (!sample->Unmarshall(lines)) {
@@ -390,7 +392,9 @@ bool HistoryBrowser::addStatsSample(const QStringList &fields)
 bool HistoryBrowser::addHistoryChunk(const QByteArray &text)
 {
     auto *chunk = new historyChunk(0, nullptr);
-    if (!chunk->Unmarshall(text)) {
+    // A final line break adds nothing: a chunk's text never ends in an
+    // empty line.
+    if (!chunk->Unmarshall(text.endsWith('\n') ? text.chopped(1) : text)) {
         chunk->Release();
         return false;
     }

@@ -52,6 +52,8 @@ LogView::LogView(logsBaseModel *model, ReportRequests *requests, LogViewLinks *l
     header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->setSectionsMovable(false);
     header()->setDefaultAlignment(Qt::AlignLeft);
+    // The status icon column is 25 pixels; the style's minimum may be more.
+    header()->setMinimumSectionSize(25);
     header()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header(), &QHeaderView::customContextMenuRequested, this, &LogView::headersContextMenu);
 

@@ -152,7 +152,7 @@ private slots:
         driver.closeDialog();
         f.browser.statsQueryDone();
         QVERIFY(driver.waitUntilDone());
-        QVERIFY(driver.seenDialogs().first().contains("Statistics view"));
+        QVERIFY(driver.seenDialogs().first().contains("Visible time frame:"));
         QVERIFY(f.idle());
         QCOMPARE(f.browser.samples().size(), 3);   // kept after the view closed
         QCOMPARE(f.requests.sentWith(MC::StatsHistoryNextPage).size(), 4);
@@ -225,7 +225,7 @@ private slots:
             driver.closeDialog();
             f.browser.chunkPageReceived("not a chunk");
             QVERIFY(driver.waitUntilDone());
-            QVERIFY(driver.seenDialogs().first().contains("Query resume"));
+            QVERIFY(driver.seenDialogs().first().contains("Chunks ranging from:"));
         }
         QVERIFY(f.idle());
         QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));

@@ -9,6 +9,7 @@
 #include <jobs/job.h>
 #include <net/DispatcherMessageCodes.h>
 #include <reports/LogDetails.h>
+#include <reports/ReportFiles.h>
 #include <reports/LogView.h>
 #include <reports/LogViewBar.h>
 #include <reports/LogViewHolder.h>
@@ -421,16 +422,37 @@ private slots:
         LogViewFixture f;
         QTemporaryDir dir;
         ModalDialogDriver driver;
-        // A folder cannot be opened as a file; a full device takes no data.
-        driver.typeText(dir.path()).pressButton("ok").typeText("/dev/full").pressButton("ok");
-        f.holder->actionExportTxt();
+        driver.typeText(dir.filePath("missing/log.txt")).pressButton("ok");
         f.holder->actionExportTxt();
         QVERIFY(driver.waitUntilDone());
-        QCOMPARE(driver.seenDialogs().size(), 4);
-        QVERIFY(driver.seenDialogs().at(1).contains("Cannot open file for writing!"));
-        QVERIFY2(driver.seenDialogs().at(3).contains("Cannot write file /dev/full"),
-                 qPrintable(driver.seenDialogs().at(3)));
+        QCOMPARE(driver.seenDialogs().size(), 2);
+        QVERIFY2(driver.seenDialogs().at(1).contains("Cannot open file for writing!"),
+                 qPrintable(driver.seenDialogs().join('\n')));
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // A write that fails once the file is open is a failure, and the file
+    // that was there stays as it was.
+    void failedWriteKeepsOldFile()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("old.txt");
+        QFile old(name);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("before");
+        old.close();
+        QString error;
+        const auto result = ReportFiles::writeTextFile(name, [](QIODevice &device) {
+            device.write("half");
+            return false;
+        }, &error);
+        QCOMPARE(int(result), int(ReportFiles::WriteResult::NotWritten));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("before"));
+        QCOMPARE(int(ReportFiles::writeTextFile(dir.filePath("none/x.txt"),
+                                                [](QIODevice &) { return true; }, &error)),
+                 int(ReportFiles::WriteResult::NotOpened));
+        QVERIFY(!error.isEmpty());
     }
 
     void hiddenFiltersIcon()
