@@ -41,9 +41,7 @@ LogView::LogView(logsBaseModel *model, ReportRequests *requests, LogViewLinks *l
     setItemsExpandable(false);
     setRootIsDecorated(false);
     setWordWrap(true);
-    // Every cell asks for the same height, so the rows are alike; saying so
-    // spares measuring every row of a long log on each change.
-    setUniformRowHeights(true);
+    setUniformRowHeights(false);
     setAllColumnsShowFocus(true);
     setAlternatingRowColors(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);

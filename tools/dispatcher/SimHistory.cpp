@@ -3,19 +3,24 @@
 #include "SimFarm.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace RClientLib;
 
 namespace {
 
-// A sample of a farm of `instances` instances at a moment of the day.
+// A sample of a farm of `instances` instances at a moment of the day: busy
+// by day, quieter at night, with some noise.
 RStatisticsSample pastSample(QRandomGenerator &random, qint64 time, int instances, quint64 *bytes)
 {
     RStatisticsSample sample;
     sample.setSampleTime(time);
-    const int used = int(random.bounded(quint32(instances + 1)));
-    const int paused = int(random.bounded(quint32(instances - used + 1)));
-    const int unavailable = int(random.bounded(quint32(instances - used - paused + 1)) / 2);
+    const double day = double(time % 86400) / 86400.0;
+    const double noise = (int(random.bounded(17)) - 8) / 100.0;
+    const double load = qBound(0.0, 0.55 + 0.35 * std::sin(2 * M_PI * (day - 0.3)) + noise, 1.0);
+    const int used = qRound(instances * load);
+    const int paused = qMin(instances - used, int(random.bounded(quint32(instances / 8 + 2))));
+    const int unavailable = qMin(instances - used - paused, int(random.bounded(quint32(instances / 12 + 2))));
     sample.setUsedNodes(used);
     sample.setPausedNodes(paused);
     sample.setUnavailableNodes(unavailable);
@@ -27,6 +32,8 @@ RStatisticsSample pastSample(QRandomGenerator &random, qint64 time, int instance
     sample.setActiveWebConnections(int(random.bounded(8)));
     sample.setActiveWebSSLConnections(int(random.bounded(4)));
     const double seconds = double(SimHistory::PastInterval);
+    // Render node traffic follows the work; the rest does not.
+    const double busy = 0.2 + load;
     auto moved = [&](int slot, quint32 most, void (RStatisticsSample::*setBytes)(const quint64 &),
                      void (RStatisticsSample::*setRate)(const double &)) {
         const quint64 step = random.bounded(most);
@@ -34,8 +41,10 @@ RStatisticsSample pastSample(QRandomGenerator &random, qint64 time, int instance
         (sample.*setBytes)(bytes[slot]);
         (sample.*setRate)(double(step) / 1024.0 / seconds);
     };
-    moved(0, 40000000, &RStatisticsSample::setNodesInBytes, &RStatisticsSample::setNodesInKbs);
-    moved(1, 60000000, &RStatisticsSample::setNodesOutBytes, &RStatisticsSample::setNodesOutKbs);
+    moved(0, quint32(40000000 * busy), &RStatisticsSample::setNodesInBytes,
+          &RStatisticsSample::setNodesInKbs);
+    moved(1, quint32(60000000 * busy), &RStatisticsSample::setNodesOutBytes,
+          &RStatisticsSample::setNodesOutKbs);
     moved(2, 8000000, &RStatisticsSample::setManagementsInBytes, &RStatisticsSample::setManagementInKbs);
     moved(3, 30000000, &RStatisticsSample::setManagementsOutBytes,
           &RStatisticsSample::setManagementOutKbs);
