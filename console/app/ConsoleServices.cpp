@@ -19,6 +19,11 @@ bool Console::sendRequest(int code, const QByteArray &payload)
     return false;
 }
 
+DispatcherSession *Console::dispatcherSession() const
+{
+    return session;
+}
+
 void Console::disconnectFromDispatcher()
 {
     if (socket)

@@ -3,6 +3,7 @@
 #include "instanceAlarmState.h"
 #include "instanceAlarms.h"
 
+#include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RNode.h>
 
 #include <QIcon>
@@ -31,11 +32,6 @@ public:
                 TimeIcon, PythonIcon, NoRightsIcon, ExclusionIcon, LogsViewIcon, WarningIcon,
                 WarningAcceptedIcon, IconCount };
 
-    enum StatusCode {
-        Idle = 1, Paused = 2, NoRights = 0x8000, TimeLocked = 0x10000, UserLocked = 0x20000,
-        Offline = 0x40000, ProcessLocked = 0x80000, PythonLocked = 0x100000
-    };
-
     explicit instance(int nodeId = -1, QObject *parent = nullptr);
     ~instance() override;
 
@@ -56,7 +52,7 @@ public:
     QVariant displayData(int column, bool showFloating = true) const;
     QVariant decorationData(int column) const;
 
-    static bool isBusyStatus(int status) { return status >= 4 && status <= 4096; }
+    static bool isBusyStatus(int status) { return RClientLib::NodeStatus::isBusy(status); }
     bool isBusy() const { return isBusyStatus(getStatus()); }
     bool hasElapsed() const;
     QString getElapsedText() const;

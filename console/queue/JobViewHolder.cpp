@@ -3,10 +3,12 @@
 #include "JobView.h"
 #include "JobViewBar.h"
 
-#include <Console.h>
 #include <DenyViewWidget.h>
+#include <core/ConsolePreferences.h>
+#include <core/DispatcherSession.h>
 #include <layouts/HeaderManager.h>
 #include <jobs/jobsProxyModel.h>
+#include <rclientlib/RFarmConstants.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,8 +21,6 @@
 namespace {
 
 const char *const kRedBorder = "border: 1px solid red;";
-constexpr unsigned long long ReceiveJobs = 0x400000000ULL;
-constexpr unsigned long long AllRights = 0x10000000ULL;
 
 QStringList splitList(const QString &text)
 {
@@ -34,24 +34,32 @@ QString comboFilter(const QComboBox *combo)
 
 } // namespace
 
-JobViewHolder::JobViewHolder(int viewId, QWidget *parent) : QWidget(parent)
+JobViewHolder::JobViewHolder(int viewId, const QueueContext &context, QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout;
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new JobView(viewId, this);
+    m_view = new JobView(viewId, context, this);
     m_bar = new JobViewBar(this);
     m_deny = new DenyViewWidget(this);
     layout->addWidget(m_bar);
     layout->addWidget(m_view);
     layout->addWidget(m_deny);
     setLayout(layout);
-    setUserRights(g_console ? g_console->rights : 0);
+    setUserRights(context.session->rights());
+    connect(context.session, &DispatcherSession::rightsChanged, this,
+            &JobViewHolder::setUserRights);
+}
+
+const QueueContext &JobViewHolder::context() const
+{
+    return m_view->context();
 }
 
 void JobViewHolder::setUserRights(unsigned long long rights)
 {
-    const bool allowed = (rights & ReceiveJobs) != 0 || (rights & AllRights) != 0;
+    const bool allowed = RClientLib::Rights::allows(rights, RClientLib::Rights::ReceiveJobs);
     m_bar->setVisible(allowed);
     m_view->setVisible(allowed);
     m_deny->setVisible(!allowed);
@@ -235,7 +243,7 @@ void JobViewHolder::clearTextFilter()
 
 void JobViewHolder::editingTextFilter()
 {
-    if (!g_console || g_console->preferences.jobInteractiveSearch)
+    if (context().preferences->jobInteractiveSearch)
         textFilterChanged();
 }
 

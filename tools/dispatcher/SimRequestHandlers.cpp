@@ -5,10 +5,10 @@
 
 #include "SimDispatcherServer.h"
 #include "SimFarm.h"
-#include "SimRights.h"
 #include "SimTemplates.h"
 
 #include <net/DispatcherMessageCodes.h>
+#include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RServerStatus.h>
 #include <rframework/RBase64.h>
 
@@ -16,7 +16,7 @@
 
 using namespace RClientLib;
 namespace MC = MessageCode;
-using namespace SimRights;
+using namespace RClientLib::Rights;
 
 namespace {
 
@@ -56,8 +56,8 @@ const QHash<int, SimConnection::HandlerEntry> &SimConnection::handlers()
         add(MC::JobsRequest, &C::onJobs, ReceiveJobs, "jobs");
         add(MC::JobsChangedSince, &C::onJobsSince, ReceiveJobs, "jobs since");
         add(MC::LogsRequest, &C::onLogs, ReceiveLogs, "event log");
-        add(MC::ChunksRequest, &C::onChunks, ReceiveChunks, "chunks");
-        add(MC::JobChunkHistoryRequest, &C::onChunkHistory, ReceiveChunks, "chunk history");
+        add(MC::ChunksRequest, &C::onChunks, ReceiveOwnChunks | ReceiveOthersChunks, "chunks");
+        add(MC::JobChunkHistoryRequest, &C::onChunkHistory, ReceiveOwnChunks | ReceiveOthersChunks, "chunk history");
         for (int ack : {MC::PoolsAck, MC::HostsAck, MC::JobsAck, MC::UpdateAck, MC::LogsAck, MC::ChunksAck,
                         MC::JobChunkHistoryAck, MC::RepositoriesAck, MC::UsersAck, MC::GroupsAck,
                         MC::MailingListsAck})
@@ -82,7 +82,7 @@ const QHash<int, SimConnection::HandlerEntry> &SimConnection::handlers()
         add(MC::MailingListsRequest, &C::onMailLists, ConfigureMails, "mailing lists");
         add(MC::DispatcherConfigRequest, &C::onConfiguration, ConfigureDispatcher, "dispatcher configuration");
         add(MC::StoreDispatcherConfig, &C::onStoreConfiguration, ConfigureDispatcher, "store configuration");
-        add(MC::ChangeOwnPassword, &C::onChangePassword, ChangePassword, "change password");
+        add(MC::ChangeOwnPassword, &C::onChangePassword, ChangeOwnPassword, "change password");
         add(MC::HistoryStatusRequest, &C::onHistoryStatus, 0, "history status");
         // Event log and the dispatcher's log files
         add(MC::ClearLogs, &C::onClearLogs, ClearDispatcherLogs, "clear event log");
@@ -108,8 +108,8 @@ const QHash<int, SimConnection::HandlerEntry> &SimConnection::handlers()
                          MC::JobChunksNotifications})
             add(code, &C::onJobEdit, 0, "job action");
         add(MC::JobDelete, &C::onJobDelete, 0, "delete jobs");
-        add(MC::MoveJobsToFolder, &C::onJobMove, ManageJobs, "move jobs");
-        add(MC::CreateFolder, &C::onCreateFolder, SendJobs | ManageJobs, "create folder");
+        add(MC::MoveJobsToFolder, &C::onJobMove, ManageOwnJobs | ManageOthersJobs, "move jobs");
+        add(MC::CreateFolder, &C::onCreateFolder, SendJobs | ManageOwnJobs | ManageOthersJobs, "create folder");
         add(MC::SubmitJob, &C::onSubmitJob, SendJobs, "submit job");
         add(MC::EditJob, &C::onEditJob, 0, "edit job");
         for (int code : {MC::RequeueChunks, MC::CompleteChunks, MC::ResetAndRequeueChunks})

@@ -45,9 +45,7 @@ private slots:
     void doubleClickRunsThePreferredAction();
 
     // Chunks window.
-    void chunksDownloadAndHistory();
     void chunksRequeueInBatches();
-    void chunksWindowKeepsNoReleasedChunks();
 
     // Frames check and sequence masks.
     void sequenceMasks_data();

@@ -4,7 +4,6 @@
 
 #include "ModalDialogDriver.h"
 
-#include <Console.h>
 #include <JobViewFramesCheckOptions.h>
 #include <framesCheckPacket.h>
 #include <framesCheckWindow.h>

@@ -1,13 +1,12 @@
 #include "DenyViewWidget.h"
 
-#include "Console.h"
+#include "WidgetsEnvironment.h"
 
 #include <QPainter>
 
 DenyViewWidget::DenyViewWidget(QWidget *parent) : QWidget(parent)
 {
-    Console::loadPixmap(Console::resourcesInUse(), m_picture, QStringLiteral("Wins/"),
-                        QStringLiteral("lock.png"));
+    m_picture = WidgetsEnvironment::loadPixmap(QStringLiteral("Wins/"), QStringLiteral("lock.png"));
     setMinimumSize(m_picture.size());
     setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
 }

@@ -5,8 +5,8 @@
 #include <QString>
 
 // Every preference of the console's user. The console holds one by value and
-// the rest of the program reads and writes its members directly; loading and
-// saving live in PreferencesSettings.
+// hands it to the views that read it; loading and saving live in the
+// console's PreferencesSettings.
 class consolePreferences : public QObject
 {
     Q_OBJECT
@@ -106,4 +106,7 @@ public:
 
 signals:
     void colorsChanged();
+    // A display preference changed (floating numbers, detailed painting):
+    // views showing figures repaint.
+    void displayChanged();
 };
