@@ -3,6 +3,8 @@
 #include "job.h"
 #include "jobsBaseModel.h"
 
+#include <core/ValueOrder.h>
+
 #include <cmath>
 #include <limits>
 
@@ -22,47 +24,6 @@ bool sharesName(const QStringList &wanted, const QStringList &have)
             return true;
     }
     return false;
-}
-
-double orderedDouble(double value)
-{
-    return std::isnan(value) ? -std::numeric_limits<double>::infinity() : value;
-}
-
-// The left value before the right one, by the kind of the left value. Empty
-// values (most columns of a folder) sort after every value, so the order
-// stays a strict weak order whatever the column holds.
-bool variantLess(const QVariant &left, const QVariant &right)
-{
-    if (!left.isValid())
-        return false;
-    if (!right.isValid())
-        return true;
-    switch (left.userType()) {
-    case QMetaType::Bool:
-        return left.toBool() < right.toBool();
-    case QMetaType::Int:
-        return left.toInt() < right.toInt();
-    case QMetaType::UInt:
-        return left.toUInt() < right.toUInt();
-    case QMetaType::LongLong:
-        return left.toLongLong() < right.toLongLong();
-    case QMetaType::ULongLong:
-        return left.toULongLong() < right.toULongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return orderedDouble(left.toDouble()) < orderedDouble(right.toDouble());
-    case QMetaType::QChar:
-        return left.toChar() < right.toChar();
-    case QMetaType::QDate:
-        return left.toDate() < right.toDate();
-    case QMetaType::QTime:
-        return left.toTime() < right.toTime();
-    case QMetaType::QDateTime:
-        return left.toDateTime().toSecsSinceEpoch() < right.toDateTime().toSecsSinceEpoch();
-    default:
-        return QString::localeAwareCompare(left.toString(), right.toString()) < 0;
-    }
 }
 
 } // namespace
@@ -546,7 +507,7 @@ bool jobsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right)
     const job *rightJob = jobsBaseModel::jobAt(right);
     if (!leftJob || !rightJob || m_sortKey.isEmpty())
         return false;
-    return variantLess(sortValue(leftJob), sortValue(rightJob));
+    return valueLess(sortValue(leftJob), sortValue(rightJob));
 }
 
 void jobsProxyModel::countItems(const QModelIndex &index, int &jobs, int &folders) const

@@ -8,6 +8,7 @@
 #include "nodeUsage.h"
 
 #include <admin/poolsModel.h>
+#include <core/ValueOrder.h>
 
 #include <QDateTime>
 
@@ -165,33 +166,6 @@ static QString addressOf(const QModelIndex &index)
     return QString();
 }
 
-static bool variantLess(const QVariant &left, const QVariant &right)
-{
-    if (!left.isValid())
-        return right.isValid();
-    switch (left.userType()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return left.toLongLong() < right.toLongLong();
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return left.toULongLong() < right.toULongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return left.toDouble() < right.toDouble();
-    case QMetaType::QChar:
-        return left.toChar() < right.toChar();
-    case QMetaType::QDate:
-        return left.toDate() < right.toDate();
-    case QMetaType::QTime:
-        return left.toTime() < right.toTime();
-    case QMetaType::QDateTime:
-        return left.toDateTime() < right.toDateTime();
-    default:
-        return QString::localeAwareCompare(left.toString(), right.toString()) < 0;
-    }
-}
-
 bool instancesProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     if (!m_columns || left.column() >= m_columns->size() || right.column() >= m_columns->size()
@@ -245,6 +219,6 @@ bool instancesProxyModel::lessThan(const QModelIndex &left, const QModelIndex &r
         return l < r;
     }
     default:
-        return variantLess(leftCell.data(Qt::DisplayRole), rightCell.data(Qt::DisplayRole));
+        return valueLess(leftCell.data(Qt::DisplayRole), rightCell.data(Qt::DisplayRole));
     }
 }
