@@ -4,8 +4,8 @@
 #include "chunk.h"
 #include "job.h"
 
-#include <layouts/SkipUnknownElement.h>
-#include <layouts/XmlEnvelope.h>
+#include <rframework/SkipUnknownElement.h>
+#include <rframework/XmlEnvelope.h>
 
 #include <QHash>
 #include <QXmlStreamReader>

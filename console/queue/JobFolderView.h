@@ -2,7 +2,7 @@
 
 #include "QSkinnedDialog.h"
 
-#include <layouts/HeaderColumn.h>
+#include <core/HeaderColumn.h>
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 
 #include "QueueContext.h"
 
-#include <layouts/HeaderColumn.h>
+#include <core/HeaderColumn.h>
 
 #include <QHash>
 #include <QList>

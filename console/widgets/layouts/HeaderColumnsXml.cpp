@@ -1,7 +1,7 @@
 #include "HeaderColumnsXml.h"
 
-#include "SkipUnknownElement.h"
-#include "XmlEnvelope.h"
+#include <rframework/SkipUnknownElement.h>
+#include <rframework/XmlEnvelope.h>
 
 #include <QBuffer>
 #include <QCoreApplication>

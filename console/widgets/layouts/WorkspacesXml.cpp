@@ -1,10 +1,10 @@
 #include "WorkspacesXml.h"
 
-#include "SkipUnknownElement.h"
+#include <rframework/SkipUnknownElement.h>
 #include "Workspace.h"
-#include "XmlEnvelope.h"
-#include "XmlTargetReader.h"
-#include "XmlTargetWriter.h"
+#include <rframework/XmlEnvelope.h>
+#include <rframework/XmlTargetReader.h>
+#include <rframework/XmlTargetWriter.h>
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -7,8 +7,8 @@
 #include <jobs/historyChunk.h>
 #include <jobs/jobPreset.h>
 
-#include <layouts/XmlTargetReader.h>
-#include <layouts/XmlTargetWriter.h>
+#include <rframework/XmlTargetReader.h>
+#include <rframework/XmlTargetWriter.h>
 
 #include <QBuffer>
 #include <QTemporaryDir>
