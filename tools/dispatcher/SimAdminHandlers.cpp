@@ -7,7 +7,7 @@
 #include "SimDispatcherServer.h"
 #include "SimFarm.h"
 
-#include <net/DispatcherMessageCodes.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <functional>
 

@@ -3,8 +3,8 @@
 #include "SimDispatcherServer.h"
 #include "SimFarm.h"
 
-#include <net/DispatcherMessageCodes.h>
-#include <net/FrameFormat.h>
+#include <rnet/DispatcherMessageCodes.h>
+#include <rnet/FrameFormat.h>
 #include <rclientlib/RFarmConstants.h>
 
 #include <QTcpSocket>

@@ -3,7 +3,7 @@
 #include "SimConnection.h"
 #include "SimFarm.h"
 
-#include <net/DispatcherMessageCodes.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QTcpSocket>
 #include <QTextStream>

@@ -7,7 +7,7 @@
 #include "SimFarm.h"
 #include "SimTemplates.h"
 
-#include <net/DispatcherMessageCodes.h>
+#include <rnet/DispatcherMessageCodes.h>
 #include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RServerStatus.h>
 #include <rframework/RBase64.h>

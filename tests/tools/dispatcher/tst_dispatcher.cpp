@@ -8,8 +8,8 @@
 #include <SimOptions.h>
 #include <SimTemplates.h>
 
-#include <net/DispatcherMessageCodes.h>
-#include <net/PeerFrameCodec.h>
+#include <rnet/DispatcherMessageCodes.h>
+#include <rnet/PeerFrameCodec.h>
 #include <rclientlib/RDispatcherConfiguration.h>
 #include <rclientlib/RGroup.h>
 #include <rclientlib/RJob.h>

@@ -9,7 +9,7 @@
 #include <jobs/chunk.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
-#include <net/QHFTCPSocket.h>
+#include <rnet/QHFTCPSocket.h>
 #include <rclientlib/RJob.h>
 #include <rclientlib/RLog.h>
 #include <rclientlib/RNode.h>

@@ -2,9 +2,9 @@
 #include "ScriptedPeer.h"
 #include "TestProfile.h"
 
-#include <net/DispatcherMessageCodes.h>
-#include <net/PeerFrameCodec.h>
-#include <net/QHFTCPSocket.h>
+#include <rnet/DispatcherMessageCodes.h>
+#include <rnet/PeerFrameCodec.h>
+#include <rnet/QHFTCPSocket.h>
 
 #include <QApplication>
 #include <QFileDialog>
