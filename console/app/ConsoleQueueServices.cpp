@@ -4,6 +4,7 @@
 // view, the scripts and the remote logs install their own hooks when they
 // come; until then the queue view says those actions are not available.
 #include "Console.h"
+#include "ConsoleSession.h"
 
 #include <JobViewBar.h>
 #include <QueueContext.h>

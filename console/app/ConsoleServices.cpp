@@ -5,6 +5,7 @@
 #include "DispatcherMessageCodes.h"
 
 #include "ConsoleMessages.h"
+#include "ConsoleSession.h"
 #include "jobs/JobFiles.h"
 
 #include <QFile>

@@ -58,7 +58,6 @@ void Console::setWorkspaceActionsEnabled(bool enabled)
         a->setEnabled(enabled);
 }
 
-
 void Console::createBuiltInWorkspaces()
 {
     defaultRightWorkspace = new Workspace(this);
@@ -506,7 +505,6 @@ void Console::workspaceRemove()
     chooser->setCurrentIndex(0);
     chooser->removeItem(index);
 }
-
 
 QMenu *Console::createPopupMenu()
 {

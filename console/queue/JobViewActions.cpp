@@ -103,7 +103,8 @@ bool rightsAllow(const DispatcherSession &session, const QString &key, const QLi
         if (rights & AllRights)
             return true;
         for (const job *item : jobs) {
-            const unsigned long long bit = item->isOwnJob() ? ReceiveOwnChunks : ReceiveOthersChunks;
+            const unsigned long long bit =
+                item->isOwnJob() ? ReceiveOwnChunks : ReceiveOthersChunks;
             if (!(rights & bit))
                 return false;
         }

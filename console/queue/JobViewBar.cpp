@@ -74,8 +74,8 @@ void JobViewBar::loadJobStatusPixmaps()
     counterPixmaps().clear();
     for (const CounterPicture &picture : kCounterPictures) {
         QPixmap pixmap;
-        IconLoader::loadPixmap(WidgetsEnvironment::resourcesInUse(), pixmap, QLatin1String(picture.group),
-                            QLatin1String(picture.file));
+        IconLoader::loadPixmap(WidgetsEnvironment::resourcesInUse(), pixmap,
+                               QLatin1String(picture.group), QLatin1String(picture.file));
         counterPixmaps().append(pixmap);
     }
 }

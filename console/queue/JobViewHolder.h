@@ -15,7 +15,6 @@ class JobView;
 class JobViewBar;
 class QAction;
 
-
 // What every queue dock hosts: the filter bar above the jobs tree, or the
 // deny picture when the user may not receive jobs. The bar's choices become
 // the filters of the view's proxy here, and the view's state goes to and

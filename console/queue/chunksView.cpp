@@ -61,7 +61,8 @@ void setFrameTexts(QTreeWidgetItem *row, int packetType, float start, float end,
                    int frameStart, int frameStep, bool floating)
 {
     if (packetType == 1) {
-        row->setText(1, QStringLiteral("%1 to %2").arg(frameNumber(start, floating), frameNumber(end, floating)));
+        row->setText(1, QStringLiteral("%1 to %2")
+                            .arg(frameNumber(start, floating), frameNumber(end, floating)));
         // A zero step would divide by zero: such a chunk counts one frame.
         int n = 1;
         if (by != 0.0f) {
@@ -432,7 +433,8 @@ bool chunksView::managesJob() const
         return false;
     using namespace RClientLib::Rights;
     const DispatcherSession *session = m_context.session;
-    return (item->isOwnJob() && session->hasRight(ManageOwnJobs)) || session->hasRight(ManageOthersJobs);
+    return (item->isOwnJob() && session->hasRight(ManageOwnJobs))
+           || session->hasRight(ManageOthersJobs);
 }
 
 void chunksView::chunkAction(int code, Include include)
@@ -449,7 +451,8 @@ void chunksView::chunkAction(int code, Include include)
     int count = 0;
     auto flush = [&]() {
         ids.chop(1);
-        m_context.session->sendRequest(code, QStringLiteral("%1\n%2\n").arg(jobId).arg(ids).toUtf8());
+        m_context.session->sendRequest(code,
+                                       QStringLiteral("%1\n%2\n").arg(jobId).arg(ids).toUtf8());
         ids.clear();
         count = 0;
     };

@@ -24,7 +24,6 @@ constexpr qint64 MaxFrameFromConsole = qint64(64) << 20;
 // bound.
 constexpr qint64 MaxBacklog = qint64(32) << 20;
 
-
 } // namespace
 
 bool SimRequest::ids(int index, QList<int> *out) const

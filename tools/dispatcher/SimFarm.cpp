@@ -165,13 +165,16 @@ void SimFarm::generateChunks(RJob &job, int count)
         chunk.setUpdateTime(m_now);
         if (i < done) {
             const quint32 roll = m_random.bounded(20);
-            chunk.setStatus(roll == 0 ? ChunkStatus::Errors : roll == 1 ? ChunkStatus::Warnings : ChunkStatus::Completed);
+            chunk.setStatus(roll == 0   ? ChunkStatus::Errors
+                            : roll == 1 ? ChunkStatus::Warnings
+                                        : ChunkStatus::Completed);
             const qint64 start = job.getSubmissionTime() + 60 * i;
             chunk.setStartingTime(start);
             chunk.setEndingTime(start + 30 + m_random.bounded(300));
             chunk.setElapsedTime(chunk.getEndingTime() - start);
             chunk.setRenderedBy("render" + QByteArray::number(m_random.bounded(quint32(qMax(1, m_settings.hosts)))));
-            chunk.setResult(chunk.getStatus() == ChunkStatus::Errors ? "exit code 1" : "exit code 0");
+            chunk.setResult(chunk.getStatus() == ChunkStatus::Errors ? "exit code 1"
+                                                                     : "exit code 0");
             RHistoryChunk past;
             past.setJobId(job.getJobId());
             past.setId(job.getJobId() * 1000 + i + 1);
@@ -214,7 +217,9 @@ void SimFarm::generateNodes()
             node.setInstanceName(hostName + '_' + QByteArray::number(i));
             node.setHostPlatform(1 << m_random.bounded(3));
             const quint32 roll = m_random.bounded(10);
-            node.setStatus(roll == 0 ? NodeStatus::Offline : roll == 1 ? NodeStatus::Paused : NodeStatus::Idle);
+            node.setStatus(roll == 0   ? NodeStatus::Offline
+                           : roll == 1 ? NodeStatus::Paused
+                                       : NodeStatus::Idle);
             node.setStatusDescription(roll == 0 ? "Offline" : roll == 1 ? "Paused" : "Idle");
             node.setLogicalThreadsCount(8 << m_random.bounded(3));
             node.setPhysicalCoresCount(node.getLogicalThreadsCount() / 2);
@@ -482,7 +487,9 @@ void SimFarm::refreshJobProgress(int jobId)
     job->setProgress(chunks.isEmpty() ? 0 : 100.0 * done / chunks.size());
     job->setWorkingNodes(working);
     if (!chunks.isEmpty() && done == chunks.size()) {
-        job->setStatus(errors ? JobStatus::CompletedErrors : warnings ? JobStatus::CompletedWarnings : JobStatus::Completed);
+        job->setStatus(errors     ? JobStatus::CompletedErrors
+                       : warnings ? JobStatus::CompletedWarnings
+                                  : JobStatus::Completed);
         if (job->getEndTime() == 0)
             job->setEndTime(m_now);
     } else if (done > 0 || working > 0) {
@@ -688,7 +695,8 @@ void SimFarm::tickJobProgress()
             chunk.setRenderedBy("render" + QByteArray::number(m_random.bounded(quint32(qMax(1, m_settings.hosts)))));
             chunk.setStartingTime(m_now);
         } else {
-            chunk.setStatus(m_random.bounded(15) == 0 ? ChunkStatus::Warnings : ChunkStatus::Completed);
+            chunk.setStatus(m_random.bounded(15) == 0 ? ChunkStatus::Warnings
+                                                      : ChunkStatus::Completed);
             chunk.setEndingTime(m_now);
             chunk.setElapsedTime(m_now - chunk.getStartingTime());
             chunk.setResult("exit code 0");

@@ -12,7 +12,6 @@
 
 #include <rclientlib/RFarmConstants.h>
 
-
 using namespace RClientLib;
 namespace MC = MessageCode;
 

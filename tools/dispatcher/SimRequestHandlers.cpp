@@ -57,7 +57,8 @@ const QHash<int, SimConnection::HandlerEntry> &SimConnection::handlers()
         add(MC::JobsChangedSince, &C::onJobsSince, ReceiveJobs, "jobs since");
         add(MC::LogsRequest, &C::onLogs, ReceiveLogs, "event log");
         add(MC::ChunksRequest, &C::onChunks, ReceiveOwnChunks | ReceiveOthersChunks, "chunks");
-        add(MC::JobChunkHistoryRequest, &C::onChunkHistory, ReceiveOwnChunks | ReceiveOthersChunks, "chunk history");
+        add(MC::JobChunkHistoryRequest, &C::onChunkHistory, ReceiveOwnChunks | ReceiveOthersChunks,
+            "chunk history");
         for (int ack : {MC::PoolsAck, MC::HostsAck, MC::JobsAck, MC::UpdateAck, MC::LogsAck, MC::ChunksAck,
                         MC::JobChunkHistoryAck, MC::RepositoriesAck, MC::UsersAck, MC::GroupsAck,
                         MC::MailingListsAck})
@@ -109,7 +110,8 @@ const QHash<int, SimConnection::HandlerEntry> &SimConnection::handlers()
             add(code, &C::onJobEdit, 0, "job action");
         add(MC::JobDelete, &C::onJobDelete, 0, "delete jobs");
         add(MC::MoveJobsToFolder, &C::onJobMove, ManageOwnJobs | ManageOthersJobs, "move jobs");
-        add(MC::CreateFolder, &C::onCreateFolder, SendJobs | ManageOwnJobs | ManageOthersJobs, "create folder");
+        add(MC::CreateFolder, &C::onCreateFolder, SendJobs | ManageOwnJobs | ManageOthersJobs,
+            "create folder");
         add(MC::SubmitJob, &C::onSubmitJob, SendJobs, "submit job");
         add(MC::EditJob, &C::onEditJob, 0, "edit job");
         for (int code : {MC::RequeueChunks, MC::CompleteChunks, MC::ResetAndRequeueChunks})

@@ -30,13 +30,15 @@ void tst_ValueOrder::order_data()
     QTest::newRow("invalid after a number") << invalid << QVariant(3) << false << true;
     QTest::newRow("invalid after a text") << invalid << QVariant("a") << false << true;
     QTest::newRow("two invalid are equal") << invalid << invalid << false << false;
-    QTest::newRow("empty text after a text") << QVariant(QString()) << QVariant("a") << false << true;
-    QTest::newRow("empty text equals invalid") << QVariant(QString("")) << invalid << false << false;
+    QTest::newRow("empty text after a text")
+        << QVariant(QString()) << QVariant("a") << false << true;
+    QTest::newRow("empty text equals invalid")
+        << QVariant(QString("")) << invalid << false << false;
     QTest::newRow("integers as numbers") << QVariant(9) << QVariant(10) << true << false;
-    QTest::newRow("64-bit integers") << QVariant(qint64(-5)) << QVariant(qint64(1) << 40) << true
-                                     << false;
-    QTest::newRow("unsigned against negative") << QVariant(quint64(1) << 63) << QVariant(-1) << false
-                                               << true;
+    QTest::newRow("64-bit integers")
+        << QVariant(qint64(-5)) << QVariant(qint64(1) << 40) << true << false;
+    QTest::newRow("unsigned against negative")
+        << QVariant(quint64(1) << 63) << QVariant(-1) << false << true;
     QTest::newRow("int against double") << QVariant(2) << QVariant(2.5) << true << false;
     QTest::newRow("NaN before numbers") << QVariant(nan) << QVariant(-1e300) << true << false;
     QTest::newRow("numbers before texts") << QVariant(100) << QVariant("1") << true << false;
@@ -44,8 +46,8 @@ void tst_ValueOrder::order_data()
     QTest::newRow("same letters, case breaks the tie")
         << QVariant("Node") << QVariant("node") << true << false;
     QTest::newRow("equal texts") << QVariant("x") << QVariant("x") << false << false;
-    QTest::newRow("dates in time order") << QVariant(QDate(2020, 1, 2)) << QVariant(QDate(2019, 5, 1))
-                                         << false << true;
+    QTest::newRow("dates in time order")
+        << QVariant(QDate(2020, 1, 2)) << QVariant(QDate(2019, 5, 1)) << false << true;
     QTest::newRow("booleans") << QVariant(false) << QVariant(true) << true << false;
 }
 

@@ -3,6 +3,7 @@
 #include "tst_queue.h"
 
 #include <DispatcherMessageCodes.h>
+#include <chunksTree.h>
 #include <chunksView.h>
 #include <jobs/chunk.h>
 #include <jobs/historyChunk.h>

@@ -311,7 +311,7 @@ void tst_Queue::viewStateRoundTripsThroughWorkspaces()
     qDeleteAll(loaded);
     QCOMPARE(restored, item->statusMap);
 
-    JobViewHolder copy(2);
+    JobViewHolder copy(2, m_fixture->context());
     copy.restoreState(&restored);
     jobsProxyModel *copyProxy = copy.view()->proxy();
     QCOMPARE(copyProxy->statusFilter(), 0x107FFF);

@@ -28,7 +28,6 @@
 
 #include <rclientlib/RFarmConstants.h>
 
-
 using namespace RClientLib;
 namespace MC = MessageCode;
 
