@@ -54,8 +54,8 @@ QVector<Usage> usageReports(int count)
             cpu += QByteArray::number(double(random.bounded(1000)) / 10.0, 'f', 1);
         }
         const quint64 total = Q_UINT64_C(68719476736);
-        const QByteArray ram = QByteArray::number(total) + ' ' + QByteArray::number(random.bounded(quint64(total)))
-                               + " 8589934592 " + QByteArray::number(random.bounded(quint64(8589934592)));
+        const QByteArray ram = QByteArray::number(total) + ' ' + QByteArray::number(random.generate64() % total)
+                               + " 8589934592 " + QByteArray::number(random.generate64() % Q_UINT64_C(8589934592));
         reports.append({1 + int(random.bounded(Instances)), cpu, ram});
     }
     return reports;

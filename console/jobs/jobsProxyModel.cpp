@@ -140,12 +140,16 @@ void jobsProxyModel::forwardChanges()
 {
     m_forward.stop();
     if (m_announceLayout) {
-        // Nothing moves: the views only ask for every row again, which costs
-        // one pass however many rows changed.
+        // Nothing moves: one notice over every top row makes the views paint
+        // again, however many rows changed. It leaves out the first column,
+        // for which a tree view would look at every open row's children
+        // again (as costly as laying them all out).
         m_announceLayout = false;
         m_changedIds.clear();
-        emit layoutAboutToBeChanged();
-        emit layoutChanged();
+        const int rows = rowCount();
+        const int lastColumn = columnCount() - 1;
+        if (rows > 0 && lastColumn >= 0)
+            emit dataChanged(index(0, qMin(1, lastColumn)), index(rows - 1, lastColumn));
         return;
     }
     const QSet<int> ids = std::move(m_changedIds);

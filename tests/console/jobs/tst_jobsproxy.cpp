@@ -467,10 +467,11 @@ void TestJobsProxy::changedRowsReachTheView()
     QCOMPARE(bottom.column(), fixture.proxy.columnCount() - 1);
     QCOMPARE(layout.count(), 0);
 
-    // Many changed rows at once make one layout change instead.
+    // Many changed rows at once make one notice over every top row.
     for (int id = 100; id < 180; ++id)
         QVERIFY(fixture.model.addJob(makeJob(id, 0, 0, 2)));
     fixture.settle();
+    QCoreApplication::processEvents();
     changed.clear();
     layout.clear();
     for (int id = 100; id < 180; ++id) {
@@ -479,8 +480,11 @@ void TestJobsProxy::changedRowsReachTheView()
         fixture.model.updateJob(moved);
     }
     fixture.model.flushPendingChanges();
-    QTRY_COMPARE(layout.count(), 1);
-    QCOMPARE(changed.count(), 0);
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), fixture.proxy.index(0, 1));
+    QCOMPARE(changed.at(0).at(1).toModelIndex(),
+             fixture.proxy.index(fixture.proxy.rowCount() - 1, fixture.proxy.columnCount() - 1));
+    QCOMPARE(layout.count(), 0);
     QCOMPARE(fixture.rootIds().size(), 83);
 }
 
