@@ -303,6 +303,8 @@ void hostSocket::handleReply(int code, const QByteArray &payload)
     case NC::SettingsRecord: {
         const Request was = m_pending;
         m_pending = NoRequest;
+        // Whatever was pending is over: no busy cursor is left behind.
+        restoreBusyCursor();
         if (!isSettingsRequest(was))
             return;
         closeWait();
@@ -317,6 +319,7 @@ void hostSocket::handleReply(int code, const QByteArray &payload)
     case NC::Settings: {
         const Request was = m_pending;
         m_pending = NoRequest;
+        restoreBusyCursor();
         if (was != StorePreferences)
             return;
         closeWait();

@@ -34,6 +34,11 @@ bool SimFarmhandServer::listen(QString *error)
 void SimFarmhandServer::close()
 {
     m_server.close();
+    dropConnections();
+}
+
+void SimFarmhandServer::dropConnections()
+{
     const QList<SimFarmhandConnection *> open = m_connections;
     for (SimFarmhandConnection *connection : open)
         connection->close();

@@ -25,6 +25,8 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     QString address() const { return m_options.address.toString(); }
     void close();
+    // Closes every link and goes on listening.
+    void dropConnections();
 
     SimNode &node() { return m_node; }
     const SimFarmhandOptions &options() const { return m_options; }
