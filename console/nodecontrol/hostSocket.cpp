@@ -357,6 +357,7 @@ void hostSocket::handleReply(int code, const QByteArray &payload)
     }
     case NC::PasswordRequired:
         closeWait();
+        restoreBusyCursor();
         // One prompt at a time; the request repeated after the answer
         // brings the next one when the password was wrong.
         if (!m_askingPassword) {

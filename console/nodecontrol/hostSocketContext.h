@@ -10,7 +10,9 @@ class hostSocket;
 // its own, so tests answer through a fake.
 //
 // critical() and askPassword() may run a nested event loop; the connection
-// calls them only from a queued call, never from inside its reply loop.
+// calls them only from a queued call, never from inside its reply loop. The
+// console shows both over its main window titled "Rovane 8.6.11". Clear the
+// context (hostSocket::setContext(nullptr)) before it is destroyed.
 class hostSocketContext
 {
 public:
