@@ -543,29 +543,27 @@ void HostSocketTest::badRepliesEndTheExchange_data()
     QTest::addColumn<QList<QByteArray>>("replies");   // frames the node sends, as they go on the wire
     QTest::addColumn<int>("chunks");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("connected");
 
     const auto frame = [](int code, const QByteArray &payload) { return PeerFrameCodec::encode(code, payload); };
+    const QByteArray endOfStream = frame(NC::ProcessLogContent, "9\n9\n");
     QTest::newRow("a chunk that does not move forward")
         << int(hostSocket::ProcessLogContent)
         << QList<QByteArray>{frame(NC::ProcessLogContent, "9\n3\nYWJj\n"), frame(NC::ProcessLogContent, "9\n3\nYWJj\n")}
-        << 1 << QString() << true;
-    QTest::newRow("a chunk of offset 0 is ignored, the request stays")
-        << int(hostSocket::ProcessLogContent) << QList<QByteArray>{frame(NC::ProcessLogContent, "9\n0\nYWJj\n")} << 0
-        << QString() << true;
+        << 1 << QString();
+    QTest::newRow("a chunk of offset 0 is ignored, the stream goes on")
+        << int(hostSocket::ProcessLogContent)
+        << QList<QByteArray>{frame(NC::ProcessLogContent, "9\n0\nYWJj\n"), endOfStream} << 0 << QString();
     QTest::newRow("a settings record while a log is pending ends it")
-        << int(hostSocket::ProcessLogContent) << QList<QByteArray>{frame(NC::SettingsRecord, "a\nb\n")} << 0 << QString()
-        << true;
+        << int(hostSocket::ProcessLogContent) << QList<QByteArray>{frame(NC::SettingsRecord, "a\nb\n")} << 0
+        << QString();
     QTest::newRow("a damaged frame")
         << int(hostSocket::EditPreferences)
         << QList<QByteArray>{PeerFrameCodec::encodeRaw(1, NC::SettingsRecord, "x").replace(1, 4, QByteArray("\x02\0\0\0", 4))}
-        << 0 << "Connection to " + Host + ": Unhandled exception in network data content! Connection will be terminated."
-        << false;
+        << 0 << "Connection to " + Host + ": Unhandled exception in network data content! Connection will be terminated.";
     QTest::newRow("a payload that does not inflate")
         << int(hostSocket::EditPreferences)
         << QList<QByteArray>{PeerFrameCodec::encodeRaw(2, NC::SettingsRecord, QByteArray("\x10\0\0\0garbage", 11))}
-        << 0 << "Connection to " + Host + ": Critical error in network flow decompression! Aborting current connection!"
-        << false;
+        << 0 << "Connection to " + Host + ": Critical error in network flow decompression! Aborting current connection!";
 }
 
 void HostSocketTest::badRepliesEndTheExchange()
@@ -574,7 +572,6 @@ void HostSocketTest::badRepliesEndTheExchange()
     QFETCH(QList<QByteArray>, replies);
     QFETCH(int, chunks);
     QFETCH(QString, message);
-    QFETCH(bool, connected);
     ScriptedPeer node;
     QVERIFY(node.listen(0, QHostAddress(Address)));
     QPointer<hostSocket> socket = hostSocket::getSocket(Address, node.port(), true);
@@ -586,27 +583,25 @@ void HostSocketTest::badRepliesEndTheExchange()
     else
         socket->requestPreferences();
     QVERIFY(node.waitForMessages(1));
-    const hostSocket::Request pending = socket->pendingRequest();
 
     for (const QByteArray &bytes : replies)
         node.sendRaw(bytes);
-    QTest::qWait(200);
-    QCOMPARE(content.count(), chunks);
-    QCOMPARE(edit.count(), 0);
     if (message.isEmpty()) {
+        // The exchange ends and nothing is left busy.
+        QTRY_COMPARE(socket->pendingRequest(), hostSocket::NoRequest);
         QVERIFY(m_context->criticals.isEmpty());
+        QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
     } else {
+        // The link is given up; the request waits for the next one.
         QTRY_COMPARE(m_context->criticals, QStringList{message});
+        QTRY_VERIFY(socket->state() != QAbstractSocket::ConnectedState);
+        QCOMPARE(socket->pendingRequest(), hostSocket::EditPreferences);
         QVERIFY(!m_context->waitOpen);
     }
-    QCOMPARE(socket->state() == QAbstractSocket::ConnectedState, connected);
-    const bool ignored = QTest::currentDataTag() == QByteArray("a chunk of offset 0 is ignored, the request stays");
-    QCOMPARE(socket->pendingRequest(), ignored || !connected ? pending : hostSocket::NoRequest);
-    QCOMPARE(m_context->cursors, ignored ? 1 : 0);
-    if (ignored) {
-        node.send(NC::ProcessLogContent, "9\n9\n");   // the end of the stream
-        QTRY_COMPARE(m_context->cursors, 0);
-    }
+    QTest::qWait(20);
+    QCOMPARE(content.count(), chunks);
+    QCOMPARE(edit.count(), 0);
+    QCOMPARE(m_context->cursors, 0);
     socket->release();
 }
 
