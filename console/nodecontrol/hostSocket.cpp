@@ -57,7 +57,8 @@ hostSocket *hostSocket::getSocket(const QString &address, int port, bool create)
         return known;
     if (!create)
         return nullptr;
-    auto *socket = new hostSocket(address, quint16(port));
+    // A port out of range must not wrap round to another service's.
+    auto *socket = new hostSocket(address, port > 0 && port <= 65535 ? quint16(port) : 0);
     registry().insert(address, socket);
 
     QHFTCPSocket *framed = socket->m_socket;

@@ -137,6 +137,7 @@ private slots:
     void sharedLinkClosesWithItsLastUser();
     void droppedLinkLeavesEveryUserWorking();
     void droppedLinkDuringThePasswordPrompt();
+    void refusedConnectionIsReported_data();
     void refusedConnectionIsReported();
     void logsArePagedAndStreamed_data();
     void logsArePagedAndStreamed();
@@ -450,14 +451,23 @@ void HostSocketTest::droppedLinkDuringThePasswordPrompt()
     QVERIFY(!m_context->waitOpen);
 }
 
+void HostSocketTest::refusedConnectionIsReported_data()
+{
+    QTest::addColumn<bool>("outOfRange");
+    QTest::newRow("nothing listens") << false;
+    QTest::newRow("port out of range") << true;
+}
+
 void HostSocketTest::refusedConnectionIsReported()
 {
-    quint16 closedPort = 0;
-    {
+    QFETCH(bool, outOfRange);
+    int port = 70000;
+    if (!outOfRange) {
         Farmhand gone;
-        closedPort = gone.port();
+        port = gone.port();
     }
-    hostSocket *socket = hostSocket::getSocket(Address, closedPort, true);
+    hostSocket *socket = hostSocket::getSocket(Address, port, true);
+    QCOMPARE(int(socket->managementPort()), outOfRange ? 0 : port);
     QSignalSpy error(socket, &hostSocket::connectionError);
     socket->acquire();
     socket->requestPreferences();
