@@ -242,7 +242,7 @@ void NodeSettingsRecordTest::templateVariables_data()
     QTest::newRow("id not a number") << QByteArray("x\nENABLED\n0\n") << QStringList{"0 ENABLED 0"};
     QTest::newRow("empty value") << QByteArray("7\nARGS\n\n") << QStringList{"7 ARGS "};
     QTest::newRow("UTF-8 value") << QByteArray("7\nTITLE\nnuit étoilée\n") << QStringList{"7 TITLE nuit étoilée"};
-    QTest::newRow("zero byte ends the text") << QByteArray("1\nA\nb\n\0" "2\nC\nd\n", 15) << QStringList{"1 A b"};
+    QTest::newRow("zero byte ends the text") << QByteArray("1\nA\nb\n\0" "2\nC\nd\n", 13) << QStringList{"1 A b"};
     QTest::newRow("nothing") << QByteArray() << QStringList{};
 }
 
