@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 
 ExtQtPropertyEditorView::ExtQtPropertyEditorView(ExtQtTreePropertyBrowser *browser, QWidget *parent)
     : QTreeWidget(parent), m_browser(browser)
@@ -207,6 +208,7 @@ ExtQtTreePropertyBrowser::ExtQtTreePropertyBrowser(QWidget *parent)
             &ExtQtTreePropertyBrowser::slotCurrentTreeItemChanged);
     connect(m_view, &QTreeWidget::itemClicked, this,
             &ExtQtTreePropertyBrowser::slotCurrentTreeItemPressed);
+    connect(m_view, &QTreeWidget::itemChanged, this, &ExtQtTreePropertyBrowser::slotTreeItemChanged);
     connect(this, &QtAbstractPropertyBrowser::currentItemChanged, this,
             &ExtQtTreePropertyBrowser::slotCurrentBrowserItemChanged);
 }
@@ -235,6 +237,11 @@ QIcon ExtQtTreePropertyBrowser::drawExpandIcon() const
         icon.addPixmap(pixmap, QIcon::Selected, state);
     }
     return icon;
+}
+
+QTreeWidget *ExtQtTreePropertyBrowser::treeWidget() const
+{
+    return m_view;
 }
 
 int ExtQtTreePropertyBrowser::indentation() const
@@ -397,6 +404,8 @@ void ExtQtTreePropertyBrowser::itemRemoved(QtBrowserItem *item)
         m_view->setCurrentItem(nullptr);
     m_treeItemToItem.remove(treeItem);
     m_backgroundColors.remove(item);
+    if (m_toggledItem == treeItem)
+        m_toggledItem = nullptr;
     delete treeItem;
 }
 
@@ -493,8 +502,33 @@ void ExtQtTreePropertyBrowser::slotCurrentTreeItemChanged(QTreeWidgetItem *curre
     m_browserChangedBlocked = false;
 }
 
+void ExtQtTreePropertyBrowser::slotTreeItemChanged(QTreeWidgetItem *treeItem, int column)
+{
+    // A box ticked while another row is being edited brings no click
+    // signal, only the changed check state: write it from here.
+    if (column != 0 || !(treeItem->flags() & Qt::ItemIsUserCheckable))
+        return;
+    QtBrowserItem *item = m_treeItemToItem.value(treeItem);
+    auto *manager = item ? qobject_cast<ExtVariantManager *>(item->property()->propertyManager())
+                         : nullptr;
+    if (!manager)
+        return;
+    const QVariant activator = manager->activator(item->property());
+    const bool checked = treeItem->checkState(0) != Qt::Unchecked;
+    if (!activator.isValid() || activator.toBool() == checked)
+        return;
+    // The click that follows, if any, must not write it a second time.
+    m_toggledItem = treeItem;
+    QTimer::singleShot(0, this, [this] { m_toggledItem = nullptr; });
+    manager->setActivator(item->property(), checked);
+}
+
 void ExtQtTreePropertyBrowser::slotCurrentTreeItemPressed(QTreeWidgetItem *treeItem, int column)
 {
+    if (treeItem == m_toggledItem) {
+        m_toggledItem = nullptr;
+        return;
+    }
     if (column != 0 || !(treeItem->flags() & Qt::ItemIsUserCheckable))
         return;
     QtBrowserItem *item = m_treeItemToItem.value(treeItem);

@@ -7,6 +7,7 @@
 #include <QMap>
 
 class QModelIndex;
+class QTreeWidget;
 class QTreeWidgetItem;
 class ExtQtPropertyEditorView;
 class ExtQtPropertyEditorDelegate;
@@ -54,7 +55,7 @@ public:
     bool isExpanded(QtBrowserItem *item) const;
 
     // The tree, for tests and for placing the browser.
-    ExtQtPropertyEditorView *treeWidget() const { return m_view; }
+    QTreeWidget *treeWidget() const;
     QTreeWidgetItem *treeItem(QtBrowserItem *item) const { return m_itemToTreeItem.value(item); }
 
 Q_SIGNALS:
@@ -72,6 +73,7 @@ private Q_SLOTS:
     void slotCurrentBrowserItemChanged(QtBrowserItem *item);
     void slotCurrentTreeItemChanged(QTreeWidgetItem *current, QTreeWidgetItem *previous);
     void slotCurrentTreeItemPressed(QTreeWidgetItem *item, int column);
+    void slotTreeItemChanged(QTreeWidgetItem *item, int column);
 
 private:
     friend class ExtQtPropertyEditorView;
@@ -98,4 +100,6 @@ private:
     bool m_headerVisible = false;
     bool m_markPropertiesWithoutValue = false;
     bool m_browserChangedBlocked = false;
+    // The item whose box the current click has just toggled.
+    QTreeWidgetItem *m_toggledItem = nullptr;
 };

@@ -49,19 +49,21 @@ void ExtVariantEditorLineBase::replaceText(const QString &text)
     emit contentChanged(text);
 }
 
+// Handed straight to the line edit: sent through the application, a key it
+// ignores would travel back up to this editor and round again.
 void ExtVariantEditorLineBase::keyPressEvent(QKeyEvent *event)
 {
-    QCoreApplication::sendEvent(m_lineEdit, event);
+    m_lineEdit->event(event);
 }
 
 void ExtVariantEditorLineBase::keyReleaseEvent(QKeyEvent *event)
 {
-    QCoreApplication::sendEvent(m_lineEdit, event);
+    m_lineEdit->event(event);
 }
 
 void ExtVariantEditorLineBase::focusInEvent(QFocusEvent *event)
 {
-    QCoreApplication::sendEvent(m_lineEdit, event);
+    m_lineEdit->event(event);
     if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
         m_lineEdit->selectAll();
     QWidget::focusInEvent(event);
@@ -69,7 +71,7 @@ void ExtVariantEditorLineBase::focusInEvent(QFocusEvent *event)
 
 void ExtVariantEditorLineBase::focusOutEvent(QFocusEvent *event)
 {
-    QCoreApplication::sendEvent(m_lineEdit, event);
+    m_lineEdit->event(event);
     QWidget::focusOutEvent(event);
 }
 

@@ -50,7 +50,7 @@ public:
         m_managers.insert(manager);
         connectPropertyManager(manager);
         QObject::connect(manager, &QObject::destroyed, this,
-                         &QtAbstractEditorFactoryBase::managerDestroyed);
+                         &QtAbstractEditorFactory::managerDestroyed);
     }
 
     void removePropertyManager(PropertyManager *manager)
@@ -58,7 +58,7 @@ public:
         if (!m_managers.remove(manager))
             return;
         QObject::disconnect(manager, &QObject::destroyed, this,
-                            &QtAbstractEditorFactoryBase::managerDestroyed);
+                            &QtAbstractEditorFactory::managerDestroyed);
         disconnectPropertyManager(manager);
     }
 

@@ -93,39 +93,29 @@ QWidget *QtVariantEditorFactory::createEditor(QtVariantPropertyManager *manager,
     QWidget *editor = makeEditor(manager->propertyType(property), parent);
     if (!editor)
         return nullptr;
-    fillEditor(editor, manager, property);
+    fillAttributes(editor, manager, property);
+    fillValue(editor, manager, property);
     m_createdEditors[property].append(editor);
     m_editorToProperty.insert(editor, property);
     connect(editor, &QObject::destroyed, this, &QtVariantEditorFactory::slotEditorDestroyed);
     return editor;
 }
 
-void QtVariantEditorFactory::fillEditor(QWidget *editor, QtVariantPropertyManager *manager,
-                                        QtProperty *property)
+void QtVariantEditorFactory::fillAttributes(QWidget *editor, QtVariantPropertyManager *manager,
+                                            QtProperty *property)
 {
     const QSignalBlocker blocker(editor);
-    const QVariant value = manager->value(property);
     auto attribute = [&](const char *name) {
         return manager->attributeValue(property, QLatin1String(name));
     };
     if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
         spin->setRange(attribute("minimum").toInt(), attribute("maximum").toInt());
         spin->setSingleStep(attribute("singleStep").toInt());
-        spin->setValue(value.toInt());
     } else if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor)) {
-        // Decimals first: the range and value are rounded to them.
+        // Decimals first: the range is rounded to them.
         spin->setDecimals(attribute("decimals").toInt());
         spin->setRange(attribute("minimum").toDouble(), attribute("maximum").toDouble());
         spin->setSingleStep(attribute("singleStep").toDouble());
-        spin->setValue(value.toDouble());
-    } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-        // Untouched when equal, so typing keeps its cursor.
-        if (line->text() != value.toString())
-            line->setText(value.toString());
-    } else if (auto *check = qobject_cast<QCheckBox *>(editor)) {
-        check->setChecked(value.toBool());
-    } else if (auto *edit = qobject_cast<QDateTimeEdit *>(editor)) {
-        edit->setDateTime(value.toDateTime());
     } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         const QStringList names = attribute("enumNames").toStringList();
         bool same = combo->count() == names.size();
@@ -135,7 +125,32 @@ void QtVariantEditorFactory::fillEditor(QWidget *editor, QtVariantPropertyManage
             combo->clear();
             combo->addItems(names);
         }
-        combo->setCurrentIndex(value.toInt());
+    }
+}
+
+void QtVariantEditorFactory::fillValue(QWidget *editor, QtVariantPropertyManager *manager,
+                                       QtProperty *property)
+{
+    const QSignalBlocker blocker(editor);
+    const QVariant value = manager->value(property);
+    if (auto *spin = qobject_cast<QSpinBox *>(editor)) {
+        if (spin->value() != value.toInt())
+            spin->setValue(value.toInt());
+    } else if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor)) {
+        if (spin->value() != spin->valueFromText(spin->textFromValue(value.toDouble())))
+            spin->setValue(value.toDouble());
+    } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        // Untouched when equal, so typing keeps its cursor.
+        if (line->text() != value.toString())
+            line->setText(value.toString());
+    } else if (auto *check = qobject_cast<QCheckBox *>(editor)) {
+        check->setChecked(value.toBool());
+    } else if (auto *edit = qobject_cast<QDateTimeEdit *>(editor)) {
+        if (edit->dateTime() != value.toDateTime())
+            edit->setDateTime(value.toDateTime());
+    } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        if (combo->currentIndex() != value.toInt())
+            combo->setCurrentIndex(value.toInt());
     }
 }
 
@@ -146,13 +161,20 @@ void QtVariantEditorFactory::slotValueChanged(QtProperty *property, const QVaria
         return;
     const QList<QObject *> editors = m_createdEditors.value(property);
     for (QObject *editor : editors)
-        fillEditor(static_cast<QWidget *>(editor), manager, property);
+        fillValue(static_cast<QWidget *>(editor), manager, property);
 }
 
 void QtVariantEditorFactory::slotAttributeChanged(QtProperty *property, const QString &,
                                                   const QVariant &)
 {
-    slotValueChanged(property, QVariant());
+    auto *manager = propertyManager(property);
+    if (!manager)
+        return;
+    const QList<QObject *> editors = m_createdEditors.value(property);
+    for (QObject *editor : editors) {
+        fillAttributes(static_cast<QWidget *>(editor), manager, property);
+        fillValue(static_cast<QWidget *>(editor), manager, property);
+    }
 }
 
 void QtVariantEditorFactory::editorValue(QObject *editor, const QVariant &value)

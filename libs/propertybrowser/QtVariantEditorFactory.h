@@ -30,8 +30,11 @@ private:
     void slotAttributeChanged(QtProperty *property, const QString &attribute, const QVariant &value);
     void slotEditorDestroyed(QObject *editor);
     void slotPropertyDestroyed(QtProperty *property);
-    // Shows the manager's value and attributes in the editor, silently.
-    void fillEditor(QWidget *editor, QtVariantPropertyManager *manager, QtProperty *property);
+    // Show the manager's attributes and value in the editor, silently and
+    // only where they differ: a spin box rewrites its text on every set,
+    // which would break the number being typed ("23." becoming "23.000").
+    void fillAttributes(QWidget *editor, QtVariantPropertyManager *manager, QtProperty *property);
+    void fillValue(QWidget *editor, QtVariantPropertyManager *manager, QtProperty *property);
     void editorValue(QObject *editor, const QVariant &value);
     QWidget *makeEditor(int type, QWidget *parent);
 
