@@ -7,6 +7,7 @@
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeWidget>
@@ -174,6 +175,93 @@ void BrowserTest::editorRoundTrip()
     property->setValue(programmed);
     QCOMPARE(shownValue(editor), programmed);
     QCOMPARE(property->value(), programmed);
+}
+
+// What the editor shows of an attribute, by the attribute's name.
+static QVariant shownAttribute(QWidget *editor, const QString &attribute)
+{
+    if (auto *spin = qobject_cast<QSpinBox *>(editor))
+        return attribute == "maximum" ? QVariant(spin->maximum()) : QVariant(spin->value());
+    if (auto *spin = qobject_cast<QDoubleSpinBox *>(editor))
+        return spin->decimals();
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        QStringList names;
+        for (int i = 0; i < combo->count(); ++i)
+            names << combo->itemText(i);
+        return names;
+    }
+    if (auto *file = qobject_cast<ExtVariantEditorFileEdit *>(editor))
+        return attribute == "filePicker_folder" ? QVariant(file->isFolder()) : QVariant(file->pathKey());
+    if (auto *builder = qobject_cast<ExtVariantEditorParamBuilder *>(editor))
+        return builder->templateId();
+    if (auto *yesNo = qobject_cast<ExtVariantEditorYesNo *>(editor))
+        return yesNo->yesButton()->text();
+    if (auto *multi = qobject_cast<ExtVariantEditorMultiChoice *>(editor))
+        return multi->entryNames();
+    return QVariant();
+}
+
+void BrowserTest::attributesReachEditors_data()
+{
+    QTest::addColumn<BrowserKind>("kind");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("shown");
+
+    const QStringList names{"x", "y"};
+    addKinds("int maximum", [](QTestData &row) {
+        row << int(QVariant::Int) << "maximum" << QVariant(10) << QVariant(10);
+    });
+    addKinds("double decimals", [](QTestData &row) {
+        row << int(QVariant::Double) << "decimals" << QVariant(1) << QVariant(1);
+    });
+    addKinds("enum names", [&](QTestData &row) {
+        row << QtVariantPropertyManager::enumTypeId() << "enumNames" << QVariant(names) << QVariant(names);
+    });
+    addKinds("file folder flag", [](QTestData &row) {
+        row << ExtVariantManager::filePathTypeId() << "filePicker_folder" << QVariant(true) << QVariant(true);
+    });
+    addKinds("file path key", [](QTestData &row) {
+        row << ExtVariantManager::filePathTypeId() << "filePicker_pathKey" << QVariant("K/1") << QVariant("K/1");
+    });
+    addKinds("command line template", [](QTestData &row) {
+        row << ExtVariantManager::paramBuilderTypeId() << "paramBuilder_templateId" << QVariant(12)
+            << QVariant(12);
+    });
+    addKinds("yes label", [](QTestData &row) {
+        row << ExtVariantManager::yesNoTypeId() << "yesNo_yesLabel" << QVariant("Sure") << QVariant("Sure");
+    });
+    addKinds("empty yes label keeps the own one", [](QTestData &row) {
+        row << ExtVariantManager::yesNoTypeId() << "yesNo_yesLabel" << QVariant("") << QVariant("Yes");
+    });
+    addKinds("choice names", [&](QTestData &row) {
+        row << ExtVariantManager::multiChoiceTypeId() << "multiChoice_enumNames" << QVariant(names)
+            << QVariant(names);
+    });
+}
+
+void BrowserTest::attributesReachEditors()
+{
+    QFETCH(BrowserKind, kind);
+    QFETCH(int, type);
+    QFETCH(QString, attribute);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, shown);
+
+    PropertySheet sheet(kind);
+    QtVariantProperty *property = sheet.add(type, "Field");
+    if (type == QVariant::Int)
+        property->setValue(50);
+    QWidget *editor = sheet.openEditor(property);
+    QVERIFY(editor);
+    property->setAttribute(attribute, value);
+    QCOMPARE(shownAttribute(editor, attribute), shown);
+    if (type == QVariant::Int) {
+        // The value moved into the new range, and the editor shows it.
+        QCOMPARE(property->value(), QVariant(10));
+        QCOMPARE(shownAttribute(editor, QStringLiteral("value")), QVariant(10));
+    }
 }
 
 void BrowserTest::mirrorsSubProperties_data()

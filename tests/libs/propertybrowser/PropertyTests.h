@@ -52,6 +52,8 @@ class BrowserTest : public QObject
 private Q_SLOTS:
     void editorRoundTrip_data();
     void editorRoundTrip();
+    void attributesReachEditors_data();
+    void attributesReachEditors();
     void mirrorsSubProperties_data();
     void mirrorsSubProperties();
     void removalAndDestruction_data();
