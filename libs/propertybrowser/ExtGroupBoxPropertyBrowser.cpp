@@ -53,6 +53,8 @@ void ElideQLabel::paintEvent(QPaintEvent *)
 ExtGroupBoxPropertyBrowser::ExtGroupBoxPropertyBrowser(QWidget *parent)
     : QtAbstractPropertyBrowser(parent), m_mainLayout(new QGridLayout(this))
 {
+    // The style sheets give the sheet its background by its class name.
+    setAttribute(Qt::WA_StyledBackground, true);
     // Keeps the rows at the top; every inserted row pushes it down.
     m_mainLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Expanding), 0, 0);
 }

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTimer>
@@ -375,6 +376,7 @@ QColor ExtQtTreePropertyBrowser::calculatedBackgroundColor(QtBrowserItem *item) 
 
 void ExtQtTreePropertyBrowser::itemInserted(QtBrowserItem *item, QtBrowserItem *afterItem)
 {
+    const QScopedValueRollback<bool> writing(m_writingItems, true);
     QTreeWidgetItem *afterTreeItem = m_itemToTreeItem.value(afterItem);
     QTreeWidgetItem *parentTreeItem = m_itemToTreeItem.value(item->parent());
     QTreeWidgetItem *treeItem = parentTreeItem ? new QTreeWidgetItem(parentTreeItem, afterTreeItem)
@@ -414,6 +416,7 @@ void ExtQtTreePropertyBrowser::itemChanged(QtBrowserItem *item)
     QTreeWidgetItem *treeItem = m_itemToTreeItem.value(item);
     if (!treeItem)
         return;
+    const QScopedValueRollback<bool> writing(m_writingItems, true);
     auto *manager = qobject_cast<ExtVariantManager *>(item->property()->propertyManager());
     const QVariant activator = manager ? manager->activator(item->property()) : QVariant();
     if (activator.isValid())
@@ -506,7 +509,8 @@ void ExtQtTreePropertyBrowser::slotTreeItemChanged(QTreeWidgetItem *treeItem, in
 {
     // A box ticked while another row is being edited brings no click
     // signal, only the changed check state: write it from here.
-    if (column != 0 || !(treeItem->flags() & Qt::ItemIsUserCheckable))
+    if (m_writingItems || column != 0 || !(treeItem->flags() & Qt::ItemIsUserCheckable)
+        || !treeItem->data(0, Qt::CheckStateRole).isValid())
         return;
     QtBrowserItem *item = m_treeItemToItem.value(treeItem);
     auto *manager = item ? qobject_cast<ExtVariantManager *>(item->property()->propertyManager())

@@ -100,6 +100,8 @@ private:
     bool m_headerVisible = false;
     bool m_markPropertiesWithoutValue = false;
     bool m_browserChangedBlocked = false;
+    // Set while the browser itself writes into the tree.
+    bool m_writingItems = false;
     // The item whose box the current click has just toggled.
     QTreeWidgetItem *m_toggledItem = nullptr;
 };

@@ -151,6 +151,8 @@ void GroupBoxTest::groupBoxComesAndGoes()
 void GroupBoxTest::insertionMovesRows()
 {
     PropertySheet sheet(BrowserKind::GroupBox);
+    // The style sheets paint its background.
+    QVERIFY(sheet.browser->testAttribute(Qt::WA_StyledBackground));
     auto *grid = qobject_cast<QGridLayout *>(sheet.browser->layout());
     QCOMPARE(spacerRow(grid), 0);
     QtVariantProperty *a = sheet.add(QVariant::String, "A");

@@ -60,6 +60,15 @@ void TreeTest::activatorCheckBox()
     QTreeWidgetItem *item = treeItemOf(sheet, optional);
     QVERIFY(item->flags() & Qt::ItemIsUserCheckable);
     QCOMPARE(item->checkState(0), Qt::Unchecked);
+    // A group switched on keeps its state through being shown.
+    QtVariantProperty *group = sheet.manager->addProperty(QtVariantPropertyManager::groupTypeId(),
+                                                          QStringLiteral("Group"));
+    sheet.manager->setActivator(group, true);
+    sheet.browser->addProperty(group);
+    sheet.add(QVariant::Int, "Inner", group)->setValue(3);
+    group->setPropertyName(QStringLiteral("Renamed"));
+    QCOMPARE(sheet.manager->activator(group), QVariant(true));
+    QCOMPARE(treeItemOf(sheet, group)->checkState(0), Qt::Checked);
 
     qRegisterMetaType<QtProperty *>();
     QSignalSpy activatorSpy(sheet.manager.get(), &ExtVariantManager::activatorChanged);
