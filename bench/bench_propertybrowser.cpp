@@ -126,21 +126,27 @@ template <class Browser> std::unique_ptr<Sheet> buildSheet()
     return sheet;
 }
 
-// The same rows as plain items: what any tree of 525 rows costs.
+// The same rows as plain items, made apart and handed to the tree in one
+// call, the quickest way to fill it: what any tree of 525 rows costs.
 std::unique_ptr<QTreeWidget> buildPlainTree()
 {
     std::unique_ptr<QTreeWidget> tree(new QTreeWidget);
     tree->setColumnCount(2);
     tree->setHeaderHidden(true);
+    QList<QTreeWidgetItem *> groups;
     for (int g = 0; g < Groups; ++g) {
-        auto *group = new QTreeWidgetItem(tree.get(), {QStringLiteral("Group %1").arg(g)});
-        group->setFirstColumnSpanned(true);
+        auto *group = new QTreeWidgetItem({QStringLiteral("Group %1").arg(g)});
         for (int f = 0; f < FieldsPerGroup; ++f) {
             auto *item = new QTreeWidgetItem(group, {fieldName(g, f), QStringLiteral("value %1").arg(f)});
             item->setFlags(item->flags() | Qt::ItemIsEditable);
             item->setToolTip(0, fieldName(g, f));
             item->setToolTip(1, QStringLiteral("Description of %1").arg(fieldName(g, f)));
         }
+        groups.append(group);
+    }
+    tree->addTopLevelItems(groups);
+    for (QTreeWidgetItem *group : qAsConst(groups)) {
+        group->setFirstColumnSpanned(true);
         group->setExpanded(true);
     }
     return tree;
@@ -228,7 +234,7 @@ int main(int argc, char **argv)
     }
     if (report.runsBoth()) {
         report.atMost(QStringLiteral("ratio tree sheet / plain items, built and shown"),
-                      bestTreeShown / bestPlainShown, 4.0, QStringLiteral("x"));
+                      bestTreeShown / bestPlainShown, 2.5, QStringLiteral("x"));
         report.figure(QStringLiteral("group-box sheet (an editor per row) built"), bestGroupBox * 1000,
                       QStringLiteral("ms"));
         report.figure(QStringLiteral("group-box sheet built and shown"), bestGroupBoxShown * 1000,
