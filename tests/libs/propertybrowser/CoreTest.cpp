@@ -23,8 +23,6 @@ int groupType()
 
 } // namespace
 
-Q_DECLARE_METATYPE(Attributes)
-
 void CoreTest::standardValues_data()
 {
     QTest::addColumn<int>("type");
