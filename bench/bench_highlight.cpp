@@ -49,6 +49,9 @@ double openSeconds(const QString &text, bool highlighted, int repeats, int *bloc
     for (int i = 0; i < repeats; ++i) {
         CodeEditor editor;
         CountingHighlighter *highlighter = highlighted ? new CountingHighlighter(editor.document()) : nullptr;
+        // A new highlighter's first pass waits for the event loop; after it,
+        // loading a text is highlighted at once, as when the user opens one.
+        QCoreApplication::processEvents();
         const double start = benchNow();
         editor.setPlainText(text);
         best = qMin(best, benchNow() - start);
@@ -87,6 +90,7 @@ int main(int argc, char **argv)
     if (report.runsSubject()) {
         CodeEditor editor;
         auto *highlighter = new CountingHighlighter(editor.document());
+        QCoreApplication::processEvents();
         editor.setPlainText(text);
         QTextCursor cursor(editor.document()->findBlockByNumber(lines / 2));
         cursor.movePosition(QTextCursor::EndOfBlock);

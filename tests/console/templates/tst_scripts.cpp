@@ -361,7 +361,9 @@ void ScriptsTest::editedScriptsAreSavedAndReloaded()
     QVERIFY(!update->isEnabled());
     QVERIFY(menuRebuilds > 0);
 
-    QTest::keyClicks(editor, QStringLiteral("\nprint('second')"));
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("print('second')"));
     QVERIFY(update->isEnabled());
     update->click();
     QVERIFY(!update->isEnabled());

@@ -1,6 +1,7 @@
 #include "TemplatesTestSupport.h"
 
 #include <ModalDialogDriver.h>
+#include <QSkinnedMessageBox.h>
 #include <TemplateTestPanel.h>
 #include <editTemplate.h>
 #include <templatesTestDialog.h>
@@ -46,12 +47,14 @@ QString commandTemplate(int uid, const QString &name)
                               "\t\treturn \"render %d %s\" % (platform, scene)\n"));
 }
 
-// Answers the next file name and UID dialog with these entries.
-void answerTemplateProperties(const QString &fileName, const QString &uid)
+// Answers the next file name and UID dialog with these entries; a refused
+// answer is acknowledged (its messages go to `refusals`) and the dialog
+// cancelled.
+void answerTemplateProperties(const QString &fileName, const QString &uid, QStringList *refusals = nullptr)
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, fileName, uid] {
+    QObject::connect(timer, &QTimer::timeout, [timer, fileName, uid, refusals] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<editTemplate *>(widget);
             if (!dialog || !dialog->isVisible())
@@ -60,7 +63,36 @@ void answerTemplateProperties(const QString &fileName, const QString &uid)
             timer->deleteLater();
             dialog->findChild<QLineEdit *>(QStringLiteral("templateName"))->setText(fileName);
             dialog->findChild<QLineEdit *>(QStringLiteral("templateUID"))->setText(uid);
+            ModalDialogDriver driver;
+            if (refusals)
+                driver.pressButton(QStringLiteral("OK"));
             dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+            if (refusals) {
+                driver.waitUntilDone();
+                *refusals = driver.seenDialogs();
+            }
+            if (dialog->isVisible())
+                dialog->reject();
+            return;
+        }
+    });
+    timer->start();
+}
+
+// Acknowledges the next message box, keeping its text.
+void acknowledgeNextMessage(QStringList *seen)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, seen] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QSkinnedMessageBox *>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            timer->stop();
+            timer->deleteLater();
+            *seen << box->text();
+            box->done(QMessageBox::Ok);
             return;
         }
     });
@@ -138,6 +170,8 @@ void TemplatesEditorTest::addGlobal(int uid, const QString &name, const QString 
 void TemplatesEditorTest::open()
 {
     m_editor.reset(new templateseditor(m_working, m_global, [this] { return m_inUse; }, {}));
+    // Shown modeless here, so that only its message boxes are modal.
+    m_editor->setWindowModality(Qt::NonModal);
     m_editor->show();
 }
 
@@ -160,7 +194,7 @@ void TemplatesEditorTest::emptySetDoesNothing()
     for (const char *name : {"validateTemplate", "updateTemplate", "testTemplate", "editTemplate"})
         button(QString::fromLatin1(name))->click();
     QTest::qWait(100);
-    QVERIFY(driver.seenDialogs().isEmpty());
+    QVERIFY2(driver.seenDialogs().isEmpty(), qPrintable(driver.seenDialogs().join(QLatin1Char('|'))));
     QVERIFY(!m_editor->testDialog()->isVisible());
 }
 
@@ -171,8 +205,10 @@ void TemplatesEditorTest::editingFlagsFollowUndo()
     open();
     QCOMPARE(combo()->itemText(0), QStringLiteral("Blender (12)"));
     QCOMPARE(combo()->itemText(1), QStringLiteral("Maya (3)"));
-    QCOMPARE(m_editor->currentUid(), 12);
-    QCOMPARE(m_editor->findChild<QLabel *>(QStringLiteral("templateFilename"))->text(), QStringLiteral("t12.py"));
+    // The first template by UID is shown, wherever sorting puts it.
+    QCOMPARE(m_editor->currentUid(), 3);
+    QCOMPARE(combo()->currentIndex(), 1);
+    QCOMPARE(m_editor->findChild<QLabel *>(QStringLiteral("templateFilename"))->text(), QStringLiteral("t3.py"));
     QVERIFY(!button(QStringLiteral("updateTemplate"))->isEnabled());
     QVERIFY(!m_editor->codeEditor()->document()->isUndoAvailable());
 
@@ -185,10 +221,10 @@ void TemplatesEditorTest::editingFlagsFollowUndo()
     // Leaving the template asks; No keeps it.
     ModalDialogDriver driver;
     driver.pressButton(QStringLiteral("No"));
-    combo()->setCurrentIndex(1);
+    combo()->setCurrentIndex(0);
     QVERIFY(driver.waitUntilDone());
-    QCOMPARE(combo()->currentIndex(), 0);
-    QCOMPARE(m_editor->currentUid(), 12);
+    QCOMPARE(combo()->currentIndex(), 1);
+    QCOMPARE(m_editor->currentUid(), 3);
 
     while (m_editor->codeEditor()->document()->isUndoAvailable())
         m_editor->codeEditor()->undo();
@@ -267,16 +303,11 @@ void TemplatesEditorTest::createFromSkeletonUsesTheChosenUid()
     QCOMPARE(m_editor->findChild<QLabel *>(QStringLiteral("templateUniqueId"))->text(), QStringLiteral("12"));
 
     // The proposal of a new template may not take another's file name.
-    ModalDialogDriver driver;
-    driver.pressButton(QStringLiteral("OK"));
-    answerTemplateProperties(QStringLiteral("t3.py"), QStringLiteral("40"));
-    QTimer::singleShot(1500, [] {
-        if (auto *dialog = qobject_cast<editTemplate *>(QApplication::activeModalWidget()))
-            dialog->reject();
-    });
+    QStringList refusals;
+    answerTemplateProperties(QStringLiteral("t3.py"), QStringLiteral("40"), &refusals);
     QMetaObject::invokeMethod(m_editor.get(), "slotCreateFromMF");
-    QVERIFY(driver.waitUntilDone());
-    QVERIFY(driver.seenDialogs().first().contains(QLatin1String("Filename t3.py already used")));
+    QCOMPARE(refusals.size(), 1);
+    QVERIFY2(refusals.first().contains(QLatin1String("Filename t3.py already used")), qPrintable(refusals.first()));
     QVERIFY(!m_working->getTemplate(40));
 }
 
@@ -302,12 +333,12 @@ void TemplatesEditorTest::propertiesRefuseUidsOfQueuedJobs()
     addGlobal(3, QStringLiteral("Maya"));
     m_inUse = {3};
     open();
-    ModalDialogDriver driver;
-    driver.pressButton(QStringLiteral("OK"));
+    QStringList seen;
     answerTemplateProperties(QStringLiteral("t3.py"), QStringLiteral("31"));
+    acknowledgeNextMessage(&seen);
     button(QStringLiteral("editTemplate"))->click();
-    QVERIFY(driver.waitUntilDone());
-    QVERIFY(driver.seenDialogs().last().contains(QLatin1String("actually allocated in your job queue")));
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(seen.first().contains(QLatin1String("actually allocated in your job queue")), qPrintable(seen.first()));
     RTemplate *kept = m_working->getTemplate(3);
     QVERIFY(kept);
     kept->Release();
@@ -319,6 +350,8 @@ void TemplatesEditorTest::removeRespectsTheQueue()
     addGlobal(12, QStringLiteral("Blender"));
     m_inUse = {12};
     open();
+    combo()->setCurrentIndex(0);
+    QCOMPARE(m_editor->currentUid(), 12);
     ModalDialogDriver driver;
     driver.pressButton(QStringLiteral("Yes")).pressButton(QStringLiteral("OK"));
     button(QStringLiteral("removeTemplate"))->click();
