@@ -68,7 +68,7 @@ QString paragraph(const QByteArray &utf8)
     return QStringLiteral("<span style=\"white-space:pre-wrap\">%1</span>").arg(html);
 }
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent, bool takesFocus = true)
+QPushButton *consoleButton(const QString &name, const QString &text, QWidget *parent, bool takesFocus = true)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -136,7 +136,7 @@ void pythonConsole::buildForm(const CodeEditor::SettingsSource &editorSettings)
     auto *upperLayout = new QVBoxLayout(upper);
     upperLayout->setContentsMargins(0, 0, 0, 0);
     auto *scriptsRow = new QHBoxLayout;
-    m_clearOutput = button(QStringLiteral("clearOutput"), tr("Clear"), upper, false);
+    m_clearOutput = consoleButton(QStringLiteral("clearOutput"), tr("Clear"), upper, false);
     scriptsRow->addWidget(m_clearOutput);
     scriptsRow->addStretch();
     scriptsRow->addWidget(new QLabel(tr("Current script:"), upper));
@@ -144,10 +144,10 @@ void pythonConsole::buildForm(const CodeEditor::SettingsSource &editorSettings)
     m_scriptsCombo->setObjectName(QStringLiteral("scriptsComboBox"));
     m_scriptsCombo->setMinimumWidth(150);
     scriptsRow->addWidget(m_scriptsCombo);
-    m_addScript = button(QStringLiteral("addScript"), tr("Add"), upper);
-    m_updateScript = button(QStringLiteral("updateScript"), tr("Update"), upper);
-    m_scriptSettings = button(QStringLiteral("scriptSettings"), tr("Settings"), upper);
-    m_removeScript = button(QStringLiteral("removeScript"), tr("Remove"), upper);
+    m_addScript = consoleButton(QStringLiteral("addScript"), tr("Add"), upper);
+    m_updateScript = consoleButton(QStringLiteral("updateScript"), tr("Update"), upper);
+    m_scriptSettings = consoleButton(QStringLiteral("scriptSettings"), tr("Settings"), upper);
+    m_removeScript = consoleButton(QStringLiteral("removeScript"), tr("Remove"), upper);
     for (QPushButton *b : {m_addScript, m_updateScript, m_scriptSettings, m_removeScript})
         scriptsRow->addWidget(b);
     upperLayout->addLayout(scriptsRow);
@@ -161,9 +161,9 @@ void pythonConsole::buildForm(const CodeEditor::SettingsSource &editorSettings)
     auto *lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
     auto *runRow = new QHBoxLayout;
-    m_importScript = button(QStringLiteral("importScript"), tr("Import"), lower, false);
-    m_exportScript = button(QStringLiteral("exportScript"), tr("Export"), lower, false);
-    m_sourceScript = button(QStringLiteral("sourceScript"), tr("Execute"), lower, false);
+    m_importScript = consoleButton(QStringLiteral("importScript"), tr("Import"), lower, false);
+    m_exportScript = consoleButton(QStringLiteral("exportScript"), tr("Export"), lower, false);
+    m_sourceScript = consoleButton(QStringLiteral("sourceScript"), tr("Execute"), lower, false);
     runRow->addWidget(m_importScript);
     runRow->addWidget(m_exportScript);
     runRow->addWidget(m_sourceScript);
@@ -179,7 +179,7 @@ void pythonConsole::buildForm(const CodeEditor::SettingsSource &editorSettings)
     findRow->addStretch();
     m_findText = new QLineEdit(lower);
     m_findText->setObjectName(QStringLiteral("findText"));
-    m_findButton = button(QStringLiteral("findButton"), tr("Find"), lower);
+    m_findButton = consoleButton(QStringLiteral("findButton"), tr("Find"), lower);
     findRow->addWidget(m_findText);
     findRow->addWidget(m_findButton);
     lowerLayout->addLayout(findRow);

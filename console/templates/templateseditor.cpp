@@ -40,7 +40,7 @@ const QString FileFilter = QStringLiteral("Rovane templates (*.py);; All files (
 // The UID setter as templates and the skeletons write it.
 const QRegularExpression SetIdCall(QStringLiteral("self\\.setID\\(\\d+\\)"));
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
+QPushButton *editorButton(const QString &name, const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(name);
@@ -130,10 +130,10 @@ void templateseditor::buildForm(const CodeEditor::SettingsSource &editorSettings
     m_combo = new QComboBox(form);
     m_combo->setObjectName(QStringLiteral("templatesCombo"));
     grid->addWidget(m_combo, 1, 1, 1, 2);
-    m_update = button(QStringLiteral("updateTemplate"), tr("Update"), form);
+    m_update = editorButton(QStringLiteral("updateTemplate"), tr("Update"), form);
     grid->addWidget(m_update, 1, 3);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 7);
-    m_confirm = button(QStringLiteral("confirmChanges"), tr("Confirm changes"), form);
+    m_confirm = editorButton(QStringLiteral("confirmChanges"), tr("Confirm changes"), form);
     grid->addWidget(m_confirm, 1, 8);
 
     auto *label4 = new QLabel(tr("Filename:"), form);
@@ -142,9 +142,9 @@ void templateseditor::buildForm(const CodeEditor::SettingsSource &editorSettings
     m_fileName = new QLabel(form);
     m_fileName->setObjectName(QStringLiteral("templateFilename"));
     grid->addWidget(m_fileName, 4, 1, 1, 2);
-    m_create = button(QStringLiteral("newTemplate"), tr("Create"), form);
+    m_create = editorButton(QStringLiteral("newTemplate"), tr("Create"), form);
     grid->addWidget(m_create, 4, 3);
-    m_discard = button(QStringLiteral("discardChanges"), tr("Discard changes"), form);
+    m_discard = editorButton(QStringLiteral("discardChanges"), tr("Discard changes"), form);
     grid->addWidget(m_discard, 4, 8);
 
     auto *label2 = new QLabel(tr("Unique ID:"), form);
@@ -153,18 +153,18 @@ void templateseditor::buildForm(const CodeEditor::SettingsSource &editorSettings
     m_uid = new QLabel(form);
     m_uid->setObjectName(QStringLiteral("templateUniqueId"));
     grid->addWidget(m_uid, 5, 1, 1, 2);
-    m_import = button(QStringLiteral("importTemplate"), tr("Import"), form);
+    m_import = editorButton(QStringLiteral("importTemplate"), tr("Import"), form);
     grid->addWidget(m_import, 5, 3);
 
-    m_properties = button(QStringLiteral("editTemplate"), tr("Properties"), form);
+    m_properties = editorButton(QStringLiteral("editTemplate"), tr("Properties"), form);
     grid->addWidget(m_properties, 6, 0);
-    m_validate = button(QStringLiteral("validateTemplate"), tr("Validate"), form);
+    m_validate = editorButton(QStringLiteral("validateTemplate"), tr("Validate"), form);
     grid->addWidget(m_validate, 6, 1);
-    m_remove = button(QStringLiteral("removeTemplate"), tr("Remove"), form);
+    m_remove = editorButton(QStringLiteral("removeTemplate"), tr("Remove"), form);
     grid->addWidget(m_remove, 6, 2);
-    m_export = button(QStringLiteral("exportTemplate"), tr("Export"), form);
+    m_export = editorButton(QStringLiteral("exportTemplate"), tr("Export"), form);
     grid->addWidget(m_export, 6, 3);
-    m_test = button(QStringLiteral("testTemplate"), tr("Test"), form);
+    m_test = editorButton(QStringLiteral("testTemplate"), tr("Test"), form);
     grid->addWidget(m_test, 6, 8);
     outer->addLayout(grid);
 
