@@ -1,9 +1,13 @@
 // Shows the template editor with the console's default skin over two
-// templates made from the skeletons and saves a picture of it.
-// Usage: templates_editor_screenshot <output.png>
+// templates made from the skeletons, or the Python console with some
+// output, and saves a picture of it.
+// Usage: templates_editor_screenshot <output.png> [editor|python]
 
 #include <QRovaneStyle.h>
+#include <ScriptsStore.h>
 #include <SkinStore.h>
+#include <TemplateRequests.h>
+#include <pythonConsole.h>
 #include <skin.h>
 #include <templateseditor.h>
 
@@ -12,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -36,6 +41,31 @@ bool addSkeleton(RManager *manager, const QString &resource, int uid, const QStr
     }
     templ->Release();
     return true;
+}
+
+class OfflineRequests : public TemplateRequests
+{
+public:
+    void sendRequest(int, const QByteArray &) override {}
+    bool isOnline() const override { return false; }
+    bool mayRunPython() const override { return true; }
+    QStringList instanceNames(bool) const override { return {QStringLiteral("render-01"), QStringLiteral("render-02")}; }
+};
+
+int grabAfterShowing(QApplication &app, QWidget &window, const QString &output)
+{
+    window.setGeometry(30, 30, 760, 560);
+    window.show();
+    int status = 1;
+    QTimer::singleShot(900, [&] {
+        const QRect area = window.frameGeometry().adjusted(-20, -20, 20, 20);
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                                          area.height());
+        status = shot.save(output) ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return status;
 }
 
 } // namespace
@@ -66,18 +96,24 @@ int main(int argc, char **argv)
         return 1;
 
     int status = 1;
-    {
+    if (argc > 2 && QByteArray(argv[2]) == "python") {
+        OfflineRequests requests;
+        QTemporaryDir profile;
+        ScriptsStore scripts(profile.filePath(QStringLiteral("scripts.xml")));
+        pythonConsole console(requests, RManager::getUniqueClass(true), scripts, {});
+        console.receiveEngineOutput();
+        console.findChild<QPlainTextEdit *>(QStringLiteral("scriptEditor"))
+            ->setPlainText(QStringLiteral("# Lists the templates the console knows\nimport RTemplateAPI\n"
+                                          "for uid in (3, 7):\n    print('template', uid)\n"));
+        QString error;
+        const QString code = QStringLiteral("for uid in (3, 7):\n    print('template', uid)\n");
+        RManager::getUniqueClass(true)->runPythonString(code, QStringLiteral("<console>"), error);
+        if (!RManager::getUniqueClass(true)->runPythonString(QStringLiteral("1 / 0"), QStringLiteral("<console>"), error))
+            console.appendError(QStringLiteral("_console"), error.toUtf8());
+        status = grabAfterShowing(app, console, output);
+    } else {
         templateseditor editor(working, global, [] { return QSet<int>(); }, {});
-        editor.setGeometry(30, 30, 760, 560);
-        editor.show();
-        QTimer::singleShot(900, [&] {
-            const QRect area = editor.frameGeometry().adjusted(-20, -20, 20, 20);
-            const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                                              area.height());
-            status = shot.save(output) ? 0 : 1;
-            app.quit();
-        });
-        app.exec();
+        status = grabAfterShowing(app, editor, output);
     }
     RManager::destroyClass(global);
     RManager::destroyClass(working);
