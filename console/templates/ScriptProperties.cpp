@@ -52,10 +52,27 @@ void ScriptProperties::setScriptName(const QString &name) { m_name->setText(name
 QString ScriptProperties::scriptName() const { return m_name->text(); }
 void ScriptProperties::setScriptGroup(const QString &group) { m_group->setText(group); }
 QString ScriptProperties::scriptGroup() const { return m_group->text(); }
-void ScriptProperties::setLaunchingContext(int context) { m_context->setCurrentIndex(context); }
-int ScriptProperties::launchingContext() const { return m_context->currentIndex(); }
-void ScriptProperties::setLocationContext(int location) { m_location->setCurrentIndex(location); }
-int ScriptProperties::locationContext() const { return m_location->currentIndex(); }
+void ScriptProperties::setLaunchingContext(int context)
+{
+    m_otherContext = context;
+    m_context->setCurrentIndex(context >= 0 && context < m_context->count() ? context : -1);
+}
+
+int ScriptProperties::launchingContext() const
+{
+    return m_context->currentIndex() >= 0 ? m_context->currentIndex() : m_otherContext;
+}
+
+void ScriptProperties::setLocationContext(int location)
+{
+    m_otherLocation = location;
+    m_location->setCurrentIndex(location >= 0 && location < m_location->count() ? location : -1);
+}
+
+int ScriptProperties::locationContext() const
+{
+    return m_location->currentIndex() >= 0 ? m_location->currentIndex() : m_otherLocation;
+}
 void ScriptProperties::setLaunchingContextFilter(const QString &filter) { m_filter->setText(filter); }
 QString ScriptProperties::launchingContextFilter() const { return m_filter->text(); }
 

@@ -36,4 +36,8 @@ private:
     QComboBox *m_context;
     QLineEdit *m_filter;
     QDialogButtonBox *m_buttons;
+    // Values outside the lists are kept as they came (a script from a
+    // newer file), not turned into "no entry".
+    int m_otherContext = 0;
+    int m_otherLocation = 4;
 };

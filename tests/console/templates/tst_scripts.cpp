@@ -215,6 +215,12 @@ void ScriptsTest::propertiesDialogNeedsAName()
     QCOMPARE(dialog.launchingContext(), int(scriptItem::Pool));
     QCOMPARE(dialog.locationContext(), int(scriptItem::MenuBar));
     QVERIFY(dialog.launchingContextFilter().isEmpty());
+
+    // A location no list entry stands for survives an edit of the name.
+    dialog.setLocationContext(7);
+    QCOMPARE(dialog.locationContext(), 7);
+    dialog.setLocationContext(2);
+    QCOMPARE(dialog.locationContext(), 2);
 }
 
 void ScriptsTest::menuGroupsAndLocations()
