@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds, starts the scripted dispatcher on loopback with a sample farm, and
-# the console connected to it (under Xvfb when there is no display).
+# Builds, starts the scripted dispatcher on loopback with a sample farm, a
+# scripted farmhand for each host of that farm on the host's own 127.0.x.y
+# address, and the console connected to the dispatcher (under Xvfb when there
+# is no display).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
 PORT=${PORT:-9781}
+HOSTS=${HOSTS:-20}
 
 DISPATCHER="$BUILD_DIR/tools/dispatcher/rovane-dispatcher"
+FARMHAND="$BUILD_DIR/tools/farmhand/rovane-farmhand"
 CONSOLE="$BUILD_DIR/console/app/rovane-console"
 
 pids=()
@@ -15,11 +19,22 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
 if [ -x "$DISPATCHER" ]; then
-    "$DISPATCHER" --port "$PORT" --jobs 300 --hosts 20 --verbose &
+    "$DISPATCHER" --port "$PORT" --jobs 300 --hosts "$HOSTS" --verbose &
     pids+=($!)
     sleep 1
 else
     echo "run: the scripted dispatcher is not built yet"
+fi
+
+# Host h of the sample farm is "render<h>" at 127.0.<1 + h/254>.<1 + h%254>.
+if [ -x "$FARMHAND" ]; then
+    for ((h = 0; h < HOSTS; h++)); do
+        "$FARMHAND" --address "127.0.$((1 + h / 254)).$((1 + h % 254))" \
+            --host-name "render$h" --seed "$((h + 1))" &
+        pids+=($!)
+    done
+else
+    echo "run: the scripted farmhand is not built yet"
 fi
 
 if [ ! -x "$CONSOLE" ]; then
