@@ -29,8 +29,6 @@
 
 namespace {
 
-const char *const kRedBorder = "border: 1px solid red;";
-
 struct CounterPicture
 {
     const char *file;
@@ -406,7 +404,7 @@ void JobViewBar::changeNetFilter(bool enabled)
     m_netEnabled->setChecked(enabled);
     m_netDisabled->setChecked(!enabled);
     m_netButton->setText(enabled ? tr("Enabled") : tr("Disabled"));
-    m_netButton->setStyleSheet(enabled ? QString() : QLatin1String(kRedBorder));
+    m_netButton->setStyleSheet(enabled ? QString() : QLatin1String(JobViewBar::FilteredStyle));
     for (QWidget *widget :
          {static_cast<QWidget *>(m_engineLabel), static_cast<QWidget *>(m_engineButton),
           static_cast<QWidget *>(m_statusLabel), static_cast<QWidget *>(m_statusButton),

@@ -20,7 +20,10 @@
 
 namespace {
 
-const char *const kRedBorder = "border: 1px solid red;";
+QLatin1String filteredStyle()
+{
+    return QLatin1String(JobViewBar::FilteredStyle);
+}
 
 QStringList splitList(const QString &text)
 {
@@ -101,49 +104,49 @@ void JobViewHolder::markStatusFilter(int mask)
     const bool filtered = (mask & UnfilteredStatus) != UnfilteredStatus
                           || (mask & jobsProxyModel::ArchivedBit) != 0;
     m_bar->statusButton()->setText(filtered ? tr("Filtered") : tr("Not filtered"));
-    m_bar->statusButton()->setStyleSheet(filtered ? QLatin1String(kRedBorder) : QString());
+    m_bar->statusButton()->setStyleSheet(filtered ? filteredStyle() : QString());
 }
 
 void JobViewHolder::markEngineFilter(const QString &filter)
 {
     const bool filtered = !filter.isEmpty();
     m_bar->engineButton()->setText(filtered ? tr("Filtered") : tr("Not filtered"));
-    m_bar->engineButton()->setStyleSheet(filtered ? QLatin1String(kRedBorder) : QString());
+    m_bar->engineButton()->setStyleSheet(filtered ? filteredStyle() : QString());
 }
 
 void JobViewHolder::markUserFilter(const QString &filter)
 {
-    m_bar->ownerCombo()->setStyleSheet(filter.isEmpty() ? QString() : QLatin1String(kRedBorder));
+    m_bar->ownerCombo()->setStyleSheet(filter.isEmpty() ? QString() : filteredStyle());
 }
 
 void JobViewHolder::markDepartmentFilter(const QString &filter)
 {
     m_bar->departmentCombo()->setStyleSheet(filter.isEmpty() ? QString()
-                                                             : QLatin1String(kRedBorder));
+                                                             : filteredStyle());
 }
 
 void JobViewHolder::markGroupFilter(const QString &filter)
 {
     m_bar->projectCombo()->setStyleSheet(filter.isEmpty() ? QString()
-                                                          : QLatin1String(kRedBorder));
+                                                          : filteredStyle());
 }
 
 void JobViewHolder::markTextFilter(const QString &filter)
 {
     m_bar->searchButton()->setStyleSheet(filter.isEmpty() ? QString()
-                                                          : QLatin1String(kRedBorder));
+                                                          : filteredStyle());
     m_bar->clearButton()->setEnabled(!filter.isEmpty());
 }
 
 void JobViewHolder::markPoolFilter(const QStringList &pools)
 {
-    m_bar->poolsButton()->setStyleSheet(pools.isEmpty() ? QString() : QLatin1String(kRedBorder));
+    m_bar->poolsButton()->setStyleSheet(pools.isEmpty() ? QString() : filteredStyle());
 }
 
 void JobViewHolder::markExcludedPoolFilter(const QStringList &pools)
 {
     m_bar->excludedPoolsButton()->setStyleSheet(pools.isEmpty() ? QString()
-                                                                : QLatin1String(kRedBorder));
+                                                                : filteredStyle());
 }
 
 void JobViewHolder::statusFilterChanged(QAction *action)

@@ -10,6 +10,9 @@ class QXmlStreamWriter;
 // The frame every console XML file shares: a document whose root element
 // carries a version attribute, and the loop that walks an element's children.
 
+// The version attribute of every console XML file's root element.
+constexpr char XmlDocumentVersion[] = "8.0";
+
 // Starts the document, its doctype and the root element with its version.
 void writeDocumentStart(QXmlStreamWriter &writer, const QString &rootName,
                         const QString &version);

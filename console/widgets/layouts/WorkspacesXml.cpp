@@ -12,8 +12,6 @@
 
 namespace {
 
-const char documentVersion[] = "8.0";
-
 QString flag(bool value)
 {
     return value ? QStringLiteral("1") : QStringLiteral("0");
@@ -203,7 +201,7 @@ bool writeWorkspacesFile(XmlTargetWriter &writer, QIODevice *device, int selecte
 {
     const auto *workspaces = static_cast<const QList<Workspace *> *>(writer.target());
     writer.setDevice(device);
-    writeDocumentStart(writer, QStringLiteral("Rovane"), QLatin1String(documentVersion));
+    writeDocumentStart(writer, QStringLiteral("Rovane"), QLatin1String(XmlDocumentVersion));
     writer.writeTextElement(QStringLiteral("selectedID"), QString::number(selectedId));
     if (workspaces) {
         for (const Workspace *workspace : *workspaces)
@@ -217,7 +215,7 @@ bool readWorkspacesFile(XmlTargetReader &reader, QIODevice *device, int *selecte
                         QObject *workspaceParent)
 {
     reader.setDevice(device);
-    readDocument(reader, QStringLiteral("Rovane"), QLatin1String(documentVersion),
+    readDocument(reader, QStringLiteral("Rovane"), QLatin1String(XmlDocumentVersion),
                  QCoreApplication::translate("Workspace", "Invalid workspace structure file."),
                  [&] { readWorkspaces(reader, selectedId, workspaceParent); });
     return !reader.hasError();
