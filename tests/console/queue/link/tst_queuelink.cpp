@@ -76,6 +76,7 @@ private slots:
 
     void chunksDownloadAndHistory();
     void chunksWindowKeepsNoReleasedChunks();
+    void jobsFlowSwitchSendsTheFilter();
 
 private:
     void select(const QList<int> &ids);
@@ -222,6 +223,18 @@ void tst_QueueLink::chunksWindowKeepsNoReleasedChunks()
     QPointer<QWidget> windowWidget(window);
     m_fixture->model()->removeJob(12);
     QTRY_VERIFY(windowWidget.isNull());
+}
+
+// The bar's network flow switch reaches the console, which sends the new
+// data-flow filter.
+void tst_QueueLink::jobsFlowSwitchSendsTheFilter()
+{
+    Console *console = m_fixture->console();
+    console->netFilter = 7;
+    console->changeJobsNetFilter(false);
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(one(811, "6\n")));
+    console->changeJobsNetFilter(true);
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(one(811, "7\n")));
 }
 
 ROVANE_TEST_MAIN(tst_QueueLink)
