@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
 # Builds, starts the scripted dispatcher on loopback with a sample farm, and
 # the console connected to it (under Xvfb when there is no display).
+# With --warden it starts the warden instead (its other arguments, such as
+# -scan, go to the warden).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
 PORT=${PORT:-9781}
+
+if [ "${1:-}" = "--warden" ]; then
+    shift
+    WARDEN="$BUILD_DIR/warden/rovane-warden"
+    if [ ! -x "$WARDEN" ]; then
+        echo "run: the warden is not built yet"
+        exit 1
+    fi
+    if [ -z "${DISPLAY:-}" ]; then
+        exec xvfb-run -a -s "-screen 0 1280x800x24" "$WARDEN" "$@"
+    fi
+    exec "$WARDEN" "$@"
+fi
 
 DISPATCHER="$BUILD_DIR/tools/dispatcher/rovane-dispatcher"
 CONSOLE="$BUILD_DIR/console/app/rovane-console"
