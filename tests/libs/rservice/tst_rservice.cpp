@@ -231,7 +231,7 @@ void tst_RService::createWritesAnEscapedUnit()
     definition.name = farmhandServiceName();
     definition.description = QStringLiteral("Rovane Farmhand 8 (100%)");
     definition.program = path;
-    definition.arguments = {QStringLiteral("-v"), QStringLiteral("a b\\c")};
+    definition.arguments = QStringList{QStringLiteral("-v"), QStringLiteral("a b\\c")};
     definition.account = QStringLiteral("render");
     SystemdServiceManager systemd = manager();
     QVERIFY(systemd.create(definition).ok());
@@ -274,7 +274,7 @@ void tst_RService::createRefusals()
     definition.account = QStringLiteral("someoneelse");
     QCOMPARE(manager(SystemdServiceManager::Scope::User).create(definition).error, Error::AccessDenied);
     definition.account.clear();
-    definition.arguments = {QStringLiteral("-x\nExecStartPre=/bin/evil")};
+    definition.arguments = QStringList{QStringLiteral("-x\nExecStartPre=/bin/evil")};
     QCOMPARE(manager().create(definition).error, Error::InvalidArgument);
     QVERIFY(!QFileInfo::exists(m_units + QStringLiteral("/Rovane_Dispatcher_8.service")));
 }
