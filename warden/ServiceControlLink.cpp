@@ -11,29 +11,31 @@
 #include <QCursor>
 #include <QMenu>
 
+#include <limits>
+
 #include <QHFTCPSocket.h>
 #include <rframework/CRConfigManager.h>
 
 namespace {
-// The number a text starts with; 0 when it starts with no digit or the
-// number does not fit.
-int leadingNumber(const QString &text)
+// The number a text starts with; 0 when it starts with no digit. Numbers
+// too long to mean anything here read as the largest one.
+qint64 leadingNumber(const QString &text)
 {
     int digits = 0;
-    while (digits < text.size() && digits < 10 && text.at(digits).isDigit() && text.at(digits).unicode() < 128)
+    while (digits < text.size() && text.at(digits).unicode() >= '0' && text.at(digits).unicode() <= '9')
         ++digits;
-    bool ok = false;
-    const qint64 value = text.left(digits).toLongLong(&ok);
-    return ok && value <= std::numeric_limits<int>::max() ? int(value) : 0;
+    if (digits > 18)
+        return std::numeric_limits<qint64>::max();
+    return text.left(digits).toLongLong();
 }
 } // namespace
 
 int ServiceControl::localManagementPort() const
 {
-    const int port = leadingNumber(
+    const qint64 port = leadingNumber(
         RFramework::GetConfigValue(*fhConfig, QStringLiteral("Network"), QStringLiteral("management_port"),
                                    QStringLiteral("9785")));
-    return port >= 1 && port <= 65535 ? port : 0;
+    return port >= 1 && port <= 65535 ? int(port) : 0;
 }
 
 void ServiceControl::checkLocalConnection()
@@ -93,13 +95,13 @@ void ServiceControl::socketMessage()
 void ServiceControl::handleInstanceCount(const QString &text)
 {
     const QStringList lines = text.split(QLatin1Char('\n'));
-    const int count = leadingNumber(lines.value(0));
+    const qint64 count = leadingNumber(lines.value(0));
     if (count > FarmhandLink::MaxInstances) {
-        qWarning("warden: the local farmhand reported %d instances; ignored", count);
+        qWarning("warden: the local farmhand reported %lld instances; ignored", count);
         return;
     }
     ui->instancesTree->clear();
-    for (int i = 1; i <= count; ++i) {
+    for (int i = 1; i <= int(count); ++i) {
         auto *item = new instanceItem(ui->instancesTree, 0);
         item->setId(i);
     }
@@ -110,12 +112,16 @@ void ServiceControl::handleInstanceStatus(const QString &text)
     const QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.size() < 3)
         return;
-    const int number = leadingNumber(lines.at(0));
-    auto *item = dynamic_cast<instanceItem *>(ui->instancesTree->topLevelItem(number - 1));
-    if (number < 1 || !item)
+    const qint64 number = leadingNumber(lines.at(0));
+    if (number < 1 || number > ui->instancesTree->topLevelItemCount())
         return;
-    item->setStatus(leadingNumber(lines.at(1)));
-    item->setPriority(leadingNumber(lines.at(2)));
+    auto *item = dynamic_cast<instanceItem *>(ui->instancesTree->topLevelItem(int(number - 1)));
+    if (!item)
+        return;
+    // A value beyond the known ones shows "Undefined" all the same.
+    auto value = [](qint64 read) { return read > std::numeric_limits<int>::max() ? 0 : int(read); };
+    item->setStatus(value(leadingNumber(lines.at(1))));
+    item->setPriority(value(leadingNumber(lines.at(2))));
 }
 
 void ServiceControl::updateInstanceActions()

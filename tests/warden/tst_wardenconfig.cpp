@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -145,7 +146,12 @@ void tst_WardenConfig::dispatcherTabWriteBack()
     f.widget<QComboBox>("dbEngine")->setCurrentIndex(1);
     QVERIFY(w.dispatcherDirty);
     QTest::keyClicks(f.widget<QLineEdit>("dbUser"), "farm");
-    QTest::keyClicks(f.widget<QLineEdit>("dbPassword"), "pässword");
+    QLineEdit *password = f.widget<QLineEdit>("dbPassword");
+    QTest::keyClicks(password, "p");
+    QKeyEvent umlaut(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("ä"));
+    QCoreApplication::sendEvent(password, &umlaut);
+    QTest::keyClicks(password, "ssword");
+    QCOMPARE(password->text(), QStringLiteral("pässword"));
     w.startDispatcher();
     QTRY_VERIFY(!w.dispatcherProcess);
     QCOMPARE(QString::fromUtf8(f.readFile("dispatcher.conf")),

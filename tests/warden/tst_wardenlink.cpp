@@ -141,6 +141,8 @@ void tst_WardenLink::instanceStatus_data()
     QTest::newRow("combined bits") << QByteArray("1\n9\n1") << QStringList{"1|Undefined|Idle", "2|" + undefined, "3|" + undefined};
     QTest::newRow("too few lines") << QByteArray("2\n8") << QStringList{"1|" + undefined, "2|" + undefined, "3|" + undefined};
     QTest::newRow("no such row") << QByteArray("5\n1\n1") << QStringList{"1|" + undefined, "2|" + undefined, "3|" + undefined};
+    QTest::newRow("huge row") << QByteArray("99999999999999999999\n1\n1")
+                              << QStringList{"1|" + undefined, "2|" + undefined, "3|" + undefined};
     QTest::newRow("row zero") << QByteArray("0\n1\n1") << QStringList{"1|" + undefined, "2|" + undefined, "3|" + undefined};
     QTest::newRow("last row") << QByteArray("3\n16384\n4\nmore\n")
                               << QStringList{"1|" + undefined, "2|" + undefined, "3|Job killed|Realtime"};
@@ -185,7 +187,7 @@ void tst_WardenLink::everyActionsFrame()
         m_farmhand->clearMessages();
         action.first->trigger();
         QVERIFY(m_farmhand->waitForMessages(2));
-        expected = {action.second.arg(selected.value(0)), action.second.arg(selected.value(1))};
+        expected = QStringList{action.second.arg(selected.value(0)), action.second.arg(selected.value(1))};
         QCOMPARE(frames(m_farmhand->messages()), expected);
         QCOMPARE(m_farmhand->messages().first().value, 0);
     }

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QHFTCPSocket.h>
 #include <rtemplate/CRTemplateScanner.h>
 #include <rtemplate/RManager.h>
 

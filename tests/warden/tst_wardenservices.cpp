@@ -17,6 +17,7 @@ using RService::Error;
 using RService::State;
 
 Q_DECLARE_METATYPE(RService::Error)
+Q_DECLARE_METATYPE(RService::State)
 
 namespace {
 RService::ServiceDefinition service(const QString &name)
