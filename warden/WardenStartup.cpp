@@ -39,6 +39,13 @@ void loadFonts()
     }
 }
 
+void applyPalette()
+{
+    QPalette palette = QApplication::palette();
+    palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(QColor(0, 0, 0, 0)));
+    QApplication::setPalette(palette);
+}
+
 QStringList preparseTemplates(RManager &manager, const QString &folder)
 {
     QStringList tried;
@@ -99,9 +106,7 @@ int run(QApplication &app)
         QObject::connect(&single, &SingleInstance::messageReceived, &window, &ServiceControl::handleMessage);
 
         loadFonts();
-        QPalette palette = QApplication::palette();
-        palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(QColor(0, 0, 0, 0)));
-        QApplication::setPalette(palette);
+        applyPalette();
 
         preparseTemplates(*templates, RFramework::GetModuleBasePath() + QStringLiteral("/templates"));
 

@@ -16,6 +16,9 @@ namespace WardenStartup {
 // Registers the ten embedded Lato fonts, warning about each that fails.
 void loadFonts();
 
+// Disabled widgets draw their text without the etched light shadow.
+void applyPalette();
+
 // Parses the templates of a folder ("*.template" and "*.py") into the
 // manager so the engine scanner knows them; returns the files tried.
 QStringList preparseTemplates(RTemplateEngine::RManager &manager, const QString &folder);

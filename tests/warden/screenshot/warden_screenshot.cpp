@@ -21,11 +21,13 @@ int main(int argc, char **argv)
     const QString output = app.arguments().value(1, QStringLiteral("warden_window.png"));
 
     WardenStartup::loadFonts();
+    WardenStartup::applyPalette();
     QApplication::setStyle(new QRovaneStyle);
     app.setStyleSheet(WardenStartup::styleSheet());
 
     ScriptedPeer farmhand;
-    if (!farmhand.listen())
+    // The usual management port when it is free.
+    if (!farmhand.listen(9785) && !farmhand.listen())
         return 1;
     QTemporaryDir folder;
     QFile conf(folder.filePath(QStringLiteral("fh.conf")));
@@ -59,6 +61,7 @@ int main(int argc, char **argv)
         const QPixmap picture =
             window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
         result = picture.save(output) ? 0 : 1;
+
         app.quit();
     });
     app.exec();
