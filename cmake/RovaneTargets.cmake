@@ -10,14 +10,14 @@ function(rovane_warnings target)
 endfunction()
 
 # rovane_library(NAME SOURCES ... [LIBS ...])
-# A static library of our own code with the Qt precompiled header.
+# A static library of our own code, compiled in batches.
 function(rovane_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     rovane_warnings(${name})
-    rovane_pch(${name})
+    rovane_unity(${name})
 endfunction()
 
 # rovane_test(NAME SOURCES ... LIBS ...)
@@ -27,7 +27,7 @@ function(rovane_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} rovane_testsupport Qt5::Test)
     rovane_warnings(${name})
-    rovane_pch(${name})
+    rovane_unity(${name})
     add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
@@ -36,10 +36,11 @@ function(rovane_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ROVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
-# Qt's headers are the bulk of every compile; precompile the common ones.
-function(rovane_pch target)
-    target_precompile_headers(${target} PRIVATE
-        <QtCore/QtCore>
-        <QtGui/QtGui>
-        <QtWidgets/QtWidgets>)
+# Parsing Qt's headers is most of every compile. Each target compiles its
+# sources in batches, one compiler run a batch, so the headers are parsed
+# once a batch instead of once a file. (A precompiled header of Qt was
+# measured slower here: every compile maps its hundred-odd megabytes, and the
+# system time that costs outweighs the parsing it saves.)
+function(rovane_unity target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
