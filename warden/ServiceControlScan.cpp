@@ -5,6 +5,7 @@
 
 #include "FarmhandLinkCodes.h"
 #include "WaitCursor.h"
+#include "WardenTexts.h"
 #include "scanWindow.h"
 
 #include <QCoreApplication>
@@ -20,11 +21,6 @@ using RTemplateEngine::CRTemplateScanner;
 using RTemplateEngine::CRTemplateScannerApp;
 
 namespace {
-QString wardenTitle()
-{
-    return QStringLiteral("Rovane warden");
-}
-
 // The scanner calls these on this thread, from inside its start calls.
 bool scanProgressCallback(const char *path, void *user)
 {
@@ -44,7 +40,7 @@ bool scanFoundCallback(CRTemplateScannerApp *app, const char *path, void *user)
 void ServiceControl::scan()
 {
     const int answer = QMessageBox::question(
-        this, wardenTitle(),
+        this, WardenTexts::wardenTitle(),
         tr("Do you want to scan in known locations? Choosing NO will tell Rovane to scan your entire filesystem "
            "resulting in longer times to complete!"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
@@ -104,11 +100,11 @@ void ServiceControl::runScan(bool knownLocations)
     });
     if (!RFramework::SaveConfigFile(record, target)) {
         wait.restore();
-        QMessageBox::warning(this, wardenTitle(), tr("Failed to write file %1").arg(target), QMessageBox::Ok);
+        QMessageBox::warning(this, WardenTexts::wardenTitle(), tr("Failed to write file %1").arg(target), QMessageBox::Ok);
         return;
     }
     wait.restore();
-    const int restart = QMessageBox::question(this, wardenTitle(),
+    const int restart = QMessageBox::question(this, WardenTexts::wardenTitle(),
                                               tr("Configuration file successfully written! Do you want to send a "
                                                  "soft restart to the local client to let it read the new "
                                                  "configuration ?"),
@@ -118,7 +114,7 @@ void ServiceControl::runScan(bool knownLocations)
     if (socket->state() == QAbstractSocket::ConnectedState)
         socket->send(FarmhandLink::SoftRestart, QByteArrayLiteral("0\n"), 0);
     else
-        QMessageBox::warning(this, wardenTitle(),
+        QMessageBox::warning(this, WardenTexts::wardenTitle(),
                              tr("The local client does not appear to be connected with the Service Control "
                                 "applet! You may need to restart it manually or retry later!"),
                              QMessageBox::Ok);

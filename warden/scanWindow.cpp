@@ -1,18 +1,12 @@
 #include "scanWindow.h"
 
+#include "WardenTexts.h"
 #include "ui_scanWindow.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
-
-namespace {
-QString wardenTitle()
-{
-    return QStringLiteral("Rovane warden");
-}
-} // namespace
 
 scanWindow::scanWindow(QWidget *parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), ui(new Ui::scanWindowClass)
@@ -43,7 +37,7 @@ QString scanWindow::shownPath() const
 
 bool scanWindow::confirmStop()
 {
-    return QMessageBox::question(this, wardenTitle(), tr("Are you sure you want to stop the search ?"),
+    return QMessageBox::question(this, WardenTexts::wardenTitle(), tr("Are you sure you want to stop the search ?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
            == QMessageBox::Yes;
 }
@@ -52,7 +46,7 @@ bool scanWindow::askAcceptMatch(QWidget *parent, const QString &name, const QStr
 {
     const QString text =
         tr("A match for application %1 has been found in %2. Do you want to accept it ?").arg(name, path);
-    return QMessageBox::question(parent, wardenTitle(), text, QMessageBox::Yes | QMessageBox::No,
+    return QMessageBox::question(parent, WardenTexts::wardenTitle(), text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::NoButton)
            == QMessageBox::Yes;
 }

@@ -11,6 +11,8 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QtTest>
 
