@@ -67,6 +67,7 @@ private slots:
     void saveAs();
     void cancelStoresNothing();
     void stoppedScanStoresNothing();
+    void fileSystemScanSkipsVirtualFoldersAndLoops();
 
 private:
     ModalDialogDriver *driver();
@@ -268,6 +269,37 @@ void tst_WardenScan::stoppedScanStoresNothing()
     QVERIFY(stopped);
     QCOMPARE(boxes(*answers), QStringList{QStringLiteral("Rovane warden | Are you sure you want to stop the search ?")});
     QVERIFY(!QFile::exists(m_fixture->path("fh.conf")));
+}
+
+namespace {
+QStringList g_visited;
+bool recordVisit(const char *path, void *)
+{
+    g_visited << QString::fromUtf8(path);
+    return true;
+}
+} // namespace
+
+// What the whole file system scan walks: not the kernel's virtual folders,
+// and a folder reached again through a link is not searched again.
+void tst_WardenScan::fileSystemScanSkipsVirtualFoldersAndLoops()
+{
+    CRTemplateScanner *scanner = CRTemplateScanner::GetUniqueClass();
+    scanner->registerProgressCallback(recordVisit, nullptr);
+    scanner->registerFoundCallback(nullptr, nullptr);
+    g_visited.clear();
+    QVERIFY(scanner->startFilesystemScan(false)); // the root and its folders
+    QVERIFY(g_visited.contains(QStringLiteral("/")));
+    QVERIFY(g_visited.contains(QStringLiteral("/usr")));
+    for (const char *skipped : {"/proc", "/sys", "/dev"})
+        QVERIFY2(!g_visited.contains(QLatin1String(skipped)), skipped);
+
+    QVERIFY(QFile::link(m_tree->path(), m_tree->filePath("other/deeper/loop")));
+    g_visited.clear();
+    QVERIFY(scanner->startFilesystemScan(true, m_tree->path()));
+    QCOMPARE(g_visited.size(), 5); // the root, "My App é", its "bin", "other" and "deeper"
+    QCOMPARE(g_visited.filter(QStringLiteral("loop")), QStringList());
+    scanner->registerProgressCallback(nullptr, nullptr);
 }
 
 int runWardenScanTests(int argc, char **argv)
