@@ -12,7 +12,7 @@
 #include <QtTest>
 
 #include <QHFTCPSocket.h>
-#include <net/PeerFrameCodec.h>
+#include <PeerFrameCodec.h>
 
 namespace {
 QStringList rowTexts(QTreeWidget *tree)
