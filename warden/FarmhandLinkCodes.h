@@ -18,6 +18,6 @@ enum Code {
 };
 
 // More instances than any machine runs; a larger count is refused.
-constexpr int MaxInstances = 256;
+constexpr int MaxInstances = 1024;
 
 } // namespace FarmhandLink

@@ -1,10 +1,14 @@
-// The link to the local farmhand against a scripted farmhand on loopback:
+// The link to the local farmhand on loopback: against a recording peer,
 // the opening requests, the rows and their texts, every instance action's
-// frame, reconnection, and the ports and counts that are refused.
+// frame, reconnection, and the ports and counts that are refused; then
+// against the project's scripted farmhand.
 #include "WardenFixture.h"
 
 #include "ScriptedPeer.h"
 #include "TestMain.h"
+#include "instanceItem.h"
+
+#include <SimFarmhandServer.h>
 
 #include <QAction>
 #include <QMenu>
@@ -51,6 +55,7 @@ private slots:
     void damagedStreamStartsAFreshLink();
     void portsOutsideTheRangeAreNotTried_data();
     void portsOutsideTheRangeAreNotTried();
+    void againstTheScriptedFarmhand();
 
 private:
     // Opens the window on the peer's port and waits for the opening requests.
@@ -116,15 +121,15 @@ void tst_WardenLink::openingRequestsAndRows()
     QTRY_COMPARE(tree()->topLevelItemCount(), 2);
     QCOMPARE(rowTexts(tree()).last(), QStringLiteral("2|Undefined|Undefined"));
     // A count no machine has is refused; the rows stay.
-    sendCount("100000");
+    sendCount("1025");
     QCOMPARE(tree()->topLevelItemCount(), 2);
     sendCount("2147483648");
     QCOMPARE(tree()->topLevelItemCount(), 2);
     // No number, or none at all: no rows.
     QVERIFY(m_farmhand->send(1402, "x"));
     QTRY_COMPARE(tree()->topLevelItemCount(), 0);
-    QVERIFY(m_farmhand->send(1402, "256"));
-    QTRY_COMPARE(tree()->topLevelItemCount(), 256);
+    QVERIFY(m_farmhand->send(1402, "1024"));
+    QTRY_COMPARE(tree()->topLevelItemCount(), 1024);
     QVERIFY(m_farmhand->send(1402, QByteArray()));
     QTRY_COMPARE(tree()->topLevelItemCount(), 0);
 }
@@ -321,6 +326,42 @@ void tst_WardenLink::portsOutsideTheRangeAreNotTried()
         w.timerAction();
         QCOMPARE(w.socket->state(), QAbstractSocket::UnconnectedState);
     }
+}
+
+// The project's scripted farmhand answers the opening requests with its
+// instances and each command with the instance's new state.
+void tst_WardenLink::againstTheScriptedFarmhand()
+{
+    SimFarmhandOptions options;
+    options.port = 0;
+    options.instances = 3;
+    SimFarmhandServer farmhand(options);
+    QString error;
+    QVERIFY2(farmhand.listen(&error), qPrintable(error));
+    QVERIFY(m_fixture->writeFile("fh.conf", "[Network]\nmanagement_port=" + QByteArray::number(farmhand.port()) + "\n"));
+    ServiceControl &w = m_fixture->open();
+    w.timerAction();
+    QTRY_COMPARE(tree()->topLevelItemCount(), 3);
+    QTRY_COMPARE(rowTexts(tree()).value(2).section('|', 1), QStringLiteral("%1|%2").arg(
+        instanceItem::statusText(farmhand.node().instance(3)->status),
+        instanceItem::priorityText(farmhand.node().instance(3)->priority)));
+
+    tree()->topLevelItem(0)->setSelected(true);
+    w.pauseAction->trigger();
+    QTRY_COMPARE(rowTexts(tree()).value(0).section('|', 1, 1), QStringLiteral("Paused"));
+    w.highAction->trigger();
+    QTRY_COMPARE(rowTexts(tree()).value(0), QStringLiteral("1|Paused|High"));
+    QCOMPARE(farmhand.node().instance(1)->priority, 3);
+    w.resumeAction->trigger();
+    QTRY_COMPARE(rowTexts(tree()).value(0), QStringLiteral("1|Idle|High"));
+
+    // The farmhand goes: the rows go; it comes back: the next tick links again.
+    farmhand.dropConnections();
+    QTRY_VERIFY(!tree()->isEnabled());
+    QTRY_COMPARE(w.socket->state(), QAbstractSocket::UnconnectedState);
+    w.timerAction();
+    QTRY_COMPARE(tree()->topLevelItemCount(), 3);
+    QCOMPARE(rowTexts(tree()).value(0), QStringLiteral("1|Idle|High"));
 }
 
 int runWardenLinkTests(int argc, char **argv)
