@@ -1,9 +1,11 @@
 # Helpers shared by every target of the project.
 
 # Warnings are errors in our own code; deprecated Qt API is refused.
+# subobject-linkage is off: in a batch every source reads as an included
+# file, and a test class holding a file-local fixture is no fault there.
 function(rovane_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
-        -Wno-error=deprecated-declarations)
+        -Wno-error=deprecated-declarations -Wno-subobject-linkage)
     target_compile_definitions(${target} PRIVATE
         QT_DISABLE_DEPRECATED_BEFORE=0x050F00
         QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
