@@ -150,6 +150,10 @@ SubmissionView::SubmissionView(int firstId, int secondId, RManager *manager, QAb
 
     BusyCursor busy;
     newJob();
+    // The engine fill builds the template section only when it changes the
+    // choice; the first template and the fields created after the fill are
+    // loaded here, so the form shows the job's defaults.
+    reloadJobFields(m_job->getTemplateID());
     m_fieldEventsEnabled = true;
 }
 

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void formOfTheTemplate();
+    void firstTemplateAndDefaultsShown();
     void submitSendsTheBuiltJob();
     void checksStopTheSend_data();
     void checksStopTheSend();
@@ -194,6 +195,17 @@ void SubmissionTest::formOfTheTemplate()
     field(QStringLiteral("Engine"))->setValue(0);
     QCOMPARE(m_view->currentJob()->getTemplateID(), 9);
     QCOMPARE(m_view->properties().at(2)->propertyName(), QStringLiteral("Another"));
+}
+
+void SubmissionTest::firstTemplateAndDefaultsShown()
+{
+    SubmissionDefaults defaults;
+    defaults.defaultEngine = 9;  // the first name in the sorted list
+    defaults.priority = 40;
+    SubmissionView view(-1, -1, m_manager, m_model, *m_session, *m_prompts, defaults);
+    QCOMPARE(view.properties().size(), 5);
+    QCOMPARE(view.properties().at(2)->propertyName(), QStringLiteral("Another"));
+    QCOMPARE(view.fieldByLabel(QStringLiteral("Job priority"))->value().toInt(), 40);
 }
 
 void SubmissionTest::submitSendsTheBuiltJob()
