@@ -1,18 +1,77 @@
 #include <ModalDialogDriver.h>
 #include <TestProfile.h>
 
+#include <admin/ConfigureUsers.h>
+#include <admin/accountsTransfer.h>
+#include <admin/adminSession.h>
 #include <admin/passwordEncoding.h>
 #include <admin/rightsMask.h>
 #include <admin/userRights.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
 #include <QListWidget>
 #include <QtTest>
 
 using RClientLib::RGroup;
 using RClientLib::RRepository;
 using RClientLib::RUser;
+
+// Records every request a view or transfer sends.
+class recordingSession : public adminSession
+{
+public:
+    using adminSession::adminSession;
+    bool sendRequest(int code, const QByteArray &payload = {}) override
+    {
+        sent << qMakePair(code, payload);
+        return true;
+    }
+    unsigned long long rights() const override { return heldRights; }
+    bool isOnline() const override { return true; }
+    QList<int> codes() const
+    {
+        QList<int> list;
+        for (const auto &frame : sent)
+            list << frame.first;
+        return list;
+    }
+    QList<QPair<int, QByteArray>> sent;
+    unsigned long long heldRights = 0;
+};
+
+static RUser makeUser(int id, const QByteArray &name, unsigned long long allowed = 0)
+{
+    RUser user;
+    user.setId(id);
+    user.setAccountName(name);
+    user.setAllowedRights(allowed);
+    return user;
+}
+
+static RGroup makeGroup(int id, const QByteArray &name)
+{
+    RGroup group;
+    group.setId(id);
+    group.setGroupName(name);
+    return group;
+}
+
+static QStringList sampleSettings()
+{
+    QStringList settings;
+    for (int i = 0; i < 24; ++i)
+        settings << QStringLiteral("s%1").arg(i);
+    settings[0] = QStringLiteral("1");
+    settings[1] = QStringLiteral("1");
+    settings[2] = QStringLiteral("0");
+    settings[9] = QStringLiteral("0");
+    settings[10] = QStringLiteral("15");
+    return settings;
+}
 
 class TestAccounts : public QObject
 {
@@ -219,6 +278,210 @@ private slots:
         dialog.saveGroup(&group);
         QCOMPARE(group.getAllowedInstances(), 0);
         QCOMPARE(group.getAllowedRights(), rights::AllRights);
+    }
+
+
+    // Download: every record is acknowledged, unreadable ones are dropped
+    // and counted at the end.
+    void accountsDownload()
+    {
+        recordingSession session;
+        accountsTransfer transfer(&session);
+        QSignalSpy finished(&transfer, &accountsTransfer::downloadFinished);
+        transfer.startDownload();
+        transfer.handleMessage(1075, accountsTransfer::settingsPayload(sampleSettings()));
+        transfer.handleMessage(1046, "2");
+        transfer.handleMessage(1047, makeUser(1, "admin", rights::AllRights).Marshall());
+        transfer.handleMessage(1047, "not a record");
+        transfer.handleMessage(1048, {});
+        transfer.handleMessage(1069, "1");
+        transfer.handleMessage(1070, makeGroup(3, "Artists").Marshall());
+        transfer.handleMessage(1071, {});
+        QCOMPARE(session.codes(), (QList<int>{913, 820, 821, 821, 821, 910, 911, 911}));
+        QCOMPARE(transfer.users().size(), 1);
+        QCOMPARE(transfer.users().at(0).getAccountName(), QByteArray("admin"));
+        QCOMPARE(transfer.groups().size(), 1);
+        QCOMPARE(transfer.directorySettings().size(), 25);   // trailing line break
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), 1);
+    }
+
+    void accountsUpload_data()
+    {
+        QTest::addColumn<int>("users");
+        QTest::addColumn<int>("groups");
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("two users, one group") << 2 << 1;
+    }
+
+    // Upload: the exact frame order, each record after an acknowledgement.
+    void accountsUpload()
+    {
+        QFETCH(int, users);
+        QFETCH(int, groups);
+        QList<RUser> userList;
+        QList<RGroup> groupList;
+        for (int i = 0; i < users; ++i)
+            userList << makeUser(i + 1, QByteArray("u") + QByteArray::number(i));
+        for (int i = 0; i < groups; ++i)
+            groupList << makeGroup(i + 1, QByteArray("@directory@g") + QByteArray::number(i));
+        recordingSession session;
+        accountsTransfer transfer(&session);
+        QSignalSpy progress(&transfer, &accountsTransfer::waitProgress);
+        transfer.startUpload(userList, groupList, sampleSettings());
+        transfer.handleMessage(1076, {});
+        for (int i = 0; i <= users; ++i)
+            transfer.handleMessage(821, {});
+        transfer.handleMessage(1072, {});
+        for (int i = 0; i <= groups; ++i)
+            transfer.handleMessage(911, {});
+
+        QList<QPair<int, QByteArray>> expected;
+        expected << qMakePair(914, accountsTransfer::settingsPayload(sampleSettings()));
+        QList<QByteArray> userNames, groupNames;
+        for (const RUser &u : userList)
+            userNames << u.getAccountName();
+        for (const RGroup &g : groupList)
+            groupNames << g.getGroupName();
+        expected << qMakePair(1046, userNames.join(',') + '\n' + groupNames.join(','));
+        for (const RUser &u : userList)
+            expected << qMakePair(1047, u.Marshall());
+        expected << qMakePair(1048, QByteArray()) << qMakePair(1069, QByteArray());
+        for (const RGroup &g : groupList)
+            expected << qMakePair(1070, g.Marshall());
+        expected << qMakePair(1071, QByteArray());
+        QCOMPARE(session.sent, expected);
+        if (users == 0)
+            QVERIFY(session.sent.at(1).second.startsWith('\n'));
+        QCOMPARE(progress.size(), 1 + users + groups);
+        QCOMPARE(session.sent.first().second.count('\n'), 24);
+    }
+
+    void directoryUpdateReplies_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QList<int>>("sent");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("done") << 1073 << QByteArray("1\nok") << QList<int>{820} << QString();
+        QTest::newRow("short") << 1073 << QByteArray("1") << QList<int>{} << QString();
+        QTest::newRow("failed") << 1073 << QByteArray("0\nno server") << QList<int>{}
+                                << QStringLiteral("LDAP objects update error: no server");
+        QTest::newRow("running") << 1074 << QByteArray() << QList<int>{}
+                                 << QStringLiteral("LDAP objects update already in progress, please wait for termination.");
+        QTest::newRow("rights") << 915 << QByteArray() << QList<int>{}
+                                << QStringLiteral("LDAP objects update error. You may miss the required privileges.");
+    }
+
+    void directoryUpdateReplies()
+    {
+        QFETCH(int, code);
+        QFETCH(QByteArray, payload);
+        QFETCH(QList<int>, sent);
+        QFETCH(QString, error);
+        recordingSession session;
+        accountsTransfer transfer(&session);
+        QSignalSpy errors(&transfer, &accountsTransfer::directoryUpdateError);
+        QVERIFY(transfer.handleMessage(code, payload));
+        QCOMPARE(session.codes(), sent);
+        QCOMPARE(errors.isEmpty(), error.isEmpty());
+        if (!error.isEmpty())
+            QCOMPARE(errors.at(0).at(0).toString(), error);
+    }
+
+    void editorSettings()
+    {
+        ConfigureUsers editor(nullptr);
+        const QStringList start = editor.getDirectorySettings();
+        QCOMPARE(start.size(), 24);
+        QCOMPARE(start.at(3), QStringLiteral("127.0.0.1"));
+        QCOMPARE(start.at(10), QStringLiteral("1320"));
+        editor.setDirectorySettings(sampleSettings().mid(0, 23));
+        QCOMPARE(editor.getDirectorySettings(), start);
+        editor.setDirectorySettings(sampleSettings() << QStringLiteral("extra"));
+        QCOMPARE(editor.getDirectorySettings(), sampleSettings());
+        editor.findChild<QLineEdit *>(QStringLiteral("updateResolution"))->setText(QStringLiteral("abc"));
+        editor.resetToDefaults();
+        const QStringList reset = editor.getDirectorySettings();
+        QCOMPARE(reset.at(10), QStringLiteral("0"));
+        QCOMPARE(reset.at(11), QStringLiteral("cn"));
+        QCOMPARE(reset.at(22), QStringLiteral("mail"));
+        QCOMPARE(reset.at(23), QStringLiteral("s23"));
+        QCOMPARE(reset.at(3), QStringLiteral("s3"));
+        // The bind password is masked on screen.
+        QCOMPARE(editor.findChild<QLineEdit *>(QStringLiteral("password"))->echoMode(), QLineEdit::Password);
+
+        recordingSession session;
+        ConfigureUsers sending(&session);
+        sending.setDirectorySettings(sampleSettings());
+        sending.updateNow();
+        QCOMPARE(session.sent.size(), 1);
+        QCOMPARE(session.sent.at(0).first, 912);
+        QCOMPARE(session.sent.at(0).second, accountsTransfer::settingsPayload(sampleSettings()));
+    }
+
+    void editorLists()
+    {
+        ConfigureUsers editor(nullptr);
+        editor.setUsers({makeUser(1, "admin", rights::AllRights), makeUser(4, "zed"),
+                         makeUser(7, QStringLiteral("@directory@Éric").toUtf8())});
+        editor.setGroups({makeGroup(2, "Administrators"), makeGroup(9, "@directory@staff")});
+        auto *users = editor.findChild<QListWidget *>(QStringLiteral("usersList"));
+        auto *directoryUsers = editor.findChild<QListWidget *>(QStringLiteral("LDAPusersList"));
+        QCOMPARE(users->count(), 2);
+        QCOMPARE(directoryUsers->item(0)->text(), QStringLiteral("Éric"));
+        QCOMPARE(editor.findChild<QListWidget *>(QStringLiteral("LDAPgroupsList"))->count(), 1);
+
+        auto *tabs = editor.findChild<QTabWidget *>();
+        tabs->setCurrentIndex(3);
+        directoryUsers->item(0)->setSelected(true);
+        QVERIFY(!editor.findChild<QPushButton *>(QStringLiteral("addUser"))->isEnabled());
+        QVERIFY(!editor.findChild<QPushButton *>(QStringLiteral("deleteUser"))->isEnabled());
+        QVERIFY(editor.findChild<QPushButton *>(QStringLiteral("userDetails"))->isEnabled());
+        tabs->setCurrentIndex(0);
+
+        // "New user" twice: the second is refused and offered again.
+        ModalDialogDriver driver;
+        driver.typeText(QStringLiteral("New user"));
+        editor.addUser();
+        QVERIFY(driver.waitUntilDone());
+        driver.typeText(QStringLiteral("New user")).pressButton(QStringLiteral("OK"))
+            .typeText(QStringLiteral("@directory@x")).pressButton(QStringLiteral("OK")).closeDialog();
+        editor.addUser();
+        QVERIFY(driver.waitUntilDone());
+        QVERIFY(driver.errors().isEmpty());
+        QList<RUser> result = editor.getUsers();
+        QCOMPARE(result.size(), 4);
+        QCOMPARE(result.last().getId(), 8);
+        QCOMPARE(result.last().getAllowedRights(), 0xBFF21D00009ULL);
+
+        // Deleting admin and zed: admin stays.
+        for (int i = 0; i < users->count(); ++i)
+            users->item(i)->setSelected(users->item(i)->text() != QLatin1String("New user"));
+        driver.pressButton(QStringLiteral("OK")).pressButton(QStringLiteral("Yes"));
+        editor.deleteUser();
+        QVERIFY(driver.waitUntilDone());
+        result = editor.getUsers();
+        QCOMPARE(result.size(), 3);
+        QCOMPARE(result.at(0).getAccountName(), QByteArray("admin"));
+
+        // Duplicating keeps every field but id, name and home folder.
+        users->clearSelection();
+        users->findItems(QStringLiteral("admin"), Qt::MatchExactly).first()->setSelected(true);
+        driver.typeText(QStringLiteral("admin_copy"));
+        editor.copyUser();
+        QVERIFY(driver.waitUntilDone());
+        result = editor.getUsers();
+        QCOMPARE(result.last().getAccountName(), QByteArray("admin_copy"));
+        QCOMPARE(result.last().getAllowedRights(), rights::AllRights);
+        QCOMPARE(result.last().getHomeFolderID(), -1);
+        QCOMPARE(result.last().getId(), 9);
+
+        driver.pressButton(QStringLiteral("Yes"));
+        editor.wipeImportedItems();
+        QVERIFY(driver.waitUntilDone());
+        QCOMPARE(directoryUsers->count(), 0);
+        QCOMPARE(editor.getGroups().size(), 1);
     }
 };
 
