@@ -124,7 +124,7 @@ ConfigureUsers::ConfigureUsers(adminSession *session, QWidget *parent)
         connect(list, &QListWidget::itemDoubleClicked, this, &ConfigureUsers::itemDetails);
     }
 
-    setWindowTitle(tr("Dispatcher accounts"));
+    form->setWindowTitle(tr("Dispatcher accounts"));
     setDialogName(QStringLiteral("configureUsers"));
     setDefaultSizeButtonVisible(true);
     resize(677, 568);

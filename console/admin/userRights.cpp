@@ -78,6 +78,7 @@ userRights::userRights(bool isUser, bool isDirectory, QWidget *parent)
     auto *permissionsLayout = new QVBoxLayout(m_permissionsBox);
     m_rights = new rightsTree(isUser ? 2 : 1, m_permissionsBox);
     m_rights->setObjectName(QStringLiteral("permissionsList"));
+    m_rights->setMinimumHeight(170);
     permissionsLayout->addWidget(m_rights);
     auto *grid = new QGridLayout;
     m_email = new QLineEdit(m_permissionsBox);
@@ -113,7 +114,7 @@ userRights::userRights(bool isUser, bool isDirectory, QWidget *parent)
     grid->addWidget(new QLabel(tr("Maximum allocable instances"), m_permissionsBox), 3, 0);
     grid->addWidget(m_maxInstances, 3, 1);
     permissionsLayout->addLayout(grid);
-    layout->addWidget(m_permissionsBox);
+    layout->addWidget(m_permissionsBox, 1);
 
     auto *pathsBox = new QGroupBox(tr("Substitution paths"), form);
     pathsBox->setObjectName(QStringLiteral("groupBox_2"));
@@ -131,9 +132,9 @@ userRights::userRights(bool isUser, bool isDirectory, QWidget *parent)
     layout->addWidget(buttons);
 
     if (isUser)
-        setWindowTitle(isDirectory ? tr("Configure LDAP user's details") : tr("Configure user's details"));
+        form->setWindowTitle(isDirectory ? tr("Configure LDAP user's details") : tr("Configure user's details"));
     else
-        setWindowTitle(isDirectory ? tr("Configure LDAP group's details") : tr("Configure group's details"));
+        form->setWindowTitle(isDirectory ? tr("Configure LDAP group's details") : tr("Configure group's details"));
     m_resetPassword->setEnabled(!isDirectory);
     m_password->setEnabled(!isDirectory);
     m_email->setEnabled(isUser && !isDirectory);
