@@ -5,6 +5,14 @@
 #include <admin/accountsTransfer.h>
 #include <admin/adminSession.h>
 #include <admin/passwordEncoding.h>
+#include <admin/poolsModel.h>
+#include <admin/selectPool.h>
+#include <admin/userSelector.h>
+#include <rclientlib/RPool.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
 #include <admin/rightsMask.h>
 #include <admin/userRights.h>
 
@@ -482,6 +490,85 @@ private slots:
         QVERIFY(driver.waitUntilDone());
         QCOMPARE(directoryUsers->count(), 0);
         QCOMPARE(editor.getGroups().size(), 1);
+    }
+
+    void ownerSelector_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("switchTo");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("directory") << "@directory@render1" << 1 << "render1" << -1 << "@directory@render1";
+        QTest::newRow("built-in to directory") << "render1" << 0 << "render1" << 1 << "@directory@render1";
+        QTest::newRow("empty directory") << "" << 0 << "" << 1 << "@directory@";
+        QTest::newRow("case-sensitive prefix") << "@Directory@x" << 0 << "@Directory@x" << -1 << "@Directory@x";
+    }
+
+    void ownerSelector()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, kind);
+        QFETCH(QString, shown);
+        QFETCH(int, switchTo);
+        QFETCH(QString, result);
+        userSelector selector;
+        selector.setUser(stored);
+        auto *context = selector.findChild<QComboBox *>(QStringLiteral("userContext"));
+        QCOMPARE(context->currentIndex(), kind);
+        QCOMPARE(selector.findChild<QLineEdit *>(QStringLiteral("username"))->text(), shown);
+        if (switchTo >= 0)
+            context->setCurrentIndex(switchTo);
+        QCOMPARE(selector.getUser(), result);
+    }
+
+    void poolsChooser_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("check b") << "c,a,,a" << "check" << "b" << "a,b,c";
+        QTest::newRow("uncheck absent") << "c,a" << "uncheck" << "z" << "a,c";
+        QTest::newRow("add hosts") << "poolX" << "add" << "farm" << "poolX,render1,render2";
+        QTest::newRow("subtract hosts") << "poolX,render1,render2" << "subtract" << "farm" << "poolX";
+        QTest::newRow("add empty pool") << "b,a" << "add" << "empty" << "a,b";
+        QTest::newRow("code-unit order") << "b,B,a" << "uncheck" << "none" << "B,a,b";
+        QTest::newRow("entire farm") << "a,b" << "entire" << "" << "";
+    }
+
+    void poolsChooser()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, operation);
+        QFETCH(QString, name);
+        QFETCH(QString, result);
+        poolsModel pools;
+        RClientLib::RPool farm, empty;
+        farm.setName("farm");
+        empty.setName("empty");
+        pools.addPool(farm);
+        pools.addPool(empty);
+        pools.addNode(QStringLiteral("farm"), QStringLiteral("render2"), QStringLiteral("10.0.0.2"));
+        pools.addNode(QStringLiteral("farm"), QStringLiteral("render1"), QStringLiteral("10.0.0.1"));
+        selectPool chooser(start, &pools, nullptr);
+        QAction action(name, nullptr);
+        action.setData(name);
+        action.setCheckable(true);
+        action.setChecked(operation == QLatin1String("check"));
+        if (operation == QLatin1String("check") || operation == QLatin1String("uncheck"))
+            chooser.poolMenuAction(&action);
+        else if (operation == QLatin1String("add"))
+            chooser.expandedPoolMenuAction(&action);
+        else if (operation == QLatin1String("subtract"))
+            chooser.expandedPoolSubtractMenuAction(&action);
+        else
+            chooser.poolFilterMenuEntireFarmAction();
+        QCOMPARE(chooser.findChild<QLineEdit *>(QStringLiteral("theLineEdit"))->text(), result);
+        QCOMPARE(chooser.selectedPools(), start);   // Cancel keeps the initial text
+        chooser.preparePoolMenu();
+        chooser.accept();
+        QCOMPARE(chooser.selectedPools(), result);
     }
 };
 
