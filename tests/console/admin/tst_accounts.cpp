@@ -6,6 +6,7 @@
 #include <admin/adminSession.h>
 #include <admin/passwordEncoding.h>
 #include <admin/poolsModel.h>
+#include <admin/poolsUpload.h>
 #include <admin/selectPool.h>
 #include <admin/userSelector.h>
 #include <rclientlib/RPool.h>
@@ -569,6 +570,37 @@ private slots:
         chooser.preparePoolMenu();
         chooser.accept();
         QCOMPARE(chooser.selectedPools(), result);
+    }
+
+    void poolsUploadFrames_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("none") << 0;
+        QTest::newRow("two") << 2;
+    }
+
+    void poolsUploadFrames()
+    {
+        QFETCH(int, count);
+        QList<RClientLib::RPool> pools;
+        for (int i = 0; i < count; ++i) {
+            RClientLib::RPool pool;
+            pool.setName(QByteArray("pool") + QByteArray::number(i));
+            pools << pool;
+        }
+        recordingSession session;
+        poolsUpload upload(&session);
+        QSignalSpy finished(&upload, &poolsUpload::finished);
+        upload.start(pools);
+        for (int i = 0; i <= count; ++i)
+            QVERIFY(upload.handleMessage(823, {}));
+        QVERIFY(!upload.handleMessage(823, {}));   // the upload is over
+        QList<QPair<int, QByteArray>> expected{qMakePair(1042, QByteArray())};
+        for (const auto &pool : pools)
+            expected << qMakePair(1043, pool.Marshall());
+        expected << qMakePair(1044, QByteArray());
+        QCOMPARE(session.sent, expected);
+        QCOMPARE(finished.size(), 1);
     }
 };
 
