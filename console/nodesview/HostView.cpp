@@ -137,6 +137,7 @@ HostView::HostView(instancesBaseModel *model, NodesSession *session, QWidget *pa
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSortingEnabled(true);
 
+    header()->setMinimumSectionSize(16);
     header()->setSectionsMovable(false);
     header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->setDefaultAlignment(Qt::AlignLeft);
@@ -483,11 +484,13 @@ void HostView::keyPressEvent(QKeyEvent *event)
     const bool actionKey = (key >= Qt::Key_B && key <= Qt::Key_W)
                            || (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Less
                            || key == Qt::Key_Greater;
+    // Navigation keeps working; the decision is set after the tree view's
+    // own handling, which would otherwise reset it.
+    QTreeView::keyPressEvent(event);
     if ((control && actionKey) || (!control && key == Qt::Key_Delete))
         event->accept();
     else
         event->ignore();
-    QTreeView::keyPressEvent(event);
 }
 
 void HostView::keyReleaseEvent(QKeyEvent *event)
