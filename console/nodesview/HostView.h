@@ -31,6 +31,8 @@ public:
     // Not owned; null restores the modal boxes.
     void setPrompts(NodePrompts *prompts) { m_prompts = prompts ? prompts : &m_defaultPrompts; }
 
+    NodePrompts *prompts() const { return m_prompts; }
+
     int viewMode() const { return m_viewMode; }
     void setViewMode(int mode);
     instancesProxyModel *instancesProxy() const { return m_instancesProxy; }

@@ -1,6 +1,7 @@
 #include "NodeRecords.h"
 
 #include <nodesview/HostView.h>
+#include <nodesview/HostViewHolder.h>
 #include <nodesview/NodesSession.h>
 #include <nodesview/hostUsageDelegates.h>
 
@@ -10,7 +11,10 @@
 #include <nodes/instancesBaseModel.h>
 #include <nodes/instancesProxyModel.h>
 
+#include <QAction>
 #include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QtTest>
 
@@ -112,6 +116,8 @@ private slots:
     void selectionCollector();
     void modesAndColumns();
     void usageBars();
+    void holderMasksModesAndCounters();
+    void holderFlowAndDenyView();
 };
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -329,6 +335,92 @@ void tst_nodesview::usageBars()
     };
     QCOMPARE(cpu->rowPercent(hostRow("10.0.0.1")), 60.0);
     QCOMPARE(cpu->rowPercent(hostRow("10.0.0.3")), -1.0); // no usage reported
+}
+
+static QAction *menuEntry(QWidget *holder, const QString &buttonText, const QString &entry,
+                          int index = 0)
+{
+    QList<QPushButton *> buttons;
+    for (QPushButton *button : holder->findChildren<QPushButton *>())
+        if (button->text() == buttonText)
+            buttons << button;
+    if (buttons.size() <= index)
+        return nullptr;
+    for (QAction *action : buttons.at(index)->menu()->actions())
+        if (action->text() == entry)
+            return action;
+    return nullptr;
+}
+
+void tst_nodesview::holderMasksModesAndCounters()
+{
+    instancesBaseModel model;
+    RecordingSession session;
+    HostViewHolder holder(&model, &session);
+    for (const NodeSpec &spec : {node(1, "10.0.0.1", 1), node(2, "10.0.0.1", 2), node(3, "10.0.0.2", 0x40000)})
+        model.addNodeRecord(nodeFields(spec));
+    holder.updateCounters();
+    QVERIFY(holder.countersText().startsWith(QStringLiteral("Shown: 3  Total: 3  Idle: 1")));
+    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), 0x1FF03F);
+
+    // Unticking "Offline" filters it out of both proxies and marks the button.
+    QAction *offline = menuEntry(&holder, "Not filtered", "Offline");
+    QVERIFY(offline);
+    offline->setChecked(false);
+    holder.statusFilterChanged(offline);
+    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), 0x1F703F & ~0x40000);
+    QCOMPARE(holder.view()->hostsProxy()->getStatusFilter(), 0x1F703F & ~0x40000);
+    QVERIFY(holder.countersText().startsWith(QStringLiteral("Shown: 2  Total: 3")));
+    QAction *reset = menuEntry(&holder, "Filtered", "Reset filter");
+    QVERIFY(reset);
+    holder.statusFilterChanged(reset);
+    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), 0x1FF03F);
+
+    QAction *linux = menuEntry(&holder, "Not filtered", "Linux", 1);
+    QVERIFY(linux);
+    linux->setChecked(false);
+    holder.platformFilterChanged(linux);
+    QCOMPARE(holder.view()->instancesProxy()->getPlatformFilter(), 5);
+
+    QMap<QString, QString> state;
+    holder.viewModeChanged(1);
+    holder.saveState(&state);
+    QCOMPARE(state.value("viewMode"), QStringLiteral("1"));
+    QCOMPARE(state.value("platformFilter"), QStringLiteral("5"));
+    holder.restoreState(nullptr);
+    QCOMPARE(holder.view()->viewMode(), 0);
+    QCOMPARE(holder.view()->instancesProxy()->getPlatformFilter(), 7);
+    holder.restoreState(&state);
+    QCOMPARE(holder.view()->viewMode(), 1);
+    QCOMPARE(holder.view()->hostsProxy()->getPlatformFilter(), 5);
+}
+
+void tst_nodesview::holderFlowAndDenyView()
+{
+    instancesBaseModel model;
+    RecordingSession session;
+    session.userRights = 0x80;
+    ScriptedPrompts prompts;
+    HostViewHolder holder(&model, &session);
+    holder.view()->setPrompts(&prompts);
+    holder.show();
+    QVERIFY(holder.view()->isHidden());
+    emit session.rightsChanged(0x100000000ULL);
+    QVERIFY(!holder.view()->isHidden());
+
+    QSignalSpy requested(&holder, &HostViewHolder::hostsNetFilterRequested);
+    holder.netFilterChanged(menuEntry(&holder, "Enabled", "Disabled"));
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(requested.last().first().toBool(), false);
+    QVERIFY(!holder.view()->isEnabled());
+
+    prompts.answer = false;
+    holder.netFilterChanged(menuEntry(&holder, "Disabled", "Enabled"));
+    QCOMPARE(requested.count(), 1);
+    prompts.answer = true;
+    holder.netFilterChanged(menuEntry(&holder, "Disabled", "Enabled"));
+    QCOMPARE(requested.last().first().toBool(), true);
+    QVERIFY(holder.view()->isEnabled());
 }
 
 QTEST_MAIN(tst_nodesview)
