@@ -144,6 +144,7 @@ HostView::HostView(instancesBaseModel *model, NodesSession *session, QWidget *pa
 
     applyColumnDelegates();
     applyColumnSizes();
+    createActions();
 }
 
 HostView::~HostView()

@@ -4,6 +4,7 @@
 
 #include <layouts/HeaderColumn.h>
 
+#include <QHash>
 #include <QList>
 #include <QTreeView>
 
@@ -11,6 +12,9 @@ class host;
 class instance;
 class instancesBaseModel;
 class instancesProxyModel;
+class QAction;
+class QMenu;
+class QSignalMapper;
 
 // Which selected instances a node action takes.
 enum class SelectionFilter {
@@ -46,6 +50,11 @@ public:
     // Node records carry the name of the job they render, not its id.
     void selectJobInstances(const QByteArray &jobName);
 
+    QMenu *contextMenu() const { return m_contextMenu; }
+    QAction *actionOfKey(const QString &key) const { return m_actions.value(key); }
+    // Enabled states from the selection and rights; false with nothing selected.
+    bool prepareContextMenu();
+
     void applyColumnDelegates();
     void applyColumnSizes();
 
@@ -58,6 +67,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     struct RowTarget {
@@ -73,6 +83,8 @@ private:
     void systemEvent(int event, SelectionFilter filter, const QString &question);
     void purge(QObject *action, int code);
     void remoteControl(const RowTarget &target);
+    void createActions();
+    QAction *keyAction(QMenu *menu, const QString &text, const QString &key);
 
     instancesBaseModel *m_model;
     NodesSession *m_session;
@@ -85,4 +97,7 @@ private:
     instancesProxyModel *m_hostsProxy;
     QList<QAbstractItemDelegate *> m_delegates; // cpu, ram, progress, disks, affinity
     int m_viewMode = 0;
+    QMenu *m_contextMenu = nullptr;
+    QSignalMapper *m_keyMapper = nullptr;
+    QHash<QString, QAction *> m_actions;
 };

@@ -116,6 +116,7 @@ private slots:
     void selectionCollector();
     void modesAndColumns();
     void usageBars();
+    void menuEntriesMapToKeys();
     void holderMasksModesAndCounters();
     void holderFlowAndDenyView();
 };
@@ -335,6 +336,29 @@ void tst_nodesview::usageBars()
     };
     QCOMPARE(cpu->rowPercent(hostRow("10.0.0.1")), 60.0);
     QCOMPARE(cpu->rowPercent(hostRow("10.0.0.3")), -1.0); // no usage reported
+}
+
+void tst_nodesview::menuEntriesMapToKeys()
+{
+    ViewFixture f;
+    f.view.clearSelection();
+    QVERIFY(!f.view.prepareContextMenu());
+
+    f.select({15});
+    f.session.userRights = 0x80;
+    QVERIFY(f.view.prepareContextMenu());
+    QAction *pause = f.view.actionOfKey("hostPause");
+    QCOMPARE(pause->text(), QStringLiteral("Pause\tCTRL+P"));
+    QVERIFY(pause->isEnabled());
+    QVERIFY(!f.view.actionOfKey("hostResume")->isEnabled());     // nothing to resume
+    QVERIFY(!f.view.actionOfKey("hostKillAndGo")->isEnabled());  // no right
+    QVERIFY(!f.view.actionOfKey("hostRemoveInstance")->isEnabled());
+    pause->trigger();
+    QCOMPARE(f.session.frames, (QList<QByteArray>{"855:15\n"}));
+
+    f.session.online = false;
+    f.view.prepareContextMenu();
+    QVERIFY(!pause->isEnabled());
 }
 
 static QAction *menuEntry(QWidget *holder, const QString &buttonText, const QString &entry,
