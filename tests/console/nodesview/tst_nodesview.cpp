@@ -4,6 +4,7 @@
 #include <nodesview/HostViewHolder.h>
 #include <nodesview/NodesSession.h>
 #include <nodesview/hostUsageDelegates.h>
+#include <nodesview/registerHostsDialog.h>
 
 #include <nodes/host.h>
 #include <nodes/hostsBaseModel.h>
@@ -12,6 +13,8 @@
 #include <nodes/instancesProxyModel.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
@@ -119,6 +122,8 @@ private slots:
     void menuEntriesMapToKeys();
     void holderMasksModesAndCounters();
     void holderFlowAndDenyView();
+    void registration_data();
+    void registration();
 };
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -445,6 +450,57 @@ void tst_nodesview::holderFlowAndDenyView()
     holder.netFilterChanged(menuEntry(&holder, "Disabled", "Enabled"));
     QCOMPARE(requested.last().first().toBool(), true);
     QVERIFY(holder.view()->isEnabled());
+}
+
+void tst_nodesview::registration_data()
+{
+    QTest::addColumn<bool>("sequence");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("single") << false << "10.0.0.7" << "" << 1 << "";
+    QTest::newRow("single not an address") << false << "host\nname" << "" << 0
+                                           << "Invalid Ip address specified!";
+    QTest::newRow("range of 255") << true << "10.0.0.1" << "10.0.0.255" << 255 << "";
+    QTest::newRow("range of 256") << true << "10.0.0.0" << "10.0.0.255" << 0
+                                  << "You cannot register more than 255 nodes in a single operation!";
+    QTest::newRow("reversed") << true << "10.0.0.9" << "10.0.0.1" << 0
+                              << "Invalid starting and ending Ip addresses specified!";
+    QTest::newRow("across octets") << true << "10.0.0.250" << "10.0.1.3" << 10 << "";
+}
+
+void tst_nodesview::registration()
+{
+    QFETCH(bool, sequence);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, frames);
+    QFETCH(QString, error);
+
+    RecordingSession session;
+    ScriptedPrompts prompts;
+    registerHostsDialog dialog;
+    dialog.setPrompts(&prompts);
+    if (sequence) {
+        dialog.ipSequence->click();
+        dialog.fromIp->setText(from);
+        dialog.toIp->setText(to);
+    } else {
+        dialog.ipAddress->setText(from);
+    }
+    QMetaObject::invokeMethod(&dialog, "preAccept");
+    QCOMPARE(prompts.errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(dialog.result() == QDialog::Accepted, error.isEmpty());
+    if (dialog.result() == QDialog::Accepted)
+        registerHostsDialog::sendRegistrations(&session, dialog.getHosts());
+    QCOMPARE(session.frames.size(), frames);
+    if (frames) {
+        QCOMPARE(session.frames.first(),
+                 QByteArray("876:") + from.toUtf8() + '\n' + from.toUtf8() + "\n1\n");
+        if (sequence)
+            QVERIFY(session.frames.last().startsWith("876:" + to.toUtf8() + '\n'));
+    }
 }
 
 QTEST_MAIN(tst_nodesview)
