@@ -3,6 +3,7 @@
 #include "hostUsageDelegates.h"
 
 #include <nodes/host.h>
+#include <nodes/instanceAlarms.h>
 #include <nodes/hostsBaseModel.h>
 #include <nodes/instance.h>
 #include <nodes/instancesBaseModel.h>
@@ -421,6 +422,26 @@ void HostView::hostsActions(const QString &key)
                 node->openRealtimeLogView();
     } else if (key == QLatin1String("hostRemoteControl")) {
         remoteControl(targetOf(rows.first()));
+    } else if (key == QLatin1String("hostAcceptCpuAlarm") || key == QLatin1String("hostAcceptRamAlarm")
+               || key == QLatin1String("hostAcceptDisksAlarm")) {
+        // Only an instance row: a host row stands for no single alarm.
+        instance *node = instancesBaseModel::instanceAt(rows.first());
+        if (!node)
+            return;
+        instanceAlarmState state = node->getAlarmState();
+        instanceAlarms::Kind kind = instanceAlarms::Disk;
+        if (key == QLatin1String("hostAcceptCpuAlarm")) {
+            state.setCpuAccepted(true);
+            kind = instanceAlarms::Cpu;
+        } else if (key == QLatin1String("hostAcceptRamAlarm")) {
+            state.setRamAccepted(true);
+            kind = instanceAlarms::Ram;
+        } else {
+            state.setDiskAccepted(true);
+        }
+        node->setAlarmState(state);
+        if (m_model->alarms())
+            m_model->alarms()->addAccepted(kind, node->getNodeId());
     }
 }
 

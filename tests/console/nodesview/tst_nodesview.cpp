@@ -9,6 +9,7 @@
 #include <nodes/host.h>
 #include <nodes/hostsBaseModel.h>
 #include <nodes/instance.h>
+#include <nodes/instanceAlarms.h>
 #include <nodes/instancesBaseModel.h>
 #include <nodes/instancesProxyModel.h>
 
@@ -364,6 +365,13 @@ void tst_nodesview::menuEntriesMapToKeys()
     f.session.online = false;
     f.view.prepareContextMenu();
     QVERIFY(!pause->isEnabled());
+
+    // Accepting an alarm is local: the instance and the accepted set.
+    f.session.online = true;
+    f.view.actionOfKey("hostAcceptRamAlarm")->trigger();
+    QVERIFY(f.model.getInstance(15)->getAlarmState().getRamAccepted());
+    QVERIFY(f.model.alarms()->isAccepted(instanceAlarms::Ram, 15));
+    QCOMPARE(f.session.frames.size(), 1);
 }
 
 static QAction *menuEntry(QWidget *holder, const QString &buttonText, const QString &entry,
