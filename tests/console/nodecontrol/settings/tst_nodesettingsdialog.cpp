@@ -226,6 +226,8 @@ private:
     std::unique_ptr<QuietContext> m_context;
 };
 
-ROVANE_TEST_MAIN_MULTI(runTestClass<NodeSettingsDialogTest>)
+int runNodeSettingsEditorsTests(int argc, char **argv);
+
+ROVANE_TEST_MAIN_MULTI(runTestClass<NodeSettingsDialogTest>, runNodeSettingsEditorsTests)
 
 #include "tst_nodesettingsdialog.moc"
