@@ -1,4 +1,5 @@
 #include "clientPreferencesDialog.h"
+#include "nodeSettingsEditors.h"
 
 #include <widgets/QSkinnedMessageBox.h>
 #include <widgets/RovaneTexts.h>
@@ -32,6 +33,9 @@ using Field = nodeSettingsRecord::Field;
 using RClientLib::RTimeRule;
 
 namespace {
+
+enum ListKind { AvailabilityList, WakeupList, ShutdownList, OverrideList, DriveList };
+const Field kRuleFields[3] = {Field::availabilityRules, Field::wakeupRules, Field::shutdownRules};
 
 QString ruleDate(const RTimeRule &rule, long long seconds)
 {
@@ -193,6 +197,7 @@ QWidget *clientPreferencesDialog::buildPage(int index)
         m_overridesTree = listTree({"Instance number", "Priority", "Process Priority", "Affinity mask"});
         m_overridesTree->setObjectName(QStringLiteral("instancesPriorityOverrides"));
         f->addRow(m_overridesTree);
+        f->addRow(listButtons(m_overridesTree, OverrideList, false));
         QFormLayout *g = group(tr("General behaviours"));
         g->addRow(tr("Processes start timeout:"), lineEdit(Field::procTimeout, 1, any, 50));
         g->addRow(tr("Default child process priority:"),
@@ -301,6 +306,7 @@ QWidget *clientPreferencesDialog::buildPage(int index)
         m_drivesTree->setObjectName(QStringLiteral("mappedDrivesList"));
         m_drivesTree->setMaximumHeight(100);
         d->addRow(m_drivesTree);
+        d->addRow(listButtons(m_drivesTree, DriveList, false));
         column->addWidget(drives);
         break;
     }
@@ -328,6 +334,7 @@ QWidget *clientPreferencesDialog::buildPage(int index)
         m_availabilityTree = listTree({"Type", "From", "To", "Start time", "End time", "Action"});
         m_availabilityTree->setObjectName(QStringLiteral("rulesTree"));
         t->addRow(m_availabilityTree);
+        t->addRow(listButtons(m_availabilityTree, AvailabilityList, true));
         break;
     }
     case 6: {
@@ -352,6 +359,7 @@ QWidget *clientPreferencesDialog::buildPage(int index)
         m_shutdownTree = listTree({"Type", "From", "To", "Start time", "End time", "Action"});
         m_shutdownTree->setObjectName(QStringLiteral("scheduledShutdown"));
         t->addRow(m_shutdownTree);
+        t->addRow(listButtons(m_shutdownTree, ShutdownList, true));
         break;
     }
     default: {
@@ -364,6 +372,7 @@ QWidget *clientPreferencesDialog::buildPage(int index)
         m_wakeupTree = listTree({"Type", "From", "To", "Start time", "End time", "Action"});
         m_wakeupTree->setObjectName(QStringLiteral("scheduledWakeup"));
         t->addRow(m_wakeupTree);
+        t->addRow(listButtons(m_wakeupTree, WakeupList, true));
         break;
     }
     }
@@ -429,6 +438,10 @@ bool clientPreferencesDialog::setPreferences(const QByteArray &bytes)
     }
     m_repositoryIds = record.value(Field::repositoryIds);
     m_templateVariables = record.templateVariables();
+    for (int i = 0; i < 3; ++i)
+        m_rules[i] = record.timeRules(kRuleFields[i]);
+    m_overrides = record.priorityOverrides();
+    m_maps = record.driveMaps();
     fillLists();
     fillRepositories();
     fillTemplates();
@@ -441,22 +454,20 @@ void clientPreferencesDialog::fillLists()
     m_drivesTree->clear();
     const QStringList connection = {tr("On service startup"), tr("On job startup")};
     const QStringList disconnection = {tr("On service shutdown"), tr("On job completation"), tr("Never")};
-    for (const auto &map : m_record.driveMaps())
+    for (const auto &map : qAsConst(m_maps))
         new QTreeWidgetItem(m_drivesTree, QStringList
                             {QString::fromUtf8(map.getDrive()), QString::fromUtf8(map.getPath()),
                              connection.value(map.getConnectionPolicy()),
                              disconnection.value(map.getDisconnectionPolicy())});
-    const QPair<QTreeWidget *, Field> ruleLists[] = {{m_availabilityTree, Field::availabilityRules},
-                                                     {m_wakeupTree, Field::wakeupRules},
-                                                     {m_shutdownTree, Field::shutdownRules}};
-    for (const auto &list : ruleLists) {
-        list.first->clear();
-        for (const auto &rule : m_record.timeRules(list.second))
-            new QTreeWidgetItem(list.first, ruleColumns(rule));
+    QTreeWidget *ruleTrees[3] = {m_availabilityTree, m_wakeupTree, m_shutdownTree};
+    for (int i = 0; i < 3; ++i) {
+        ruleTrees[i]->clear();
+        for (const auto &rule : qAsConst(m_rules[i]))
+            new QTreeWidgetItem(ruleTrees[i], ruleColumns(rule));
     }
     m_overridesTree->clear();
     const QStringList priorities = {tr("Idle"), tr("Normal"), tr("High"), tr("Realtime")};
-    for (const auto &o : m_record.priorityOverrides())
+    for (const auto &o : qAsConst(m_overrides))
         new QTreeWidgetItem(m_overridesTree, QStringList
                             {QString::number(o.getInstanceId()), QString::number(o.getInstancePriority()),
                              priorities.value(o.getInstanceProcessPriority() - 1),
@@ -542,6 +553,10 @@ QByteArray clientPreferencesDialog::getPreferences()
         else if (auto *combo = qobject_cast<QComboBox *>(it.value()))
             m_record.setIndex(field, combo->currentIndex());
     }
+    for (int i = 0; i < 3; ++i)
+        m_record.setTimeRules(kRuleFields[i], m_rules[i]);
+    m_record.setPriorityOverrides(m_overrides);
+    m_record.setDriveMaps(m_maps);
     // Checked repositories in row order, then the ids this console does not
     // list, untouched.
     QStringList ids;
@@ -567,5 +582,119 @@ QString clientPreferencesDialog::getRulesSummary()
     for (Field f : {Field::wakeupAtFullLoad, Field::wakeupWhenRequiredByPool,
                     Field::wakeupMatchAvailability, Field::timeRulesAvailableByDefault})
         m_record.setFlag(f, static_cast<QCheckBox *>(control(f))->isChecked());
+    m_record.setTimeRules(Field::availabilityRules, m_rules[AvailabilityList]);
+    m_record.setTimeRules(Field::wakeupRules, m_rules[WakeupList]);
     return QString::fromUtf8(m_record.rulesSummary());
+}
+
+QWidget *clientPreferencesDialog::listButtons(QTreeWidget *tree, int list, bool movable)
+{
+    auto *holder = new QWidget;
+    auto *line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    const auto button = [&](const QString &text, bool needsRow, auto action) {
+        auto *b = new QPushButton(text, holder);
+        b->setAutoDefault(false);
+        line->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, tree, action] {
+            action(tree->currentItem() ? tree->indexOfTopLevelItem(tree->currentItem()) : -1);
+        });
+        if (needsRow) {
+            b->setEnabled(false);
+            connect(tree, &QTreeWidget::itemSelectionChanged, b,
+                    [b, tree] { b->setEnabled(!tree->selectedItems().isEmpty()); });
+        }
+    };
+    const bool drives = list == DriveList;
+    button(drives ? tr("Add new") : movable ? tr("Add rule") : tr("Add"), false,
+           [this, list](int) { addEntry(list); });
+    button(drives ? tr("Delete selected") : tr("Remove"), true,
+           [this, list](int row) { removeEntry(list, row); });
+    button(drives ? tr("Edit selected") : movable ? tr("Edit") : tr("Modify"), true,
+           [this, list](int row) { editEntry(list, row); });
+    if (movable) {
+        button(tr("Move up"), true, [this, list](int row) { moveEntry(list, row, -1); });
+        button(tr("Move down"), true, [this, list](int row) { moveEntry(list, row, 1); });
+    }
+    line->addStretch();
+    return holder;
+}
+
+void clientPreferencesDialog::addEntry(int list)
+{
+    if (list == DriveList) {
+        QStringList used;
+        for (const auto &map : qAsConst(m_maps))
+            used << QString::fromUtf8(map.getDrive()).toUpper();
+        AddNetworkDrive editor(used, this);
+        if (editor.exec() == QDialog::Accepted)
+            m_maps.append(editor.map());
+    } else if (list == OverrideList) {
+        RClientLib::RPriorityOverride added;
+        editPriorityOverride editor(this);
+        editor.setOverride(&added);
+        if (editor.exec() == QDialog::Accepted)
+            m_overrides.append(added);
+    } else {
+        RTimeRule added;
+        editTimeRule editor(this);
+        editor.setRule(&added);
+        if (editor.exec() == QDialog::Accepted)
+            m_rules[list].append(added);
+    }
+    fillLists();
+}
+
+void clientPreferencesDialog::editEntry(int list, int row)
+{
+    if (row < 0)
+        return;
+    if (list == DriveList && row < m_maps.size()) {
+        QStringList used;
+        for (int i = 0; i < m_maps.size(); ++i)
+            if (i != row)
+                used << QString::fromUtf8(m_maps.at(i).getDrive()).toUpper();
+        AddNetworkDrive editor(used, this);
+        editor.setMap(m_maps.at(row));
+        if (editor.exec() == QDialog::Accepted)
+            m_maps[row] = editor.map();
+    } else if (list == OverrideList && row < m_overrides.size()) {
+        editPriorityOverride editor(this);
+        editor.setOverride(&m_overrides[row]);
+        editor.exec();
+    } else if (list < OverrideList && row < m_rules[list].size()) {
+        editTimeRule editor(this);
+        editor.setRule(&m_rules[list][row]);
+        editor.exec();
+    }
+    fillLists();
+}
+
+void clientPreferencesDialog::removeEntry(int list, int row)
+{
+    if (row < 0)
+        return;
+    if (QSkinnedMessageBox::question(this, RovaneTexts::title(),
+                                     tr("Are you sure you want to remove the selected item ?"),
+                                     QMessageBox::Yes | QMessageBox::Cancel)
+        != QMessageBox::Yes)
+        return;
+    if (list == DriveList && row < m_maps.size())
+        m_maps.removeAt(row);
+    else if (list == OverrideList && row < m_overrides.size())
+        m_overrides.removeAt(row);
+    else if (list < OverrideList && row < m_rules[list].size())
+        m_rules[list].removeAt(row);
+    fillLists();
+}
+
+void clientPreferencesDialog::moveEntry(int list, int row, int by)
+{
+    QVector<RTimeRule> &rules = m_rules[list];
+    if (row < 0 || row + by < 0 || row + by >= rules.size())
+        return;
+    rules.move(row, row + by);
+    fillLists();
+    QTreeWidget *trees[3] = {m_availabilityTree, m_wakeupTree, m_shutdownTree};
+    trees[list]->setCurrentItem(trees[list]->topLevelItem(row + by));
 }

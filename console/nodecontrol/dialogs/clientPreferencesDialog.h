@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class QCheckBox;
 class QComboBox;
@@ -74,6 +75,13 @@ private:
     QComboBox *comboBox(nodeSettingsRecord::Field field, const QStringList &items);
     QTreeWidget *listTree(const QStringList &columns);
     void fillLists();
+    // Add, edit and remove (and move, for rules) buttons under a list; the
+    // edits go through the editors of one entry.
+    QWidget *listButtons(QTreeWidget *tree, int list, bool movable);
+    void addEntry(int list);
+    void editEntry(int list, int row);
+    void removeEntry(int list, int row);
+    void moveEntry(int list, int row, int by);
     void fillRepositories();
     void fillTemplates();
     void collectTemplateVariables();
@@ -86,6 +94,11 @@ private:
     QString m_repositoryIds;
     QList<nodeSettingsRecord::TemplateVariable> m_templateVariables;
     QHash<int, QWidget *> m_controls;
+    // The lists the pages show, in row order: availability, wakeup and
+    // shutdown rules, priority overrides, drive maps.
+    QVector<RClientLib::RTimeRule> m_rules[3];
+    QVector<RClientLib::RPriorityOverride> m_overrides;
+    QList<RClientLib::RDriveMap> m_maps;
     QList<QPair<QCheckBox *, QList<QWidget *>>> m_dependents;
 
     QListWidget *m_pageList = nullptr;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -220,6 +221,31 @@ private slots:
         penguin.pageList()->setCurrentRow(5);
         QCOMPARE(penguin.findChild<QStackedWidget *>()->currentWidget()->objectName(),
                  QStringLiteral("Time_rules"));
+    }
+
+    // Moving a rule down changes the written order; the summary follows.
+    void movedRulesAreWrittenInRowOrder()
+    {
+        SimFarmhandOptions options;
+        options.seed = 3;
+        SimNode node;
+        node.generate(options);
+        clientPreferencesDialog dialog(2, {}, {});
+        QVERIFY(dialog.setPreferences(node.settingsForConsole()));
+        auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("rulesTree"));
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QPushButton *down = nullptr;
+        for (auto *button : tree->parentWidget()->findChildren<QPushButton *>())
+            if (button->text() == QLatin1String("Move down"))
+                down = button;
+        QVERIFY(down && down->isEnabled());
+        down->click();
+        nodeSettingsRecord written;
+        QVERIFY(written.Unmarshall(dialog.getPreferences()));
+        QVector<RClientLib::RTimeRule> rules = node.settings().timeRules(Field::availabilityRules);
+        std::reverse(rules.begin(), rules.end());
+        QCOMPARE(written.timeRules(Field::availabilityRules), rules);
+        QCOMPARE(dialog.getRulesSummary().toUtf8(), written.rulesSummary());
     }
 
 private:
