@@ -253,7 +253,9 @@ private:
 };
 
 int runNodeSettingsEditorsTests(int argc, char **argv);
+int runNodeSettingsActionsTests(int argc, char **argv);
 
-ROVANE_TEST_MAIN_MULTI(runTestClass<NodeSettingsDialogTest>, runNodeSettingsEditorsTests)
+ROVANE_TEST_MAIN_MULTI(runTestClass<NodeSettingsDialogTest>, runNodeSettingsEditorsTests,
+                       runNodeSettingsActionsTests)
 
 #include "tst_nodesettingsdialog.moc"
