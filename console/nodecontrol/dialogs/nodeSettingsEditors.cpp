@@ -36,6 +36,53 @@ QDateTime ruleInstant(long long seconds)
 
 } // namespace
 
+affinityCalculatorDlg::affinityCalculatorDlg(QWidget *parent)
+    : QSkinnedDialog(parent, Qt::WindowFlags(), true)
+{
+    innerDialog->setObjectName(QStringLiteral("affinityCalculatorDlg"));
+    setWindowTitle(tr("Affinity mask calculator"));
+    setWindowModality(Qt::ApplicationModal);
+    auto *grid = new QGridLayout(innerDialog);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    for (int n = 1; n <= 64; ++n) {
+        auto *cpu = new QPushButton(tr("CPU %1").arg(n), innerDialog);
+        cpu->setObjectName(QStringLiteral("cpu%1").arg(n));
+        cpu->setCheckable(true);
+        cpu->setChecked(true);
+        cpu->setAutoDefault(false);
+        grid->addWidget(cpu, (n - 1) / 8, (n - 1) % 8);
+    }
+    auto *ok = new QPushButton(tr("OK"), innerDialog);
+    ok->setObjectName(QStringLiteral("OK"));
+    auto *cancel = new QPushButton(tr("Cancel"), innerDialog);
+    cancel->setObjectName(QStringLiteral("Cancel"));
+    grid->addWidget(ok, 8, 6);
+    grid->addWidget(cancel, 8, 7);
+    connect(ok, &QPushButton::clicked, this, &affinityCalculatorDlg::preAccept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    applySkin();
+}
+
+void affinityCalculatorDlg::setMask(quint64 mask)
+{
+    m_mask = mask;
+    for (int n = 1; n <= 64; ++n)
+        if (auto *cpu = innerDialog->findChild<QPushButton *>(QStringLiteral("cpu%1").arg(n)))
+            cpu->setChecked(mask & (quint64(1) << (n - 1)));
+}
+
+void affinityCalculatorDlg::preAccept()
+{
+    quint64 mask = 0;
+    for (int n = 1; n <= 64; ++n) {
+        auto *cpu = innerDialog->findChild<QPushButton *>(QStringLiteral("cpu%1").arg(n));
+        if (cpu && cpu->isChecked())
+            mask |= quint64(1) << (n - 1);
+    }
+    m_mask = mask;
+    accept();
+}
+
 editPriorityOverride::editPriorityOverride(QWidget *parent)
     : QDialog(parent)
 {
@@ -60,6 +107,11 @@ editPriorityOverride::editPriorityOverride(QWidget *parent)
     grid->addWidget(m_procPriority, 2, 2, 1, 2);
     grid->addWidget(new QLabel(tr("Instance affinity mask:")), 3, 0);
     grid->addWidget(m_affinityMask, 3, 2);
+    auto *calculate = new QPushButton(tr("Calculate"), this);
+    calculate->setObjectName(QStringLiteral("calculateAffinityMask"));
+    calculate->setAutoDefault(false);
+    grid->addWidget(calculate, 3, 3);
+    connect(calculate, &QPushButton::clicked, this, &editPriorityOverride::calculateAffinity);
     grid->addWidget(okCancel(this, this), 4, 1, 1, 3);
 }
 
@@ -73,6 +125,20 @@ void editPriorityOverride::setOverride(RPriorityOverride *priorityOverride)
     const int process = m_override->getInstanceProcessPriority();
     m_procPriority->setCurrentIndex(process >= 1 && process <= 4 ? process - 1 : 1);
     m_affinityMask->setText(QStringLiteral("0x") + QString::number(m_override->getAffinityMask(), 16));
+}
+
+// Opens on the stored mask, not the typed text; an accepted mask is stored
+// at once, whatever becomes of the editor.
+void editPriorityOverride::calculateAffinity()
+{
+    if (!m_override)
+        return;
+    affinityCalculatorDlg calculator;
+    calculator.setMask(m_override->getAffinityMask());
+    if (calculator.exec() != QDialog::Accepted)
+        return;
+    m_override->setAffinityMask(calculator.getMask());
+    m_affinityMask->setText(QStringLiteral("0x") + QString::number(calculator.getMask(), 16));
 }
 
 void editPriorityOverride::accept()

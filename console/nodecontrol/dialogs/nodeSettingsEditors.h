@@ -17,6 +17,23 @@ class QTimeEdit;
 // Editors of one list entry of the node settings: each gets a borrowed
 // object before exec() and writes into it only when accepted.
 
+// One checkable button per processor, 1 to 64; bit n-1 of the mask is
+// processor n.
+class affinityCalculatorDlg : public QSkinnedDialog
+{
+    Q_OBJECT
+public:
+    explicit affinityCalculatorDlg(QWidget *parent = nullptr);
+    void setMask(quint64 mask);
+    quint64 getMask() const { return m_mask; }
+
+private slots:
+    void preAccept();
+
+private:
+    quint64 m_mask = 0;
+};
+
 class editPriorityOverride : public QDialog
 {
     Q_OBJECT
@@ -24,6 +41,9 @@ public:
     explicit editPriorityOverride(QWidget *parent = nullptr);
     void setOverride(RClientLib::RPriorityOverride *priorityOverride);
     void accept() override;
+
+private slots:
+    void calculateAffinity();
 
 private:
     RClientLib::RPriorityOverride *m_override = nullptr;

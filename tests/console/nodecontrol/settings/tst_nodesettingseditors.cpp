@@ -1,6 +1,7 @@
 #include <dialogs/nodeSettingsEditors.h>
 
 #include <QDateTime>
+#include <QPushButton>
 #include <QtTest>
 
 using RClientLib::RDriveMap;
@@ -53,6 +54,32 @@ private slots:
         QCOMPARE(value.getInstancePriority(), priority);
         QCOMPARE(value.getInstanceProcessPriority(), expectedProcess);
         QCOMPARE(qulonglong(value.getAffinityMask()), mask);
+    }
+
+    void affinityMaskRoundTrips_data()
+    {
+        QTest::addColumn<qulonglong>("mask");
+        QTest::addColumn<QStringList>("toggled");
+        QTest::addColumn<qulonglong>("expected");
+        QTest::newRow("none") << qulonglong(0) << QStringList() << qulonglong(0);
+        QTest::newRow("all, processor 64 the top bit") << ~qulonglong(0) << QStringList() << ~qulonglong(0);
+        QTest::newRow("1 and 3") << qulonglong(5) << QStringList() << qulonglong(5);
+        QTest::newRow("toggle 2 and 64") << qulonglong(5) << QStringList{"cpu2", "cpu64"}
+                                         << (qulonglong(7) | (qulonglong(1) << 63));
+    }
+    void affinityMaskRoundTrips()
+    {
+        QFETCH(qulonglong, mask);
+        QFETCH(QStringList, toggled);
+        QFETCH(qulonglong, expected);
+        affinityCalculatorDlg calculator;
+        calculator.setMask(mask);
+        for (const QString &name : toggled)
+            calculator.findChild<QPushButton *>(name)->click();
+        QCOMPARE(qulonglong(calculator.getMask()), mask);
+        calculator.findChild<QPushButton *>(QStringLiteral("OK"))->click();
+        QCOMPARE(calculator.result(), int(QDialog::Accepted));
+        QCOMPARE(qulonglong(calculator.getMask()), expected);
     }
 
     void timeRuleRoundTrips_data()
