@@ -233,6 +233,8 @@ private slots:
         clientPreferencesDialog dialog(2, {}, {});
         QVERIFY(dialog.setPreferences(node.settingsForConsole()));
         auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("rulesTree"));
+        for (auto *button : tree->parentWidget()->findChildren<QPushButton *>())
+            QCOMPARE(button->isEnabled(), button->text() == QLatin1String("Add rule"));
         tree->setCurrentItem(tree->topLevelItem(0));
         QPushButton *down = nullptr;
         for (auto *button : tree->parentWidget()->findChildren<QPushButton *>())
