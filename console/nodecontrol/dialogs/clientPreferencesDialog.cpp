@@ -284,7 +284,7 @@ QWidget *clientPreferencesDialog::buildPage(int index)
         m_templatesTree = new QTreeWidget(holder);
         m_templatesTree->setHeaderLabels({tr("Variable"), tr("Value")});
         box->addWidget(m_templatesTree);
-        column->addWidget(holder);
+        column->addWidget(holder, 1);
         break;
     }
     case 4: {
@@ -511,6 +511,7 @@ void clientPreferencesDialog::fillTemplates()
         }
         top->setExpanded(true);
     }
+    m_templatesTree->resizeColumnToContents(0);
 }
 
 // Variables of the templates shown come from the page; those of templates
