@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimeEdit>
 
 using RClientLib::RDriveMap;
@@ -323,11 +324,15 @@ RDriveMap AddNetworkDrive::map() const
 
 void AddNetworkDrive::preAccept()
 {
-    // The path goes into a "#"/"?"-separated field: those would split it.
-    const QString path = m_networkPath->text().trimmed();
-    if (path.isEmpty() || path.contains(QLatin1Char('#')) || path.contains(QLatin1Char('?'))) {
-        QSkinnedMessageBox::critical(this, RovaneTexts::title(), tr("Invalid network path!"),
-                                     QMessageBox::Ok);
+    static const QRegularExpression share(
+        QRegularExpression::anchoredPattern(QStringLiteral("\\\\([^\\/:*?\"<>|]+)\\\\([^\\/:*?\"<>|]+)")));
+    const QString path = m_networkPath->text();
+    // A "#" would split the mapping's entry in the settings record.
+    if (!share.match(path).hasMatch() || path.contains(QLatin1Char('#'))) {
+        QSkinnedMessageBox::critical(
+            this, RovaneTexts::title(),
+            QObject::tr("Network share path is not valid! It must matches the \"\\\\Server\\ShareName\" syntax!"),
+            QMessageBox::Ok);
         return;
     }
     accept();
