@@ -88,14 +88,16 @@ report() {
         "$(awk -v b="${!z}" 'BEGIN{print b/1e9}')" "${!h}"
 }
 
-measure this "$commit"
-[ -n "$vs" ] && measure other "$vs"
+this_rev=$(git -C "$repo" rev-parse --short "$commit")
+other_rev=$([ -n "$vs" ] && git -C "$repo" rev-parse --short "$vs" || true)
+measure this "$this_rev"
+[ -n "$vs" ] && measure other "$other_rev"
 
 echo
 echo "jobs: $jobs, tests: $([ "$tests" = 1 ] && echo run || echo skipped)"
-report this "$(git -C "$repo" rev-parse --short "$commit")"
+report this "$this_rev"
 if [ -n "$vs" ]; then
-    report other "$(git -C "$repo" rev-parse --short "$vs")"
+    report other "$other_rev"
     awk -v a=$((this_user + this_sys)) -v b=$((other_user + other_sys)) \
         -v c="$this_size" -v d="$other_size" -v e="$this_wall" -v f="$other_wall" \
         'BEGIN{printf "ratio      cpu %.2f  wall %.2f  build folder %.2f\n", a/b, e/f, c/d}'
