@@ -6,6 +6,7 @@
 #include <SimFarm.h>
 #include <SimOptions.h>
 #include <SimTemplates.h>
+#include <rclientlib/RFarmConstants.h>
 
 DispatcherThread::DispatcherThread(int plainJobs)
     : m_plainJobs(plainJobs)
@@ -34,7 +35,7 @@ void DispatcherThread::run()
     SimAccount admin;
     admin.user = QStringLiteral("admin");
     admin.password = QStringLiteral("admin");
-    admin.rights = SimDispatcherOptions::AllRights;
+    admin.rights = RClientLib::Rights::AllRights;
     options.accounts << admin;
     SimTemplates templates;
     SimFarm farm;

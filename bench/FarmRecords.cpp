@@ -4,6 +4,10 @@
 
 #include <QRandomGenerator>
 
+#include <rclientlib/RFarmConstants.h>
+
+namespace JobStatus = RClientLib::JobStatus;
+
 using RClientLib::RJob;
 using RClientLib::RNode;
 
@@ -58,7 +62,7 @@ QVector<QByteArray> jobUpdates(const SimFarm &farm, int count)
         // One update in seven completes its job; the rest move it on.
         const double progress = random.bounded(7) == 0 ? 100.0 : double(random.bounded(1000)) / 10.0;
         record.setProgress(progress);
-        record.setStatus(progress >= 100.0 ? SimFarm::JobCompleted : SimFarm::JobRunning);
+        record.setStatus(progress >= 100.0 ? JobStatus::Completed : JobStatus::InProgress);
         record.setWorkingNodes(progress >= 100.0 ? 0 : 1 + int(random.bounded(8)));
         record.setUpdateTime(1700000000 + i);
         updates.append(withZero(record.Marshall()));

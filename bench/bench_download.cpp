@@ -10,9 +10,9 @@
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <jobs/jobsProxyModel.h>
-#include <net/DispatcherMessageCodes.h>
-#include <net/FrameFormat.h>
-#include <net/QHFTCPSocket.h>
+#include <rnet/DispatcherMessageCodes.h>
+#include <rnet/FrameFormat.h>
+#include <rnet/QHFTCPSocket.h>
 
 #include <DispatcherMessage.h>
 

@@ -5,8 +5,8 @@
 #include "AllocationCounter.h"
 #include "BenchReport.h"
 
-#include <net/FrameFormat.h>
-#include <net/FrameReader.h>
+#include <rnet/FrameFormat.h>
+#include <rnet/FrameReader.h>
 
 #include <QByteArray>
 #include <QCoreApplication>

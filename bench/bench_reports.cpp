@@ -18,14 +18,17 @@
 #include "BenchReport.h"
 
 #include <jobs/historyChunk.h>
-#include <net/DispatcherMessageCodes.h>
+#include <rnet/DispatcherMessageCodes.h>
 #include <reports/ChunksHistoryView.h>
 #include <reports/HistoryBrowser.h>
 #include <reports/LiveStatistics.h>
 #include <reports/LogView.h>
 #include <reports/LogViewHolder.h>
 #include <reports/LogViewLinks.h>
-#include <reports/ReportRequests.h>
+#include <core/ConsolePreferences.h>
+#include <core/DispatcherSession.h>
+#include <rclientlib/RFarmConstants.h>
+#include <reports/ReportsContext.h>
 #include <reports/StatisticsGraphs.h>
 #include <reports/StatisticsView.h>
 #include <reports/logsBaseModel.h>
@@ -72,7 +75,7 @@ private:
     double m_longest = 0;
 };
 
-class Requests : public ReportRequests
+class Requests : public DispatcherSession
 {
 public:
     bool sendRequest(int, const QByteArray &) override
@@ -80,10 +83,20 @@ public:
         ++sent;
         return true;
     }
-    unsigned long long rights() const override { return ReportRights::AllRights; }
+    unsigned long long rights() const override { return RClientLib::Rights::AllRights; }
     bool isOnline() const override { return true; }
-    const RClientLib::RServerStatus *serverStatus() const override { return &status; }
+    ReportsContext context(logsBaseModel *logs = nullptr, LogViewLinks *links = nullptr)
+    {
+        ReportsContext context;
+        context.session = this;
+        context.preferences = &preferences;
+        context.serverStatus = &status;
+        context.logs = logs;
+        context.links = links;
+        return context;
+    }
     RClientLib::RServerStatus status;
+    consolePreferences preferences;
     int sent = 0;
 };
 
@@ -101,7 +114,6 @@ public:
     void selectChunk(job *, int, bool) override {}
     void buildScriptsMenu(QMenu *, QSignalMapper *, int) override {}
     void launchScript(QObject *, QObject *) override {}
-    QWidget *createDenyWidget(QWidget *parent) override { return new QWidget(parent); }
 };
 
 QList<QByteArray> logRecord(int id)
@@ -166,7 +178,7 @@ void logsCase(BenchReport &report)
         model.addPendingRecord(logRecord(id));
     Requests requests;
     Links links;
-    LogViewHolder holder(&model, &requests, &links);
+    LogViewHolder holder(requests.context(&model, &links));
     holder.resize(1200, 800);
     holder.show();
     const double flushStart = benchNow();
@@ -224,8 +236,8 @@ void statisticsCase(BenchReport &report)
     Requests requests;
     for (int i = 0; i < 3; ++i)
         live.receiveSample(liveSample(i), 1700000000);
-    StatisticsView view(live.series(), live.series(), live.series(), live.samples(), &requests,
-                        [](int index) { return QColor::fromHsv(index * 11, 200, 200); });
+    requests.preferences.resetColors();
+    StatisticsView view(live.series(), live.series(), live.series(), live.samples(), requests.context());
     QObject::connect(live.currentSample(), &RConsoleStatisticsSample::statsUpdated, &view,
                      &StatisticsView::updateStats);
     view.resize(900, 600);
@@ -321,7 +333,7 @@ void historyCase(BenchReport &report)
         return;
     }
     Requests requests;
-    HistoryBrowser browser(&requests, [](int) { return QColor(Qt::gray); });
+    HistoryBrowser browser(requests.context());
     browser.enableActions(true);
     browser.findChild<QComboBox *>(QStringLiteral("chunksRangeSelector"))->setCurrentIndex(1);
     QMetaObject::invokeMethod(&browser, "slotChunksBrowse");

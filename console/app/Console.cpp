@@ -2,6 +2,7 @@
 
 #include "ConsoleMenuBar.h"
 #include "ConsoleMessages.h"
+#include "ConsoleSession.h"
 #include "SecretStore.h"
 #include "jobs/jobPreset.h"
 #include "jobs/jobsBaseModel.h"
@@ -30,6 +31,8 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags), secrets(SecretStore::create())
 {
     g_console = this;
+    session = new ConsoleSession(this);
+    connect(this, &Console::displayChanged, &preferences, &consolePreferences::displayChanged);
     createPythonContext();
     useResources = true;
     currentWorkspaceId = -1;
@@ -46,6 +49,7 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
     WidgetsEnvironment::setDefaultPriorityProvider(
         []() { return g_console ? g_console->preferences.priority : 1; });
     WidgetsEnvironment::setUserDataFolderProvider([]() { return Console::userDataFolder(); });
+    WidgetsEnvironment::setResourcesInUseProvider([]() { return Console::resourcesInUse(); });
 }
 
 Console::~Console()

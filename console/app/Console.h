@@ -2,8 +2,10 @@
 
 #include "AlarmState.h"
 #include "AlarmsFile.h"
-#include "ConsolePreferences.h"
 
+#include <core/ConsolePreferences.h>
+#include <core/JobsFeed.h>
+#include <core/ViewHost.h>
 #include <rtemplate/RTemplateHash.h>
 
 #include <QAbstractSocket>
@@ -21,6 +23,9 @@
 #include <memory>
 
 class ConsoleMenuBar;
+struct QueueContext;
+class ConsoleSession;
+class DispatcherSession;
 class QAction;
 class QDockWidget;
 class QMenu;
@@ -75,10 +80,11 @@ class scriptItem;
 class skin;
 class templatesModel;
 
-// The main window and hub of the console. There is one; every other part of
-// the program reaches it through g_console to send a request, read a
-// preference or find a model.
-class Console : public QMainWindow
+// The main window and hub of the console. There is one. The views it makes
+// are handed what they use (its dispatcherSession(), its preferences, the
+// models, itself as ViewHost and JobsFeed); the rest of the program still
+// reaches it through g_console.
+class Console : public QMainWindow, public ViewHost, public JobsFeed
 {
     Q_OBJECT
 public:
@@ -121,7 +127,7 @@ public:
 
     // An action whose subsystem does not exist yet: says so in the status
     // bar instead of doing nothing.
-    void notAvailableYet(const QString &what);
+    void notAvailableYet(const QString &what) override;
 
     // Icons and pictures, and the rights test.
     void loadIcon(QIcon &icon, const QString &group, const QString &name,
@@ -176,9 +182,9 @@ public:
     int nextWorkspaceId() const;
     bool workspaceNameExists(const QString &name) const;
     QList<WorkspaceItem *> queueViews() const;
-    QList<WorkspaceItem *> instancesViews() const;
-    QList<WorkspaceItem *> submissionPanels() const;
-    WorkspaceItem *findWorkspaceItem(int viewId) const;
+    QList<WorkspaceItem *> instancesViews() const override;
+    QList<WorkspaceItem *> submissionPanels() const override;
+    WorkspaceItem *findWorkspaceItem(int viewId) const override;
     // A new view of type 0 to 3 in the current workspace (View menu).
     void createView(int type);
 
@@ -197,7 +203,7 @@ public:
     bool saveScripts();
     bool loadQueueCache();
     void checkForUpdates(bool interactive);
-    void resyncJobs();
+    void resyncJobs() override;
     void resyncHosts();
     void resyncLogs();
     void resyncPools();
@@ -234,6 +240,10 @@ public:
     // Sends one request to the dispatcher (message value 0); false when
     // there is no connection or the socket refused it.
     bool sendRequest(int code, const QByteArray &payload = QByteArray());
+    // Requests, rights and online state as the views get them.
+    DispatcherSession *dispatcherSession() const;
+    // What the queue views are handed.
+    QueueContext queueContext();
 
     // What the File menu's Preferences entry does once the preferences
     // dialog was accepted: store, rebuild the sounds, store the user skins,
@@ -445,6 +455,8 @@ signals:
     void HostsNetFilterChanged(bool enabled);
     void jobsViewsChanged();
     void userRightsChanged(unsigned long long rights);
+    // The link came up (handshake done) or went down.
+    void onlineChanged(bool online);
     void jobSelectChanged(int viewId, QList<job *> jobs);
     void jobsDockRenamed(QString name);
     void displayChanged();
@@ -461,7 +473,7 @@ public slots:
     void processArgs(const QString &message);
     void socketDataException();
     void changeLogsNetFilter(bool enabled);
-    void changeJobsNetFilter(bool enabled);
+    void changeJobsNetFilter(bool enabled) override;
     void changeHostsNetFilter(bool enabled);
     void actionRefreshJobs();
     void actionRefreshHosts();
@@ -507,6 +519,7 @@ private:
     // template names (ConsoleQueueServices.cpp).
     void setUpQueueServices();
 
+    ConsoleSession *session = nullptr;
     ConsoleContext *pythonContextRecord = nullptr;
     std::unique_ptr<SecretStore> secrets;
     ProcessEnder processEnder;

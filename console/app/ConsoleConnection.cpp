@@ -19,6 +19,7 @@
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <nodes/instancesBaseModel.h>
+#include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RServerStatus.h>
 #include <rframework/RFramework.h>
 #include <reports/logsBaseModel.h>
@@ -31,9 +32,6 @@ namespace {
 
 constexpr int ProtocolVersion = 862;
 constexpr qint64 SocketLimit = 1048576;
-constexpr unsigned long long HostsViewRight = 1ULL << 32;
-constexpr unsigned long long JobsViewRight = 1ULL << 34;
-constexpr unsigned long long LogsViewRight = 1ULL << 41;
 
 QByteArray numberLine(qint64 number)
 {
@@ -174,6 +172,8 @@ void Console::socketDisconnected()
 
     const bool wasConnected = connected;
     connected = false;
+    if (wasConnected)
+        emit onlineChanged(false);
     connectionStep = 7;
     if (currentWorkspace)
         currentWorkspace->hideViews();
@@ -348,7 +348,7 @@ void Console::nextConnectionStep()
             socket->send(MessageCode::PoolsRequest, QByteArray(), 0);
             return;
         case 4:
-            if ((netFilter & 2) && hasRight(HostsViewRight)) {
+            if ((netFilter & 2) && hasRight(RClientLib::Rights::ReceiveNodes)) {
                 connectDialog->setStatusText(tr("Requesting hosts..."));
                 ConsoleFeeds::beginHostsTransfer(*this);
                 socket->send(MessageCode::HostsRequest, QByteArray(), 0);
@@ -356,7 +356,7 @@ void Console::nextConnectionStep()
             }
             break;
         case 5:
-            if ((netFilter & 1) && hasRight(JobsViewRight)) {
+            if ((netFilter & 1) && hasRight(RClientLib::Rights::ReceiveJobs)) {
                 jobsModel->setTransferRunning(true);
                 if (!forceQueueResync && jobsModel->incomingCount() > 0
                     && jobsModel->cacheMatches(connectDialog->dispatcherAddress(),
@@ -373,7 +373,7 @@ void Console::nextConnectionStep()
             }
             break;
         case 6:
-            if ((netFilter & 4) && hasRight(LogsViewRight)) {
+            if ((netFilter & 4) && hasRight(RClientLib::Rights::ReceiveLogs)) {
                 connectDialog->setStatusText(tr("Requesting logs..."));
                 socket->send(MessageCode::LogsRequest, QByteArray(), 0);
                 return;
@@ -434,6 +434,7 @@ void Console::connectionComplete()
     connectDialog->setModal(false);
     connectDialog->hide();
     connected = true;
+    emit onlineChanged(true);
     if (background && centralWidget() == background) {
         takeCentralWidget();
         background->hide();

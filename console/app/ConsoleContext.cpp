@@ -2,8 +2,8 @@
 
 #include "InstanceDirectory.h"
 
-#include <net/DispatcherMessageCodes.h>
-#include <net/QHFTCPSocket.h>
+#include <rnet/DispatcherMessageCodes.h>
+#include <rnet/QHFTCPSocket.h>
 
 #include <jobs/chunk.h>
 #include <jobs/job.h>

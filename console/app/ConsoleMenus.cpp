@@ -4,6 +4,8 @@
 #include "ConsoleMenuBar.h"
 #include "IconLoader.h"
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,9 +13,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
-namespace {
-constexpr unsigned long long AllRights = 0x10000000ULL;
-} // namespace
+namespace Rights = RClientLib::Rights;
 
 void Console::loadIcon(QIcon &icon, const QString &group, const QString &name, const QSize &size,
                        QIcon::Mode mode, QIcon::State state) const
@@ -45,7 +45,7 @@ bool Console::resourcesInUse()
 
 bool Console::hasRight(unsigned long long mask) const
 {
-    return (rights & mask) != 0 || (rights & AllRights) != 0;
+    return RClientLib::Rights::allows(rights, mask);
 }
 
 void Console::loadActionIcons()
@@ -312,26 +312,26 @@ void Console::updateActions()
     for (const char *key : {"helpIndex", "helpConnectToHF", "helpCheckRelease", "helpAbout",
                             "fileExit", "fileConnect", "filePreferences"})
         set(key, true);
-    set("fileExport", on && hasRight(0x80000000ULL));
-    set("fileImport", on && hasRight(0x4000000ULL));
-    set("mngConfDispatcher", on && hasRight(0x20000ULL));
-    set("mngConfUsers", on && hasRight(0x200000000000ULL));
-    set("mngConfPools", on && hasRight(0x400000000000ULL));
-    set("mngConfPaths", on && hasRight(0x100000000000ULL));
-    set("mngConfMails", on && hasRight(0x800000000000ULL));
-    set("mngConfigureTemplates", on && hasRight(0x1000000000000ULL));
-    set("mngChangeEngineStatus", on && hasRight(0x30000ULL));
-    set("mngSoftRestart", on && hasRight(0x80000ULL));
-    set("actChangePassword", on && hasRight(0x400000ULL) && !passwordChangeLocked);
-    set("actRegisterHosts", on && hasRight(0x20000ULL));
-    set("actScanHosts", on && hasRight(0x20000ULL));
+    set("fileExport", on && hasRight(Rights::ExportQueue));
+    set("fileImport", on && hasRight(Rights::ImportQueue));
+    set("mngConfDispatcher", on && hasRight(Rights::ConfigureDispatcher));
+    set("mngConfUsers", on && hasRight(Rights::ConfigureAccounts));
+    set("mngConfPools", on && hasRight(Rights::ConfigurePools));
+    set("mngConfPaths", on && hasRight(Rights::ConfigureRepositories));
+    set("mngConfMails", on && hasRight(Rights::ConfigureMails));
+    set("mngConfigureTemplates", on && hasRight(Rights::ConfigureTemplates));
+    set("mngChangeEngineStatus", on && hasRight(Rights::ChangeDispatcherStatus));
+    set("mngSoftRestart", on && hasRight(Rights::SoftRestartDispatcher));
+    set("actChangePassword", on && hasRight(Rights::ChangeOwnPassword) && !passwordChangeLocked);
+    set("actRegisterHosts", on && hasRight(Rights::ConfigureDispatcher));
+    set("actScanHosts", on && hasRight(Rights::ConfigureDispatcher));
     for (const char *key :
          {"viewResyncJobs", "viewResyncHosts", "viewResyncLog", "viewResyncPools",
           "viewCreateJobsView", "viewCreateInstancesView", "viewCreateLogsView",
           "viewCreateSubmissionView", "viewShowDispatcherLogsView", "viewShowHistoryView"})
         set(key, on);
     set("viewShowStatisticsView", on && !statisticsSamples.isEmpty());
-    set("viewShowPythonConsole", on && hasRight(0x2000000000000ULL));
+    set("viewShowPythonConsole", on && hasRight(Rights::SubmitPythonScripts));
     menuResync->setEnabled(on);
     menuCreateView->setEnabled(on);
     menuConfigure->setEnabled(on);

@@ -4,9 +4,12 @@
 // view, the scripts and the remote logs install their own hooks when they
 // come; until then the queue view says those actions are not available.
 #include "Console.h"
+#include "ConsoleSession.h"
 
 #include <JobViewBar.h>
+#include <QueueContext.h>
 #include <QueueServices.h>
+#include <QueueWindows.h>
 #include <admin/poolsModel.h>
 #include <jobs/jobsBaseModel.h>
 #include <rtemplate/RManager.h>
@@ -73,4 +76,17 @@ void Console::setUpQueueServices()
         jobsModel->setTemplateNameResolver(templateName);
     }
     JobViewBar::loadJobStatusPixmaps();
+    installQueueWindows(queueContext());
+}
+
+QueueContext Console::queueContext()
+{
+    QueueContext context;
+    context.session = session;
+    context.preferences = &preferences;
+    context.jobs = jobsModel;
+    context.host = this;
+    context.feed = this;
+    context.windowParent = this;
+    return context;
 }

@@ -5,6 +5,7 @@
 #include "DispatcherMessageCodes.h"
 
 #include "ConsoleMessages.h"
+#include "ConsoleSession.h"
 #include "jobs/JobFiles.h"
 
 #include <QFile>
@@ -17,6 +18,11 @@ bool Console::sendRequest(int code, const QByteArray &payload)
     if (socket && socket->state() == QAbstractSocket::ConnectedState)
         return socket->send(code, payload, 0);
     return false;
+}
+
+DispatcherSession *Console::dispatcherSession() const
+{
+    return session;
 }
 
 void Console::disconnectFromDispatcher()

@@ -58,7 +58,6 @@ void Console::setWorkspaceActionsEnabled(bool enabled)
         a->setEnabled(enabled);
 }
 
-
 void Console::createBuiltInWorkspaces()
 {
     defaultRightWorkspace = new Workspace(this);
@@ -87,13 +86,12 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
     QWidget *content = nullptr;
     switch (type) {
     case 0: {
-        auto *holder = new JobViewHolder(viewId);
+        auto *holder = new JobViewHolder(viewId, queueContext());
         if (statusMap)
             holder->restoreState(statusMap);
         holder->bar()->changeNetFilter((netFilter & 1) != 0);
         holder->setUserRights(rights);
         connect(this, &Console::JobsNetFilterChanged, holder->bar(), &JobViewBar::changeNetFilter);
-        connect(this, &Console::userRightsChanged, holder, &JobViewHolder::setUserRights);
         connect(holder, &JobViewHolder::selectionChanged, this, &Console::jobSelectionChanged);
         connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshJobs);
         dock->setRefreshButtonVisible(true);
@@ -507,7 +505,6 @@ void Console::workspaceRemove()
     chooser->setCurrentIndex(0);
     chooser->removeItem(index);
 }
-
 
 QMenu *Console::createPopupMenu()
 {

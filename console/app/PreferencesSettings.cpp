@@ -1,7 +1,8 @@
 #include "PreferencesSettings.h"
 
-#include "ConsolePreferences.h"
 #include "SecretStore.h"
+
+#include <core/ConsolePreferences.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,10 +3,10 @@
 #include "XmlValueCodec.h"
 #include "historyChunk.h"
 
-#include <layouts/SkipUnknownElement.h>
-#include <layouts/XmlEnvelope.h>
-#include <layouts/XmlTargetReader.h>
-#include <layouts/XmlTargetWriter.h>
+#include <rframework/SkipUnknownElement.h>
+#include <rframework/XmlEnvelope.h>
+#include <rframework/XmlTargetReader.h>
+#include <rframework/XmlTargetWriter.h>
 
 #include <QCoreApplication>
 #include <QHash>

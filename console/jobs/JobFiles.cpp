@@ -5,8 +5,8 @@
 #include "job.h"
 #include "jobPreset.h"
 
-#include <layouts/SkipUnknownElement.h>
-#include <layouts/XmlEnvelope.h>
+#include <rframework/SkipUnknownElement.h>
+#include <rframework/XmlEnvelope.h>
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,6 +3,8 @@
 #include "chunk.h"
 #include "jobsBaseModel.h"
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QCloseEvent>
 #include <QWidget>
 
@@ -274,14 +276,7 @@ int job::chunkCount() const
 
 qint64 job::duration() const
 {
-    switch (getStatus()) {
-    case 1024:
-    case 2048:
-    case 4096:
-        return getEndTime() - getStartTime();
-    default:
-        return 0;
-    }
+    return RClientLib::JobStatus::isCompleted(getStatus()) ? getEndTime() - getStartTime() : 0;
 }
 
 void job::copyFrom(const job *source, bool first, bool second)

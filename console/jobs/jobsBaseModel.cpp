@@ -2,7 +2,11 @@
 
 #include "job.h"
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QDateTime>
+
+namespace JobStatus = RClientLib::JobStatus;
 
 namespace {
 
@@ -323,11 +327,11 @@ QVariant jobsBaseModel::decoration(const job *item, int column) const
         case 512:
         case 16384:
             return m_icons[IconAction];
-        case 1024:
+        case JobStatus::Completed:
             return m_icons[IconCompleted];
-        case 2048:
+        case JobStatus::CompletedWarnings:
             return m_icons[IconCompletedWarning];
-        case 4096:
+        case JobStatus::CompletedErrors:
             return m_icons[IconCompletedError];
         default:
             return m_icons[IconOnQueue];
@@ -512,16 +516,16 @@ void jobsBaseModel::countJob(const job *item)
     if (isPlain(item)) {
         if (!item->getPaused()) {
             switch (item->getStatus()) {
-            case 1:
+            case JobStatus::OnQueue:
                 m_statusSets[QueuedCount].insert(id);
                 break;
-            case 1024:
+            case JobStatus::Completed:
                 m_statusSets[CompletedCount].insert(id);
                 break;
-            case 2048:
+            case JobStatus::CompletedWarnings:
                 m_statusSets[CompletedWarningCount].insert(id);
                 break;
-            case 4096:
+            case JobStatus::CompletedErrors:
                 m_statusSets[CompletedErrorCount].insert(id);
                 break;
             default:

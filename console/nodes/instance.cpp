@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 using namespace nodeColumns;
+namespace NodeStatus = RClientLib::NodeStatus;
 
 static QIcon s_icons[instance::IconCount];
 
@@ -42,6 +43,18 @@ QIcon instance::icon(Icon which)
 instancesBaseModel *instance::model() const
 {
     return qobject_cast<instancesBaseModel *>(parent());
+}
+
+void instance::setRamUsage(const QByteArray &usage)
+{
+    RNode::setRamUsage(usage);
+    m_memoryScore = nodeUsage::memoryScore(usage);
+}
+
+void instance::setCpuUsage(const QByteArray &usage)
+{
+    RNode::setCpuUsage(usage);
+    m_averageCpu = nodeUsage::averageCpu(usage);
 }
 
 bool instance::Unmarshall(const QList<QByteArray> &lines)
@@ -173,9 +186,9 @@ QVariant instance::decorationData(int column) const
         if (getWillPause())
             return s_icons[PausedIcon];
         switch (getStatus()) {
-        case Idle:
+        case NodeStatus::Idle:
             return s_icons[IdleIcon];
-        case Paused:
+        case NodeStatus::Paused:
             return s_icons[PausedIcon];
         case 4:
         case 8:
@@ -185,17 +198,17 @@ QVariant instance::decorationData(int column) const
         case 0x2000:
         case 0x4000:
             return s_icons[StartedIcon];
-        case NoRights:
+        case NodeStatus::NoRights:
             return s_icons[NoRightsIcon];
-        case TimeLocked:
+        case NodeStatus::TimeLocked:
             return s_icons[TimeIcon];
-        case UserLocked:
+        case NodeStatus::UserLocked:
             return s_icons[LoggedIcon];
-        case Offline:
+        case NodeStatus::Offline:
             return s_icons[OfflineIcon];
-        case ProcessLocked:
+        case NodeStatus::ProcessLocked:
             return s_icons[ServicesIcon];
-        case PythonLocked:
+        case NodeStatus::PythonLocked:
             return s_icons[PythonIcon];
         default:
             return QVariant();
@@ -206,7 +219,7 @@ QVariant instance::decorationData(int column) const
     case JobsExclusion:
         return getJobsExclusion().isEmpty() ? QVariant() : QVariant(s_icons[ExclusionIcon]);
     case RealtimeLog:
-        return realtimeLog && getStatus() != Offline ? QVariant(s_icons[LogsViewIcon])
+        return realtimeLog && getStatus() != NodeStatus::Offline ? QVariant(s_icons[LogsViewIcon])
                                                      : QVariant();
     case Alarm: {
         const instanceAlarmState &s = alarmState;
@@ -326,7 +339,7 @@ void instance::evaluateAlarms()
     const int id = getNodeId();
     const int status = getStatus();
     const bool busy = isBusyStatus(status);
-    const bool offline = status == Offline;
+    const bool offline = status == NodeStatus::Offline;
     instanceAlarmState s = alarmState;
 
     auto drop = [&](instanceAlarms::Kind kind, bool &alarm, bool &accepted) {

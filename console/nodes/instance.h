@@ -3,6 +3,7 @@
 #include "instanceAlarmState.h"
 #include "instanceAlarms.h"
 
+#include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RNode.h>
 
 #include <QIcon>
@@ -31,11 +32,6 @@ public:
                 TimeIcon, PythonIcon, NoRightsIcon, ExclusionIcon, LogsViewIcon, WarningIcon,
                 WarningAcceptedIcon, IconCount };
 
-    enum StatusCode {
-        Idle = 1, Paused = 2, NoRights = 0x8000, TimeLocked = 0x10000, UserLocked = 0x20000,
-        Offline = 0x40000, ProcessLocked = 0x80000, PythonLocked = 0x100000
-    };
-
     explicit instance(int nodeId = -1, QObject *parent = nullptr);
     ~instance() override;
 
@@ -46,6 +42,12 @@ public:
     bool getRealtimeLogEnabled() const override { return realtimeLog; }
     void setRealtimeLogEnabled(const bool &on) override { realtimeLog = on; }
     void setStatus(const int &status) override { RNode::setStatus(status); }
+    // The usage texts also refresh their sort keys, read once per change
+    // rather than on every comparison of a sort.
+    void setRamUsage(const QByteArray &usage) override;
+    void setCpuUsage(const QByteArray &usage) override;
+    float memoryScore() const { return m_memoryScore; }
+    float averageCpu() const { return m_averageCpu; }
 
     // Reads the record; on success updates the disk usage, opens a
     // requested log window and evaluates the alarms. A record that does not
@@ -56,7 +58,7 @@ public:
     QVariant displayData(int column, bool showFloating = true) const;
     QVariant decorationData(int column) const;
 
-    static bool isBusyStatus(int status) { return status >= 4 && status <= 4096; }
+    static bool isBusyStatus(int status) { return RClientLib::NodeStatus::isBusy(status); }
     bool isBusy() const { return isBusyStatus(getStatus()); }
     bool hasElapsed() const;
     QString getElapsedText() const;
@@ -95,6 +97,8 @@ private:
     instanceAlarmState alarmState;
     double averageDisks = 0;
     host *m_host = nullptr;
+    float m_memoryScore = 0;
+    float m_averageCpu = 0;
     int m_row = -1;
     int m_hostRow = -1;
     bool realtimeLog = false;

@@ -272,11 +272,11 @@ static QSet<int> &setOf(int status, QSet<int> &offline, QSet<int> &idle, QSet<in
                         QSet<int> &paused)
 {
     switch (status) {
-    case instance::Offline:
+    case RClientLib::NodeStatus::Offline:
         return offline;
-    case instance::Idle:
+    case RClientLib::NodeStatus::Idle:
         return idle;
-    case instance::Paused:
+    case RClientLib::NodeStatus::Paused:
         return paused;
     default:
         return other;

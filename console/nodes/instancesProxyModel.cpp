@@ -5,9 +5,9 @@
 #include "instance.h"
 #include "instancesBaseModel.h"
 #include "nodeColumns.h"
-#include "nodeUsage.h"
 
 #include <admin/poolsModel.h>
+#include <core/ValueOrder.h>
 
 #include <QDateTime>
 
@@ -16,30 +16,11 @@ using namespace nodeColumns;
 instancesProxyModel::instancesProxyModel(QObject *parent, const HeaderColumnList *columns)
     : HeaderColumnsProxyModel(parent, columns)
 {
-    // Cells that move a row in the sort order change often (usage figures);
-    // one re-sort per quarter second follows them all.
-    m_resort.setSingleShot(true);
-    m_resort.setInterval(250);
-    connect(&m_resort, &QTimer::timeout, this, [this] {
-        // sort() ignores the column it already sorts by; invalidate re-sorts.
-        if (sortColumn() >= 0)
-            invalidate();
-    });
 }
 
 int instancesProxyModel::columnOfKey(const QString &key)
 {
     return nodeColumns::columnOfKey(key);
-}
-
-void instancesProxyModel::setSourceModel(QAbstractItemModel *model)
-{
-    if (m_dataConnection)
-        disconnect(m_dataConnection);
-    QSortFilterProxyModel::setSourceModel(model);
-    if (model)
-        m_dataConnection = connect(model, &QAbstractItemModel::dataChanged, this,
-                                   &instancesProxyModel::sourceDataChanged);
 }
 
 int instancesProxyModel::sourceColumnOfKey(const QString &key) const
@@ -114,12 +95,11 @@ QVariant instancesProxyModel::headerData(int section, Qt::Orientation orientatio
     return sourceModel()->headerData(column, orientation, role);
 }
 
-void instancesProxyModel::sourceDataChanged(const QModelIndex &topLeft,
-                                            const QModelIndex &bottomRight)
+void instancesProxyModel::forwardDataChanged(const QModelIndex &topLeft,
+                                             const QModelIndex &bottomRight, const QVector<int> &roles)
 {
-    // The base class maps source column n to view column n, but a view
-    // column shows the source column its key names: repaint the view
-    // columns whose key lies in the changed range.
+    // A view column shows the source column its key names: repaint the
+    // view columns whose key lies in the changed range.
     const int count = columnCount();
     int first = -1;
     int last = -1;
@@ -136,13 +116,18 @@ void instancesProxyModel::sourceDataChanged(const QModelIndex &topLeft,
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const QModelIndex proxy = mapFromSource(topLeft.sibling(row, 0));
         if (proxy.isValid())
-            emit dataChanged(this->index(proxy.row(), first, proxy.parent()),
-                             this->index(proxy.row(), last, proxy.parent()));
+            emit dataChanged(proxy.sibling(proxy.row(), first), proxy.sibling(proxy.row(), last), roles);
     }
+}
+
+int instancesProxyModel::changeEffects(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                       const QVector<int> &) const
+{
+    // The filters read the status, platform, name and address; the sort
+    // follows the source column the sort column's key names.
     const int sortKey = sourceColumnOf(sortColumn());
-    if (dynamicSortFilter() && sortKey >= topLeft.column() && sortKey <= bottomRight.column()
-        && !m_resort.isActive())
-        m_resort.start();
+    const bool resort = sortKey >= topLeft.column() && sortKey <= bottomRight.column();
+    return Refilter | (resort ? Resort : NoEffect);
 }
 
 // ---- sorting -------------------------------------------------------------------
@@ -163,33 +148,6 @@ static QString addressOf(const QModelIndex &index)
     if (const host *entry = hostsBaseModel::hostAt(index))
         return entry->getHostIP();
     return QString();
-}
-
-static bool variantLess(const QVariant &left, const QVariant &right)
-{
-    if (!left.isValid())
-        return right.isValid();
-    switch (left.userType()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return left.toLongLong() < right.toLongLong();
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return left.toULongLong() < right.toULongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return left.toDouble() < right.toDouble();
-    case QMetaType::QChar:
-        return left.toChar() < right.toChar();
-    case QMetaType::QDate:
-        return left.toDate() < right.toDate();
-    case QMetaType::QTime:
-        return left.toTime() < right.toTime();
-    case QMetaType::QDateTime:
-        return left.toDateTime() < right.toDateTime();
-    default:
-        return QString::localeAwareCompare(left.toString(), right.toString()) < 0;
-    }
 }
 
 bool instancesProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
@@ -223,14 +181,12 @@ bool instancesProxyModel::lessThan(const QModelIndex &left, const QModelIndex &r
     case MemoryUsage: {
         const instance *l = firstInstanceOf(leftCell);
         const instance *r = firstInstanceOf(rightCell);
-        return nodeUsage::memoryScore(l ? l->getRamUsage() : QByteArray())
-               < nodeUsage::memoryScore(r ? r->getRamUsage() : QByteArray());
+        return (l ? l->memoryScore() : 0.0f) < (r ? r->memoryScore() : 0.0f);
     }
     case CpuUsage: {
         const instance *l = firstInstanceOf(leftCell);
         const instance *r = firstInstanceOf(rightCell);
-        return nodeUsage::averageCpu(l ? l->getCpuUsage() : QByteArray())
-               < nodeUsage::averageCpu(r ? r->getCpuUsage() : QByteArray());
+        return (l ? l->averageCpu() : 0.0f) < (r ? r->averageCpu() : 0.0f);
     }
     case Alarm: {
         if (!leftNode || !rightNode)
@@ -245,6 +201,6 @@ bool instancesProxyModel::lessThan(const QModelIndex &left, const QModelIndex &r
         return l < r;
     }
     default:
-        return variantLess(leftCell.data(Qt::DisplayRole), rightCell.data(Qt::DisplayRole));
+        return valueLess(leftCell.data(Qt::DisplayRole), rightCell.data(Qt::DisplayRole));
     }
 }

@@ -1,6 +1,5 @@
 #include "JobFolderView.h"
 
-#include <Console.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <jobs/jobsProxyModel.h>
@@ -12,7 +11,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-JobFolderView::JobFolderView(const QSet<int> *hiddenIds, QWidget *parent)
+JobFolderView::JobFolderView(jobsBaseModel *model, const QSet<int> *hiddenIds, QWidget *parent)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true)
 {
     setResizable(true);
@@ -30,8 +29,8 @@ JobFolderView::JobFolderView(const QSet<int> *hiddenIds, QWidget *parent)
 
     m_columns.append(new HeaderColumn(tr("Name"), QStringLiteral("_builtin_name"), 1, 120));
     m_proxy = new jobsProxyModel(this, &m_columns, true, hiddenIds);
-    if (g_console && g_console->jobsModel)
-        m_proxy->setSourceModel(g_console->jobsModel);
+    if (model)
+        m_proxy->setSourceModel(model);
     m_tree->setModel(m_proxy);
 
     m_tree->setWordWrap(true);

@@ -2,12 +2,13 @@
 
 #include "QSkinnedDialog.h"
 
-#include <layouts/HeaderColumn.h>
+#include <core/HeaderColumn.h>
 
 #include <QSet>
 
 class QPushButton;
 class QTreeView;
+class jobsBaseModel;
 class jobsProxyModel;
 
 // Asks for the destination folder of a move: the queue's folders as a
@@ -16,8 +17,9 @@ class JobFolderView : public QSkinnedDialog
 {
     Q_OBJECT
 public:
-    // hiddenIds belongs to the caller and must outlive the dialog.
-    explicit JobFolderView(const QSet<int> *hiddenIds, QWidget *parent = nullptr);
+    // The folders of the model (may be null); hiddenIds belongs to the
+    // caller and must outlive the dialog.
+    JobFolderView(jobsBaseModel *model, const QSet<int> *hiddenIds, QWidget *parent = nullptr);
     ~JobFolderView() override;
 
     // The chosen folder's id; -1 when none is chosen.

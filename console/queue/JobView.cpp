@@ -5,7 +5,6 @@
 #include "jobIdDelegate.h"
 #include "jobProgressDelegate.h"
 
-#include <Console.h>
 #include <layouts/HeaderManager.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
@@ -37,25 +36,26 @@ void forEachJob(const jobsProxyModel *proxy, const QModelIndex &root, Visit visi
 // The job's row in a view, invalid when the job is unknown or filtered out.
 QModelIndex viewIndexOfJob(const jobsProxyModel *proxy, int id)
 {
-    jobsBaseModel *model = g_console ? g_console->jobsModel : nullptr;
+    auto *model = qobject_cast<jobsBaseModel *>(proxy->sourceModel());
     if (!model || !model->hasJob(id))
         return QModelIndex();
     return proxy->mapFromSource(model->indexOfJob(id));
 }
 } // namespace
 
-JobView::JobView(int viewId, QWidget *parent) : QTreeView(parent), m_viewId(viewId)
+JobView::JobView(int viewId, const QueueContext &context, QWidget *parent)
+    : QTreeView(parent), m_viewId(viewId), m_context(context)
 {
-    installQueueWindows();
+    installQueueWindows(context);
 
     makeDefaultColumns(m_defaultColumns);
     copyHeaderColumns(m_defaultColumns, m_columns);
 
-    m_progressDelegate = new jobProgressDelegate(this);
+    m_progressDelegate = new jobProgressDelegate(context.preferences, this);
     m_idDelegate = new jobIdDelegate(this);
 
     m_proxy = new jobsProxyModel(this, &m_columns, false, nullptr);
-    jobsBaseModel *model = g_console ? g_console->jobsModel : nullptr;
+    jobsBaseModel *model = context.jobs;
     if (model)
         m_proxy->setSourceModel(model);
     setModel(m_proxy);

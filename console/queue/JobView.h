@@ -1,6 +1,8 @@
 #pragma once
 
-#include <layouts/HeaderColumn.h>
+#include "QueueContext.h"
+
+#include <core/HeaderColumn.h>
 
 #include <QHash>
 #include <QList>
@@ -17,7 +19,7 @@ class jobIdDelegate;
 class jobProgressDelegate;
 class jobsProxyModel;
 
-// The tree of the job queue in one queue dock: the console's jobs model
+// The tree of the job queue in one queue dock: the context's jobs model
 // through a proxy of its own (so each dock filters and sorts by itself),
 // user-chosen columns, the progress and id painters, folders kept open
 // across full rebuilds, and the job actions of its menu, keys and double
@@ -26,10 +28,11 @@ class JobView : public QTreeView
 {
     Q_OBJECT
 public:
-    JobView(int viewId, QWidget *parent = nullptr);
+    JobView(int viewId, const QueueContext &context, QWidget *parent = nullptr);
     ~JobView() override;
 
     int viewId() const { return m_viewId; }
+    const QueueContext &context() const { return m_context; }
     jobsProxyModel *proxy() const { return m_proxy; }
     HeaderColumnList &columns() { return m_columns; }
     const HeaderColumnList &defaultColumns() const { return m_defaultColumns; }
@@ -82,11 +85,14 @@ private:
     QAction *addAction(QMenu *menu, const QString &text, const QString &key,
                        bool checkable = false);
     void clearMappedMenu(QMenu *menu, QSignalMapper *mapper);
-    // Sends one request to the dispatcher through the console.
+    // Sends one request to the dispatcher through the session.
     void send(int code, const QString &payload);
     // Whether job actions may run now: a selection and a connection.
     bool actionsAllowed() const;
-    static bool manages(const job *item);
+    // The session's rights test; the second takes the right for the user's
+    // own job or for another's.
+    bool hasRight(unsigned long long mask) const;
+    bool hasRightFor(const job *item, unsigned long long own, unsigned long long others) const;
 
     // Actions, grouped as the job actions are.
     void stateAction(const QString &key);
@@ -108,6 +114,7 @@ private:
     QWidget *workspaceContent(const QString &viewIdText, int type) const;
 
     int m_viewId;
+    QueueContext m_context;
     jobsProxyModel *m_proxy = nullptr;
     jobProgressDelegate *m_progressDelegate = nullptr;
     jobIdDelegate *m_idDelegate = nullptr;

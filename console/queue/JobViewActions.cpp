@@ -13,39 +13,27 @@
 #include "inspectjob.h"
 #include "overridesinputdialog.h"
 
-#include <Console.h>
 #include <DispatcherMessageCodes.h>
+#include <core/DispatcherSession.h>
+#include <core/ViewHost.h>
 #include <layouts/WorkspaceItem.h>
 #include <jobs/job.h>
 #include <jobs/jobsProxyModel.h>
+#include <rclientlib/RFarmConstants.h>
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
+using namespace RClientLib::Rights;
+using RClientLib::JobStatus::isCompleted;
+
 namespace {
-
-constexpr unsigned long long AllRights = 0x10000000;
-
-bool isCompleted(int status)
-{
-    return status == 1024 || status == 2048 || status == 4096;
-}
 
 bool isJob(const job *item)
 {
     return item->getJobType() == 0;
-}
-
-bool hasRight(unsigned long long mask)
-{
-    return g_console && g_console->hasRight(mask);
-}
-
-bool hasRightFor(const job *item, unsigned long long own, unsigned long long others)
-{
-    return item->isOwnJob() ? hasRight(own) : hasRight(others);
 }
 
 // Removes the comma after the last id.
@@ -63,7 +51,7 @@ QString title()
 
 // The rights an action needs for the selected items. Keys reach the
 // actions without the menu, so each action tests its rights here.
-bool rightsAllow(const QString &key, const QList<job *> &jobs)
+bool rightsAllow(const DispatcherSession &session, const QString &key, const QList<job *> &jobs)
 {
     static const QSet<QString> manageKeys = {
         QStringLiteral("jobPause"), QStringLiteral("jobResume"), QStringLiteral("jobReinit"),
@@ -88,34 +76,35 @@ bool rightsAllow(const QString &key, const QList<job *> &jobs)
         QStringLiteral("setChunksMaximumRequeue"), QStringLiteral("setMailAddress"),
         QStringLiteral("setJobNotifications"), QStringLiteral("setChunksNotifications"),
         QStringLiteral("jobFrameCheck")};
-    auto forEvery = [&jobs](unsigned long long own, unsigned long long others) {
+    auto forEvery = [&session, &jobs](unsigned long long own, unsigned long long others) {
         for (const job *item : jobs) {
-            if (!hasRightFor(item, own, others))
+            if (!session.hasRight(item->isOwnJob() ? own : others))
                 return false;
         }
         return true;
     };
     if (manageKeys.contains(key))
-        return forEvery(0x1, 0x2);
+        return forEvery(ManageOwnJobs, ManageOthersJobs);
     if (key == QLatin1String("jobChangePriority"))
-        return hasRight(0x4);
+        return session.hasRight(ChangeJobsPriorities);
     if (key == QLatin1String("jobChangeOwner"))
-        return g_console && (g_console->rights & AllRights) != 0;
+        return (session.rights() & AllRights) != 0;
     if (key == QLatin1String("jobDelete") || key == QLatin1String("jobDeleteRequeuedSelection"))
-        return forEvery(0x8, 0x10);
+        return forEvery(DeleteOwnJobs, DeleteOthersJobs);
     if (key == QLatin1String("jobLock") || key == QLatin1String("jobUnlock"))
-        return forEvery(0x20, 0x40);
+        return forEvery(LockOwnJobs, LockOthersJobs);
     if (key == QLatin1String("jobArchive") || key == QLatin1String("jobUnarchive"))
-        return forEvery(0x20000000, 0x40000000);
+        return forEvery(ArchiveOwnJobs, ArchiveOthersJobs);
     if (key == QLatin1String("jobKillandpause") || key == QLatin1String("jobKillandredo")
         || key == QLatin1String("jobKillandgo"))
-        return hasRight(0x80) || hasRight(0x100);
+        return session.hasRight(ChangeNodeStatus) || session.hasRight(ManageNodeProcesses);
     if (key == QLatin1String("jobChunksDetails")) {
-        const unsigned long long rights = g_console ? g_console->rights : 0;
+        const unsigned long long rights = session.rights();
         if (rights & AllRights)
             return true;
         for (const job *item : jobs) {
-            const unsigned long long bit = item->isOwnJob() ? 0x2000000000ULL : 0x4000000000ULL;
+            const unsigned long long bit =
+                item->isOwnJob() ? ReceiveOwnChunks : ReceiveOthersChunks;
             if (!(rights & bit))
                 return false;
         }
@@ -128,19 +117,23 @@ bool rightsAllow(const QString &key, const QList<job *> &jobs)
 
 void JobView::send(int code, const QString &payload)
 {
-    if (g_console)
-        g_console->sendRequest(code, payload.toUtf8());
+    m_context.session->sendRequest(code, payload.toUtf8());
 }
 
 bool JobView::actionsAllowed() const
 {
-    return g_console && g_console->isOnline() && selectionModel()
+    return m_context.session->isOnline() && selectionModel()
            && !selectionModel()->selectedRows(0).isEmpty();
 }
 
-bool JobView::manages(const job *item)
+bool JobView::hasRight(unsigned long long mask) const
 {
-    return hasRightFor(item, 0x1, 0x2);
+    return m_context.session->hasRight(mask);
+}
+
+bool JobView::hasRightFor(const job *item, unsigned long long own, unsigned long long others) const
+{
+    return hasRight(item->isOwnJob() ? own : others);
 }
 
 QString JobView::collectIds(const std::function<bool(const job *)> &test) const
@@ -170,7 +163,7 @@ void JobView::jobsActions(const QString &key)
     }
     if (!actionsAllowed())
         return;
-    if (!rightsAllow(key, selectedJobs()))
+    if (!rightsAllow(*m_context.session, key, selectedJobs()))
         return;
 
     if (key == QLatin1String("expandChilds") || key == QLatin1String("collapseChilds")) {
@@ -320,7 +313,7 @@ void JobView::moveAction(bool toRoot)
         send(MessageCode::MoveJobsToFolder, QStringLiteral("-1\n%1\n").arg(ids));
         return;
     }
-    JobFolderView picker(&hidden, nullptr);
+    JobFolderView picker(m_context.jobs, &hidden, nullptr);
     if (picker.exec() != QDialog::Accepted)
         return;
     send(MessageCode::MoveJobsToFolder,
@@ -391,7 +384,7 @@ bool JobView::valueAction(const QString &key)
     } else if (key == QLatin1String("jobChangeTemplate")) {
         const int initial = first->getTemplateID();
         if (!QueueServices::chooseTemplate) {
-            QueueServices::notAvailable(tr("Set template"));
+            m_context.host->notAvailableYet(tr("Set template"));
             return true;
         }
         const int chosen = QueueServices::chooseTemplate(initial, this);
@@ -402,7 +395,7 @@ bool JobView::valueAction(const QString &key)
         const QString ids = collectIds(nullptr);
         QString chosen;
         if (!QueueServices::chooseOwner)
-            QueueServices::notAvailable(tr("Set owner"));
+            m_context.host->notAvailableYet(tr("Set owner"));
         else if (QueueServices::chooseOwner(current, chosen))
             sendValue(MessageCode::JobOwner, ids, chosen);
     } else if (key == QLatin1String("jobChangeProject")) {
@@ -456,7 +449,7 @@ void JobView::poolsAction(bool excluded)
                                                        : first->getIncludedPools());
     QString chosen;
     if (!QueueServices::choosePools) {
-        QueueServices::notAvailable(excluded ? tr("Set excluded pool(s)") : tr("Set pool(s)"));
+        m_context.host->notAvailableYet(excluded ? tr("Set excluded pool(s)") : tr("Set pool(s)"));
         return;
     }
     if (!QueueServices::choosePools(current, this, chosen))
@@ -755,9 +748,7 @@ void JobView::renameAction()
 
 QWidget *JobView::workspaceContent(const QString &viewIdText, int type) const
 {
-    if (!g_console)
-        return nullptr;
-    const WorkspaceItem *item = g_console->findWorkspaceItem(viewIdText.toInt());
+    const WorkspaceItem *item = m_context.host->findWorkspaceItem(viewIdText.toInt());
     if (!item || item->type != type || !item->dock)
         return nullptr;
     return item->dock->contentWidget();
@@ -770,7 +761,7 @@ void JobView::submissionsActions(const QString &key)
         return;
     QWidget *panel = workspaceContent(key, WorkspaceItem::SubmissionPanel);
     if (!QueueServices::loadIntoSubmission)
-        QueueServices::notAvailable(tr("Send job to"));
+        m_context.host->notAvailableYet(tr("Send job to"));
     else if (panel)
         QueueServices::loadIntoSubmission(panel, jobs.first());
 }
@@ -782,7 +773,7 @@ void JobView::instancesViewActions(const QString &key)
         return;
     QWidget *view = workspaceContent(key, WorkspaceItem::InstancesView);
     if (!QueueServices::selectJobInstances)
-        QueueServices::notAvailable(tr("Select into view"));
+        m_context.host->notAvailableYet(tr("Select into view"));
     else if (view)
         QueueServices::selectJobInstances(view, jobs.first()->getJobId());
 }

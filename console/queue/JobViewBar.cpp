@@ -1,14 +1,17 @@
 #include "JobViewBar.h"
 
+#include "IconLoader.h"
 #include "JobView.h"
 #include "JobViewHolder.h"
 #include "QSkinnedMessageBox.h"
 #include "QueueServices.h"
 #include "RovaneTexts.h"
+#include "WidgetsEnvironment.h"
 #include "addFolderDialog.h"
 
-#include <Console.h>
 #include <DispatcherMessageCodes.h>
+#include <core/DispatcherSession.h>
+#include <core/JobsFeed.h>
 #include <layouts/QFlowLayout.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
@@ -25,8 +28,6 @@
 #include <QTimer>
 
 namespace {
-
-const char *const kRedBorder = "border: 1px solid red;";
 
 struct CounterPicture
 {
@@ -57,11 +58,6 @@ QHBoxLayout *box(std::initializer_list<QWidget *> widgets)
     return layout;
 }
 
-jobsBaseModel *jobsModel()
-{
-    return g_console ? g_console->jobsModel : nullptr;
-}
-
 } // namespace
 
 int JobViewBar::statusBits(int entry)
@@ -76,8 +72,8 @@ void JobViewBar::loadJobStatusPixmaps()
     counterPixmaps().clear();
     for (const CounterPicture &picture : kCounterPictures) {
         QPixmap pixmap;
-        Console::loadPixmap(Console::resourcesInUse(), pixmap, QLatin1String(picture.group),
-                            QLatin1String(picture.file));
+        IconLoader::loadPixmap(WidgetsEnvironment::resourcesInUse(), pixmap,
+                               QLatin1String(picture.group), QLatin1String(picture.file));
         counterPixmaps().append(pixmap);
     }
 }
@@ -97,12 +93,12 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : QWidget(holder), m_holder(holder
     m_showIcon.addFile(QStringLiteral(":/Wins/Resources/wins/showfilters.png"), QSize(11, 11));
     m_showFilteredIcon.addFile(QStringLiteral(":/Wins/Resources/wins/showfilters_filtered.png"),
                                QSize(11, 11));
-    const bool resources = Console::resourcesInUse();
-    Console::loadIcon(resources, m_searchIcon, QStringLiteral("Buttons/"),
+    const bool resources = WidgetsEnvironment::resourcesInUse();
+    IconLoader::loadIcon(resources, m_searchIcon, QStringLiteral("Buttons/"),
                       QStringLiteral("buttons/search"));
-    Console::loadIcon(resources, m_folderIcon, QStringLiteral("Buttons/"),
+    IconLoader::loadIcon(resources, m_folderIcon, QStringLiteral("Buttons/"),
                       QStringLiteral("buttons/folder"));
-    Console::loadIcon(resources, m_trashIcon, QStringLiteral("Buttons/"),
+    IconLoader::loadIcon(resources, m_trashIcon, QStringLiteral("Buttons/"),
                       QStringLiteral("buttons/trash"));
 
     m_hideButton = new QPushButton(m_hideIcon, QString(), this);
@@ -227,7 +223,7 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : QWidget(holder), m_holder(holder
     connect(m_searchButton, &QPushButton::clicked, holder, &JobViewHolder::textFilterChanged);
     connect(m_searchField, &QLineEdit::returnPressed, holder, &JobViewHolder::textFilterChanged);
     connect(m_foldersBox, &QCheckBox::clicked, holder, &JobViewHolder::folderFilterChanged);
-    if (jobsBaseModel *model = jobsModel()) {
+    if (jobsBaseModel *model = m_holder->context().jobs) {
         connect(model, &jobsBaseModel::newUser, this, &JobViewBar::usersChanged);
         connect(model, &jobsBaseModel::userRemoved, this, &JobViewBar::usersChanged);
         connect(model, &jobsBaseModel::newGroup, this, &JobViewBar::groupsChanged);
@@ -242,7 +238,7 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : QWidget(holder), m_holder(holder
     m_recount->setSingleShot(true);
     m_recount->setInterval(0);
     connect(m_recount, &QTimer::timeout, this, &JobViewBar::updateCounters);
-    for (QAbstractItemModel *model : {static_cast<QAbstractItemModel *>(jobsModel()),
+    for (QAbstractItemModel *model : {static_cast<QAbstractItemModel *>(m_holder->context().jobs),
                                       static_cast<QAbstractItemModel *>(proxy)}) {
         if (!model)
             continue;
@@ -260,8 +256,6 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : QWidget(holder), m_holder(holder
     connect(m_departmentCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), holder,
             &JobViewHolder::departmentsFilterChanged);
     connect(m_hideButton, &QPushButton::clicked, this, &JobViewBar::hideFiltersBarAction);
-    if (g_console)
-        connect(g_console, &Console::userRightsChanged, holder, &JobViewHolder::setUserRights);
 }
 
 void JobViewBar::prepareEngineFilterMenu()
@@ -336,21 +330,21 @@ void JobViewBar::refillCombo(QComboBox *combo, const QString &current, QStringLi
 
 void JobViewBar::usersChanged()
 {
-    jobsBaseModel *model = jobsModel();
+    jobsBaseModel *model = m_holder->context().jobs;
     refillCombo(m_ownerCombo, m_holder->view()->proxy()->userFilter(),
                 model ? model->users() : QStringList(), false);
 }
 
 void JobViewBar::departmentsChanged()
 {
-    jobsBaseModel *model = jobsModel();
+    jobsBaseModel *model = m_holder->context().jobs;
     refillCombo(m_departmentCombo, m_holder->view()->proxy()->departmentFilter(),
                 model ? model->departments() : QStringList(), true);
 }
 
 void JobViewBar::groupsChanged()
 {
-    jobsBaseModel *model = jobsModel();
+    jobsBaseModel *model = m_holder->context().jobs;
     refillCombo(m_projectCombo, m_holder->view()->proxy()->groupFilter(),
                 model ? model->groups() : QStringList(), true);
 }
@@ -359,7 +353,7 @@ void JobViewBar::updateCounters()
 {
     int values[CounterCount] = {};
     m_holder->view()->proxy()->countItems(QModelIndex(), values[0], values[1]);
-    if (jobsBaseModel *model = jobsModel()) {
+    if (jobsBaseModel *model = m_holder->context().jobs) {
         int completed = 0, completedWarning = 0, completedError = 0, queued = 0, active = 0;
         int paused = 0, locked = 0, archived = 0;
         model->counters(completed, completedWarning, completedError, queued, active, paused,
@@ -410,7 +404,7 @@ void JobViewBar::changeNetFilter(bool enabled)
     m_netEnabled->setChecked(enabled);
     m_netDisabled->setChecked(!enabled);
     m_netButton->setText(enabled ? tr("Enabled") : tr("Disabled"));
-    m_netButton->setStyleSheet(enabled ? QString() : QLatin1String(kRedBorder));
+    m_netButton->setStyleSheet(enabled ? QString() : QLatin1String(JobViewBar::FilteredStyle));
     for (QWidget *widget :
          {static_cast<QWidget *>(m_engineLabel), static_cast<QWidget *>(m_engineButton),
           static_cast<QWidget *>(m_statusLabel), static_cast<QWidget *>(m_statusButton),
@@ -439,11 +433,11 @@ void JobViewBar::netFilterChanged(QAction *action)
         changeNetFilter(m_netButton->text() == tr("Enabled"));
         return;
     }
-    if (g_console)
-        g_console->changeJobsNetFilter(enabling);
+    JobsFeed *feed = m_holder->context().feed;
+    feed->changeJobsNetFilter(enabling);
     changeNetFilter(enabling);
-    if (enabling && g_console)
-        g_console->resyncJobs();
+    if (enabling)
+        feed->resyncJobs();
 }
 
 void JobViewBar::actionAddFolder()
@@ -458,8 +452,7 @@ void JobViewBar::actionAddFolder()
         parentId = jobs.first()->getJobId();
     const QString payload =
         QStringLiteral("%1\n%2\n%3\n").arg(parentId).arg(dialog.folderName()).arg(dialog.priority());
-    if (g_console)
-        g_console->sendRequest(MessageCode::CreateFolder, payload.toUtf8());
+    m_holder->context().session->sendRequest(MessageCode::CreateFolder, payload.toUtf8());
 }
 
 void JobViewBar::setFiltersHidden(bool hidden)

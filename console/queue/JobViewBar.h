@@ -38,6 +38,8 @@ public:
         StatusEntryCount
     };
     static constexpr int CounterCount = 10;
+    // The style of a filter button or box that filters something.
+    static constexpr const char *FilteredStyle = "border: 1px solid red;";
 
     explicit JobViewBar(JobViewHolder *holder);
 

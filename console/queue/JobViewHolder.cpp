@@ -3,10 +3,12 @@
 #include "JobView.h"
 #include "JobViewBar.h"
 
-#include <Console.h>
 #include <DenyViewWidget.h>
+#include <core/ConsolePreferences.h>
+#include <core/DispatcherSession.h>
 #include <layouts/HeaderManager.h>
 #include <jobs/jobsProxyModel.h>
+#include <rclientlib/RFarmConstants.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,9 +20,10 @@
 
 namespace {
 
-const char *const kRedBorder = "border: 1px solid red;";
-constexpr unsigned long long ReceiveJobs = 0x400000000ULL;
-constexpr unsigned long long AllRights = 0x10000000ULL;
+QLatin1String filteredStyle()
+{
+    return QLatin1String(JobViewBar::FilteredStyle);
+}
 
 QStringList splitList(const QString &text)
 {
@@ -34,24 +37,32 @@ QString comboFilter(const QComboBox *combo)
 
 } // namespace
 
-JobViewHolder::JobViewHolder(int viewId, QWidget *parent) : QWidget(parent)
+JobViewHolder::JobViewHolder(int viewId, const QueueContext &context, QWidget *parent)
+    : QWidget(parent)
 {
     auto *layout = new QVBoxLayout;
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new JobView(viewId, this);
+    m_view = new JobView(viewId, context, this);
     m_bar = new JobViewBar(this);
     m_deny = new DenyViewWidget(this);
     layout->addWidget(m_bar);
     layout->addWidget(m_view);
     layout->addWidget(m_deny);
     setLayout(layout);
-    setUserRights(g_console ? g_console->rights : 0);
+    setUserRights(context.session->rights());
+    connect(context.session, &DispatcherSession::rightsChanged, this,
+            &JobViewHolder::setUserRights);
+}
+
+const QueueContext &JobViewHolder::context() const
+{
+    return m_view->context();
 }
 
 void JobViewHolder::setUserRights(unsigned long long rights)
 {
-    const bool allowed = (rights & ReceiveJobs) != 0 || (rights & AllRights) != 0;
+    const bool allowed = RClientLib::Rights::allows(rights, RClientLib::Rights::ReceiveJobs);
     m_bar->setVisible(allowed);
     m_view->setVisible(allowed);
     m_deny->setVisible(!allowed);
@@ -93,49 +104,49 @@ void JobViewHolder::markStatusFilter(int mask)
     const bool filtered = (mask & UnfilteredStatus) != UnfilteredStatus
                           || (mask & jobsProxyModel::ArchivedBit) != 0;
     m_bar->statusButton()->setText(filtered ? tr("Filtered") : tr("Not filtered"));
-    m_bar->statusButton()->setStyleSheet(filtered ? QLatin1String(kRedBorder) : QString());
+    m_bar->statusButton()->setStyleSheet(filtered ? filteredStyle() : QString());
 }
 
 void JobViewHolder::markEngineFilter(const QString &filter)
 {
     const bool filtered = !filter.isEmpty();
     m_bar->engineButton()->setText(filtered ? tr("Filtered") : tr("Not filtered"));
-    m_bar->engineButton()->setStyleSheet(filtered ? QLatin1String(kRedBorder) : QString());
+    m_bar->engineButton()->setStyleSheet(filtered ? filteredStyle() : QString());
 }
 
 void JobViewHolder::markUserFilter(const QString &filter)
 {
-    m_bar->ownerCombo()->setStyleSheet(filter.isEmpty() ? QString() : QLatin1String(kRedBorder));
+    m_bar->ownerCombo()->setStyleSheet(filter.isEmpty() ? QString() : filteredStyle());
 }
 
 void JobViewHolder::markDepartmentFilter(const QString &filter)
 {
     m_bar->departmentCombo()->setStyleSheet(filter.isEmpty() ? QString()
-                                                             : QLatin1String(kRedBorder));
+                                                             : filteredStyle());
 }
 
 void JobViewHolder::markGroupFilter(const QString &filter)
 {
     m_bar->projectCombo()->setStyleSheet(filter.isEmpty() ? QString()
-                                                          : QLatin1String(kRedBorder));
+                                                          : filteredStyle());
 }
 
 void JobViewHolder::markTextFilter(const QString &filter)
 {
     m_bar->searchButton()->setStyleSheet(filter.isEmpty() ? QString()
-                                                          : QLatin1String(kRedBorder));
+                                                          : filteredStyle());
     m_bar->clearButton()->setEnabled(!filter.isEmpty());
 }
 
 void JobViewHolder::markPoolFilter(const QStringList &pools)
 {
-    m_bar->poolsButton()->setStyleSheet(pools.isEmpty() ? QString() : QLatin1String(kRedBorder));
+    m_bar->poolsButton()->setStyleSheet(pools.isEmpty() ? QString() : filteredStyle());
 }
 
 void JobViewHolder::markExcludedPoolFilter(const QStringList &pools)
 {
     m_bar->excludedPoolsButton()->setStyleSheet(pools.isEmpty() ? QString()
-                                                                : QLatin1String(kRedBorder));
+                                                                : filteredStyle());
 }
 
 void JobViewHolder::statusFilterChanged(QAction *action)
@@ -235,7 +246,7 @@ void JobViewHolder::clearTextFilter()
 
 void JobViewHolder::editingTextFilter()
 {
-    if (!g_console || g_console->preferences.jobInteractiveSearch)
+    if (context().preferences->jobInteractiveSearch)
         textFilterChanged();
 }
 

@@ -6,13 +6,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "QueueContext.h"
+
 #include <jobs/job.h>
 
 class DenyViewWidget;
 class JobView;
 class JobViewBar;
 class QAction;
-
 
 // What every queue dock hosts: the filter bar above the jobs tree, or the
 // deny picture when the user may not receive jobs. The bar's choices become
@@ -25,8 +26,9 @@ public:
     // The status of every filter entry but Archived.
     static constexpr int UnfilteredStatus = 0x507FFF;
 
-    explicit JobViewHolder(int viewId, QWidget *parent = nullptr);
+    JobViewHolder(int viewId, const QueueContext &context, QWidget *parent = nullptr);
 
+    const QueueContext &context() const;
     JobViewBar *bar() const { return m_bar; }
     JobView *view() const { return m_view; }
     DenyViewWidget *denyWidget() const { return m_deny; }

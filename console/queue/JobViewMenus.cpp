@@ -6,55 +6,21 @@
 #include "JobViewHolder.h"
 #include "QueueServices.h"
 
-#include <Console.h>
+#include <core/ConsolePreferences.h>
+#include <core/DispatcherSession.h>
+#include <core/ViewHost.h>
 #include <layouts/WorkspaceItem.h>
 #include <jobs/job.h>
 #include <jobs/jobsProxyModel.h>
+#include <rclientlib/RFarmConstants.h>
 
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalMapper>
 
-namespace {
-
-constexpr unsigned long long ManageOwn = 0x1;
-constexpr unsigned long long ManageOthers = 0x2;
-constexpr unsigned long long ChangePriority = 0x4;
-constexpr unsigned long long DeleteOwn = 0x8;
-constexpr unsigned long long DeleteOthers = 0x10;
-constexpr unsigned long long LockOwn = 0x20;
-constexpr unsigned long long LockOthers = 0x40;
-constexpr unsigned long long ChangeNodeStatus = 0x80;
-constexpr unsigned long long ManageNodeProcesses = 0x100;
-constexpr unsigned long long AllRights = 0x10000000;
-constexpr unsigned long long ArchiveOwn = 0x20000000;
-constexpr unsigned long long ArchiveOthers = 0x40000000;
-constexpr unsigned long long ReceiveOwnChunks = 0x2000000000ULL;
-constexpr unsigned long long ReceiveOthersChunks = 0x4000000000ULL;
-
-bool hasRight(unsigned long long mask)
-{
-    return g_console && g_console->hasRight(mask);
-}
-
-unsigned long long rightsMask()
-{
-    return g_console ? g_console->rights : 0;
-}
-
-// The right for an own job or for another's.
-bool hasRightFor(const job *item, unsigned long long own, unsigned long long others)
-{
-    return item->isOwnJob() ? hasRight(own) : hasRight(others);
-}
-
-bool isCompleted(int status)
-{
-    return status == 1024 || status == 2048 || status == 4096;
-}
-
-} // namespace
+using namespace RClientLib::Rights;
+using RClientLib::JobStatus::isCompleted;
 
 QAction *JobView::addAction(QMenu *menu, const QString &text, const QString &key, bool checkable)
 {
@@ -197,7 +163,7 @@ bool JobView::prepareContextMenu()
     } else if (m_scriptsMenu->isEmpty()) {
         const QString what = tr("Scripts");
         m_scriptsMenu->addAction(tr("Not available yet"), this,
-                                 [what] { QueueServices::notAvailable(what); });
+                                 [this, what] { m_context.host->notAvailableYet(what); });
     }
 
     const QModelIndexList rows = selectionModel()->selectedRows(0);
@@ -209,7 +175,7 @@ bool JobView::prepareContextMenu()
     bool sameParent = true, anyFolder = false, allFolders = true, anyLocked = false;
     bool anyUnlocked = false, pausable = false, resumable = false, noneQueued = true;
     bool anyRequeued = false, anyPacket1 = false, archivable = false, unarchivable = false;
-    bool manage = true, priority = hasRight(ChangePriority), del = true, lock = true;
+    bool manage = true, priority = hasRight(ChangeJobsPriorities), del = true, lock = true;
     bool archive = true;
     const job *first = nullptr;
     for (const QModelIndex &row : rows) {
@@ -239,26 +205,26 @@ bool JobView::prepareContextMenu()
             archivable = true;
         if (item->getArchivied() && !item->getLocked())
             unarchivable = true;
-        if (item->getArchivied() || !hasRightFor(item, ManageOwn, ManageOthers))
+        if (item->getArchivied() || !hasRightFor(item, ManageOwnJobs, ManageOthersJobs))
             manage = false;
         if (item->getArchivied())
             priority = false;
-        if (!hasRightFor(item, DeleteOwn, DeleteOthers))
+        if (!hasRightFor(item, DeleteOwnJobs, DeleteOthersJobs))
             del = false;
-        if (!hasRightFor(item, LockOwn, LockOthers))
+        if (!hasRightFor(item, LockOwnJobs, LockOthersJobs))
             lock = false;
-        if (!hasRightFor(item, ArchiveOwn, ArchiveOthers))
+        if (!hasRightFor(item, ArchiveOwnJobs, ArchiveOthersJobs))
             archive = false;
     }
     const bool noFolder = !anyFolder;
     bool chunks = false;
     if (first) {
-        const unsigned long long mask = rightsMask();
+        const unsigned long long mask = m_context.session->rights();
         chunks = (mask & AllRights) != 0
                  || (first->isOwnJob() ? (mask & ReceiveOwnChunks) != 0
                                        : (mask & ReceiveOthersChunks) != 0);
     }
-    const bool ownerChange = (rightsMask() & AllRights) != 0;
+    const bool ownerChange = (m_context.session->rights() & AllRights) != 0;
 
     auto enable = [this](std::initializer_list<const char *> keys, bool on) {
         for (const char *key : keys) {
@@ -311,14 +277,14 @@ bool JobView::prepareContextMenu()
 
     clearMappedMenu(m_sendToMenu, m_submissionsMapper);
     clearMappedMenu(m_selectIntoMenu, m_instancesMapper);
-    if (g_console) {
-        for (const WorkspaceItem *item : g_console->submissionPanels()) {
+    {
+        for (const WorkspaceItem *item : m_context.host->submissionPanels()) {
             QAction *entry = m_sendToMenu->addAction(item->name);
             m_submissionsMapper->setMapping(entry, QStringLiteral("%1").arg(item->id));
             connect(entry, &QAction::triggered, m_submissionsMapper,
                     QOverload<>::of(&QSignalMapper::map));
         }
-        for (const WorkspaceItem *item : g_console->instancesViews()) {
+        for (const WorkspaceItem *item : m_context.host->instancesViews()) {
             QAction *entry = m_selectIntoMenu->addAction(item->name);
             m_instancesMapper->setMapping(entry, QStringLiteral("%1").arg(item->id));
             connect(entry, &QAction::triggered, m_instancesMapper,
@@ -370,11 +336,11 @@ void JobView::keyReleaseEvent(QKeyEvent *event)
             keyPausable = true;
         anyPaused |= item->getPaused();
         (item->getLocked() ? anyLocked : anyUnlocked) = true;
-        keyManage &= hasRightFor(item, ManageOwn, ManageOthers);
-        keyDelete &= hasRightFor(item, DeleteOwn, DeleteOthers);
-        keyLock &= hasRightFor(item, LockOwn, LockOthers);
+        keyManage &= hasRightFor(item, ManageOwnJobs, ManageOthersJobs);
+        keyDelete &= hasRightFor(item, DeleteOwnJobs, DeleteOthersJobs);
+        keyLock &= hasRightFor(item, LockOwnJobs, LockOthersJobs);
     }
-    const bool priority = hasRight(ChangePriority);
+    const bool priority = hasRight(ChangeJobsPriorities);
     const bool nodeStatus = hasRight(ChangeNodeStatus);
 
     QString key;
@@ -490,17 +456,17 @@ void JobView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeView::mouseDoubleClickEvent(event);
     event->accept();
-    if (event->button() != Qt::LeftButton || !g_console || !g_console->isOnline())
+    if (event->button() != Qt::LeftButton || !m_context.session->isOnline())
         return;
     const QList<job *> jobs = selectedJobs();
     if (jobs.isEmpty())
         return;
     const job *item = jobs.first();
     const bool locked = item->getLocked();
-    const bool manage = hasRightFor(item, ManageOwn, ManageOthers) && !locked;
+    const bool manage = hasRightFor(item, ManageOwnJobs, ManageOthersJobs) && !locked;
     const bool nodeStatus = hasRight(ChangeNodeStatus) && !locked;
     QString key;
-    switch (g_console->preferences.jobViewDoubleClickAction) {
+    switch (m_context.preferences->jobViewDoubleClickAction) {
     case 0:
         if (manage)
             key = item->getPaused() ? QStringLiteral("jobResume") : QStringLiteral("jobPause");
@@ -522,7 +488,7 @@ void JobView::mouseDoubleClickEvent(QMouseEvent *event)
             key = QStringLiteral("jobRename");
         break;
     case 5:
-        if (hasRight(ChangePriority) && !locked)
+        if (hasRight(ChangeJobsPriorities) && !locked)
             key = QStringLiteral("jobChangePriority");
         break;
     case 6:

@@ -1,7 +1,5 @@
 #include "QueueServices.h"
 
-#include <Console.h>
-
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -19,9 +17,3 @@ std::function<bool(const QString &, const QString &, bool)> QueueServices::openC
 std::function<bool(const QString &)> QueueServices::openFolder = [](const QString &folder) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 };
-
-void QueueServices::notAvailable(const QString &what)
-{
-    if (g_console)
-        g_console->notAvailableYet(what);
-}

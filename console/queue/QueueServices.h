@@ -17,12 +17,9 @@ class job;
 // template, owner and pool choosers, the submission panel, the nodes view,
 // the user scripts and the remote log browser of a node. Each owner sets
 // its entry when it starts; an action whose entry is not set tells the user
-// in the status bar that it is not available yet (notAvailable).
+// in the status bar that it is not available yet (ViewHost::notAvailableYet).
 struct QueueServices
 {
-    // Says in the console's status bar that an action is not available yet.
-    static void notAvailable(const QString &what);
-
     // The "Select engine" dialog: (initial template id, parent) -> the chosen
     // id, or a negative number when nothing was chosen.
     static std::function<int(int, QWidget *)> chooseTemplate;

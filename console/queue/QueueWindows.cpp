@@ -1,23 +1,19 @@
 #include "QueueWindows.h"
 
+#include "QueueContext.h"
 #include "chunksView.h"
 #include "framesCheckWindow.h"
 
-#include <Console.h>
 #include <jobs/job.h>
 
-void installQueueWindows()
+void installQueueWindows(const QueueContext &context)
 {
-    static bool installed = false;
-    if (installed)
-        return;
-    installed = true;
     JobWindowFactories factories;
-    factories.chunksView = [](job *item) -> JobChunksWindow * {
-        return new chunksView(item, g_console);
+    factories.chunksView = [context](job *item) -> JobChunksWindow * {
+        return new chunksView(item, context, context.windowParent);
     };
-    factories.framesCheck = [](job *item) -> QWidget * {
-        return new framesCheckWindow(item, g_console);
+    factories.framesCheck = [context](job *item) -> QWidget * {
+        return new framesCheckWindow(item, context.session, context.windowParent);
     };
     job::setWindowFactories(factories);
 }

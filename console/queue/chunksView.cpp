@@ -1,16 +1,21 @@
 #include "chunksView.h"
 
+#include "IconLoader.h"
 #include "QSkinnedMessageBox.h"
 #include "QueueServices.h"
 #include "RovaneTexts.h"
+#include "WidgetsEnvironment.h"
 #include "chunksTree.h"
 
-#include <Console.h>
 #include <DispatcherMessageCodes.h>
+#include <core/ConsolePreferences.h>
+#include <core/DispatcherSession.h>
+#include <core/ViewHost.h>
 #include <jobs/chunk.h>
 #include <jobs/historyChunk.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
+#include <rclientlib/RFarmConstants.h>
 #include <rframework/RStringHelper.h>
 
 #include <QApplication>
@@ -25,10 +30,9 @@
 #include <QSignalMapper>
 #include <QVBoxLayout>
 
-namespace {
+namespace ChunkStatus = RClientLib::ChunkStatus;
 
-constexpr unsigned long long ManageOwn = 0x1;
-constexpr unsigned long long ManageOthers = 0x2;
+namespace {
 
 QString timeText(qint64 seconds)
 {
@@ -47,18 +51,18 @@ QString spanText(qint64 span)
         .arg(seconds, 2, 10, QLatin1Char('0'));
 }
 
-QString frameNumber(float value)
+QString frameNumber(float value, bool floating)
 {
-    const bool floating = g_console ? g_console->preferences.showFloating : true;
     return floating ? QString::number(double(value), 'f', 3) : QString::number(int(value));
 }
 
 // The frame texts of columns 1 and 2 for a packet type.
 void setFrameTexts(QTreeWidgetItem *row, int packetType, float start, float end, float by,
-                   int frameStart, int frameStep)
+                   int frameStart, int frameStep, bool floating)
 {
     if (packetType == 1) {
-        row->setText(1, QStringLiteral("%1 to %2").arg(frameNumber(start), frameNumber(end)));
+        row->setText(1, QStringLiteral("%1 to %2")
+                            .arg(frameNumber(start, floating), frameNumber(end, floating)));
         // A zero step would divide by zero: such a chunk counts one frame.
         int n = 1;
         if (by != 0.0f) {
@@ -79,13 +83,14 @@ void setFrameTexts(QTreeWidgetItem *row, int packetType, float start, float end,
 
 bool isRequeueable(int status)
 {
-    return status == 2 || status == 4 || status == 8 || status == 16;
+    return status == ChunkStatus::Submitted || status == ChunkStatus::Completed
+           || status == ChunkStatus::Warnings || status == ChunkStatus::Errors;
 }
 
 } // namespace
 
-chunksView::chunksView(job *item, QWidget *parent)
-    : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_job(item)
+chunksView::chunksView(job *item, const QueueContext &context, QWidget *parent)
+    : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_context(context), m_job(item)
 {
     if (item)
         m_jobId = item->getJobId();
@@ -122,8 +127,8 @@ chunksView::chunksView(job *item, QWidget *parent)
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &chunksView::showContextMenu);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &chunksView::itemDoubleClicked);
     connect(m_historyButton, &QPushButton::clicked, this, &chunksView::downloadChunksHistory);
-    if (g_console)
-        connect(g_console, &Console::displayChanged, this, &chunksView::updateChunks);
+    connect(context.preferences, &consolePreferences::displayChanged, this,
+            &chunksView::updateChunks);
 
     m_tree->setHeaderLabels({tr("Id"), tr("Absolute frames"), tr("Relative frames"), tr("Status"),
                              tr("Requeued"), tr("Starting time"), tr("Ending time"),
@@ -131,13 +136,13 @@ chunksView::chunksView(job *item, QWidget *parent)
     for (int column = 1; column <= 8; ++column)
         m_tree->headerItem()->setTextAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
 
-    const bool resources = Console::resourcesInUse();
+    const bool resources = WidgetsEnvironment::resourcesInUse();
     const QString group = QStringLiteral("Jobs/");
-    Console::loadIcon(resources, m_onQueueIcon, group, QStringLiteral("jobs/onqueue"));
-    Console::loadIcon(resources, m_startedIcon, group, QStringLiteral("jobs/started"));
-    Console::loadIcon(resources, m_completedIcon, group, QStringLiteral("jobs/completed"));
-    Console::loadIcon(resources, m_warningIcon, group, QStringLiteral("jobs/warning"));
-    Console::loadIcon(resources, m_errorIcon, group, QStringLiteral("jobs/error"));
+    IconLoader::loadIcon(resources, m_onQueueIcon, group, QStringLiteral("jobs/onqueue"));
+    IconLoader::loadIcon(resources, m_startedIcon, group, QStringLiteral("jobs/started"));
+    IconLoader::loadIcon(resources, m_completedIcon, group, QStringLiteral("jobs/completed"));
+    IconLoader::loadIcon(resources, m_warningIcon, group, QStringLiteral("jobs/warning"));
+    IconLoader::loadIcon(resources, m_errorIcon, group, QStringLiteral("jobs/error"));
 
     m_reset = new QAction(tr("Reset requeue counter"), this);
     m_requeue = new QAction(tr("Requeue chunk  \tCTRL+R"), this);
@@ -263,7 +268,8 @@ void chunksView::fillChunkRow(QTreeWidgetItem *row, const chunk *item)
         row->setText(column, QString());
     if (owner)
         setFrameTexts(row, packetType, item->getStartFrame(), item->getEndFrame(),
-                      item->getByFrame(), item->getFrameStart(), item->getFrameStep());
+                      item->getByFrame(), item->getFrameStart(), item->getFrameStep(),
+                      m_context.preferences->showFloating);
     row->setText(3, statusText);
     row->setText(4, QStringLiteral("%1").arg(item->getRequeued()));
     if (status != 1)
@@ -312,7 +318,8 @@ void chunksView::fillHistoryRow(QTreeWidgetItem *row, const historyChunk *record
     const jobsBaseModel *model = jobsBaseModel::current();
     if (const job *owner = model ? model->findJob(record->getJobId()) : nullptr)
         setFrameTexts(row, owner->getPacketType(), record->getStartFrame(), record->getEndFrame(),
-                      record->getByFrame(), record->getStartingNumber(), record->getStepBy());
+                      record->getByFrame(), record->getStartingNumber(), record->getStepBy(),
+                      m_context.preferences->showFloating);
     row->setText(3, statusText);
     row->setText(4, QStringLiteral("0"));
     row->setText(5, timeText(start));
@@ -422,10 +429,12 @@ QList<chunk *> chunksView::selectedChunks() const
 bool chunksView::managesJob() const
 {
     const job *item = currentJob();
-    if (!item || !g_console)
+    if (!item)
         return false;
-    return (item->isOwnJob() && g_console->hasRight(ManageOwn))
-           || g_console->hasRight(ManageOthers);
+    using namespace RClientLib::Rights;
+    const DispatcherSession *session = m_context.session;
+    return (item->isOwnJob() && session->hasRight(ManageOwnJobs))
+           || session->hasRight(ManageOthersJobs);
 }
 
 void chunksView::chunkAction(int code, Include include)
@@ -442,8 +451,8 @@ void chunksView::chunkAction(int code, Include include)
     int count = 0;
     auto flush = [&]() {
         ids.chop(1);
-        if (g_console)
-            g_console->sendRequest(code, QStringLiteral("%1\n%2\n").arg(jobId).arg(ids).toUtf8());
+        m_context.session->sendRequest(code,
+                                       QStringLiteral("%1\n%2\n").arg(jobId).arg(ids).toUtf8());
         ids.clear();
         count = 0;
     };
@@ -453,7 +462,8 @@ void chunksView::chunkAction(int code, Include include)
             continue;
         const int status = held->getStatus();
         if ((include == Include::Requeue && !isRequeueable(status))
-            || (include == Include::Complete && status != 1 && status != 2))
+            || (include == Include::Complete && status != ChunkStatus::OnHold
+                && status != ChunkStatus::Submitted))
             continue;
         ids += QStringLiteral("%1,").arg(held->getChunkId());
         if (++count == IdsPerMessage)
@@ -531,7 +541,7 @@ void chunksView::openChunkLog(bool external)
         name.replace(QLatin1String("%datetime%"), RFramework::RStringHelper::FormatTime(start));
     }
     if (!QueueServices::openChunkLog) {
-        QueueServices::notAvailable(external ? tr("Open chunk's log in external viewer")
+        m_context.host->notAvailableYet(external ? tr("Open chunk's log in external viewer")
                                              : tr("Open chunk's log"));
         return;
     }
@@ -550,7 +560,7 @@ bool chunksView::prepareContextMenu()
     } else if (m_scriptsMenu->isEmpty()) {
         const QString what = tr("Scripts");
         m_scriptsMenu->addAction(tr("Not available yet"), this,
-                                 [what] { QueueServices::notAvailable(what); });
+                                 [this, what] { m_context.host->notAvailableYet(what); });
     }
     const QList<QTreeWidgetItem *> rows = m_tree->selectedItems();
     if (rows.isEmpty())
@@ -603,7 +613,7 @@ void chunksView::showContextMenu(const QPoint &)
 
 void chunksView::itemDoubleClicked(QTreeWidgetItem *item, int)
 {
-    const int action = g_console ? g_console->preferences.chunkViewDoubleClickAction : 0;
+    const int action = m_context.preferences->chunkViewDoubleClickAction;
     if (const chunk *held = m_chunkOfRow.value(item)) {
         const int status = held->getStatus();
         if (action == 0 && isRequeueable(status))
@@ -641,17 +651,16 @@ void chunksView::downloadChunksHistory()
 {
     m_historyButton->setEnabled(false);
     setRefreshButtonVisible(false);
-    if (g_console)
-        g_console->sendRequest(MessageCode::JobChunkHistoryRequest,
-                               QStringLiteral("%1\n\n").arg(m_jobId).toUtf8());
+    m_context.session->sendRequest(MessageCode::JobChunkHistoryRequest,
+                                   QStringLiteral("%1\n\n").arg(m_jobId).toUtf8());
     clearHistory();
 }
 
 void chunksView::refreshChunks()
 {
-    if (m_tree->isEnabled() && g_console)
-        g_console->sendRequest(MessageCode::ChunksRequest,
-                               QStringLiteral("%1\n").arg(m_jobId).toUtf8());
+    if (m_tree->isEnabled())
+        m_context.session->sendRequest(MessageCode::ChunksRequest,
+                                       QStringLiteral("%1\n").arg(m_jobId).toUtf8());
 }
 
 void chunksView::invalidateChunks(bool state)

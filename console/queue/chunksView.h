@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QSkinnedDialog.h"
+#include "QueueContext.h"
 
 #include <jobs/JobWindows.h>
 
@@ -36,7 +37,7 @@ public:
     // Chunk ids go out in messages of at most this many.
     static constexpr int IdsPerMessage = 1000;
 
-    chunksView(job *item, QWidget *parent = nullptr);
+    chunksView(job *item, const QueueContext &context, QWidget *parent = nullptr);
     ~chunksView() override;
 
     // What the job needs of its window.
@@ -102,6 +103,7 @@ private:
     job *currentJob() const;
 
     int m_jobId = -1;
+    QueueContext m_context;
     QPointer<job> m_job;
     int m_pendingChunk = -1;
     bool m_pendingOpenLog = false;

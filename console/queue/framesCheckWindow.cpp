@@ -1,12 +1,14 @@
 #include "framesCheckWindow.h"
 
 #include "FramesCheckPrefs.h"
+#include "IconLoader.h"
 #include "QSkinnedMessageBox.h"
 #include "RovaneTexts.h"
+#include "WidgetsEnvironment.h"
 #include "framesCheckPacket.h"
 
-#include <Console.h>
 #include <DispatcherMessageCodes.h>
+#include <core/DispatcherSession.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <rframework/RFileSystem.h>
@@ -42,8 +44,8 @@ double doubleAttribute(const job *item, const char *name, double fallback)
 
 } // namespace
 
-framesCheckWindow::framesCheckWindow(job *item, QWidget *parent)
-    : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_job(item)
+framesCheckWindow::framesCheckWindow(job *item, DispatcherSession *session, QWidget *parent)
+    : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_session(session), m_job(item)
 {
     if (innerDialog->objectName().isEmpty())
         innerDialog->setObjectName(QStringLiteral("FramesCheckWindowClass"));
@@ -108,12 +110,12 @@ framesCheckWindow::framesCheckWindow(job *item, QWidget *parent)
             &framesCheckWindow::selectionChanged);
     m_queueSelection->setEnabled(false);
     m_queueWrong->setEnabled(false);
-    const bool resources = Console::resourcesInUse();
-    Console::loadIcon(resources, m_goodIcon, QStringLiteral("Jobs/"),
+    const bool resources = WidgetsEnvironment::resourcesInUse();
+    IconLoader::loadIcon(resources, m_goodIcon, QStringLiteral("Jobs/"),
                       QStringLiteral("jobs/completed"));
-    Console::loadIcon(resources, m_missingIcon, QStringLiteral("Jobs/"),
+    IconLoader::loadIcon(resources, m_missingIcon, QStringLiteral("Jobs/"),
                       QStringLiteral("jobs/error"));
-    Console::loadIcon(resources, m_sizeIcon, QStringLiteral("Jobs/"),
+    IconLoader::loadIcon(resources, m_sizeIcon, QStringLiteral("Jobs/"),
                       QStringLiteral("jobs/warning"));
 
     setResizable(true);
@@ -355,7 +357,6 @@ void framesCheckWindow::queuePacket(const job *source, const framesCheckPacket *
     copy->setRequeued(source->getRequeued() + 1);
     QByteArray payload;
     marshallJob(payload, copy);
-    if (g_console)
-        g_console->sendRequest(MessageCode::SubmitJob, payload);
+    m_session->sendRequest(MessageCode::SubmitJob, payload);
     copy->Release();
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 
+class DispatcherSession;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -33,7 +34,8 @@ public:
         quint64 maximum = 0;
     };
 
-    framesCheckWindow(job *item, QWidget *parent = nullptr);
+    // Requeued packets are submitted through the session.
+    framesCheckWindow(job *item, DispatcherSession *session, QWidget *parent = nullptr);
     ~framesCheckWindow() override;
 
     const QList<framesCheckPacket *> &packets() const { return m_packets; }
@@ -61,6 +63,7 @@ private:
     job *currentJob() const;
     bool confirmQueue(const QString &question);
 
+    DispatcherSession *m_session;
     int m_jobId = -1;
     QPointer<job> m_job;
     SizeTest m_sizeTest;

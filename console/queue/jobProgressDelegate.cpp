@@ -2,7 +2,7 @@
 
 #include "QueueIndex.h"
 
-#include <Console.h>
+#include <core/ConsolePreferences.h>
 #include <jobs/job.h>
 
 #include <QApplication>
@@ -20,8 +20,9 @@ QLinearGradient twoStops(const QColor &top, const QColor &bottom)
 
 } // namespace
 
-jobProgressDelegate::jobProgressDelegate(QObject *parent)
+jobProgressDelegate::jobProgressDelegate(const consolePreferences *preferences, QObject *parent)
     : QStyledItemDelegate(parent),
+      m_preferences(preferences),
       m_onHold(twoStops(QColor(180, 180, 180), QColor(120, 120, 120))),
       m_submitted(twoStops(QColor(255, 255, 0), QColor(180, 180, 0))),
       m_completed(twoStops(QColor(0, 255, 0), QColor(0, 200, 0))),
@@ -81,9 +82,9 @@ void jobProgressDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
 
     const job *item = jobOfIndex(index);
-    const bool detailed = g_console ? g_console->preferences.paintDetailed : true;
-    const int mode = g_console ? g_console->preferences.jobProgressViewMode : 0;
-    const bool foldersProgress = g_console ? g_console->preferences.foldersProgress : false;
+    const bool detailed = m_preferences ? m_preferences->paintDetailed : true;
+    const int mode = m_preferences ? m_preferences->jobProgressViewMode : 0;
+    const bool foldersProgress = m_preferences ? m_preferences->foldersProgress : false;
     if (!item || (item->isFolder() && (!foldersProgress || item->children().isEmpty()))) {
         painter->restore();
         return;

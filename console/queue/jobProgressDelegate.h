@@ -3,13 +3,16 @@
 #include <QLinearGradient>
 #include <QStyledItemDelegate>
 
+class consolePreferences;
+
 // Paints a job's progress column: a bar (per chunk when the job carries its
 // chunks' states and the preferences ask for detail), a percentage, or both.
+// Without preferences it paints in detail, as a bar, without folders.
 class jobProgressDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    explicit jobProgressDelegate(QObject *parent = nullptr);
+    explicit jobProgressDelegate(const consolePreferences *preferences, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -23,6 +26,7 @@ private:
     const QGradient &chunkGradient(char status) const;
     static void fillVertical(QPainter *painter, const QRect &rect, const QGradient &stops);
 
+    const consolePreferences *m_preferences;
     QLinearGradient m_onHold;
     QLinearGradient m_submitted;
     QLinearGradient m_completed;

@@ -7,8 +7,10 @@
 #include <RovaneTexts.h>
 #include <jobs/HistoryChunkArchive.h>
 #include <jobs/historyChunk.h>
-#include <layouts/XmlTargetWriter.h>
+#include <rclientlib/RFarmConstants.h>
+#include <rframework/XmlTargetWriter.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -68,16 +70,16 @@ ChunksHistorySummary ChunksHistorySummary::of(const QList<historyChunk *> &chunk
         s.totalTime += time;
         s.frames += chunk->getPacketSize();
         switch (chunk->getStatus()) {
-        case Completed:
+        case RClientLib::HistoryStatus::Completed:
             ++s.completed;
             s.finishedTime += time;
             break;
-        case CompletedWarnings:
+        case RClientLib::HistoryStatus::CompletedWarnings:
             ++s.warnings;
             s.finishedTime += time;
             break;
-        case CompletedErrors:
-        case TimedOut:
+        case RClientLib::HistoryStatus::CompletedErrors:
+        case RClientLib::HistoryStatus::TimedOut:
             ++s.errors;
             s.finishedTime += time;
             break;
@@ -113,13 +115,13 @@ QString ChunksHistorySummary::spanText(qint64 seconds)
 const char *ChunksHistorySummary::outcomeText(int status)
 {
     switch (status) {
-    case Completed:
+    case RClientLib::HistoryStatus::Completed:
         return QT_TRANSLATE_NOOP("ChunksHistoryView", "Completed successfully");
-    case CompletedWarnings:
+    case RClientLib::HistoryStatus::CompletedWarnings:
         return QT_TRANSLATE_NOOP("ChunksHistoryView", "Completed with warnings");
-    case CompletedErrors:
+    case RClientLib::HistoryStatus::CompletedErrors:
         return QT_TRANSLATE_NOOP("ChunksHistoryView", "Completed with errors");
-    case TimedOut:
+    case RClientLib::HistoryStatus::TimedOut:
         return QT_TRANSLATE_NOOP("ChunksHistoryView", "Timed out");
     default:
         return QT_TRANSLATE_NOOP("ChunksHistoryView", "Aborted");
@@ -278,14 +280,14 @@ void ChunksHistoryView::fillRows()
         row->setText(19, ChunksHistorySummary::spanText(ChunksHistorySummary::span(*chunk)));
         row->setText(20, chunk->getIsAssembler() ? tr("Yes") : tr("No"));
         switch (chunk->getStatus()) {
-        case ChunksHistorySummary::Completed:
+        case RClientLib::HistoryStatus::Completed:
             row->setIcon(0, m_completedIcon);
             break;
-        case ChunksHistorySummary::CompletedWarnings:
+        case RClientLib::HistoryStatus::CompletedWarnings:
             row->setIcon(0, m_warningIcon);
             break;
-        case ChunksHistorySummary::CompletedErrors:
-        case ChunksHistorySummary::TimedOut:
+        case RClientLib::HistoryStatus::CompletedErrors:
+        case RClientLib::HistoryStatus::TimedOut:
             row->setIcon(0, m_errorIcon);
             break;
         default:

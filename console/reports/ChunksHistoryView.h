@@ -14,9 +14,6 @@ class historyChunk;
 // What the report's "Query resume" box says of a list of history chunks.
 struct ChunksHistorySummary
 {
-    // History outcome codes; any other value is an aborted chunk.
-    enum Outcome { Completed = 1, CompletedWarnings = 2, CompletedErrors = 8, TimedOut = 16 };
-
     int count = 0;
     int completed = 0;
     int warnings = 0;

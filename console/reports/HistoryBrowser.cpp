@@ -2,17 +2,18 @@
 
 #include "ChunksHistoryView.h"
 #include "ReportFiles.h"
-#include "ReportRequests.h"
 #include "StatisticsSeries.h"
 #include "StatisticsView.h"
 #include "StatsArchive.h"
 
 #include <QSkinnedMessageBox.h>
 #include <RovaneTexts.h>
+#include <core/DispatcherSession.h>
 #include <jobs/HistoryChunkArchive.h>
 #include <jobs/historyChunk.h>
-#include <layouts/XmlTargetReader.h>
-#include <net/DispatcherMessageCodes.h>
+#include <rframework/XmlTargetReader.h>
+#include <rclientlib/RFarmConstants.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,9 +53,8 @@ QString dateTimeText(const QDateTime &when)
 
 } // namespace
 
-HistoryBrowser::HistoryBrowser(ReportRequests *requests, GraphColors colors, QWidget *parent)
-    : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_requests(requests),
-      m_colors(std::move(colors))
+HistoryBrowser::HistoryBrowser(const ReportsContext &context, QWidget *parent)
+    : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_context(context)
 {
     buildForm();
     const QStringList ranges = {tr("Date range"), tr("12 Hours"), tr("24 Hours"), tr("3 Days"),
@@ -82,6 +82,11 @@ HistoryBrowser::HistoryBrowser(ReportRequests *requests, GraphColors colors, QWi
 
     enableActions(true);
     statsRangeChanged();
+    if (m_context.session)
+        connect(m_context.session, &DispatcherSession::onlineChanged, this, [this](bool online) {
+            if (!online)
+                connectionLost();
+        });
     chunksRangeChanged();
     chunksFilterChanged();
 
@@ -235,7 +240,8 @@ void HistoryBrowser::enableActions(bool enable)
         m_query = Query::None;
     }
     setBusyCursor(!enable);
-    const bool mayClear = m_requests && m_requests->hasRight(ReportRights::ClearHistory);
+    const bool mayClear = m_context.session
+                          && m_context.session->hasRight(RClientLib::Rights::ManageHistory);
     m_statsClear->setEnabled(mayClear);
     m_chunksClear->setEnabled(mayClear);
 }
@@ -287,8 +293,8 @@ void HistoryBrowser::releaseChunks()
 
 void HistoryBrowser::send(int code, const QByteArray &payload)
 {
-    if (m_requests)
-        m_requests->sendRequest(code, payload);
+    if (m_context.session)
+        m_context.session->sendRequest(code, payload);
 }
 
 // ---- status ---------------------------------------------------------------------
@@ -510,7 +516,7 @@ void HistoryBrowser::showStatsGraph()
         return;
     }
     StatisticsSeries series(&m_samples);
-    StatisticsView view(&series, &series, nullptr, &m_samples, m_requests, m_colors, this);
+    StatisticsView view(&series, &series, nullptr, &m_samples, m_context, this);
     view.setSummariesVisible(false);
     view.exec();
 }

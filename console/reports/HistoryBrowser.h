@@ -1,7 +1,7 @@
 #pragma once
 
 #include "RConsoleStatisticsSample.h"
-#include "StatisticsGraphs.h"
+#include "ReportsContext.h"
 
 #include <QSkinnedDialog.h>
 
@@ -15,7 +15,6 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class ReportRequests;
 class historyChunk;
 
 // The dispatcher's stored history: what it holds of statistics samples and
@@ -27,13 +26,15 @@ class historyChunk;
 // dispatcher through the entry points below; the browser asks for every
 // next page itself, so at most one page request is ever outstanding. The
 // views open on a later turn of the event loop, never inside the message
-// handling that ended the query.
+// handling that ended the query. A query still running when the session
+// goes offline ends there.
 class HistoryBrowser : public QSkinnedDialog
 {
     Q_OBJECT
 
 public:
-    HistoryBrowser(ReportRequests *requests, GraphColors colors, QWidget *parent = nullptr);
+    // Uses the context's session, preferences and dispatcher status.
+    explicit HistoryBrowser(const ReportsContext &context, QWidget *parent = nullptr);
     ~HistoryBrowser() override;
 
     // ---- Dispatcher replies ----
@@ -122,8 +123,7 @@ private:
     void releaseChunks();
     void setRanges(const QStringList &fields);
 
-    ReportRequests *m_requests;
-    GraphColors m_colors;
+    ReportsContext m_context;
     StatsSampleList m_samples;
     QList<historyChunk *> m_chunks;
     int m_statsCursor = 0;

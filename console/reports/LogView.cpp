@@ -2,14 +2,14 @@
 
 #include "LogDetails.h"
 #include "LogViewLinks.h"
-#include "ReportRequests.h"
 #include "dlog.h"
 #include "logsBaseModel.h"
 #include "logsProxyModel.h"
 
+#include <core/DispatcherSession.h>
 #include <jobs/job.h>
 #include <layouts/HeaderManager.h>
-#include <net/DispatcherMessageCodes.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QHeaderView>
 #include <QMenu>
@@ -23,9 +23,8 @@ constexpr int LogViewScripts = 2;
 constexpr int NoChunksPacketType = 8;
 } // namespace
 
-LogView::LogView(logsBaseModel *model, ReportRequests *requests, LogViewLinks *links,
-                 QWidget *parent)
-    : QTreeView(parent), m_model(model), m_requests(requests), m_links(links)
+LogView::LogView(const ReportsContext &context, QWidget *parent)
+    : QTreeView(parent), m_model(context.logs), m_session(context.session), m_links(context.links)
 {
     m_defaults = {new HeaderColumn(tr("Status icon"), QStringLiteral("_builtin_statusicon"), 0x1, 22),
                   new HeaderColumn(tr("Event Time"), QStringLiteral("_builtin_time"), 0x1, 140),
@@ -35,7 +34,7 @@ LogView::LogView(logsBaseModel *model, ReportRequests *requests, LogViewLinks *l
                   new HeaderColumn(tr("Event"), QStringLiteral("_builtin_content"), 0x1, 120)};
     copyHeaderColumns(m_defaults, m_columns);
     m_proxy = new logsProxyModel(this, &m_columns);
-    m_proxy->setSourceModel(model);
+    m_proxy->setSourceModel(m_model);
     setModel(m_proxy);
 
     setItemsExpandable(false);
@@ -205,8 +204,8 @@ void LogView::selectChunk(bool openLog)
     if (owner->hasChunksView()) {
         owner->showChunksView();
     } else if (owner->getPacketType() != NoChunksPacketType) {
-        if (m_requests)
-            m_requests->sendRequest(MessageCode::ChunksRequest,
+        if (m_session)
+            m_session->sendRequest(MessageCode::ChunksRequest,
                                     QStringLiteral("%1\n").arg(owner->getJobId()).toUtf8());
         owner->prepareChunksView();
     }

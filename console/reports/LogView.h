@@ -1,14 +1,14 @@
 #pragma once
 
-#include <layouts/HeaderColumn.h>
+#include <core/HeaderColumn.h>
 
 #include <QTreeView>
 
-class LogViewLinks;
+#include "ReportsContext.h"
+
 class QAction;
 class QMenu;
 class QSignalMapper;
-class ReportRequests;
 class dlog;
 class logsBaseModel;
 class logsProxyModel;
@@ -22,8 +22,8 @@ class LogView : public QTreeView
     Q_OBJECT
 
 public:
-    LogView(logsBaseModel *model, ReportRequests *requests, LogViewLinks *links,
-            QWidget *parent = nullptr);
+    // Uses the context's session, event log model and links.
+    explicit LogView(const ReportsContext &context, QWidget *parent = nullptr);
     ~LogView() override;
 
     logsProxyModel *proxy() const { return m_proxy; }
@@ -68,7 +68,7 @@ private:
     void selectChunk(bool openLog);
 
     logsBaseModel *m_model;
-    ReportRequests *m_requests;
+    DispatcherSession *m_session;
     LogViewLinks *m_links;
     HeaderColumnList m_defaults;
     HeaderColumnList m_columns;

@@ -14,8 +14,6 @@
 
 namespace {
 
-const char *const kRedBorder = "border: 1px solid red;";
-
 QHBoxLayout *pair(QWidget *first, QWidget *second)
 {
     auto *layout = new QHBoxLayout;
@@ -126,7 +124,7 @@ void LogViewBar::changeNetFilter(bool enabled)
     m_enabled->setChecked(enabled);
     m_disabled->setChecked(!enabled);
     m_netFlowButton->setText(enabled ? tr("Enabled") : tr("Disabled"));
-    m_netFlowButton->setStyleSheet(enabled ? QString() : QLatin1String(kRedBorder));
+    m_netFlowButton->setStyleSheet(enabled ? QString() : QLatin1String(LogViewBar::FilteredStyle));
     m_sourceLabel->setEnabled(enabled);
     m_sourceButton->setEnabled(enabled);
     // Turning the flow on gives no right to clear the dispatcher's log.

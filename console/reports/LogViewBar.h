@@ -22,6 +22,8 @@ class LogViewBar : public QWidget
 
 public:
     enum Source { System, User, Success, Failure, SourceCount };
+    // The border of a filter that filters something.
+    static constexpr const char *FilteredStyle = "border: 1px solid red;";
 
     LogViewBar(LogViewLinks *links, QWidget *holder);
 

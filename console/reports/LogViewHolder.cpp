@@ -4,15 +4,17 @@
 #include "LogViewBar.h"
 #include "LogViewLinks.h"
 #include "ReportFiles.h"
-#include "ReportRequests.h"
 #include "dlog.h"
 #include "logsBaseModel.h"
 #include "logsProxyModel.h"
 
+#include <DenyViewWidget.h>
 #include <QSkinnedMessageBox.h>
 #include <RovaneTexts.h>
+#include <core/DispatcherSession.h>
 #include <layouts/HeaderManager.h>
-#include <net/DispatcherMessageCodes.h>
+#include <rclientlib/RFarmConstants.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QAction>
 #include <QDateTime>
@@ -26,7 +28,6 @@
 
 namespace {
 
-const char *const kRedBorder = "border: 1px solid red;";
 constexpr int AllSources = 1 | 2 | 4 | 8;
 
 QString timeText(const dlog &entry)
@@ -37,16 +38,15 @@ QString timeText(const dlog &entry)
 
 } // namespace
 
-LogViewHolder::LogViewHolder(logsBaseModel *model, ReportRequests *requests, LogViewLinks *links,
-                             QWidget *parent)
-    : QWidget(parent), m_requests(requests)
+LogViewHolder::LogViewHolder(const ReportsContext &context, QWidget *parent)
+    : QWidget(parent), m_session(context.session)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_bar = new LogViewBar(links, this);
-    m_view = new LogView(model, requests, links, this);
-    m_deny = links ? links->createDenyWidget(this) : new QWidget(this);
+    m_bar = new LogViewBar(context.links, this);
+    m_view = new LogView(context, this);
+    m_deny = new DenyViewWidget(this);
     layout->addWidget(m_bar);
     layout->addWidget(m_view);
     layout->addWidget(m_deny);
@@ -62,17 +62,18 @@ LogViewHolder::LogViewHolder(logsBaseModel *model, ReportRequests *requests, Log
     connect(m_bar->exportXmlAction(), &QAction::triggered, this, &LogViewHolder::actionExportXml);
     connect(m_bar, &LogViewBar::listEnabledChanged, m_view, &QWidget::setEnabled);
 
-    if (links)
-        m_bar->changeNetFilter(links->logsFlowEnabled());
-    setUserRights(requests ? requests->rights() : 0);
+    if (context.links)
+        m_bar->changeNetFilter(context.links->logsFlowEnabled());
+    if (m_session)
+        connect(m_session, &DispatcherSession::rightsChanged, this, &LogViewHolder::setUserRights);
+    setUserRights(m_session ? m_session->rights() : 0);
 }
 
 void LogViewHolder::setUserRights(unsigned long long rights)
 {
     // Only the right itself clears the dispatcher's log, not all rights.
-    m_bar->setClearAllowed((rights & ReportRights::ClearLogs) != 0);
-    const bool allowed = (rights & ReportRights::ReceiveLogs) != 0
-                         || (rights & ReportRights::AllRights) != 0;
+    m_bar->setClearAllowed((rights & RClientLib::Rights::ClearDispatcherLogs) != 0);
+    const bool allowed = RClientLib::Rights::allows(rights, RClientLib::Rights::ReceiveLogs);
     m_bar->setVisible(allowed);
     m_view->setVisible(allowed);
     m_deny->setVisible(!allowed);
@@ -94,7 +95,7 @@ void LogViewHolder::updateSourceButton(int mask)
     const bool filtered = (mask & AllSources) != AllSources;
     m_bar->sourceButton()->setText(filtered ? QStringLiteral("Filtered")
                                             : QStringLiteral("Not filtered"));
-    m_bar->sourceButton()->setStyleSheet(filtered ? QLatin1String(kRedBorder) : QString());
+    m_bar->sourceButton()->setStyleSheet(filtered ? QLatin1String(LogViewBar::FilteredStyle) : QString());
 }
 
 void LogViewHolder::statusFilterChanged(QAction *action)
@@ -109,7 +110,7 @@ void LogViewHolder::statusFilterChanged(QAction *action)
 
 void LogViewHolder::markEdit(QLineEdit *edit, const QString &text)
 {
-    edit->setStyleSheet(text.isEmpty() ? QString() : QLatin1String(kRedBorder));
+    edit->setStyleSheet(text.isEmpty() ? QString() : QLatin1String(LogViewBar::FilteredStyle));
 }
 
 void LogViewHolder::jobFilterChanged(const QString &text)
@@ -154,8 +155,8 @@ void LogViewHolder::clearLog()
     if (answer != QMessageBox::Yes)
         return;
     // The rows go when the dispatcher says the log was cleared.
-    if (m_requests)
-        m_requests->sendRequest(MessageCode::ClearLogs, QByteArray());
+    if (m_session)
+        m_session->sendRequest(MessageCode::ClearLogs, QByteArray());
 }
 
 // ---- exports --------------------------------------------------------------------

@@ -4,29 +4,30 @@
 #include <QString>
 #include <QWidget>
 
+#include "ReportsContext.h"
+
+class DenyViewWidget;
 class LogView;
 class LogViewBar;
-class LogViewLinks;
 class QAction;
 class QLineEdit;
-class ReportRequests;
-class logsBaseModel;
 
 // What every logs dock hosts: the filter bar above the event log list, or
 // the lock picture when the user may not receive the log. The bar's choices
 // become the filters of the view's proxy here, and the view's state goes to
-// and comes from the status map of the dock's workspace item.
+// and comes from the status map of the dock's workspace item. It follows
+// the session's rights by itself.
 class LogViewHolder : public QWidget
 {
     Q_OBJECT
 
 public:
-    LogViewHolder(logsBaseModel *model, ReportRequests *requests, LogViewLinks *links,
-                  QWidget *parent = nullptr);
+    // Uses the context's session, event log model and links.
+    explicit LogViewHolder(const ReportsContext &context, QWidget *parent = nullptr);
 
     LogViewBar *bar() const { return m_bar; }
     LogView *view() const { return m_view; }
-    QWidget *denyWidget() const { return m_deny; }
+    DenyViewWidget *denyWidget() const { return m_deny; }
 
     // Both do nothing without a map.
     void saveState(QMap<QString, QString> *status) const;
@@ -52,8 +53,8 @@ private:
     QString exportFileName(const QString &filter);
     void reportExportFailure(int result, const QString &name, const QString &error);
 
-    ReportRequests *m_requests;
+    DispatcherSession *m_session;
     LogViewBar *m_bar = nullptr;
     LogView *m_view = nullptr;
-    QWidget *m_deny = nullptr;
+    DenyViewWidget *m_deny = nullptr;
 };

@@ -6,14 +6,12 @@
 class QMenu;
 class QObject;
 class QSignalMapper;
-class QWidget;
 class job;
 
 // What a log view reaches of the rest of the console besides the dispatcher
-// link: the event log's network flow, the queue and instances views of the
-// current workspace, the jobs and their chunks windows, the user scripts
-// and the picture shown without the right to see the log. The console
-// implements it; tests give a recording fake.
+// session: the event log's network flow, the queue and instances views of
+// the current workspace, the jobs and their chunks windows and the user
+// scripts. The console implements it; tests give a recording fake.
 class LogViewLinks
 {
 public:
@@ -55,7 +53,4 @@ public:
     // Runs the script item; while it runs, the script context's logs view is
     // the given view.
     virtual void launchScript(QObject *script, QObject *logsView) = 0;
-
-    // The lock picture shown in place of bar and list.
-    virtual QWidget *createDenyWidget(QWidget *parent) = 0;
 };

@@ -1,15 +1,16 @@
 #include "StatisticsView.h"
 
 #include "ReportFiles.h"
-#include "ReportRequests.h"
 #include "StatisticsGraphs.h"
 #include "StatisticsSeries.h"
 #include "StatsArchive.h"
 
 #include <QSkinnedMessageBox.h>
 #include <RovaneTexts.h>
-#include <layouts/XmlTargetWriter.h>
-#include <net/DispatcherMessageCodes.h>
+#include <core/ConsolePreferences.h>
+#include <core/DispatcherSession.h>
+#include <rframework/XmlTargetWriter.h>
+#include <rnet/DispatcherMessageCodes.h>
 #include <rclientlib/RServerStatus.h>
 
 #include <qwt_plot_canvas.h>
@@ -51,9 +52,9 @@ QString rateText(double kbs)
 
 StatisticsView::StatisticsView(StatisticsSeries *bandwidth, StatisticsSeries *connections,
                                StatisticsSeries *bytes, StatsSampleList *samples,
-                               ReportRequests *requests, GraphColors colors, QWidget *parent)
+                               const ReportsContext &context, QWidget *parent)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_samples(samples), m_bandwidth(bandwidth),
-      m_connections(connections), m_bytes(bytes), m_requests(requests), m_colors(std::move(colors))
+      m_connections(connections), m_bytes(bytes), m_context(context)
 {
     buildForm();
 
@@ -72,6 +73,9 @@ StatisticsView::StatisticsView(StatisticsSeries *bandwidth, StatisticsSeries *co
     m_timeFrame->addItems({tr("Entire buffer"), tr("48 Hours"), tr("24 Hours"), tr("12 Hours"),
                            tr("6 Hours"), tr("1 Hour"), tr("30 Minutes"), tr("10 Minutes")});
     m_timeFrame->setCurrentIndex(0);
+    if (m_context.preferences)
+        connect(m_context.preferences, &consolePreferences::colorsChanged, this,
+                &StatisticsView::reloadColors);
     connect(m_resetButton, &QPushButton::clicked, this, &StatisticsView::resetCounters);
     connect(m_timeFrame, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &StatisticsView::resetTimeFrame);
@@ -270,7 +274,7 @@ void StatisticsView::updateStats(RConsoleStatisticsSample *sample)
 {
     if (!sample)
         return;
-    const RClientLib::RServerStatus *server = m_requests ? m_requests->serverStatus() : nullptr;
+    const RClientLib::RServerStatus *server = m_context.serverStatus;
     if (server) {
         setSummary("serverVersion", QString::fromUtf8(server->getReleaseVersion())
                                         + QStringLiteral(" - Build ")
@@ -325,12 +329,16 @@ void StatisticsView::updateStats(RConsoleStatisticsSample *sample)
 
 void StatisticsView::reloadColors()
 {
+    const consolePreferences *preferences = m_context.preferences;
+    const GraphColors colors = [preferences](int index) {
+        return preferences ? preferences->color(index) : consolePreferences::defaultColor(index);
+    };
     if (m_connectionsGraph)
-        m_connectionsGraph->reloadColors(m_colors);
+        m_connectionsGraph->reloadColors(colors);
     if (m_bandwidthGraph)
-        m_bandwidthGraph->reloadColors(m_colors);
+        m_bandwidthGraph->reloadColors(colors);
     if (m_bytesGraph)
-        m_bytesGraph->reloadColors(m_colors);
+        m_bytesGraph->reloadColors(colors);
 }
 
 void StatisticsView::resetTimeFrame()
@@ -347,8 +355,9 @@ void StatisticsView::resetCounters()
     const int answer = QSkinnedMessageBox::question(
         this, RovaneTexts::title(), tr("Are you sure you want to reset the bytes counters ?"),
         QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::Yes && m_requests && m_requests->isOnline())
-        m_requests->sendRequest(MessageCode::ResetStatsCounters, QByteArray());
+    DispatcherSession *session = m_context.session;
+    if (answer == QMessageBox::Yes && session && session->isOnline())
+        session->sendRequest(MessageCode::ResetStatsCounters, QByteArray());
 }
 
 // ---- exports --------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RConsoleStatisticsSample.h"
+#include "ReportsContext.h"
 #include "StatisticsGraphs.h"
 
 #include <QSkinnedDialog.h>
@@ -16,7 +17,6 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class QwtPlotZoomer;
-class ReportRequests;
 class StatisticsSeries;
 
 // The dispatcher's statistics: graphs of connections, byte counters and
@@ -31,10 +31,11 @@ class StatisticsView : public QSkinnedDialog
 
 public:
     // Each series may be null: its graph and tab are then left out. The
-    // list is what the exports write and must hold a sample.
+    // list is what the exports write and must hold a sample. Uses the
+    // context's session, preferences and dispatcher status.
     StatisticsView(StatisticsSeries *bandwidth, StatisticsSeries *connections,
-                   StatisticsSeries *bytes, StatsSampleList *samples, ReportRequests *requests,
-                   GraphColors colors, QWidget *parent = nullptr);
+                   StatisticsSeries *bytes, StatsSampleList *samples, const ReportsContext &context,
+                   QWidget *parent = nullptr);
     ~StatisticsView() override;
 
     // The visible time frame in seconds; 0 is the entire list.
@@ -75,8 +76,7 @@ private:
     StatisticsSeries *m_bandwidth;
     StatisticsSeries *m_connections;
     StatisticsSeries *m_bytes;
-    ReportRequests *m_requests;
-    GraphColors m_colors;
+    ReportsContext m_context;
 
     ConnectionsStatisticsGraph *m_connectionsGraph = nullptr;
     BandwidthStatisticsGraph *m_bandwidthGraph = nullptr;

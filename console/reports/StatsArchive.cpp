@@ -1,9 +1,9 @@
 #include "StatsArchive.h"
 
-#include <layouts/SkipUnknownElement.h>
-#include <layouts/XmlEnvelope.h>
-#include <layouts/XmlTargetReader.h>
-#include <layouts/XmlTargetWriter.h>
+#include <rframework/SkipUnknownElement.h>
+#include <rframework/XmlEnvelope.h>
+#include <rframework/XmlTargetReader.h>
+#include <rframework/XmlTargetWriter.h>
 
 #include <QCoreApplication>
 #include <QXmlStreamReader>

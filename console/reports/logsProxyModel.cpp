@@ -3,6 +3,8 @@
 #include "dlog.h"
 #include "logsBaseModel.h"
 
+#include <core/ValueOrder.h>
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -146,7 +148,6 @@ bool logsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right)
     case logsBaseModel::IpColumn:
         return addressLess(QString::fromUtf8(l->getSourceIp()), QString::fromUtf8(r->getSourceIp()));
     default:
-        return QString::localeAwareCompare(leftCell.data().toString(), rightCell.data().toString())
-               < 0;
+        return valueLess(leftCell.data(), rightCell.data());
     }
 }

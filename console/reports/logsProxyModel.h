@@ -1,6 +1,6 @@
 #pragma once
 
-#include <layouts/HeaderColumnsProxyModel.h>
+#include <core/HeaderColumnsProxyModel.h>
 
 #include <QSet>
 

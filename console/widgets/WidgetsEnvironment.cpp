@@ -12,6 +12,7 @@ struct Environment
     WidgetsEnvironment::MenuFactory viewsMenu;
     WidgetsEnvironment::IntProvider priority;
     WidgetsEnvironment::FolderProvider userFolder;
+    WidgetsEnvironment::FlagProvider resources;
 };
 
 Environment &environment()
@@ -42,6 +43,16 @@ QPixmap WidgetsEnvironment::loadPixmap(const QString &group, const QString &name
 void WidgetsEnvironment::setPixmapLoader(PixmapLoader loader)
 {
     environment().pixmapLoader = std::move(loader);
+}
+
+bool WidgetsEnvironment::resourcesInUse()
+{
+    return environment().resources ? environment().resources() : true;
+}
+
+void WidgetsEnvironment::setResourcesInUseProvider(FlagProvider provider)
+{
+    environment().resources = std::move(provider);
 }
 
 QMenu *WidgetsEnvironment::createViewsMenu()

@@ -16,6 +16,7 @@ public:
     using MenuFactory = std::function<QMenu *()>;
     using IntProvider = std::function<int()>;
     using FolderProvider = std::function<QString()>;
+    using FlagProvider = std::function<bool()>;
 
     // Whether dialogs and docks draw their own frame (true unless cleared).
     static bool skinnedWindows();
@@ -25,6 +26,11 @@ public:
     // ":/" + group + "Resources/" + name.
     static QPixmap loadPixmap(const QString &group, const QString &name);
     static void setPixmapLoader(PixmapLoader loader);
+
+    // Whether icons and pictures come from the embedded resources (true
+    // unless the console runs with -noresources); see IconLoader.
+    static bool resourcesInUse();
+    static void setResourcesInUseProvider(FlagProvider provider);
 
     // The console's views menu (parentless, caller deletes); null when none.
     static QMenu *createViewsMenu();

@@ -26,6 +26,8 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <rclientlib/RFarmConstants.h>
+
 using namespace RClientLib;
 
 namespace {
@@ -90,7 +92,7 @@ int tst_E2e::pickJob(const QList<int> &except) const
     for (int id : farm.jobIds()) {
         const RJob record = farm.job(id);
         if (record.getJobType() == 0 && !record.getLocked() && !record.getPaused()
-            && !record.getArchivied() && record.getStatus() < SimFarm::JobCompleted
+            && !record.getArchivied() && record.getStatus() < JobStatus::Completed
             && !except.contains(id))
             return id;
     }
@@ -110,7 +112,7 @@ void tst_E2e::runAction(const QString &key, const QList<int> &selection,
                         const QStringList &presses, bool callerAnswers)
 {
     if (!holder) {
-        holder = new JobViewHolder(1);
+        holder = new JobViewHolder(1, fixture->console()->queueContext());
         holder->restoreState(nullptr);
         holder->resize(1200, 600);
     }
@@ -160,7 +162,7 @@ void tst_E2e::liveJobChanges()
     // Status and progress of a job.
     const int running = pickJob();
     QVERIFY(running);
-    farm.mutableJob(running)->setStatus(SimFarm::JobRunning);
+    farm.mutableJob(running)->setStatus(JobStatus::InProgress);
     farm.mutableJob(running)->setProgress(42.5);
     farm.touchJob(running);
     QTRY_COMPARE_WITH_TIMEOUT(model->findJob(running)->getProgress(), 42.5, Timeout);
@@ -208,7 +210,7 @@ void tst_E2e::liveInstanceChanges()
 
     // A status change.
     const int changed = farm.nodesOfHost(shared).first();
-    farm.mutableNode(changed)->setStatus(SimFarm::NodePaused);
+    farm.mutableNode(changed)->setStatus(NodeStatus::Paused);
     farm.mutableNode(changed)->setStatusDescription("Paused");
     farm.touchNode(changed);
     QTRY_COMPARE_WITH_TIMEOUT(fixture->instancesMismatch(), QString(), Timeout);
@@ -365,14 +367,14 @@ void tst_E2e::liveChangesDuringResync()
                 return;
             receivedThen = received;
             if (jobs) {
-                farm.mutableJob(firstJob)->setStatus(SimFarm::JobRunning);
+                farm.mutableJob(firstJob)->setStatus(JobStatus::InProgress);
                 farm.mutableJob(firstJob)->setProgress(66);
                 farm.touchJob(firstJob);
                 farm.addJob(newJob(folder, "added during the resync"));
                 QVERIFY(farm.moveJob(firstJob, folder));
                 farm.removeJobs({lastJob});
             } else {
-                farm.mutableNode(firstNode)->setStatus(SimFarm::NodePaused);
+                farm.mutableNode(firstNode)->setStatus(NodeStatus::Paused);
                 farm.touchNode(firstNode);
                 RNode extra = farm.node(firstNode);
                 extra.setInstanceName("added during the resync");
@@ -492,7 +494,7 @@ void tst_E2e::reconnectFromQueueCache()
 
     farm.advanceClock();
     const int changed = pickJob();
-    farm.mutableJob(changed)->setStatus(SimFarm::JobRunning);
+    farm.mutableJob(changed)->setStatus(JobStatus::InProgress);
     farm.mutableJob(changed)->setProgress(12.5);
     farm.touchJob(changed);
     const int folder = pickFolderWithChildren();

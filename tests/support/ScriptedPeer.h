@@ -1,6 +1,6 @@
 #pragma once
 
-#include <net/PeerFrameCodec.h>
+#include <rnet/PeerFrameCodec.h>
 
 #include <QByteArray>
 #include <QHash>

@@ -7,7 +7,7 @@
 #include "SimDispatcherServer.h"
 #include "SimFarm.h"
 
-#include <net/DispatcherMessageCodes.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <functional>
 
@@ -15,11 +15,6 @@ using namespace RClientLib;
 namespace MC = MessageCode;
 
 namespace {
-
-QByteArray number(qint64 value)
-{
-    return QByteArray::number(value);
-}
 
 template <class Record>
 QList<QByteArray> marshalled(const QVector<Record> &records)
@@ -148,7 +143,7 @@ void SimConnection::onRepositories(const SimRequest &)
     const SimAdministration &admin = m_server->administration();
     Transfer transfer{MC::RepositoriesItem, MC::RepositoriesEnd, QByteArray(), marshalled(admin.repositories), 0};
     startTransfer(MC::RepositoriesAck, MC::RepositoriesBegin,
-                  number(admin.nextRepositoryId) + '\n' + number(transfer.items.size()) + '\n', transfer);
+                  QByteArray::number(admin.nextRepositoryId) + '\n' + QByteArray::number(transfer.items.size()) + '\n', transfer);
 }
 
 void SimConnection::onAccountsConfig(const SimRequest &)
@@ -159,14 +154,14 @@ void SimConnection::onAccountsConfig(const SimRequest &)
 void SimConnection::onUsers(const SimRequest &)
 {
     Transfer transfer{MC::UsersItem, MC::UsersEnd, QByteArray(), marshalled(m_server->administration().users), 0};
-    startTransfer(MC::UsersAck, MC::UsersBegin, number(transfer.items.size()) + '\n', transfer);
+    startTransfer(MC::UsersAck, MC::UsersBegin, QByteArray::number(transfer.items.size()) + '\n', transfer);
 }
 
 void SimConnection::onGroups(const SimRequest &)
 {
     Transfer transfer{MC::GroupsItem, MC::GroupsEnd, QByteArray(), marshalled(m_server->administration().groups),
                       0};
-    startTransfer(MC::GroupsAck, MC::GroupsBegin, number(transfer.items.size()) + '\n', transfer);
+    startTransfer(MC::GroupsAck, MC::GroupsBegin, QByteArray::number(transfer.items.size()) + '\n', transfer);
 }
 
 void SimConnection::onAccountsUpload(const SimRequest &request)
@@ -190,7 +185,7 @@ void SimConnection::onMailLists(const SimRequest &)
 {
     Transfer transfer{MC::MailingListsItem, MC::MailingListsEnd, QByteArray(),
                       marshalled(m_server->administration().mailLists), 0};
-    startTransfer(MC::MailingListsAck, MC::MailingListsBegin, number(transfer.items.size()) + '\n', transfer);
+    startTransfer(MC::MailingListsAck, MC::MailingListsBegin, QByteArray::number(transfer.items.size()) + '\n', transfer);
 }
 
 void SimConnection::onConfiguration(const SimRequest &)

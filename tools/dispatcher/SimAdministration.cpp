@@ -1,5 +1,7 @@
 #include "SimAdministration.h"
 
+#include <rclientlib/RFarmConstants.h>
+
 using namespace RClientLib;
 
 void SimAdministration::generate(const QList<SimAccount> &accounts)
@@ -10,7 +12,7 @@ void SimAdministration::generate(const QList<SimAccount> &accounts)
         user.setId(users.size() + 1);
         user.setAccountName(account.user.toUtf8());
         user.setAllowedRights(account.rights);
-        user.setGroups(account.rights & SimDispatcherOptions::AllRights ? "admins" : "artists");
+        user.setGroups(account.rights & RClientLib::Rights::AllRights ? "admins" : "artists");
         users << user;
     }
 
@@ -18,7 +20,7 @@ void SimAdministration::generate(const QList<SimAccount> &accounts)
     RGroup admins;
     admins.setId(1);
     admins.setGroupName("admins");
-    admins.setAllowedRights(SimDispatcherOptions::AllRights);
+    admins.setAllowedRights(RClientLib::Rights::AllRights);
     RGroup artists;
     artists.setId(2);
     artists.setGroupName("artists");

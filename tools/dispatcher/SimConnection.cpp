@@ -1,15 +1,15 @@
 #include "SimConnection.h"
-#include "SimRights.h"
 
 #include "SimDispatcherServer.h"
 #include "SimFarm.h"
 
-#include <net/DispatcherMessageCodes.h>
-#include <net/FrameFormat.h>
+#include <rnet/DispatcherMessageCodes.h>
+#include <rnet/FrameFormat.h>
+#include <rclientlib/RFarmConstants.h>
 
 #include <QTcpSocket>
 
-using namespace SimRights;
+using namespace RClientLib::Rights;
 
 namespace {
 
@@ -23,7 +23,6 @@ constexpr qint64 MaxFrameFromConsole = qint64(64) << 20;
 // A console that stops reading is dropped before its backlog grows without
 // bound.
 constexpr qint64 MaxBacklog = qint64(32) << 20;
-
 
 } // namespace
 
@@ -61,7 +60,7 @@ SimFarm *SimConnection::farm() const
 
 bool SimConnection::hasRight(quint64 mask) const
 {
-    return (m_rights & SimDispatcherOptions::AllRights) || (m_rights & mask);
+    return allows(m_rights, mask);
 }
 
 bool SimConnection::wantsJobs() const

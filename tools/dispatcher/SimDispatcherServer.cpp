@@ -4,7 +4,7 @@
 #include "SimFarm.h"
 #include "SimStatistics.h"
 
-#include <net/DispatcherMessageCodes.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QTcpSocket>
 #include <QTextStream>

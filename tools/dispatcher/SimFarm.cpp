@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <rclientlib/RFarmConstants.h>
+
 using namespace RClientLib;
 
 namespace {
@@ -23,14 +25,13 @@ QByteArray hostAddress(int index)
 
 bool isCompletedStatus(int status)
 {
-    return status == SimFarm::JobCompleted || status == SimFarm::JobCompletedWarnings
-           || status == SimFarm::JobCompletedErrors;
+    return JobStatus::isCompleted(status);
 }
 
 bool isDoneChunk(int status)
 {
-    return status == SimFarm::ChunkCompleted || status == SimFarm::ChunkWarnings
-           || status == SimFarm::ChunkErrors;
+    return status == ChunkStatus::Completed || status == ChunkStatus::Warnings
+           || status == ChunkStatus::Errors;
 }
 
 } // namespace
@@ -164,13 +165,16 @@ void SimFarm::generateChunks(RJob &job, int count)
         chunk.setUpdateTime(m_now);
         if (i < done) {
             const quint32 roll = m_random.bounded(20);
-            chunk.setStatus(roll == 0 ? ChunkErrors : roll == 1 ? ChunkWarnings : ChunkCompleted);
+            chunk.setStatus(roll == 0   ? ChunkStatus::Errors
+                            : roll == 1 ? ChunkStatus::Warnings
+                                        : ChunkStatus::Completed);
             const qint64 start = job.getSubmissionTime() + 60 * i;
             chunk.setStartingTime(start);
             chunk.setEndingTime(start + 30 + m_random.bounded(300));
             chunk.setElapsedTime(chunk.getEndingTime() - start);
             chunk.setRenderedBy("render" + QByteArray::number(m_random.bounded(quint32(qMax(1, m_settings.hosts)))));
-            chunk.setResult(chunk.getStatus() == ChunkErrors ? "exit code 1" : "exit code 0");
+            chunk.setResult(chunk.getStatus() == ChunkStatus::Errors ? "exit code 1"
+                                                                     : "exit code 0");
             RHistoryChunk past;
             past.setJobId(job.getJobId());
             past.setId(job.getJobId() * 1000 + i + 1);
@@ -191,7 +195,7 @@ void SimFarm::generateChunks(RJob &job, int count)
             past.setEndTime(chunk.getEndingTime());
             history << past;
         } else {
-            chunk.setStatus(job.getPaused() ? ChunkOnHold : ChunkSubmitted);
+            chunk.setStatus(job.getPaused() ? ChunkStatus::OnHold : ChunkStatus::Submitted);
         }
         chunks << chunk;
     }
@@ -213,7 +217,9 @@ void SimFarm::generateNodes()
             node.setInstanceName(hostName + '_' + QByteArray::number(i));
             node.setHostPlatform(1 << m_random.bounded(3));
             const quint32 roll = m_random.bounded(10);
-            node.setStatus(roll == 0 ? NodeOffline : roll == 1 ? NodePaused : NodeIdle);
+            node.setStatus(roll == 0   ? NodeStatus::Offline
+                           : roll == 1 ? NodeStatus::Paused
+                                       : NodeStatus::Idle);
             node.setStatusDescription(roll == 0 ? "Offline" : roll == 1 ? "Paused" : "Idle");
             node.setLogicalThreadsCount(8 << m_random.bounded(3));
             node.setPhysicalCoresCount(node.getLogicalThreadsCount() / 2);
@@ -392,7 +398,7 @@ int SimFarm::addJob(RJob job, int chunkCount)
     if (job.getParentId() >= 1 && !isFolder(job.getParentId()))
         job.setParentId(-1);
     if (job.getJobType() != 1) {
-        job.setStatus(JobQueued);
+        job.setStatus(JobStatus::OnQueue);
         job.setProgress(0);
     }
     job.setSubmissionTime(m_now);
@@ -409,7 +415,7 @@ int SimFarm::addJob(RJob job, int chunkCount)
         chunk.setByFrame(1);
         chunk.setFrameStart(i + 1);
         chunk.setFrameStep(1);
-        chunk.setStatus(job.getPaused() ? ChunkOnHold : ChunkSubmitted);
+        chunk.setStatus(job.getPaused() ? ChunkStatus::OnHold : ChunkStatus::Submitted);
         chunk.setUpdateTime(m_now);
         chunks << chunk;
     }
@@ -426,7 +432,7 @@ int SimFarm::addFolder(int parentId, const QByteArray &name, int priority, const
     folder.setName(name);
     folder.setPriority(priority);
     folder.setOwner(owner);
-    folder.setStatus(JobQueued);
+    folder.setStatus(JobStatus::OnQueue);
     return addJob(folder);
 }
 
@@ -479,26 +485,28 @@ void SimFarm::refreshJobProgress(int jobId)
     for (const RChunk &chunk : chunks) {
         if (isDoneChunk(chunk.getStatus()))
             ++done;
-        if (chunk.getStatus() == ChunkErrors)
+        if (chunk.getStatus() == ChunkStatus::Errors)
             ++errors;
-        if (chunk.getStatus() == ChunkWarnings)
+        if (chunk.getStatus() == ChunkStatus::Warnings)
             ++warnings;
-        if (chunk.getStatus() == ChunkSubmitted && !chunk.getRenderedBy().isEmpty())
+        if (chunk.getStatus() == ChunkStatus::Submitted && !chunk.getRenderedBy().isEmpty())
             ++working;
     }
     job->setProgress(chunks.isEmpty() ? 0 : 100.0 * done / chunks.size());
     job->setWorkingNodes(working);
     if (!chunks.isEmpty() && done == chunks.size()) {
-        job->setStatus(errors ? JobCompletedErrors : warnings ? JobCompletedWarnings : JobCompleted);
+        job->setStatus(errors     ? JobStatus::CompletedErrors
+                       : warnings ? JobStatus::CompletedWarnings
+                                  : JobStatus::Completed);
         if (job->getEndTime() == 0)
             job->setEndTime(m_now);
     } else if (done > 0 || working > 0) {
-        job->setStatus(JobRunning);
+        job->setStatus(JobStatus::InProgress);
         if (job->getStartTime() == 0)
             job->setStartTime(m_now);
         job->setEndTime(0);
     } else {
-        job->setStatus(JobQueued);
+        job->setStatus(JobStatus::OnQueue);
         job->setEndTime(0);
     }
 }
@@ -524,7 +532,7 @@ bool SimFarm::changeChunks(int jobId, const QList<int> &chunkIds, bool emptyMean
 void SimFarm::requeueChunks(int jobId, const QList<int> &chunkIds, bool resetCounter)
 {
     const bool known = changeChunks(jobId, chunkIds, true, [&](RChunk &chunk) {
-        chunk.setStatus(ChunkSubmitted);
+        chunk.setStatus(ChunkStatus::Submitted);
         chunk.setRenderedBy(QByteArray());
         chunk.setResult(QByteArray());
         chunk.setRequeued(resetCounter ? 0 : chunk.getRequeued() + 1);
@@ -538,7 +546,7 @@ void SimFarm::requeueChunks(int jobId, const QList<int> &chunkIds, bool resetCou
 void SimFarm::completeChunks(int jobId, const QList<int> &chunkIds)
 {
     const bool known = changeChunks(jobId, chunkIds, false, [this](RChunk &chunk) {
-        chunk.setStatus(ChunkCompleted);
+        chunk.setStatus(ChunkStatus::Completed);
         chunk.setEndingTime(m_now);
     });
     if (known) {
@@ -681,21 +689,22 @@ int SimFarm::pickJob(int status)
 
 void SimFarm::tickJobProgress()
 {
-    int jobId = pickJob(JobRunning);
+    int jobId = pickJob(JobStatus::InProgress);
     if (!jobId)
-        jobId = pickJob(JobQueued);
+        jobId = pickJob(JobStatus::OnQueue);
     if (!jobId)
         return;
     QVector<RChunk> &chunks = m_chunks[jobId];
     for (RChunk &chunk : chunks) {
-        if (chunk.getStatus() != ChunkSubmitted)
+        if (chunk.getStatus() != ChunkStatus::Submitted)
             continue;
         if (chunk.getRenderedBy().isEmpty()) {
             // Start it on some instance first; it finishes on a later tick.
             chunk.setRenderedBy("render" + QByteArray::number(m_random.bounded(quint32(qMax(1, m_settings.hosts)))));
             chunk.setStartingTime(m_now);
         } else {
-            chunk.setStatus(m_random.bounded(15) == 0 ? ChunkWarnings : ChunkCompleted);
+            chunk.setStatus(m_random.bounded(15) == 0 ? ChunkStatus::Warnings
+                                                      : ChunkStatus::Completed);
             chunk.setEndingTime(m_now);
             chunk.setElapsedTime(m_now - chunk.getStartingTime());
             chunk.setResult("exit code 0");
@@ -720,18 +729,18 @@ void SimFarm::tickNodeStatus()
     const int id = ids.at(int(m_random.bounded(quint32(ids.size()))));
     RNode &node = m_nodes[id];
     switch (node.getStatus()) {
-    case NodeIdle:
+    case NodeStatus::Idle:
         assignWork(id);
         break;
-    case NodeWorking:
-        node.setStatus(NodeIdle);
+    case NodeStatus::Working:
+        node.setStatus(NodeStatus::Idle);
         node.setStatusDescription("Idle");
         node.setCurrentJobName(QByteArray());
         node.setCurrentChunkName(QByteArray());
         node.setCurrentJobTotalProgress(0);
         break;
-    case NodeOffline:
-        node.setStatus(NodeIdle);
+    case NodeStatus::Offline:
+        node.setStatus(NodeStatus::Idle);
         node.setStatusDescription("Idle");
         node.setProcessStartTime(m_now);
         break;
@@ -744,13 +753,13 @@ void SimFarm::tickNodeStatus()
 void SimFarm::assignWork(int nodeId)
 {
     RNode &node = m_nodes[nodeId];
-    int jobId = pickJob(JobRunning);
+    int jobId = pickJob(JobStatus::InProgress);
     if (!jobId)
-        jobId = pickJob(JobQueued);
+        jobId = pickJob(JobStatus::OnQueue);
     if (!jobId)
         return;
     const RJob &job = m_jobs[jobId];
-    node.setStatus(NodeWorking);
+    node.setStatus(NodeStatus::Working);
     node.setStatusDescription("Rendering");
     node.setCurrentJobName(job.getName());
     node.setCurrentChunkName(job.getName() + " chunk");
@@ -764,9 +773,9 @@ void SimFarm::tickUsage()
     const QList<int> ids = m_nodes.keys();
     const int id = ids.at(int(m_random.bounded(quint32(ids.size()))));
     RNode &node = m_nodes[id];
-    if (node.getStatus() == NodeOffline)
+    if (node.getStatus() == NodeStatus::Offline)
         return;
-    const int base = node.getStatus() == NodeWorking ? 60 : 2;
+    const int base = node.getStatus() == NodeStatus::Working ? 60 : 2;
     node.setCpuUsage(QByteArray::number(base + m_random.bounded(quint32(100 - base))) + "%");
     node.setRamUsage(QByteArray::number(10 + m_random.bounded(80)) + "%");
     emit nodeUsageChanged(id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <rclientlib/RChunk.h>
+#include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RHistoryChunk.h>
 #include <rclientlib/RJob.h>
 #include <rclientlib/RLog.h>
@@ -40,29 +41,6 @@ class SimFarm : public QObject
 {
     Q_OBJECT
 public:
-    // Job status values.
-    enum JobStatus {
-        JobQueued = 1,
-        JobRunning = 2,
-        JobCompleted = 1024,
-        JobCompletedWarnings = 2048,
-        JobCompletedErrors = 4096
-    };
-    // Chunk status values.
-    enum ChunkStatus {
-        ChunkOnHold = 1,
-        ChunkSubmitted = 2,
-        ChunkCompleted = 4,
-        ChunkWarnings = 8,
-        ChunkErrors = 16
-    };
-    // Instance status values.
-    enum NodeStatus {
-        NodeIdle = 1,
-        NodePaused = 2,
-        NodeWorking = 4,
-        NodeOffline = 0x40000
-    };
     enum class LogKind { Actions, Activity };
 
     explicit SimFarm(QObject *parent = nullptr);

@@ -2,6 +2,8 @@
 
 #include "SimFarm.h"
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -57,22 +59,22 @@ RStatisticsSample pastSample(QRandomGenerator &random, qint64 time, int instance
     return sample;
 }
 
-// Outcome codes of the history: 1 completed, 2 warnings, 8 errors, 16
-// timed out, anything else aborted.
+// The history's outcome of a chunk the farm rendered, now and then timed
+// out or aborted instead.
 int outcomeOf(int chunkStatus, QRandomGenerator &random)
 {
     const quint32 roll = random.bounded(20);
     if (roll == 0)
-        return 16;
+        return HistoryStatus::TimedOut;
     if (roll == 1)
-        return 0;
+        return 0;   // aborted
     switch (chunkStatus) {
-    case SimFarm::ChunkWarnings:
-        return 2;
-    case SimFarm::ChunkErrors:
-        return 8;
+    case ChunkStatus::Warnings:
+        return HistoryStatus::CompletedWarnings;
+    case ChunkStatus::Errors:
+        return HistoryStatus::CompletedErrors;
     default:
-        return 1;
+        return HistoryStatus::Completed;
     }
 }
 

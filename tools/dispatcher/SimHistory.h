@@ -9,11 +9,6 @@
 
 class SimFarm;
 
-// The right to clear the stored history.
-namespace SimHistoryRights {
-constexpr quint64 ClearHistory = quint64(1) << 25;
-}
-
 // What the scripted dispatcher stores of its past: statistics samples (one
 // every ten minutes over the two days before the farm's clock, then every
 // live sample) and the chunk history of every job. Generated from the

@@ -7,7 +7,7 @@
 #include "SimHistory.h"
 #include "SimStatistics.h"
 
-#include <net/DispatcherMessageCodes.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <climits>
 
@@ -15,13 +15,8 @@ namespace MC = MessageCode;
 
 namespace {
 
-QByteArray number(qint64 value)
-{
-    return QByteArray::number(value);
-}
-
 // A time or id field; false when it is not a number.
-bool numberField(const SimRequest &request, int index, qint64 *value)
+bool historyNumberField(const SimRequest &request, int index, qint64 *value)
 {
     bool ok = false;
     *value = request.field(index).trimmed().toLongLong(&ok);
@@ -33,7 +28,7 @@ bool numberField(const SimRequest &request, int index, qint64 *value)
 void SimConnection::onStatsQuery(const SimRequest &request)
 {
     qint64 from = 0, to = 0;
-    if (!numberField(request, 0, &from) || !numberField(request, 1, &to)) {
+    if (!historyNumberField(request, 0, &from) || !historyNumberField(request, 1, &to)) {
         log(QStringLiteral("statistics query without a time range; ignored"));
         return;
     }
@@ -45,14 +40,14 @@ void SimConnection::onStatsQuery(const SimRequest &request)
         if (stored.sample.getSampleTime() >= from && stored.sample.getSampleTime() <= to)
             last = stored.id;
     // Fields: first id, last id, number of samples.
-    send(MC::StatsHistoryAccepted, number(first ? first->id : 0) + '\n' + number(last) + '\n'
-                                       + number(history.countSamples(from, to)) + '\n');
+    send(MC::StatsHistoryAccepted, QByteArray::number(first ? first->id : 0) + '\n' + QByteArray::number(last) + '\n'
+                                       + QByteArray::number(history.countSamples(from, to)) + '\n');
 }
 
 void SimConnection::onStatsPage(const SimRequest &request)
 {
     qint64 id = 0;
-    if (!m_statsQuery.running || !numberField(request, 0, &id)) {
+    if (!m_statsQuery.running || !historyNumberField(request, 0, &id)) {
         log(QStringLiteral("statistics page without a query; ignored"));
         return;
     }
@@ -64,26 +59,26 @@ void SimConnection::onStatsPage(const SimRequest &request)
         send(MC::StatsHistoryDone, QByteArray());
         return;
     }
-    send(MC::StatsHistoryPage, number(stored->id) + '\n' + stored->sample.Marshall());
+    send(MC::StatsHistoryPage, QByteArray::number(stored->id) + '\n' + stored->sample.Marshall());
 }
 
 void SimConnection::onChunkQuery(const SimRequest &request)
 {
     qint64 from = 0, to = 0;
-    if (!numberField(request, 0, &from) || !numberField(request, 1, &to)) {
+    if (!historyNumberField(request, 0, &from) || !historyNumberField(request, 1, &to)) {
         log(QStringLiteral("chunk history query without a time range; ignored"));
         return;
     }
     m_chunkQuery = HistoryQuery{true, from, to, request.field(2), request.field(3)};
     const int count = m_server->history().countChunks(from, to, m_chunkQuery.key, m_chunkQuery.value);
     // Fields: two counters the console does not read, the number of chunks.
-    send(MC::ChunkHistoryAccepted, "0\n0\n" + number(count) + '\n');
+    send(MC::ChunkHistoryAccepted, "0\n0\n" + QByteArray::number(count) + '\n');
 }
 
 void SimConnection::onChunkPage(const SimRequest &request)
 {
     qint64 afterId = 0;
-    if (!m_chunkQuery.running || !numberField(request, 0, &afterId)) {
+    if (!m_chunkQuery.running || !historyNumberField(request, 0, &afterId)) {
         log(QStringLiteral("chunk history page without a query; ignored"));
         return;
     }
@@ -102,7 +97,7 @@ void SimConnection::onClearHistory(const SimRequest &request)
 {
     qint64 from = 0, to = 0;
     SimHistory &history = m_server->history();
-    if (numberField(request, 0, &from) && numberField(request, 1, &to)) {
+    if (historyNumberField(request, 0, &from) && historyNumberField(request, 1, &to)) {
         const int removed = request.code == MC::ClearStatsHistory ? history.clearSamples(from, to)
                                                                   : history.clearChunks(from, to);
         log(QStringLiteral("%1 history records cleared").arg(removed));

@@ -6,9 +6,11 @@
 #include "SimDispatcherServer.h"
 #include "SimFarm.h"
 
-#include <net/DispatcherMessageCodes.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <functional>
+
+#include <rclientlib/RFarmConstants.h>
 
 using namespace RClientLib;
 namespace MC = MessageCode;
@@ -52,8 +54,7 @@ bool toFlag(const QByteArray &text, bool *value)
 
 bool isCompleted(int status)
 {
-    return status == SimFarm::JobCompleted || status == SimFarm::JobCompletedWarnings
-           || status == SimFarm::JobCompletedErrors;
+    return JobStatus::isCompleted(status);
 }
 
 // Setters of one kind, made into a row's change.
@@ -155,7 +156,7 @@ Apply kill(bool pause)
     return [pause](RJob &job, const Values &, SimFarm *farm) {
         QList<int> working;
         for (const RChunk &chunk : farm->chunks(job.getJobId()))
-            if (chunk.getStatus() == SimFarm::ChunkSubmitted && !chunk.getRenderedBy().isEmpty())
+            if (chunk.getStatus() == ChunkStatus::Submitted && !chunk.getRenderedBy().isEmpty())
                 working << chunk.getChunkId();
         if (pause)
             job.setPaused(true);
@@ -507,11 +508,11 @@ void SimConnection::onNodeCommand(const SimRequest &request)
         if (!node)
             continue;
         const int status = node->getStatus();
-        const bool offline = status == SimFarm::NodeOffline;
+        const bool offline = status == NodeStatus::Offline;
         auto setStatus = [node](int newStatus, const QByteArray &description) {
             node->setStatus(newStatus);
             node->setStatusDescription(description);
-            if (newStatus != SimFarm::NodeWorking) {
+            if (newStatus != NodeStatus::Working) {
                 node->setCurrentJobName(QByteArray());
                 node->setCurrentChunkName(QByteArray());
             }
@@ -521,18 +522,18 @@ void SimConnection::onNodeCommand(const SimRequest &request)
         case MC::InstanceKillAndPause:
             if (offline)
                 continue;
-            setStatus(SimFarm::NodePaused, "Paused");
+            setStatus(NodeStatus::Paused, "Paused");
             break;
         case MC::InstanceResume:
-            if (status != SimFarm::NodePaused)
+            if (status != NodeStatus::Paused)
                 continue;
-            setStatus(SimFarm::NodeIdle, "Idle");
+            setStatus(NodeStatus::Idle, "Idle");
             break;
         case MC::InstanceKillAndGoOn:
         case MC::InstanceKillAndRedo:
-            if (status != SimFarm::NodeWorking)
+            if (status != NodeStatus::Working)
                 continue;
-            setStatus(SimFarm::NodeIdle, "Idle");
+            setStatus(NodeStatus::Idle, "Idle");
             break;
         case MC::InstanceProcessPriority:
             node->setProcessPriority(value);
@@ -547,15 +548,15 @@ void SimConnection::onNodeCommand(const SimRequest &request)
         case MC::InstanceSoftRestart:
             if (offline)
                 continue;
-            setStatus(SimFarm::NodeIdle, "Idle");
+            setStatus(NodeStatus::Idle, "Idle");
             node->setProcessStartTime(farm()->now());
             break;
         case MC::HostPowerEvent:
             // 0 shutdown, 1 sleep, 2 hibernate, 3 restart, 4 logout, 5 wake up.
             if (value == 5 && offline)
-                setStatus(SimFarm::NodeIdle, "Idle");
+                setStatus(NodeStatus::Idle, "Idle");
             else if (value <= 3 && !offline)
-                setStatus(SimFarm::NodeOffline, "Offline");
+                setStatus(NodeStatus::Offline, "Offline");
             else
                 continue;
             break;

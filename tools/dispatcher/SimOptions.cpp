@@ -1,5 +1,7 @@
 #include "SimOptions.h"
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QCommandLineParser>
 
 namespace {
@@ -150,7 +152,7 @@ bool SimDispatcherOptions::parse(const QStringList &arguments, QString *error)
         admin.password = parser.isSet(QStringLiteral("admin-password"))
                              ? parser.value(QStringLiteral("admin-password"))
                              : QStringLiteral("admin");
-        admin.rights = AllRights;
+        admin.rights = RClientLib::Rights::AllRights;
         accounts << admin;
     }
     for (const QString &text : parser.values(QStringLiteral("account"))) {

@@ -26,8 +26,6 @@ struct SimAccount
 
 struct SimDispatcherOptions
 {
-    static constexpr quint64 AllRights = 0x10000000;
-
     QHostAddress address = QHostAddress::LocalHost;
     bool allowRemote = false;
     quint16 port = 9781;

@@ -6,11 +6,11 @@
 #include "SimDispatcherServer.h"
 #include "SimFarm.h"
 #include "SimHistory.h"
-#include "SimRights.h"
 #include "SimStatistics.h"
 #include "SimTemplates.h"
 
-#include <net/DispatcherMessageCodes.h>
+#include <rnet/DispatcherMessageCodes.h>
+#include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RServerStatus.h>
 #include <rframework/RBase64.h>
 
@@ -18,7 +18,7 @@
 
 using namespace RClientLib;
 namespace MC = MessageCode;
-using namespace SimRights;
+using namespace RClientLib::Rights;
 
 namespace {
 
@@ -58,8 +58,9 @@ const QHash<int, SimConnection::HandlerEntry> &SimConnection::handlers()
         add(MC::JobsRequest, &C::onJobs, ReceiveJobs, "jobs");
         add(MC::JobsChangedSince, &C::onJobsSince, ReceiveJobs, "jobs since");
         add(MC::LogsRequest, &C::onLogs, ReceiveLogs, "event log");
-        add(MC::ChunksRequest, &C::onChunks, ReceiveChunks, "chunks");
-        add(MC::JobChunkHistoryRequest, &C::onChunkHistory, ReceiveChunks, "chunk history");
+        add(MC::ChunksRequest, &C::onChunks, ReceiveOwnChunks | ReceiveOthersChunks, "chunks");
+        add(MC::JobChunkHistoryRequest, &C::onChunkHistory, ReceiveOwnChunks | ReceiveOthersChunks,
+            "chunk history");
         for (int ack : {MC::PoolsAck, MC::HostsAck, MC::JobsAck, MC::UpdateAck, MC::LogsAck, MC::ChunksAck,
                         MC::JobChunkHistoryAck, MC::RepositoriesAck, MC::UsersAck, MC::GroupsAck,
                         MC::MailingListsAck})
@@ -84,15 +85,15 @@ const QHash<int, SimConnection::HandlerEntry> &SimConnection::handlers()
         add(MC::MailingListsRequest, &C::onMailLists, ConfigureMails, "mailing lists");
         add(MC::DispatcherConfigRequest, &C::onConfiguration, ConfigureDispatcher, "dispatcher configuration");
         add(MC::StoreDispatcherConfig, &C::onStoreConfiguration, ConfigureDispatcher, "store configuration");
-        add(MC::ChangeOwnPassword, &C::onChangePassword, ChangePassword, "change password");
+        add(MC::ChangeOwnPassword, &C::onChangePassword, ChangeOwnPassword, "change password");
         add(MC::HistoryStatusRequest, &C::onHistoryStatus, 0, "history status");
         add(MC::StatsHistoryQuery, &C::onStatsQuery, 0, "statistics history");
         add(MC::StatsHistoryNextPage, &C::onStatsPage, 0, "statistics history page");
         add(MC::ChunkHistoryQuery, &C::onChunkQuery, 0, "chunk history");
         add(MC::ChunkHistoryNextPage, &C::onChunkPage, 0, "chunk history page");
-        add(MC::ClearStatsHistory, &C::onClearHistory, SimHistoryRights::ClearHistory,
+        add(MC::ClearStatsHistory, &C::onClearHistory, ManageHistory,
             "clear statistics history");
-        add(MC::ClearChunkHistory, &C::onClearHistory, SimHistoryRights::ClearHistory,
+        add(MC::ClearChunkHistory, &C::onClearHistory, ManageHistory,
             "clear chunk history");
         add(MC::ResetStatsCounters, &C::onResetCounters, 0, "reset statistics counters");
         // Event log and the dispatcher's log files
@@ -119,8 +120,9 @@ const QHash<int, SimConnection::HandlerEntry> &SimConnection::handlers()
                          MC::JobChunksNotifications})
             add(code, &C::onJobEdit, 0, "job action");
         add(MC::JobDelete, &C::onJobDelete, 0, "delete jobs");
-        add(MC::MoveJobsToFolder, &C::onJobMove, ManageJobs, "move jobs");
-        add(MC::CreateFolder, &C::onCreateFolder, SendJobs | ManageJobs, "create folder");
+        add(MC::MoveJobsToFolder, &C::onJobMove, ManageOwnJobs | ManageOthersJobs, "move jobs");
+        add(MC::CreateFolder, &C::onCreateFolder, SendJobs | ManageOwnJobs | ManageOthersJobs,
+            "create folder");
         add(MC::SubmitJob, &C::onSubmitJob, SendJobs, "submit job");
         add(MC::EditJob, &C::onEditJob, 0, "edit job");
         for (int code : {MC::RequeueChunks, MC::CompleteChunks, MC::ResetAndRequeueChunks})

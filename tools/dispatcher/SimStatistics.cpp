@@ -5,7 +5,8 @@
 #include "SimFarm.h"
 #include "SimHistory.h"
 
-#include <net/DispatcherMessageCodes.h>
+#include <rclientlib/RFarmConstants.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QSet>
 
@@ -41,12 +42,12 @@ RStatisticsSample SimStatistics::takeSample()
     for (int id : farm->nodeIds()) {
         const RNode node = farm->node(id);
         switch (node.getStatus()) {
-        case SimFarm::NodeWorking: ++used; break;
-        case SimFarm::NodePaused: ++paused; break;
-        case SimFarm::NodeOffline: ++unavailable; break;
+        case NodeStatus::Working: ++used; break;
+        case NodeStatus::Paused: ++paused; break;
+        case NodeStatus::Offline: ++unavailable; break;
         default: ++idle; break;
         }
-        if (node.getStatus() != SimFarm::NodeOffline)
+        if (node.getStatus() != NodeStatus::Offline)
             hosts.insert(node.getHostIP());
     }
     sample.setUsedNodes(used);

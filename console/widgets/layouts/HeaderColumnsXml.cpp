@@ -1,7 +1,7 @@
 #include "HeaderColumnsXml.h"
 
-#include "SkipUnknownElement.h"
-#include "XmlEnvelope.h"
+#include <rframework/SkipUnknownElement.h>
+#include <rframework/XmlEnvelope.h>
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -12,7 +12,6 @@
 namespace {
 
 const char rootName[] = "RovaneHeaders";
-const char documentVersion[] = "8.0";
 
 void writeHeaderColumn(QXmlStreamWriter &writer, const HeaderColumn &column)
 {
@@ -26,7 +25,7 @@ void writeHeaderColumn(QXmlStreamWriter &writer, const HeaderColumn &column)
 
 void writeHeadersDocument(QXmlStreamWriter &writer, const HeaderColumnList &columns)
 {
-    writeDocumentStart(writer, QLatin1String(rootName), QLatin1String(documentVersion));
+    writeDocumentStart(writer, QLatin1String(rootName), QLatin1String(XmlDocumentVersion));
     for (const HeaderColumn *column : columns)
         writeHeaderColumn(writer, *column);
     writer.writeEndDocument();
@@ -63,7 +62,7 @@ void readHeaders(QXmlStreamReader &reader, HeaderColumnList &columns)
 
 void readHeadersDocument(QXmlStreamReader &reader, HeaderColumnList &columns)
 {
-    readDocument(reader, QLatin1String(rootName), QLatin1String(documentVersion),
+    readDocument(reader, QLatin1String(rootName), QLatin1String(XmlDocumentVersion),
                  QCoreApplication::translate("HeaderManager", "Invalid headers structure file."),
                  [&] { readHeaders(reader, columns); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HeaderColumn.h"
+#include <core/HeaderColumn.h>
 #include "QSkinnedDialog.h"
 
 class QComboBox;

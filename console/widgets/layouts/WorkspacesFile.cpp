@@ -1,8 +1,8 @@
 #include "WorkspacesFile.h"
 
 #include "WorkspacesXml.h"
-#include "XmlTargetReader.h"
-#include "XmlTargetWriter.h"
+#include <rframework/XmlTargetReader.h>
+#include <rframework/XmlTargetWriter.h>
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,18 +1,16 @@
 #include "WorkspacesXml.h"
 
-#include "SkipUnknownElement.h"
+#include <rframework/SkipUnknownElement.h>
 #include "Workspace.h"
-#include "XmlEnvelope.h"
-#include "XmlTargetReader.h"
-#include "XmlTargetWriter.h"
+#include <rframework/XmlEnvelope.h>
+#include <rframework/XmlTargetReader.h>
+#include <rframework/XmlTargetWriter.h>
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
 
 namespace {
-
-const char documentVersion[] = "8.0";
 
 QString flag(bool value)
 {
@@ -203,7 +201,7 @@ bool writeWorkspacesFile(XmlTargetWriter &writer, QIODevice *device, int selecte
 {
     const auto *workspaces = static_cast<const QList<Workspace *> *>(writer.target());
     writer.setDevice(device);
-    writeDocumentStart(writer, QStringLiteral("Rovane"), QLatin1String(documentVersion));
+    writeDocumentStart(writer, QStringLiteral("Rovane"), QLatin1String(XmlDocumentVersion));
     writer.writeTextElement(QStringLiteral("selectedID"), QString::number(selectedId));
     if (workspaces) {
         for (const Workspace *workspace : *workspaces)
@@ -217,7 +215,7 @@ bool readWorkspacesFile(XmlTargetReader &reader, QIODevice *device, int *selecte
                         QObject *workspaceParent)
 {
     reader.setDevice(device);
-    readDocument(reader, QStringLiteral("Rovane"), QLatin1String(documentVersion),
+    readDocument(reader, QStringLiteral("Rovane"), QLatin1String(XmlDocumentVersion),
                  QCoreApplication::translate("Workspace", "Invalid workspace structure file."),
                  [&] { readWorkspaces(reader, selectedId, workspaceParent); });
     return !reader.hasError();

@@ -1,9 +1,10 @@
 #include "tst_console.h"
 
 #include "Console.h"
-#include "ConsolePreferences.h"
 #include "PreferencesSettings.h"
 #include "SecretStore.h"
+
+#include <core/ConsolePreferences.h>
 
 #include <QDir>
 #include <QFile>

@@ -80,7 +80,7 @@ void tst_Console::queueServicesInstalledAtSetUp()
     QCOMPARE(model->data(model->index(0, 12)).toString(), QStringLiteral("Engine"));
 
     // An action whose subsystem is missing says so.
-    QueueServices::notAvailable(QStringLiteral("Set owner"));
+    console.notAvailableYet(QStringLiteral("Set owner"));
     QCOMPARE(console.statusBar()->currentMessage(), QStringLiteral("Set owner: not available yet"));
 
     manager->clear();

@@ -1,43 +1,44 @@
 #include "QueueFixture.h"
 
-#include <Console.h>
-#include <DispatcherMessageCodes.h>
-#include <QHFTCPSocket.h>
+#include <QueueWindows.h>
+#include <WidgetsEnvironment.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 
-#include <QtTest>
-
-QueueFixture::QueueFixture()
+bool RecordingHub::sendRequest(int code, const QByteArray &payload)
 {
-    qputenv("ROVANE_NO_KEYRING", "1");
-    m_console = new Console;
-    m_console->jobsModel = new jobsBaseModel(m_console);
-    m_console->socket = new QHFTCPSocket(m_console);
-    m_console->rights = 0x10000000ULL;
-    m_console->userName = QStringLiteral("alice");
+    requests.append(qMakePair(code, payload));
+    return online;
+}
+
+void RecordingHub::changeJobsNetFilter(bool enabled)
+{
+    feedCalls.append(enabled ? QStringLiteral("jobs on") : QStringLiteral("jobs off"));
+}
+
+QueueFixture::QueueFixture() : m_model(new jobsBaseModel)
+{
     job::setLoginName(QStringLiteral("alice"));
+    WidgetsEnvironment::setDefaultPriorityProvider([this]() { return m_preferences.priority; });
+    installQueueWindows(context());
 }
 
 QueueFixture::~QueueFixture()
 {
-    delete m_console;
+    delete m_model;
+    WidgetsEnvironment::setDefaultPriorityProvider(nullptr);
 }
 
-jobsBaseModel *QueueFixture::model() const
+QueueContext QueueFixture::context()
 {
-    return m_console->jobsModel;
-}
-
-bool QueueFixture::connect()
-{
-    if (!m_peer.listen())
-        return false;
-    m_console->socket->connectToHost(m_peer.address().toString(), m_peer.port());
-    if (!m_console->socket->waitForConnected(5000) || !m_peer.waitForClients(1))
-        return false;
-    m_console->connected = true;
-    return true;
+    QueueContext context;
+    context.session = &m_hub;
+    context.preferences = &m_preferences;
+    context.jobs = m_model;
+    context.host = &m_hub;
+    context.feed = &m_hub;
+    context.windowParent = &m_windowParent;
+    return context;
 }
 
 job *QueueFixture::makeJob(int id, int parentId, int type, int status)
@@ -53,37 +54,17 @@ job *QueueFixture::makeJob(int id, int parentId, int type, int status)
 
 void QueueFixture::load(const QList<job *> &jobs)
 {
-    model()->clearIncoming();
+    m_model->clearIncoming();
     for (job *item : jobs)
-        model()->storeIncoming(item);
-    model()->buildFromIncoming();
+        m_model->storeIncoming(item);
+    m_model->buildFromIncoming();
 }
 
-QList<QPair<int, QByteArray>> QueueFixture::takeRequests()
+Requests QueueFixture::takeRequests()
 {
-    const int marker = MessageCode::ServerStatusRequest;
-    m_console->sendRequest(marker, QByteArray("marker\n"));
-    int markerAt = -1;
-    const bool arrived = QTest::qWaitFor(
-        [&]() {
-            const QList<ScriptedPeer::Message> messages = m_peer.messages();
-            for (int i = m_seen; i < messages.size(); ++i) {
-                if (messages.at(i).code == marker) {
-                    markerAt = i;
-                    return true;
-                }
-            }
-            return false;
-        },
-        5000);
-    Q_UNUSED(arrived)
-    QList<QPair<int, QByteArray>> requests;
-    const QList<ScriptedPeer::Message> messages = m_peer.messages();
-    const int end = markerAt < 0 ? messages.size() : markerAt;
-    for (int i = m_seen; i < end; ++i)
-        requests.append(qMakePair(messages.at(i).code, messages.at(i).payload));
-    m_seen = markerAt < 0 ? messages.size() : markerAt + 1;
-    return requests;
+    Requests taken;
+    taken.swap(m_hub.requests);
+    return taken;
 }
 
 QString describe(const Requests &requests)

@@ -1,13 +1,22 @@
 #pragma once
 
-#include "ScriptedPeer.h"
+#include <QueueContext.h>
+#include <core/ConsolePreferences.h>
+#include <core/DispatcherSession.h>
+#include <core/JobsFeed.h>
+#include <core/ViewHost.h>
+#include <rclientlib/RFarmConstants.h>
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QScopedPointer>
 #include <QString>
+#include <QStringList>
+#include <QWidget>
 
-class Console;
+class job;
+class jobsBaseModel;
 
 using Requests = QList<QPair<int, QByteArray>>;
 
@@ -19,34 +28,57 @@ inline Requests one(int code, const char *payload)
 
 // Requests as readable text ("841:12|" with newlines as '|'), for compares.
 QString describe(const Requests &requests);
-class job;
-class jobsBaseModel;
 
-// The console of the queue tests: a real Console with a jobs model whose
-// dispatcher socket is connected to a scripted peer on loopback.
+// The hub as the queue views see it: records every request, every "not
+// available yet" and every switch of the jobs flow, and answers with the
+// rights and online state the test sets.
+class RecordingHub : public DispatcherSession, public ViewHost, public JobsFeed
+{
+    Q_OBJECT
+public:
+    bool sendRequest(int code, const QByteArray &payload = QByteArray()) override;
+    unsigned long long rights() const override { return rightsMask; }
+    bool isOnline() const override { return online; }
+
+    void notAvailableYet(const QString &what) override { notices.append(what); }
+    QList<WorkspaceItem *> submissionPanels() const override { return {}; }
+    QList<WorkspaceItem *> instancesViews() const override { return {}; }
+    WorkspaceItem *findWorkspaceItem(int) const override { return nullptr; }
+
+    void changeJobsNetFilter(bool enabled) override;
+    void resyncJobs() override { feedCalls.append(QStringLiteral("resync")); }
+
+    unsigned long long rightsMask = RClientLib::Rights::AllRights;
+    bool online = true;
+    Requests requests;
+    QStringList notices;
+    QStringList feedCalls;
+};
+
+// What the queue tests hand the views: the recording hub, preferences, a
+// jobs model and a parent for the job windows.
 class QueueFixture
 {
 public:
     QueueFixture();
     ~QueueFixture();
 
-    bool connect();
-    Console *console() const { return m_console; }
-    jobsBaseModel *model() const;
-    ScriptedPeer &peer() { return m_peer; }
+    RecordingHub &hub() { return m_hub; }
+    consolePreferences &preferences() { return m_preferences; }
+    jobsBaseModel *model() const { return m_model; }
+    QueueContext context();
 
     // A job record; the caller owns its reference.
     static job *makeJob(int id, int parentId, int type = 0, int status = 2);
     // Replaces the model's queue with the given jobs in one rebuild.
     void load(const QList<job *> &jobs);
 
-    // Every request sent from now until the marker request comes back:
-    // sends a marker (server status request), waits for it and returns the
-    // requests before it as (code, payload).
-    QList<QPair<int, QByteArray>> takeRequests();
+    // The requests sent since the last call, as (code, payload).
+    Requests takeRequests();
 
 private:
-    Console *m_console = nullptr;
-    ScriptedPeer m_peer;
-    int m_seen = 0;
+    RecordingHub m_hub;
+    consolePreferences m_preferences;
+    QWidget m_windowParent;
+    jobsBaseModel *m_model = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include "TestProfile.h"
 
-#include <Console.h>
 #include <JobView.h>
 #include <JobViewHolder.h>
 #include <jobs/job.h>
@@ -14,7 +13,6 @@
 void tst_Queue::initTestCase()
 {
     m_fixture.reset(new QueueFixture);
-    QVERIFY(m_fixture->connect());
 }
 
 void tst_Queue::cleanupTestCase()
@@ -24,16 +22,19 @@ void tst_Queue::cleanupTestCase()
 
 void tst_Queue::init()
 {
-    Console *console = m_fixture->console();
-    console->rights = 0x10000000ULL;
-    console->connected = true;
-    console->preferences.jobInteractiveSearch = true;
-    console->preferences.jobProgressViewMode = 0;
-    console->preferences.paintDetailed = true;
-    console->preferences.priority = 1;
-    console->preferences.jobViewDoubleClickAction = 11;
+    RecordingHub &hub = m_fixture->hub();
+    hub.rightsMask = RClientLib::Rights::AllRights;
+    hub.online = true;
+    hub.notices.clear();
+    hub.feedCalls.clear();
+    consolePreferences &preferences = m_fixture->preferences();
+    preferences.jobInteractiveSearch = true;
+    preferences.jobProgressViewMode = 0;
+    preferences.paintDetailed = true;
+    preferences.priority = 1;
+    preferences.jobViewDoubleClickAction = 11;
     loadStandardQueue();
-    m_holder = new JobViewHolder(1);
+    m_holder = new JobViewHolder(1, m_fixture->context());
     m_holder->restoreState(nullptr);
     m_holder->resize(1200, 600);
     m_fixture->takeRequests();

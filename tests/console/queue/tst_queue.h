@@ -2,6 +2,8 @@
 
 #include "QueueFixture.h"
 
+#include <QCheckBox>
+#include <QPushButton>
 #include <QObject>
 #include <QScopedPointer>
 
@@ -45,9 +47,7 @@ private slots:
     void doubleClickRunsThePreferredAction();
 
     // Chunks window.
-    void chunksDownloadAndHistory();
     void chunksRequeueInBatches();
-    void chunksWindowKeepsNoReleasedChunks();
 
     // Frames check and sequence masks.
     void sequenceMasks_data();

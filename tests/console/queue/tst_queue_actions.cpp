@@ -4,7 +4,6 @@
 
 #include "ModalDialogDriver.h"
 
-#include <Console.h>
 #include <JobFolderView.h>
 #include <JobView.h>
 #include <JobViewHolder.h>
@@ -17,7 +16,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
@@ -260,7 +258,7 @@ void tst_Queue::moveJobsThroughFolderPicker()
 
 void tst_Queue::keysTestRightsInTheAction()
 {
-    Console *console = m_fixture->console();
+    RecordingHub &hub = m_fixture->hub();
     JobView *view = m_holder->view();
     select({12});
     auto press = [view](int key, Qt::KeyboardModifiers modifiers) {
@@ -271,28 +269,28 @@ void tst_Queue::keysTestRightsInTheAction()
     };
 
     // Own job, right "manage own jobs": Ctrl+P pauses.
-    console->rights = 0x1;
+    hub.rightsMask = 0x1;
     press(Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(841, "12\n")));
 
     // Ctrl+Shift+P does nothing; without any right nothing either.
     press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-    console->rights = 0;
+    hub.rightsMask = 0;
     press(Qt::Key_P, Qt::ControlModifier);
     // Chunks detail needs the right to receive the job's chunks.
     press(Qt::Key_C, Qt::ControlModifier);
     // Job 15 is another's: manage-own does not cover it.
-    console->rights = 0x1;
+    hub.rightsMask = 0x1;
     select({15});
     press(Qt::Key_R, Qt::ControlModifier);
     QVERIFY(m_fixture->takeRequests().isEmpty());
 
     // Offline: no key acts.
-    console->rights = 0x10000000ULL;
-    console->connected = false;
+    hub.rightsMask = 0x10000000ULL;
+    hub.online = false;
     press(Qt::Key_R, Qt::ControlModifier);
     QVERIFY(m_fixture->takeRequests().isEmpty());
-    console->connected = true;
+    hub.online = true;
 
     // Shift+Delete deletes like Delete.
     ModalDialogDriver driver;
@@ -309,22 +307,21 @@ void tst_Queue::missingServicesSayNotAvailable_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("message");
-    QTest::newRow("template") << "jobChangeTemplate" << "Set template: not available yet";
-    QTest::newRow("owner") << "jobChangeOwner" << "Set owner: not available yet";
-    QTest::newRow("pools") << "jobChangePool" << "Set pool(s): not available yet";
-    QTest::newRow("excluded pools") << "jobChangeExcludedPool"
-                                    << "Set excluded pool(s): not available yet";
-    QTest::newRow("send to submission") << "submission" << "Send job to: not available yet";
-    QTest::newRow("select instances") << "instances" << "Select into view: not available yet";
-    QTest::newRow("scripts") << "scripts" << "Scripts: not available yet";
+    QTest::newRow("template") << "jobChangeTemplate" << "Set template";
+    QTest::newRow("owner") << "jobChangeOwner" << "Set owner";
+    QTest::newRow("pools") << "jobChangePool" << "Set pool(s)";
+    QTest::newRow("excluded pools") << "jobChangeExcludedPool" << "Set excluded pool(s)";
+    QTest::newRow("send to submission") << "submission" << "Send job to";
+    QTest::newRow("select instances") << "instances" << "Select into view";
+    QTest::newRow("scripts") << "scripts" << "Scripts";
 }
 
 void tst_Queue::missingServicesSayNotAvailable()
 {
     QFETCH(QString, action);
     QFETCH(QString, message);
-    QStatusBar *bar = m_fixture->console()->statusBar();
-    bar->clearMessage();
+    QStringList &notices = m_fixture->hub().notices;
+    notices.clear();
     select({12});
     JobView *view = m_holder->view();
     if (action == QLatin1String("submission")) {
@@ -338,7 +335,7 @@ void tst_Queue::missingServicesSayNotAvailable()
     } else {
         view->jobsActions(action);
     }
-    QCOMPARE(bar->currentMessage(), message);
+    QCOMPARE(notices, QStringList{message});
     QCOMPARE(describe(m_fixture->takeRequests()), QString());
 }
 
@@ -422,7 +419,7 @@ void tst_Queue::menuEnabling()
     QVERIFY(enabled("jobUnarchive"));
 
     // Kill entries need the node-process right; frame check packet type 1.
-    m_fixture->console()->rights = 0x1 | 0x80;
+    m_fixture->hub().rightsMask = 0x1 | 0x80;
     select({12});
     QVERIFY(view->prepareContextMenu());
     QVERIFY(!enabled("jobKillandpause"));
@@ -452,14 +449,14 @@ void tst_Queue::doubleClickRunsThePreferredAction()
     doubleClick(22);
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(828, "22\n")));
     // "Change status" pauses a running job, resumes a paused one.
-    m_fixture->console()->preferences.jobViewDoubleClickAction = 0;
+    m_fixture->preferences().jobViewDoubleClickAction = 0;
     doubleClick(12);
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(841, "12\n")));
     doubleClick(15);
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(842, "15\n")));
     // Nothing while offline.
-    m_fixture->console()->connected = false;
+    m_fixture->hub().online = false;
     doubleClick(12);
-    m_fixture->console()->connected = true;
+    m_fixture->hub().online = true;
     QVERIFY(m_fixture->takeRequests().isEmpty());
 }

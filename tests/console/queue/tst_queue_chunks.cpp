@@ -1,13 +1,8 @@
-// The chunks window: a download from the scripted dispatcher through the
-// console's socket, history, batched chunk actions and the window's own
-// references to the chunks it shows.
+// The chunks window: batched chunk actions and rights. Its download through
+// the console's link is tested in link/.
 #include "tst_queue.h"
 
-#include <Console.h>
 #include <DispatcherMessageCodes.h>
-#include <JobView.h>
-#include <JobViewHolder.h>
-#include <QHFTCPSocket.h>
 #include <chunksTree.h>
 #include <chunksView.h>
 #include <jobs/chunk.h>
@@ -15,122 +10,10 @@
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QStatusBar>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTreeWidget>
 #include <QtTest>
-
-namespace {
-
-QByteArray chunkText(int jobId, int chunkId, int status)
-{
-    chunk item(nullptr, chunkId);
-    item.setJobId(jobId);
-    item.setStatus(status);
-    item.setStartFrame(float(chunkId));
-    item.setEndFrame(float(chunkId));
-    item.setByFrame(1);
-    item.setFrameStart(chunkId);
-    item.setFrameStep(1);
-    item.setStartingTime(1000);
-    item.setEndingTime(1000 + 61);
-    item.setRenderedBy("node_1");
-    return item.Marshall();
-}
-
-QByteArray historyText(int jobId, int chunkId, int recordId)
-{
-    historyChunk record(recordId);
-    record.setId(recordId);
-    record.setJobId(jobId);
-    record.setChunkId(chunkId);
-    record.setStatus(1);
-    record.setRenderingHost("node_2");
-    return record.Marshall();
-}
-
-// The console's own message handler reads the socket, as when connected.
-struct Dispatch
-{
-    explicit Dispatch(Console *console)
-    {
-        connection = QObject::connect(console->socket, &QHFTCPSocket::messageReady, console,
-                                      &Console::socketMessageReady);
-    }
-    ~Dispatch() { QObject::disconnect(connection); }
-    QMetaObject::Connection connection;
-};
-
-} // namespace
-
-void tst_Queue::chunksDownloadAndHistory()
-{
-    Dispatch dispatch(m_fixture->console());
-    ScriptedPeer &peer = m_fixture->peer();
-    job *item = m_fixture->model()->findJob(12);
-    // The dispatcher answers the chunks request with a transfer of three.
-    peer.setResponder([](const ScriptedPeer::Message &message) {
-        QList<ScriptedPeer::Reply> replies;
-        if (message.code == MessageCode::ChunksRequest) {
-            replies << ScriptedPeer::Reply{MessageCode::ChunksBegin, "12\n3\n"};
-            for (int id = 1; id <= 3; ++id)
-                replies << ScriptedPeer::Reply{MessageCode::ChunksItem,
-                                               chunkText(12, id * 5 - 1, id == 1 ? 4 : 2)};
-            replies << ScriptedPeer::Reply{MessageCode::ChunksItem, chunkText(99, 1, 4)};
-            replies << ScriptedPeer::Reply{MessageCode::ChunksEnd, "12\n"};
-        } else if (message.code == MessageCode::JobChunkHistoryRequest) {
-            replies << ScriptedPeer::Reply{MessageCode::JobChunkHistoryBegin, "12\n0\n0\n2\n"};
-            replies << ScriptedPeer::Reply{MessageCode::JobChunkHistoryItem, historyText(12, 4, 100)};
-            replies << ScriptedPeer::Reply{MessageCode::JobChunkHistoryItem, historyText(12, 77, 101)};
-            replies << ScriptedPeer::Reply{MessageCode::JobChunkHistoryEnd, "12\n"};
-        }
-        return replies;
-    });
-
-    select({12});
-    m_holder->view()->jobsActions(QStringLiteral("jobChunksDetails"));
-    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
-    QVERIFY(window);
-    QTRY_VERIFY(window->tree()->isEnabled());
-    QCOMPARE(window->tree()->topLevelItemCount(), 3);
-    QVERIFY(!window->progressBar()->isVisible());
-    QVERIFY(window->historyButton()->isVisibleTo(window));
-    // Sorted by chunk id as numbers: 4, 9, 14.
-    QCOMPARE(window->tree()->topLevelItem(0)->text(0), QStringLiteral("4"));
-    QCOMPARE(window->tree()->topLevelItem(2)->text(0), QStringLiteral("14"));
-    QCOMPARE(window->tree()->topLevelItem(0)->text(7), QStringLiteral("00:01:01"));
-    QCOMPARE(window->tree()->topLevelItem(0)->text(3), QStringLiteral("Completed"));
-    // Each item was acknowledged; the chunk of an unknown job was not.
-    QTRY_COMPARE(peer.countOf(MessageCode::ChunksAck), 4);
-    QCOMPARE(peer.messages(MessageCode::ChunksAck).first().payload, QByteArray("12\n0\n"));
-    QCOMPARE(peer.messages(MessageCode::ChunksAck).last().payload, QByteArray("12\n14\n"));
-
-    // History: the record of chunk 4 shows under it; the other stays filed.
-    QMetaObject::invokeMethod(window, "downloadChunksHistory");
-    QTRY_VERIFY(window->historyButton()->isEnabled());
-    QCOMPARE(window->historyCount(), 2);
-    QTreeWidgetItem *first = window->tree()->topLevelItem(0);
-    QCOMPARE(first->childCount(), 1);
-    QCOMPARE(first->child(0)->text(0), QStringLiteral("100"));
-    QCOMPARE(first->child(0)->text(8), QStringLiteral("node_2"));
-    QCOMPARE(peer.messages(MessageCode::JobChunkHistoryRequest).last().payload,
-             QByteArray("12\n\n"));
-    QTRY_COMPARE(peer.countOf(MessageCode::JobChunkHistoryAck), 3);
-
-    // A change of one chunk refills its row; an invalidation hides the tree.
-    chunk changed(nullptr, 9);
-    changed.Unmarshall(chunkText(12, 9, 16));
-    peer.send(MessageCode::ChunkChanged, changed.Marshall());
-    QTRY_COMPARE(window->tree()->topLevelItem(1)->text(3), QStringLiteral("Reported errors"));
-    peer.send(MessageCode::ChunksInvalidated, "12\n");
-    QTRY_VERIFY(!window->tree()->isVisibleTo(window));
-    QVERIFY(window->invalidatedLabel()->isVisibleTo(window));
-    QVERIFY(window->selectedChunks().isEmpty());
-
-    peer.setResponder(nullptr);
-    m_fixture->takeRequests();
-}
 
 void tst_Queue::chunksRequeueInBatches()
 {
@@ -152,12 +35,11 @@ void tst_Queue::chunksRequeueInBatches()
     window->tree()->selectAll();
 
     // Without the remote log browser the log actions say so and send nothing.
-    QStatusBar *bar = m_fixture->console()->statusBar();
+    QStringList &notices = m_fixture->hub().notices;
     window->chunkActionOpenLog();
-    QCOMPARE(bar->currentMessage(), QStringLiteral("Open chunk's log: not available yet"));
+    QCOMPARE(notices.last(), QStringLiteral("Open chunk's log"));
     window->chunkActionOpenLogExt();
-    QCOMPARE(bar->currentMessage(),
-             QStringLiteral("Open chunk's log in external viewer: not available yet"));
+    QCOMPARE(notices.last(), QStringLiteral("Open chunk's log in external viewer"));
     QVERIFY(m_fixture->takeRequests().isEmpty());
 
     // 2499 completed chunks: three messages of 1000, 1000 and 499 ids.
@@ -192,48 +74,13 @@ void tst_Queue::chunksRequeueInBatches()
     QVERIFY(m_fixture->takeRequests().isEmpty());
 
     // Without the right to manage the job the keys and actions send nothing.
-    m_fixture->console()->rights = 0x400000000ULL;
+    m_fixture->hub().rightsMask = 0x400000000ULL;
     window->tree()->clearSelection();
     window->tree()->topLevelItem(0)->setSelected(true);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_R, Qt::ControlModifier);
     QApplication::sendEvent(window->tree(), &release);
     QVERIFY(m_fixture->takeRequests().isEmpty());
-    m_fixture->console()->rights = 0x10000000ULL;
+    m_fixture->hub().rightsMask = 0x10000000ULL;
     QApplication::sendEvent(window->tree(), &release);
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(879, "12\n1\n")));
-}
-
-void tst_Queue::chunksWindowKeepsNoReleasedChunks()
-{
-    job *item = m_fixture->model()->findJob(12);
-    item->prepareChunksView();
-    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
-    QVERIFY(window);
-    for (int id = 1; id <= 3; ++id)
-        item->appendChunk(new chunk(item, id));
-    window->setTreeEnabled(true);
-    window->fillTree();
-    window->tree()->selectAll();
-    QCOMPARE(window->selectedChunks().size(), 3);
-
-    // A new transfer starts: the job drops its chunks while the old rows
-    // still show; reading them is safe until the rows are replaced.
-    Dispatch dispatch(m_fixture->console());
-    ScriptedPeer &peer = m_fixture->peer();
-    peer.send(MessageCode::ChunksBegin, "12\n2\n");
-    QTRY_VERIFY(!window->tree()->isEnabled());
-    QCOMPARE(item->chunkCount(), 0);
-    emit m_fixture->console()->displayChanged();
-    QCOMPARE(window->selectedChunks().size(), 3);
-    window->chunkActionResetRequeue();
-    const Requests sent = m_fixture->takeRequests();
-    QCOMPARE(describe(sent), QStringLiteral("829:12|0| ; 942:12|1,2,3|"));
-    peer.send(MessageCode::ChunksEnd, "12\n");
-    QTRY_VERIFY(window->tree()->isEnabled());
-    QCOMPARE(window->tree()->topLevelItemCount(), 0);
-
-    // The job goes with its window.
-    QPointer<QWidget> windowWidget(window);
-    m_fixture->model()->removeJob(12);
-    QTRY_VERIFY(windowWidget.isNull());
 }

@@ -4,7 +4,6 @@
 
 #include "ModalDialogDriver.h"
 
-#include <Console.h>
 #include <JobViewFramesCheckOptions.h>
 #include <framesCheckPacket.h>
 #include <framesCheckWindow.h>
@@ -94,7 +93,7 @@ void tst_Queue::framesCheckFindsMissingRanges()
     item->setAttributeString(QStringLiteral("by_frame"), QStringLiteral("1"), true, false);
     item->setRequeued(2);
 
-    framesCheckWindow window(item);
+    framesCheckWindow window(item, &m_fixture->hub());
     QCOMPARE(window.maskField()->text(), mask);
     QMetaObject::invokeMethod(&window, "start");
     QCOMPARE(rows(window.tree()), (QStringList{"1 - 2 200 Good", "3 - 4 0 Missing",
@@ -199,7 +198,7 @@ void tst_Queue::framesCheckBoundsPeerFrameCount()
     // A frame count far beyond anything sane: the check stops at its limit,
     // says so and keeps the window usable.
     job *item = frameJob(m_fixture->model(), mask, 2000000000, 1, 1);
-    framesCheckWindow window(item);
+    framesCheckWindow window(item, &m_fixture->hub());
     {
         ModalDialogDriver driver;
         driver.pressButton(QStringLiteral("Ok"));

@@ -4,7 +4,6 @@
 
 #include "ModalDialogDriver.h"
 
-#include <Console.h>
 #include <DenyViewWidget.h>
 #include <JobView.h>
 #include <JobViewBar.h>
@@ -173,7 +172,7 @@ void tst_Queue::engineAndComboFilters()
     QVERIFY(bar->departmentCombo()->styleSheet().isEmpty());
 
     // Searching with interactive search off waits for Return.
-    m_fixture->console()->preferences.jobInteractiveSearch = false;
+    m_fixture->preferences().jobInteractiveSearch = false;
     QTest::keyClicks(bar->searchField(), QStringLiteral("12"));
     QCOMPARE(proxy->textFilter(), QString());
     m_holder->textFilterChanged();
@@ -194,15 +193,15 @@ void tst_Queue::engineAndComboFilters()
 
 void tst_Queue::networkFlowSwitch()
 {
-    Console *console = m_fixture->console();
     JobViewBar *bar = m_holder->bar();
-    console->netFilter = 7;
+    QStringList &feedCalls = m_fixture->hub().feedCalls;
     bar->netFilterChanged(bar->netDisabledEntry());
     QCOMPARE(bar->netButton()->text(), QStringLiteral("Disabled"));
     QVERIFY(bar->netButton()->styleSheet().contains(QStringLiteral("red")));
     QVERIFY(!m_holder->view()->isEnabled());
     QVERIFY(!bar->statusButton()->isEnabled());
-    QCOMPARE(describe(m_fixture->takeRequests()), describe(one(811, "6\n")));
+    QCOMPARE(feedCalls, QStringList{"jobs off"});
+    feedCalls.clear();
 
     // Hiding the filters while the flow is off shows the filtered picture.
     bar->setFiltersHidden(true);
@@ -216,7 +215,7 @@ void tst_Queue::networkFlowSwitch()
         bar->netFilterChanged(bar->netEnabledEntry());
         QVERIFY(driver.waitUntilDone());
         QVERIFY(!m_holder->view()->isEnabled());
-        QVERIFY(m_fixture->takeRequests().isEmpty());
+        QVERIFY(feedCalls.isEmpty());
     }
     {
         ModalDialogDriver driver;
@@ -225,10 +224,7 @@ void tst_Queue::networkFlowSwitch()
         QVERIFY(driver.waitUntilDone());
         QVERIFY(m_holder->view()->isEnabled());
         QCOMPARE(bar->netButton()->text(), QStringLiteral("Enabled"));
-        const auto requests = m_fixture->takeRequests();
-        QVERIFY(!requests.isEmpty());
-        QCOMPARE(requests.first().first, 811);
-        QCOMPARE(requests.first().second, QByteArray("7\n"));
+        QCOMPARE(feedCalls, (QStringList{"jobs on", "resync"}));
     }
     bar->setFiltersHidden(true);
     QCOMPARE(bar->hideIconKind(), 1);
@@ -237,18 +233,18 @@ void tst_Queue::networkFlowSwitch()
 
 void tst_Queue::denyViewFollowsRights()
 {
-    m_fixture->console()->rights = 0x1;
-    JobViewHolder holder(3);
+    m_fixture->hub().rightsMask = 0x1;
+    JobViewHolder holder(3, m_fixture->context());
     holder.show();
     QVERIFY(holder.denyWidget()->isVisible());
     QVERIFY(!holder.view()->isVisible());
     QVERIFY(!holder.bar()->isVisible());
-    emit m_fixture->console()->userRightsChanged(0x400000000ULL);
+    emit m_fixture->hub().rightsChanged(0x400000000ULL);
     QVERIFY(!holder.denyWidget()->isVisible());
     QVERIFY(holder.view()->isVisible());
-    emit m_fixture->console()->userRightsChanged(0x10000000ULL);
+    emit m_fixture->hub().rightsChanged(0x10000000ULL);
     QVERIFY(holder.view()->isVisible());
-    emit m_fixture->console()->userRightsChanged(0x2);
+    emit m_fixture->hub().rightsChanged(0x2);
     QVERIFY(holder.denyWidget()->isVisible());
 }
 
@@ -265,7 +261,7 @@ void tst_Queue::folderCreation()
 {
     QFETCH(QList<int>, selection);
     QFETCH(QByteArray, payload);
-    m_fixture->console()->preferences.priority = 42;
+    m_fixture->preferences().priority = 42;
     select(selection);
     ModalDialogDriver driver;
     driver.typeText(QStringLiteral("Renders"), QStringLiteral("OK"));
@@ -315,7 +311,7 @@ void tst_Queue::viewStateRoundTripsThroughWorkspaces()
     qDeleteAll(loaded);
     QCOMPARE(restored, item->statusMap);
 
-    JobViewHolder copy(2);
+    JobViewHolder copy(2, m_fixture->context());
     copy.restoreState(&restored);
     jobsProxyModel *copyProxy = copy.view()->proxy();
     QCOMPARE(copyProxy->statusFilter(), 0x107FFF);
@@ -399,11 +395,11 @@ void tst_Queue::progressSampling()
     job *item = m_fixture->model()->findJob(12);
     item->setProgress(250);
     item->setAttributeString(QStringLiteral("status_array"), QStringLiteral("1248x"), true, false);
-    m_fixture->console()->preferences.jobProgressViewMode = 2;
+    m_fixture->preferences().jobProgressViewMode = 2;
     m_holder->show();
     m_holder->view()->expandAll();
     QPixmap target(m_holder->size());
     m_holder->render(&target);
-    m_fixture->console()->preferences.paintDetailed = false;
+    m_fixture->preferences().paintDetailed = false;
     m_holder->render(&target);
 }

@@ -2,7 +2,6 @@
 // without freezing the event loop.
 #include "tst_queue.h"
 
-#include <Console.h>
 #include <JobView.h>
 #include <JobViewHolder.h>
 #include <jobs/job.h>

@@ -1,9 +1,11 @@
 #pragma once
 
-#include <reports/LogViewLinks.h>
-#include <reports/ReportRequests.h>
-
+#include <core/ConsolePreferences.h>
+#include <core/DispatcherSession.h>
+#include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RServerStatus.h>
+#include <reports/LogViewLinks.h>
+#include <reports/ReportsContext.h>
 
 #include <QByteArray>
 #include <QList>
@@ -14,11 +16,14 @@
 #include <QWidget>
 
 class job;
+class logsBaseModel;
 
-// The console's dispatcher link as the reports see it: records every
-// request and answers rights and the online state as told.
-class RecordingRequests : public ReportRequests
+// The console's dispatcher session as the reports see it: records every
+// request and answers rights and the online state as told. It also holds
+// the preferences and the dispatcher status a context hands out.
+class RecordingSession : public DispatcherSession
 {
+    Q_OBJECT
 public:
     struct Request
     {
@@ -26,14 +31,26 @@ public:
         QByteArray payload;
     };
 
-    bool sendRequest(int code, const QByteArray &payload) override
+    RecordingSession() { preferences.resetColors(); }
+
+    bool sendRequest(int code, const QByteArray &payload = QByteArray()) override
     {
         sent << Request{code, payload};
         return online;
     }
     unsigned long long rights() const override { return rightsMask; }
     bool isOnline() const override { return online; }
-    const RClientLib::RServerStatus *serverStatus() const override { return &status; }
+
+    ReportsContext context(logsBaseModel *logs = nullptr, LogViewLinks *links = nullptr)
+    {
+        ReportsContext context;
+        context.session = this;
+        context.preferences = &preferences;
+        context.serverStatus = &status;
+        context.logs = logs;
+        context.links = links;
+        return context;
+    }
 
     QList<Request> sentWith(int code) const
     {
@@ -50,9 +67,10 @@ public:
     }
 
     QList<Request> sent;
-    unsigned long long rightsMask = ReportRights::AllRights | ReportRights::ClearLogs;
+    unsigned long long rightsMask = RClientLib::Rights::AllRights | RClientLib::Rights::ClearDispatcherLogs;
     bool online = true;
     RClientLib::RServerStatus status;
+    consolePreferences preferences;
 };
 
 // The rest of the console as a log view reaches it: records each call.
@@ -102,13 +120,6 @@ public:
         calls << QStringLiteral("launch %1").arg(script->objectName());
         launchedFrom = logsView;
     }
-    QWidget *createDenyWidget(QWidget *parent) override
-    {
-        auto *deny = new QWidget(parent);
-        deny->setObjectName(QStringLiteral("deny"));
-        return deny;
-    }
-
     bool flow = true;
     QList<View> queues;
     QList<View> instances;

@@ -7,14 +7,15 @@
 
 #include <jobs/HistoryChunkArchive.h>
 #include <jobs/historyChunk.h>
-#include <layouts/XmlTargetReader.h>
-#include <layouts/XmlTargetWriter.h>
-#include <net/DispatcherMessageCodes.h>
+#include <rframework/XmlTargetReader.h>
+#include <rframework/XmlTargetWriter.h>
+#include <rnet/DispatcherMessageCodes.h>
 #include <reports/ChunksHistoryView.h>
 #include <reports/HistoryBrowser.h>
 #include <reports/StatsArchive.h>
 
 #include <QComboBox>
+#include <QTreeWidget>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QLabel>
@@ -27,11 +28,6 @@
 namespace MC = MessageCode;
 
 namespace {
-
-QColor grey(int)
-{
-    return Qt::gray;
-}
 
 // The fields of a statistics page: the sample id, then the sample.
 QStringList statsPage(int id, qint64 time)
@@ -60,8 +56,8 @@ QByteArray chunkText(int id, qint64 start, qint64 end, int status = 1,
 
 struct BrowserFixture
 {
-    RecordingRequests requests;
-    HistoryBrowser browser{&requests, grey};
+    RecordingSession requests;
+    HistoryBrowser browser{requests.context()};
 
     BrowserFixture()
     {
@@ -216,7 +212,7 @@ private slots:
             f.click("statsBrowse");
             f.browser.statsQueryAccepted({"1", "9", "9"});
             f.browser.statsPageReceived(statsPage(1, 1700000000));
-            f.browser.connectionLost();
+            emit f.requests.onlineChanged(false);
             QVERIFY(f.browser.samples().isEmpty());
         } else {
             f.click("chunksBrowse");
@@ -293,11 +289,11 @@ private slots:
     void clearRange()
     {
         BrowserFixture f;
-        f.requests.rightsMask = ReportRights::ReceiveLogs;
+        f.requests.rightsMask = RClientLib::Rights::ReceiveLogs;
         f.browser.enableActions(true);
         QVERIFY(!f.browser.findChild<QPushButton *>("statsClear")->isEnabled());
         QVERIFY(!f.browser.findChild<QPushButton *>("chunksClear")->isEnabled());
-        f.requests.rightsMask = ReportRights::ClearHistory;
+        f.requests.rightsMask = RClientLib::Rights::ManageHistory;
         f.browser.enableActions(true);
         QVERIFY(f.browser.findChild<QPushButton *>("chunksClear")->isEnabled());
 

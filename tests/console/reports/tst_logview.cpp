@@ -2,12 +2,13 @@
 // fakes of the console.
 #include "ReportsFakes.h"
 
+#include <DenyViewWidget.h>
 #include <ModalDialogDriver.h>
 #include <TestMain.h>
 
 #include <jobs/JobWindows.h>
 #include <jobs/job.h>
-#include <net/DispatcherMessageCodes.h>
+#include <rnet/DispatcherMessageCodes.h>
 #include <reports/LogDetails.h>
 #include <reports/ReportFiles.h>
 #include <reports/LogView.h>
@@ -59,11 +60,12 @@ QList<QByteArray> entryFields(const Entry &e)
 struct LogViewFixture
 {
     logsBaseModel model;
-    RecordingRequests requests;
+    RecordingSession requests;
     RecordingLinks links;
     std::unique_ptr<LogViewHolder> holder;
 
-    explicit LogViewFixture(unsigned long long rights = ReportRights::AllRights | ReportRights::ClearLogs)
+    explicit LogViewFixture(unsigned long long rights = RClientLib::Rights::AllRights
+                                                       | RClientLib::Rights::ClearDispatcherLogs)
     {
         requests.rightsMask = rights;
         const Entry entries[] = {
@@ -74,7 +76,7 @@ struct LogViewFixture
         };
         for (const Entry &e : entries)
             model.addLogRecord(entryFields(e));
-        holder.reset(new LogViewHolder(&model, &requests, &links));
+        holder.reset(new LogViewHolder(requests.context(&model, &links)));
         holder->resize(800, 400);
     }
     LogView *view() const { return holder->view(); }
@@ -119,12 +121,12 @@ private slots:
         QTest::addColumn<bool>("flow");
         QTest::addColumn<bool>("listShown");
         QTest::addColumn<bool>("clearEnabled");
-        const qulonglong receive = ReportRights::ReceiveLogs;
-        const qulonglong clear = ReportRights::ClearLogs;
+        const qulonglong receive = RClientLib::Rights::ReceiveLogs;
+        const qulonglong clear = RClientLib::Rights::ClearDispatcherLogs;
         QTest::newRow("nothing") << 0ULL << true << false << false;
         QTest::newRow("receive") << receive << true << true << false;
         QTest::newRow("receive and clear") << (receive | clear) << true << true << true;
-        QTest::newRow("all rights alone") << qulonglong(ReportRights::AllRights) << true << true << false;
+        QTest::newRow("all rights alone") << qulonglong(RClientLib::Rights::AllRights) << true << true << false;
         // Turning the flow on gives no right to clear.
         QTest::newRow("flow off") << (receive | clear) << false << true << false;
     }
@@ -135,7 +137,8 @@ private slots:
         LogViewFixture f(0);
         f.holder->show();
         f.bar()->changeNetFilter(!flow);
-        f.holder->setUserRights(rights);
+        // The holder follows the session's rights by itself.
+        emit f.requests.rightsChanged(rights);
         f.bar()->changeNetFilter(flow);
         QTEST(f.view()->isVisible(), "listShown");
         QCOMPARE(f.bar()->isVisible(), f.view()->isVisible());

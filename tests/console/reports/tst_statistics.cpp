@@ -5,9 +5,9 @@
 #include <ModalDialogDriver.h>
 #include <TestMain.h>
 
-#include <layouts/XmlTargetReader.h>
-#include <layouts/XmlTargetWriter.h>
-#include <net/DispatcherMessageCodes.h>
+#include <rframework/XmlTargetReader.h>
+#include <rframework/XmlTargetWriter.h>
+#include <rnet/DispatcherMessageCodes.h>
 #include <reports/LiveStatistics.h>
 #include <reports/StatisticsGraphs.h>
 #include <reports/StatisticsPlotItems.h>
@@ -234,8 +234,8 @@ private slots:
     {
         SampleList list(13, 600);   // offsets 0 to 7200
         StatisticsSeries series(&list.samples);
-        RecordingRequests requests;
-        StatisticsView view(&series, &series, &series, &list.samples, &requests, colorOf);
+        RecordingSession requests;
+        StatisticsView view(&series, &series, &series, &list.samples, requests.context());
         ConnectionsStatisticsGraph *graph = view.connectionsGraph();
         QVERIFY(graph);
         QList<bool> shown;
@@ -262,8 +262,8 @@ private slots:
     {
         SampleList list(3);
         StatisticsSeries series(&list.samples);
-        RecordingRequests requests;
-        StatisticsView view(&series, &series, &series, &list.samples, &requests, colorOf);
+        RecordingSession requests;
+        StatisticsView view(&series, &series, &series, &list.samples, requests.context());
         BandwidthStatisticsGraph *graph = view.bandwidthGraph();
         QwtPlotItem *totalIn = graph->graphItems().at(4);
         QCOMPARE(totalIn->title().text(), QString("Total IN Kbs"));
@@ -281,16 +281,17 @@ private slots:
     {
         SampleList list(3);
         StatisticsSeries series(&list.samples);
-        RecordingRequests requests;
-        QColor thirteen = Qt::red;
-        StatisticsView view(&series, &series, &series, &list.samples, &requests,
-                            [&thirteen](int index) { return index == 13 ? thirteen : colorOf(index); });
+        RecordingSession requests;
+        for (int index = 0; index < consolePreferences::ColorCount; ++index)
+            requests.preferences.setColor(index, colorOf(index));
+        requests.preferences.setColor(13, Qt::red);
+        StatisticsView view(&series, &series, &series, &list.samples, requests.context());
         auto *controlsIn = static_cast<StatisticsGraphCurve *>(view.bandwidthGraph()->graphItems().at(1));
         QCOMPARE(controlsIn->title().text(), QString("Controls IN Kbs"));
         QCOMPARE(controlsIn->pen().color().rgb(), QColor(Qt::red).rgb());
         QCOMPARE(controlsIn->pen().color().alpha(), 150);
-        thirteen = Qt::blue;
-        view.reloadColors();
+        // The view follows the preferences as they change.
+        requests.preferences.setColor(13, Qt::blue);
         QCOMPARE(controlsIn->brush().color().rgb(), QColor(Qt::blue).rgb());
         auto *clientsIn = static_cast<StatisticsGraphCurve *>(view.bandwidthGraph()->graphItems().at(0));
         QCOMPARE(clientsIn->pen().color().rgb(), colorOf(15).rgb());
@@ -333,13 +334,13 @@ private slots:
     void summary()
     {
         SampleList list(3);
-        RecordingRequests requests;
+        RecordingSession requests;
         requests.status.setReleaseVersion("8.6.11");
         requests.status.setReleaseBuild("42");
         requests.status.setManagementProtocolVersion(862);
         requests.status.setStartupTime(1690000000);
         StatisticsSeries series(&list.samples);
-        StatisticsView view(&series, &series, &series, &list.samples, &requests, colorOf);
+        StatisticsView view(&series, &series, &series, &list.samples, requests.context());
         QCOMPARE(view.summaryText("serverVersion"), QString("8.6.11 - Build 42"));
         QCOMPARE(view.summaryText("manKbsIn"), QString("12.50 Kb/s"));
         QCOMPARE(view.summaryText("totalBytesIn"), QString("700"));
@@ -360,8 +361,8 @@ private slots:
     {
         SampleList list(3);
         StatisticsSeries series(&list.samples);
-        RecordingRequests requests;
-        StatisticsView view(&series, &series, nullptr, &list.samples, &requests, colorOf);
+        RecordingSession requests;
+        StatisticsView view(&series, &series, nullptr, &list.samples, requests.context());
         view.setSummariesVisible(false);
         QCOMPARE(view.tabs()->count(), 2);
         QCOMPARE(view.tabs()->tabText(0), QString("Connections"));
@@ -386,9 +387,9 @@ private slots:
         QFETCH(QString, answer);
         SampleList list(3);
         StatisticsSeries series(&list.samples);
-        RecordingRequests requests;
+        RecordingSession requests;
         requests.online = online;
-        StatisticsView view(&series, &series, &series, &list.samples, &requests, colorOf);
+        StatisticsView view(&series, &series, &series, &list.samples, requests.context());
         ModalDialogDriver driver;
         driver.pressButton(answer);
         view.resetCounters();
@@ -411,8 +412,8 @@ private slots:
         QFETCH(QString, written);
         SampleList list(3);
         StatisticsSeries series(&list.samples);
-        RecordingRequests requests;
-        StatisticsView view(&series, &series, &series, &list.samples, &requests, colorOf);
+        RecordingSession requests;
+        StatisticsView view(&series, &series, &series, &list.samples, requests.context());
         QTemporaryDir dir;
         ModalDialogDriver driver;
         driver.typeText(dir.filePath(typed));
@@ -427,9 +428,9 @@ private slots:
     {
         SampleList list(1);
         StatisticsSeries series(&list.samples);
-        RecordingRequests requests;
-        StatisticsView live(&series, &series, &series, &list.samples, &requests, colorOf);
-        StatisticsView history(&series, &series, nullptr, &list.samples, &requests, colorOf);
+        RecordingSession requests;
+        StatisticsView live(&series, &series, &series, &list.samples, requests.context());
+        StatisticsView history(&series, &series, nullptr, &list.samples, requests.context());
         QTemporaryDir dir;
         ModalDialogDriver driver;
         driver.typeText(dir.filePath("stats")).typeText(dir.filePath("live")).typeText(dir.filePath("old"));
@@ -462,8 +463,8 @@ private slots:
     {
         SampleList list(3);
         StatisticsSeries series(&list.samples);
-        RecordingRequests requests;
-        StatisticsView view(&series, &series, &series, &list.samples, &requests, colorOf);
+        RecordingSession requests;
+        StatisticsView view(&series, &series, &series, &list.samples, requests.context());
         ModalDialogDriver driver;
         driver.typeText("/proc/no-such-folder/stats").pressButton("ok");
         view.actExportXls();

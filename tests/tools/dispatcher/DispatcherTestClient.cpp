@@ -1,6 +1,6 @@
 #include "DispatcherTestClient.h"
 
-#include <net/DispatcherMessageCodes.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QElapsedTimer>
 #include <QHostAddress>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <net/QHFTCPSocket.h>
+#include <rnet/QHFTCPSocket.h>
 
 #include <QByteArray>
 #include <QList>

@@ -8,8 +8,8 @@
 #include <SimOptions.h>
 #include <SimTemplates.h>
 
-#include <net/DispatcherMessageCodes.h>
-#include <net/PeerFrameCodec.h>
+#include <rnet/DispatcherMessageCodes.h>
+#include <rnet/PeerFrameCodec.h>
 #include <rclientlib/RDispatcherConfiguration.h>
 #include <rclientlib/RGroup.h>
 #include <rclientlib/RJob.h>
@@ -26,13 +26,15 @@
 
 #include <memory>
 
+#include <rclientlib/RFarmConstants.h>
+
 using namespace RClientLib;
 namespace MC = MessageCode;
 
 namespace {
 
-constexpr quint64 AllRights = 0x10000000;
-constexpr quint64 ReceiveJobs = quint64(1) << 34;
+using Rights::AllRights;
+using Rights::ReceiveJobs;
 
 // A running scripted dispatcher on a free loopback port.
 struct Dispatcher
@@ -112,7 +114,7 @@ int pickJob(const SimFarm &farm, const QByteArray &owner)
     for (int id : farm.jobIds()) {
         const RJob job = farm.job(id);
         if (job.getJobType() == 0 && job.getOwner() == owner && !job.getLocked() && !job.getPaused()
-            && job.getStatus() < SimFarm::JobCompleted)
+            && job.getStatus() < JobStatus::Completed)
             return id;
     }
     return 0;
@@ -471,7 +473,7 @@ void DispatcherTest::chunksAndHistory()
     client.send(MC::RequeueChunks, QByteArray::number(jobId) + "\n1\n");
     QVERIFY(client.waitFor(MC::ChunkChanged));
     QVERIFY(chunk.Unmarshall(client.last(MC::ChunkChanged).payload));
-    QCOMPARE(chunk.getStatus(), int(SimFarm::ChunkSubmitted));
+    QCOMPARE(chunk.getStatus(), int(ChunkStatus::Submitted));
     QCOMPARE(chunk.getRequeued(), dispatcher.farm.chunks(jobId).first().getRequeued());
 }
 
@@ -680,7 +682,7 @@ void DispatcherTest::nodeCommands()
     QVERIFY(client.connectAsAdmin(dispatcher.port()));
     QList<int> idle;
     for (int id : dispatcher.farm.nodeIds())
-        if (dispatcher.farm.node(id).getStatus() == SimFarm::NodeIdle)
+        if (dispatcher.farm.node(id).getStatus() == NodeStatus::Idle)
             idle << id;
     QVERIFY(idle.size() >= 2);
 
@@ -689,7 +691,7 @@ void DispatcherTest::nodeCommands()
     RNode node;
     QVERIFY(node.Unmarshall(client.messages(MC::InstanceChanged).at(1).payload));
     QCOMPARE(node.getNodeId(), idle.at(1));
-    QCOMPARE(node.getStatus(), int(SimFarm::NodePaused));
+    QCOMPARE(node.getStatus(), int(NodeStatus::Paused));
 
     client.send(MC::InstanceProcessPriority, idList(idle) + ",\n3\n");
     QVERIFY(client.waitFor(MC::InstanceChanged, 2 + idle.size()));
@@ -711,7 +713,7 @@ void DispatcherTest::nodeCommands()
     // Shut down, then removed: only offline instances leave the farm.
     client.send(MC::HostPowerEvent, "0\n" + QByteArray::number(idle.first()) + ',');
     QVERIFY(client.waitFor(MC::InstanceChanged, 6 + idle.size()));
-    QCOMPARE(dispatcher.farm.node(idle.first()).getStatus(), int(SimFarm::NodeOffline));
+    QCOMPARE(dispatcher.farm.node(idle.first()).getStatus(), int(NodeStatus::Offline));
     client.send(MC::InstanceRemove, idList(idle).replace(',', '\n') + '\n');
     QVERIFY(client.waitFor(MC::InstanceRemoved));
     QCOMPARE(client.last(MC::InstanceRemoved).payload, QByteArray::number(idle.first()) + '\n');

@@ -10,7 +10,7 @@
 #include <SimStatistics.h>
 #include <SimTemplates.h>
 
-#include <net/DispatcherMessageCodes.h>
+#include <rnet/DispatcherMessageCodes.h>
 #include <rclientlib/RHistoryChunk.h>
 #include <rclientlib/RStatisticsSample.h>
 

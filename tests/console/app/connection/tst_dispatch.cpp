@@ -197,7 +197,7 @@ void tst_Connection::templateRefused()
 
 void tst_Connection::chunkTransfers()
 {
-    installQueueWindows();
+    installQueueWindows(console->queueContext());
     farm->jobs = {FakeDispatcher::jobRecord(5, "five")};
     startConnection(1);
     QVERIFY(waitConnected());

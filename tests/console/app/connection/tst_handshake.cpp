@@ -12,6 +12,7 @@
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <nodes/instancesBaseModel.h>
+#include <rclientlib/RFarmConstants.h>
 #include <reports/logsBaseModel.h>
 #include <rframework/RFramework.h>
 
@@ -24,10 +25,10 @@ namespace Code = MessageCode;
 using Kind = ConsoleMessages::Kind;
 
 namespace {
-const qulonglong AllRights = 0x10000000ULL;
-const qulonglong HostsRight = 1ULL << 32;
-const qulonglong JobsRight = 1ULL << 34;
-const qulonglong LogsRight = 1ULL << 41;
+using RClientLib::Rights::AllRights;
+constexpr qulonglong HostsRight = RClientLib::Rights::ReceiveNodes;
+constexpr qulonglong JobsRight = RClientLib::Rights::ReceiveJobs;
+constexpr qulonglong LogsRight = RClientLib::Rights::ReceiveLogs;
 
 QByteArray loginReply(int result, qulonglong rights, int bypassed = 0)
 {

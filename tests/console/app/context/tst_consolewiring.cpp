@@ -95,7 +95,7 @@ void TestContext::consoleHandsItsRecordOver()
     for (int id : {1, 2, 3})
         owner->appendChunk(new chunk(owner, id));
     {
-        chunksView window(owner, &console);
+        chunksView window(owner, console.queueContext(), &console);
         window.fillTree();
         window.selectChunk(2, false);
         context->setLaunchingChunksView(&window);

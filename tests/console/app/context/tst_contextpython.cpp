@@ -9,11 +9,12 @@
 #include <jobs/chunk.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
-#include <net/QHFTCPSocket.h>
+#include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RJob.h>
 #include <rclientlib/RLog.h>
 #include <rclientlib/RNode.h>
 #include <rframework/CRObject.h>
+#include <rnet/QHFTCPSocket.h>
 #include <rtemplate/RClientAPIRegistry.h>
 #include <rtemplate/RManager.h>
 
@@ -82,9 +83,7 @@ struct Farm
         }
 
         ConsoleContext::Hooks hooks;
-        hooks.hasRight = [this](quint64 mask) {
-            return (rights & mask) != 0 || (rights & 0x10000000) != 0;
-        };
+        hooks.hasRight = [this](quint64 mask) { return RClientLib::Rights::allows(rights, mask); };
         hooks.allLogs = [this] {
             QList<CRObject *> list;
             for (TestLog *entry : logs)

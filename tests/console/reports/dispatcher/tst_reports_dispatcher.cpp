@@ -13,10 +13,12 @@
 #include <SimStatistics.h>
 #include <SimTemplates.h>
 
-#include <net/DispatcherMessageCodes.h>
-#include <net/QHFTCPSocket.h>
+#include <rnet/DispatcherMessageCodes.h>
+#include <rnet/QHFTCPSocket.h>
 #include <jobs/historyChunk.h>
 #include <jobs/job.h>
+#include <core/ConsolePreferences.h>
+#include <core/DispatcherSession.h>
 #include <reports/HistoryBrowser.h>
 #include <reports/LiveStatistics.h>
 #include <reports/LogView.h>
@@ -29,7 +31,10 @@
 #include <reports/dlog.h>
 #include <reports/logsBaseModel.h>
 
+#include <DenyViewWidget.h>
+
 #include <QComboBox>
+#include <QLabel>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,7 +47,7 @@ namespace MC = MessageCode;
 namespace {
 
 // The console's side of the link, reduced to what the reports use.
-class ReportsLink : public QObject, public ReportRequests
+class ReportsLink : public DispatcherSession
 {
 public:
     ReportsLink()
@@ -57,7 +62,17 @@ public:
     }
     unsigned long long rights() const override { return rightsMask; }
     bool isOnline() const override { return socket.state() == QAbstractSocket::ConnectedState; }
-    const RClientLib::RServerStatus *serverStatus() const override { return &status; }
+
+    ReportsContext context(logsBaseModel *logModel = nullptr, LogViewLinks *links = nullptr)
+    {
+        ReportsContext context;
+        context.session = this;
+        context.preferences = &preferences;
+        context.serverStatus = &status;
+        context.logs = logModel;
+        context.links = links;
+        return context;
+    }
 
     bool connectAndLogin(quint16 port, const QByteArray &user, const QByteArray &password)
     {
@@ -74,6 +89,7 @@ public:
     logsBaseModel *logs = nullptr;
     unsigned long long rightsMask = 0;
     RClientLib::RServerStatus status;
+    consolePreferences preferences;
     QHash<int, int> received;
     QHash<int, int> requests;
     QHFTCPSocket socket;
@@ -193,7 +209,7 @@ private slots:
         Dispatcher dispatcher;
         ReportsLink link;
         QVERIFY(link.connectAndLogin(dispatcher.server->port(), "admin", "secret"));
-        HistoryBrowser browser(&link, [](int) { return QColor(Qt::gray); });
+        HistoryBrowser browser(link.context());
         link.browser = &browser;
 
         link.sendRequest(MC::HistoryStatusRequest, QByteArray());
@@ -257,8 +273,7 @@ private slots:
         // The first sample comes with the end of the connection steps.
         link.socket.send(MC::ConnectionStepsDone, QByteArray());
         QTRY_COMPARE(live.samples()->size(), 1);
-        StatisticsView view(live.series(), live.series(), live.series(), live.samples(), &link,
-                            [](int) { return QColor(Qt::darkBlue); });
+        StatisticsView view(live.series(), live.series(), live.series(), live.samples(), link.context());
         connect(live.currentSample(), &RConsoleStatisticsSample::statsUpdated, &view,
                 &StatisticsView::updateStats);
         for (int i = 0; i < 4; ++i)
@@ -298,7 +313,7 @@ private slots:
         QTRY_COMPARE(logs.rowCount(), dispatcher.farm.logs().size());
 
         RecordingLinks links;
-        LogViewHolder holder(&logs, &link, &links);
+        LogViewHolder holder(link.context(&logs, &links));
         QVERIFY(!holder.denyWidget()->isVisibleTo(&holder));
         // A line that names a job, a chunk and an instance.
         const dlog *line = nullptr;

@@ -10,7 +10,10 @@
 
 #include <reports/HistoryBrowser.h>
 #include <reports/LiveStatistics.h>
-#include <reports/ReportRequests.h>
+#include <core/ConsolePreferences.h>
+#include <core/DispatcherSession.h>
+#include <rclientlib/RFarmConstants.h>
+#include <reports/ReportsContext.h>
 #include <reports/StatisticsSeries.h>
 #include <reports/StatisticsView.h>
 #include <rclientlib/RServerStatus.h>
@@ -26,27 +29,13 @@
 namespace {
 
 // A connected console as the windows see it.
-class ShotRequests : public ReportRequests
+class ShotSession : public DispatcherSession
 {
 public:
     bool sendRequest(int, const QByteArray &) override { return true; }
-    unsigned long long rights() const override { return ReportRights::AllRights; }
+    unsigned long long rights() const override { return RClientLib::Rights::AllRights; }
     bool isOnline() const override { return true; }
-    const RClientLib::RServerStatus *serverStatus() const override { return &status; }
-    RClientLib::RServerStatus status;
 };
-
-// The console's default graph colours.
-QColor graphColor(int index)
-{
-    static const Qt::GlobalColor colors[] = {
-        Qt::darkRed, Qt::darkGreen, Qt::darkBlue, Qt::gray, Qt::blue, Qt::darkYellow, Qt::red,
-        Qt::yellow, Qt::green, Qt::gray, Qt::darkRed, Qt::blue, Qt::gray, Qt::darkGreen, Qt::red,
-        Qt::darkRed, Qt::darkYellow, Qt::darkBlue, Qt::yellow, Qt::gray, Qt::green, Qt::darkRed,
-        Qt::darkGreen, Qt::red, Qt::darkYellow, Qt::darkBlue, Qt::yellow, Qt::gray, Qt::green,
-        Qt::blue, Qt::gray};
-    return index >= 0 && index < 31 ? QColor(colors[index]) : QColor(Qt::black);
-}
 
 } // namespace
 
@@ -74,12 +63,19 @@ int main(int argc, char **argv)
     SimHistory history;
     history.generate(farm);
 
-    ShotRequests requests;
-    requests.status.setReleaseVersion("8.6.11");
-    requests.status.setReleaseBuild("scripted");
-    requests.status.setManagementProtocolVersion(862);
+    ShotSession session;
+    consolePreferences preferences;
+    preferences.resetColors();
+    RClientLib::RServerStatus server;
+    server.setReleaseVersion("8.6.11");
+    server.setReleaseBuild("scripted");
+    server.setManagementProtocolVersion(862);
     const qint64 startup = history.samples().first().sample.getSampleTime();
-    requests.status.setStartupTime(startup);
+    server.setStartupTime(startup);
+    ReportsContext context;
+    context.session = &session;
+    context.preferences = &preferences;
+    context.serverStatus = &server;
 
     QWidget *shown = nullptr;
     LiveStatistics live(64);
@@ -89,11 +85,11 @@ int main(int argc, char **argv)
         for (const SimHistory::Sample &stored : history.samples())
             live.receiveSample({QString::fromLatin1(stored.sample.Marshall().toBase64())}, startup);
         view.reset(new StatisticsView(live.series(), live.series(), live.series(), live.samples(),
-                                      &requests, graphColor));
+                                      context));
         view->resize(900, 620);
         shown = view.get();
     } else {
-        browser.reset(new HistoryBrowser(&requests, graphColor));
+        browser.reset(new HistoryBrowser(context));
         browser->historyStatus(QString::fromLatin1(history.statusPayload()).split('\n'));
         browser->findChild<QComboBox *>(QStringLiteral("chunksRangeSelector"))->setCurrentIndex(2);
         browser->findChild<QComboBox *>(QStringLiteral("filter"))->setCurrentIndex(2);

@@ -4,8 +4,8 @@
 #include <layouts/Workspace.h>
 #include <layouts/WorkspacesFile.h>
 #include <layouts/WorkspacesXml.h>
-#include <layouts/XmlTargetReader.h>
-#include <layouts/XmlTargetWriter.h>
+#include <rframework/XmlTargetReader.h>
+#include <rframework/XmlTargetWriter.h>
 
 #include <QBuffer>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
 #include "LayoutsTests.h"
 
-#include <layouts/SkipUnknownElement.h>
-#include <layouts/XmlTargetReader.h>
+#include <rframework/SkipUnknownElement.h>
+#include <rframework/XmlTargetReader.h>
 
 #include <QtTest>
 

@@ -1,0 +1,701 @@
+#include "clientPreferencesDialog.h"
+#include "nodeSettingsEditors.h"
+
+#include <widgets/QSkinnedMessageBox.h>
+#include <widgets/RovaneTexts.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLocale>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using Field = nodeSettingsRecord::Field;
+using RClientLib::RTimeRule;
+
+namespace {
+
+enum ListKind { AvailabilityList, WakeupList, ShutdownList, OverrideList, DriveList };
+const Field kRuleFields[3] = {Field::availabilityRules, Field::wakeupRules, Field::shutdownRules};
+
+QString ruleDate(const RTimeRule &rule, long long seconds)
+{
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    if (rule.getType() == 1)
+        return at.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return QLocale::c().dayName(std::clamp(at.date().day(), 1, 7));
+}
+
+QStringList ruleColumns(const RTimeRule &rule)
+{
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(rule.getRuleStart(), Qt::UTC);
+    const QDateTime end = QDateTime::fromSecsSinceEpoch(rule.getRuleEnd(), Qt::UTC);
+    return {rule.getType() == 1 ? clientPreferencesDialog::tr("Date") : clientPreferencesDialog::tr("Weekday"),
+            ruleDate(rule, rule.getRuleStart()), ruleDate(rule, rule.getRuleEnd()),
+            start.time().toString(QStringLiteral("HH:mm")), end.time().toString(QStringLiteral("HH:mm")),
+            rule.getAvailability() == 1 ? clientPreferencesDialog::tr("Enable")
+                                     : clientPreferencesDialog::tr("Disable")};
+}
+
+} // namespace
+
+clientPreferencesDialog::clientPreferencesDialog(int platform,
+                                                 const QList<nodeSettingsRepository> &repositories,
+                                                 const QList<nodeSettingsTemplate> &templates,
+                                                 QWidget *parent)
+    : QSkinnedDialog(parent, Qt::WindowFlags(), true)
+    , m_platform(platform)
+    , m_repositories(repositories)
+    , m_templates(templates)
+{
+    innerDialog->setObjectName(QStringLiteral("clientPreferencesDialogClass"));
+    setWindowModality(Qt::ApplicationModal);
+    setModal(true);
+    resize(641, 601);
+    setWindowTitle(QStringLiteral("Settings for host Unknown(0.0.0.0)"));
+
+    auto *grid = new QGridLayout(innerDialog);
+    m_pageList = new QListWidget(innerDialog);
+    m_pages = new QStackedWidget(innerDialog);
+    m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, innerDialog);
+    grid->addWidget(m_pageList, 0, 0, 2, 1);
+    grid->addWidget(m_pages, 0, 1);
+    grid->addWidget(m_buttons, 1, 1);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    const QStringList names = {tr("Behaviours"), tr("Logs"), tr("Network"), tr("Templates"),
+                               tr("Mappings & Paths"), tr("Availability"), tr("Shutdown"),
+                               tr("Wakeup")};
+    const QStringList icons = {"behaviours_48.png", "logs_48.png", "network_48.png",
+                               "config_templates_48.png", "mappings_48.png",
+                               "availability_48.png", "shutdown_48.png", "wakeup_48.png"};
+    for (int i = 0; i < names.size(); ++i)
+        m_pages->addWidget(buildPage(i));
+
+    m_windowsDrives->setEnabled(m_platform == 1);
+    fillRepositories();
+    fillTemplates();
+    updateOptions();
+
+    m_pageList->setObjectName(QStringLiteral("preferencesList"));
+    m_pageList->setViewMode(QListView::ListMode);
+    m_pageList->setIconSize(QSize(48, 48));
+    m_pageList->setFlow(QListView::TopToBottom);
+    m_pageList->setMovement(QListView::Static);
+    m_pageList->setUniformItemSizes(true);
+    m_pageList->setSpacing(10);
+    m_pageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int widest = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        auto *item = new QListWidgetItem(
+            QIcon(QStringLiteral(":/ClientPrefs/Resources/clientprefs/") + icons.at(i)), names.at(i),
+            m_pageList);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        widest = std::max(widest, QFontMetrics(item->font()).boundingRect(names.at(i)).width());
+    }
+    m_pageList->setFixedWidth(widest + 98);
+    connect(m_pageList, &QListWidget::currentItemChanged, this, &clientPreferencesDialog::changePage);
+    m_pageList->setCurrentRow(0);
+
+    setResizable(false);
+    applySkin();
+}
+
+clientPreferencesDialog::~clientPreferencesDialog() = default;
+
+QWidget *clientPreferencesDialog::lineEdit(Field field, int low, int high, int maxWidth)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(QString::fromLatin1(nodeSettingsRecord::fieldName(field)));
+    if (high > 0)
+        edit->setValidator(new QIntValidator(low, high, edit));
+    if (maxWidth > 0)
+        edit->setMaximumWidth(maxWidth);
+    m_controls.insert(int(field), edit);
+    return edit;
+}
+
+QCheckBox *clientPreferencesDialog::checkBox(Field field, const QString &text)
+{
+    auto *box = new QCheckBox(text);
+    box->setObjectName(QString::fromLatin1(nodeSettingsRecord::fieldName(field)));
+    m_controls.insert(int(field), box);
+    return box;
+}
+
+QComboBox *clientPreferencesDialog::comboBox(Field field, const QStringList &items)
+{
+    auto *combo = new QComboBox;
+    combo->setObjectName(QString::fromLatin1(nodeSettingsRecord::fieldName(field)));
+    combo->addItems(items);
+    m_controls.insert(int(field), combo);
+    return combo;
+}
+
+QTreeWidget *clientPreferencesDialog::listTree(const QStringList &columns)
+{
+    auto *tree = new QTreeWidget;
+    tree->setHeaderLabels(columns);
+    tree->setRootIsDecorated(false);
+    return tree;
+}
+
+QWidget *clientPreferencesDialog::buildPage(int index)
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto group = [&](const QString &title) {
+        auto *box = new QGroupBox(title, page);
+        column->addWidget(box);
+        return new QFormLayout(box);
+    };
+    auto row = [](QWidget *a, QWidget *b, QWidget *c = nullptr) {
+        auto *holder = new QWidget;
+        auto *line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->addWidget(a);
+        line->addWidget(b);
+        if (c)
+            line->addWidget(c);
+        line->addStretch();
+        return holder;
+    };
+    auto depends = [&](QCheckBox *box, QList<QWidget *> widgets) {
+        m_dependents.append({box, widgets});
+        connect(box, &QCheckBox::clicked, this, &clientPreferencesDialog::updateOptions);
+    };
+    auto label = [](const QString &text) { return new QLabel(text); };
+    auto edit = [&](Field f) { return static_cast<QLineEdit *>(m_controls.value(int(f))); };
+    const int any = 65535;
+
+    switch (index) {
+    case 0: {
+        page->setObjectName(QStringLiteral("General"));
+        QFormLayout *f = group(tr("Instances, processes priorities and overrides"));
+        f->addRow(tr("Number of instances:"), lineEdit(Field::numInstances, 1, 512, 50));
+        f->addRow(tr("Default instances priority:"), lineEdit(Field::nodePriority, 1, any, 50));
+        m_overridesTree = listTree({"Instance number", "Priority", "Process Priority", "Affinity mask"});
+        m_overridesTree->setObjectName(QStringLiteral("instancesPriorityOverrides"));
+        f->addRow(m_overridesTree);
+        f->addRow(listButtons(m_overridesTree, OverrideList, false));
+        QFormLayout *g = group(tr("General behaviours"));
+        g->addRow(tr("Processes start timeout:"), lineEdit(Field::procTimeout, 1, any, 50));
+        g->addRow(tr("Default child process priority:"),
+                  comboBox(Field::childProcPriority, {tr("Idle"), tr("Normal"), tr("High"), tr("Realtime")}));
+        g->addRow(checkBox(Field::startPaused, tr("Start instances in paused status")));
+        g->addRow(checkBox(Field::suppressLogs, tr("Suppress logs storage and parsing")));
+        g->addRow(checkBox(Field::processKillEntireTree, tr("Terminate processes trees")));
+        g->addRow(checkBox(Field::processPriorityEntireTree, tr("Change priority on processes trees")));
+        g->addRow(checkBox(Field::abortOnConnectionDrop, tr("Abort tasks on connection drop")));
+        g->addRow(checkBox(Field::useSigTermOnUnix, tr("Use SIGTERM on Unix (SIGKILL is default)")));
+        break;
+    }
+    case 1: {
+        page->setObjectName(QStringLiteral("Behaviours"));
+        QFormLayout *a = group(tr("Activity logs"));
+        auto *pickActivity = new QPushButton(tr("Pick"));
+        pickActivity->setAutoDefault(false);
+        a->addRow(row(lineEdit(Field::activityLogsFolder, 0, 0), pickActivity));
+        connect(pickActivity, &QPushButton::clicked, this, &clientPreferencesDialog::changeActivityLogPath);
+        QLabel *days = label(tr("days")), *mb = label(tr("megabytes"));
+        QCheckBox *older = checkBox(Field::clearActivityLogsOlderThan, tr("Clear logs older than"));
+        QCheckBox *exceeds = checkBox(Field::clearActivityLogsExceeds, tr("Clear older logs when the size exceeds"));
+        a->addRow(row(older, lineEdit(Field::activityLogsDays, 1, any, 70), days));
+        a->addRow(row(exceeds, lineEdit(Field::activityLogsExceedsMb, 1, any, 70), mb));
+        depends(older, {edit(Field::activityLogsDays), days});
+        depends(exceeds, {edit(Field::activityLogsExceedsMb), mb});
+        a->addRow(tr("Severity level"), comboBox(Field::logSeverityLevel, {"Severe", "Info", "Extended", "Debug"}));
+        QFormLayout *p = group(tr("Processes logs"));
+        auto *pickProcesses = new QPushButton(tr("Pick"));
+        pickProcesses->setAutoDefault(false);
+        p->addRow(row(lineEdit(Field::processesLogsFolder, 0, 0), pickProcesses));
+        connect(pickProcesses, &QPushButton::clicked, this, &clientPreferencesDialog::changeProcessesLogPath);
+        QLabel *pdays = label(tr("days")), *pmb = label(tr("megabytes"));
+        QCheckBox *polder = checkBox(Field::clearProcessesLogsOlderThan, tr("Clear logs older than"));
+        QCheckBox *pexceeds = checkBox(Field::clearProcessesLogsExceeds, tr("Clear older logs when the size exceeds"));
+        p->addRow(row(polder, lineEdit(Field::processesLogsDays, 1, any, 70), pdays));
+        p->addRow(row(pexceeds, lineEdit(Field::processesLogsExceedsMb, 1, any, 70), pmb));
+        depends(polder, {edit(Field::processesLogsDays), pdays});
+        depends(pexceeds, {edit(Field::processesLogsExceedsMb), pmb});
+        QFormLayout *r = group(tr("Rescan"));
+        QLabel *seconds = label(tr("seconds"));
+        QCheckBox *rescan = checkBox(Field::rescanLogFilesystem, tr("Rescan logs filesystem path every "));
+        r->addRow(row(rescan, lineEdit(Field::rescanLogFilesystemResolution, 0, 0, 100), seconds));
+        depends(rescan, {edit(Field::rescanLogFilesystemResolution), seconds});
+        QFormLayout *o = group(tr("Python output"));
+        o->addRow(tr("Redirect templates python output to:"),
+                  comboBox(Field::pythonOutput, {"None", "Standard out/err", "Logs"}));
+        break;
+    }
+    case 2: {
+        page->setObjectName(QStringLiteral("Network"));
+        QFormLayout *n = group(tr("Network"));
+        n->addRow(tr("Dispatcher address:"), lineEdit(Field::dispatcherAddress, 0, 0));
+        n->addRow(tr("Dispatcher listening port:"), lineEdit(Field::dispatcherPort, 1000, any, 70));
+        n->addRow(tr("Client management port:"), lineEdit(Field::managementPort, 1000, any, 70));
+        QCheckBox *hb = checkBox(Field::enableHB, tr("Heartbeat in seconds:"));
+        n->addRow(hb, lineEdit(Field::HBResolution, 1, any, 70));
+        depends(hb, {edit(Field::HBResolution)});
+        QCheckBox *pass = checkBox(Field::enablePassword, tr("Enable management password:"));
+        n->addRow(pass, lineEdit(Field::managementPassword, 0, 0));
+        edit(Field::managementPassword)->setEchoMode(QLineEdit::Password);
+        depends(pass, {edit(Field::managementPassword)});
+        n->addRow(tr("Connection resolution:"), lineEdit(Field::connectionResolution, 1, any, 70));
+        n->addRow(tr("Update client statistics resolution:"), lineEdit(Field::usageResolution, 1, any, 70));
+        // The broadcast period stays editable whatever the box says.
+        n->addRow(checkBox(Field::broadcastPresence, tr("Broadcast presence")),
+                  row(lineEdit(Field::broadcastResolution, 1, any, 70), label(tr("seconds"))));
+        QFormLayout *u = group(tr("Forced user impersonation"));
+        auto *note = label(tr("If you want to impersonate a different user regardeless of the service/daemon settings, fill the following fields. We strongly suggest to check the manual to understand the meaning of the values. Just leave the fields blank if you're not sure!"));
+        note->setWordWrap(true);
+        u->addRow(note);
+        u->addRow(tr("Username:"), lineEdit(Field::username, 0, 0));
+        u->addRow(tr("Password:"), lineEdit(Field::password, 0, 0));
+        edit(Field::password)->setEchoMode(QLineEdit::Password);
+        u->addRow(checkBox(Field::useShell, tr("Launch any process inside a shell (valid only for Mac and Linux)")));
+        break;
+    }
+    case 3: {
+        page->setObjectName(QStringLiteral("Templates"));
+        auto *holder = new QGroupBox(tr("Templates local variables"), page);
+        holder->setObjectName(QStringLiteral("templatesHolder"));
+        auto *box = new QVBoxLayout(holder);
+        box->setContentsMargins(5, 5, 5, 5);
+        m_templatesTree = new QTreeWidget(holder);
+        m_templatesTree->setHeaderLabels({tr("Variable"), tr("Value")});
+        box->addWidget(m_templatesTree);
+        column->addWidget(holder, 1);
+        break;
+    }
+    case 4: {
+        page->setObjectName(QStringLiteral("Drives_Mappings__Windows_"));
+        QFormLayout *s = group(tr("Substitutions paths"));
+        m_pathsList = new QListWidget;
+        m_pathsList->setObjectName(QStringLiteral("pathsList"));
+        m_pathsList->setMaximumHeight(100);
+        s->addRow(m_pathsList);
+        auto *drives = new QGroupBox(tr("Windows network drives"), page);
+        drives->setObjectName(QStringLiteral("windowsNetworkDrives"));
+        m_windowsDrives = drives;
+        auto *d = new QFormLayout(drives);
+        d->addRow(checkBox(Field::enableWinAutomap, tr("Enable automatic mapping")));
+        d->addRow(tr("Automapped drives disconnection policy:"),
+                  comboBox(Field::winAutomapDisconnectionPolicy,
+                           {tr("On service shutdown"), tr("On job termination"), tr("Never")}));
+        m_drivesTree = listTree({"Drive", "Network path", "Connection policy", "Disconnection policy"});
+        m_drivesTree->setObjectName(QStringLiteral("mappedDrivesList"));
+        m_drivesTree->setMaximumHeight(100);
+        d->addRow(m_drivesTree);
+        d->addRow(listButtons(m_drivesTree, DriveList, false));
+        column->addWidget(drives);
+        break;
+    }
+    case 5: {
+        page->setObjectName(QStringLiteral("Time_rules"));
+        QFormLayout *l = group(tr("Logon check"));
+        l->addRow(checkBox(Field::unavailableOnLogin, tr("Make client unavailable on user logging")));
+        l->addRow(checkBox(Field::waitForTaskTermination, tr("Wait for tasks termination")));
+        l->addRow(checkBox(Field::trackRemoteAsLogins, tr("Track remote accesses as local logins")));
+        l->addRow(checkBox(Field::timeRulesMakeControllable, tr("Allow control access to screen savers")));
+        QFormLayout *p = group(tr("Processes check"));
+        QCheckBox *on = checkBox(Field::availableOnProcess, tr("Available when the following procesess are running(, delimited):"));
+        p->addRow(on);
+        p->addRow(lineEdit(Field::availableOnProcessNames, 0, 0));
+        depends(on, {edit(Field::availableOnProcessNames)});
+        QCheckBox *off = checkBox(Field::unavailableOnProcess, tr("Available when the following processes are not running(, delimited):"));
+        p->addRow(off);
+        p->addRow(lineEdit(Field::unavailableOnProcessNames, 0, 0));
+        depends(off, {edit(Field::unavailableOnProcessNames)});
+        QFormLayout *d = group(tr("Default behaviours"));
+        d->addRow(checkBox(Field::timeRulesAvailableByDefault, tr("Available by default")));
+        d->addRow(checkBox(Field::timeRulesAvailableOnPowerSaving, tr("Available on power saving states")));
+        d->addRow(checkBox(Field::timeRulesWaitTasksTermination, tr("Wait tasks termination on status changes")));
+        QFormLayout *t = group(tr("Time rules"));
+        m_availabilityTree = listTree({"Type", "From", "To", "Start time", "End time", "Action"});
+        m_availabilityTree->setObjectName(QStringLiteral("rulesTree"));
+        t->addRow(m_availabilityTree);
+        t->addRow(listButtons(m_availabilityTree, AvailabilityList, true));
+        break;
+    }
+    case 6: {
+        page->setObjectName(QStringLiteral("page"));
+        QFormLayout *s = group(tr("Shutdown policies"));
+        s->addRow(tr("Shutdown action:"),
+                  comboBox(Field::shutdownAction, {tr("Shutdown"), tr("Suspend"), tr("Hibernate"),
+                                                   tr("Restart"), tr("Force logout")}));
+        s->addRow(checkBox(Field::shutdownWithNoUsers, tr("Shutdown disabled with logged users")));
+        s->addRow(checkBox(Field::shutdownTrackRemoteLoggings, tr("Track remote accesses as local loggings")));
+        QLabel *idleLabel = label(tr("minutes")), *pausedLabel = label(tr("minutes"));
+        QCheckBox *idle = checkBox(Field::shutdownWhenIdle, tr("Shutdown the host when idle for "));
+        s->addRow(row(idle, lineEdit(Field::shutdownWhenIdleMinutes, 1, any, 50), idleLabel));
+        edit(Field::shutdownWhenIdleMinutes)->setText(QStringLiteral("30"));
+        depends(idle, {edit(Field::shutdownWhenIdleMinutes), idleLabel});
+        QCheckBox *paused = checkBox(Field::shutdownWhenPaused, tr("Shutdown the host when paused for "));
+        s->addRow(row(paused, lineEdit(Field::shutdownWhenPausedMinutes, 1, any, 50), pausedLabel));
+        edit(Field::shutdownWhenPausedMinutes)->setText(QStringLiteral("120"));
+        depends(paused, {edit(Field::shutdownWhenPausedMinutes), pausedLabel});
+        s->addRow(checkBox(Field::shutdownMatchAvailability, tr("Matches shutdown rules with availability")));
+        QFormLayout *t = group(tr("Scheduled shutdown"));
+        m_shutdownTree = listTree({"Type", "From", "To", "Start time", "End time", "Action"});
+        m_shutdownTree->setObjectName(QStringLiteral("scheduledShutdown"));
+        t->addRow(m_shutdownTree);
+        t->addRow(listButtons(m_shutdownTree, ShutdownList, true));
+        break;
+    }
+    default: {
+        page->setObjectName(QStringLiteral("page_2"));
+        QFormLayout *w = group(tr("Wakeup policies"));
+        w->addRow(checkBox(Field::wakeupAtFullLoad, tr("When the farm is at full load")));
+        w->addRow(checkBox(Field::wakeupWhenRequiredByPool, tr("When the client is required by a job pool")));
+        w->addRow(checkBox(Field::wakeupMatchAvailability, tr("Matches wakeup rules with availability rules")));
+        QFormLayout *t = group(tr("Scheduled wakeup"));
+        m_wakeupTree = listTree({"Type", "From", "To", "Start time", "End time", "Action"});
+        m_wakeupTree->setObjectName(QStringLiteral("scheduledWakeup"));
+        t->addRow(m_wakeupTree);
+        t->addRow(listButtons(m_wakeupTree, WakeupList, true));
+        break;
+    }
+    }
+    column->addStretch();
+    return page;
+}
+
+void clientPreferencesDialog::changePage(QListWidgetItem *current, QListWidgetItem *previous)
+{
+    QListWidgetItem *item = current ? current : previous;
+    if (item)
+        m_pages->setCurrentIndex(m_pageList->row(item));
+}
+
+void clientPreferencesDialog::updateOptions()
+{
+    for (const auto &dependent : qAsConst(m_dependents))
+        for (QWidget *widget : dependent.second)
+            widget->setEnabled(dependent.first->isChecked());
+}
+
+void clientPreferencesDialog::pickFolder(QLineEdit *field)
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Choose a directory"),
+                                                             field->text(), QFileDialog::ShowDirsOnly);
+    if (!folder.isEmpty())
+        field->setText(QDir::toNativeSeparators(folder));
+}
+
+void clientPreferencesDialog::changeProcessesLogPath()
+{
+    pickFolder(static_cast<QLineEdit *>(control(Field::processesLogsFolder)));
+}
+
+void clientPreferencesDialog::changeActivityLogPath()
+{
+    pickFolder(static_cast<QLineEdit *>(control(Field::activityLogsFolder)));
+}
+
+void clientPreferencesDialog::setCloseOnly()
+{
+    m_buttons->setStandardButtons(QDialogButtonBox::Close);
+}
+
+bool clientPreferencesDialog::setPreferences(const QByteArray &bytes)
+{
+    nodeSettingsRecord record;
+    if (!record.Unmarshall(bytes)) {
+        QSkinnedMessageBox::critical(parentWidget(), RovaneTexts::title(),
+                                     tr("Invalid data received from client, you may run a different version of the client and/or the console!"),
+                                     QMessageBox::Ok);
+        return false;
+    }
+    m_record = record;
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        const Field field = Field(it.key());
+        if (auto *edit = qobject_cast<QLineEdit *>(it.value()))
+            edit->setText(record.value(field));
+        else if (auto *box = qobject_cast<QCheckBox *>(it.value()))
+            box->setChecked(record.flag(field));
+        else if (auto *combo = qobject_cast<QComboBox *>(it.value()))
+            combo->setCurrentIndex(record.index(field));
+    }
+    m_repositoryIds = record.value(Field::repositoryIds);
+    m_templateVariables = record.templateVariables();
+    for (int i = 0; i < 3; ++i)
+        m_rules[i] = record.timeRules(kRuleFields[i]);
+    m_overrides = record.priorityOverrides();
+    m_maps = record.driveMaps();
+    fillLists();
+    fillRepositories();
+    fillTemplates();
+    updateOptions();
+    return true;
+}
+
+void clientPreferencesDialog::fillLists()
+{
+    m_drivesTree->clear();
+    const QStringList connection = {tr("On service startup"), tr("On job startup")};
+    const QStringList disconnection = {tr("On service shutdown"), tr("On job completation"), tr("Never")};
+    for (const auto &map : qAsConst(m_maps))
+        new QTreeWidgetItem(m_drivesTree, QStringList
+                            {QString::fromUtf8(map.getDrive()), QString::fromUtf8(map.getPath()),
+                             connection.value(map.getConnectionPolicy()),
+                             disconnection.value(map.getDisconnectionPolicy())});
+    QTreeWidget *ruleTrees[3] = {m_availabilityTree, m_wakeupTree, m_shutdownTree};
+    for (int i = 0; i < 3; ++i) {
+        ruleTrees[i]->clear();
+        for (const auto &rule : qAsConst(m_rules[i]))
+            new QTreeWidgetItem(ruleTrees[i], ruleColumns(rule));
+    }
+    m_overridesTree->clear();
+    const QStringList priorities = {tr("Idle"), tr("Normal"), tr("High"), tr("Realtime")};
+    for (const auto &o : qAsConst(m_overrides))
+        new QTreeWidgetItem(m_overridesTree, QStringList
+                            {QString::number(o.getInstanceId()), QString::number(o.getInstancePriority()),
+                             priorities.value(o.getInstanceProcessPriority() - 1),
+                             QStringLiteral("0x%1").arg(o.getAffinityMask(), 16, 16, QLatin1Char('0'))});
+}
+
+void clientPreferencesDialog::fillRepositories()
+{
+    m_pathsList->clear();
+    const QStringList checked = m_repositoryIds.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const auto &repository : qAsConst(m_repositories)) {
+        auto *item = new QListWidgetItem(repository.name, m_pathsList);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        item->setData(Qt::UserRole, repository.id);
+        item->setCheckState(checked.contains(QString::number(repository.id)) ? Qt::Checked
+                                                                             : Qt::Unchecked);
+    }
+}
+
+void clientPreferencesDialog::fillTemplates()
+{
+    m_templatesTree->clear();
+    for (const auto &tmpl : qAsConst(m_templates)) {
+        QString enabled;
+        QHash<QString, QString> values;
+        for (const auto &variable : qAsConst(m_templateVariables)) {
+            if (variable.templateId != tmpl.id)
+                continue;
+            if (variable.name == QLatin1String("ENABLED"))
+                enabled = variable.value;
+            else
+                values.insert(variable.name, variable.value);
+        }
+        auto *top = new QTreeWidgetItem(m_templatesTree, {tmpl.name});
+        top->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        top->setData(0, Qt::UserRole, tmpl.id);
+        top->setCheckState(0, enabled == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
+        for (const QString &name : tmpl.variables) {
+            auto *child = new QTreeWidgetItem(top, {name.toUpper(), values.value(name.toUpper())});
+            child->setFlags(Qt::ItemIsEditable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        }
+        top->setExpanded(true);
+    }
+    m_templatesTree->resizeColumnToContents(0);
+}
+
+// Variables of the templates shown come from the page; those of templates
+// this console does not know stay as the node sent them.
+void clientPreferencesDialog::collectTemplateVariables()
+{
+    QSet<int> shown;
+    QList<nodeSettingsRecord::TemplateVariable> shownVariables;
+    for (int i = 0; i < m_templatesTree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *top = m_templatesTree->topLevelItem(i);
+        const int id = top->data(0, Qt::UserRole).toInt();
+        shown.insert(id);
+        shownVariables.append({id, QStringLiteral("ENABLED"),
+                               top->checkState(0) == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0")});
+        for (int c = 0; c < top->childCount(); ++c)
+            shownVariables.append({id, top->child(c)->text(0), top->child(c)->text(1)});
+    }
+    QList<nodeSettingsRecord::TemplateVariable> kept;
+    for (const auto &variable : qAsConst(m_templateVariables))
+        if (!shown.contains(variable.templateId))
+            kept.append(variable);
+    m_templateVariables = kept + shownVariables;
+    // The node reads them in key order.
+    std::stable_sort(m_templateVariables.begin(), m_templateVariables.end(),
+                     [](const auto &a, const auto &b) {
+                         const QString ka = QStringLiteral("[%1]%2").arg(a.templateId).arg(a.name);
+                         const QString kb = QStringLiteral("[%1]%2").arg(b.templateId).arg(b.name);
+                         return ka < kb;
+                     });
+}
+
+QByteArray clientPreferencesDialog::getPreferences()
+{
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        const Field field = Field(it.key());
+        if (auto *edit = qobject_cast<QLineEdit *>(it.value()))
+            m_record.setValue(field, edit->text());
+        else if (auto *box = qobject_cast<QCheckBox *>(it.value()))
+            m_record.setFlag(field, box->isChecked());
+        else if (auto *combo = qobject_cast<QComboBox *>(it.value()))
+            m_record.setIndex(field, combo->currentIndex());
+    }
+    for (int i = 0; i < 3; ++i)
+        m_record.setTimeRules(kRuleFields[i], m_rules[i]);
+    m_record.setPriorityOverrides(m_overrides);
+    m_record.setDriveMaps(m_maps);
+    // Checked repositories in row order, then the ids this console does not
+    // list, untouched.
+    QStringList ids;
+    QSet<QString> listed;
+    for (int i = 0; i < m_pathsList->count(); ++i) {
+        const QString id = m_pathsList->item(i)->data(Qt::UserRole).toString();
+        listed.insert(id);
+        if (m_pathsList->item(i)->checkState() == Qt::Checked)
+            ids.append(id);
+    }
+    for (const QString &id : m_repositoryIds.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (!listed.contains(id.trimmed()))
+            ids.append(id);
+    m_repositoryIds = ids.join(QLatin1Char(','));
+    m_record.setValue(Field::repositoryIds, m_repositoryIds);
+    collectTemplateVariables();
+    m_record.setTemplateVariables(m_templateVariables);
+    return m_record.Marshall();
+}
+
+QString clientPreferencesDialog::getRulesSummary()
+{
+    for (Field f : {Field::wakeupAtFullLoad, Field::wakeupWhenRequiredByPool,
+                    Field::wakeupMatchAvailability, Field::timeRulesAvailableByDefault})
+        m_record.setFlag(f, static_cast<QCheckBox *>(control(f))->isChecked());
+    m_record.setTimeRules(Field::availabilityRules, m_rules[AvailabilityList]);
+    m_record.setTimeRules(Field::wakeupRules, m_rules[WakeupList]);
+    return QString::fromUtf8(m_record.rulesSummary());
+}
+
+QWidget *clientPreferencesDialog::listButtons(QTreeWidget *tree, int list, bool movable)
+{
+    auto *holder = new QWidget;
+    auto *line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    const auto button = [&](const QString &text, bool needsRow, auto action) {
+        auto *b = new QPushButton(text, holder);
+        b->setAutoDefault(false);
+        line->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, tree, action] {
+            action(tree->currentItem() ? tree->indexOfTopLevelItem(tree->currentItem()) : -1);
+        });
+        if (needsRow) {
+            b->setEnabled(false);
+            connect(tree, &QTreeWidget::itemSelectionChanged, b,
+                    [b, tree] { b->setEnabled(!tree->selectedItems().isEmpty()); });
+        }
+    };
+    const bool drives = list == DriveList;
+    button(drives ? tr("Add new") : movable ? tr("Add rule") : tr("Add"), false,
+           [this, list](int) { addEntry(list); });
+    button(drives ? tr("Delete selected") : tr("Remove"), true,
+           [this, list](int row) { removeEntry(list, row); });
+    button(drives ? tr("Edit selected") : movable ? tr("Edit") : tr("Modify"), true,
+           [this, list](int row) { editEntry(list, row); });
+    if (movable) {
+        button(tr("Move up"), true, [this, list](int row) { moveEntry(list, row, -1); });
+        button(tr("Move down"), true, [this, list](int row) { moveEntry(list, row, 1); });
+    }
+    line->addStretch();
+    return holder;
+}
+
+void clientPreferencesDialog::addEntry(int list)
+{
+    if (list == DriveList) {
+        QStringList used;
+        for (const auto &map : qAsConst(m_maps))
+            used << QString::fromUtf8(map.getDrive()).toUpper();
+        AddNetworkDrive editor(used, this);
+        if (editor.exec() == QDialog::Accepted)
+            m_maps.append(editor.map());
+    } else if (list == OverrideList) {
+        RClientLib::RPriorityOverride added;
+        editPriorityOverride editor(this);
+        editor.setOverride(&added);
+        if (editor.exec() == QDialog::Accepted)
+            m_overrides.append(added);
+    } else {
+        RTimeRule added;
+        editTimeRule editor(this);
+        editor.setRule(&added);
+        if (editor.exec() == QDialog::Accepted)
+            m_rules[list].append(added);
+    }
+    fillLists();
+}
+
+void clientPreferencesDialog::editEntry(int list, int row)
+{
+    if (row < 0)
+        return;
+    if (list == DriveList && row < m_maps.size()) {
+        QStringList used;
+        for (int i = 0; i < m_maps.size(); ++i)
+            if (i != row)
+                used << QString::fromUtf8(m_maps.at(i).getDrive()).toUpper();
+        AddNetworkDrive editor(used, this);
+        editor.setMap(m_maps.at(row));
+        if (editor.exec() == QDialog::Accepted)
+            m_maps[row] = editor.map();
+    } else if (list == OverrideList && row < m_overrides.size()) {
+        editPriorityOverride editor(this);
+        editor.setOverride(&m_overrides[row]);
+        editor.exec();
+    } else if (list < OverrideList && row < m_rules[list].size()) {
+        editTimeRule editor(this);
+        editor.setRule(&m_rules[list][row]);
+        editor.exec();
+    }
+    fillLists();
+}
+
+void clientPreferencesDialog::removeEntry(int list, int row)
+{
+    if (row < 0)
+        return;
+    if (QSkinnedMessageBox::question(this, RovaneTexts::title(),
+                                     tr("Are you sure you want to remove the selected item ?"),
+                                     QMessageBox::Yes | QMessageBox::Cancel)
+        != QMessageBox::Yes)
+        return;
+    if (list == DriveList && row < m_maps.size())
+        m_maps.removeAt(row);
+    else if (list == OverrideList && row < m_overrides.size())
+        m_overrides.removeAt(row);
+    else if (list < OverrideList && row < m_rules[list].size())
+        m_rules[list].removeAt(row);
+    fillLists();
+}
+
+void clientPreferencesDialog::moveEntry(int list, int row, int by)
+{
+    QVector<RTimeRule> &rules = m_rules[list];
+    if (row < 0 || row + by < 0 || row + by >= rules.size())
+        return;
+    rules.move(row, row + by);
+    fillLists();
+    QTreeWidget *trees[3] = {m_availabilityTree, m_wakeupTree, m_shutdownTree};
+    trees[list]->setCurrentItem(trees[list]->topLevelItem(row + by));
+}

@@ -1,0 +1,583 @@
+#include "HostView.h"
+
+#include "hostUsageDelegates.h"
+
+#include <nodes/host.h>
+#include <nodes/instanceAlarms.h>
+#include <nodes/hostsBaseModel.h>
+#include <nodes/instance.h>
+#include <nodes/instancesBaseModel.h>
+#include <nodes/instancesProxyModel.h>
+
+#include <QHeaderView>
+#include <QHostAddress>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+namespace {
+
+const int StatusPaused = 2;
+const int StatusOffline = 0x40000;
+
+struct BuiltinColumn {
+    const char *key;
+    const char *title;
+    int alignment;
+    int width;
+};
+
+const int AlignLeft = 1;
+const int AlignCenter = 132;
+
+const BuiltinColumn builtinColumns[] = {
+    {"_builtin_instancename", QT_TRANSLATE_NOOP("HostView", "Instance name"), AlignLeft, 120},
+    {"_builtin_alarm", QT_TRANSLATE_NOOP("HostView", "A"), AlignCenter, 22},
+    {"_builtin_ipaddress", QT_TRANSLATE_NOOP("HostView", "Ip Address"), AlignCenter, 120},
+    {"_builtin_platform", QT_TRANSLATE_NOOP("HostView", "Platform"), AlignCenter, 120},
+    {"_builtin_elapsed", QT_TRANSLATE_NOOP("HostView", "Elapsed"), AlignCenter, 60},
+    {"_builtin_progress", QT_TRANSLATE_NOOP("HostView", "Progress"), AlignCenter, 120},
+    {"_builtin_memusage", QT_TRANSLATE_NOOP("HostView", "Memory usage"), AlignCenter, 120},
+    {"_builtin_cpuusage", QT_TRANSLATE_NOOP("HostView", "Cpu usage"), AlignCenter, 120},
+    {"_builtin_service", QT_TRANSLATE_NOOP("HostView", "S"), AlignCenter, 22},
+    {"_builtin_templateexclusion", QT_TRANSLATE_NOOP("HostView", "T"), AlignCenter, 22},
+    {"_builtin_jobsexclusion", QT_TRANSLATE_NOOP("HostView", "J"), AlignCenter, 22},
+    {"_builtin_realtimelog", QT_TRANSLATE_NOOP("HostView", "L"), AlignCenter, 22},
+    {"_builtin_id", QT_TRANSLATE_NOOP("HostView", "ID"), AlignCenter, 40},
+    {"_builtin_procpriority", QT_TRANSLATE_NOOP("HostView", "Process Priority"), AlignCenter, 120},
+    {"_builtin_priority", QT_TRANSLATE_NOOP("HostView", "Priority"), AlignCenter, 50},
+    {"_builtin_status", QT_TRANSLATE_NOOP("HostView", "Status"), AlignCenter, 60},
+    {"_builtin_currentjob", QT_TRANSLATE_NOOP("HostView", "Current job"), AlignCenter, 120},
+    {"_builtin_currentchunk", QT_TRANSLATE_NOOP("HostView", "Current chunk"), AlignCenter, 120},
+    {"_builtin_average_disks_usage", QT_TRANSLATE_NOOP("HostView", "Disks usage"), AlignCenter, 100},
+    {"_builtin_procnumthreads", QT_TRANSLATE_NOOP("HostView", "Logical Units"), AlignCenter, 80},
+    {"_builtin_procnumunits", QT_TRANSLATE_NOOP("HostView", "Physical Units"), AlignCenter, 80},
+    {"_builtin_procnumcores", QT_TRANSLATE_NOOP("HostView", "Physical Cores"), AlignCenter, 80},
+    {"_builtin_procdescription", QT_TRANSLATE_NOOP("HostView", "Processor type"), AlignCenter, 100},
+    {"_builtin_procspeed", QT_TRANSLATE_NOOP("HostView", "Processor speed"), AlignCenter, 80},
+    {"_builtin_affinity_mask", QT_TRANSLATE_NOOP("HostView", "Logical threads affinity"), AlignCenter, 80},
+    {"_builtin_os_description", QT_TRANSLATE_NOOP("HostView", "OS"), AlignCenter, 80},
+    {"_builtin_notes", QT_TRANSLATE_NOOP("HostView", "Notes"), AlignLeft, 120},
+    {"_builtin_commandline", QT_TRANSLATE_NOOP("HostView", "Command line"), AlignLeft, 120},
+    {"_builtin_macaddress", QT_TRANSLATE_NOOP("HostView", "Mac Addresses"), AlignLeft, 120},
+    {"_builtin_version", QT_TRANSLATE_NOOP("HostView", "Version"), AlignCenter, 60},
+};
+
+bool passesFilter(const instance *node, SelectionFilter filter)
+{
+    const int status = node->getStatus();
+    switch (filter) {
+    case SelectionFilter::All:
+    case SelectionFilter::OnePerHost:
+        return true;
+    case SelectionFilter::NotPaused:
+        return status != StatusPaused;
+    case SelectionFilter::Resumable:
+        return node->getWillPause() || status == StatusPaused;
+    case SelectionFilter::Working:
+        return instance::isBusyStatus(status);
+    case SelectionFilter::Offline:
+        return status == StatusOffline;
+    case SelectionFilter::RealtimeLogOn:
+        return node->getRealtimeLogEnabled();
+    case SelectionFilter::RealtimeLogOff:
+        return !node->getRealtimeLogEnabled();
+    case SelectionFilter::NotOffline:
+        return status != StatusOffline;
+    }
+    return false;
+}
+
+QByteArray idLines(const QList<int> &ids)
+{
+    QByteArray payload;
+    for (int id : ids)
+        payload += QByteArray::number(id) + '\n';
+    return payload;
+}
+
+QByteArray idCommas(const QList<int> &ids)
+{
+    QByteArray payload;
+    for (int id : ids)
+        payload += QByteArray::number(id) + ',';
+    return payload;
+}
+
+} // namespace
+
+HostView::HostView(instancesBaseModel *model, NodesSession *session, QWidget *parent)
+    : QTreeView(parent), m_model(model), m_session(session)
+{
+    for (const BuiltinColumn &column : builtinColumns)
+        m_defaultColumns.append(new HeaderColumn(tr(column.title), QString::fromLatin1(column.key),
+                                                 column.alignment, column.width));
+    copyHeaderColumns(m_defaultColumns, m_columns);
+
+    m_delegates = {new hostCpuUsageDelegate(this), new hostRamUsageDelegate(this),
+                   new hostProgressDelegate(this), new hostDisksUsageDelegate(this),
+                   new hostAffinityMaskDelegate(this)};
+
+    m_instancesProxy = new instancesProxyModel(this, &m_columns);
+    m_instancesProxy->setSourceModel(model);
+    m_hostsProxy = new instancesProxyModel(this, &m_columns);
+    m_hostsProxy->setSourceModel(model->hostsModel());
+
+    setModel(m_instancesProxy);
+    setItemsExpandable(false);
+    setRootIsDecorated(false);
+    setWordWrap(true);
+    setUniformRowHeights(false);
+    setAllColumnsShowFocus(true);
+    setAlternatingRowColors(true);
+    setIndentation(15);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSortingEnabled(true);
+
+    header()->setMinimumSectionSize(16);
+    header()->setSectionsMovable(false);
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    header()->setDefaultAlignment(Qt::AlignLeft);
+
+    applyColumnDelegates();
+    applyColumnSizes();
+    createActions();
+}
+
+HostView::~HostView()
+{
+    setModel(nullptr);
+    clearHeaderColumns(m_columns);
+    clearHeaderColumns(m_defaultColumns);
+}
+
+instancesProxyModel *HostView::currentProxy() const
+{
+    return m_viewMode == 1 ? m_hostsProxy : m_instancesProxy;
+}
+
+void HostView::setViewMode(int mode)
+{
+    if (mode != 0 && mode != 1)
+        return;
+    if (mode == m_viewMode)
+        return;
+    m_viewMode = mode;
+    setModel(currentProxy());
+    setItemsExpandable(mode == 1);
+    setRootIsDecorated(mode == 1);
+    applyColumnSizes();
+}
+
+void HostView::applyColumnDelegates()
+{
+    static const QStringList keys = {"_builtin_cpuusage", "_builtin_memusage", "_builtin_progress",
+                                     "_builtin_average_disks_usage", "_builtin_affinity_mask"};
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const int which = keys.indexOf(m_columns.at(i)->content());
+        setItemDelegateForColumn(i, which < 0 ? nullptr : m_delegates.at(which));
+    }
+}
+
+void HostView::applyColumnSizes()
+{
+    static const QStringList fixedKeys = {"_builtin_service", "_builtin_templateexclusion",
+                                          "_builtin_jobsexclusion", "_builtin_realtimelog"};
+    for (int i = 0; i < m_columns.size() && i < header()->count(); ++i) {
+        header()->resizeSection(i, m_columns.at(i)->size());
+        if (fixedKeys.contains(m_columns.at(i)->content())) {
+            header()->setSectionResizeMode(i, QHeaderView::Fixed);
+            header()->resizeSection(i, 25);
+        } else {
+            header()->setSectionResizeMode(i, QHeaderView::Interactive);
+        }
+    }
+}
+
+QModelIndexList HostView::selectedSourceRows() const
+{
+    QModelIndexList rows;
+    if (!selectionModel())
+        return rows;
+    for (const QModelIndex &index : selectionModel()->selectedRows(0))
+        rows.append(currentProxy()->mapToSource(index));
+    return rows;
+}
+
+HostView::RowTarget HostView::targetOf(const QModelIndex &source) const
+{
+    RowTarget target;
+    if (host *machine = hostsBaseModel::hostAt(source)) {
+        target.machine = machine;
+        target.node = machine->instances().isEmpty() ? nullptr : machine->instances().first();
+        target.ip = machine->getHostIP();
+        target.name = machine->getHostName();
+        target.platform = machine->getPlatform();
+    } else if (instance *node = instancesBaseModel::instanceAt(source)) {
+        target.node = node;
+        target.ip = QString::fromUtf8(node->getHostIP());
+        target.name = QString::fromUtf8(node->getHostName());
+        target.platform = node->getHostPlatform();
+    }
+    return target;
+}
+
+QList<int> HostView::selectedNodeIds(SelectionFilter filter) const
+{
+    QList<int> ids;
+    QSet<QByteArray> hostsMet;
+    auto consider = [&](const instance *node) {
+        if (!passesFilter(node, filter) || ids.contains(node->getNodeId()))
+            return;
+        if (filter == SelectionFilter::OnePerHost && hostsMet.contains(node->getHostIP()))
+            return;
+        ids.append(node->getNodeId());
+        hostsMet.insert(node->getHostIP());
+    };
+    for (const QModelIndex &source : selectedSourceRows()) {
+        if (host *machine = hostsBaseModel::hostAt(source)) {
+            if (filter == SelectionFilter::RealtimeLogOn || filter == SelectionFilter::RealtimeLogOff)
+                continue;
+            for (const instance *node : machine->instances())
+                consider(node);
+        } else if (const instance *node = instancesBaseModel::instanceAt(source)) {
+            consider(node);
+        }
+    }
+    return ids;
+}
+
+void HostView::selectInstance(int nodeId)
+{
+    if (!m_model->hasInstance(nodeId))
+        return;
+    const QModelIndex source = m_viewMode == 1 ? m_model->hostsModel()->indexOfInstance(nodeId)
+                                               : m_model->indexOfInstance(nodeId);
+    const QModelIndex index = currentProxy()->mapFromSource(source);
+    if (!index.isValid())
+        return;
+    selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Current
+                                        | QItemSelectionModel::Rows);
+    scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void HostView::selectJobInstances(const QByteArray &jobName)
+{
+    if (jobName.isEmpty())
+        return;
+    for (instance *node : m_model->instances()) {
+        if (node->getCurrentJobName() != jobName)
+            continue;
+        const QModelIndex source = m_viewMode == 1
+                                       ? m_model->hostsModel()->indexOfInstance(node->getNodeId())
+                                       : m_model->indexOfInstance(node->getNodeId());
+        const QModelIndex index = currentProxy()->mapFromSource(source);
+        if (index.isValid())
+            selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+bool HostView::sendIds(int code, SelectionFilter filter, const QByteArray &head, bool asList,
+                       const QByteArray &tail)
+{
+    const QList<int> ids = selectedNodeIds(filter);
+    if (ids.isEmpty())
+        return false;
+    m_session->sendRequest(code, head + (asList ? idCommas(ids) : idLines(ids)) + tail);
+    return true;
+}
+
+void HostView::systemEvent(int event, SelectionFilter filter, const QString &question)
+{
+    if (!m_session->hasRight(0x4000))
+        return;
+    if (!m_prompts->confirm(this, question))
+        return;
+    // The selection may have changed while the question was open.
+    sendIds(878, filter, QByteArray::number(event) + '\n', true);
+}
+
+void HostView::hostsActions(const QString &key)
+{
+    const QModelIndexList rows = selectedSourceRows();
+    if (rows.isEmpty() || !m_session->isOnline())
+        return;
+
+    struct StateRequest {
+        const char *key;
+        unsigned long long right;
+        SelectionFilter filter;
+        int code;
+        int priority; // 0: id lines
+    };
+    static const StateRequest stateRequests[] = {
+        {"hostRefresh", 0, SelectionFilter::All, 896, 0},
+        {"hostPause", 0x80, SelectionFilter::NotPaused, 855, 0},
+        {"hostResume", 0x80, SelectionFilter::Resumable, 856, 0},
+        {"hostKillAndGo", 0x100, SelectionFilter::Working, 857, 0},
+        {"hostKillAndRedo", 0x100, SelectionFilter::Working, 859, 0},
+        {"hostKillAndPause", 0x100, SelectionFilter::NotPaused, 858, 0},
+        {"hostPriorityIdle", 0x100, SelectionFilter::All, 860, 1},
+        {"hostPriorityNormal", 0x100, SelectionFilter::All, 860, 2},
+        {"hostPriorityHigh", 0x100, SelectionFilter::All, 860, 3},
+        {"hostPriorityRealtime", 0x100, SelectionFilter::All, 860, 4},
+    };
+    for (const StateRequest &request : stateRequests) {
+        if (key != QLatin1String(request.key))
+            continue;
+        if (request.right && !m_session->hasRight(request.right))
+            return;
+        if (request.priority)
+            sendIds(request.code, request.filter, {}, true,
+                    "\n" + QByteArray::number(request.priority) + '\n');
+        else
+            sendIds(request.code, request.filter);
+        return;
+    }
+
+    if (key == QLatin1String("hostShutdownHost"))
+        systemEvent(0, SelectionFilter::NotOffline,
+                    tr("Are you sure you want to send a shutdown event to the selected host(s) ?"));
+    else if (key == QLatin1String("hostSuspend"))
+        systemEvent(1, SelectionFilter::NotOffline,
+                    tr("Are you sure you want to put to sleep the selected host(s) ?"));
+    else if (key == QLatin1String("hostIbernate"))
+        systemEvent(2, SelectionFilter::NotOffline,
+                    tr("Are you sure you want to hibernate the selected host(s) ?"));
+    else if (key == QLatin1String("hostRestartHost"))
+        systemEvent(3, SelectionFilter::NotOffline,
+                    tr("Are you sure you want to send a restart event to the selected host(s) ?"));
+    else if (key == QLatin1String("hostForceLogout"))
+        systemEvent(4, SelectionFilter::NotOffline,
+                    tr("Are you sure you want to force a logout on the selected host(s) ?"));
+    else if (key == QLatin1String("hostWakeup"))
+        systemEvent(5, SelectionFilter::All,
+                    tr("Are you sure you want to send a Wakeup event to the selected host(s) ?"));
+    else if (key == QLatin1String("hostRemoveInstance")) {
+        if (!m_session->hasRight(0x20000))
+            return;
+        if (!m_prompts->confirm(this, tr("Are you sure you want to remove the registered hosts "
+                                         "from the Dispatcher permanently ?")))
+            return;
+        sendIds(874, SelectionFilter::Offline);
+    } else if (key == QLatin1String("hostSoftRestart")) {
+        if (!m_session->hasRight(0x2000))
+            return;
+        if (selectedNodeIds(SelectionFilter::OnePerHost).isEmpty())
+            return;
+        if (m_prefs.askConfirm
+            && !m_prompts->confirm(this, tr("Are you sure you want to soft-restart the selected "
+                                            "instances ?")))
+            return;
+        sendIds(863, SelectionFilter::OnePerHost, {}, true, "\n");
+    } else if (key == QLatin1String("hostChangeNotes")) {
+        if (!m_session->hasRight(0x200))
+            return;
+        const RowTarget first = targetOf(rows.first());
+        QString notes = first.node ? QString::fromUtf8(first.node->getNotes()) : QString();
+        const QList<int> ids = selectedNodeIds(SelectionFilter::All);
+        if (ids.isEmpty())
+            return;
+        if (!m_prompts->getText(this, tr("Instance's notes:"), notes))
+            return;
+        for (int id : ids)
+            m_session->sendRequest(873, QByteArray::number(id) + '\n' + notes.toUtf8() + '\n');
+    } else if (key == QLatin1String("hostRealtimeLogEnableAndOpen")) {
+        if (!m_session->hasRight(0x400))
+            return;
+        QList<int> toEnable;
+        for (int id : selectedNodeIds(SelectionFilter::All)) {
+            instance *node = m_model->getInstance(id);
+            if (!node)
+                continue;
+            if (!node->getRealtimeLogEnabled()) {
+                toEnable.append(id);
+                node->requestRealtimeLogView();
+            } else {
+                node->openRealtimeLogView();
+            }
+        }
+        if (!toEnable.isEmpty())
+            m_session->sendRequest(883, idCommas(toEnable) + '\n');
+    } else if (key == QLatin1String("hostRealtimeLogEnable")) {
+        if (!m_session->hasRight(0x400))
+            return;
+        sendIds(883, SelectionFilter::RealtimeLogOff, {}, true, "\n");
+    } else if (key == QLatin1String("hostRealtimeLogDisable")) {
+        if (!m_session->hasRight(0x400))
+            return;
+        const QList<int> ids = selectedNodeIds(SelectionFilter::RealtimeLogOn);
+        for (int id : ids)
+            if (instance *node = m_model->getInstance(id))
+                node->deallocLogView();
+        if (!ids.isEmpty())
+            m_session->sendRequest(884, idCommas(ids) + '\n');
+    } else if (key == QLatin1String("hostRealtimeLogView")) {
+        for (int id : selectedNodeIds(SelectionFilter::RealtimeLogOn))
+            if (instance *node = m_model->getInstance(id))
+                node->openRealtimeLogView();
+    } else if (key == QLatin1String("hostRemoteControl")) {
+        remoteControl(targetOf(rows.first()));
+    } else if (key == QLatin1String("hostAcceptCpuAlarm") || key == QLatin1String("hostAcceptRamAlarm")
+               || key == QLatin1String("hostAcceptDisksAlarm")) {
+        // Only an instance row: a host row stands for no single alarm.
+        instance *node = instancesBaseModel::instanceAt(rows.first());
+        if (!node)
+            return;
+        instanceAlarmState state = node->getAlarmState();
+        instanceAlarms::Kind kind = instanceAlarms::Disk;
+        if (key == QLatin1String("hostAcceptCpuAlarm")) {
+            state.setCpuAccepted(true);
+            kind = instanceAlarms::Cpu;
+        } else if (key == QLatin1String("hostAcceptRamAlarm")) {
+            state.setRamAccepted(true);
+            kind = instanceAlarms::Ram;
+        } else {
+            state.setDiskAccepted(true);
+        }
+        node->setAlarmState(state);
+        if (m_model->alarms())
+            m_model->alarms()->addAccepted(kind, node->getNodeId());
+    }
+}
+
+void HostView::remoteControl(const RowTarget &target)
+{
+    if (!target.machine && !target.node)
+        return;
+    QString program = m_prefs.linuxExec, pattern = m_prefs.linuxArgs;
+    if (target.platform == 1) {
+        program = m_prefs.winExec;
+        pattern = m_prefs.winArgs;
+    } else if (target.platform == 4) {
+        program = m_prefs.macExec;
+        pattern = m_prefs.macArgs;
+    }
+    if (program.isEmpty() || pattern.isEmpty())
+        return;
+    // The address comes from the network: only a real address goes on the
+    // command line.
+    QHostAddress address;
+    if (!address.setAddress(target.ip)) {
+        m_prompts->critical(this, tr("Cannot launch executable %1 to remote control host %2")
+                                      .arg(program, target.ip));
+        return;
+    }
+    // Split first, so that a host name cannot add arguments of its own.
+    QStringList arguments;
+    for (QString part : pattern.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        part.replace(QLatin1String("%IP%"), address.toString());
+        part.replace(QLatin1String("%HOSTNAME%"), target.name);
+        arguments.append(part);
+    }
+    if (!m_prompts->startDetached(program, arguments))
+        m_prompts->critical(this, tr("Cannot launch executable %1 to remote control host %2")
+                                      .arg(program, target.ip));
+}
+
+void HostView::purge(QObject *action, int code)
+{
+    if (selectedSourceRows().isEmpty())
+        return;
+    QByteArray target = "-1";
+    if (action)
+        target = action->property("data").toString().toUtf8();
+    sendIds(code, SelectionFilter::All, target + '\n', true, "\n");
+}
+
+void HostView::jobsPurgeActions(QObject *action)
+{
+    purge(action, 862);
+}
+
+void HostView::templatesPurgeActions(QObject *action)
+{
+    purge(action, 861);
+}
+
+void HostView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool control = event->modifiers() == Qt::ControlModifier;
+    const bool actionKey = (key >= Qt::Key_B && key <= Qt::Key_W)
+                           || (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Less
+                           || key == Qt::Key_Greater;
+    // Navigation keeps working; the decision is set after the tree view's
+    // own handling, which would otherwise reset it.
+    QTreeView::keyPressEvent(event);
+    if ((control && actionKey) || (!control && key == Qt::Key_Delete))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void HostView::keyReleaseEvent(QKeyEvent *event)
+{
+    static const QHash<int, QString> keys = {
+        {Qt::Key_B, "hostRefresh"}, {Qt::Key_P, "hostPause"}, {Qt::Key_R, "hostResume"},
+        {Qt::Key_C, "hostKillAndGo"}, {Qt::Key_D, "hostKillAndRedo"},
+        {Qt::Key_E, "hostKillAndPause"}, {Qt::Key_1, "hostPriorityIdle"},
+        {Qt::Key_2, "hostPriorityNormal"}, {Qt::Key_3, "hostPriorityHigh"},
+        {Qt::Key_4, "hostPriorityRealtime"}, {Qt::Key_F, "hostChangeNotes"},
+        {Qt::Key_G, "hostRealtimeLogEnableAndOpen"}, {Qt::Key_H, "hostRealtimeLogEnable"},
+        {Qt::Key_I, "hostRealtimeLogDisable"}, {Qt::Key_J, "hostProcessesLogs"},
+        {Qt::Key_K, "hostRealtimeLogView"}, {Qt::Key_L, "hostSupportedTemplates"},
+        {Qt::Key_M, "hostSoftRestart"}, {Qt::Key_N, "hostRemoteControl"},
+        {Qt::Key_O, "hostConfigure"}, {Qt::Key_Q, "hostCopyConfiguration"},
+        {Qt::Key_S, "hostPasteConfiguration"}, {Qt::Key_T, "hostInspectMac"},
+        {Qt::Key_U, "hostInspectWin"}, {Qt::Key_V, "hostInspectLinux"},
+        {Qt::Key_5, "hostStartService"}, {Qt::Key_6, "hostStopService"},
+        {Qt::Key_7, "hostRestartService"}, {Qt::Key_8, "hostQueryService"},
+        {Qt::Key_9, "hostRestartHost"}, {Qt::Key_0, "hostShutdownHost"},
+        {Qt::Key_W, "hostWakeup"}, {Qt::Key_Greater, "hostSuspend"},
+        {Qt::Key_Less, "hostIbernate"}, {Qt::Key_Comma, "hostForceLogout"}};
+    event->accept();
+    if (event->modifiers() == Qt::ControlModifier) {
+        if (keys.contains(event->key()))
+            hostsActions(keys.value(event->key()));
+        else if (event->key() == Qt::Key_Minus)
+            jobsPurgeActions(nullptr);
+        else if (event->key() == Qt::Key_Period)
+            templatesPurgeActions(nullptr);
+        else
+            event->ignore();
+    } else if (event->key() == Qt::Key_Delete) {
+        hostsActions(QStringLiteral("hostRemoveInstance"));
+    } else {
+        event->ignore();
+    }
+    QTreeView::keyReleaseEvent(event);
+}
+
+void HostView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTreeView::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndexList rows = selectedSourceRows();
+    if (rows.isEmpty())
+        return;
+    const instance *node = targetOf(rows.first()).node;
+    if (!node)
+        return;
+    const bool offline = node->getStatus() == StatusOffline;
+    QString key;
+    switch (m_prefs.doubleClickAction) {
+    case 0: key = offline ? QString() : QStringLiteral("hostRefresh"); break;
+    case 1:
+        key = (node->getWillPause() || node->getStatus() == StatusPaused)
+                  ? QStringLiteral("hostResume") : QStringLiteral("hostPause");
+        break;
+    case 2: key = QStringLiteral("hostProcessesLogs"); break;
+    case 3: key = offline ? QString() : QStringLiteral("hostRealtimeLogEnableAndOpen"); break;
+    case 4: key = offline ? QString() : QStringLiteral("hostChangeNotes"); break;
+    case 5: key = QStringLiteral("hostRemoteControl"); break;
+    default: break;
+    }
+    if (!key.isEmpty())
+        hostsActions(key);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "NodesSession.h"
+
+#include <core/HeaderColumn.h>
+
+#include <QHash>
+#include <QList>
+#include <QTreeView>
+
+class host;
+class instance;
+class instancesBaseModel;
+class instancesProxyModel;
+class QAction;
+class QMenu;
+class QSignalMapper;
+
+// Which selected instances a node action takes.
+enum class SelectionFilter {
+    All, NotPaused, Resumable, Working, Offline, OnePerHost, RealtimeLogOn, RealtimeLogOff,
+    NotOffline
+};
+
+// The render nodes, flat (mode 0) or by host (mode 1), and the node actions.
+class HostView : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    HostView(instancesBaseModel *model, NodesSession *session, QWidget *parent = nullptr);
+    ~HostView() override;
+
+    void setPreferences(const HostViewPreferences &prefs) { m_prefs = prefs; }
+    // Not owned; null restores the modal boxes.
+    void setPrompts(NodePrompts *prompts) { m_prompts = prompts ? prompts : &m_defaultPrompts; }
+
+    NodePrompts *prompts() const { return m_prompts; }
+
+    int viewMode() const { return m_viewMode; }
+    void setViewMode(int mode);
+    instancesProxyModel *instancesProxy() const { return m_instancesProxy; }
+    instancesProxyModel *hostsProxy() const { return m_hostsProxy; }
+    instancesProxyModel *currentProxy() const;
+    const HeaderColumnList &columns() const { return m_columns; }
+    const HeaderColumnList &defaultColumns() const { return m_defaultColumns; }
+
+    QList<int> selectedNodeIds(SelectionFilter filter) const;
+    void selectInstance(int nodeId);
+    // Node records carry the name of the job they render, not its id.
+    void selectJobInstances(const QByteArray &jobName);
+
+    QMenu *contextMenu() const { return m_contextMenu; }
+    QAction *actionOfKey(const QString &key) const { return m_actions.value(key); }
+    // Enabled states from the selection and rights; false with nothing selected.
+    bool prepareContextMenu();
+
+    void applyColumnDelegates();
+    void applyColumnSizes();
+
+public slots:
+    void hostsActions(const QString &key);
+    void jobsPurgeActions(QObject *action);
+    void templatesPurgeActions(QObject *action);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    struct RowTarget {
+        instance *node = nullptr;   // the row's instance, or a host row's first
+        host *machine = nullptr;    // set for host rows
+        QString ip, name;
+        int platform = 0;
+    };
+    QModelIndexList selectedSourceRows() const;
+    RowTarget targetOf(const QModelIndex &source) const;
+    bool sendIds(int code, SelectionFilter filter, const QByteArray &head = {},
+                 bool asList = false, const QByteArray &tail = {});
+    void systemEvent(int event, SelectionFilter filter, const QString &question);
+    void purge(QObject *action, int code);
+    void remoteControl(const RowTarget &target);
+    void createActions();
+    QAction *keyAction(QMenu *menu, const QString &text, const QString &key);
+
+    instancesBaseModel *m_model;
+    NodesSession *m_session;
+    HostViewPreferences m_prefs;
+    NodePrompts m_defaultPrompts;
+    NodePrompts *m_prompts = &m_defaultPrompts;
+    HeaderColumnList m_defaultColumns;
+    HeaderColumnList m_columns;
+    instancesProxyModel *m_instancesProxy;
+    instancesProxyModel *m_hostsProxy;
+    QList<QAbstractItemDelegate *> m_delegates; // cpu, ram, progress, disks, affinity
+    int m_viewMode = 0;
+    QMenu *m_contextMenu = nullptr;
+    QSignalMapper *m_keyMapper = nullptr;
+    QHash<QString, QAction *> m_actions;
+};

@@ -1,0 +1,150 @@
+#include "HostView.h"
+
+#include <nodes/host.h>
+#include <nodes/hostsBaseModel.h>
+#include <nodes/instance.h>
+#include <nodes/instancesBaseModel.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSignalMapper>
+
+QAction *HostView::keyAction(QMenu *menu, const QString &text, const QString &key)
+{
+    QAction *action = menu->addAction(text);
+    connect(action, &QAction::triggered, m_keyMapper, QOverload<>::of(&QSignalMapper::map));
+    m_keyMapper->setMapping(action, key);
+    m_actions.insert(key, action);
+    return action;
+}
+
+void HostView::createActions()
+{
+    m_contextMenu = new QMenu(this);
+    m_keyMapper = new QSignalMapper(this);
+    connect(m_keyMapper, &QSignalMapper::mappedString, this, &HostView::hostsActions);
+    QMenu *menu = m_contextMenu;
+
+    menu->addMenu(tr("Scripts"))->setEnabled(false);
+    menu->addSeparator();
+    keyAction(menu, tr("Refresh\tCTRL+B"), "hostRefresh");
+    menu->addSeparator();
+    keyAction(menu, tr("Pause\tCTRL+P"), "hostPause");
+    keyAction(menu, tr("Resume\tCTRL+R"), "hostResume");
+    keyAction(menu, tr("Kill and Go On  \tCTRL+C"), "hostKillAndGo");
+    keyAction(menu, tr("Kill and Redo  \tCTRL+D"), "hostKillAndRedo");
+    keyAction(menu, tr("Kill and Pause  \tCTRL+E"), "hostKillAndPause");
+    QMenu *priority = menu->addMenu(tr("Process priority"));
+    keyAction(priority, tr("Idle  \tCTRL+1"), "hostPriorityIdle")->setCheckable(true);
+    keyAction(priority, tr("Normal  \tCTRL+2"), "hostPriorityNormal")->setCheckable(true);
+    keyAction(priority, tr("High  \tCTRL+3"), "hostPriorityHigh")->setCheckable(true);
+    keyAction(priority, tr("Realtime  \tCTRL+4"), "hostPriorityRealtime")->setCheckable(true);
+    keyAction(menu, tr("Set notes  \tCTRL+F"), "hostChangeNotes");
+    menu->addSeparator();
+    QMenu *realtime = menu->addMenu(tr("Realtime log streaming"));
+    keyAction(realtime, tr("Enable and Open view  \tCTRL+G"), "hostRealtimeLogEnableAndOpen");
+    keyAction(realtime, tr("Enable  \tCTRL+H"), "hostRealtimeLogEnable");
+    keyAction(realtime, tr("Disable  \tCTRL+I"), "hostRealtimeLogDisable");
+    keyAction(realtime, tr("Open View  \tCTRL+K"), "hostRealtimeLogView");
+    keyAction(menu, tr("Workstation logs  \tCTRL+J"), "hostProcessesLogs");
+    menu->addSeparator();
+    QMenu *alarms = menu->addMenu(tr("Alarms"));
+    keyAction(alarms, tr("Accept Cpus alarm"), "hostAcceptCpuAlarm");
+    keyAction(alarms, tr("Accept Ram alarm"), "hostAcceptRamAlarm");
+    keyAction(alarms, tr("Accept Disks alarm"), "hostAcceptDisksAlarm");
+    keyAction(menu, tr("Supported templates  \tCTRL+L"), "hostSupportedTemplates");
+    menu->addSeparator();
+    keyAction(menu, tr("Soft restart  \tCTRL+M"), "hostSoftRestart");
+    menu->addSeparator();
+    QMenu *configuration = menu->addMenu(tr("Configuration"));
+    keyAction(configuration, tr("Configure  \tCTRL+O"), "hostConfigure");
+    configuration->addSeparator();
+    QMenu *inspect = configuration->addMenu(tr("Inspect clipboard"));
+    keyAction(inspect, tr("Windows  \tCTRL+U"), "hostInspectWin");
+    keyAction(inspect, tr("Mac  \tCTRL+T"), "hostInspectMac");
+    keyAction(inspect, tr("Linux  \tCTRL+V"), "hostInspectLinux");
+    keyAction(configuration, tr("Copy configuration  \tCTRL+Q"), "hostCopyConfiguration");
+    keyAction(configuration, tr("Paste configuration  \tCTRL+S"), "hostPasteConfiguration");
+    configuration->addSeparator();
+    keyAction(configuration, tr("Create preset from current config"), "hostCreateConfigPreset");
+    keyAction(configuration, tr("Manage presets"), "hostManagePresets");
+    QMenu *service = menu->addMenu(tr("Service"));
+    keyAction(service, tr("Start  \tCTRL+5"), "hostStartService");
+    keyAction(service, tr("Stop  \tCTRL+6"), "hostStopService");
+    keyAction(service, tr("Restart  \tCTRL+7"), "hostRestartService");
+    service->addSeparator();
+    keyAction(service, tr("Query  \tCTRL+8"), "hostQueryService");
+    QMenu *events = menu->addMenu(tr("System events"));
+    keyAction(events, tr("Restart  \tCTRL+9"), "hostRestartHost");
+    keyAction(events, tr("Shutdown  \tCTRL+0"), "hostShutdownHost");
+    keyAction(events, tr("Suspend  \tCTRL+>"), "hostSuspend");
+    keyAction(events, tr("Hibernate  \tCTRL+<"), "hostIbernate");
+    keyAction(events, tr("Force logout  \tCTRL+,"), "hostForceLogout");
+    events->addSeparator();
+    keyAction(events, tr("Wake up  \tCTRL+W"), "hostWakeup");
+    keyAction(menu, tr("Remote Control  \tCTRL+N"), "hostRemoteControl");
+    menu->addSeparator();
+    keyAction(menu, tr("Details"), "hostDetails");
+    menu->addSeparator();
+    keyAction(menu, tr("Remove  \tDEL"), "hostRemoveInstance");
+}
+
+bool HostView::prepareContextMenu()
+{
+    const QModelIndexList rows = selectedSourceRows();
+    if (rows.isEmpty())
+        return false;
+    bool canPause = false, canResume = false, canKill = false, allOffline = true;
+    for (const QModelIndex &source : rows) {
+        QList<const instance *> nodes;
+        if (const host *machine = hostsBaseModel::hostAt(source))
+            for (const instance *node : machine->instances())
+                nodes << node;
+        else if (const instance *node = instancesBaseModel::instanceAt(source))
+            nodes << node;
+        for (const instance *node : nodes) {
+            const int status = node->getStatus();
+            canPause |= !node->getWillPause() && status != 2;
+            canResume |= node->getWillPause() || status == 2;
+            canKill |= status == 8 || status == 0x10 || status == 0x20 || status == 0x1000;
+            allOffline &= status == 0x40000;
+        }
+    }
+    const bool online = m_session->isOnline();
+    auto enable = [this, online](const char *key, unsigned long long right, bool when = true) {
+        if (QAction *action = m_actions.value(QLatin1String(key)))
+            action->setEnabled(online && when && (!right || m_session->hasRight(right)));
+    };
+    enable("hostRefresh", 0, !allOffline);
+    enable("hostPause", 0x80, canPause);
+    enable("hostResume", 0x80, canResume);
+    for (const char *key : {"hostKillAndGo", "hostKillAndRedo", "hostKillAndPause"})
+        enable(key, 0x100, canKill);
+    for (const char *key : {"hostPriorityIdle", "hostPriorityNormal", "hostPriorityHigh",
+                            "hostPriorityRealtime"})
+        enable(key, 0x100, !allOffline);
+    enable("hostChangeNotes", 0x200);
+    for (const char *key : {"hostRealtimeLogEnableAndOpen", "hostRealtimeLogEnable",
+                            "hostRealtimeLogDisable"})
+        enable(key, 0x400, !allOffline);
+    enable("hostSoftRestart", 0x2000, !allOffline);
+    for (const char *key : {"hostRestartHost", "hostShutdownHost", "hostSuspend", "hostIbernate",
+                            "hostForceLogout", "hostWakeup", "hostStartService",
+                            "hostStopService", "hostRestartService"})
+        enable(key, 0x4000);
+    for (const char *key : {"hostConfigure", "hostCopyConfiguration", "hostPasteConfiguration",
+                            "hostCreateConfigPreset", "hostInspectWin", "hostInspectMac",
+                            "hostInspectLinux"})
+        enable(key, 0x10000);
+    enable("hostRemoveInstance", 0x20000, allOffline);
+    return true;
+}
+
+void HostView::mousePressEvent(QMouseEvent *event)
+{
+    QTreeView::mousePressEvent(event);
+    if (event->button() == Qt::RightButton && prepareContextMenu())
+        m_contextMenu->exec(event->globalPos());
+    event->accept();
+}

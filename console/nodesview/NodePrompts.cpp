@@ -1,0 +1,37 @@
+#include "NodesSession.h"
+
+#include <QSkinnedInputDialog.h>
+#include <QSkinnedMessageBox.h>
+
+#include <QProcess>
+#include <QStringList>
+
+static QString promptTitle()
+{
+    return QStringLiteral("Rovane 8.6.11");
+}
+
+bool NodePrompts::confirm(QWidget *parent, const QString &text)
+{
+    return QSkinnedMessageBox::question(parent, promptTitle(), text) == QMessageBox::Yes;
+}
+
+bool NodePrompts::getText(QWidget *parent, const QString &label, QString &text)
+{
+    bool ok = false;
+    const QString value = QSkinnedInputDialog::getText(parent, promptTitle(), label,
+                                                       QLineEdit::Normal, text, &ok);
+    if (ok)
+        text = value;
+    return ok;
+}
+
+bool NodePrompts::startDetached(const QString &program, const QStringList &arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+void NodePrompts::critical(QWidget *parent, const QString &text)
+{
+    QSkinnedMessageBox::critical(parent, promptTitle(), text);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The boxes the panel shows. The console's implementation shows skinned
+// boxes for the panel's own checks and the plain critical box for the
+// template engine's texts; tests record what would have been shown.
+class SubmissionPrompts
+{
+public:
+    virtual ~SubmissionPrompts() = default;
+
+    // A failed check of the panel (skinned critical box).
+    virtual void checkFailed(QWidget *parent, const QString &text) = 0;
+    // A text of the template engine: a handler's Python error or a refused
+    // validation (plain critical box).
+    virtual void engineError(QWidget *parent, const QString &text) = 0;
+    // A yes/no question; true for yes.
+    virtual bool ask(QWidget *parent, const QString &text) = 0;
+};
+
+// The boxes of the console.
+class SubmissionMessageBoxes : public SubmissionPrompts
+{
+public:
+    void checkFailed(QWidget *parent, const QString &text) override;
+    void engineError(QWidget *parent, const QString &text) override;
+    bool ask(QWidget *parent, const QString &text) override;
+};

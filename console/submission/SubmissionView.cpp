@@ -1,0 +1,1093 @@
+#include "SubmissionView.h"
+
+#include "SubmissionPrompts.h"
+#include "SubmissionSession.h"
+
+#include <ExtVariantFactory.h>
+#include <ExtVariantManager.h>
+#include <QtVariantProperty.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
+#include <rtemplate/RTemplateException.h>
+#include <rtemplate/RTemplateItem.h>
+#include <rtemplate/RTemplateItemsFields.h>
+#include <templates/templatesModel.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <stdexcept>
+#include <QVariant>
+
+using RTemplateEngine::RManager;
+using RTemplateEngine::RTemplate;
+using RTemplateEngine::RTemplateItem;
+
+namespace {
+
+// Holds a template reference for one scope.
+class HeldTemplate
+{
+public:
+    HeldTemplate(const RManager *manager, int id) : m_template(manager ? manager->getTemplate(id) : nullptr) {}
+    ~HeldTemplate()
+    {
+        if (m_template)
+            m_template->Release();
+    }
+    HeldTemplate(const HeldTemplate &) = delete;
+    HeldTemplate &operator=(const HeldTemplate &) = delete;
+    RTemplate *operator->() const { return m_template; }
+    explicit operator bool() const { return m_template != nullptr; }
+
+private:
+    RTemplate *m_template;
+};
+
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+// Field events off for one scope, then back as they were.
+class EventsPaused
+{
+public:
+    explicit EventsPaused(bool &flag) : m_flag(flag), m_was(flag) { m_flag = false; }
+    ~EventsPaused() { m_flag = m_was; }
+    EventsPaused(const EventsPaused &) = delete;
+    EventsPaused &operator=(const EventsPaused &) = delete;
+
+private:
+    bool &m_flag;
+    bool m_was;
+};
+
+// The leading number of a text, 0 without one.
+double leadingNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+    const QRegularExpressionMatch match = number.match(text);
+    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
+}
+
+int leadingInteger(const QString &text)
+{
+    static const QRegularExpression integer(QStringLiteral("^\\s*[-+]?\\d+"));
+    const QRegularExpressionMatch match = integer.match(text);
+    return match.hasMatch() ? match.captured(0).trimmed().toInt() : 0;
+}
+
+QString logicGroupLabel(int logic)
+{
+    switch (logic) {
+    case RTemplate::ImageSlicing:
+        return QStringLiteral("Image slicing options");
+    case RTemplate::Broadcast:
+        return QStringLiteral("Broadcast options");
+    case RTemplate::SingleHost:
+        return QStringLiteral("Single host options");
+    default:
+        return QStringLiteral("Multiframe options");
+    }
+}
+
+struct ActionFields
+{
+    const char *label;
+    const char *attribute;
+    const char *description;
+};
+
+const ActionFields kActions[] = {
+    {"Pre-job action", "pre_job_action", "Executable to launch on the Dispatcher before job execution"},
+    {"Post-job action", "post_job_action", "Executable to launch on the Dispatcher after the job completation"},
+    {"Pre-chunk action", "pre_chunk_action", "Executable to launch on the clients before each chunk execution"},
+    {"Post-chunk action", "post_chunk_action", "Executable to launch on the clients after each chunk execution"},
+};
+
+QString text(const QByteArray &utf8) { return QString::fromUtf8(utf8); }
+QByteArray utf8(const QVariant &value) { return value.toString().toUtf8(); }
+
+const char *const kCheckSuffix = "_check_retcode";
+const char *const kTimeoutSuffix = "_timeout";
+
+} // namespace
+
+SubmissionView::SubmissionView(int firstId, int secondId, RManager *manager, QAbstractItemModel *templates,
+                               SubmissionSession &session, SubmissionPrompts &prompts,
+                               const SubmissionDefaults &defaults, QWidget *parent)
+    : ExtGroupBoxPropertyBrowser(parent)
+    , m_templates(manager)
+    , m_session(session)
+    , m_prompts(prompts)
+    , m_defaults(defaults)
+    , m_firstId(firstId)
+    , m_secondId(secondId)
+    , m_manager(new ExtVariantManager())
+    , m_factory(new ExtVariantFactory())
+    , m_proxy(new templatesProxyModel(this))
+{
+    setMinimumWidth(300);
+    if (templates)
+        m_proxy->setSourceModel(templates);
+    m_proxy->sort(1, Qt::AscendingOrder);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &SubmissionView::rebuild);
+
+    connect(m_manager, &QtVariantPropertyManager::propertyChanged, this, &SubmissionView::propertyChanged);
+    connect(m_manager, &QtVariantPropertyManager::valueChanged, this, &SubmissionView::valueChanged);
+    connect(m_manager, &ExtVariantManager::activatorChanged, this, &SubmissionView::activatorChanged);
+    connect(this, &SubmissionView::fieldEvent, this, &SubmissionView::restoreFieldsEvents, Qt::QueuedConnection);
+    setFactoryForManager(static_cast<QtVariantPropertyManager *>(m_manager), m_factory);
+
+    BusyCursor busy;
+    newJob();
+    // The engine fill builds the template section only when it changes the
+    // choice; the first template and the fields created after the fill are
+    // loaded here, so the form shows the job's defaults.
+    reloadJobFields(m_job->getTemplateID());
+    m_fieldEventsEnabled = true;
+}
+
+SubmissionView::~SubmissionView()
+{
+    m_fieldEventsEnabled = false;
+    clearAll();
+    disconnect(m_manager, nullptr, this, nullptr);
+    delete m_manager;
+    delete m_factory;
+}
+
+QtVariantProperty *SubmissionView::fieldByLabel(const QString &label) const
+{
+    QList<QtProperty *> pending = properties();
+    while (!pending.isEmpty()) {
+        QtProperty *property = pending.takeFirst();
+        if (property->propertyName() == label)
+            return m_manager->variantProperty(property);
+        pending = property->subProperties() + pending;
+    }
+    return nullptr;
+}
+
+QtVariantProperty *SubmissionView::templateField(const QString &itemName) const
+{
+    return m_itemProperties.value(itemName);
+}
+
+void SubmissionView::newJob()
+{
+    m_job = new job(-1);
+    m_fixedGroups.clear();
+    m_fixed.clear();
+    m_engine = nullptr;
+    m_job->setTemplateID(m_defaults.defaultEngine);
+    applyTemplateDefaults();
+    buildFixedGroups();
+}
+
+void SubmissionView::applyTemplateDefaults()
+{
+    const int templateId = m_job->getTemplateID();
+    m_job->clearJob();
+    m_job->setName(tr("Untitled").toUtf8());
+    m_job->setIncludedPools(m_defaults.defaultPool.toUtf8());
+    m_job->setPacketSize(m_defaults.packetSize);
+    m_job->setPriority(m_defaults.priority);
+    m_job->setMaximumNodes(m_defaults.maxNodes);
+    m_job->attributesClear();
+    m_job->setAttributeString(QStringLiteral("memo"), QString(), true, false);
+    m_job->setAttributeString(QStringLiteral("start_frame"), QString::number(m_defaults.startFrame, 'f', 3), true, false);
+    m_job->setAttributeString(QStringLiteral("end_frame"), QString::number(m_defaults.endFrame, 'f', 3), true, false);
+    m_job->setAttributeString(QStringLiteral("by_frame"), QString::number(m_defaults.byFrame, 'f', 3), true, false);
+    m_job->setAttributeString(QStringLiteral("number_by"), QString::number(m_defaults.numberBy), true, false);
+    m_job->setAttributeString(QStringLiteral("step"), QString::number(m_defaults.stepBy), true, false);
+    m_job->setTemplateID(templateId);
+
+    HeldTemplate templ(m_templates, templateId);
+    if (!templ)
+        return;
+    const int logic = templ->getTemplateLogic();
+    m_job->setPacketType(logic);
+    auto off = [this](const char *name, const char *value) {
+        m_job->setAttributeString(QLatin1String(name), QLatin1String(value), false, false);
+    };
+    if (logic == RTemplate::ImageSlicing) {
+        off("source_file_format", "0");
+        off("destination_file_format", "0");
+        off("start_frame", "1");
+        off("x_res", "640");
+        off("y_res", "480");
+        off("ratio", "1.33");
+        off("as_overlap", "4");
+        off("remove_slices", "0");
+    } else if (logic == RTemplate::Broadcast) {
+        off("single_instance", "0");
+    } else if (logic == RTemplate::SingleHost) {
+        off("target_host", "*");
+    }
+}
+
+QtVariantProperty *SubmissionView::addField(QtProperty *group, const QString &label, int type,
+                                            const QString &description, bool activator)
+{
+    QtVariantProperty *field = m_manager->addProperty(type, label);
+    field->setStatusTip(description);
+    field->setToolTip(description);
+    if (activator)
+        m_manager->setActivator(field, false);
+    if (group)
+        group->addSubProperty(field);
+    return field;
+}
+
+void SubmissionView::buildFixedGroups()
+{
+    const int group = QtVariantPropertyManager::groupTypeId();
+    auto makeGroup = [&](const QString &label, const QString &description) {
+        QtVariantProperty *property = m_manager->addProperty(group, label);
+        property->setStatusTip(description);
+        property->setToolTip(description);
+        addProperty(property);
+        m_fixedGroups.append(property);
+        return property;
+    };
+    QtProperty *general = makeGroup(tr("General"), tr("General parameters common to every job"));
+    QtProperty *overrides = makeGroup(tr("Overrides"), tr("Overrides to job behaviours and logics"));
+    QtProperty *actions = makeGroup(tr("Actions"), tr("Actions to perform on jobs/chunks startup/end"));
+
+    const int textType = QVariant::String;
+    const int intType = QVariant::Int;
+    const int doubleType = QVariant::Double;
+    const int enumType = QtVariantPropertyManager::enumTypeId();
+    auto field = [&](QtProperty *parentGroup, const QString &label, int type, const QString &description,
+                     bool activator = false) {
+        QtVariantProperty *property = addField(parentGroup, label, type, description, activator);
+        m_fixed.insert(label, property);
+        return property;
+    };
+    auto enumField = [&](const QString &label, const QStringList &names, const QString &description,
+                         bool activator = false) {
+        QtVariantProperty *property = m_manager->addProperty(enumType, label);
+        property->setStatusTip(description);
+        property->setToolTip(description);
+        property->setAttribute(QStringLiteral("enumNames"), names);
+        property->setValue(0);
+        if (activator)
+            m_manager->setActivator(property, false);
+        m_fixed.insert(label, property);
+        return property;
+    };
+    const QStringList errorChecks = {tr("Default"), tr("Skip warnings"), tr("Skip errors"), tr("Skip both")};
+    const QStringList notifications = {tr("Disabled"), tr("Completed"), tr("At least warnings"), tr("With errors")};
+
+    field(general, QStringLiteral("Job name"), textType, tr("The name to be assigned to the job"))
+        ->setValue(tr("Untitled"));
+    // The engine is filled before it joins the sheet: the fill may already
+    // switch the job's template and build the template section.
+    m_engine = m_manager->addProperty(enumType, QStringLiteral("Engine"));
+    m_engine->setStatusTip(tr("Specifies the job engine template"));
+    m_engine->setToolTip(m_engine->statusTip());
+    m_fixed.insert(QStringLiteral("Engine"), m_engine);
+    updateTemplates();
+    general->addSubProperty(m_engine);
+    field(general, QStringLiteral("Job project"), textType, tr("A job's project identifier"));
+    field(general, QStringLiteral("Job department"), textType, tr("A department identifier"));
+    general->addSubProperty(enumField(QStringLiteral("Job status"), {tr("Default"), tr("On Queue"), tr("Paused")},
+                                      tr("Overrides the job initial status")));
+    QtVariantProperty *priority = field(general, QStringLiteral("Job priority"), intType,
+                                        tr("Priority to assign to the job. Jobs with greater values will start "
+                                           "first. Valid range goes from 1 to 65535"));
+    priority->setAttribute(QStringLiteral("minimum"), 0);
+    priority->setAttribute(QStringLiteral("maximum"), 65535);
+    field(general, QStringLiteral("Include Pool(s)/Hosts"), ExtVariantManager::poolsChooserTypeId(),
+          tr("Specifies one or more render pools to assign to the job"));
+    field(general, QStringLiteral("Exclude Pool(s)/Hosts"), ExtVariantManager::poolsChooserTypeId(),
+          tr("Specifies one or more render pools to exclude from the job"));
+    field(general, QStringLiteral("Depend from jobs IDs (ID,ID,...)"), textType,
+          tr("Specifies the IDs of one or more jobs to depend from. The job you're editing will start after "
+             "the completation of the specified ones"));
+    general->addSubProperty(enumField(QStringLiteral("Dependence mode"),
+                                      {tr("Success required"), tr("Accepts warnings"), tr("Accepts errors")},
+                                      tr("Specifies the job's dependencies check mode")));
+    general->addSubProperty(enumField(QStringLiteral("Exit codes errors check"), errorChecks,
+                                      tr("Specifies the job's error check")));
+    general->addSubProperty(enumField(QStringLiteral("Logs errors check"), errorChecks,
+                                      tr("Specifies the job's error check")));
+    field(general, QStringLiteral("Environment"), textType,
+          tr("Defines additional environmental variables in the form VAR=VALUE,VAR2=VALUE %ATTR(X) are also "
+             "supported"));
+    field(general, QStringLiteral("Notes"), textType,
+          tr("Specifies job additional notes that may be watched hovering on the job as a tooltip"));
+    field(general, QStringLiteral("Starts on"), QVariant::DateTime, tr("Specify a starting time for the job"), true);
+    field(general, QStringLiteral("Minimum logical units"), intType,
+          tr("Specify a minimum number of logic units on the host to be eligible for the job"), true);
+    field(general, QStringLiteral("Minimum cores"), intType,
+          tr("Specify a minimum number of physical cores on the host to be eligible for the job"), true);
+    field(general, QStringLiteral("Minimum physical cpus"), intType,
+          tr("Specify a minimum number of physical cpus on the host to be eligible for the job"), true);
+    field(general, QStringLiteral("Minimum cores speed (GHz)"), doubleType,
+          tr("Specify a minimum cores speed in Ghz on the host to be eligible for the job"), true);
+    field(general, QStringLiteral("Minimum ram amount (Gb)"), doubleType,
+          tr("Specify a minimum ram amount on the host to be eligible for the job"), true);
+    field(general, QStringLiteral("Minimum disk space amount (Mb)"), doubleType,
+          tr("Specify a minimum free disk space amount (in Megabytes) on the host to be elegible for the job"), true);
+
+    field(overrides, QStringLiteral("Process valid exit codes"), textType, tr("Overrides the process valid exit codes"), true);
+    field(overrides, QStringLiteral("Process warning exit codes"), textType, tr("Overrides the process warning exit codes"), true);
+    field(overrides, QStringLiteral("Process error exit codes"), textType, tr("Overrides the process error exit codes"), true);
+    field(overrides, QStringLiteral("Valid process log's texts"), textType, tr("Overrides the process valid log's texts"), true);
+    field(overrides, QStringLiteral("Warning process log's texts"), textType, tr("Overrides the process warning log's texts"), true);
+    field(overrides, QStringLiteral("Error process log's texts"), textType, tr("Overrides the process error log's texts"), true);
+    field(overrides, QStringLiteral("Chunks timeout"), intType, tr("Overrides the timeout of the chunks for the job"), true);
+    field(overrides, QStringLiteral("Chunks maximum requeue count"), intType,
+          tr("Overrides the chunks maximum requeue count for the job"), true);
+    field(overrides, QStringLiteral("Mail address"), textType,
+          tr("Overrides the general mail address to be used for notifications"), true);
+    overrides->addSubProperty(enumField(QStringLiteral("Override job notifications"), notifications,
+                                        tr("Overrides the job's notifications"), true));
+    overrides->addSubProperty(enumField(QStringLiteral("Override chunks notifications"), notifications,
+                                        tr("Overrides the chunks notifications"), true));
+
+    for (const ActionFields &action : kActions) {
+        const QString attribute = QLatin1String(action.attribute);
+        QtVariantProperty *path = addField(actions, QLatin1String(action.label), ExtVariantManager::filePathTypeId(),
+                                           tr(action.description), true);
+        path->setAttribute(QStringLiteral("filePicker_folder"), false);
+        path->setAttribute(QStringLiteral("filePicker_pathKey"), QStringLiteral("fileSelectorsCaches/Actions"));
+        m_fixed.insert(attribute, path);
+        m_fixed.insert(attribute + QLatin1String(kCheckSuffix),
+                       addField(actions, tr("Check return code"), intType, tr("Checks the return code of the action"), true));
+        m_fixed.insert(attribute + QLatin1String(kTimeoutSuffix),
+                       addField(actions, tr("Override timeout"), intType, tr("Overrides the default action timeout"), true));
+        // The sub-fields follow the action's tick.
+        m_manager->enableProperty(m_fixed.value(attribute + QLatin1String(kCheckSuffix)), false);
+        m_manager->enableProperty(m_fixed.value(attribute + QLatin1String(kTimeoutSuffix)), false);
+    }
+}
+
+void SubmissionView::updateTemplates()
+{
+    if (!m_engine)
+        return;
+    const int current = m_engine->value().isValid() ? m_engine->value().toInt() : -1;
+    const QString previous = current >= 0 && current < m_templateIds.size() ? m_templateIds.at(current) : QString();
+    m_templateNames.clear();
+    m_templateIds.clear();
+    for (int row = 0; row < m_proxy->rowCount(); ++row) {
+        const int id = m_proxy->index(row, 0).data().toInt();
+        if (id <= 0)
+            continue;
+        m_templateNames.append(m_proxy->index(row, 1).data().toString());
+        m_templateIds.append(QString::number(id));
+    }
+    int choice = previous.isEmpty() ? -1 : m_templateIds.indexOf(previous);
+    if (choice < 0)
+        choice = m_templateIds.indexOf(QString::number(m_defaults.defaultEngine));
+    if (choice < 0)
+        choice = 0;
+    m_engine->setAttribute(QStringLiteral("enumNames"), m_templateNames);
+    m_engine->setValue(choice);
+}
+
+void SubmissionView::clearTemplateSection()
+{
+    m_itemProperties.clear();
+    m_additionalFlags = nullptr;
+    for (QtProperty **group : {&m_templateGroup, &m_logicGroup}) {
+        if (!*group)
+            continue;
+        QtProperty *doomed = *group;
+        *group = nullptr;
+        removeProperty(doomed);
+        const QList<QtProperty *> children = doomed->subProperties();
+        delete doomed;
+        qDeleteAll(children);
+    }
+}
+
+void SubmissionView::clearAll()
+{
+    clearTemplateSection();
+    m_engine = nullptr;
+    m_fixed.clear();
+    const QList<QtProperty *> groups = m_fixedGroups;
+    m_fixedGroups.clear();
+    for (QtProperty *group : groups) {
+        removeProperty(group);
+        const QList<QtProperty *> children = group->subProperties();
+        delete group;
+        qDeleteAll(children);
+    }
+    if (m_job) {
+        m_job->Release();
+        m_job = nullptr;
+    }
+}
+
+void SubmissionView::buildLogicGroup(int logic)
+{
+    m_logicGroup = m_manager->addProperty(QtVariantPropertyManager::groupTypeId(), logicGroupLabel(logic));
+    QtProperty *general = m_fixedGroups.value(0);
+    insertProperty(m_logicGroup, general);
+}
+
+void SubmissionView::buildTemplateSection(int templateId)
+{
+    clearTemplateSection();
+    HeldTemplate templ(m_templates, templateId);
+    if (!templ)
+        return;
+    buildLogicGroup(templ->getTemplateLogic());
+    m_templateGroup = m_manager->addProperty(QtVariantPropertyManager::groupTypeId(), tr(qPrintable(templ->getName())));
+    insertProperty(m_templateGroup, m_logicGroup);
+    for (RTemplateItem *item : templ->getSubmissionItems())
+        addTemplateItemProperty(templateId, item, m_templateGroup);
+    if (templ->getEnableAdditionalFlagsField()) {
+        m_additionalFlags = m_manager->addProperty(ExtVariantManager::paramBuilderTypeId(), QStringLiteral("Additional flags"));
+        m_additionalFlags->setAttribute(QStringLiteral("paramBuilder_templateId"), templateId);
+        m_templateGroup->addSubProperty(m_additionalFlags);
+    }
+}
+
+void SubmissionView::addTemplateItemProperty(int templateId, RTemplateItem *item, QtProperty *group)
+{
+    HeldTemplate templ(m_templates, templateId);
+    if (!templ)
+        return;
+    int type = -1;
+    switch (item->getType()) {
+    case 1:
+    case 6:
+        type = ExtVariantManager::filePathTypeId();
+        break;
+    case 2:
+        type = QVariant::Double;
+        break;
+    case 3:
+        type = QVariant::String;
+        break;
+    case 4:
+        type = QVariant::Int;
+        break;
+    case 5:
+        type = QtVariantPropertyManager::enumTypeId();
+        break;
+    case 7:
+        type = ExtVariantManager::multiChoiceTypeId();
+        break;
+    case 8:
+        type = QVariant::Bool;
+        break;
+    case 9:
+        type = ExtVariantManager::yesNoTypeId();
+        break;
+    default:
+        return;
+    }
+    QtVariantProperty *property = m_manager->addProperty(type, item->getDescription());
+    property->setStatusTip(item->getExtendedDescription());
+    property->setToolTip(property->statusTip());
+    const QString choiceAttribute = item->getType() == 5 ? QStringLiteral("enumNames") : QStringLiteral("multiChoice_enumNames");
+    if (item->getType() == 5 || item->getType() == 7)
+        property->setAttribute(choiceAttribute, QStringList());
+    if (item->getType() == 1 || item->getType() == 6) {
+        const QString key = QStringLiteral("cmdBuilderFileSelectorsDirectoryCache/%1/%2").arg(templateId).arg(item->getName());
+        property->setAttribute(QStringLiteral("filePicker_pathKey"), key);
+        property->setAttribute(QStringLiteral("filePicker_folder"), item->getType() == 6);
+        if (auto *file = dynamic_cast<RTemplateEngine::RTemplateItemFile *>(item)) {
+            QString filter = tr("Template filter (") + file->getFileFilters() + QLatin1Char(')');
+            filter.replace(QLatin1Char(';'), QLatin1Char(' '));
+            property->setAttribute(QStringLiteral("filePicker_filter"), filter + QStringLiteral(";; All Files (*.*)"));
+            property->setAttribute(QStringLiteral("filePicker_save"), file->getIsFileSaveDialog());
+        }
+    }
+    if (item->getIsActivable())
+        m_manager->setActivator(property, false);
+    m_itemProperties.insert(item->getName(), property);
+    group->addSubProperty(property);
+
+    const QString defaultText = item->getDefaultValue();
+    switch (item->getType()) {
+    case 2:
+        property->setValue(leadingNumber(defaultText));
+        break;
+    case 4:
+        property->setValue(leadingInteger(defaultText));
+        break;
+    case 8:
+    case 9:
+        property->setValue(leadingInteger(defaultText) != 0);
+        break;
+    case 5:
+    case 7: {
+        property->setValue(0);
+        QStringList keys;
+        int chosen = 0;
+        if (auto *combo = dynamic_cast<RTemplateEngine::RTemplateItemCombo *>(item)) {
+            const QList<RTemplateEngine::RTemplateItemComboItem> entries = combo->getItems();
+            for (int i = 0; i < entries.size(); ++i) {
+                keys.append(entries.at(i).getKey());
+                if (entries.at(i).getValue() == defaultText)
+                    chosen = i;
+            }
+        }
+        property->setAttribute(choiceAttribute, keys);
+        property->setValue(chosen);
+        break;
+    }
+    default:
+        property->setValue(defaultText);
+        break;
+    }
+}
+
+void SubmissionView::loadFixedFields()
+{
+    auto set = [this](const QString &label, const QVariant &value) {
+        if (QtVariantProperty *property = m_fixed.value(label))
+            property->setValue(value);
+    };
+    auto setOverride = [this](const QString &label, bool flag, const QVariant &value) {
+        if (QtVariantProperty *property = m_fixed.value(label)) {
+            m_manager->setActivator(property, flag);
+            property->setValue(value);
+        }
+    };
+    const job &j = *m_job;
+    set(QStringLiteral("Job name"), text(j.getName()));
+    set(QStringLiteral("Job department"), text(j.getDepartment()));
+    set(QStringLiteral("Job project"), text(j.getProject()));
+    set(QStringLiteral("Depend from jobs IDs (ID,ID,...)"), text(j.getDepends()));
+    set(QStringLiteral("Include Pool(s)/Hosts"), text(j.getIncludedPools()));
+    set(QStringLiteral("Exclude Pool(s)/Hosts"), text(j.getExcludedPools()));
+    set(QStringLiteral("Dependence mode"), j.getDependMode());
+    set(QStringLiteral("Job priority"), j.getPriority());
+    set(QStringLiteral("Exit codes errors check"), j.getExitCodesErrorCheckType());
+    set(QStringLiteral("Logs errors check"), j.getLogsErrorCheckType());
+    setOverride(QStringLiteral("Chunks timeout"), j.getOverrideChunksTimeout(), j.getOverrideChunksTimeoutValue());
+    setOverride(QStringLiteral("Chunks maximum requeue count"), j.getOverrideMaximumChunksRequeue(),
+                j.getOverrideMaximumChunksRequeueValue());
+    setOverride(QStringLiteral("Process valid exit codes"), j.getOverrideValidExitCodes(), text(j.getOverrideValidExitCodesValue()));
+    setOverride(QStringLiteral("Process warning exit codes"), j.getOverrideWarningExitCodes(), text(j.getOverrideWarningExitCodesValue()));
+    setOverride(QStringLiteral("Process error exit codes"), j.getOverrideErrorExitCodes(), text(j.getOverrideErrorExitCodesValue()));
+    setOverride(QStringLiteral("Valid process log's texts"), j.getOverrideValidLogTexts(), text(j.getOverrideValidLogTextsValue()));
+    setOverride(QStringLiteral("Warning process log's texts"), j.getOverrideWarningLogTexts(), text(j.getOverrideWarningLogTextsValue()));
+    setOverride(QStringLiteral("Error process log's texts"), j.getOverrideErrorLogTexts(), text(j.getOverrideErrorLogTextsValue()));
+    setOverride(QStringLiteral("Minimum logical units"), j.getOverrideMinimumThreads(), j.getOverrideMinimumThreadsValue());
+    setOverride(QStringLiteral("Minimum cores"), j.getOverrideMinimumCores(), j.getOverrideMinimumCoresValue());
+    setOverride(QStringLiteral("Minimum physical cpus"), j.getOverrideMinimumPhysical(), j.getOverrideMinimumPhysicalValue());
+    setOverride(QStringLiteral("Minimum cores speed (GHz)"), j.getOverrideMinimumSpeed(), j.getOverrideMinimumSpeedValue());
+    setOverride(QStringLiteral("Minimum ram amount (Gb)"), j.getOverrideMinimumRam(), j.getOverrideMinimumRamValue());
+    setOverride(QStringLiteral("Minimum disk space amount (Mb)"), j.getOverrideMinimumDiskSpace(),
+                j.getOverrideMinimumDiskSpaceValue());
+    const qint64 startsOn = j.getStartsOn();
+    setOverride(QStringLiteral("Starts on"), startsOn != 0, QDateTime::fromSecsSinceEpoch(startsOn));
+
+    QString value;
+    j.attributeString(QStringLiteral("memo"), value);
+    set(QStringLiteral("Notes"), value);
+    value.clear();
+    j.attributeString(QStringLiteral("environmental_variables"), value);
+    set(QStringLiteral("Environment"), value);
+    value.clear();
+    j.attributeString(QStringLiteral("overridestatus"), value);
+    set(QStringLiteral("Job status"), value == QLatin1String("1") ? 1 : value == QLatin1String("2") ? 2 : 0);
+
+    setOverride(QStringLiteral("Mail address"), j.getOverrideMailAddress(), text(j.getMailAddress()));
+    setOverride(QStringLiteral("Override chunks notifications"), j.getOverrideNotificationsAtChunkLevel(),
+                j.getNotificationsAtChunkLevelType());
+    setOverride(QStringLiteral("Override job notifications"), j.getOverrideNotificationsAtJobLevel(),
+                j.getNotificationsAtJobLevelType());
+
+    for (const ActionFields &action : kActions) {
+        const QString attribute = QLatin1String(action.attribute);
+        for (const QString &name : {attribute, attribute + QLatin1String(kCheckSuffix), attribute + QLatin1String(kTimeoutSuffix)}) {
+            QtVariantProperty *property = m_fixed.value(name);
+            if (!property)
+                continue;
+            QString stored;
+            bool state = false;
+            if (j.attributeString(name, stored, &state)) {
+                property->setValue(name == attribute ? QVariant(stored) : QVariant(leadingInteger(stored)));
+                m_manager->setActivator(property, state);
+            } else {
+                property->setValue(name == attribute ? QVariant(QString()) : QVariant(0));
+                m_manager->setActivator(property, false);
+            }
+        }
+    }
+}
+
+void SubmissionView::loadJobIntoFields()
+{
+    EventsPaused paused(m_fieldEventsEnabled);
+    loadFixedFields();
+    const int templateId = m_job->getTemplateID();
+    HeldTemplate templ(m_templates, templateId);
+    if (!templ)
+        return;
+    if (m_additionalFlags) {
+        QString flags;
+        m_job->attributeString(QStringLiteral("ADD_FLAGS"), flags);
+        m_additionalFlags->setValue(flags);
+    }
+    for (RTemplateItem *item : templ->getSubmissionItems()) {
+        QtVariantProperty *property = m_itemProperties.value(item->getName());
+        if (!property)
+            continue;
+        QString value;
+        bool state = false;
+        if (!m_job->attributeString(itemAttributeName(templateId, item->getName()), value, &state)) {
+            value = item->getDefaultValue();
+            state = item->getDefaultActivatorValue();
+        }
+        m_manager->setActivator(property, item->getIsActivable() ? QVariant(state) : QVariant());
+        const int type = property->propertyType();
+        if (type == QVariant::Int)
+            property->setValue(int(value.toDouble()));
+        else if (type == QVariant::Double)
+            property->setValue(value.toDouble());
+        else if (type == QVariant::Bool || type == ExtVariantManager::yesNoTypeId())
+            property->setValue(value == QLatin1String("1"));
+        else if (type == QtVariantPropertyManager::enumTypeId() || type == ExtVariantManager::multiChoiceTypeId())
+            property->setValue(qMax(0, choiceIndex(templateId, item->getName(), value)));
+        else if (type == ExtVariantManager::filePathTypeId() || type == ExtVariantManager::paramBuilderTypeId()
+                 || type == QVariant::String)
+            property->setValue(value);
+    }
+}
+
+void SubmissionView::reloadJobFields(int templateId)
+{
+    EventsPaused paused(m_fieldEventsEnabled);
+    const int position = m_templateIds.indexOf(QString::number(templateId));
+    if (position >= 0 && m_engine)
+        m_engine->setValue(position);
+    buildTemplateSection(m_job->getTemplateID());
+    loadJobIntoFields();
+}
+
+void SubmissionView::loadJob(const job *source)
+{
+    const int previous = m_job->getTemplateID();
+    m_fieldEventsEnabled = false;
+    if (source)
+        m_job->copyFromJob(*source, true, true);
+    else
+        applyTemplateDefaults();
+    if (m_job->getTemplateID() != previous) {
+        const int position = m_templateIds.indexOf(QString::number(m_job->getTemplateID()));
+        if (position >= 0 && m_engine)
+            m_engine->setValue(position);
+        buildTemplateSection(m_job->getTemplateID());
+    }
+    loadJobIntoFields();
+    m_fieldEventsEnabled = true;
+}
+
+void SubmissionView::propertyChanged(QtProperty *property)
+{
+    if (property && property == m_engine) {
+        const QVariant value = m_engine->value();
+        const int position = value.isValid() ? value.toInt() : -1;
+        if (position < 0 || position >= m_templateIds.size())
+            return;
+        BusyCursor busy;
+        EventsPaused paused(m_fieldEventsEnabled);
+        const int id = m_templateIds.at(position).toInt();
+        if (id != m_job->getTemplateID()) {
+            m_job->setTemplateID(id);
+            {
+                HeldTemplate templ(m_templates, id);
+                if (templ)
+                    m_job->setPacketType(templ->getTemplateLogic());
+            }
+            buildTemplateSection(id);
+        }
+        loadJobIntoFields();
+        return;
+    }
+    for (const ActionFields &action : kActions) {
+        const QString attribute = QLatin1String(action.attribute);
+        if (m_fixed.value(attribute) != property)
+            continue;
+        const QVariant tick = m_manager->activator(property);
+        const bool enabled = !tick.isValid() || tick.toBool();
+        for (const char *suffix : {kCheckSuffix, kTimeoutSuffix})
+            if (QtVariantProperty *sub = m_fixed.value(attribute + QLatin1String(suffix)))
+                m_manager->enableProperty(sub, enabled);
+        return;
+    }
+}
+
+void SubmissionView::rebuild()
+{
+    EventsPaused paused(m_fieldEventsEnabled);
+    BusyCursor busy;
+    clearAll();
+    newJob();
+    reloadJobFields(m_job->getTemplateID());
+}
+
+void SubmissionView::valueChanged(QtProperty *property, const QVariant &value)
+{
+    runFieldHandler(property, value, false);
+}
+
+void SubmissionView::activatorChanged(QtProperty *property, const QVariant &value)
+{
+    runFieldHandler(property, value, true);
+}
+
+void SubmissionView::runFieldHandler(QtProperty *property, const QVariant &value, bool activator)
+{
+    if (!m_fieldEventsEnabled)
+        return;
+    m_fieldEventsEnabled = false;
+    bool pending = false;
+    HeldTemplate templ(m_templates, m_job->getTemplateID());
+    if (templ) {
+        const QList<RTemplateItem *> items = templ->getSubmissionItems();
+        for (RTemplateItem *item : items) {
+            if (m_itemProperties.value(item->getName()) != property)
+                continue;
+            RTemplateEngine::RTemplateItemsFields fields;
+            const bool python = templ->isPythonTemplate();
+            if (python)
+                m_templates->acquirePython();
+            try {
+                if (activator)
+                    templ->fieldActivatorChanged(item->getName(), value.toBool(), fields);
+                else
+                    templ->fieldChanged(item->getName(), value.toString(), fields);
+            } catch (const std::exception &) {
+                if (python) {
+                    const QString error = m_templates->getPyExceptionStr();
+                    m_templates->releasePython();
+                    m_prompts.engineError(this, tr("Template error: %1").arg(error));
+                    m_fieldEventsEnabled = true;
+                    return;
+                }
+            }
+            if (python)
+                m_templates->releasePython();
+            const QMap<QString, RTemplateEngine::RTemplateItemEvent> events = fields.getEvents();
+            for (RTemplateItem *target : items) {
+                const auto found = events.constFind(target->getName());
+                if (found == events.constEnd() || !m_itemProperties.contains(target->getName()))
+                    continue;
+                emit fieldEvent(target->getName(), found->getValue(), found->getActivationEvent());
+                pending = true;
+            }
+        }
+    }
+    if (!pending)
+        m_fieldEventsEnabled = true;
+}
+
+void SubmissionView::restoreFieldsEvents(const QString &itemName, const QVariant &value, int activation)
+{
+    m_fieldEventsEnabled = false;
+    // The field may be gone with a rebuild since the event was queued.
+    if (QtVariantProperty *property = m_itemProperties.value(itemName)) {
+        m_manager->setValue(property, value);
+        if (activation == 2)
+            m_manager->setActivator(property, false);
+        else if (activation == 1)
+            m_manager->setActivator(property, true);
+    }
+    m_fieldEventsEnabled = true;
+}
+
+bool SubmissionView::isActive(QtProperty *property) const
+{
+    const QVariant tick = m_manager->activator(property);
+    return !tick.isValid() || tick.toBool();
+}
+
+void SubmissionView::storeFixedFields()
+{
+    auto value = [this](const QString &label) { return m_fixed.contains(label) ? m_fixed.value(label)->value() : QVariant(); };
+    auto on = [this](const QString &label) {
+        QtVariantProperty *property = m_fixed.value(label);
+        return property && m_manager->activator(property).toBool();
+    };
+    job &j = *m_job;
+    j.setName(utf8(value(QStringLiteral("Job name"))));
+    j.setProject(utf8(value(QStringLiteral("Job project"))));
+    j.setDepartment(utf8(value(QStringLiteral("Job department"))));
+    j.setDepends(utf8(value(QStringLiteral("Depend from jobs IDs (ID,ID,...)"))));
+    j.setDependMode(value(QStringLiteral("Dependence mode")).toInt());
+    j.setPriority(value(QStringLiteral("Job priority")).toInt());
+    j.setIncludedPools(utf8(value(QStringLiteral("Include Pool(s)/Hosts"))));
+    j.setExcludedPools(utf8(value(QStringLiteral("Exclude Pool(s)/Hosts"))));
+    j.setExitCodesErrorCheckType(value(QStringLiteral("Exit codes errors check")).toInt());
+    j.setLogsErrorCheckType(value(QStringLiteral("Logs errors check")).toInt());
+
+    j.setAttributeString(QStringLiteral("memo"), value(QStringLiteral("Notes")).toString(), true, false);
+    j.setAttributeString(QStringLiteral("environmental_variables"), value(QStringLiteral("Environment")).toString(), true, true);
+    j.setAttributeString(QStringLiteral("overridestatus"), QString::number(value(QStringLiteral("Job status")).toInt()), true, false);
+
+    j.setOverrideMailAddress(on(QStringLiteral("Mail address")));
+    j.setMailAddress(utf8(value(QStringLiteral("Mail address"))));
+    j.setOverrideChunksTimeout(on(QStringLiteral("Chunks timeout")));
+    j.setOverrideChunksTimeoutValue(value(QStringLiteral("Chunks timeout")).toInt());
+    j.setOverrideNotificationsAtChunkLevel(on(QStringLiteral("Override chunks notifications")));
+    j.setNotificationsAtChunkLevelType(value(QStringLiteral("Override chunks notifications")).toInt());
+    j.setOverrideNotificationsAtJobLevel(on(QStringLiteral("Override job notifications")));
+    j.setNotificationsAtJobLevelType(value(QStringLiteral("Override job notifications")).toInt());
+    j.setOverrideMaximumChunksRequeue(on(QStringLiteral("Chunks maximum requeue count")));
+    j.setOverrideMaximumChunksRequeueValue(value(QStringLiteral("Chunks maximum requeue count")).toInt());
+
+    j.setOverrideValidExitCodes(on(QStringLiteral("Process valid exit codes")));
+    j.setOverrideValidExitCodesValue(utf8(value(QStringLiteral("Process valid exit codes"))));
+    j.setOverrideWarningExitCodes(on(QStringLiteral("Process warning exit codes")));
+    j.setOverrideWarningExitCodesValue(utf8(value(QStringLiteral("Process warning exit codes"))));
+    j.setOverrideErrorExitCodes(on(QStringLiteral("Process error exit codes")));
+    j.setOverrideErrorExitCodesValue(utf8(value(QStringLiteral("Process error exit codes"))));
+    j.setOverrideValidLogTexts(on(QStringLiteral("Valid process log's texts")));
+    j.setOverrideValidLogTextsValue(utf8(value(QStringLiteral("Valid process log's texts"))));
+    j.setOverrideWarningLogTexts(on(QStringLiteral("Warning process log's texts")));
+    j.setOverrideWarningLogTextsValue(utf8(value(QStringLiteral("Warning process log's texts"))));
+    j.setOverrideErrorLogTexts(on(QStringLiteral("Error process log's texts")));
+    j.setOverrideErrorLogTextsValue(utf8(value(QStringLiteral("Error process log's texts"))));
+
+    j.setStartsOn(on(QStringLiteral("Starts on")) ? value(QStringLiteral("Starts on")).toDateTime().toSecsSinceEpoch() : 0);
+
+    j.setOverrideMinimumThreads(on(QStringLiteral("Minimum logical units")));
+    j.setOverrideMinimumThreadsValue(value(QStringLiteral("Minimum logical units")).toInt());
+    j.setOverrideMinimumCores(on(QStringLiteral("Minimum cores")));
+    j.setOverrideMinimumCoresValue(value(QStringLiteral("Minimum cores")).toInt());
+    j.setOverrideMinimumPhysical(on(QStringLiteral("Minimum physical cpus")));
+    j.setOverrideMinimumPhysicalValue(value(QStringLiteral("Minimum physical cpus")).toInt());
+    j.setOverrideMinimumSpeed(on(QStringLiteral("Minimum cores speed (GHz)")));
+    j.setOverrideMinimumSpeedValue(value(QStringLiteral("Minimum cores speed (GHz)")).toDouble());
+    j.setOverrideMinimumRam(on(QStringLiteral("Minimum ram amount (Gb)")));
+    j.setOverrideMinimumRamValue(value(QStringLiteral("Minimum ram amount (Gb)")).toDouble());
+    j.setOverrideMinimumDiskSpace(on(QStringLiteral("Minimum disk space amount (Mb)")));
+    j.setOverrideMinimumDiskSpaceValue(value(QStringLiteral("Minimum disk space amount (Mb)")).toDouble());
+
+    QStringList order;
+    for (const ActionFields &action : kActions)
+        order.append(QLatin1String(action.attribute));
+    for (const ActionFields &action : kActions) {
+        order.append(QLatin1String(action.attribute) + QLatin1String(kCheckSuffix));
+        order.append(QLatin1String(action.attribute) + QLatin1String(kTimeoutSuffix));
+    }
+    for (const QString &name : order) {
+        QtVariantProperty *property = m_fixed.value(name);
+        if (property && m_manager->activator(property).toBool()) {
+            const bool path = property->propertyType() == ExtVariantManager::filePathTypeId();
+            j.setAttributeString(name, path ? property->value().toString() : QString::number(property->value().toInt()),
+                                 true, false);
+        } else {
+            j.attributeRemove(name.toLatin1());
+        }
+    }
+}
+
+void SubmissionView::writeLogic(int logic)
+{
+    m_job->setPacketType(logic);
+}
+
+bool SubmissionView::checkLogic(int packetType)
+{
+    return packetType == RTemplate::Multiframe || packetType == RTemplate::ImageSlicing
+        || packetType == RTemplate::Broadcast || packetType == RTemplate::SingleHost;
+}
+
+void SubmissionView::buildJobFromFields()
+{
+    m_job->attributesClear();
+    storeFixedFields();
+    if (m_additionalFlags)
+        m_job->setAttributeString(QStringLiteral("ADD_FLAGS"), m_additionalFlags->value().toString(), true, false);
+    const int templateId = m_job->getTemplateID();
+    HeldTemplate templ(m_templates, templateId);
+    if (!templ)
+        return;
+    writeLogic(templ->getTemplateLogic());
+    for (RTemplateItem *item : templ->getSubmissionItems()) {
+        QtVariantProperty *property = m_itemProperties.value(item->getName());
+        if (!property)
+            continue;
+        const QVariant value = property->value();
+        QString encoded;
+        switch (item->getType()) {
+        case 2:
+            encoded = QString::number(value.toDouble(), 'g', 6);
+            break;
+        case 4:
+            encoded = QString::number(value.toInt());
+            break;
+        case 5:
+        case 7:
+            encoded = choiceValue(templateId, item->getName(), value.toInt());
+            break;
+        case 8:
+        case 9:
+            encoded = value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+            break;
+        default:
+            encoded = value.toString();
+            break;
+        }
+        m_job->setAttributeString(itemAttributeName(templateId, item->getName()), encoded, isActive(property),
+                                  item->getIsSubstitution());
+    }
+}
+
+bool SubmissionView::checkFixedFields()
+{
+    if (m_job->getName().isEmpty()) {
+        m_prompts.checkFailed(this, tr("Job's name cannot be empty!"));
+        return false;
+    }
+    if (m_job->getOverrideMailAddress() && m_job->getMailAddress().isEmpty()) {
+        m_prompts.checkFailed(this, tr("Please insert an email address/distribution list name in the override mail field!"));
+        return false;
+    }
+    if (m_job->getOverrideChunksTimeout() && m_job->getOverrideChunksTimeoutValue() < 0) {
+        m_prompts.checkFailed(this, tr("Chunks timeout must be 0 or greater!"));
+        return false;
+    }
+    return true;
+}
+
+bool SubmissionView::checkNetworkPath(const QString &path)
+{
+    // Paths are passed on as typed; the network-drive question needs the
+    // platform's drive calls and is not asked here.
+    Q_UNUSED(path)
+    return true;
+}
+
+bool SubmissionView::checkMandatoryFields()
+{
+    HeldTemplate templ(m_templates, m_job->getTemplateID());
+    if (!templ)
+        return true;
+    for (RTemplateItem *item : templ->getSubmissionItems()) {
+        QtVariantProperty *property = m_itemProperties.value(item->getName());
+        if (!property)
+            continue;
+        const bool active = isActive(property);
+        if (property->propertyType() == ExtVariantManager::filePathTypeId()) {
+            if (!active)
+                continue;
+            if (!checkNetworkPath(property->value().toString()))
+                return false;
+        }
+        if (active && item->getIsMandatory() && property->valueText().isEmpty() && property->value().toString().isEmpty()) {
+            m_prompts.checkFailed(this, tr("Submission incomplete, field \"%1\" is mandatory and is actually empty!")
+                                            .arg(property->propertyName()));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SubmissionView::validateSubmission()
+{
+    if (!checkFixedFields())
+        return false;
+    if (m_job->getJobType() == 1)
+        return true;
+    if (!checkLogic(m_job->getPacketType()))
+        return false;
+    if (!checkMandatoryFields())
+        return false;
+    QString error;
+    if (m_templates && !m_templates->validateJobSubmission(*m_job, error)) {
+        m_prompts.engineError(this, tr("Job validation failed: %1").arg(error));
+        return false;
+    }
+    return true;
+}
+
+int SubmissionView::targetFolderId() const
+{
+    // The holder is found up the parent chain, whatever sits in between.
+    for (QObject *ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
+        const QVariant folder = ancestor->property("submissionTargetFolderId");
+        if (folder.isValid())
+            return folder.toInt();
+    }
+    return m_targetFolderId;
+}
+
+void SubmissionView::sendJob(int code)
+{
+    QByteArray payload;
+    marshallJob(payload, m_job);
+    m_session.sendRequest(code, payload);
+}
+
+void SubmissionView::submit()
+{
+    buildJobFromFields();
+    const int folder = targetFolderId();
+    if (!validateSubmission())
+        return;
+    m_job->setParentId(folder);
+    sendJob(SubmissionCodes::SubmitJob);
+}
+
+void SubmissionView::edit()
+{
+    buildJobFromFields();
+    if (!validateSubmission())
+        return;
+    if (m_jobsModel)
+        if (job *queued = m_jobsModel->findJob(m_job->getJobId()))
+            queued->clearChunks();
+    sendJob(SubmissionCodes::EditJob);
+}
+
+QString SubmissionView::itemAttributeName(int templateId, const QString &itemName) const
+{
+    return m_templates ? m_templates->resolveMappingToJob(templateId, itemName) : itemName;
+}
+
+int SubmissionView::choiceIndex(int templateId, const QString &itemName, const QString &value) const
+{
+    HeldTemplate templ(m_templates, templateId);
+    if (!templ)
+        return -1;
+    for (RTemplateItem *item : templ->getSubmissionItems()) {
+        if (item->getName() != itemName || (item->getType() != 5 && item->getType() != 7))
+            continue;
+        if (auto *combo = dynamic_cast<RTemplateEngine::RTemplateItemCombo *>(item)) {
+            const QList<RTemplateEngine::RTemplateItemComboItem> entries = combo->getItems();
+            for (int i = 0; i < entries.size(); ++i)
+                if (entries.at(i).getValue() == value)
+                    return i;
+        }
+    }
+    return -1;
+}
+
+QString SubmissionView::choiceValue(int templateId, const QString &itemName, int index) const
+{
+    HeldTemplate templ(m_templates, templateId);
+    if (!templ || index < 0)
+        return QString();
+    for (RTemplateItem *item : templ->getSubmissionItems()) {
+        if (item->getName() != itemName || (item->getType() != 5 && item->getType() != 7))
+            continue;
+        if (auto *combo = dynamic_cast<RTemplateEngine::RTemplateItemCombo *>(item))
+            if (combo->getItems().size() > index)
+                return combo->getItems().at(index).getValue();
+    }
+    return QString();
+}

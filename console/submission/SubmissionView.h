@@ -1,0 +1,136 @@
+#pragma once
+
+#include "SubmissionDefaults.h"
+
+#include <ExtGroupBoxPropertyBrowser.h>
+
+#include <QHash>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class ExtVariantFactory;
+class ExtVariantManager;
+class QAbstractItemModel;
+class QtProperty;
+class QtVariantProperty;
+class SubmissionPrompts;
+class SubmissionSession;
+class job;
+class jobsBaseModel;
+class templatesProxyModel;
+
+namespace RTemplateEngine {
+class RManager;
+class RTemplateItem;
+} // namespace RTemplateEngine
+
+// The form a job is filled in through: fixed groups every job has, the
+// template's logic group and one field per template item. Behind it stands
+// one job that the fields are loaded from and written back into; Submit and
+// Edit send that job to the dispatcher.
+class SubmissionView : public ExtGroupBoxPropertyBrowser
+{
+    Q_OBJECT
+
+public:
+    SubmissionView(int firstId, int secondId, RTemplateEngine::RManager *manager,
+                   QAbstractItemModel *templates, SubmissionSession &session,
+                   SubmissionPrompts &prompts, const SubmissionDefaults &defaults,
+                   QWidget *parent = nullptr);
+    ~SubmissionView() override;
+
+    int firstId() const { return m_firstId; }
+    int secondId() const { return m_secondId; }
+    job *currentJob() const { return m_job; }
+    ExtVariantManager *propertyManager() const { return m_manager; }
+    // The queue the Edit slot clears the edited job's chunks in (optional).
+    void setJobsModel(jobsBaseModel *model) { m_jobsModel = model; }
+    // The queue folder Submit places the job in when no holder shows the
+    // panel (-1: the queue root).
+    void setTargetFolderId(int id) { m_targetFolderId = id; }
+
+    // A top-level field or group of the sheet by its label, first match
+    // in sheet order (null when absent).
+    QtVariantProperty *fieldByLabel(const QString &label) const;
+    QtVariantProperty *templateField(const QString &itemName) const;
+    QStringList templateIds() const { return m_templateIds; }
+    bool fieldEventsEnabled() const { return m_fieldEventsEnabled; }
+
+    void newJob();
+    void applyTemplateDefaults();
+    void buildFixedGroups();
+    void buildTemplateSection(int templateId);
+    void clearTemplateSection();
+    void clearAll();
+    void loadJobIntoFields();
+    void loadFixedFields();
+    void reloadJobFields(int templateId);
+    void loadJob(const job *source);
+
+    void buildJobFromFields();
+    void storeFixedFields();
+    bool validateSubmission();
+    bool checkFixedFields();
+    bool checkMandatoryFields();
+    bool checkNetworkPath(const QString &path);
+
+    QString itemAttributeName(int templateId, const QString &itemName) const;
+    int choiceIndex(int templateId, const QString &itemName, const QString &value) const;
+    QString choiceValue(int templateId, const QString &itemName, int index) const;
+
+Q_SIGNALS:
+    // A field event of a template handler, addressed by the item's name so
+    // that a rebuild in between cannot leave it pointing at a freed field.
+    void fieldEvent(const QString &itemName, const QVariant &value, int activation);
+
+public Q_SLOTS:
+    void submit();
+    void edit();
+    void rebuild();
+    void updateTemplates();
+    void propertyChanged(QtProperty *property);
+    void valueChanged(QtProperty *property, const QVariant &value);
+    void activatorChanged(QtProperty *property, const QVariant &value);
+    void restoreFieldsEvents(const QString &itemName, const QVariant &value, int activation);
+
+private:
+    struct FixedField;
+    QtVariantProperty *addField(QtProperty *group, const QString &label, int type,
+                                const QString &description, bool activator);
+    void addTemplateItemProperty(int templateId, RTemplateEngine::RTemplateItem *item,
+                                 QtProperty *group);
+    void buildLogicGroup(int logic);
+    void writeLogic(int logic);
+    bool checkLogic(int packetType);
+    void runFieldHandler(QtProperty *property, const QVariant &value, bool activator);
+    bool isActive(QtProperty *property) const;
+    int targetFolderId() const;
+    void sendJob(int code);
+
+    RTemplateEngine::RManager *m_templates;
+    SubmissionSession &m_session;
+    SubmissionPrompts &m_prompts;
+    SubmissionDefaults m_defaults;
+    int m_firstId;
+    int m_secondId;
+    int m_targetFolderId = -1;
+    jobsBaseModel *m_jobsModel = nullptr;
+    job *m_job = nullptr;
+    ExtVariantManager *m_manager;
+    ExtVariantFactory *m_factory;
+    templatesProxyModel *m_proxy;
+    QStringList m_templateNames;
+    QStringList m_templateIds;
+    bool m_fieldEventsEnabled = false;
+
+    QList<QtProperty *> m_fixedGroups;
+    QtProperty *m_templateGroup = nullptr;
+    QtProperty *m_logicGroup = nullptr;
+    QtVariantProperty *m_engine = nullptr;
+    QtVariantProperty *m_additionalFlags = nullptr;
+    QHash<QString, QtVariantProperty *> m_fixed;  // by label; actions by attribute
+    QMap<QString, QtVariantProperty *> m_itemProperties;  // by item name
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+// One running instance per user and program: the first one listens on a
+// local socket that only its user can reach; a later start hands a message
+// (the console's command line, the warden's "wakeup") over and ends. The
+// console's command line may hold a password, hence the private socket.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    // key names the program (the executable's path); the user is part of
+    // the socket's location.
+    explicit SingleInstance(const QString &key, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // Hands the message to a running instance; true when it confirmed
+    // receipt within the time-out.
+    bool sendMessage(const QString &message, int timeoutMs = 5000);
+    // Starts answering later instances. False when the socket cannot be made.
+    bool listen();
+    bool isListening() const;
+
+    QString socketPath() const { return m_socketPath; }
+    static QString socketPathFor(const QString &key);
+
+    // The window brought to the front when a message arrives.
+    void setActivationWindow(QWidget *window) { m_window = window; }
+
+signals:
+    void messageReceived(const QString &message);
+
+private slots:
+    void acceptConnection();
+
+private:
+    void readFrom(QLocalSocket *socket);
+    void activateWindow();
+
+    QString m_socketPath;
+    QLocalServer *m_server = nullptr;
+    QWidget *m_window = nullptr;
+};

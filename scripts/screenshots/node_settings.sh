@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Takes pictures of the node settings dialog under a virtual X server.
+# Usage: scripts/screenshots/node_settings.sh [output folder]
+# BUILD_DIR selects the build folder (default: build).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+BUILD_DIR=${BUILD_DIR:-build}
+OUTPUT=${1:-docs/screenshots}
+
+cmake --build "$BUILD_DIR" --target node_settings_screenshot -j 3
+mkdir -p "$OUTPUT"
+PROGRAM=$(find "$BUILD_DIR" -name node_settings_screenshot -type f -perm -u+x | head -n 1)
+
+for page in 0 3 5; do
+    xvfb-run -a -s "-screen 0 760x720x24" env QT_QPA_PLATFORM=xcb "$PROGRAM" \
+        "$OUTPUT/node_settings_page$page.png" "$page"
+    echo "saved $OUTPUT/node_settings_page$page.png"
+done

@@ -1,0 +1,100 @@
+// Shows the accounts editor over a few built-in and directory accounts and
+// saves a picture of it. With "rights" as second argument it shows a user's
+// details dialog instead.
+// Usage: users_editor_screenshot output.png [rights]
+#include <admin/ConfigureUsers.h>
+#include <admin/rightsMask.h>
+#include <admin/userRights.h>
+#include <widgets/QRovaneStyle.h>
+#include <widgets/skin.h>
+#include <widgets/SkinStore.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPixmap>
+#include <QScreen>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using RClientLib::RGroup;
+using RClientLib::RUser;
+
+namespace {
+
+RUser shotUser(int id, const QByteArray &name, unsigned long long allowed)
+{
+    RUser user;
+    user.setId(id);
+    user.setAccountName(name);
+    user.setAllowedRights(allowed);
+    user.setGroups("Artists");
+    return user;
+}
+
+RGroup shotGroup(int id, const QByteArray &name)
+{
+    RGroup group;
+    group.setId(id);
+    group.setGroupName(name);
+    return group;
+}
+
+int grabAfterShowing(QApplication &app, QWidget &window, const QString &output)
+{
+    window.move(30, 30);
+    window.show();
+    int status = 1;
+    QTimer::singleShot(900, [&] {
+        const QRect area = window.frameGeometry().adjusted(-20, -20, 20, 20);
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                                          area.height());
+        status = shot.save(output) ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        qWarning("usage: users_editor_screenshot <output.png> [rights]");
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    QApplication::setStyle(new QRovaneStyle);
+    QTemporaryDir emptySkins;
+    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
+    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, QStringLiteral("Flat dark")));
+
+    QList<RGroup> groups{shotGroup(1, "Administrators"), shotGroup(2, "Artists"), shotGroup(3, "Wranglers"),
+                         shotGroup(4, "@directory@Lighting")};
+    if (argc > 2 && qstrcmp(argv[2], "rights") == 0) {
+        RUser user = shotUser(5, "maria", rights::NewUserDefault | 0x10000);
+        user.setEMailAddress("maria@example.local");
+        QList<RGroup *> offered;
+        for (RGroup &group : groups)
+            offered << &group;
+        userRights dialog(true, false);
+        dialog.setGroups(offered);
+        dialog.loadUser(&user);
+        dialog.setRepositories(nullptr);
+        return grabAfterShowing(app, dialog, output);
+    }
+
+    ConfigureUsers editor(nullptr);
+    const QStyle *style = QApplication::style();
+    editor.setIcons(style->standardIcon(QStyle::SP_DialogYesButton), style->standardIcon(QStyle::SP_FileIcon));
+    editor.setUsers({shotUser(1, "admin", rights::AllRights), shotUser(2, "alice", rights::NewUserDefault),
+                     shotUser(3, "bob", rights::NewUserDefault), shotUser(4, "render-wrangler", 0x30000),
+                     shotUser(5, "maria", rights::NewUserDefault),
+                     shotUser(6, "@directory@jdoe", rights::NewUserDefault)});
+    editor.setGroups(groups);
+    editor.findChild<QListWidget *>(QStringLiteral("usersList"))->item(1)->setSelected(true);
+    return grabAfterShowing(app, editor, output);
+}

@@ -1,0 +1,69 @@
+// Shows the node settings dialog over a scripted node's record on a chosen
+// page and saves a picture of the screen around it.
+// Usage: node_settings_screenshot <output.png> [page] [skin name]
+
+#include <SimFarmhandOptions.h>
+#include <SimNode.h>
+#include <dialogs/clientPreferencesDialog.h>
+#include <widgets/QRovaneStyle.h>
+#include <widgets/SkinStore.h>
+#include <widgets/skin.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        qWarning("usage: node_settings_screenshot <output.png> [page] [skin name]");
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    const int page = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 0;
+    const QString skinName = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("Flat dark");
+
+    QApplication::setStyle(new QRovaneStyle);
+    QTemporaryDir emptySkins;
+    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
+    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, skinName));
+
+    QWidget backdrop(nullptr, Qt::FramelessWindowHint);
+    backdrop.setAutoFillBackground(true);
+    QPalette grey = backdrop.palette();
+    grey.setColor(QPalette::Window, QColor(138, 143, 150));
+    backdrop.setPalette(grey);
+    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    backdrop.show();
+
+    SimFarmhandOptions options;
+    options.hostName = QStringLiteral("render3");
+    options.seed = 3;
+    SimNode node;
+    node.generate(options);
+    clientPreferencesDialog dialog(1, {{1, QStringLiteral("Projects")}, {2, QStringLiteral("Textures")}},
+                                   {{1, QStringLiteral("Blender"), {QStringLiteral("executable"),
+                                                                    QStringLiteral("threads")}}});
+    dialog.setWindowTitle(QStringLiteral("Settings for host render3(127.0.0.3)"));
+    dialog.setPreferences(node.settingsForConsole());
+    dialog.pageList()->setCurrentRow(page);
+    dialog.move(24, 24);
+    dialog.show();
+
+    int status = 1;
+    QTimer::singleShot(800, [&] {
+        const QRect area = dialog.frameGeometry().adjusted(-24, -24, 24, 24);
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
+            0, area.x(), area.y(), area.width(), area.height());
+        status = shot.save(output) ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return status;
+}

@@ -1,0 +1,162 @@
+#include <dialogs/nodeSettingsEditors.h>
+
+#include <QDateTime>
+#include <QPushButton>
+#include <QtTest>
+
+using RClientLib::RDriveMap;
+using RClientLib::RPriorityOverride;
+using RClientLib::RTimeRule;
+
+namespace {
+
+long long localSeconds(int year, int month, int day, int hour, int minute)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::LocalTime).toSecsSinceEpoch();
+}
+
+} // namespace
+
+// Each editor opened on an object and accepted gives the object back as
+// it was, save the values it mends.
+class NodeSettingsEditorsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void priorityOverrideRoundTrips_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("priority");
+        QTest::addColumn<int>("process");
+        QTest::addColumn<qulonglong>("mask");
+        QTest::addColumn<int>("expectedProcess");
+        QTest::newRow("plain") << 3 << 50 << 3 << qulonglong(0xff) << 3;
+        QTest::newRow("processor 64") << 1 << 1 << 4 << (qulonglong(1) << 63) << 4;
+        QTest::newRow("all processors") << 2 << 9 << 1 << ~qulonglong(0) << 1;
+        QTest::newRow("process priority out of range") << 1 << 1 << 7 << qulonglong(0) << 2;
+    }
+    void priorityOverrideRoundTrips()
+    {
+        QFETCH(int, id);
+        QFETCH(int, priority);
+        QFETCH(int, process);
+        QFETCH(qulonglong, mask);
+        QFETCH(int, expectedProcess);
+        RPriorityOverride value;
+        value.setInstanceId(id);
+        value.setInstancePriority(priority);
+        value.setInstanceProcessPriority(process);
+        value.setAffinityMask(mask);
+        editPriorityOverride editor;
+        editor.setOverride(&value);
+        editor.accept();
+        QCOMPARE(value.getInstanceId(), id);
+        QCOMPARE(value.getInstancePriority(), priority);
+        QCOMPARE(value.getInstanceProcessPriority(), expectedProcess);
+        QCOMPARE(qulonglong(value.getAffinityMask()), mask);
+    }
+
+    void affinityMaskRoundTrips_data()
+    {
+        QTest::addColumn<qulonglong>("mask");
+        QTest::addColumn<QStringList>("toggled");
+        QTest::addColumn<qulonglong>("expected");
+        QTest::newRow("none") << qulonglong(0) << QStringList() << qulonglong(0);
+        QTest::newRow("all, processor 64 the top bit") << ~qulonglong(0) << QStringList() << ~qulonglong(0);
+        QTest::newRow("1 and 3") << qulonglong(5) << QStringList() << qulonglong(5);
+        QTest::newRow("toggle 2 and 64") << qulonglong(5) << QStringList{"cpu2", "cpu64"}
+                                         << (qulonglong(7) | (qulonglong(1) << 63));
+    }
+    void affinityMaskRoundTrips()
+    {
+        QFETCH(qulonglong, mask);
+        QFETCH(QStringList, toggled);
+        QFETCH(qulonglong, expected);
+        affinityCalculatorDlg calculator;
+        calculator.setMask(mask);
+        for (const QString &name : toggled)
+            calculator.findChild<QPushButton *>(name)->click();
+        QCOMPARE(qulonglong(calculator.getMask()), mask);
+        calculator.findChild<QPushButton *>(QStringLiteral("OK"))->click();
+        QCOMPARE(calculator.result(), int(QDialog::Accepted));
+        QCOMPARE(qulonglong(calculator.getMask()), expected);
+    }
+
+    void timeRuleRoundTrips_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("availability");
+        QTest::addColumn<long long>("start");
+        QTest::addColumn<long long>("end");
+        QTest::newRow("date span, enabled") << 1 << 1 << localSeconds(2024, 12, 24, 8, 30)
+                                            << localSeconds(2024, 12, 26, 23, 0);
+        QTest::newRow("one day span, disabled") << 1 << 0 << localSeconds(2025, 3, 1, 0, 0)
+                                                << localSeconds(2025, 3, 1, 12, 15);
+        QTest::newRow("weekdays") << 0 << 1 << localSeconds(2024, 1, 1, 20, 0)
+                                  << localSeconds(2024, 1, 5, 8, 0);
+        QTest::newRow("one weekday") << 0 << 0 << localSeconds(2024, 1, 7, 0, 0)
+                                     << localSeconds(2024, 1, 7, 23, 59);
+    }
+    void timeRuleRoundTrips()
+    {
+        QFETCH(int, type);
+        QFETCH(int, availability);
+        QFETCH(long long, start);
+        QFETCH(long long, end);
+        RTimeRule rule;
+        rule.setType(type);
+        rule.setAvailability(availability);
+        rule.setRuleTimeSpan(start, end);
+        editTimeRule editor;
+        editor.setRule(&rule);
+        editor.accept();
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        QCOMPARE(rule.getType(), type);
+        QCOMPARE(rule.getAvailability(), availability);
+        const auto local = [](long long s) { return QDateTime::fromSecsSinceEpoch(s, Qt::LocalTime); };
+        if (type == 1) {
+            QCOMPARE(rule.getRuleStart(), start);
+            QCOMPARE(rule.getRuleEnd(), end);
+        } else {
+            // Weekdays come back as the day of this month, hours unchanged.
+            QCOMPARE(local(rule.getRuleStart()).date().day(), local(start).date().day());
+            QCOMPARE(local(rule.getRuleEnd()).date().day(), local(end).date().day());
+            QCOMPARE(local(rule.getRuleStart()).time(), local(start).time());
+            QCOMPARE(local(rule.getRuleEnd()).time(), local(end).time());
+        }
+    }
+
+    void driveMapRoundTrips_data()
+    {
+        QTest::addColumn<QByteArray>("drive");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("connection");
+        QTest::addColumn<int>("disconnection");
+        QTest::newRow("defaults") << QByteArray("Z:") << QByteArray("\\\\storage\\projects") << 0 << 0;
+        QTest::newRow("job bound") << QByteArray("T:") << QByteArray("\\\\storage\\textures") << 1 << 2;
+        QTest::newRow("letter taken elsewhere") << QByteArray("E:") << QByteArray("\\\\nas\\e") << 1 << 1;
+    }
+    void driveMapRoundTrips()
+    {
+        QFETCH(QByteArray, drive);
+        QFETCH(QByteArray, path);
+        QFETCH(int, connection);
+        QFETCH(int, disconnection);
+        RDriveMap map;
+        map.setDrive(drive);
+        map.setPath(path);
+        map.setConnectionPolicy(connection);
+        map.setDisconnectionPolicy(disconnection);
+        AddNetworkDrive editor({QStringLiteral("E:"), QStringLiteral("F:")});
+        editor.setMap(map);
+        QCOMPARE(editor.map(), map);
+    }
+};
+
+int runNodeSettingsEditorsTests(int argc, char **argv)
+{
+    NodeSettingsEditorsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_nodesettingseditors.moc"

@@ -1,0 +1,515 @@
+#include "NodeRecords.h"
+
+#include <nodesview/HostView.h>
+#include <nodesview/HostViewHolder.h>
+#include <nodesview/NodesSession.h>
+#include <nodesview/hostUsageDelegates.h>
+#include <nodesview/registerHostsDialog.h>
+
+#include <nodes/host.h>
+#include <nodes/hostsBaseModel.h>
+#include <nodes/instance.h>
+#include <nodes/instanceAlarms.h>
+#include <nodes/instancesBaseModel.h>
+#include <nodes/instancesProxyModel.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QtTest>
+
+// Records every request instead of sending it.
+class RecordingSession : public NodesSession
+{
+public:
+    bool sendRequest(int code, const QByteArray &payload) override
+    {
+        frames << QByteArray::number(code) + ':' + payload;
+        return true;
+    }
+    unsigned long long rights() const override { return userRights; }
+    bool isOnline() const override { return online; }
+
+    QList<QByteArray> frames;
+    unsigned long long userRights = 0x10000000ULL;
+    bool online = true;
+};
+
+// Answers the questions as told and records launches.
+class ScriptedPrompts : public NodePrompts
+{
+public:
+    bool confirm(QWidget *, const QString &text) override
+    {
+        questions << text;
+        return answer;
+    }
+    bool getText(QWidget *, const QString &, QString &text) override
+    {
+        shownText = text;
+        if (answer)
+            text = typed;
+        return answer;
+    }
+    bool startDetached(const QString &program, const QStringList &arguments) override
+    {
+        launched << (QStringList() << program << arguments);
+        return true;
+    }
+    void critical(QWidget *, const QString &text) override { errors << text; }
+
+    bool answer = true;
+    QString typed;
+    QString shownText;
+    QStringList questions, errors;
+    QList<QStringList> launched;
+};
+
+struct ViewFixture
+{
+    instancesBaseModel model;
+    RecordingSession session;
+    ScriptedPrompts prompts;
+    HostView view{&model, &session};
+
+    ViewFixture()
+    {
+        view.setPrompts(&prompts);
+        add(node(12, "10.0.0.1", 1));
+        add(node(15, "10.0.0.1", 4));
+        add(node(16, "10.0.0.2", 4))->setWillPause(true);
+        add(node(20, "10.0.0.2", 2));
+        add(node(30, "10.0.0.3", 0x40000));
+    }
+    instance *add(const NodeSpec &spec)
+    {
+        model.addNodeRecord(nodeFields(spec));
+        return model.getInstance(spec.id);
+    }
+    void select(const QList<int> &ids)
+    {
+        view.clearSelection();
+        for (int id : ids)
+            view.selectionModel()->select(view.instancesProxy()->mapFromSource(model.indexOfInstance(id)),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    void selectHost(const QString &ip)
+    {
+        const QModelIndex source =
+            model.hostsModel()->index(model.hostsModel()->hosts().indexOf(model.hostsModel()->getHost(ip)), 0);
+        view.selectionModel()->select(view.hostsProxy()->mapFromSource(source),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+};
+
+class tst_nodesview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void actions_data();
+    void actions();
+    void remoteControlKeepsArgumentsApart();
+    void keysCheckOnlineAndRights();
+    void keyPressAcceptance_data();
+    void keyPressAcceptance();
+    void selectionCollector();
+    void modesAndColumns();
+    void usageBars();
+    void menuEntriesMapToKeys();
+    void holderMasksModesAndCounters();
+    void holderFlowAndDenyView();
+    void registration_data();
+    void registration();
+};
+
+Q_DECLARE_METATYPE(QList<int>)
+
+void tst_nodesview::actions_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QList<int>>("selection");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QList<QByteArray>>("frames");
+
+    using F = QList<QByteArray>;
+    QTest::newRow("refresh") << "hostRefresh" << QList<int>{12, 30} << true << F{"896:12\n30\n"};
+    QTest::newRow("pause skips paused") << "hostPause" << QList<int>{20, 15} << true << F{"855:15\n"};
+    QTest::newRow("pause on paused only") << "hostPause" << QList<int>{20} << true << F{};
+    QTest::newRow("resume will-pause") << "hostResume" << QList<int>{16, 12} << true << F{"856:16\n"};
+    QTest::newRow("kill and go working") << "hostKillAndGo" << QList<int>{12, 15} << true << F{"857:15\n"};
+    QTest::newRow("kill and redo") << "hostKillAndRedo" << QList<int>{12, 15} << true << F{"859:15\n"};
+    QTest::newRow("kill and pause idle") << "hostKillAndPause" << QList<int>{12, 15} << true
+                                         << F{"858:12\n15\n"};
+    QTest::newRow("priority idle") << "hostPriorityIdle" << QList<int>{12} << true << F{"860:12,\n1\n"};
+    QTest::newRow("priority high") << "hostPriorityHigh" << QList<int>{12, 15} << true
+                                   << F{"860:12,15,\n3\n"};
+    QTest::newRow("priority realtime") << "hostPriorityRealtime" << QList<int>{15} << true
+                                       << F{"860:15,\n4\n"};
+    QTest::newRow("restart host") << "hostRestartHost" << QList<int>{12, 15} << true
+                                  << F{"878:3\n12,15,"};
+    QTest::newRow("restart host refused") << "hostRestartHost" << QList<int>{12} << false << F{};
+    QTest::newRow("restart offline") << "hostRestartHost" << QList<int>{30} << true << F{};
+    QTest::newRow("shutdown") << "hostShutdownHost" << QList<int>{30, 20} << true << F{"878:0\n20,"};
+    QTest::newRow("suspend") << "hostSuspend" << QList<int>{12} << true << F{"878:1\n12,"};
+    QTest::newRow("hibernate") << "hostIbernate" << QList<int>{12} << true << F{"878:2\n12,"};
+    QTest::newRow("logout") << "hostForceLogout" << QList<int>{12} << true << F{"878:4\n12,"};
+    QTest::newRow("wakeup offline") << "hostWakeup" << QList<int>{30} << true << F{"878:5\n30,"};
+    QTest::newRow("remove offline only") << "hostRemoveInstance" << QList<int>{12, 30} << true
+                                         << F{"874:30\n"};
+    QTest::newRow("remove refused") << "hostRemoveInstance" << QList<int>{30} << false << F{};
+    QTest::newRow("soft restart one per host") << "hostSoftRestart" << QList<int>{12, 15, 20} << true
+                                               << F{"863:12,20,\n"};
+    QTest::newRow("soft restart refused") << "hostSoftRestart" << QList<int>{12} << false << F{};
+    QTest::newRow("notes") << "hostChangeNotes" << QList<int>{12, 15} << true
+                           << F{"873:12\nre-imaged\n", "873:15\nre-imaged\n"};
+    QTest::newRow("notes cancelled") << "hostChangeNotes" << QList<int>{12} << false << F{};
+    QTest::newRow("realtime log enable") << "hostRealtimeLogEnable" << QList<int>{12, 15} << true
+                                         << F{"883:12,15,\n"};
+    QTest::newRow("realtime log disable none on") << "hostRealtimeLogDisable" << QList<int>{12}
+                                                  << true << F{};
+    QTest::newRow("unknown key") << "hostPAUSE" << QList<int>{12} << true << F{};
+    QTest::newRow("nothing selected") << "hostRefresh" << QList<int>{} << true << F{};
+}
+
+void tst_nodesview::actions()
+{
+    QFETCH(QString, key);
+    QFETCH(QList<int>, selection);
+    QFETCH(bool, answer);
+    QFETCH(QList<QByteArray>, frames);
+
+    ViewFixture f;
+    f.prompts.answer = answer;
+    f.prompts.typed = QStringLiteral("re-imaged");
+    f.select(selection);
+    f.view.hostsActions(key);
+    QCOMPARE(f.session.frames, frames);
+}
+
+void tst_nodesview::remoteControlKeepsArgumentsApart()
+{
+    ViewFixture f;
+    HostViewPreferences prefs;
+    prefs.winArgs = QStringLiteral("-v %IP% %HOSTNAME%");
+    f.view.setPreferences(prefs);
+    NodeSpec spec = node(40, "10.0.0.5");
+    spec.name = "evil -x";
+    f.add(spec);
+    f.select({40});
+    f.view.hostsActions(QStringLiteral("hostRemoteControl"));
+    QCOMPARE(f.prompts.launched.size(), 1);
+    QCOMPARE(f.prompts.launched.first(),
+             (QStringList{"mstsc.exe", "-v", "10.0.0.5", "evil -x-host"}));
+
+    // An address that is none launches nothing.
+    f.add(node(41, "10.0.0.6 -evil"));
+    f.select({41});
+    f.view.hostsActions(QStringLiteral("hostRemoteControl"));
+    QCOMPARE(f.prompts.launched.size(), 1);
+    QCOMPARE(f.prompts.errors.size(), 1);
+    QVERIFY(f.session.frames.isEmpty());
+}
+
+void tst_nodesview::keysCheckOnlineAndRights()
+{
+    ViewFixture f;
+    f.select({15});
+    auto release = [&](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyRelease, key, modifiers);
+        QCoreApplication::sendEvent(&f.view, &event);
+    };
+
+    f.session.online = false;
+    release(Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(f.session.frames.isEmpty());
+
+    f.session.online = true;
+    f.session.userRights = 0x100; // no pause right
+    release(Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(f.session.frames.isEmpty());
+
+    f.session.userRights = 0x80;
+    release(Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(f.session.frames, (QList<QByteArray>{"855:15\n"}));
+
+    f.session.frames.clear();
+    f.session.userRights = 0x20000;
+    f.select({30});
+    release(Qt::Key_Delete, Qt::ControlModifier);
+    QVERIFY(f.session.frames.isEmpty());
+    release(Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(f.session.frames, (QList<QByteArray>{"874:30\n"}));
+
+    f.session.frames.clear();
+    f.session.userRights = 0x10000000ULL;
+    f.select({12, 15});
+    release(Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(f.session.frames, (QList<QByteArray>{"862:-1\n12,15,\n"}));
+}
+
+void tst_nodesview::keyPressAcceptance_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("ctrl+a") << int(Qt::Key_A) << int(Qt::ControlModifier) << false;
+    QTest::newRow("ctrl+x") << int(Qt::Key_X) << int(Qt::ControlModifier) << false;
+    QTest::newRow("ctrl+w") << int(Qt::Key_W) << int(Qt::ControlModifier) << true;
+    QTest::newRow("delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << true;
+    QTest::newRow("shift+delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << true;
+}
+
+void tst_nodesview::keyPressAcceptance()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, accepted);
+
+    // The tree view's own handling may accept navigation keys; probe the
+    // decision through a subclass-free path: a press on an empty view.
+    instancesBaseModel model;
+    RecordingSession session;
+    HostView view(&model, &session);
+    QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::sendEvent(&view, &event);
+    QCOMPARE(event.isAccepted(), accepted);
+}
+
+void tst_nodesview::selectionCollector()
+{
+    ViewFixture f;
+    f.view.setViewMode(1);
+    f.selectHost(QStringLiteral("10.0.0.1"));
+    f.view.selectionModel()->select(
+        f.view.hostsProxy()->mapFromSource(f.model.hostsModel()->indexOfInstance(12)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(f.view.selectedNodeIds(SelectionFilter::All), (QList<int>{12, 15}));
+    QVERIFY(f.view.selectedNodeIds(SelectionFilter::RealtimeLogOff).contains(12));
+
+    f.view.clearSelection();
+    f.selectHost(QStringLiteral("10.0.0.1"));
+    QVERIFY(f.view.selectedNodeIds(SelectionFilter::RealtimeLogOn).isEmpty());
+    QVERIFY(f.view.selectedNodeIds(SelectionFilter::RealtimeLogOff).isEmpty());
+    QCOMPARE(f.view.selectedNodeIds(SelectionFilter::OnePerHost), (QList<int>{12}));
+
+    // Jobs select the instance rows under their hosts, never the hosts.
+    f.model.getInstance(15)->setCurrentJobName("shot_010");
+    f.view.clearSelection();
+    f.view.selectJobInstances("shot_010");
+    const QModelIndexList rows = f.view.selectionModel()->selectedRows();
+    QCOMPARE(rows.size(), 1);
+    QVERIFY(rows.first().parent().isValid());
+}
+
+void tst_nodesview::modesAndColumns()
+{
+    ViewFixture f;
+    QCOMPARE(f.view.defaultColumns().size(), 30);
+    QCOMPARE(f.view.columns().first()->content(), QStringLiteral("_builtin_instancename"));
+    QCOMPARE(f.view.model(), f.view.instancesProxy());
+    QVERIFY(!f.view.rootIsDecorated());
+    f.view.setViewMode(1);
+    QCOMPARE(f.view.model(), f.view.hostsProxy());
+    QVERIFY(f.view.rootIsDecorated());
+    QCOMPARE(f.view.model()->rowCount(), 3);
+
+    const int service = 8; // _builtin_service
+    QCOMPARE(f.view.columns().at(service)->content(), QStringLiteral("_builtin_service"));
+    QCOMPARE(f.view.header()->sectionSize(service), 25);
+    QCOMPARE(f.view.header()->sectionResizeMode(service), QHeaderView::Fixed);
+    QCOMPARE(f.view.header()->sectionResizeMode(1), QHeaderView::Interactive); // alarm
+    QVERIFY(qobject_cast<hostCpuUsageDelegate *>(f.view.itemDelegateForColumn(7)));
+    QVERIFY(!f.view.itemDelegateForColumn(0));
+}
+
+void tst_nodesview::usageBars()
+{
+    ViewFixture f;
+    f.model.getInstance(12)->setCpuUsage("20 40");
+    f.model.getInstance(15)->setCpuUsage("80 100");
+    f.view.setViewMode(1);
+    auto *cpu = qobject_cast<hostCpuUsageDelegate *>(f.view.itemDelegateForColumn(7));
+    QVERIFY(cpu);
+    auto hostRow = [&](const QString &ip) {
+        hostsBaseModel *hosts = f.model.hostsModel();
+        const int row = hosts->hosts().indexOf(hosts->getHost(ip));
+        return f.view.hostsProxy()->mapFromSource(hosts->index(row, 0)).siblingAtColumn(7);
+    };
+    QCOMPARE(cpu->rowPercent(hostRow("10.0.0.1")), 60.0);
+    QCOMPARE(cpu->rowPercent(hostRow("10.0.0.3")), -1.0); // no usage reported
+}
+
+void tst_nodesview::menuEntriesMapToKeys()
+{
+    ViewFixture f;
+    f.view.clearSelection();
+    QVERIFY(!f.view.prepareContextMenu());
+
+    f.select({15});
+    f.session.userRights = 0x80;
+    QVERIFY(f.view.prepareContextMenu());
+    QAction *pause = f.view.actionOfKey("hostPause");
+    QCOMPARE(pause->text(), QStringLiteral("Pause\tCTRL+P"));
+    QVERIFY(pause->isEnabled());
+    QVERIFY(!f.view.actionOfKey("hostResume")->isEnabled());     // nothing to resume
+    QVERIFY(!f.view.actionOfKey("hostKillAndGo")->isEnabled());  // no right
+    QVERIFY(!f.view.actionOfKey("hostRemoveInstance")->isEnabled());
+    pause->trigger();
+    QCOMPARE(f.session.frames, (QList<QByteArray>{"855:15\n"}));
+
+    f.session.online = false;
+    f.view.prepareContextMenu();
+    QVERIFY(!pause->isEnabled());
+
+    // Accepting an alarm is local: the instance and the accepted set.
+    f.session.online = true;
+    f.view.actionOfKey("hostAcceptRamAlarm")->trigger();
+    QVERIFY(f.model.getInstance(15)->getAlarmState().getRamAccepted());
+    QVERIFY(f.model.alarms()->isAccepted(instanceAlarms::Ram, 15));
+    QCOMPARE(f.session.frames.size(), 1);
+}
+
+static QAction *menuEntry(QWidget *holder, const QString &buttonText, const QString &entry,
+                          int index = 0)
+{
+    QList<QPushButton *> buttons;
+    for (QPushButton *button : holder->findChildren<QPushButton *>())
+        if (button->text() == buttonText)
+            buttons << button;
+    if (buttons.size() <= index)
+        return nullptr;
+    for (QAction *action : buttons.at(index)->menu()->actions())
+        if (action->text() == entry)
+            return action;
+    return nullptr;
+}
+
+void tst_nodesview::holderMasksModesAndCounters()
+{
+    instancesBaseModel model;
+    RecordingSession session;
+    HostViewHolder holder(&model, &session);
+    for (const NodeSpec &spec : {node(1, "10.0.0.1", 1), node(2, "10.0.0.1", 2), node(3, "10.0.0.2", 0x40000)})
+        model.addNodeRecord(nodeFields(spec));
+    holder.updateCounters();
+    QVERIFY(holder.countersText().startsWith(QStringLiteral("Shown: 3  Total: 3  Idle: 1")));
+    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), 0x1FF03F);
+
+    // Unticking "Offline" filters it out of both proxies and marks the button.
+    QAction *offline = menuEntry(&holder, "Not filtered", "Offline");
+    QVERIFY(offline);
+    offline->setChecked(false);
+    holder.statusFilterChanged(offline);
+    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), 0x1F703F & ~0x40000);
+    QCOMPARE(holder.view()->hostsProxy()->getStatusFilter(), 0x1F703F & ~0x40000);
+    QVERIFY(holder.countersText().startsWith(QStringLiteral("Shown: 2  Total: 3")));
+    QAction *reset = menuEntry(&holder, "Filtered", "Reset filter");
+    QVERIFY(reset);
+    holder.statusFilterChanged(reset);
+    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), 0x1FF03F);
+
+    QAction *linux = menuEntry(&holder, "Not filtered", "Linux", 1);
+    QVERIFY(linux);
+    linux->setChecked(false);
+    holder.platformFilterChanged(linux);
+    QCOMPARE(holder.view()->instancesProxy()->getPlatformFilter(), 5);
+
+    QMap<QString, QString> state;
+    holder.viewModeChanged(1);
+    holder.saveState(&state);
+    QCOMPARE(state.value("viewMode"), QStringLiteral("1"));
+    QCOMPARE(state.value("platformFilter"), QStringLiteral("5"));
+    holder.restoreState(nullptr);
+    QCOMPARE(holder.view()->viewMode(), 0);
+    QCOMPARE(holder.view()->instancesProxy()->getPlatformFilter(), 7);
+    holder.restoreState(&state);
+    QCOMPARE(holder.view()->viewMode(), 1);
+    QCOMPARE(holder.view()->hostsProxy()->getPlatformFilter(), 5);
+}
+
+void tst_nodesview::holderFlowAndDenyView()
+{
+    instancesBaseModel model;
+    RecordingSession session;
+    session.userRights = 0x80;
+    ScriptedPrompts prompts;
+    HostViewHolder holder(&model, &session);
+    holder.view()->setPrompts(&prompts);
+    holder.show();
+    QVERIFY(holder.view()->isHidden());
+    emit session.rightsChanged(0x100000000ULL);
+    QVERIFY(!holder.view()->isHidden());
+
+    QSignalSpy requested(&holder, &HostViewHolder::hostsNetFilterRequested);
+    holder.netFilterChanged(menuEntry(&holder, "Enabled", "Disabled"));
+    QCOMPARE(requested.count(), 1);
+    QCOMPARE(requested.last().first().toBool(), false);
+    QVERIFY(!holder.view()->isEnabled());
+
+    prompts.answer = false;
+    holder.netFilterChanged(menuEntry(&holder, "Disabled", "Enabled"));
+    QCOMPARE(requested.count(), 1);
+    prompts.answer = true;
+    holder.netFilterChanged(menuEntry(&holder, "Disabled", "Enabled"));
+    QCOMPARE(requested.last().first().toBool(), true);
+    QVERIFY(holder.view()->isEnabled());
+}
+
+void tst_nodesview::registration_data()
+{
+    QTest::addColumn<bool>("sequence");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("single") << false << "10.0.0.7" << "" << 1 << "";
+    QTest::newRow("single not an address") << false << "host\nname" << "" << 0
+                                           << "Invalid Ip address specified!";
+    QTest::newRow("range of 255") << true << "10.0.0.1" << "10.0.0.255" << 255 << "";
+    QTest::newRow("range of 256") << true << "10.0.0.0" << "10.0.0.255" << 0
+                                  << "You cannot register more than 255 nodes in a single operation!";
+    QTest::newRow("reversed") << true << "10.0.0.9" << "10.0.0.1" << 0
+                              << "Invalid starting and ending Ip addresses specified!";
+    QTest::newRow("across octets") << true << "10.0.0.250" << "10.0.1.3" << 10 << "";
+}
+
+void tst_nodesview::registration()
+{
+    QFETCH(bool, sequence);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, frames);
+    QFETCH(QString, error);
+
+    RecordingSession session;
+    ScriptedPrompts prompts;
+    registerHostsDialog dialog;
+    dialog.setPrompts(&prompts);
+    if (sequence) {
+        dialog.ipSequence->click();
+        dialog.fromIp->setText(from);
+        dialog.toIp->setText(to);
+    } else {
+        dialog.ipAddress->setText(from);
+    }
+    QMetaObject::invokeMethod(&dialog, "preAccept");
+    QCOMPARE(prompts.errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(dialog.result() == QDialog::Accepted, error.isEmpty());
+    if (dialog.result() == QDialog::Accepted)
+        registerHostsDialog::sendRegistrations(&session, dialog.getHosts());
+    QCOMPARE(session.frames.size(), frames);
+    if (frames) {
+        QCOMPARE(session.frames.first(),
+                 QByteArray("876:") + from.toUtf8() + '\n' + from.toUtf8() + "\n1\n");
+        if (sequence)
+            QVERIFY(session.frames.last().startsWith("876:" + to.toUtf8() + '\n'));
+    }
+}
+
+QTEST_MAIN(tst_nodesview)
+#include "tst_nodesview.moc"

@@ -1,0 +1,107 @@
+// Shows the submission panel with the console's default skin over the
+// multiframe skeleton and saves a picture of it.
+// Usage: submission_screenshot <output.png>
+
+#include <QRovaneStyle.h>
+#include <SkinStore.h>
+#include <skin.h>
+#include <submission/SubmissionPrompts.h>
+#include <submission/SubmissionSession.h>
+#include <submission/SubmissionViewHolder.h>
+#include <templates/templatesModel.h>
+
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using RTemplateEngine::RManager;
+
+namespace {
+
+class OfflineSession : public SubmissionSession
+{
+public:
+    bool sendRequest(int, const QByteArray &) override { return false; }
+    unsigned long long rights() const override { return 0; }
+    bool isOnline() const override { return true; }
+};
+
+bool addShotSkeleton(RManager *manager, const QString &resource, int uid, const QString &name)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QRegularExpression(QStringLiteral("self\\.setID\\(\\d+\\)")), QStringLiteral("self.setID(%1)").arg(uid));
+    text.replace(QStringLiteral("self.setName(\"New template\")"), QStringLiteral("self.setName(\"%1\")").arg(name));
+    QString error;
+    RTemplateEngine::RTemplate *templ = manager->parsePython(text, name + QStringLiteral(".py"), true, error, true);
+    if (!templ) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    templ->Release();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        qWarning("usage: submission_screenshot <output.png>");
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    QApplication::setStyle(new QRovaneStyle);
+    QTemporaryDir emptySkins;
+    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
+    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, QStringLiteral("Flat dark")));
+
+    if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
+        qWarning("%s", qPrintable(RManager::initializationError()));
+        return 1;
+    }
+    RManager *manager = RManager::allocateClass();
+    if (!addShotSkeleton(manager, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
+                         QStringLiteral("Maya software"))
+        || !addShotSkeleton(manager, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
+                            QStringLiteral("Shell script")))
+        return 1;
+    int status = 1;
+    {
+        templatesModel model(manager);
+        OfflineSession session;
+        SubmissionMessageBoxes prompts;
+        SubmissionDefaults defaults;
+        defaults.defaultEngine = 3;
+        SubmissionViewHolder holder(-1, -1, manager, &model, nullptr, session, prompts, defaults);
+        holder.setWindowTitle(QStringLiteral("Submission"));
+        holder.setGeometry(30, 30, 520, 760);
+        holder.show();
+        // Scrolled past the General group, to the template's own fields.
+        QTimer::singleShot(300, [&] {
+            if (auto *scroll = holder.findChild<QScrollArea *>())
+                scroll->verticalScrollBar()->setValue(560);
+        });
+        QTimer::singleShot(900, [&] {
+            const QRect area = holder.frameGeometry().adjusted(-20, -20, 20, 20);
+            const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                                              area.height());
+            status = shot.save(output) ? 0 : 1;
+            app.quit();
+        });
+        app.exec();
+    }
+    RManager::destroyClass(manager);
+    return status;
+}

@@ -1,0 +1,372 @@
+// The submission panel through a recording session and recording boxes:
+// the form a template builds, the exact job sent as 836/830, the checks
+// that stop a send, and the template's field events.
+#include <submission/SubmissionPrompts.h>
+#include <submission/SubmissionSession.h>
+#include <submission/SubmissionView.h>
+#include <submission/SubmissionViewHolder.h>
+
+#include <ExtVariantManager.h>
+#include <QtVariantProperty.h>
+#include <jobs/job.h>
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
+#include <templates/templatesModel.h>
+
+#include <QtTest>
+
+using RTemplateEngine::RManager;
+using RTemplateEngine::RTemplate;
+
+namespace {
+
+class RecordingSession : public SubmissionSession
+{
+public:
+    struct Sent
+    {
+        int code;
+        QByteArray payload;
+    };
+    bool sendRequest(int code, const QByteArray &payload) override
+    {
+        sent.append({code, payload});
+        return true;
+    }
+    unsigned long long rights() const override { return ~0ULL; }
+    bool isOnline() const override { return true; }
+    QList<Sent> sent;
+};
+
+class RecordingPrompts : public SubmissionPrompts
+{
+public:
+    void checkFailed(QWidget *, const QString &text) override { checks.append(text); }
+    void engineError(QWidget *, const QString &text) override { engine.append(text); }
+    bool ask(QWidget *, const QString &) override { return true; }
+    QStringList checks;
+    QStringList engine;
+};
+
+// A multiframe template whose handler mirrors START into END and turns
+// QUALITY's tick on, and raises for the value "boom".
+const char *const kTemplate = R"(import RTemplateAPI
+manager = RTemplateAPI.RManager.getUniqueClass()
+class T(RTemplateAPI.RTemplate):
+	def __init__(self):
+		RTemplateAPI.RTemplate.__init__(self)
+		self.setID(%1)
+		self.setName("%2")
+		self.setTemplateLogic(RTemplateAPI.kTemplateMultiframe)
+		self.setEnableAdditionalFlagsField(1)
+		self.addSubmissionItem(RTemplateAPI.RTemplateItemFile("SCENE", "Scene file", "The scene", "", 1, 1, 1, "*.ma;*.mb"))
+		self.addSubmissionItem(RTemplateAPI.RTemplateItemInteger("START", "Start frame", "First", 1, 0, 1, 0))
+		self.addSubmissionItem(RTemplateAPI.RTemplateItemInteger("END", "End frame", "Last", 10, 0, 0, 0))
+		self.addSubmissionItem(RTemplateAPI.RTemplateItemDouble("QUALITY", "Quality", "Quality", "0.5", 1, 0, 0))
+		self.addSubmissionItem(RTemplateAPI.RTemplateItemCombo("RES", "Resolution", "Size", "hd", 0, 0, 0, [("Small", "sd"), ("Large", "hd")]))
+		self.addSubmissionItem(RTemplateAPI.RTemplateItemString("NOTE", "Note", "A note", "", 0, 1, 0))
+		self.addMapping("START", "start_frame")
+		self.addMapping("END", "end_frame")
+		self.addMapping("SCENE", "job_file")
+	def onFieldChanged(self, name, value, fields):
+		if value == "boom":
+			raise RuntimeError("handler failed")
+		if name == "START":
+			fields.setField("END", str(int(value) + 5))
+			fields.setField("QUALITY", "2.5", RTemplateAPI.kActivationOn)
+			fields.setField("NOSUCH", "1")
+	def onBuildCommandLine(self, platform, job, chunk, prefs, instance):
+		return ""
+manager.installPyTemplate(T())
+)";
+
+QString attribute(const job &j, const QString &name, bool *state = nullptr)
+{
+    QString value;
+    if (!j.attributeString(name, value, state))
+        return QStringLiteral("<absent>");
+    return value;
+}
+
+} // namespace
+
+class SubmissionTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void formOfTheTemplate();
+    void firstTemplateAndDefaultsShown();
+    void submitSendsTheBuiltJob();
+    void checksStopTheSend_data();
+    void checksStopTheSend();
+    void editSendsTheQueuedJob();
+    void fieldEventsChangeOtherFields();
+    void handlerErrorIsShownAndPanelStaysUsable();
+
+private:
+    QtVariantProperty *field(const QString &label) const { return m_view->fieldByLabel(label); }
+    job *sentJob(int index) const;
+
+    RManager *m_manager = nullptr;
+    templatesModel *m_model = nullptr;
+    RecordingSession *m_session = nullptr;
+    RecordingPrompts *m_prompts = nullptr;
+    SubmissionView *m_view = nullptr;
+};
+
+void SubmissionTest::initTestCase()
+{
+    if (!RManager::initializePythonPath(true, QStringLiteral("console")))
+        QFAIL(qPrintable(RManager::initializationError()));
+    m_manager = RManager::allocateClass();
+    for (const auto &entry : {qMakePair(7, QStringLiteral("Render")), qMakePair(9, QStringLiteral("Another"))}) {
+        QString error;
+        RTemplate *templ = m_manager->parsePython(QString::fromLatin1(kTemplate).arg(entry.first).arg(entry.second),
+                                                  entry.second + QStringLiteral(".py"), true, error, true);
+        QVERIFY2(templ, qPrintable(error));
+        templ->Release();
+    }
+    m_model = new templatesModel(m_manager, this);
+}
+
+void SubmissionTest::cleanupTestCase()
+{
+    delete m_model;
+    RManager::destroyClass(m_manager);
+}
+
+void SubmissionTest::init()
+{
+    m_session = new RecordingSession;
+    m_prompts = new RecordingPrompts;
+    SubmissionDefaults defaults;
+    defaults.defaultEngine = 7;
+    m_view = new SubmissionView(-1, -1, m_manager, m_model, *m_session, *m_prompts, defaults);
+}
+
+void SubmissionTest::cleanup()
+{
+    delete m_view;
+    delete m_prompts;
+    delete m_session;
+}
+
+job *SubmissionTest::sentJob(int index) const
+{
+    auto *sent = new job(-1);
+    if (!unmarshallJob(m_session->sent.at(index).payload, sent)) {
+        sent->Release();
+        return nullptr;
+    }
+    return sent;
+}
+
+void SubmissionTest::formOfTheTemplate()
+{
+    QStringList topLevel;
+    for (QtProperty *group : m_view->properties())
+        topLevel.append(group->propertyName());
+    QCOMPARE(topLevel, (QStringList{"General", "Multiframe options", "Render", "Overrides", "Actions"}));
+    QCOMPARE(m_view->currentJob()->getTemplateID(), 7);
+    QCOMPARE(field(QStringLiteral("Engine"))->attributeValue(QStringLiteral("enumNames")).toStringList(),
+             (QStringList{"Another", "Render"}));
+
+    QtVariantProperty *scene = m_view->templateField(QStringLiteral("SCENE"));
+    QVERIFY(scene);
+    QCOMPARE(scene->propertyType(), ExtVariantManager::filePathTypeId());
+    QCOMPARE(m_view->propertyManager()->attributeValueByName(scene, QStringLiteral("filePicker_filter")).toString(),
+             QStringLiteral("Template filter (*.ma *.mb);; All Files (*.*)"));
+    QCOMPARE(m_view->propertyManager()->attributeValueByName(scene, QStringLiteral("filePicker_pathKey")).toString(),
+             QStringLiteral("cmdBuilderFileSelectorsDirectoryCache/7/SCENE"));
+    QCOMPARE(m_view->propertyManager()->activator(scene), QVariant(false));
+    // Job defaults reach the mapped fields; unmapped ones show their default.
+    QCOMPARE(m_view->templateField(QStringLiteral("START"))->value().toInt(), 1);
+    QCOMPARE(m_view->templateField(QStringLiteral("END"))->value().toInt(), 1);
+    QCOMPARE(m_view->templateField(QStringLiteral("RES"))->value().toInt(), 1);
+    QVERIFY(!m_view->propertyManager()->activator(m_view->templateField(QStringLiteral("START"))).isValid());
+    QVERIFY(m_view->fieldByLabel(QStringLiteral("Additional flags")));
+
+    // Another engine rebuilds the template group under its own name.
+    field(QStringLiteral("Engine"))->setValue(0);
+    QCOMPARE(m_view->currentJob()->getTemplateID(), 9);
+    QCOMPARE(m_view->properties().at(2)->propertyName(), QStringLiteral("Another"));
+}
+
+void SubmissionTest::firstTemplateAndDefaultsShown()
+{
+    SubmissionDefaults defaults;
+    defaults.defaultEngine = 9;  // the first name in the sorted list
+    defaults.priority = 40;
+    SubmissionView view(-1, -1, m_manager, m_model, *m_session, *m_prompts, defaults);
+    QCOMPARE(view.properties().size(), 5);
+    QCOMPARE(view.properties().at(2)->propertyName(), QStringLiteral("Another"));
+    QCOMPARE(view.fieldByLabel(QStringLiteral("Job priority"))->value().toInt(), 40);
+}
+
+void SubmissionTest::submitSendsTheBuiltJob()
+{
+    field(QStringLiteral("Job name"))->setValue(QStringLiteral("Shot 010 ünï"));
+    m_view->templateField(QStringLiteral("START"))->setValue(12);
+    QTest::qWait(0);
+    m_view->templateField(QStringLiteral("QUALITY"))->setValue(1234567.0);
+    m_view->templateField(QStringLiteral("RES"))->setValue(0);
+    m_view->templateField(QStringLiteral("NOTE"))->setValue(QStringLiteral("hello"));
+    QtVariantProperty *preJob = m_view->fieldByLabel(QStringLiteral("Pre-job action"));
+    m_view->propertyManager()->setActivator(preJob, true);
+    preJob->setValue(QStringLiteral("/bin/prep"));
+    QTest::qWait(0);
+    m_session->sent.clear();
+
+    m_view->submit();
+    QCOMPARE(m_prompts->checks, QStringList());
+    QCOMPARE(m_prompts->engine, QStringList());
+    QCOMPARE(m_session->sent.size(), 1);
+    QCOMPARE(m_session->sent.first().code, 836);
+    job *sent = sentJob(0);
+    QVERIFY(sent);
+    QCOMPARE(QString::fromUtf8(sent->getName()), QStringLiteral("Shot 010 ünï"));
+    QCOMPARE(sent->getTemplateID(), 7);
+    QCOMPARE(sent->getPacketType(), 1);
+    QCOMPARE(sent->getParentId(), -1);
+    QCOMPARE(attribute(*sent, "start_frame"), QStringLiteral("12"));
+    QCOMPARE(attribute(*sent, "end_frame"), QStringLiteral("17"));
+    bool state = false;
+    QCOMPARE(attribute(*sent, m_manager->resolveMappingToJob(7, "QUALITY"), &state), QStringLiteral("1.23457e+06"));
+    QVERIFY(state);  // ticked by the handler's event
+    QCOMPARE(attribute(*sent, m_manager->resolveMappingToJob(7, "RES")), QStringLiteral("sd"));
+    QCOMPARE(attribute(*sent, m_manager->resolveMappingToJob(7, "SCENE"), &state), QString());
+    QVERIFY(!state);
+    QCOMPARE(attribute(*sent, "ADD_FLAGS", &state), QString());
+    QVERIFY(state);
+    QCOMPARE(attribute(*sent, "pre_job_action"), QStringLiteral("/bin/prep"));
+    QCOMPARE(attribute(*sent, "pre_job_action_check_retcode"), QStringLiteral("<absent>"));
+    QCOMPARE(attribute(*sent, "post_job_action"), QStringLiteral("<absent>"));
+    QCOMPARE(attribute(*sent, "overridestatus"), QStringLiteral("0"));
+    sent->Release();
+
+    // The byte form equals the job the panel holds.
+    QByteArray expected;
+    m_view->currentJob()->setParentId(-1);
+    marshallJob(expected, m_view->currentJob());
+    QCOMPARE(m_session->sent.first().payload, expected);
+}
+
+void SubmissionTest::checksStopTheSend_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("tick");
+    QTest::addColumn<QString>("message");
+    const QString none;
+    QTest::newRow("empty name") << "Job name" << QVariant(QString()) << QVariant() << "Job's name cannot be empty!";
+    QTest::newRow("mail ticked, empty") << "Mail address" << QVariant(QString()) << QVariant(true)
+                                        << "Please insert an email address/distribution list name in the override mail field!";
+    QTest::newRow("mail unticked, empty") << "Mail address" << QVariant(QString()) << QVariant(false) << none;
+    QTest::newRow("timeout ticked -1") << "Chunks timeout" << QVariant(-1) << QVariant(true)
+                                       << "Chunks timeout must be 0 or greater!";
+    QTest::newRow("timeout ticked 0") << "Chunks timeout" << QVariant(0) << QVariant(true) << none;
+    QTest::newRow("timeout unticked -1") << "Chunks timeout" << QVariant(-1) << QVariant(false) << none;
+    QTest::newRow("mandatory empty") << "Note" << QVariant(QString()) << QVariant()
+                                     << "Submission incomplete, field \"Note\" is mandatory and is actually empty!";
+    QTest::newRow("mandatory file unticked") << "Scene file" << QVariant(QString()) << QVariant(false) << none;
+    QTest::newRow("mandatory file ticked, empty") << "Scene file" << QVariant(QString()) << QVariant(true)
+                                                  << "Submission incomplete, field \"Scene file\" is mandatory and is actually empty!";
+}
+
+void SubmissionTest::checksStopTheSend()
+{
+    QFETCH(QString, label);
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, tick);
+    QFETCH(QString, message);
+    if (label != QLatin1String("Note"))
+        m_view->templateField(QStringLiteral("NOTE"))->setValue(QStringLiteral("filled"));
+    QtVariantProperty *property = field(label);
+    QVERIFY(property);
+    property->setValue(value);
+    if (tick.isValid())
+        m_view->propertyManager()->setActivator(property, tick);
+    QTest::qWait(0);
+    m_view->submit();
+    m_view->edit();
+    if (message.isEmpty()) {
+        QCOMPARE(m_prompts->checks, QStringList());
+        QCOMPARE(m_session->sent.size(), 2);
+    } else {
+        QCOMPARE(m_prompts->checks, (QStringList{message, message}));
+        QVERIFY(m_session->sent.isEmpty());
+    }
+}
+
+void SubmissionTest::editSendsTheQueuedJob()
+{
+    job queued(4711);
+    queued.setName("Queued");
+    queued.setTemplateID(9);
+    queued.setPacketType(1);
+    queued.setAttributeString(QStringLiteral("NOTE"), QStringLiteral("from queue"), true, false);
+    queued.setAttributeString(QStringLiteral("pre_job_action"), QStringLiteral("/bin/x"), true, false);
+    queued.setAttributeString(QStringLiteral("overridestatus"), QStringLiteral("2"), true, false);
+    m_view->loadJob(&queued);
+    QCOMPARE(m_view->currentJob()->getTemplateID(), 9);
+    QCOMPARE(field(QStringLiteral("Job status"))->value().toInt(), 2);
+    QCOMPARE(m_view->templateField(QStringLiteral("NOTE"))->value().toString(), QStringLiteral("from queue"));
+    QCOMPARE(m_view->propertyManager()->activator(field(QStringLiteral("Pre-job action"))), QVariant(true));
+    QVERIFY(m_view->fieldEventsEnabled());
+
+    m_view->edit();
+    QCOMPARE(m_session->sent.size(), 1);
+    QCOMPARE(m_session->sent.first().code, 830);
+    job *sent = sentJob(0);
+    QVERIFY(sent);
+    QCOMPARE(sent->getJobId(), 4711);
+    QCOMPARE(attribute(*sent, "pre_job_action"), QStringLiteral("/bin/x"));
+    sent->Release();
+}
+
+void SubmissionTest::fieldEventsChangeOtherFields()
+{
+    QtVariantProperty *end = m_view->templateField(QStringLiteral("END"));
+    QtVariantProperty *quality = m_view->templateField(QStringLiteral("QUALITY"));
+    m_view->templateField(QStringLiteral("START"))->setValue(20);
+    // Applied after the handler has returned, not during it.
+    QCOMPARE(end->value().toInt(), 1);
+    QVERIFY(!m_view->fieldEventsEnabled());
+    QTest::qWait(0);
+    QCOMPARE(end->value().toInt(), 25);
+    QCOMPARE(quality->value().toDouble(), 2.5);
+    QCOMPARE(m_view->propertyManager()->activator(quality), QVariant(true));
+    QVERIFY(m_view->fieldEventsEnabled());
+
+    // A fixed field runs no handler.
+    field(QStringLiteral("Job name"))->setValue(QStringLiteral("x"));
+    QVERIFY(m_view->fieldEventsEnabled());
+
+    // An event queued before a rebuild finds its field by name or not at all.
+    m_view->templateField(QStringLiteral("START"))->setValue(30);
+    m_view->rebuild();
+    QTest::qWait(0);
+    QVERIFY(m_view->fieldEventsEnabled());
+    QCOMPARE(m_view->templateField(QStringLiteral("END"))->value().toInt(), 35);
+}
+
+void SubmissionTest::handlerErrorIsShownAndPanelStaysUsable()
+{
+    m_view->templateField(QStringLiteral("NOTE"))->setValue(QStringLiteral("boom"));
+    QCOMPARE(m_prompts->engine.size(), 1);
+    QVERIFY2(m_prompts->engine.first().startsWith(QStringLiteral("Template error: ")), qPrintable(m_prompts->engine.first()));
+    QVERIFY(m_prompts->engine.first().contains(QStringLiteral("handler failed")));
+    QCOMPARE(m_view->templateField(QStringLiteral("NOTE"))->value().toString(), QStringLiteral("boom"));
+    QVERIFY(m_view->fieldEventsEnabled());
+    m_view->templateField(QStringLiteral("START"))->setValue(3);
+    QTest::qWait(0);
+    QCOMPARE(m_view->templateField(QStringLiteral("END"))->value().toInt(), 8);
+}
+
+QTEST_MAIN(SubmissionTest)
+#include "tst_submission.moc"

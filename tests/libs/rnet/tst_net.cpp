@@ -1,0 +1,668 @@
+#include "ModalDialogDriver.h"
+#include "ScriptedPeer.h"
+#include "TestProfile.h"
+
+#include <rnet/DispatcherMessageCodes.h>
+#include <rnet/PeerFrameCodec.h>
+#include <rnet/QHFTCPSocket.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+struct Delivered
+{
+    int code = 0;
+    int value = 0;
+    QByteArray payload;
+    bool operator==(const Delivered &o) const
+    {
+        return code == o.code && value == o.value && payload == o.payload;
+    }
+};
+
+char *toString(const Delivered &d)
+{
+    const QByteArray shown = d.payload.size() > 40 ? d.payload.left(40) + "..." : d.payload;
+    return qstrdup(QByteArray("{" + QByteArray::number(d.code) + ", " + QByteArray::number(d.value)
+                              + ", " + shown.toHex() + " (" + QByteArray::number(d.payload.size())
+                              + " bytes)}")
+                       .constData());
+}
+
+// What the owner passes for the payload; a flag-0 frame must leave it as is.
+const QByteArray Untouched("untouched");
+
+QByteArray le32(qint32 v)
+{
+    QByteArray b(4, '\0');
+    qToLittleEndian<qint32>(v, b.data());
+    return b;
+}
+
+QByteArray frame(quint8 flag, int code, int value, const QByteArray &body)
+{
+    return PeerFrameCodec::encodeRaw(flag, code, body, value);
+}
+
+// A header whose length field says whatever the case needs.
+QByteArray header(quint8 flag, quint32 length, int value, int code)
+{
+    QByteArray b(13, '\0');
+    b[0] = char(flag);
+    qToLittleEndian<quint32>(length, b.data() + 1);
+    qToLittleEndian<qint32>(value, b.data() + 5);
+    qToLittleEndian<qint32>(code, b.data() + 9);
+    return b;
+}
+
+QByteArray zstream(const QByteArray &plain)
+{
+    // compressBody's layout: plain size, then the zlib stream.
+    return PeerFrameCodec::encode(0, plain, 0, PeerFrameCodec::Compression::Zlib).mid(17);
+}
+
+QByteArray withZero(QByteArray b)
+{
+    b.append('\0');
+    return b;
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray b(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        b[i] = char(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+// Drains the socket the way the console's handler does and keeps score.
+class Owner : public QObject
+{
+public:
+    explicit Owner(QHFTCPSocket *socket) : m_socket(socket)
+    {
+        connect(socket, &QHFTCPSocket::messageReady, this, [this] {
+            ++readyCount;
+            int code = -1;
+            int value = -1;
+            QByteArray payload = Untouched;
+            while (m_socket->getMessage(&code, &payload, &value)) {
+                received.append({code, value, payload});
+                payload = Untouched;
+            }
+        });
+        connect(socket, &QHFTCPSocket::protocolError, this, [this] { errors << "protocolError"; });
+        connect(socket, &QHFTCPSocket::zDecompressError, this,
+                [this] { errors << "zDecompressError"; });
+        connect(socket, &QHFTCPSocket::rcvBufferOverflow, this,
+                [this] { errors << "rcvBufferOverflow"; });
+        connect(socket, &QHFTCPSocket::sendBufferOverflow, this,
+                [this] { errors << "sendBufferOverflow"; });
+        connect(socket, &QHFTCPSocket::rcvActivity, this, [this] { ++reads; });
+    }
+
+    int readyCount = 0;
+    int reads = 0;
+    QList<Delivered> received;
+    QStringList errors;
+
+private:
+    QHFTCPSocket *m_socket;
+};
+
+bool connectTo(QHFTCPSocket &socket, ScriptedPeer &peer)
+{
+    const int before = peer.clientCount();
+    socket.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
+    return socket.waitForConnected(5000) && peer.waitForClients(before + 1);
+}
+
+// Sends bytes from the peer and waits until the socket has read them all.
+bool deliver(ScriptedPeer &peer, QHFTCPSocket &socket, Owner &owner, const QByteArray &bytes)
+{
+    const int readsBefore = owner.reads;
+    if (!peer.sendRaw(bytes))
+        return false;
+    if (!QTest::qWaitFor([&] { return owner.reads > readsBefore && socket.bytesAvailable() == 0; },
+                         5000))
+        return false;
+    // Large sends come in several segments; let the rest arrive.
+    QTest::qWait(bytes.size() > 60000 ? 200 : 20);
+    return true;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Delivered)
+Q_DECLARE_METATYPE(QList<Delivered>)
+
+class tst_Net : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void receiveFrames_data();
+    void receiveFrames();
+    void manySmallFramesInOrder();
+    void sendFramesReachPeer();
+    void sendOverflow();
+    void heartbeat_data();
+    void heartbeat();
+    void reconnectForgetsOldLink_data();
+    void reconnectForgetsOldLink();
+
+    void scriptedPeerAnswersEachClient();
+
+    void peerCodecRoundTrip_data();
+    void peerCodecRoundTrip();
+    void peerCodecRefusesMalformed_data();
+    void peerCodecRefusesMalformed();
+
+    void modalDialogDriver();
+};
+
+void tst_Net::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("RovaneTest"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_net"));
+}
+
+void tst_Net::receiveFrames_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<qint64>("rcvLimit");
+    QTest::addColumn<QList<Delivered>>("expected");
+    QTest::addColumn<int>("readyCount"); // -1: not checked
+    QTest::addColumn<QString>("error");
+
+    const qint64 mib = 1048576;
+    const QByteArray text("line one\nline two\n");
+    const QByteArray plainFrame = frame(1, MessageCode::JobChanged, 7, text);
+    const QByteArray bulky = QByteArray("job record\n").repeated(300);
+    const QByteArray big(2 * int(mib), 'x');
+
+    QTest::newRow("plain")
+        << QList<QByteArray>{plainFrame} << mib
+        << QList<Delivered>{{MessageCode::JobChanged, 7, withZero(text)}} << 1 << QString();
+    QTest::newRow("split over reads")
+        << QList<QByteArray>{plainFrame.left(6), plainFrame.mid(6, 9), plainFrame.mid(15)} << mib
+        << QList<Delivered>{{MessageCode::JobChanged, 7, withZero(text)}} << 1 << QString();
+    QTest::newRow("several in one read")
+        << QList<QByteArray>{frame(1, MessageCode::JobsBegin, 0, "3\n")
+                             + frame(1, MessageCode::JobsItem, 1, "a\n")
+                             + frame(1, MessageCode::JobsEnd, 2, "\n")}
+        << mib
+        << QList<Delivered>{{MessageCode::JobsBegin, 0, withZero("3\n")},
+                            {MessageCode::JobsItem, 1, withZero("a\n")},
+                            {MessageCode::JobsEnd, 2, withZero("\n")}}
+        << 1 << QString();
+    QTest::newRow("flag 0 with payload")
+        << QList<QByteArray>{frame(0, MessageCode::CloseWaitDialog, 3, "skipped bytes")
+                             + frame(1, MessageCode::PasswordChangeResult, 0, "ok")}
+        << mib
+        << QList<Delivered>{{MessageCode::CloseWaitDialog, 3, Untouched},
+                            {MessageCode::PasswordChangeResult, 0, withZero("ok")}}
+        << 1 << QString();
+    QTest::newRow("flag 1 empty")
+        << QList<QByteArray>{frame(1, MessageCode::ResyncQueue, 0, QByteArray())} << mib
+        << QList<Delivered>{{MessageCode::ResyncQueue, 0, QByteArray(1, '\0')}} << 1 << QString();
+    QTest::newRow("other flag is plain")
+        << QList<QByteArray>{frame(9, MessageCode::LogAdded, -4, text)} << mib
+        << QList<Delivered>{{MessageCode::LogAdded, -4, withZero(text)}} << 1 << QString();
+    QTest::newRow("compressed")
+        << QList<QByteArray>{PeerFrameCodec::encode(MessageCode::JobsItem, bulky, 5,
+                                                    PeerFrameCodec::Compression::Zlib)}
+        << mib << QList<Delivered>{{MessageCode::JobsItem, 5, withZero(bulky)}} << 1 << QString();
+    QTest::newRow("compressed empty")
+        << QList<QByteArray>{PeerFrameCodec::encode(MessageCode::JobsEnd, QByteArray(), 0,
+                                                    PeerFrameCodec::Compression::Zlib)}
+        << mib << QList<Delivered>{{MessageCode::JobsEnd, 0, QByteArray(1, '\0')}} << 1
+        << QString();
+    QTest::newRow("no limit takes a big frame")
+        << QList<QByteArray>{frame(1, MessageCode::SqlSnapshotExportData, 0, big)} << qint64(0)
+        << QList<Delivered>{{MessageCode::SqlSnapshotExportData, 0, withZero(big)}} << -1
+        << QString();
+
+    // Faults: what came before is delivered, nothing after it is.
+    QTest::newRow("damaged zlib stream after a good frame")
+        << QList<QByteArray>{plainFrame
+                             + frame(2, MessageCode::JobsItem, 0, le32(100) + "not a zlib stream")}
+        << mib << QList<Delivered>{{MessageCode::JobChanged, 7, withZero(text)}} << 1 << QStringLiteral("zDecompressError");
+    QTest::newRow("inflates beyond its declared size")
+        << QList<QByteArray>{frame(2, MessageCode::JobsItem, 0, le32(10) + zstream(bulky))} << mib
+        << QList<Delivered>{} << 1 << QStringLiteral("zDecompressError");
+    QTest::newRow("negative plain size")
+        << QList<QByteArray>{frame(2, MessageCode::JobsItem, 0, le32(-1) + zstream(text))} << mib
+        << QList<Delivered>{} << 1 << QStringLiteral("zDecompressError");
+    QTest::newRow("plain size above the receive limit")
+        << QList<QByteArray>{frame(2, MessageCode::JobsItem, 0, le32(0x7fffffff) + zstream(text))}
+        << mib << QList<Delivered>{} << 1 << QStringLiteral("zDecompressError");
+    QTest::newRow("plain size above the ceiling without limit")
+        << QList<QByteArray>{frame(2, MessageCode::JobsItem, 0, le32(300 << 20) + zstream(text))}
+        << qint64(0) << QList<Delivered>{} << 1 << QStringLiteral("zDecompressError");
+    QTest::newRow("length 0")
+        << QList<QByteArray>{header(1, 0, 0, MessageCode::JobChanged) + "rest of the stream"}
+        << mib << QList<Delivered>{} << 0 << QStringLiteral("protocolError");
+    QTest::newRow("length 3, seen before the header is whole")
+        << QList<QByteArray>{header(1, 3, 0, MessageCode::JobChanged).left(5)} << mib
+        << QList<Delivered>{} << 0 << QStringLiteral("protocolError");
+    QTest::newRow("compressed length 7")
+        << QList<QByteArray>{header(2, 7, 0, MessageCode::JobsItem) + "abc"} << mib
+        << QList<Delivered>{} << 0 << QStringLiteral("protocolError");
+    QTest::newRow("length 0 behind a good frame")
+        << QList<QByteArray>{plainFrame + header(1, 0, 0, MessageCode::JobChanged)} << mib
+        << QList<Delivered>{{MessageCode::JobChanged, 7, withZero(text)}} << 1
+        << QStringLiteral("protocolError");
+    QTest::newRow("receive overflow")
+        << QList<QByteArray>{frame(1, MessageCode::SqlSnapshotExportData, 0, big)} << mib
+        << QList<Delivered>{} << 0 << QStringLiteral("rcvBufferOverflow");
+}
+
+void tst_Net::receiveFrames()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(qint64, rcvLimit);
+    QFETCH(QList<Delivered>, expected);
+    QFETCH(int, readyCount);
+    QFETCH(QString, error);
+
+    ScriptedPeer peer;
+    QVERIFY(peer.listen());
+    QHFTCPSocket socket;
+    socket.setRcvBufferLimit(rcvLimit);
+    Owner owner(&socket);
+    QVERIFY(connectTo(socket, peer));
+
+    for (int i = 0; i < chunks.size(); ++i) {
+        QVERIFY(deliver(peer, socket, owner, chunks.at(i)));
+        // Nothing is ready before the read that completes the frame.
+        if (i + 1 < chunks.size() && expected.size() == 1)
+            QCOMPARE(owner.received.size(), 0);
+    }
+
+    QCOMPARE(owner.received, expected);
+    if (readyCount >= 0)
+        QCOMPARE(owner.readyCount, readyCount);
+    QCOMPARE(owner.errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(socket.isLinkBroken(), !error.isEmpty());
+
+    // A healthy link goes on; a broken one parses nothing more of this link.
+    const QByteArray probe = frame(1, MessageCode::LiveStatsSample, 1, "probe");
+    QVERIFY(deliver(peer, socket, owner, probe));
+    const bool probeTaken = !owner.received.isEmpty()
+                            && owner.received.last() == Delivered{MessageCode::LiveStatsSample, 1,
+                                                                  withZero("probe")};
+    QCOMPARE(probeTaken, error.isEmpty());
+    QVERIFY(!socket.hasMessage());
+    QCOMPARE(socket.pendingRcvBytes(), qint64(0));
+}
+
+void tst_Net::manySmallFramesInOrder()
+{
+    ScriptedPeer peer;
+    QVERIFY(peer.listen());
+    QHFTCPSocket socket;
+    Owner owner(&socket);
+    QVERIFY(connectTo(socket, peer));
+
+    // Frames of every small size, so that frames straddle every read boundary.
+    const int count = 60000;
+    QByteArray stream;
+    for (int i = 0; i < count; ++i)
+        stream += frame(1, MessageCode::JobsItem, i, QByteArray(i % 97, char('a' + i % 26)));
+    QVERIFY(peer.sendRaw(stream));
+    QVERIFY(QTest::qWaitFor([&] { return owner.received.size() >= count; }, 20000));
+
+    QCOMPARE(owner.received.size(), count);
+    for (int i = 0; i < count; ++i) {
+        const Delivered &d = owner.received.at(i);
+        if (d.value != i || d.payload.size() != i % 97 + 1)
+            QFAIL(qPrintable(QStringLiteral("frame %1 arrived as value %2, %3 bytes")
+                                 .arg(i)
+                                 .arg(d.value)
+                                 .arg(d.payload.size())));
+    }
+    QVERIFY(owner.errors.isEmpty());
+}
+
+void tst_Net::sendFramesReachPeer()
+{
+    ScriptedPeer peer;
+    QVERIFY(peer.listen());
+    QHFTCPSocket socket;
+    QVERIFY(connectTo(socket, peer));
+
+    const QByteArray large = randomBytes(600000);
+    QVERIFY(socket.send(MessageCode::Login, "host\nuser\nsecret\n1\n0\n"));
+    QVERIFY(socket.send(MessageCode::ServerStatusRequest, QByteArray(), -12));
+    QVERIFY(socket.send(MessageCode::SubmitJob, large, 3));
+    QVERIFY(peer.waitForMessages(3));
+
+    const QList<ScriptedPeer::Message> got = peer.messages();
+    QCOMPARE(got.size(), 3);
+    for (const ScriptedPeer::Message &m : got)
+        QCOMPARE(int(m.flag), 0); // the console writes flag 0, payload or not
+    QCOMPARE(got.at(0).code, MessageCode::Login);
+    QCOMPARE(got.at(0).payload, QByteArray("host\nuser\nsecret\n1\n0\n"));
+    QCOMPARE(got.at(1).code, MessageCode::ServerStatusRequest);
+    QCOMPARE(got.at(1).value, -12);
+    QVERIFY(got.at(1).payload.isEmpty());
+    QCOMPARE(got.at(2).payload, large);
+    QCOMPARE(got.at(2).value, 3);
+    QVERIFY(peer.errors().isEmpty());
+    QCOMPARE(socket.pendingSendBytes(), qint64(0));
+}
+
+void tst_Net::sendOverflow()
+{
+    ScriptedPeer peer;
+    QVERIFY(peer.listen());
+    QHFTCPSocket socket;
+    Owner owner(&socket);
+    QVERIFY(connectTo(socket, peer));
+
+    // One frame larger than the limit is refused whole.
+    const QByteArray tooBig(1048576, 'y');
+    QVERIFY(!socket.send(MessageCode::SqlSnapshotImportData, tooBig));
+    QCOMPARE(owner.errors, QStringList{"sendBufferOverflow"});
+    QVERIFY(socket.send(MessageCode::Heartbeat, QByteArray()));
+
+    // Without a limit it goes.
+    socket.setSendBufferLimit(0);
+    QVERIFY(socket.send(MessageCode::SqlSnapshotImportData, tooBig));
+    QVERIFY(peer.waitForCode(MessageCode::SqlSnapshotImportData));
+    QCOMPARE(peer.messages(MessageCode::SqlSnapshotImportData).first().payload, tooBig);
+    QCOMPARE(peer.messages().first().code, MessageCode::Heartbeat);
+
+    // Unconnected, frames queue until the limit refuses one.
+    QHFTCPSocket idle;
+    Owner idleOwner(&idle);
+    const QByteArray chunk(100000, 'z');
+    int queued = 0;
+    while (idle.send(MessageCode::JobNotes, chunk))
+        ++queued;
+    QCOMPARE(queued, 10);
+    QCOMPARE(idleOwner.errors, QStringList{"sendBufferOverflow"});
+    QCOMPARE(idle.pendingSendBytes(), qint64(0));
+}
+
+void tst_Net::heartbeat_data()
+{
+    QTest::addColumn<QVariant>("resolution");
+    QTest::addColumn<bool>("beats");
+    QTest::newRow("resolution 0 beats every tick") << QVariant(0) << true;
+    QTest::newRow("default resolution stays quiet") << QVariant() << false;
+}
+
+void tst_Net::heartbeat()
+{
+    QFETCH(QVariant, resolution);
+    QFETCH(bool, beats);
+
+    QSettings settings;
+    if (resolution.isValid())
+        settings.setValue(QStringLiteral("network/heartbeat_resolution"), resolution);
+    else
+        settings.remove(QStringLiteral("network/heartbeat_resolution"));
+    settings.sync();
+
+    ScriptedPeer peer;
+    QVERIFY(peer.listen());
+    QHFTCPSocket socket;
+    QCOMPARE(socket.heartBeatResolution(), resolution.isValid() ? resolution.toInt() : 600);
+    QCOMPARE(socket.heartBeatPeriod(), 5000);
+    socket.setHeartBeatPeriod(40);
+    QVERIFY(connectTo(socket, peer));
+
+    socket.startHeartBeat();
+    socket.startHeartBeat(); // a second start keeps the one timer
+    const auto timers = socket.findChildren<QTimer *>();
+    QCOMPARE(std::count_if(timers.cbegin(), timers.cend(),
+                           [](const QTimer *t) { return t->interval() == 40 && t->isActive(); }),
+             qsizetype(1));
+    QCOMPARE(peer.waitForCode(MessageCode::Heartbeat, 3, beats ? 5000 : 400), beats);
+
+    socket.stopHeartBeat();
+    QVERIFY(!socket.isHeartBeatRunning());
+    QTest::qWait(150);
+    const int after = peer.countOf(MessageCode::Heartbeat);
+    QTest::qWait(200);
+    QCOMPARE(peer.countOf(MessageCode::Heartbeat), after);
+    for (const ScriptedPeer::Message &m : peer.messages(MessageCode::Heartbeat)) {
+        QVERIFY(m.payload.isEmpty());
+        QCOMPARE(m.value, 0);
+    }
+    settings.remove(QStringLiteral("network/heartbeat_resolution"));
+}
+
+void tst_Net::reconnectForgetsOldLink_data()
+{
+    QTest::addColumn<QByteArray>("lastFromOldLink");
+    QTest::addColumn<bool>("breaksLink");
+    const QByteArray whole = frame(1, MessageCode::JobAdded, 0, "an old job record\n");
+    QTest::newRow("half a frame") << whole.left(20) << false;
+    QTest::newRow("malformed frame") << header(1, 1, 0, MessageCode::JobAdded) << true;
+}
+
+void tst_Net::reconnectForgetsOldLink()
+{
+    QFETCH(QByteArray, lastFromOldLink);
+    QFETCH(bool, breaksLink);
+
+    ScriptedPeer oldPeer;
+    ScriptedPeer newPeer;
+    QVERIFY(oldPeer.listen());
+    QVERIFY(newPeer.listen());
+    QHFTCPSocket socket;
+    Owner owner(&socket);
+
+    QVERIFY(connectTo(socket, oldPeer));
+    QVERIFY(deliver(oldPeer, socket, owner, lastFromOldLink));
+    QCOMPARE(socket.isLinkBroken(), breaksLink);
+    socket.abort();
+
+    // A request queued while no link is up belongs to the old link.
+    QVERIFY(socket.send(MessageCode::JobPause, "1,2\n"));
+    QVERIFY(socket.pendingSendBytes() > 0);
+
+    QVERIFY(connectTo(socket, newPeer));
+    QVERIFY(!socket.isLinkBroken());
+    QCOMPARE(socket.pendingRcvBytes(), qint64(0));
+    QVERIFY(socket.send(MessageCode::Login, "fresh\n"));
+    QVERIFY(newPeer.waitForMessages(1));
+    QTest::qWait(50);
+    QCOMPARE(newPeer.messageCount(), 1);
+    QCOMPARE(newPeer.messages().first().payload, QByteArray("fresh\n"));
+
+    QVERIFY(deliver(newPeer, socket, owner, frame(1, MessageCode::LoginReply, 0, "1\n")));
+    const QList<Delivered> expected{{MessageCode::LoginReply, 0, withZero("1\n")}};
+    QCOMPARE(owner.received, expected);
+}
+
+void tst_Net::scriptedPeerAnswersEachClient()
+{
+    ScriptedPeer peer;
+    QVERIFY(peer.listen());
+    peer.setScript(MessageCode::Login, {{MessageCode::LoginReply, "1\n0\n"}});
+    peer.setResponder([](const ScriptedPeer::Message &m) {
+        QList<ScriptedPeer::Reply> replies;
+        if (m.code == MessageCode::ServerStatusRequest)
+            replies.append({MessageCode::ServerStatus, QByteArray::number(m.client), 0, true});
+        return replies;
+    });
+
+    QHFTCPSocket first;
+    QHFTCPSocket second;
+    Owner firstOwner(&first);
+    Owner secondOwner(&second);
+    QVERIFY(connectTo(first, peer));
+    QVERIFY(connectTo(second, peer));
+    QVERIFY(first.send(MessageCode::Login, "a\n"));
+    QVERIFY(second.send(MessageCode::Login, "b\n"));
+    QVERIFY(second.send(MessageCode::ServerStatusRequest, QByteArray()));
+    QVERIFY(peer.waitForMessages(3));
+    QVERIFY(QTest::qWaitFor([&] { return secondOwner.received.size() == 2; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return firstOwner.received.size() == 1; }, 5000));
+
+    QCOMPARE(peer.clientCount(), 2);
+    QCOMPARE(peer.messages(MessageCode::Login).at(1).client, 1);
+    QCOMPARE(firstOwner.received.first().code, MessageCode::LoginReply);
+    const QList<Delivered> expected{{MessageCode::LoginReply, 0, withZero("1\n0\n")},
+                                    {MessageCode::ServerStatus, 0, withZero("1")}};
+    QCOMPARE(secondOwner.received, expected);
+
+    second.disconnectFromHost();
+    QVERIFY(peer.waitForDisconnects(1));
+    QCOMPARE(peer.openClientCount(), 1);
+}
+
+void tst_Net::peerCodecRoundTrip_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<bool>("compressed");
+    QTest::addColumn<int>("feedStep");
+
+    const QByteArray text("pool one\npool two\n");
+    const QByteArray binary = randomBytes(5000) + QByteArray(3, '\0');
+    const QByteArray large = QByteArray("chunk line 0123456789\n").repeated(150000);
+    for (bool compressed : {false, true}) {
+        const char *how = compressed ? "zlib" : "plain";
+        QTest::newRow(qPrintable(QStringLiteral("%1 empty").arg(how)))
+            << QByteArray() << compressed << 1;
+        QTest::newRow(qPrintable(QStringLiteral("%1 text byte by byte").arg(how)))
+            << text << compressed << 1;
+        QTest::newRow(qPrintable(QStringLiteral("%1 binary").arg(how)))
+            << binary << compressed << 777;
+        QTest::newRow(qPrintable(QStringLiteral("%1 3 MiB").arg(how)))
+            << large << compressed << 65536;
+    }
+}
+
+void tst_Net::peerCodecRoundTrip()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(bool, compressed);
+    QFETCH(int, feedStep);
+
+    const auto how = compressed ? PeerFrameCodec::Compression::Zlib
+                                : PeerFrameCodec::Compression::Plain;
+    const QByteArray first = PeerFrameCodec::encode(MessageCode::PoolsItem, payload, -9, how);
+    const QByteArray second = PeerFrameCodec::encode(MessageCode::PoolsEnd, "end\n", 4, how);
+    QCOMPARE(int(quint8(first.at(0))), compressed ? 2 : 1);
+    if (compressed && payload.size() > 100000)
+        QVERIFY(first.size() < payload.size() / 4);
+
+    PeerFrameCodec codec;
+    const QByteArray stream = first + second;
+    QList<PeerFrameCodec::Frame> frames;
+    PeerFrameCodec::Frame f;
+    for (int at = 0; at < stream.size(); at += feedStep) {
+        codec.feed(stream.mid(at, feedStep));
+        PeerFrameCodec::Status status;
+        while ((status = codec.next(&f)) == PeerFrameCodec::Status::Frame)
+            frames.append(f);
+        QCOMPARE(status, PeerFrameCodec::Status::NeedMore);
+    }
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(frames.at(0).code, MessageCode::PoolsItem);
+    QCOMPARE(frames.at(0).value, -9);
+    QCOMPARE(frames.at(0).payload, payload);
+    QCOMPARE(frames.at(1).payload, QByteArray("end\n"));
+    QCOMPARE(codec.bufferedBytes(), qint64(0));
+}
+
+void tst_Net::peerCodecRefusesMalformed_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qint64>("maxFrame");
+
+    const qint64 dflt = PeerFrameCodec::DefaultMaxFrameSize;
+    QTest::newRow("length 0") << header(1, 0, 0, 1) << dflt;
+    QTest::newRow("length 3, header cut short") << header(0, 3, 0, 1).left(5) << dflt;
+    QTest::newRow("compressed length 7") << header(2, 7, 0, 1) + "abc" << dflt;
+    QTest::newRow("frame above the maximum") << header(1, 0xFFFFFFF0u, 0, 1) << dflt;
+    QTest::newRow("frame above a set maximum")
+        << frame(1, 1, 0, QByteArray(2000, 'a')) << qint64(1024);
+    QTest::newRow("negative plain size") << frame(2, 1, 0, le32(-5) + zstream("abc")) << dflt;
+    QTest::newRow("plain size above the maximum")
+        << frame(2, 1, 0, le32(5000) + zstream("abc")) << qint64(1024);
+    QTest::newRow("damaged zlib stream") << frame(2, 1, 0, le32(10) + "garbage!!") << dflt;
+    QTest::newRow("more than declared")
+        << frame(2, 1, 0, le32(2) + zstream("longer than two")) << dflt;
+}
+
+void tst_Net::peerCodecRefusesMalformed()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qint64, maxFrame);
+
+    PeerFrameCodec codec;
+    codec.setMaxFrameSize(maxFrame);
+    codec.feed(bytes);
+    PeerFrameCodec::Frame f;
+    QCOMPARE(codec.next(&f), PeerFrameCodec::Status::Error);
+    QVERIFY(codec.hasError());
+    QVERIFY(!codec.errorString().isEmpty());
+    // The stream is not trusted any more, even when good bytes follow.
+    codec.feed(PeerFrameCodec::encode(1, "ok"));
+    QCOMPARE(codec.next(&f), PeerFrameCodec::Status::Error);
+
+    codec.reset();
+    codec.feed(PeerFrameCodec::encode(1, "ok"));
+    QCOMPARE(codec.next(&f), PeerFrameCodec::Status::Frame);
+    QCOMPARE(f.payload, QByteArray("ok"));
+}
+
+void tst_Net::modalDialogDriver()
+{
+    ModalDialogDriver driver;
+    driver.pressButton(QStringLiteral("no"))
+        .typeText(QStringLiteral("render farm"));
+
+    const auto answer = QMessageBox::question(nullptr, QStringLiteral("Rovane 8.6.11"),
+                                              QStringLiteral("Do you want to continue ?"));
+    QCOMPARE(answer, QMessageBox::No);
+
+    bool ok = false;
+    const QString typed = QInputDialog::getText(nullptr, QStringLiteral("Name"),
+                                                QStringLiteral("Folder name:"),
+                                                QLineEdit::Normal, QStringLiteral("old"), &ok);
+    QVERIFY(ok);
+    QCOMPARE(typed, QStringLiteral("render farm"));
+
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("snapshot.sql"));
+    driver.typeText(target);
+    QCOMPARE(QFileDialog::getSaveFileName(nullptr, QStringLiteral("Save Queue Snapshot"),
+                                          QString(), QStringLiteral("SQL Files (*.sql)")),
+             target);
+
+    driver.closeDialog();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Closing"), QStringLiteral("Close me"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.exec(), int(QMessageBox::Cancel)); // closing is the escape button
+    QVERIFY(driver.waitUntilDone());
+    QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
+    QCOMPARE(driver.seenDialogs().size(), 4);
+    QVERIFY(driver.seenDialogs().first().contains(QStringLiteral("Do you want to continue ?")));
+
+    // A dialog nobody expected is closed and reported, so no test hangs.
+    QMessageBox::information(nullptr, QStringLiteral("Surprise"), QStringLiteral("Unexpected"));
+    QCOMPARE(driver.errors().size(), 1);
+    QVERIFY(driver.errors().first().contains(QStringLiteral("Unexpected")));
+}
+
+ROVANE_TEST_MAIN(tst_Net)
+
+#include "tst_net.moc"
