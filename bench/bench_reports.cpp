@@ -17,25 +17,25 @@
 
 #include "BenchReport.h"
 
+#include <core/ConsolePreferences.h>
+#include <core/DispatcherSession.h>
 #include <jobs/historyChunk.h>
-#include <rnet/DispatcherMessageCodes.h>
+#include <rclientlib/RFarmConstants.h>
+#include <rclientlib/RHistoryChunk.h>
+#include <rclientlib/RLog.h>
+#include <rclientlib/RServerStatus.h>
+#include <rclientlib/RStatisticsSample.h>
 #include <reports/ChunksHistoryView.h>
 #include <reports/HistoryBrowser.h>
 #include <reports/LiveStatistics.h>
 #include <reports/LogView.h>
 #include <reports/LogViewHolder.h>
 #include <reports/LogViewLinks.h>
-#include <core/ConsolePreferences.h>
-#include <core/DispatcherSession.h>
-#include <rclientlib/RFarmConstants.h>
 #include <reports/ReportsContext.h>
 #include <reports/StatisticsGraphs.h>
 #include <reports/StatisticsView.h>
 #include <reports/logsBaseModel.h>
-#include <rclientlib/RHistoryChunk.h>
-#include <rclientlib/RLog.h>
-#include <rclientlib/RServerStatus.h>
-#include <rclientlib/RStatisticsSample.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <qwt_plot_canvas.h>
 
@@ -126,8 +126,9 @@ QList<QByteArray> logRecord(int id)
     entry.setSourceHost("node" + QByteArray::number(id % 300));
     entry.setUser(id % 7 ? "@directory@artist" : "admin");
     entry.setJobID(id % 5000);
-    entry.setDescription("Chunk " + QByteArray::number(id % 40) + " of job " + QByteArray::number(id % 5000)
-                         + " completed on node" + QByteArray::number(id % 300));
+    entry.setDescription("Chunk " + QByteArray::number(id % 40) + " of job " +
+                         QByteArray::number(id % 5000) + " completed on node" +
+                         QByteArray::number(id % 300));
     return entry.Marshall().split('\n');
 }
 
@@ -168,7 +169,8 @@ void logsCase(BenchReport &report)
         for (int id = 1; id <= entries; ++id)
             alone.addLogRecord(logRecord(id));
         baseline = liveArrivals(alone, entries + 1, seconds, &added);
-        report.figure(QStringLiteral("logs: longest turn without a view"), baseline * 1000, QStringLiteral("ms"));
+        report.figure(QStringLiteral("logs: longest turn without a view"), baseline * 1000,
+                      QStringLiteral("ms"));
     }
     if (!report.runsSubject())
         return;
@@ -237,15 +239,16 @@ void statisticsCase(BenchReport &report)
     for (int i = 0; i < 3; ++i)
         live.receiveSample(liveSample(i), 1700000000);
     requests.preferences.resetColors();
-    StatisticsView view(live.series(), live.series(), live.series(), live.samples(), requests.context());
+    StatisticsView view(live.series(), live.series(), live.series(), live.samples(),
+                        requests.context());
     QObject::connect(live.currentSample(), &RConsoleStatisticsSample::statsUpdated, &view,
                      &StatisticsView::updateStats);
     view.resize(900, 600);
     view.show();
     PaintCounter counter;
-    for (QwtPlot *graph : {static_cast<QwtPlot *>(view.connectionsGraph()),
-                           static_cast<QwtPlot *>(view.bandwidthGraph()),
-                           static_cast<QwtPlot *>(view.bytesGraph())})
+    for (QwtPlot *graph :
+         {static_cast<QwtPlot *>(view.connectionsGraph()),
+          static_cast<QwtPlot *>(view.bandwidthGraph()), static_cast<QwtPlot *>(view.bytesGraph())})
         graph->canvas()->installEventFilter(&counter);
     QCoreApplication::processEvents();
 
@@ -262,14 +265,14 @@ void statisticsCase(BenchReport &report)
     const int earlyPaints = counter.paints;
     feed(window, samples - 200);
     const double late = feed(samples - 200, samples);
-    report.figure(QStringLiteral("statistics: one sample among the first %1").arg(window), early * 1000,
-                  QStringLiteral("ms"));
+    report.figure(QStringLiteral("statistics: one sample among the first %1").arg(window),
+                  early * 1000, QStringLiteral("ms"));
     report.figure(QStringLiteral("statistics: one sample after %1").arg(samples - 200), late * 1000,
                   QStringLiteral("ms"));
     report.atMost(QStringLiteral("statistics: late sample against early one"), late / early, 1.5,
                   QStringLiteral("x"));
-    report.atMost(QStringLiteral("statistics: samples held after %1").arg(samples), live.samples()->size(),
-                  window, QString(), 0);
+    report.atMost(QStringLiteral("statistics: samples held after %1").arg(samples),
+                  live.samples()->size(), window, QString(), 0);
     // The connections page is the one shown: one repaint of its graph per
     // sample at most.
     report.atMost(QStringLiteral("statistics: repaints of the shown graph per sample"),
@@ -278,8 +281,8 @@ void statisticsCase(BenchReport &report)
     QEventLoop idle;
     QTimer::singleShot(500, &idle, &QEventLoop::quit);
     idle.exec();
-    report.atMost(QStringLiteral("statistics: repaints in 500 ms without a sample"), counter.paints, 0,
-                  QString(), 0);
+    report.atMost(QStringLiteral("statistics: repaints in 500 ms without a sample"), counter.paints,
+                  0, QString(), 0);
 }
 
 QByteArray chunkPage(int id)
@@ -321,7 +324,8 @@ void historyCase(BenchReport &report)
             read << chunk;
         }
         baseline = (benchNow() - start) / pages;
-        report.figure(QStringLiteral("history: reading one page alone"), baseline * 1e6, QStringLiteral("us"));
+        report.figure(QStringLiteral("history: reading one page alone"), baseline * 1e6,
+                      QStringLiteral("us"));
     }
     auto releaseRead = [&read] {
         for (historyChunk *chunk : read)
@@ -353,12 +357,15 @@ void historyCase(BenchReport &report)
         else if (i >= pages - tenth)
             late += spent;
         outstanding += requests.sent - sentBefore;
-        --outstanding;   // the page just handled answered one
+        --outstanding; // the page just handled answered one
         mostOutstanding = qMax(mostOutstanding, outstanding + 1);
     }
-    report.figure(QStringLiteral("history: one page, first tenth"), early / tenth * 1e6, QStringLiteral("us"));
-    report.figure(QStringLiteral("history: one page, last tenth"), late / tenth * 1e6, QStringLiteral("us"));
-    report.atMost(QStringLiteral("history: late page against early one"), late / early, 1.5, QStringLiteral("x"));
+    report.figure(QStringLiteral("history: one page, first tenth"), early / tenth * 1e6,
+                  QStringLiteral("us"));
+    report.figure(QStringLiteral("history: one page, last tenth"), late / tenth * 1e6,
+                  QStringLiteral("us"));
+    report.atMost(QStringLiteral("history: late page against early one"), late / early, 1.5,
+                  QStringLiteral("x"));
     if (baseline > 0)
         report.figure(QStringLiteral("history: page in the browser against reading it alone"),
                       (early + late) / (2 * tenth) / baseline, QStringLiteral("x"));

@@ -154,12 +154,13 @@ ChunksHistoryView::ChunksHistoryView(QList<historyChunk *> *chunks, QWidget *par
     m_errorIcon = loadReportIcon(QStringLiteral("Jobs/"), QStringLiteral("jobs/completede"));
     m_abortedIcon = loadReportIcon(QStringLiteral("Jobs/"), QStringLiteral("jobs/started"));
 
-    m_tree->setHeaderLabels({tr("Id"), tr("Chunk id"), tr("Job id"), tr("Job name"),
-                             tr("Job project"), tr("Job department"), tr("Job file"),
-                             tr("Project path"), tr("Status"), tr("Host"), tr("Results"),
-                             tr("Packet size"), tr("Start frame"), tr("End frame"), tr("By frame"),
-                             tr("Starting number"), tr("Step by"), tr("Start time"),
-                             tr("End time"), tr("Time span"), tr("Assembler")});
+    m_tree->setHeaderLabels(
+        {tr("Id"),          tr("Chunk id"),       tr("Job id"),   tr("Job name"),
+         tr("Job project"), tr("Job department"), tr("Job file"), tr("Project path"),
+         tr("Status"),      tr("Host"),           tr("Results"),  tr("Packet size"),
+         tr("Start frame"), tr("End frame"),      tr("By frame"), tr("Starting number"),
+         tr("Step by"),     tr("Start time"),     tr("End time"), tr("Time span"),
+         tr("Assembler")});
     fillRows();
     fillResume(ChunksHistorySummary::of(m_chunks ? *m_chunks : QList<historyChunk *>()));
 
@@ -319,7 +320,8 @@ void ChunksHistoryView::fillResume(const ChunksHistorySummary &s)
                                    .arg((t % 86400) / 3600, 2, 10, QLatin1Char('0'))
                                    .arg((t % 3600) / 60, 2, 10, QLatin1Char('0'))
                                    .arg(t % 60, 2, 10, QLatin1Char('0')));
-    set("averageProcessingTime", tr("%1 Seconds").arg(QString::number(s.averagePerChunk(), 'f', 1)));
+    set("averageProcessingTime",
+        tr("%1 Seconds").arg(QString::number(s.averagePerChunk(), 'f', 1)));
     set("averageFrameProcessingTime",
         tr("%1 Seconds").arg(QString::number(s.averagePerFrame(), 'f', 1)));
     set("efficiency", QStringLiteral("%1%").arg(QString::number(s.efficiency(), 'f', 1)));
@@ -359,10 +361,13 @@ void ChunksHistoryView::actExportArchive()
         return;
     WaitCursor cursor;
     QString error;
-    const auto result = ReportFiles::writeTextFile(name, [this](QIODevice &device) {
-        XmlTargetWriter writer(m_chunks);
-        return writeHistoryChunksArchive(writer, &device);
-    }, &error);
+    const auto result = ReportFiles::writeTextFile(
+        name,
+        [this](QIODevice &device) {
+            XmlTargetWriter writer(m_chunks);
+            return writeHistoryChunksArchive(writer, &device);
+        },
+        &error);
     cursor.restore();
     if (result != ReportFiles::WriteResult::Written)
         reportWriteFailure(name, error);
@@ -376,47 +381,52 @@ void ChunksHistoryView::actExportXls()
         return;
     WaitCursor cursor;
     QString error;
-    const auto result = ReportFiles::writeTextFile(name, [this](QIODevice &device) {
-        QTextStream out(&device);
-        auto cell = [&out](const QString &value) {
-            out << "<TD>" << ReportFiles::htmlCell(value) << "</TD>";
-        };
-        out << "<HTML><BODY>" << "<TABLE><TR>";
-        out << "<TD>Id</TD><TD>Chunk id</TD><TD>Job id</TD><TD>Job name</TD><TD>Job project</TD>"
-               "<TD>Job department</TD><TD>Job file</TD><TD>Project path</TD><TD>Status</TD>"
-               "<TD>Host</TD><TD>Results</TD>";
-        out << "<TD>Packet size</TD><TD>Start frame</TD><TD>End frame</TD><TD>By frame</TD>"
-               "<TD>Starting number</TD><TD>Step by</TD>";
-        out << "<TD>Start time</TD><TD>End time</TD><TD>Time span</TD> <TD>Assembler</TD></TR>";
-        for (const historyChunk *chunk : qAsConst(*m_chunks)) {
-            out << "<TR>";
-            cell(QString::number(chunk->getId()));
-            cell(QString::number(chunk->getChunkId()));
-            cell(QString::number(chunk->getJobId()));
-            cell(text(chunk->getJobName()));
-            cell(text(chunk->getJobGroup()));
-            cell(text(chunk->getJobDepartment()));
-            cell(text(chunk->getJobFile()));
-            cell(text(chunk->getJobProject()));
-            cell(QLatin1String(ChunksHistorySummary::outcomeText(chunk->getStatus())));
-            cell(text(chunk->getRenderingHost()));
-            cell(text(chunk->getResult()));
-            cell(QString::number(chunk->getPacketSize()));
-            cell(frameText(chunk->getStartFrame()));
-            cell(frameText(chunk->getEndFrame()));
-            cell(frameText(chunk->getByFrame()));
-            cell(QString::number(chunk->getStartingNumber()));
-            cell(QString::number(chunk->getStepBy()));
-            cell(timeText(chunk->getStartTime()));
-            cell(timeText(chunk->getEndTime()));
-            cell(ChunksHistorySummary::spanText(ChunksHistorySummary::span(*chunk)));
-            cell(chunk->getIsAssembler() ? tr("Yes") : tr("No"));
-            out << "</TR>";
-        }
-        out << "</TABLE></BODY></HTML>";
-        out.flush();
-        return out.status() == QTextStream::Ok;
-    }, &error);
+    const auto result = ReportFiles::writeTextFile(
+        name,
+        [this](QIODevice &device) {
+            QTextStream out(&device);
+            auto cell = [&out](const QString &value) {
+                out << "<TD>" << ReportFiles::htmlCell(value) << "</TD>";
+            };
+            out << "<HTML><BODY>"
+                << "<TABLE><TR>";
+            out << "<TD>Id</TD><TD>Chunk id</TD><TD>Job id</TD><TD>Job name</TD><TD>Job "
+                   "project</TD>"
+                   "<TD>Job department</TD><TD>Job file</TD><TD>Project path</TD><TD>Status</TD>"
+                   "<TD>Host</TD><TD>Results</TD>";
+            out << "<TD>Packet size</TD><TD>Start frame</TD><TD>End frame</TD><TD>By frame</TD>"
+                   "<TD>Starting number</TD><TD>Step by</TD>";
+            out << "<TD>Start time</TD><TD>End time</TD><TD>Time span</TD> <TD>Assembler</TD></TR>";
+            for (const historyChunk *chunk : qAsConst(*m_chunks)) {
+                out << "<TR>";
+                cell(QString::number(chunk->getId()));
+                cell(QString::number(chunk->getChunkId()));
+                cell(QString::number(chunk->getJobId()));
+                cell(text(chunk->getJobName()));
+                cell(text(chunk->getJobGroup()));
+                cell(text(chunk->getJobDepartment()));
+                cell(text(chunk->getJobFile()));
+                cell(text(chunk->getJobProject()));
+                cell(QLatin1String(ChunksHistorySummary::outcomeText(chunk->getStatus())));
+                cell(text(chunk->getRenderingHost()));
+                cell(text(chunk->getResult()));
+                cell(QString::number(chunk->getPacketSize()));
+                cell(frameText(chunk->getStartFrame()));
+                cell(frameText(chunk->getEndFrame()));
+                cell(frameText(chunk->getByFrame()));
+                cell(QString::number(chunk->getStartingNumber()));
+                cell(QString::number(chunk->getStepBy()));
+                cell(timeText(chunk->getStartTime()));
+                cell(timeText(chunk->getEndTime()));
+                cell(ChunksHistorySummary::spanText(ChunksHistorySummary::span(*chunk)));
+                cell(chunk->getIsAssembler() ? tr("Yes") : tr("No"));
+                out << "</TR>";
+            }
+            out << "</TABLE></BODY></HTML>";
+            out.flush();
+            return out.status() == QTextStream::Ok;
+        },
+        &error);
     cursor.restore();
     if (result != ReportFiles::WriteResult::Written)
         reportWriteFailure(name, error);

@@ -11,8 +11,8 @@
 #include <core/DispatcherSession.h>
 #include <jobs/HistoryChunkArchive.h>
 #include <jobs/historyChunk.h>
-#include <rframework/XmlTargetReader.h>
 #include <rclientlib/RFarmConstants.h>
+#include <rframework/XmlTargetReader.h>
 #include <rnet/DispatcherMessageCodes.h>
 
 #include <QApplication>
@@ -37,7 +37,7 @@ namespace {
 // Seconds of the preset ranges; index 0 is the custom range of the edits.
 constexpr qint64 kRangeSeconds[] = {0, 43200, 86400, 259200, 604800, 2678400};
 
-const char *const kFilterKeys[] = {"", "project\n", "jobname\n", "jobfile\n",
+const char *const kFilterKeys[] = {"",        "project\n",  "jobname\n",      "jobfile\n",
                                    "jobid\n", "jobgroup\n", "jobdepartment\n"};
 
 QDateTime fromWire(const QString &field)
@@ -57,8 +57,8 @@ HistoryBrowser::HistoryBrowser(const ReportsContext &context, QWidget *parent)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_context(context)
 {
     buildForm();
-    const QStringList ranges = {tr("Date range"), tr("12 Hours"), tr("24 Hours"), tr("3 Days"),
-                                tr("1 Week"), tr("1 Month")};
+    const QStringList ranges = {tr("Date range"), tr("12 Hours"), tr("24 Hours"),
+                                tr("3 Days"),     tr("1 Week"),   tr("1 Month")};
     m_statsRange->addItems(ranges);
     m_chunksRange->addItems(ranges);
     m_filter->addItems({tr("Unfiltered"), tr("Job project path"), tr("Job name"), tr("Job file"),
@@ -240,8 +240,8 @@ void HistoryBrowser::enableActions(bool enable)
         m_query = Query::None;
     }
     setBusyCursor(!enable);
-    const bool mayClear = m_context.session
-                          && m_context.session->hasRight(RClientLib::Rights::ManageHistory);
+    const bool mayClear =
+        m_context.session && m_context.session->hasRight(RClientLib::Rights::ManageHistory);
     m_statsClear->setEnabled(mayClear);
     m_chunksClear->setEnabled(mayClear);
 }
@@ -388,8 +388,8 @@ bool HistoryBrowser::addStatsSample(const QStringList &fields)
         delete sample;
         return false;
     }
-    const qint64 origin = m_samples.isEmpty() ? sample->getSampleTime()
-                                              : m_samples.first()->getSampleTime();
+    const qint64 origin =
+        m_samples.isEmpty() ? sample->getSampleTime() : m_samples.first()->getSampleTime();
     sample->setStatsOffset(quint64(sample->getSampleTime() - origin));
     m_samples.append(sample);
     return true;
@@ -584,7 +584,8 @@ void HistoryBrowser::slotChunksBrowse()
     if (index > 0 && index < int(sizeof(kFilterKeys) / sizeof(kFilterKeys[0]))) {
         // A line break in the value would shift the request's fields.
         QString value = m_filterText->text();
-        value.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+        value.replace(QLatin1Char('\n'), QLatin1Char(' '))
+            .replace(QLatin1Char('\r'), QLatin1Char(' '));
         filter = QLatin1String(kFilterKeys[index]) + value;
     }
     releaseChunks();
@@ -676,8 +677,9 @@ void HistoryBrowser::importStatsArchive()
     if (read)
         showStatsGraph();
     else
-        QSkinnedMessageBox::warning(this, RovaneTexts::title(),
-                                    tr("Cannot read file %1:\n%2.").arg(name, reader.errorString()));
+        QSkinnedMessageBox::warning(
+            this, RovaneTexts::title(),
+            tr("Cannot read file %1:\n%2.").arg(name, reader.errorString()));
 }
 
 void HistoryBrowser::importChunksArchive()
@@ -702,6 +704,7 @@ void HistoryBrowser::importChunksArchive()
     if (read)
         showChunksReport();
     else
-        QSkinnedMessageBox::warning(this, RovaneTexts::title(),
-                                    tr("Cannot read file %1:\n%2.").arg(name, reader.errorString()));
+        QSkinnedMessageBox::warning(
+            this, RovaneTexts::title(),
+            tr("Cannot read file %1:\n%2.").arg(name, reader.errorString()));
 }

@@ -9,8 +9,7 @@
 
 LiveStatistics::LiveStatistics(int maximumSamples, QObject *parent)
     : QObject(parent), m_maximum(maximumSamples), m_series(new StatisticsSeries(&m_samples))
-{
-}
+{}
 
 LiveStatistics::~LiveStatistics()
 {

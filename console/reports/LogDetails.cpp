@@ -66,7 +66,8 @@ QString LogDetails::typeName(int type)
 void LogDetails::setLog(const dlog &entry)
 {
     const QDateTime when = QDateTime::fromSecsSinceEpoch(qint64(quint32(entry.getTime())));
-    m_time->setText(QStringLiteral("%1").arg(QLocale::system().toString(when, QLocale::ShortFormat)));
+    m_time->setText(
+        QStringLiteral("%1").arg(QLocale::system().toString(when, QLocale::ShortFormat)));
     m_source->setText(QStringLiteral("%1(%2)").arg(QString::fromUtf8(entry.getSourceHost()),
                                                    QString::fromUtf8(entry.getSourceIp())));
     m_user->setText(QString::fromUtf8(entry.getUser()));
@@ -74,8 +75,23 @@ void LogDetails::setLog(const dlog &entry)
     m_content->setPlainText(QString::fromUtf8(entry.getDescription()));
 }
 
-QString LogDetails::timeText() const { return m_time->text(); }
-QString LogDetails::sourceText() const { return m_source->text(); }
-QString LogDetails::userText() const { return m_user->text(); }
-QString LogDetails::typeText() const { return m_type->text(); }
-QString LogDetails::contentText() const { return m_content->toPlainText(); }
+QString LogDetails::timeText() const
+{
+    return m_time->text();
+}
+QString LogDetails::sourceText() const
+{
+    return m_source->text();
+}
+QString LogDetails::userText() const
+{
+    return m_user->text();
+}
+QString LogDetails::typeText() const
+{
+    return m_type->text();
+}
+QString LogDetails::contentText() const
+{
+    return m_content->toPlainText();
+}

@@ -26,12 +26,13 @@ constexpr int NoChunksPacketType = 8;
 LogView::LogView(const ReportsContext &context, QWidget *parent)
     : QTreeView(parent), m_model(context.logs), m_session(context.session), m_links(context.links)
 {
-    m_defaults = {new HeaderColumn(tr("Status icon"), QStringLiteral("_builtin_statusicon"), 0x1, 22),
-                  new HeaderColumn(tr("Event Time"), QStringLiteral("_builtin_time"), 0x1, 140),
-                  new HeaderColumn(tr("Source IP"), QStringLiteral("_builtin_ip"), 0x84, 90),
-                  new HeaderColumn(tr("Source Hostname"), QStringLiteral("_builtin_host"), 0x84, 120),
-                  new HeaderColumn(tr("User"), QStringLiteral("_builtin_user"), 0x84, 80),
-                  new HeaderColumn(tr("Event"), QStringLiteral("_builtin_content"), 0x1, 120)};
+    m_defaults = {
+        new HeaderColumn(tr("Status icon"), QStringLiteral("_builtin_statusicon"), 0x1, 22),
+        new HeaderColumn(tr("Event Time"), QStringLiteral("_builtin_time"), 0x1, 140),
+        new HeaderColumn(tr("Source IP"), QStringLiteral("_builtin_ip"), 0x84, 90),
+        new HeaderColumn(tr("Source Hostname"), QStringLiteral("_builtin_host"), 0x84, 120),
+        new HeaderColumn(tr("User"), QStringLiteral("_builtin_user"), 0x84, 80),
+        new HeaderColumn(tr("Event"), QStringLiteral("_builtin_content"), 0x1, 120)};
     copyHeaderColumns(m_defaults, m_columns);
     m_proxy = new logsProxyModel(this, &m_columns);
     m_proxy->setSourceModel(m_model);
@@ -206,7 +207,7 @@ void LogView::selectChunk(bool openLog)
     } else if (owner->getPacketType() != NoChunksPacketType) {
         if (m_session)
             m_session->sendRequest(MessageCode::ChunksRequest,
-                                    QStringLiteral("%1\n").arg(owner->getJobId()).toUtf8());
+                                   QStringLiteral("%1\n").arg(owner->getJobId()).toUtf8());
         owner->prepareChunksView();
     }
     if (owner->hasChunksView())

@@ -57,8 +57,8 @@ LogViewBar::LogViewBar(LogViewLinks *links, QWidget *holder) : QWidget(holder), 
     layout->addItem(pair(new QLabel(tr("Network flow:"), this), m_netFlowButton));
 
     m_sourceMenu = new QMenu(this);
-    for (const char *name : {QT_TR_NOOP("System"), QT_TR_NOOP("User"), QT_TR_NOOP("Success"),
-                             QT_TR_NOOP("Failure")}) {
+    for (const char *name :
+         {QT_TR_NOOP("System"), QT_TR_NOOP("User"), QT_TR_NOOP("Success"), QT_TR_NOOP("Failure")}) {
         QAction *action = m_sourceMenu->addAction(tr(name));
         action->setCheckable(true);
         action->setChecked(true);

@@ -32,8 +32,8 @@ constexpr int AllSources = 1 | 2 | 4 | 8;
 
 QString timeText(const dlog &entry)
 {
-    return QLocale::system().toString(QDateTime::fromSecsSinceEpoch(qint64(quint32(entry.getTime()))),
-                                      QLocale::ShortFormat);
+    return QLocale::system().toString(
+        QDateTime::fromSecsSinceEpoch(qint64(quint32(entry.getTime()))), QLocale::ShortFormat);
 }
 
 } // namespace
@@ -95,7 +95,8 @@ void LogViewHolder::updateSourceButton(int mask)
     const bool filtered = (mask & AllSources) != AllSources;
     m_bar->sourceButton()->setText(filtered ? QStringLiteral("Filtered")
                                             : QStringLiteral("Not filtered"));
-    m_bar->sourceButton()->setStyleSheet(filtered ? QLatin1String(LogViewBar::FilteredStyle) : QString());
+    m_bar->sourceButton()->setStyleSheet(filtered ? QLatin1String(LogViewBar::FilteredStyle)
+                                                  : QString());
 }
 
 void LogViewHolder::statusFilterChanged(QAction *action)
@@ -170,7 +171,8 @@ QString LogViewHolder::exportFileName(const QString &filter)
 void LogViewHolder::reportExportFailure(int result, const QString &name, const QString &error)
 {
     if (result == int(ReportFiles::WriteResult::NotOpened))
-        QSkinnedMessageBox::critical(this, RovaneTexts::title(), tr("Cannot open file for writing!"));
+        QSkinnedMessageBox::critical(this, RovaneTexts::title(),
+                                     tr("Cannot open file for writing!"));
     else
         QSkinnedMessageBox::critical(this, RovaneTexts::title(),
                                      tr("Cannot write file %1:\n%2.").arg(name, error));
@@ -184,17 +186,20 @@ void LogViewHolder::actionExportTxt()
     WaitCursor cursor;
     QString error;
     const logsBaseModel *model = m_view->baseModel();
-    const auto result = ReportFiles::writeTextFile(name, [model](QIODevice &device) {
-        // The whole log in arrival order, whatever the view filters.
-        QTextStream out(&device);
-        for (const dlog *entry : model->logs())
-            out << timeText(*entry) << ' ' << QString::fromUtf8(entry->getSourceHost()) << '('
-                << QString::fromUtf8(entry->getSourceIp()) << ')' << ' '
-                << QString::fromUtf8(entry->getUser()) << ' '
-                << QString::fromUtf8(entry->getDescription()) << '\n';
-        out.flush();
-        return out.status() == QTextStream::Ok;
-    }, &error);
+    const auto result = ReportFiles::writeTextFile(
+        name,
+        [model](QIODevice &device) {
+            // The whole log in arrival order, whatever the view filters.
+            QTextStream out(&device);
+            for (const dlog *entry : model->logs())
+                out << timeText(*entry) << ' ' << QString::fromUtf8(entry->getSourceHost()) << '('
+                    << QString::fromUtf8(entry->getSourceIp()) << ')' << ' '
+                    << QString::fromUtf8(entry->getUser()) << ' '
+                    << QString::fromUtf8(entry->getDescription()) << '\n';
+            out.flush();
+            return out.status() == QTextStream::Ok;
+        },
+        &error);
     cursor.restore();
     if (result != ReportFiles::WriteResult::Written)
         reportExportFailure(int(result), name, error);
@@ -208,26 +213,32 @@ void LogViewHolder::actionExportXml()
     WaitCursor cursor;
     QString error;
     const logsBaseModel *model = m_view->baseModel();
-    const auto result = ReportFiles::writeTextFile(name, [model](QIODevice &device) {
-        QXmlStreamWriter writer(&device);
-        writer.setAutoFormatting(true);
-        writer.writeStartDocument();
-        // One root around the entries keeps the file well-formed.
-        writer.writeStartElement(QStringLiteral("logs"));
-        for (const dlog *entry : model->logs()) {
-            writer.writeStartElement(QStringLiteral("log"));
-            writer.writeTextElement(QStringLiteral("time"), timeText(*entry));
-            writer.writeTextElement(QStringLiteral("host"), QString::fromUtf8(entry->getSourceHost()));
-            writer.writeTextElement(QStringLiteral("ip"), QString::fromUtf8(entry->getSourceIp()));
-            writer.writeTextElement(QStringLiteral("user"), QString::fromUtf8(entry->getUser()));
-            writer.writeTextElement(QStringLiteral("content"),
-                                    QString::fromUtf8(entry->getDescription()));
+    const auto result = ReportFiles::writeTextFile(
+        name,
+        [model](QIODevice &device) {
+            QXmlStreamWriter writer(&device);
+            writer.setAutoFormatting(true);
+            writer.writeStartDocument();
+            // One root around the entries keeps the file well-formed.
+            writer.writeStartElement(QStringLiteral("logs"));
+            for (const dlog *entry : model->logs()) {
+                writer.writeStartElement(QStringLiteral("log"));
+                writer.writeTextElement(QStringLiteral("time"), timeText(*entry));
+                writer.writeTextElement(QStringLiteral("host"),
+                                        QString::fromUtf8(entry->getSourceHost()));
+                writer.writeTextElement(QStringLiteral("ip"),
+                                        QString::fromUtf8(entry->getSourceIp()));
+                writer.writeTextElement(QStringLiteral("user"),
+                                        QString::fromUtf8(entry->getUser()));
+                writer.writeTextElement(QStringLiteral("content"),
+                                        QString::fromUtf8(entry->getDescription()));
+                writer.writeEndElement();
+            }
             writer.writeEndElement();
-        }
-        writer.writeEndElement();
-        writer.writeEndDocument();
-        return !writer.hasError();
-    }, &error);
+            writer.writeEndDocument();
+            return !writer.hasError();
+        },
+        &error);
     cursor.restore();
     if (result != ReportFiles::WriteResult::Written)
         reportExportFailure(int(result), name, error);
@@ -246,11 +257,12 @@ void LogViewHolder::saveState(QMap<QString, QString> *status) const
     status->insert(QStringLiteral("userFilter"), proxy->getUserFilter());
     status->insert(QStringLiteral("hostFilter"), proxy->getHostFilter());
     status->insert(QStringLiteral("ipFilter"), proxy->getIpFilter());
-    status->insert(QStringLiteral("headers"), HeaderManager::columnsToXml(m_view->configuredColumns()));
+    status->insert(QStringLiteral("headers"),
+                   HeaderManager::columnsToXml(m_view->configuredColumns()));
     status->insert(QStringLiteral("headersStatus"),
                    QString::fromLatin1(m_view->header()->saveState().toBase64()));
-    status->insert(QStringLiteral("filtersHidden"), m_bar->filtersHidden() ? QStringLiteral("1")
-                                                                           : QStringLiteral("0"));
+    status->insert(QStringLiteral("filtersHidden"),
+                   m_bar->filtersHidden() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void LogViewHolder::restoreState(QMap<QString, QString> *status)
@@ -296,6 +308,6 @@ void LogViewHolder::restoreState(QMap<QString, QString> *status)
         m_view->sortByColumn(1, Qt::DescendingOrder);
     else if (m_view->header()->restoreState(QByteArray::fromBase64(headerState.toLatin1())))
         m_view->fixStatusIconColumn();
-    m_bar->setFiltersHidden(status->value(QStringLiteral("filtersHidden"), QStringLiteral("0")).toInt()
-                            != 0);
+    m_bar->setFiltersHidden(
+        status->value(QStringLiteral("filtersHidden"), QStringLiteral("0")).toInt() != 0);
 }

@@ -38,14 +38,13 @@ void RConsoleStatisticsSample::notifyUpdated()
 
 quint64 RConsoleStatisticsSample::totalInBytes() const
 {
-    return getManagementsInBytes() + getNodesInBytes() + getNotificatorsInBytes()
-           + getWebInBytes();
+    return getManagementsInBytes() + getNodesInBytes() + getNotificatorsInBytes() + getWebInBytes();
 }
 
 quint64 RConsoleStatisticsSample::totalOutBytes() const
 {
-    return getManagementsOutBytes() + getNodesOutBytes() + getNotificatorsOutBytes()
-           + getWebOutBytes();
+    return getManagementsOutBytes() + getNodesOutBytes() + getNotificatorsOutBytes() +
+           getWebOutBytes();
 }
 
 int RConsoleStatisticsSample::registeredNodes() const

@@ -40,7 +40,8 @@ QString askSaveFileName(QWidget *parent, const QString &key, const QString &filt
 QString askOpenFileName(QWidget *parent, const QString &key, const QString &filter)
 {
     const QString name = QFileDialog::getOpenFileName(
-        parent, QCoreApplication::translate("ReportFiles", "Pick a file..."), lastFolder(key), filter);
+        parent, QCoreApplication::translate("ReportFiles", "Pick a file..."), lastFolder(key),
+        filter);
     if (!name.isEmpty())
         rememberFolder(key, name);
     return name;

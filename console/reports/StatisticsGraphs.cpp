@@ -38,9 +38,9 @@ void StatisticsGraph::addGraphItem(QwtPlotItem *item, int colorIndex)
 bool StatisticsGraph::isLegendChecked(QwtPlotItem *item) const
 {
     const auto *legendWidget = qobject_cast<const QwtLegend *>(legend());
-    const auto *label = legendWidget
-                            ? qobject_cast<QwtLegendLabel *>(legendWidget->legendWidget(itemToInfo(item)))
-                            : nullptr;
+    const auto *label =
+        legendWidget ? qobject_cast<QwtLegendLabel *>(legendWidget->legendWidget(itemToInfo(item)))
+                     : nullptr;
     return label && label->isChecked();
 }
 
@@ -50,7 +50,8 @@ void StatisticsGraph::showCurve(QwtPlotItem *item, bool on)
         return;
     item->setVisible(on);
     if (auto *legendWidget = qobject_cast<QwtLegend *>(legend()))
-        if (auto *label = qobject_cast<QwtLegendLabel *>(legendWidget->legendWidget(itemToInfo(item))))
+        if (auto *label =
+                qobject_cast<QwtLegendLabel *>(legendWidget->legendWidget(itemToInfo(item))))
             label->setChecked(on);
     replot();
 }
@@ -66,7 +67,8 @@ TimeStatisticsGraph::TimeStatisticsGraph(const QwtText &title, StatisticsSeries 
     QDateTime origin = QDateTime::fromSecsSinceEpoch(0);
     if (samples && !samples->isEmpty()) {
         const RConsoleStatisticsSample *first = samples->first();
-        origin = QDateTime::fromSecsSinceEpoch(first->getSampleTime() - qint64(first->statsOffset()));
+        origin =
+            QDateTime::fromSecsSinceEpoch(first->getSampleTime() - qint64(first->statsOffset()));
     }
     setAxisScaleDraw(QwtPlot::xBottom, new StatisticsTimeScaleDraw(origin));
     setAxisLabelRotation(QwtPlot::xBottom, -50.0);
@@ -155,15 +157,13 @@ ConnectionsStatisticsGraph::ConnectionsStatisticsGraph(const QwtText &title,
                                                        StatisticsView *view)
     : TimeStatisticsGraph(title, series, view, connectionCurves(), tr("Count(s)"),
                           "ConnectionsStatisticsGraph")
-{
-}
+{}
 
 BandwidthStatisticsGraph::BandwidthStatisticsGraph(const QwtText &title, StatisticsSeries *series,
                                                    StatisticsView *view)
     : TimeStatisticsGraph(title, series, view, bandwidthCurves(), tr("Kb/s"),
                           "BandwidthStatisticsGraph")
-{
-}
+{}
 
 // ---- bytes graph ----------------------------------------------------------------
 

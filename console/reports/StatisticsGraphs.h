@@ -59,8 +59,8 @@ public:
     struct Curve
     {
         const char *title;
-        int type;       // series type, also the colour index
-        int zLowered;   // below the default curve z
+        int type;     // series type, also the colour index
+        int zLowered; // below the default curve z
         bool shown;
     };
 
@@ -85,7 +85,8 @@ class ConnectionsStatisticsGraph : public TimeStatisticsGraph
     Q_OBJECT
 
 public:
-    ConnectionsStatisticsGraph(const QwtText &title, StatisticsSeries *series, StatisticsView *view);
+    ConnectionsStatisticsGraph(const QwtText &title, StatisticsSeries *series,
+                               StatisticsView *view);
 };
 
 // Transfer rates.

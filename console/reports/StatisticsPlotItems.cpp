@@ -35,8 +35,8 @@ StatisticsTimeScaleDraw::StatisticsTimeScaleDraw(const QDateTime &origin) : m_or
 QwtText StatisticsTimeScaleDraw::label(double value) const
 {
     const QDateTime when = m_origin.addSecs(qint64(value));
-    return QwtText(when.time().toString(Qt::TextDate) + QLatin1Char('\n')
-                   + QLocale::system().toString(when.date(), QLocale::ShortFormat));
+    return QwtText(when.time().toString(Qt::TextDate) + QLatin1Char('\n') +
+                   QLocale::system().toString(when.date(), QLocale::ShortFormat));
 }
 
 // ---- curve ----------------------------------------------------------------------

@@ -36,28 +36,50 @@ double StatsData::y(int i) const
 double StatsData::valueOf(int type, const RConsoleStatisticsSample &s)
 {
     switch (type) {
-    case ConnectedNodes: return s.getConnectedNodes();
-    case ConnectedManagements: return s.getConnectedManagements();
-    case ConnectedNotificators: return s.getConnectedNotificators();
-    case ActiveWebSessions: return s.getActiveWebSessions();
-    case ActiveWebConnections: return s.getActiveWebConnections();
-    case ActiveWebSSLConnections: return s.getActiveWebSSLConnections();
-    case UsedNodes: return s.getUsedNodes();
-    case PausedNodes: return s.getPausedNodes();
-    case IdleNodes: return s.getIdleNodes();
-    case UnavailableNodes: return s.getUnavailableNodes();
-    case RegisteredNodes: return s.registeredNodes();
-    case TotalInKbs: return s.getTotalInKbs();
-    case TotalOutKbs: return s.getTotalOutKbs();
-    case ManagementInKbs: return s.getManagementInKbs();
-    case ManagementOutKbs: return s.getManagementOutKbs();
-    case NodesInKbs: return s.getNodesInKbs();
-    case NodesOutKbs: return s.getNodesOutKbs();
-    case NotificatorsInKbs: return s.getNotificatorsInKbs();
-    case NotificatorsOutKbs: return s.getNotificatorsOutKbs();
-    case WebInKbs: return s.getWebInKbs();
-    case WebOutKbs: return s.getWebOutKbs();
-    default: return 0;
+    case ConnectedNodes:
+        return s.getConnectedNodes();
+    case ConnectedManagements:
+        return s.getConnectedManagements();
+    case ConnectedNotificators:
+        return s.getConnectedNotificators();
+    case ActiveWebSessions:
+        return s.getActiveWebSessions();
+    case ActiveWebConnections:
+        return s.getActiveWebConnections();
+    case ActiveWebSSLConnections:
+        return s.getActiveWebSSLConnections();
+    case UsedNodes:
+        return s.getUsedNodes();
+    case PausedNodes:
+        return s.getPausedNodes();
+    case IdleNodes:
+        return s.getIdleNodes();
+    case UnavailableNodes:
+        return s.getUnavailableNodes();
+    case RegisteredNodes:
+        return s.registeredNodes();
+    case TotalInKbs:
+        return s.getTotalInKbs();
+    case TotalOutKbs:
+        return s.getTotalOutKbs();
+    case ManagementInKbs:
+        return s.getManagementInKbs();
+    case ManagementOutKbs:
+        return s.getManagementOutKbs();
+    case NodesInKbs:
+        return s.getNodesInKbs();
+    case NodesOutKbs:
+        return s.getNodesOutKbs();
+    case NotificatorsInKbs:
+        return s.getNotificatorsInKbs();
+    case NotificatorsOutKbs:
+        return s.getNotificatorsOutKbs();
+    case WebInKbs:
+        return s.getWebInKbs();
+    case WebOutKbs:
+        return s.getWebOutKbs();
+    default:
+        return 0;
     }
 }
 
@@ -86,17 +108,38 @@ QVector<QwtIntervalSample> StatisticsSeries::bytesBars(int type) const
     const RConsoleStatisticsSample &last = *m_samples->last();
     quint64 value = 0;
     switch (type) {
-    case NodesInBar: value = last.getNodesInBytes(); break;
-    case ManagementsInBar: value = last.getManagementsInBytes(); break;
-    case ManagementsOutBar: value = last.getManagementsOutBytes(); break;
-    case NodesOutBar: value = last.getNodesOutBytes(); break;
-    case NotificatorsInBar: value = last.getNotificatorsInBytes(); break;
-    case NotificatorsOutBar: value = last.getNotificatorsOutBytes(); break;
-    case WebInBar: value = last.getWebInBytes(); break;
-    case WebOutBar: value = last.getWebOutBytes(); break;
-    case TotalInBar: value = last.totalInBytes(); break;
-    case TotalOutBar: value = last.totalOutBytes(); break;
-    default: break;
+    case NodesInBar:
+        value = last.getNodesInBytes();
+        break;
+    case ManagementsInBar:
+        value = last.getManagementsInBytes();
+        break;
+    case ManagementsOutBar:
+        value = last.getManagementsOutBytes();
+        break;
+    case NodesOutBar:
+        value = last.getNodesOutBytes();
+        break;
+    case NotificatorsInBar:
+        value = last.getNotificatorsInBytes();
+        break;
+    case NotificatorsOutBar:
+        value = last.getNotificatorsOutBytes();
+        break;
+    case WebInBar:
+        value = last.getWebInBytes();
+        break;
+    case WebOutBar:
+        value = last.getWebOutBytes();
+        break;
+    case TotalInBar:
+        value = last.totalInBytes();
+        break;
+    case TotalOutBar:
+        value = last.totalOutBytes();
+        break;
+    default:
+        break;
     }
     const double from = double(type - NodesInBar) * 20;
     return {QwtIntervalSample(double(value), from, from + 20)};

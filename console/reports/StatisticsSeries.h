@@ -18,11 +18,28 @@ class StatsData : public QwtSeriesData<QPointF>
 {
 public:
     enum Type {
-        ConnectedNodes, ConnectedManagements, ConnectedNotificators, ActiveWebSessions,
-        ActiveWebConnections, ActiveWebSSLConnections, UsedNodes, PausedNodes, IdleNodes,
-        UnavailableNodes, RegisteredNodes, TotalInKbs, TotalOutKbs, ManagementInKbs,
-        ManagementOutKbs, NodesInKbs, NodesOutKbs, NotificatorsInKbs, NotificatorsOutKbs,
-        WebInKbs, WebOutKbs, TypeCount
+        ConnectedNodes,
+        ConnectedManagements,
+        ConnectedNotificators,
+        ActiveWebSessions,
+        ActiveWebConnections,
+        ActiveWebSSLConnections,
+        UsedNodes,
+        PausedNodes,
+        IdleNodes,
+        UnavailableNodes,
+        RegisteredNodes,
+        TotalInKbs,
+        TotalOutKbs,
+        ManagementInKbs,
+        ManagementOutKbs,
+        NodesInKbs,
+        NodesOutKbs,
+        NotificatorsInKbs,
+        NotificatorsOutKbs,
+        WebInKbs,
+        WebOutKbs,
+        TypeCount
     };
 
     StatsData(int type, const StatsSampleList *samples);
@@ -51,8 +68,16 @@ class StatisticsSeries
 public:
     // Bar types of the bytes graph.
     enum Bar {
-        NodesInBar = 21, ManagementsInBar, ManagementsOutBar, NodesOutBar, NotificatorsInBar,
-        NotificatorsOutBar, WebInBar, WebOutBar, TotalInBar, TotalOutBar
+        NodesInBar = 21,
+        ManagementsInBar,
+        ManagementsOutBar,
+        NodesOutBar,
+        NotificatorsInBar,
+        NotificatorsOutBar,
+        WebInBar,
+        WebOutBar,
+        TotalInBar,
+        TotalOutBar
     };
 
     explicit StatisticsSeries(StatsSampleList *samples);

@@ -9,9 +9,9 @@
 #include <RovaneTexts.h>
 #include <core/ConsolePreferences.h>
 #include <core/DispatcherSession.h>
+#include <rclientlib/RServerStatus.h>
 #include <rframework/XmlTargetWriter.h>
 #include <rnet/DispatcherMessageCodes.h>
-#include <rclientlib/RServerStatus.h>
 
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_magnifier.h>
@@ -81,14 +81,15 @@ StatisticsView::StatisticsView(StatisticsSeries *bandwidth, StatisticsSeries *co
             &StatisticsView::resetTimeFrame);
 
     if (m_connections) {
-        m_connectionsGraph = new ConnectionsStatisticsGraph(QwtText(tr("Connections graph")),
-                                                            m_connections, this);
-        static_cast<QVBoxLayout *>(m_connectionsPage->layout())->insertWidget(1, m_connectionsGraph);
+        m_connectionsGraph =
+            new ConnectionsStatisticsGraph(QwtText(tr("Connections graph")), m_connections, this);
+        static_cast<QVBoxLayout *>(m_connectionsPage->layout())
+            ->insertWidget(1, m_connectionsGraph);
         addTimeTools(m_connectionsGraph, &m_connectionsZoomer);
     }
     if (m_bandwidth) {
-        m_bandwidthGraph = new BandwidthStatisticsGraph(QwtText(tr("Bandwidth graph")), m_bandwidth,
-                                                        this);
+        m_bandwidthGraph =
+            new BandwidthStatisticsGraph(QwtText(tr("Bandwidth graph")), m_bandwidth, this);
         static_cast<QVBoxLayout *>(m_bandwidthPage->layout())->insertWidget(1, m_bandwidthGraph);
         addTimeTools(m_bandwidthGraph, &m_bandwidthZoomer);
     }
@@ -98,9 +99,9 @@ StatisticsView::StatisticsView(StatisticsSeries *bandwidth, StatisticsSeries *co
     }
     // Pages without a graph go; by page, as removing one moves the others.
     for (QWidget *page : {m_connectionsPage, m_countersPage, m_bandwidthPage}) {
-        const bool used = (page == m_connectionsPage && m_connectionsGraph)
-                          || (page == m_countersPage && m_bytesGraph)
-                          || (page == m_bandwidthPage && m_bandwidthGraph);
+        const bool used = (page == m_connectionsPage && m_connectionsGraph) ||
+                          (page == m_countersPage && m_bytesGraph) ||
+                          (page == m_bandwidthPage && m_bandwidthGraph);
         if (!used) {
             m_tabs->removeTab(m_tabs->indexOf(page));
             page->deleteLater();
@@ -142,42 +143,63 @@ void StatisticsView::buildForm()
     m_tabs = new QTabWidget(innerDialog);
     m_tabs->setObjectName(QStringLiteral("tabView"));
     m_tabs->setTabPosition(QTabWidget::South);
-    m_connectionsPage = buildPage(QStringLiteral("tabConnections"), QStringLiteral("connectionsResume"),
-                                  tr("Dispatcher status"),
-                                  {tr("Server boot time:"), QStringLiteral("serverBootTime"),
-                                   tr("Last update:"), QStringLiteral("lastUpdate"),
-                                   tr("Server version:"), QStringLiteral("serverVersion"),
-                                   tr("Network protocol version:"), QStringLiteral("networkProtocolVersion"),
-                                   tr("Clients connections:"), QStringLiteral("clientsConnections"),
-                                   tr("Notificators connections:"), QStringLiteral("notificatorsConnections"),
-                                   tr("Management connections:"), QStringLiteral("managementConnections"),
-                                   tr("Http connections:"), QStringLiteral("httpConnections"),
-                                   tr("Https connections:"), QStringLiteral("httpsConnections"),
-                                   tr("Active http sessions:"), QStringLiteral("httpActiveSessions")});
+    m_connectionsPage = buildPage(QStringLiteral("tabConnections"),
+                                  QStringLiteral("connectionsResume"), tr("Dispatcher status"),
+                                  {tr("Server boot time:"),
+                                   QStringLiteral("serverBootTime"),
+                                   tr("Last update:"),
+                                   QStringLiteral("lastUpdate"),
+                                   tr("Server version:"),
+                                   QStringLiteral("serverVersion"),
+                                   tr("Network protocol version:"),
+                                   QStringLiteral("networkProtocolVersion"),
+                                   tr("Clients connections:"),
+                                   QStringLiteral("clientsConnections"),
+                                   tr("Notificators connections:"),
+                                   QStringLiteral("notificatorsConnections"),
+                                   tr("Management connections:"),
+                                   QStringLiteral("managementConnections"),
+                                   tr("Http connections:"),
+                                   QStringLiteral("httpConnections"),
+                                   tr("Https connections:"),
+                                   QStringLiteral("httpsConnections"),
+                                   tr("Active http sessions:"),
+                                   QStringLiteral("httpActiveSessions")});
     m_countersPage = buildPage(QStringLiteral("tabBytesCounters"), QStringLiteral("countersResume"),
                                tr("Dispatcher bytes counters"),
-                               {tr("Clients total bytes in:"), QStringLiteral("rcBytesIn"),
-                                tr("Clients total bytes out:"), QStringLiteral("rcBytesOut"),
-                                tr("Management total bytes in:"), QStringLiteral("manBytesIn"),
-                                tr("Management total bytes out:"), QStringLiteral("manBytesOut"),
-                                tr("Notificators total bytes in:"), QStringLiteral("notBytesIn"),
-                                tr("Notificators total bytes out:"), QStringLiteral("notBytesOut"),
-                                tr("Web server total bytes in:"), QStringLiteral("httpBytesIn"),
-                                tr("Web server total bytes out:"), QStringLiteral("httpBytesOut"),
-                                tr("Total bytes in:"), QStringLiteral("totalBytesIn"),
-                                tr("Total bytes out:"), QStringLiteral("totalBytesOut")});
-    m_bandwidthPage = buildPage(QStringLiteral("tabBandwidth"), QStringLiteral("bandwidthResume"),
-                                tr("Dispatcher bandwidth usage"),
-                                {tr("Clients average Kb/s in:"), QStringLiteral("rcKbsIn"),
-                                 tr("Clients average Kb/s out:"), QStringLiteral("rcKbsOut"),
-                                 tr("Management average Kb/s in:"), QStringLiteral("manKbsIn"),
-                                 tr("Management average Kb/s out:"), QStringLiteral("manKbsOut"),
-                                 tr("Notificators average Kb/s in:"), QStringLiteral("notKbsIn"),
-                                 tr("Notificators average Kb/s out:"), QStringLiteral("notKbsOut"),
-                                 tr("Web server average Kb/s in:"), QStringLiteral("httpKbsIn"),
-                                 tr("Web server average Kb/s out:"), QStringLiteral("httpKbsOut"),
-                                 tr("Total average Kb/s in:"), QStringLiteral("totalKbsIn"),
-                                 tr("Total average Kb/s out:"), QStringLiteral("totalKbsOut")});
+                               {tr("Clients total bytes in:"),
+                                QStringLiteral("rcBytesIn"),
+                                tr("Clients total bytes out:"),
+                                QStringLiteral("rcBytesOut"),
+                                tr("Management total bytes in:"),
+                                QStringLiteral("manBytesIn"),
+                                tr("Management total bytes out:"),
+                                QStringLiteral("manBytesOut"),
+                                tr("Notificators total bytes in:"),
+                                QStringLiteral("notBytesIn"),
+                                tr("Notificators total bytes out:"),
+                                QStringLiteral("notBytesOut"),
+                                tr("Web server total bytes in:"),
+                                QStringLiteral("httpBytesIn"),
+                                tr("Web server total bytes out:"),
+                                QStringLiteral("httpBytesOut"),
+                                tr("Total bytes in:"),
+                                QStringLiteral("totalBytesIn"),
+                                tr("Total bytes out:"),
+                                QStringLiteral("totalBytesOut")});
+    m_bandwidthPage =
+        buildPage(QStringLiteral("tabBandwidth"), QStringLiteral("bandwidthResume"),
+                  tr("Dispatcher bandwidth usage"),
+                  {tr("Clients average Kb/s in:"),       QStringLiteral("rcKbsIn"),
+                   tr("Clients average Kb/s out:"),      QStringLiteral("rcKbsOut"),
+                   tr("Management average Kb/s in:"),    QStringLiteral("manKbsIn"),
+                   tr("Management average Kb/s out:"),   QStringLiteral("manKbsOut"),
+                   tr("Notificators average Kb/s in:"),  QStringLiteral("notKbsIn"),
+                   tr("Notificators average Kb/s out:"), QStringLiteral("notKbsOut"),
+                   tr("Web server average Kb/s in:"),    QStringLiteral("httpKbsIn"),
+                   tr("Web server average Kb/s out:"),   QStringLiteral("httpKbsOut"),
+                   tr("Total average Kb/s in:"),         QStringLiteral("totalKbsIn"),
+                   tr("Total average Kb/s out:"),        QStringLiteral("totalKbsOut")});
     m_connectionsBox = m_connectionsPage->findChild<QGroupBox *>();
     m_countersBox = m_countersPage->findChild<QGroupBox *>();
     m_bandwidthBox = m_bandwidthPage->findChild<QGroupBox *>();
@@ -213,7 +235,7 @@ QWidget *StatisticsView::buildPage(const QString &name, const QString &boxName,
         grid->addWidget(new QLabel(captionsAndNames.at(i), box), gridRow, column);
         const QString valueName = captionsAndNames.at(i + 1);
         auto *value = new QLabel(valueName == QLatin1String("serverVersion") ? QStringLiteral("0.0")
-                                                                              : QStringLiteral("0"),
+                                                                             : QStringLiteral("0"),
                                  box);
         value->setObjectName(valueName);
         grid->addWidget(value, gridRow, column + 1);
@@ -242,8 +264,9 @@ void StatisticsView::rebaseZoom()
 int StatisticsView::timeFrameSeconds() const
 {
     const int index = m_timeFrame->currentIndex();
-    return index >= 0 && index < int(sizeof(kTimeFrames) / sizeof(kTimeFrames[0])) ? kTimeFrames[index]
-                                                                                   : 0;
+    return index >= 0 && index < int(sizeof(kTimeFrames) / sizeof(kTimeFrames[0]))
+               ? kTimeFrames[index]
+               : 0;
 }
 
 void StatisticsView::setSummariesVisible(bool visible)
@@ -276,16 +299,18 @@ void StatisticsView::updateStats(RConsoleStatisticsSample *sample)
         return;
     const RClientLib::RServerStatus *server = m_context.serverStatus;
     if (server) {
-        setSummary("serverVersion", QString::fromUtf8(server->getReleaseVersion())
-                                        + QStringLiteral(" - Build ")
-                                        + QString::fromUtf8(server->getReleaseBuild()));
-        setSummary("networkProtocolVersion", QString::number(server->getManagementProtocolVersion()));
+        setSummary("serverVersion", QString::fromUtf8(server->getReleaseVersion()) +
+                                        QStringLiteral(" - Build ") +
+                                        QString::fromUtf8(server->getReleaseBuild()));
+        setSummary("networkProtocolVersion",
+                   QString::number(server->getManagementProtocolVersion()));
     }
     const bool known = sample->getSampleTime() != 0;
     const RConsoleStatisticsSample empty;
     const RConsoleStatisticsSample &s = known ? *sample : empty;
     if (known) {
-        setSummary("serverBootTime", server ? dateTimeText(server->getStartupTime()) : tr("Unavailable"));
+        setSummary("serverBootTime",
+                   server ? dateTimeText(server->getStartupTime()) : tr("Unavailable"));
         setSummary("lastUpdate", dateTimeText(s.getSampleTime()));
     } else {
         setSummary("serverBootTime", tr("Unavailable"));
@@ -383,10 +408,13 @@ void StatisticsView::actExportArchive()
         return;
     WaitCursor cursor;
     QString error;
-    const auto result = ReportFiles::writeTextFile(name, [this](QIODevice &device) {
-        XmlTargetWriter writer(m_samples);
-        return writeStatsArchive(writer, &device);
-    }, &error);
+    const auto result = ReportFiles::writeTextFile(
+        name,
+        [this](QIODevice &device) {
+            XmlTargetWriter writer(m_samples);
+            return writeStatsArchive(writer, &device);
+        },
+        &error);
     cursor.restore();
     if (result != ReportFiles::WriteResult::Written)
         reportWriteFailure(name, error);
@@ -400,63 +428,91 @@ void StatisticsView::actExportXls()
         return;
     WaitCursor cursor;
     QString error;
-    const auto result = ReportFiles::writeTextFile(name, [this](QIODevice &device) {
-        QTextStream out(&device);
-        out.setLocale(QLocale::c());
-        static const char *const titles[] = {
-            "Update Time", "Connected clients", "Connected controls", "Connected Notificators",
-            "Active web sessions", "Connected Http clients", "Connected Https clients",
-            "Used clients", "Paused clients", "Idle clients", "Unavailable clients",
-            "Registered clients", "Control in bytes", "Control out bytes", "Client in bytes",
-            "Client out bytes", "Notificators in bytes", "Notificators out bytes", "Web in bytes",
-            "Web out bytes", "Total in bytes", "Total out bytes", "Total in Kb/s", "Total out Kb/s",
-            "Control in Kb/s", "Control out Kb/s", "Clients in Kb/s", "Clients out Kb/s",
-            "Notificators in Kb/s", "Notificators out Kb/s", "Web in Kb/s", "Web out Kb/s"};
-        out << "<HTML><BODY>" << "<TABLE>" << "<TR>";
-        for (const char *title : titles)
-            out << "<TD>" << title << "</TD>";
-        out << "</TR>";
-        for (const RConsoleStatisticsSample *s : *m_samples) {
-            out << "<TR>";
-            auto cell = [&out](const auto &value) { out << "<TD>" << value << "</TD>"; };
-            cell(qint64(s->getSampleTime()));
-            cell(s->getConnectedNodes());
-            cell(s->getConnectedManagements());
-            cell(s->getConnectedNotificators());
-            cell(s->getActiveWebSessions());
-            cell(s->getActiveWebConnections());
-            cell(s->getActiveWebSSLConnections());
-            cell(s->getUsedNodes());
-            cell(s->getPausedNodes());
-            cell(s->getIdleNodes());
-            cell(s->getUnavailableNodes());
-            cell(s->registeredNodes());
-            cell(s->getManagementsInBytes());
-            cell(s->getManagementsOutBytes());
-            cell(s->getNodesInBytes());
-            cell(s->getNodesOutBytes());
-            cell(s->getNotificatorsInBytes());
-            cell(s->getNotificatorsOutBytes());
-            cell(s->getWebInBytes());
-            cell(s->getWebOutBytes());
-            cell(s->totalInBytes());
-            cell(s->totalOutBytes());
-            cell(s->getTotalInKbs());
-            cell(s->getTotalOutKbs());
-            cell(s->getManagementInKbs());
-            cell(s->getManagementOutKbs());
-            cell(s->getNodesInKbs());
-            cell(s->getNodesOutKbs());
-            cell(s->getNotificatorsInKbs());
-            cell(s->getNotificatorsOutKbs());
-            cell(s->getWebInKbs());
-            cell(s->getWebOutKbs());
+    const auto result = ReportFiles::writeTextFile(
+        name,
+        [this](QIODevice &device) {
+            QTextStream out(&device);
+            out.setLocale(QLocale::c());
+            static const char *const titles[] = {"Update Time",
+                                                 "Connected clients",
+                                                 "Connected controls",
+                                                 "Connected Notificators",
+                                                 "Active web sessions",
+                                                 "Connected Http clients",
+                                                 "Connected Https clients",
+                                                 "Used clients",
+                                                 "Paused clients",
+                                                 "Idle clients",
+                                                 "Unavailable clients",
+                                                 "Registered clients",
+                                                 "Control in bytes",
+                                                 "Control out bytes",
+                                                 "Client in bytes",
+                                                 "Client out bytes",
+                                                 "Notificators in bytes",
+                                                 "Notificators out bytes",
+                                                 "Web in bytes",
+                                                 "Web out bytes",
+                                                 "Total in bytes",
+                                                 "Total out bytes",
+                                                 "Total in Kb/s",
+                                                 "Total out Kb/s",
+                                                 "Control in Kb/s",
+                                                 "Control out Kb/s",
+                                                 "Clients in Kb/s",
+                                                 "Clients out Kb/s",
+                                                 "Notificators in Kb/s",
+                                                 "Notificators out Kb/s",
+                                                 "Web in Kb/s",
+                                                 "Web out Kb/s"};
+            out << "<HTML><BODY>"
+                << "<TABLE>"
+                << "<TR>";
+            for (const char *title : titles)
+                out << "<TD>" << title << "</TD>";
             out << "</TR>";
-        }
-        out << "</TABLE></BODY></HTML>";
-        out.flush();
-        return out.status() == QTextStream::Ok;
-    }, &error);
+            for (const RConsoleStatisticsSample *s : *m_samples) {
+                out << "<TR>";
+                auto cell = [&out](const auto &value) { out << "<TD>" << value << "</TD>"; };
+                cell(qint64(s->getSampleTime()));
+                cell(s->getConnectedNodes());
+                cell(s->getConnectedManagements());
+                cell(s->getConnectedNotificators());
+                cell(s->getActiveWebSessions());
+                cell(s->getActiveWebConnections());
+                cell(s->getActiveWebSSLConnections());
+                cell(s->getUsedNodes());
+                cell(s->getPausedNodes());
+                cell(s->getIdleNodes());
+                cell(s->getUnavailableNodes());
+                cell(s->registeredNodes());
+                cell(s->getManagementsInBytes());
+                cell(s->getManagementsOutBytes());
+                cell(s->getNodesInBytes());
+                cell(s->getNodesOutBytes());
+                cell(s->getNotificatorsInBytes());
+                cell(s->getNotificatorsOutBytes());
+                cell(s->getWebInBytes());
+                cell(s->getWebOutBytes());
+                cell(s->totalInBytes());
+                cell(s->totalOutBytes());
+                cell(s->getTotalInKbs());
+                cell(s->getTotalOutKbs());
+                cell(s->getManagementInKbs());
+                cell(s->getManagementOutKbs());
+                cell(s->getNodesInKbs());
+                cell(s->getNodesOutKbs());
+                cell(s->getNotificatorsInKbs());
+                cell(s->getNotificatorsOutKbs());
+                cell(s->getWebInKbs());
+                cell(s->getWebOutKbs());
+                out << "</TR>";
+            }
+            out << "</TABLE></BODY></HTML>";
+            out.flush();
+            return out.status() == QTextStream::Ok;
+        },
+        &error);
     cursor.restore();
     if (result != ReportFiles::WriteResult::Written)
         reportWriteFailure(name, error);
@@ -476,13 +532,14 @@ void StatisticsView::actExportPdf()
     QPainter painter;
     bool written = painter.begin(&printer);
     if (written) {
-        const QRectF page(QPointF(0, 0),
-                          QSizeF(printer.pageLayout().paintRectPixels(printer.resolution()).size()));
+        const QRectF page(
+            QPointF(0, 0),
+            QSizeF(printer.pageLayout().paintRectPixels(printer.resolution()).size()));
         QwtPlotRenderer renderer;
         bool first = true;
-        for (QwtPlot *graph : {static_cast<QwtPlot *>(m_connectionsGraph),
-                               static_cast<QwtPlot *>(m_bandwidthGraph),
-                               static_cast<QwtPlot *>(m_bytesGraph)}) {
+        for (QwtPlot *graph :
+             {static_cast<QwtPlot *>(m_connectionsGraph), static_cast<QwtPlot *>(m_bandwidthGraph),
+              static_cast<QwtPlot *>(m_bytesGraph)}) {
             if (!graph)
                 continue;
             if (!first)

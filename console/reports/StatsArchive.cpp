@@ -28,9 +28,18 @@ struct StatsValue
     void (RClientLib::RStatisticsSample::*setCount)(const int &);
 };
 
-#define BYTES(e, N) {e, Kind::Bytes, &Sample::get##N, &Sample::set##N, nullptr, nullptr, nullptr, nullptr}
-#define RATE(e, N) {e, Kind::Rate, nullptr, nullptr, &Sample::get##N, &Sample::set##N, nullptr, nullptr}
-#define COUNT(e, N) {e, Kind::Count, nullptr, nullptr, nullptr, nullptr, &Sample::get##N, &Sample::set##N}
+#define BYTES(e, N)                                                                                \
+    {                                                                                              \
+        e, Kind::Bytes, &Sample::get##N, &Sample::set##N, nullptr, nullptr, nullptr, nullptr       \
+    }
+#define RATE(e, N)                                                                                 \
+    {                                                                                              \
+        e, Kind::Rate, nullptr, nullptr, &Sample::get##N, &Sample::set##N, nullptr, nullptr        \
+    }
+#define COUNT(e, N)                                                                                \
+    {                                                                                              \
+        e, Kind::Count, nullptr, nullptr, nullptr, nullptr, &Sample::get##N, &Sample::set##N       \
+    }
 
 const StatsValue kValues[] = {
     {"_last_stat_update", Kind::Time, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -42,8 +51,10 @@ const StatsValue kValues[] = {
     BYTES("_not_out_bytes", NotificatorsOutBytes),
     BYTES("_web_in_bytes", WebInBytes),
     BYTES("_web_out_bytes", WebOutBytes),
-    {"_total_in_kbs", Kind::Total, nullptr, nullptr, &Sample::getTotalInKbs, nullptr, nullptr, nullptr},
-    {"_total_out_kbs", Kind::Total, nullptr, nullptr, &Sample::getTotalOutKbs, nullptr, nullptr, nullptr},
+    {"_total_in_kbs", Kind::Total, nullptr, nullptr, &Sample::getTotalInKbs, nullptr, nullptr,
+     nullptr},
+    {"_total_out_kbs", Kind::Total, nullptr, nullptr, &Sample::getTotalOutKbs, nullptr, nullptr,
+     nullptr},
     RATE("_control_in_kbs", ManagementInKbs),
     RATE("_control_out_kbs", ManagementOutKbs),
     RATE("_fh_in_kbs", NodesInKbs),

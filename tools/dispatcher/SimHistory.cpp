@@ -22,7 +22,8 @@ RStatisticsSample pastSample(QRandomGenerator &random, qint64 time, int instance
     const double load = qBound(0.0, 0.55 + 0.35 * std::sin(2 * M_PI * (day - 0.3)) + noise, 1.0);
     const int used = qRound(instances * load);
     const int paused = qMin(instances - used, int(random.bounded(quint32(instances / 8 + 2))));
-    const int unavailable = qMin(instances - used - paused, int(random.bounded(quint32(instances / 12 + 2))));
+    const int unavailable =
+        qMin(instances - used - paused, int(random.bounded(quint32(instances / 12 + 2))));
     sample.setUsedNodes(used);
     sample.setPausedNodes(paused);
     sample.setUnavailableNodes(unavailable);
@@ -47,7 +48,8 @@ RStatisticsSample pastSample(QRandomGenerator &random, qint64 time, int instance
           &RStatisticsSample::setNodesInKbs);
     moved(1, quint32(60000000 * busy), &RStatisticsSample::setNodesOutBytes,
           &RStatisticsSample::setNodesOutKbs);
-    moved(2, 8000000, &RStatisticsSample::setManagementsInBytes, &RStatisticsSample::setManagementInKbs);
+    moved(2, 8000000, &RStatisticsSample::setManagementsInBytes,
+          &RStatisticsSample::setManagementInKbs);
     moved(3, 30000000, &RStatisticsSample::setManagementsOutBytes,
           &RStatisticsSample::setManagementOutKbs);
     moved(4, 500000, &RStatisticsSample::setNotificatorsInBytes,
@@ -67,7 +69,7 @@ int outcomeOf(int chunkStatus, QRandomGenerator &random)
     if (roll == 0)
         return HistoryStatus::TimedOut;
     if (roll == 1)
-        return 0;   // aborted
+        return 0; // aborted
     switch (chunkStatus) {
     case ChunkStatus::Warnings:
         return HistoryStatus::CompletedWarnings;
@@ -157,8 +159,8 @@ const RHistoryChunk *SimHistory::chunkAfter(int afterId, qint64 from, qint64 to,
                                             const QByteArray &key, const QByteArray &value) const
 {
     for (const RHistoryChunk &chunk : m_chunks)
-        if (chunk.getId() > afterId && chunk.getStartTime() >= from && chunk.getStartTime() <= to
-            && matches(chunk, key, value))
+        if (chunk.getId() > afterId && chunk.getStartTime() >= from && chunk.getStartTime() <= to &&
+            matches(chunk, key, value))
             return &chunk;
     return nullptr;
 }
@@ -167,8 +169,8 @@ int SimHistory::countChunks(qint64 from, qint64 to, const QByteArray &key,
                             const QByteArray &value) const
 {
     return int(std::count_if(m_chunks.cbegin(), m_chunks.cend(), [&](const RHistoryChunk &chunk) {
-        return chunk.getStartTime() >= from && chunk.getStartTime() <= to
-               && matches(chunk, key, value);
+        return chunk.getStartTime() >= from && chunk.getStartTime() <= to &&
+               matches(chunk, key, value);
     }));
 }
 
@@ -189,8 +191,8 @@ int SimHistory::clearChunks(qint64 from, qint64 to)
     const int before = m_chunks.size();
     m_chunks.erase(std::remove_if(m_chunks.begin(), m_chunks.end(),
                                   [&](const RHistoryChunk &chunk) {
-                                      return chunk.getStartTime() >= from
-                                             && chunk.getStartTime() <= to;
+                                      return chunk.getStartTime() >= from &&
+                                             chunk.getStartTime() <= to;
                                   }),
                    m_chunks.end());
     return before - m_chunks.size();
@@ -205,10 +207,11 @@ QByteArray SimHistory::statusPayload() const
         samplesTo = qMax(samplesTo, time);
     }
     for (const RHistoryChunk &chunk : m_chunks) {
-        chunksFrom = chunksFrom == 0 ? chunk.getStartTime() : qMin(chunksFrom, chunk.getStartTime());
+        chunksFrom =
+            chunksFrom == 0 ? chunk.getStartTime() : qMin(chunksFrom, chunk.getStartTime());
         chunksTo = qMax(chunksTo, chunk.getEndTime());
     }
     auto n = [](qint64 value) { return QByteArray::number(value); };
-    return n(samplesFrom) + '\n' + n(samplesTo) + '\n' + n(m_samples.size()) + '\n' + n(chunksFrom)
-           + '\n' + n(chunksTo) + '\n' + n(m_chunks.size()) + '\n';
+    return n(samplesFrom) + '\n' + n(samplesTo) + '\n' + n(m_samples.size()) + '\n' +
+           n(chunksFrom) + '\n' + n(chunksTo) + '\n' + n(m_chunks.size()) + '\n';
 }

@@ -43,7 +43,8 @@ public:
     // the id exactly); an empty key filters nothing, an unknown one
     // matches nothing.
     const RClientLib::RHistoryChunk *chunkAfter(int afterId, qint64 from, qint64 to,
-                                                 const QByteArray &key, const QByteArray &value) const;
+                                                const QByteArray &key,
+                                                const QByteArray &value) const;
     int countChunks(qint64 from, qint64 to, const QByteArray &key, const QByteArray &value) const;
 
     // Removes what lies in [from, to]; the number removed.

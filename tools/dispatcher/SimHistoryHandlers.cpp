@@ -40,8 +40,9 @@ void SimConnection::onStatsQuery(const SimRequest &request)
         if (stored.sample.getSampleTime() >= from && stored.sample.getSampleTime() <= to)
             last = stored.id;
     // Fields: first id, last id, number of samples.
-    send(MC::StatsHistoryAccepted, QByteArray::number(first ? first->id : 0) + '\n' + QByteArray::number(last) + '\n'
-                                       + QByteArray::number(history.countSamples(from, to)) + '\n');
+    send(MC::StatsHistoryAccepted, QByteArray::number(first ? first->id : 0) + '\n' +
+                                       QByteArray::number(last) + '\n' +
+                                       QByteArray::number(history.countSamples(from, to)) + '\n');
 }
 
 void SimConnection::onStatsPage(const SimRequest &request)
@@ -51,9 +52,8 @@ void SimConnection::onStatsPage(const SimRequest &request)
         log(QStringLiteral("statistics page without a query; ignored"));
         return;
     }
-    const SimHistory::Sample *stored =
-        m_server->history().sampleFrom(int(qBound<qint64>(0, id, INT_MAX)), m_statsQuery.from,
-                                       m_statsQuery.to);
+    const SimHistory::Sample *stored = m_server->history().sampleFrom(
+        int(qBound<qint64>(0, id, INT_MAX)), m_statsQuery.from, m_statsQuery.to);
     if (!stored) {
         m_statsQuery.running = false;
         send(MC::StatsHistoryDone, QByteArray());
@@ -70,7 +70,8 @@ void SimConnection::onChunkQuery(const SimRequest &request)
         return;
     }
     m_chunkQuery = HistoryQuery{true, from, to, request.field(2), request.field(3)};
-    const int count = m_server->history().countChunks(from, to, m_chunkQuery.key, m_chunkQuery.value);
+    const int count =
+        m_server->history().countChunks(from, to, m_chunkQuery.key, m_chunkQuery.value);
     // Fields: two counters the console does not read, the number of chunks.
     send(MC::ChunkHistoryAccepted, "0\n0\n" + QByteArray::number(count) + '\n');
 }
@@ -105,7 +106,8 @@ void SimConnection::onClearHistory(const SimRequest &request)
         log(QStringLiteral("history clear without a time range; nothing cleared"));
     }
     // The console waits for the status again in every case.
-    send(request.code == MC::ClearStatsHistory ? MC::HistoryStatusRefresh : MC::HistoryStatusRefreshAlt,
+    send(request.code == MC::ClearStatsHistory ? MC::HistoryStatusRefresh
+                                               : MC::HistoryStatusRefreshAlt,
          history.statusPayload());
 }
 

@@ -42,10 +42,18 @@ RStatisticsSample SimStatistics::takeSample()
     for (int id : farm->nodeIds()) {
         const RNode node = farm->node(id);
         switch (node.getStatus()) {
-        case NodeStatus::Working: ++used; break;
-        case NodeStatus::Paused: ++paused; break;
-        case NodeStatus::Offline: ++unavailable; break;
-        default: ++idle; break;
+        case NodeStatus::Working:
+            ++used;
+            break;
+        case NodeStatus::Paused:
+            ++paused;
+            break;
+        case NodeStatus::Offline:
+            ++unavailable;
+            break;
+        default:
+            ++idle;
+            break;
         }
         if (node.getStatus() != NodeStatus::Offline)
             hosts.insert(node.getHostIP());
@@ -73,11 +81,14 @@ RStatisticsSample SimStatistics::takeSample()
     };
     const quint32 busy = quint32(1 + used);
     moved(0, 200000 * busy, &RStatisticsSample::setNodesInBytes, &RStatisticsSample::setNodesInKbs);
-    moved(1, 300000 * busy, &RStatisticsSample::setNodesOutBytes, &RStatisticsSample::setNodesOutKbs);
-    moved(2, 40000, &RStatisticsSample::setManagementsInBytes, &RStatisticsSample::setManagementInKbs);
+    moved(1, 300000 * busy, &RStatisticsSample::setNodesOutBytes,
+          &RStatisticsSample::setNodesOutKbs);
+    moved(2, 40000, &RStatisticsSample::setManagementsInBytes,
+          &RStatisticsSample::setManagementInKbs);
     moved(3, 150000, &RStatisticsSample::setManagementsOutBytes,
           &RStatisticsSample::setManagementOutKbs);
-    moved(4, 2500, &RStatisticsSample::setNotificatorsInBytes, &RStatisticsSample::setNotificatorsInKbs);
+    moved(4, 2500, &RStatisticsSample::setNotificatorsInBytes,
+          &RStatisticsSample::setNotificatorsInKbs);
     moved(5, 10000, &RStatisticsSample::setNotificatorsOutBytes,
           &RStatisticsSample::setNotificatorsOutKbs);
     moved(6, 15000, &RStatisticsSample::setWebInBytes, &RStatisticsSample::setWebInKbs);

@@ -67,7 +67,8 @@ public:
     }
 
     QList<Request> sent;
-    unsigned long long rightsMask = RClientLib::Rights::AllRights | RClientLib::Rights::ClearDispatcherLogs;
+    unsigned long long rightsMask =
+        RClientLib::Rights::AllRights | RClientLib::Rights::ClearDispatcherLogs;
     bool online = true;
     RClientLib::RServerStatus status;
     consolePreferences preferences;

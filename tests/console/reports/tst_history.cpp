@@ -7,15 +7,14 @@
 
 #include <jobs/HistoryChunkArchive.h>
 #include <jobs/historyChunk.h>
-#include <rframework/XmlTargetReader.h>
-#include <rframework/XmlTargetWriter.h>
-#include <rnet/DispatcherMessageCodes.h>
 #include <reports/ChunksHistoryView.h>
 #include <reports/HistoryBrowser.h>
 #include <reports/StatsArchive.h>
+#include <rframework/XmlTargetReader.h>
+#include <rframework/XmlTargetWriter.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QComboBox>
-#include <QTreeWidget>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QLabel>
@@ -23,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 namespace MC = MessageCode;
@@ -70,9 +70,10 @@ struct BrowserFixture
     QList<QByteArray> fields(int code) const { return requests.lastPayload(code).split('\n'); }
     bool idle() const
     {
-        return !browser.isQuerying() && browser.findChild<QWidget *>("statisticsBox")->isEnabled()
-               && !browser.findChild<QWidget *>("abortQuery")->isEnabled()
-               && !QApplication::overrideCursor();
+        return !browser.isQuerying() &&
+               browser.findChild<QWidget *>("statisticsBox")->isEnabled() &&
+               !browser.findChild<QWidget *>("abortQuery")->isEnabled() &&
+               !QApplication::overrideCursor();
     }
 };
 
@@ -107,8 +108,8 @@ private slots:
         BrowserFixture f;
         QVERIFY(!f.browser.historyStatus({"1", "2", "3", "4", "5"}));
         QVERIFY(!f.browser.isVisible());
-        QVERIFY(f.browser.historyStatus({"1700000000", "1700086400", "144", "1699990000", "1700090000",
-                                         "2500", ""}));
+        QVERIFY(f.browser.historyStatus(
+            {"1700000000", "1700086400", "144", "1699990000", "1700090000", "2500", ""}));
         QVERIFY(f.browser.isVisible());
         QVERIFY(f.browser.isModal());
         QCOMPARE(f.browser.findChild<QLabel *>("statHistoryTotSamples")->text(), QString("144"));
@@ -126,7 +127,7 @@ private slots:
     {
         BrowserFixture f;
         f.click("statsBrowse");
-        QCOMPARE(f.fields(MC::StatsHistoryQuery).size(), 3);   // start, end, ""
+        QCOMPARE(f.fields(MC::StatsHistoryQuery).size(), 3); // start, end, ""
         const QList<QByteArray> range = f.fields(MC::StatsHistoryQuery);
         QCOMPARE(range.at(1).toLongLong() - range.at(0).toLongLong(), qint64(43200));
         QVERIFY(f.browser.isQuerying());
@@ -136,7 +137,8 @@ private slots:
         QCOMPARE(f.requests.lastPayload(MC::StatsHistoryNextPage), QByteArray("40\n"));
         for (int id = 40; id < 43; ++id) {
             f.browser.statsPageReceived(statsPage(id, 1700000000 + (id - 40) * 600));
-            QCOMPARE(f.requests.lastPayload(MC::StatsHistoryNextPage), QByteArray::number(id + 1) + '\n');
+            QCOMPARE(f.requests.lastPayload(MC::StatsHistoryNextPage),
+                     QByteArray::number(id + 1) + '\n');
         }
         QCOMPARE(f.browser.findChild<QProgressBar *>("streamProgress")->value(), 3);
         QCOMPARE(f.browser.samples().size(), 3);
@@ -150,7 +152,7 @@ private slots:
         QVERIFY(driver.waitUntilDone());
         QVERIFY(driver.seenDialogs().first().contains("Visible time frame:"));
         QVERIFY(f.idle());
-        QCOMPARE(f.browser.samples().size(), 3);   // kept after the view closed
+        QCOMPARE(f.browser.samples().size(), 3); // kept after the view closed
         QCOMPARE(f.requests.sentWith(MC::StatsHistoryNextPage).size(), 4);
     }
 
@@ -165,7 +167,8 @@ private slots:
         driver.pressButton("ok");
         f.browser.statsQueryDone();
         QVERIFY(driver.waitUntilDone());
-        QVERIFY(driver.seenDialogs().first().contains("Not enough samples to display a valid graph!"));
+        QVERIFY(
+            driver.seenDialogs().first().contains("Not enough samples to display a valid graph!"));
         QVERIFY(f.idle());
     }
 
@@ -349,7 +352,8 @@ private slots:
         driver.typeText(dir.filePath("broken.axl")).pressButton("ok");
         QMetaObject::invokeMethod(&f.browser, "importChunksArchive");
         QVERIFY(driver.waitUntilDone());
-        QVERIFY2(driver.seenDialogs().last().contains("Cannot read file"), qPrintable(driver.seenDialogs().last()));
+        QVERIFY2(driver.seenDialogs().last().contains("Cannot read file"),
+                 qPrintable(driver.seenDialogs().last()));
         QVERIFY2(driver.seenDialogs().last().contains("Invalid archive structure file."),
                  qPrintable(driver.seenDialogs().last()));
         QCOMPARE(QSettings().value("fileSelectorsCaches/ImportArchive").toString(), dir.path());
@@ -365,24 +369,32 @@ private slots:
         QTest::addColumn<QString>("text");
         const QList<QByteArray> startsWithZero = {chunkText(1, 500, 600), chunkText(2, 0, 0),
                                                   chunkText(3, 700, 800)};
-        const QString at500 = QLocale::system().toString(QDateTime::fromSecsSinceEpoch(500),
-                                                         QLocale::ShortFormat);
+        const QString at500 =
+            QLocale::system().toString(QDateTime::fromSecsSinceEpoch(500), QLocale::ShortFormat);
         QTest::newRow("earliest start ignores 0") << startsWithZero << "chunksFrom" << at500;
         const QList<QByteArray> mixed = {chunkText(1, 0, 300, 1), chunkText(2, 0, 100, 0)};
-        QTest::newRow("efficiency") << mixed << "efficiency" << "75.0%";
-        QTest::newRow("aborted count") << mixed << "abortedChunks" << "1";
-        QTest::newRow("average per chunk") << mixed << "averageProcessingTime" << "200.0 Seconds";
-        QTest::newRow("average per frame") << mixed << "averageFrameProcessingTime" << "100.0 Seconds";
+        QTest::newRow("efficiency") << mixed << "efficiency"
+                                    << "75.0%";
+        QTest::newRow("aborted count") << mixed << "abortedChunks"
+                                       << "1";
+        QTest::newRow("average per chunk") << mixed << "averageProcessingTime"
+                                           << "200.0 Seconds";
+        QTest::newRow("average per frame") << mixed << "averageFrameProcessingTime"
+                                           << "100.0 Seconds";
         const QList<QByteArray> timedOut = {chunkText(1, 0, 86400, 16)};
-        QTest::newRow("timed out with errors") << timedOut << "errorChunks" << "1";
+        QTest::newRow("timed out with errors") << timedOut << "errorChunks"
+                                               << "1";
         QTest::newRow("total time") << timedOut << "totalProcessingTime"
                                     << "1 Days 00 Hours 00 Minutes 00 Seconds";
         const QList<QByteArray> twoHosts = {chunkText(1, 0, 1, 1, "shot", "a"),
                                             chunkText(2, 0, 1, 1, "shot", "b")};
-        QTest::newRow("unique jobs") << twoHosts << "uniqueJobs" << "1";
-        QTest::newRow("instances") << twoHosts << "numberOfInstances" << "2";
-        QTest::newRow("nothing to divide by") << QList<QByteArray>{chunkText(1, 5, 5, 0)}
-                                              << "efficiency" << "0.0%";
+        QTest::newRow("unique jobs") << twoHosts << "uniqueJobs"
+                                     << "1";
+        QTest::newRow("instances") << twoHosts << "numberOfInstances"
+                                   << "2";
+        QTest::newRow("nothing to divide by")
+            << QList<QByteArray>{chunkText(1, 5, 5, 0)} << "efficiency"
+            << "0.0%";
     }
     void summary()
     {
@@ -399,7 +411,8 @@ private slots:
 
     void reportRows()
     {
-        QList<historyChunk *> list = chunksOf({chunkText(5, 1000, 4725, 16), chunkText(6, 0, 100000, 3)});
+        QList<historyChunk *> list =
+            chunksOf({chunkText(5, 1000, 4725, 16), chunkText(6, 0, 100000, 3)});
         ChunksHistoryView report(&list);
         const QTreeWidgetItem *row = report.tree()->topLevelItem(0);
         QCOMPARE(row->text(8), QString("Timed out"));
@@ -412,8 +425,8 @@ private slots:
 
     void reportExports()
     {
-        QList<historyChunk *> list = chunksOf({chunkText(5, 1000, 2000, 2, "a<b & c"),
-                                               chunkText(6, 1000, 2000, 16)});
+        QList<historyChunk *> list =
+            chunksOf({chunkText(5, 1000, 2000, 2, "a<b & c"), chunkText(6, 1000, 2000, 16)});
         ChunksHistoryView report(&list);
         QTemporaryDir dir;
         ModalDialogDriver driver;

@@ -8,15 +8,15 @@
 
 #include <jobs/JobWindows.h>
 #include <jobs/job.h>
-#include <rnet/DispatcherMessageCodes.h>
 #include <reports/LogDetails.h>
-#include <reports/ReportFiles.h>
 #include <reports/LogView.h>
 #include <reports/LogViewBar.h>
 #include <reports/LogViewHolder.h>
+#include <reports/ReportFiles.h>
 #include <reports/dlog.h>
 #include <reports/logsBaseModel.h>
 #include <reports/logsProxyModel.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QFile>
 #include <QHeaderView>
@@ -64,8 +64,8 @@ struct LogViewFixture
     RecordingLinks links;
     std::unique_ptr<LogViewHolder> holder;
 
-    explicit LogViewFixture(unsigned long long rights = RClientLib::Rights::AllRights
-                                                       | RClientLib::Rights::ClearDispatcherLogs)
+    explicit LogViewFixture(unsigned long long rights = RClientLib::Rights::AllRights |
+                                                        RClientLib::Rights::ClearDispatcherLogs)
     {
         requests.rightsMask = rights;
         const Entry entries[] = {
@@ -89,8 +89,9 @@ struct LogViewFixture
         for (int row = 0; row < shown->rowCount(); ++row) {
             const QModelIndex source = view()->proxy()->mapToSource(shown->index(row, 0));
             if (logsBaseModel::logAt(model.index(source.row(), 0))->getEventID() == eventId) {
-                view()->selectionModel()->select(shown->index(row, 0), QItemSelectionModel::ClearAndSelect
-                                                                            | QItemSelectionModel::Rows);
+                view()->selectionModel()->select(shown->index(row, 0),
+                                                 QItemSelectionModel::ClearAndSelect |
+                                                     QItemSelectionModel::Rows);
                 return;
             }
         }
@@ -126,7 +127,8 @@ private slots:
         QTest::newRow("nothing") << 0ULL << true << false << false;
         QTest::newRow("receive") << receive << true << true << false;
         QTest::newRow("receive and clear") << (receive | clear) << true << true << true;
-        QTest::newRow("all rights alone") << qulonglong(RClientLib::Rights::AllRights) << true << true << false;
+        QTest::newRow("all rights alone")
+            << qulonglong(RClientLib::Rights::AllRights) << true << true << false;
         // Turning the flow on gives no right to clear.
         QTest::newRow("flow off") << (receive | clear) << false << true << false;
     }
@@ -197,11 +199,16 @@ private slots:
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("rows");
-        QTest::newRow("job") << "job" << "12" << 2;
-        QTest::newRow("chunk") << "chunk" << "4," << 1;
-        QTest::newRow("user as stored") << "user" << "@directory@" << 1;
-        QTest::newRow("ip") << "ip" << "10.0.0.6" << 1;
-        QTest::newRow("host is case-sensitive") << "host" << "Node" << 0;
+        QTest::newRow("job") << "job"
+                             << "12" << 2;
+        QTest::newRow("chunk") << "chunk"
+                               << "4," << 1;
+        QTest::newRow("user as stored") << "user"
+                                        << "@directory@" << 1;
+        QTest::newRow("ip") << "ip"
+                            << "10.0.0.6" << 1;
+        QTest::newRow("host is case-sensitive") << "host"
+                                                << "Node" << 0;
     }
     void textFilters()
     {
@@ -250,7 +257,7 @@ private slots:
         g.holder->restoreState(&state);
         QCOMPARE(g.bar()->jobEdit()->text(), QString("12"));
         QCOMPARE(g.bar()->jobEdit()->styleSheet(), QString("border: 1px solid red;"));
-        QCOMPARE(g.shownRows(), 1);   // job 12, not the success entry
+        QCOMPARE(g.shownRows(), 1); // job 12, not the success entry
         QVERIFY(!g.bar()->sourceAction(LogViewBar::Success)->isChecked());
         QCOMPARE(g.bar()->sourceButton()->text(), QString("Filtered"));
         QCOMPARE(g.view()->configuredColumns().size(), 5);
@@ -298,12 +305,12 @@ private slots:
         QVERIFY(f.links.calls.contains("job 12 in view 9"));
         QVERIFY(f.links.calls.contains("instance 7 in view 5"));
 
-        f.select(2);   // no chunk, no instance
+        f.select(2); // no chunk, no instance
         QVERIFY(f.view()->prepareContextMenu());
         QVERIFY(!f.view()->selectChunkAction()->isEnabled());
         QVERIFY(!f.view()->openChunkLogAction()->isEnabled());
         QVERIFY(!f.view()->instanceViewsMenu()->isEnabled());
-        f.select(4);   // no job
+        f.select(4); // no job
         QVERIFY(f.view()->prepareContextMenu());
         QVERIFY(!f.view()->jobViewsMenu()->isEnabled());
     }
@@ -398,7 +405,8 @@ private slots:
 
         QFile textFile(text);
         QVERIFY(textFile.open(QIODevice::ReadOnly | QIODevice::Text));
-        const QStringList lines = QString::fromLocal8Bit(textFile.readAll()).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines =
+            QString::fromLocal8Bit(textFile.readAll()).split('\n', Qt::SkipEmptyParts);
         // Every entry, in arrival order, whatever the view shows.
         QCOMPARE(lines.size(), 4);
         const QString time = QLocale::system().toString(QDateTime::fromSecsSinceEpoch(1700000001),
@@ -445,15 +453,18 @@ private slots:
         old.write("before");
         old.close();
         QString error;
-        const auto result = ReportFiles::writeTextFile(name, [](QIODevice &device) {
-            device.write("half");
-            return false;
-        }, &error);
+        const auto result = ReportFiles::writeTextFile(
+            name,
+            [](QIODevice &device) {
+                device.write("half");
+                return false;
+            },
+            &error);
         QCOMPARE(int(result), int(ReportFiles::WriteResult::NotWritten));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("before"));
-        QCOMPARE(int(ReportFiles::writeTextFile(dir.filePath("none/x.txt"),
-                                                [](QIODevice &) { return true; }, &error)),
+        QCOMPARE(int(ReportFiles::writeTextFile(
+                     dir.filePath("none/x.txt"), [](QIODevice &) { return true; }, &error)),
                  int(ReportFiles::WriteResult::NotOpened));
         QVERIFY(!error.isEmpty());
     }

@@ -5,15 +5,15 @@
 #include <ModalDialogDriver.h>
 #include <TestMain.h>
 
-#include <rframework/XmlTargetReader.h>
-#include <rframework/XmlTargetWriter.h>
-#include <rnet/DispatcherMessageCodes.h>
 #include <reports/LiveStatistics.h>
 #include <reports/StatisticsGraphs.h>
 #include <reports/StatisticsPlotItems.h>
 #include <reports/StatisticsSeries.h>
 #include <reports/StatisticsView.h>
 #include <reports/StatsArchive.h>
+#include <rframework/XmlTargetReader.h>
+#include <rframework/XmlTargetWriter.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <qwt_legend.h>
 #include <qwt_scale_div.h>
@@ -126,13 +126,14 @@ private slots:
                 });
         // Offsets count from the dispatcher's start-up.
         QVERIFY(live.receiveSample(livePayload(sampleAt(1700003600)), 1700000000));
-        QCOMPARE(listedWhenAnnounced, 0);   // the view updates before the list grows
+        QCOMPARE(listedWhenAnnounced, 0); // the view updates before the list grows
         QCOMPARE(live.samples()->size(), 1);
         QCOMPARE(live.currentSample()->statsOffset(), quint64(3600));
         QCOMPARE(live.currentSample()->getSampleTime(), qint64(1700003600));
         // What does not read changes nothing.
-        for (const QStringList &bad : {QStringList(), QStringList{"%%%"},
-                                       QStringList{QString::fromLatin1(QByteArray("1\n2").toBase64())}})
+        for (const QStringList &bad :
+             {QStringList(), QStringList{"%%%"},
+              QStringList{QString::fromLatin1(QByteArray("1\n2").toBase64())}})
             QVERIFY(!live.receiveSample(bad, 0));
         QCOMPARE(live.samples()->size(), 1);
         QCOMPARE(live.currentSample()->getSampleTime(), qint64(1700003600));
@@ -200,9 +201,11 @@ private slots:
         QTest::addColumn<int>("samples");
         QTest::addColumn<bool>("accepted");
         const QByteArray stats = "<Stats><_fh_used>5</_fh_used></Stats>";
-        QTest::newRow("8.0") << QByteArray("<Rovane version=\"8.0\">" + stats + "</Rovane>") << 1 << true;
+        QTest::newRow("8.0") << QByteArray("<Rovane version=\"8.0\">" + stats + "</Rovane>") << 1
+                             << true;
         QTest::newRow("no samples") << QByteArray("<Rovane version=\"8.0\"/>") << 0 << true;
-        QTest::newRow("8.1") << QByteArray("<Rovane version=\"8.1\">" + stats + "</Rovane>") << 0 << false;
+        QTest::newRow("8.1") << QByteArray("<Rovane version=\"8.1\">" + stats + "</Rovane>") << 0
+                             << false;
         QTest::newRow("8") << QByteArray("<Rovane version=\"8\"/>") << 0 << false;
         QTest::newRow("no version") << QByteArray("<Rovane/>") << 0 << false;
         QTest::newRow("other root") << QByteArray("<Workspaces version=\"8.0\"/>") << 0 << false;
@@ -223,7 +226,7 @@ private slots:
         QTEST(int(read.size()), "samples");
         if (!read.isEmpty()) {
             QCOMPARE(read.first()->getUsedNodes(), 5);
-            QCOMPARE(read.first()->getNodesInBytes(), quint64(0));   // past the range: 0
+            QCOMPARE(read.first()->getNodesInBytes(), quint64(0)); // past the range: 0
         }
         if (reader.hasError() && !document.isEmpty() && document.startsWith("<R"))
             QCOMPARE(reader.errorString(), QString("Invalid workspace structure file."));
@@ -232,7 +235,7 @@ private slots:
 
     void connectionsGraph()
     {
-        SampleList list(13, 600);   // offsets 0 to 7200
+        SampleList list(13, 600); // offsets 0 to 7200
         StatisticsSeries series(&list.samples);
         RecordingSession requests;
         StatisticsView view(&series, &series, &series, &list.samples, requests.context());
@@ -243,7 +246,8 @@ private slots:
             QCOMPARE(graph->isLegendChecked(item), item->isVisible());
             shown << item->isVisible();
         }
-        QCOMPARE(shown, (QList<bool>{false, false, false, false, false, false, true, true, true, true, true}));
+        QCOMPARE(shown, (QList<bool>{false, false, false, false, false, false, true, true, true,
+                                     true, true}));
 
         // Time frames: 1 hour, then 48 hours (longer than the list) and all.
         view.timeFrameCombo()->setCurrentIndex(5);
@@ -286,14 +290,16 @@ private slots:
             requests.preferences.setColor(index, colorOf(index));
         requests.preferences.setColor(13, Qt::red);
         StatisticsView view(&series, &series, &series, &list.samples, requests.context());
-        auto *controlsIn = static_cast<StatisticsGraphCurve *>(view.bandwidthGraph()->graphItems().at(1));
+        auto *controlsIn =
+            static_cast<StatisticsGraphCurve *>(view.bandwidthGraph()->graphItems().at(1));
         QCOMPARE(controlsIn->title().text(), QString("Controls IN Kbs"));
         QCOMPARE(controlsIn->pen().color().rgb(), QColor(Qt::red).rgb());
         QCOMPARE(controlsIn->pen().color().alpha(), 150);
         // The view follows the preferences as they change.
         requests.preferences.setColor(13, Qt::blue);
         QCOMPARE(controlsIn->brush().color().rgb(), QColor(Qt::blue).rgb());
-        auto *clientsIn = static_cast<StatisticsGraphCurve *>(view.bandwidthGraph()->graphItems().at(0));
+        auto *clientsIn =
+            static_cast<StatisticsGraphCurve *>(view.bandwidthGraph()->graphItems().at(0));
         QCOMPARE(clientsIn->pen().color().rgb(), colorOf(15).rgb());
         QCOMPARE(view.bytesGraph()->bars().at(1)->color(), colorOf(22));
     }
@@ -304,7 +310,8 @@ private slots:
         StatisticsTimeScaleDraw draw(origin);
         const QString label = draw.label(59.9).text();
         QCOMPARE(label.section('\n', 0, 0), origin.addSecs(59).time().toString(Qt::TextDate));
-        QCOMPARE(label.section('\n', 1, 1), QLocale::system().toString(origin.date(), QLocale::ShortFormat));
+        QCOMPARE(label.section('\n', 1, 1),
+                 QLocale::system().toString(origin.date(), QLocale::ShortFormat));
     }
 
     void histogramBars()
@@ -312,7 +319,7 @@ private slots:
         HistogramItem item;
         item.setData({QwtIntervalSample(50, 0, 20), QwtIntervalSample(80, 20, 40)});
         const QRectF rect = item.boundingRect();
-        QCOMPARE(rect.top(), 0.0);   // stretched down to the baseline
+        QCOMPARE(rect.top(), 0.0); // stretched down to the baseline
         QCOMPARE(rect.bottom(), 80.0);
         item.setColor(Qt::darkGreen);
         // A bar of value 0 is not drawn; the others are.
@@ -345,7 +352,8 @@ private slots:
         QCOMPARE(view.summaryText("manKbsIn"), QString("12.50 Kb/s"));
         QCOMPARE(view.summaryText("totalBytesIn"), QString("700"));
         QCOMPARE(view.summaryText("lastUpdate"),
-                 QLocale::system().toString(QDateTime::fromSecsSinceEpoch(1700001200), QLocale::ShortFormat));
+                 QLocale::system().toString(QDateTime::fromSecsSinceEpoch(1700001200),
+                                            QLocale::ShortFormat));
 
         RConsoleStatisticsSample unknown;
         unknown.setNodesInBytes(5);
@@ -367,8 +375,8 @@ private slots:
         QCOMPARE(view.tabs()->count(), 2);
         QCOMPARE(view.tabs()->tabText(0), QString("Connections"));
         QCOMPARE(view.tabs()->tabText(1), QString("Bandwidth"));
-        QVERIFY(!view.findChild<QPushButton *>("resetCounters")
-                || !view.findChild<QPushButton *>("resetCounters")->isVisibleTo(&view));
+        QVERIFY(!view.findChild<QPushButton *>("resetCounters") ||
+                !view.findChild<QPushButton *>("resetCounters")->isVisibleTo(&view));
         QVERIFY(!view.findChild<QWidget *>("connectionsResume")->isVisibleTo(&view));
     }
 
@@ -402,9 +410,12 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no extension") << "report" << "report.axl";
-        QTest::newRow("upper case") << "report.AXL" << "report.AXL.axl";
-        QTest::newRow("extension") << "report.axl" << "report.axl";
+        QTest::newRow("no extension") << "report"
+                                      << "report.axl";
+        QTest::newRow("upper case") << "report.AXL"
+                                    << "report.AXL.axl";
+        QTest::newRow("extension") << "report.axl"
+                                   << "report.axl";
     }
     void exportNames()
     {
@@ -419,7 +430,8 @@ private slots:
         driver.typeText(dir.filePath(typed));
         view.actExportArchive();
         QVERIFY(driver.waitUntilDone());
-        QVERIFY2(QFile::exists(dir.filePath(written)), qPrintable(QDir(dir.path()).entryList().join(',')));
+        QVERIFY2(QFile::exists(dir.filePath(written)),
+                 qPrintable(QDir(dir.path()).entryList().join(',')));
         QCOMPARE(QSettings().value("fileSelectorsCaches/ExportArchive").toString(), dir.path());
         QVERIFY(!QApplication::overrideCursor());
     }
@@ -433,7 +445,9 @@ private slots:
         StatisticsView history(&series, &series, nullptr, &list.samples, requests.context());
         QTemporaryDir dir;
         ModalDialogDriver driver;
-        driver.typeText(dir.filePath("stats")).typeText(dir.filePath("live")).typeText(dir.filePath("old"));
+        driver.typeText(dir.filePath("stats"))
+            .typeText(dir.filePath("live"))
+            .typeText(dir.filePath("old"));
         live.actExportXls();
         live.actExportPdf();
         history.actExportPdf();
@@ -445,7 +459,8 @@ private slots:
         const QByteArray html = sheet.readAll();
         QVERIFY(!html.contains('\n'));
         QCOMPARE(html.count("<TR>"), 2);
-        QVERIFY(html.startsWith("<HTML><BODY><TABLE><TR><TD>Update Time</TD><TD>Connected clients</TD>"));
+        QVERIFY(html.startsWith(
+            "<HTML><BODY><TABLE><TR><TD>Update Time</TD><TD>Connected clients</TD>"));
         QVERIFY(html.contains("<TD>1700000000</TD><TD>7</TD>"));
         QVERIFY(html.contains("<TD>1.23457e+06</TD></TR></TABLE></BODY></HTML>"));
 
@@ -470,7 +485,8 @@ private slots:
         view.actExportXls();
         QVERIFY(driver.waitUntilDone());
         QCOMPARE(driver.seenDialogs().size(), 2);
-        QVERIFY(driver.seenDialogs().at(1).contains("Cannot write file /proc/no-such-folder/stats.xls"));
+        QVERIFY(driver.seenDialogs().at(1).contains(
+            "Cannot write file /proc/no-such-folder/stats.xls"));
         QVERIFY(!QApplication::overrideCursor());
     }
 };

@@ -10,9 +10,9 @@
 #include <SimStatistics.h>
 #include <SimTemplates.h>
 
-#include <rnet/DispatcherMessageCodes.h>
 #include <rclientlib/RHistoryChunk.h>
 #include <rclientlib/RStatisticsSample.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QApplication>
 #include <QtTest>
@@ -75,10 +75,12 @@ QList<QList<QByteArray>> statsQuery(DispatcherTestClient &client, qint64 from, q
         const int done = client.count(MC::StatsHistoryDone);
         const int seen = client.count(MC::StatsHistoryPage);
         client.send(MC::StatsHistoryNextPage, QByteArray::number(next) + '\n');
-        if (!QTest::qWaitFor([&] {
-                return client.count(MC::StatsHistoryDone) > done
-                       || client.count(MC::StatsHistoryPage) > seen;
-            }, 5000))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return client.count(MC::StatsHistoryDone) > done ||
+                           client.count(MC::StatsHistoryPage) > seen;
+                },
+                5000))
             return {};
         if (client.count(MC::StatsHistoryDone) > done)
             break;
@@ -122,7 +124,8 @@ private slots:
         QVERIFY(client.connectAsAdmin(dispatcher.port()));
         // The last hour: six samples ten minutes apart.
         QList<QByteArray> header;
-        const QList<QList<QByteArray>> pages = statsQuery(client, 1700000000 - 3600, 1700000000, &header);
+        const QList<QList<QByteArray>> pages =
+            statsQuery(client, 1700000000 - 3600, 1700000000, &header);
         QCOMPARE(header.value(2).toInt(), 6);
         QCOMPARE(pages.size(), 6);
         qint64 previous = 0;
@@ -131,8 +134,9 @@ private slots:
             QVERIFY(sample.Unmarshall(page.mid(1)));
             QVERIFY(sample.getSampleTime() > previous);
             previous = sample.getSampleTime();
-            QVERIFY(sample.getUsedNodes() + sample.getPausedNodes() + sample.getIdleNodes()
-                        + sample.getUnavailableNodes() > 0);
+            QVERIFY(sample.getUsedNodes() + sample.getPausedNodes() + sample.getIdleNodes() +
+                        sample.getUnavailableNodes() >
+                    0);
         }
         QCOMPARE(header.value(0), pages.first().first());
         QCOMPARE(header.value(1), pages.last().first());
@@ -169,8 +173,8 @@ private slots:
         QList<RHistoryChunk> received;
         for (int guard = 0; guard < 5000; ++guard) {
             client.send(MC::ChunkHistoryNextPage, QByteArray::number(last) + '\n');
-            QTRY_VERIFY(client.count(MC::ChunkHistoryDone) + client.count(MC::ChunkHistoryPage)
-                        > received.size());
+            QTRY_VERIFY(client.count(MC::ChunkHistoryDone) + client.count(MC::ChunkHistoryPage) >
+                        received.size());
             if (client.count(MC::ChunkHistoryDone) > 0)
                 break;
             RHistoryChunk chunk;
@@ -239,8 +243,8 @@ private slots:
         }
         const RStatisticsSample &last = samples.last();
         QVERIFY(last.getSampleTime() > samples.first().getSampleTime());
-        QCOMPARE(last.getUsedNodes() + last.getPausedNodes() + last.getIdleNodes()
-                     + last.getUnavailableNodes(),
+        QCOMPARE(last.getUsedNodes() + last.getPausedNodes() + last.getIdleNodes() +
+                     last.getUnavailableNodes(),
                  dispatcher.farm.nodeCount());
         QCOMPARE(last.getConnectedManagements(), 1);
         QVERIFY(last.getNodesInBytes() >= samples.first().getNodesInBytes());

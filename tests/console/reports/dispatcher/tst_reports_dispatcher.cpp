@@ -13,12 +13,10 @@
 #include <SimStatistics.h>
 #include <SimTemplates.h>
 
-#include <rnet/DispatcherMessageCodes.h>
-#include <rnet/QHFTCPSocket.h>
-#include <jobs/historyChunk.h>
-#include <jobs/job.h>
 #include <core/ConsolePreferences.h>
 #include <core/DispatcherSession.h>
+#include <jobs/historyChunk.h>
+#include <jobs/job.h>
 #include <reports/HistoryBrowser.h>
 #include <reports/LiveStatistics.h>
 #include <reports/LogView.h>
@@ -30,12 +28,14 @@
 #include <reports/StatisticsView.h>
 #include <reports/dlog.h>
 #include <reports/logsBaseModel.h>
+#include <rnet/DispatcherMessageCodes.h>
+#include <rnet/QHFTCPSocket.h>
 
 #include <DenyViewWidget.h>
 
 #include <QComboBox>
-#include <QLabel>
 #include <QHostAddress>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -273,7 +273,8 @@ private slots:
         // The first sample comes with the end of the connection steps.
         link.socket.send(MC::ConnectionStepsDone, QByteArray());
         QTRY_COMPARE(live.samples()->size(), 1);
-        StatisticsView view(live.series(), live.series(), live.series(), live.samples(), link.context());
+        StatisticsView view(live.series(), live.series(), live.series(), live.samples(),
+                            link.context());
         connect(live.currentSample(), &RConsoleStatisticsSample::statsUpdated, &view,
                 &StatisticsView::updateStats);
         for (int i = 0; i < 4; ++i)
@@ -282,14 +283,16 @@ private slots:
         const RConsoleStatisticsSample *last = live.samples()->last();
         QCOMPARE(last->statsOffset(), quint64(last->getSampleTime() - dispatcher.farm.startTime()));
         // Every curve reads the live list as it is.
-        for (TimeStatisticsGraph *graph : {static_cast<TimeStatisticsGraph *>(view.connectionsGraph()),
-                                           static_cast<TimeStatisticsGraph *>(view.bandwidthGraph())})
+        for (TimeStatisticsGraph *graph :
+             {static_cast<TimeStatisticsGraph *>(view.connectionsGraph()),
+              static_cast<TimeStatisticsGraph *>(view.bandwidthGraph())})
             for (StatisticsGraphCurve *curve : graph->curves())
                 QCOMPARE(curve->dataSize(), size_t(5));
         // The view updates as a sample arrives, before it joins the list: the
         // bars stand for the one before it, the summary for the new one.
         const RConsoleStatisticsSample *before = live.samples()->at(live.samples()->size() - 2);
-        QCOMPARE(view.bytesGraph()->bars().at(4)->data().first().value, double(before->totalInBytes()));
+        QCOMPARE(view.bytesGraph()->bars().at(4)->data().first().value,
+                 double(before->totalInBytes()));
         QCOMPARE(view.summaryText("lastUpdate"),
                  QLocale::system().toString(QDateTime::fromSecsSinceEpoch(last->getSampleTime()),
                                             QLocale::ShortFormat));
@@ -326,8 +329,8 @@ private slots:
         QTest::keyClicks(holder.bar()->chunkEdit(), QString::number(line->getChunkID()));
         QVERIFY(holder.view()->model()->rowCount() >= 1);
         holder.view()->selectionModel()->select(holder.view()->model()->index(0, 0),
-                                                QItemSelectionModel::ClearAndSelect
-                                                    | QItemSelectionModel::Rows);
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
         const dlog *selected = holder.view()->selectedLog();
         QCOMPARE(selected->getJobID(), jobId);
         job owner(jobId);
@@ -340,7 +343,8 @@ private slots:
         holder.view()->jobViewsMenu()->actions().first()->trigger();
         holder.view()->instanceViewsMenu()->actions().first()->trigger();
         QVERIFY(links.calls.contains(QStringLiteral("job %1 in view 3").arg(jobId)));
-        QVERIFY(links.calls.contains(QStringLiteral("instance %1 in view 4").arg(selected->getInstanceID())));
+        QVERIFY(links.calls.contains(
+            QStringLiteral("instance %1 in view 4").arg(selected->getInstanceID())));
         // No window yet: the chunks are asked for, and the dispatcher answers.
         holder.view()->actionSelectChunk();
         QTRY_VERIFY(link.received.value(MC::ChunksBegin) > 0);

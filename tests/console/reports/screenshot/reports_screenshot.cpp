@@ -8,15 +8,15 @@
 #include <SimFarm.h>
 #include <SimHistory.h>
 
-#include <reports/HistoryBrowser.h>
-#include <reports/LiveStatistics.h>
 #include <core/ConsolePreferences.h>
 #include <core/DispatcherSession.h>
 #include <rclientlib/RFarmConstants.h>
+#include <rclientlib/RServerStatus.h>
+#include <reports/HistoryBrowser.h>
+#include <reports/LiveStatistics.h>
 #include <reports/ReportsContext.h>
 #include <reports/StatisticsSeries.h>
 #include <reports/StatisticsView.h>
-#include <rclientlib/RServerStatus.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -93,7 +93,8 @@ int main(int argc, char **argv)
         browser->historyStatus(QString::fromLatin1(history.statusPayload()).split('\n'));
         browser->findChild<QComboBox *>(QStringLiteral("chunksRangeSelector"))->setCurrentIndex(2);
         browser->findChild<QComboBox *>(QStringLiteral("filter"))->setCurrentIndex(2);
-        browser->findChild<QLineEdit *>(QStringLiteral("filterText"))->setText(QStringLiteral("job_00"));
+        browser->findChild<QLineEdit *>(QStringLiteral("filterText"))
+            ->setText(QStringLiteral("job_00"));
         shown = browser.get();
     }
     shown->move(40, 40);
@@ -102,8 +103,8 @@ int main(int argc, char **argv)
     int status = 1;
     QTimer::singleShot(900, [&] {
         const QRect area = shown->frameGeometry().adjusted(-16, -16, 16, 16);
-        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
-                                                                          area.width(), area.height());
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
+            0, area.x(), area.y(), area.width(), area.height());
         status = shot.save(output) ? 0 : 1;
         app.quit();
     });
