@@ -186,8 +186,9 @@ void logsCase(BenchReport &report)
     const double flushStart = benchNow();
     model.flushPending();
     QCoreApplication::processEvents();
-    report.figure(QStringLiteral("logs: %1 entries shown, sorted, after the download").arg(entries),
-                  (benchNow() - flushStart) * 1000, QStringLiteral("ms"));
+    // The end of a download is one turn: the whole log sorted into the view.
+    report.atMost(QStringLiteral("logs: %1 entries shown, sorted, after the download").arg(entries),
+                  (benchNow() - flushStart) * 1000, 1000, QStringLiteral("ms"));
     const double longest = liveArrivals(model, entries + 1, seconds, &added);
     report.atMost(QStringLiteral("logs: longest turn with %1 entries, %2 arriving per second")
                       .arg(entries)

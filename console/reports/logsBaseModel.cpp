@@ -157,8 +157,22 @@ void logsBaseModel::flushPending()
         }
     }
     downloading = false;
-    clear();
-    addLogs(entries);
+    // The rows are replaced in one reset rather than a removal and an
+    // insertion: a sorted view then sorts the new rows once instead of
+    // placing a hundred thousand of them one by one.
+    beginResetModel();
+    ids.clear();
+    liveFrom = 0;
+    QVector<dlog *> gone;
+    gone.swap(rows);
+    for (dlog *entry : gone)
+        entry->Release();
+    rows.reserve(entries.size());
+    for (dlog *entry : qAsConst(entries)) {
+        rows.append(entry);
+        ids.insert(entry->getEventID(), entry);
+    }
+    endResetModel();
 }
 
 void logsBaseModel::clear()

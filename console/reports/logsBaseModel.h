@@ -52,7 +52,7 @@ public:
     void addPending(dlog *entry);
     // Replaces the rows with the pending entries, in arrival order, followed
     // by the live entries that came during the download and that it did not
-    // carry.
+    // carry; announced as one reset.
     void flushPending();
     // Removes every row; the pending list stays.
     void clear();

@@ -105,10 +105,10 @@ private slots:
         f.model.addLogRecord(logFields(2));
         f.model.addLogRecord(logFields(11));
         QCOMPARE(f.ids(), QList<int>({1, 2, 11}));
-        QSignalSpy inserted(&f.model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&f.model, &QAbstractItemModel::modelReset);
         f.model.flushPending();
         QCOMPARE(f.ids(), QList<int>({10, 11, 2}));
-        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(reset.count(), 1);
         QVERIFY(!f.model.getLog(1));
         QCOMPARE(f.model.pendingCount(), 0);
         // An empty flush leaves the model empty.
@@ -238,14 +238,14 @@ private slots:
         clearHeaderColumns(columns);
     }
 
-    // 100,000 entries: one insertion per batch, a reasonable time.
+    // 100,000 entries: one reset for the whole download, a reasonable time.
     void largeDownload()
     {
         logsBaseModel model;
         QList<QList<QByteArray>> payloads;
         for (int i = 0; i < 100000; ++i)
             payloads << logFields(i + 1, 1 << (i % 4));
-        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
         QElapsedTimer timer;
         timer.start();
         model.beginDownload();
@@ -253,7 +253,7 @@ private slots:
             model.addPendingRecord(fields);
         model.flushPending();
         QCOMPARE(model.rowCount(), 100000);
-        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(reset.count(), 1);
         QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(model.getLog(100000), model.logs().last());
     }
