@@ -80,11 +80,11 @@ TimeStatisticsGraph::TimeStatisticsGraph(const QwtText &title, StatisticsSeries 
     setAxisTitle(QwtPlot::yLeft, leftTitle);
 
     (new CurvePlotBackground)->attach(this);
-    for (const Curve &spec : table) {
-        auto *curve = new StatisticsGraphCurve(QCoreApplication::translate(context, spec.title));
-        curve->setZ(curve->z() - spec.zLowered);
+    for (const Curve &line : table) {
+        auto *curve = new StatisticsGraphCurve(QCoreApplication::translate(context, line.title));
+        curve->setZ(curve->z() - line.zLowered);
         // The curve owns its data: a copy of its own over the shared list.
-        if (StatsData *data = series ? series->series(spec.type) : nullptr)
+        if (StatsData *data = series ? series->series(line.type) : nullptr)
             curve->setData(data->copy());
         m_curves << curve;
     }
@@ -190,12 +190,12 @@ BytesStatisticsGraph::BytesStatisticsGraph(const QwtText &title, StatisticsSerie
     };
     (new CurvePlotBackground)->attach(this);
     QList<int> types;
-    for (const Bar &spec : table) {
-        auto *bar = new HistogramItem(QwtText(tr(spec.title)));
+    for (const Bar &row : table) {
+        auto *bar = new HistogramItem(QwtText(tr(row.title)));
         if (series)
-            bar->setData(series->bytesBars(spec.type));
+            bar->setData(series->bytesBars(row.type));
         m_bars << bar;
-        types << spec.type;
+        types << row.type;
     }
     for (int i = 0; i < m_bars.size(); ++i)
         addGraphItem(m_bars.at(i), types.at(i));
