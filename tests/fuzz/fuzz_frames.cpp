@@ -9,8 +9,9 @@
 
 namespace {
 
-// The first byte picks the receive limit and the slice size, so both the
-// console's default limit and a tight one are explored.
+// The first byte picks the receive limit and the slice size, so roomy,
+// tight and absent limits are all explored. (The console's 1 MiB behaves as
+// 64 KiB for inputs this size and costs far more per run.)
 struct Setup
 {
     qint64 limit;
@@ -20,7 +21,7 @@ struct Setup
 Setup setupOf(const QByteArray &input)
 {
     const quint8 first = input.isEmpty() ? 0 : quint8(input.at(0));
-    static const qint64 limits[] = {1048576, 4096, 64, 0};
+    static const qint64 limits[] = {65536, 4096, 64, 0};
     return {limits[first & 3], 1 + (first >> 2)};
 }
 
@@ -54,7 +55,7 @@ void readLikeTheConsole(const QByteArray &bytes, const Setup &setup)
 void readLikeAPeer(const QByteArray &bytes, const Setup &setup)
 {
     PeerFrameCodec codec;
-    codec.setMaxFrameSize(setup.limit > 0 ? setup.limit : 1048576);
+    codec.setMaxFrameSize(setup.limit > 0 ? setup.limit : 65536);
     for (int at = 0; at < bytes.size(); at += setup.slice) {
         codec.feed(bytes.mid(at, setup.slice));
         PeerFrameCodec::Frame frame;
