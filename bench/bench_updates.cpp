@@ -232,9 +232,10 @@ int main(int argc, char **argv)
         report.note(QStringLiteral("%1 top rows shown after the updates").arg(proxy.rowCount()));
         report.atMost(QStringLiteral("longest event-loop turn"), longestTurn * 1000, 50.0, QStringLiteral("ms"), 1);
     }
+    // Every open folder is a row the view lays out again when rows move.
     if (report.runsBoth())
-        report.atMost(QStringLiteral("ratio applied / unmarshalling alone"), bestSubject / bestBaseline, 3.0,
-                      QString());
+        report.atMost(QStringLiteral("ratio applied / unmarshalling alone"), bestSubject / bestBaseline,
+                      expanded ? 4.0 : 3.0, QString());
     clearHeaderColumns(columns);
     return report.finish();
 }

@@ -1,25 +1,62 @@
 #!/usr/bin/env bash
-# Builds, starts the scripted dispatcher on loopback with a sample farm, and
-# the console connected to it (under Xvfb when there is no display).
+# Builds, starts the scripted dispatcher on loopback with a sample farm, a
+# scripted farmhand for each host of that farm on the host's own 127.0.x.y
+# address, and the console connected to the dispatcher (under Xvfb when there
+# is no display).
+# With --warden it starts the warden instead, with a scripted farmhand on
+# 127.0.0.1 for its local link (the warden's other arguments, such as -scan,
+# follow --warden).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 BUILD_DIR=${BUILD_DIR:-build}
 PORT=${PORT:-9781}
+HOSTS=${HOSTS:-20}
 
 DISPATCHER="$BUILD_DIR/tools/dispatcher/rovane-dispatcher"
+FARMHAND="$BUILD_DIR/tools/farmhand/rovane-farmhand"
 CONSOLE="$BUILD_DIR/console/app/rovane-console"
 
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
+if [ "${1:-}" = "--warden" ]; then
+    shift
+    WARDEN="$BUILD_DIR/warden/rovane-warden"
+    if [ ! -x "$WARDEN" ]; then
+        echo "run: the warden is not built yet"
+        exit 1
+    fi
+    if [ -x "$FARMHAND" ]; then
+        "$FARMHAND" --address 127.0.0.1 --host-name "$(hostname)" --instances 4 &
+        pids+=($!)
+    fi
+    if [ -z "${DISPLAY:-}" ]; then
+        xvfb-run -a -s "-screen 0 1280x800x24" "$WARDEN" "$@"
+    else
+        "$WARDEN" "$@"
+    fi
+    exit 0
+fi
+
 if [ -x "$DISPATCHER" ]; then
-    "$DISPATCHER" --port "$PORT" --jobs 300 --hosts 20 --verbose &
+    "$DISPATCHER" --port "$PORT" --jobs 300 --hosts "$HOSTS" --verbose &
     pids+=($!)
     sleep 1
 else
     echo "run: the scripted dispatcher is not built yet"
+fi
+
+# Host h of the sample farm is "render<h>" at 127.0.<1 + h/254>.<1 + h%254>.
+if [ -x "$FARMHAND" ]; then
+    for ((h = 0; h < HOSTS; h++)); do
+        "$FARMHAND" --address "127.0.$((1 + h / 254)).$((1 + h % 254))" \
+            --host-name "render$h" --seed "$((h + 1))" &
+        pids+=($!)
+    done
+else
+    echo "run: the scripted farmhand is not built yet"
 fi
 
 if [ ! -x "$CONSOLE" ]; then

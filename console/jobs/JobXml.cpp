@@ -21,6 +21,10 @@ struct Field
     const char *name;
     void (*write)(QXmlStreamWriter &, const QString &, const Record &);
     void (*read)(QXmlStreamReader &, Record &);
+    // The same on bytes: the whole element, and the value from the
+    // element's text (base64 when the element says so).
+    void (*append)(QByteArray &, const char *, const Record &);
+    void (*take)(const QByteArray &, bool, Record &);
 };
 
 #define INT_FIELD(R, tag, getter, setter)                                                         \
@@ -30,6 +34,9 @@ struct Field
             w.writeTextElement(n, QString::number(r.getter()));                                   \
         },                                                                                        \
             [](QXmlStreamReader &x, R &r) { r.setter(readInt(x.readElementText())); }             \
+            ,                                                                                     \
+            [](QByteArray &o, const char *n, const R &r) { appendIntElement(o, n, r.getter()); }, \
+            [](const QByteArray &t, bool, R &r) { r.setter(readIntBytes(t)); }                    \
     }
 #define TIME_FIELD(R, tag, getter, setter)                                                        \
     Field<R>                                                                                      \
@@ -38,6 +45,9 @@ struct Field
             w.writeTextElement(n, QString::number(qint64(r.getter())));                           \
         },                                                                                        \
             [](QXmlStreamReader &x, R &r) { r.setter(readInt64(x.readElementText())); }           \
+            ,                                                                                     \
+            [](QByteArray &o, const char *n, const R &r) { appendIntElement(o, n, qint64(r.getter())); },\
+            [](const QByteArray &t, bool, R &r) { r.setter(readInt64Bytes(t)); }                  \
     }
 #define BOOL_FIELD(R, tag, getter, setter)                                                        \
     Field<R>                                                                                      \
@@ -46,6 +56,9 @@ struct Field
             w.writeTextElement(n, formatBool(r.getter()));                                        \
         },                                                                                        \
             [](QXmlStreamReader &x, R &r) { r.setter(readBool(x.readElementText())); }            \
+            ,                                                                                     \
+            [](QByteArray &o, const char *n, const R &r) { appendPlainElement(o, n, r.getter() ? "1" : "0", 1); },\
+            [](const QByteArray &t, bool, R &r) { r.setter(readIntBytes(t) != 0); }               \
     }
 #define DOUBLE_FIELD(R, tag, getter, setter)                                                      \
     Field<R>                                                                                      \
@@ -54,6 +67,9 @@ struct Field
             w.writeTextElement(n, formatDouble(r.getter()));                                      \
         },                                                                                        \
             [](QXmlStreamReader &x, R &r) { r.setter(readDouble(x.readElementText())); }          \
+            ,                                                                                     \
+            [](QByteArray &o, const char *n, const R &r) { appendDoubleElement(o, n, r.getter()); },\
+            [](const QByteArray &t, bool, R &r) { r.setter(readDoubleBytes(t)); }                 \
     }
 #define FLOAT_FIELD(R, tag, getter, setter)                                                       \
     Field<R>                                                                                      \
@@ -62,6 +78,9 @@ struct Field
             w.writeTextElement(n, formatFloat(r.getter()));                                       \
         },                                                                                        \
             [](QXmlStreamReader &x, R &r) { r.setter(readFloat(x.readElementText())); }           \
+            ,                                                                                     \
+            [](QByteArray &o, const char *n, const R &r) { appendFloatElement(o, n, r.getter()); },\
+            [](const QByteArray &t, bool, R &r) { r.setter(readFloatBytes(t)); }                  \
     }
 #define TEXT_FIELD(R, tag, getter, setter)                                                        \
     Field<R>                                                                                      \
@@ -70,6 +89,9 @@ struct Field
             writeTextElement(w, n, r.getter());                                                   \
         },                                                                                        \
             [](QXmlStreamReader &x, R &r) { r.setter(readTextElement(x)); }                       \
+            ,                                                                                     \
+            [](QByteArray &o, const char *n, const R &r) { appendTextElement(o, n, r.getter()); },\
+            [](const QByteArray &t, bool b64, R &r) { r.setter(readTextBytes(t, b64)); }          \
     }
 
 using RJob = RClientLib::RJob;
@@ -335,4 +357,164 @@ void readChunkElement(QXmlStreamReader &reader, chunk *item)
         else
             skipUnknownElement(reader);
     }
+}
+
+// ---- bytes ---------------------------------------------------------------------
+
+namespace {
+
+// A Job child in the order written; the flags have no Field.
+struct JobSlot
+{
+    const char *name;
+    const Field<RJob> *field;
+    int flag; // 0: a field; 1 paused, 2 locked, 3 archivied
+};
+
+const QVector<JobSlot> &jobSlots()
+{
+    static const QVector<JobSlot> order = [] {
+        QVector<JobSlot> all;
+        for (const Field<RJob> &field : kJobFieldsBeforeFlags)
+            all.append({field.name, &field, 0});
+        all.append({"paused", nullptr, 1});
+        all.append({"locked", nullptr, 2});
+        all.append({"archivied", nullptr, 3});
+        for (const Field<RJob> &field : kJobFieldsAfterFlags)
+            all.append({field.name, &field, 0});
+        return all;
+    }();
+    return order;
+}
+
+template <class Slot>
+const Slot *findSlot(const QVector<Slot> &order, QLatin1String name, int &hint)
+{
+    const int count = order.size();
+    for (int tried = 0; tried < count; ++tried) {
+        const int at = (hint + tried) % count;
+        if (name == QLatin1String(order.at(at).name)) {
+            hint = at + 1;
+            return &order.at(at);
+        }
+    }
+    return nullptr;
+}
+
+const QVector<const Field<RChunk> *> &chunkSlots()
+{
+    static const QVector<const Field<RChunk> *> order = [] {
+        QVector<const Field<RChunk> *> all;
+        for (const Field<RChunk> &field : kChunkFields)
+            all.append(&field);
+        return all;
+    }();
+    return order;
+}
+
+void appendIndent(QByteArray &out, int depth)
+{
+    static const char spaces[] = "                        ";
+    out.append(spaces, 4 * depth);
+}
+
+template <class Record, size_t N>
+void appendFields(QByteArray &out, int depth, const Record &record, const Field<Record> (&fields)[N])
+{
+    for (const Field<Record> &field : fields) {
+        appendIndent(out, depth);
+        field.append(out, field.name, record);
+        out.append('\n');
+    }
+}
+
+void appendFlag(QByteArray &out, const char *name, bool value)
+{
+    appendIndent(out, 2);
+    appendPlainElement(out, name, value ? "1" : "0", 1);
+    out.append('\n');
+}
+
+} // namespace
+
+void appendJobElement(QByteArray &out, const job *item, bool withChunks, bool withFlags)
+{
+    appendIndent(out, 1);
+    out.append("<Job>\n");
+    appendFields<RJob>(out, 2, *item, kJobFieldsBeforeFlags);
+    appendFlag(out, "paused", withFlags && item->getPaused());
+    appendFlag(out, "locked", withFlags && item->getLocked());
+    appendFlag(out, "archivied", withFlags && item->getArchivied());
+    appendFields<RJob>(out, 2, *item, kJobFieldsAfterFlags);
+    const RClientLib::RAttributesMap attributes = item->getAttributesMap();
+    appendIndent(out, 2);
+    if (attributes.isEmpty()) {
+        out.append("<attributes/>\n");
+    } else {
+        out.append("<attributes>\n");
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            appendIndent(out, 3);
+            out.append("<attribute");
+            appendTextAttribute(out, "key", it.key());
+            appendTextAttribute(out, "value", it->value);
+            out.append(it->state ? " state=\"1\"" : " state=\"0\"");
+            out.append(it->substitution ? " subst=\"1\"/>\n" : " subst=\"0\"/>\n");
+        }
+        appendIndent(out, 2);
+        out.append("</attributes>\n");
+    }
+    if (withChunks && item->chunks()) {
+        appendIndent(out, 2);
+        if (item->chunks()->isEmpty()) {
+            out.append("<chunks/>\n");
+        } else {
+            out.append("<chunks>\n");
+            for (const chunk *part : *item->chunks()) {
+                appendIndent(out, 3);
+                out.append("<Chunk>\n");
+                appendFields<RChunk>(out, 4, *part, kChunkFields);
+                appendIndent(out, 3);
+                out.append("</Chunk>\n");
+            }
+            appendIndent(out, 2);
+            out.append("</chunks>\n");
+        }
+    }
+    appendIndent(out, 1);
+    out.append("</Job>\n");
+}
+
+bool takeJobField(job *item, QLatin1String name, const QByteArray &text, bool base64, bool withFlags,
+                  int &hint)
+{
+    const JobSlot *slot = findSlot(jobSlots(), name, hint);
+    if (!slot)
+        return false;
+    if (slot->field) {
+        slot->field->take(text, base64, *item);
+        return true;
+    }
+    const bool value = withFlags && readIntBytes(text) != 0;
+    if (slot->flag == 1)
+        item->setPaused(value);
+    else if (slot->flag == 2)
+        item->setLocked(value);
+    else
+        item->setArchivied(value);
+    return true;
+}
+
+bool takeChunkField(chunk *item, QLatin1String name, const QByteArray &text, bool base64, int &hint)
+{
+    const QVector<const Field<RChunk> *> &order = chunkSlots();
+    const int count = order.size();
+    for (int tried = 0; tried < count; ++tried) {
+        const int at = (hint + tried) % count;
+        if (name == QLatin1String(order.at(at)->name)) {
+            hint = at + 1;
+            order.at(at)->take(text, base64, *item);
+            return true;
+        }
+    }
+    return false;
 }

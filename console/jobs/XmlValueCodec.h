@@ -41,4 +41,32 @@ QByteArray readTextElement(QXmlStreamReader &reader);
 void writeTextAttribute(QXmlStreamWriter &writer, const QString &name, const QByteArray &utf8);
 QByteArray readTextAttribute(const QXmlStreamReader &reader, const QString &name);
 
+// The same encodings on bytes, for the queue cache's own writer and reader:
+// markup laid out as the stream writer lays it out, values read as the
+// functions above read them.
+bool isPlainXmlBytes(const QByteArray &utf8);
+// Escapes as the stream writer does: <, >, & and " always; in an
+// attribute also tab and line feed.
+void appendEscaped(QByteArray &out, const char *utf8, int size, bool attribute);
+// <name>text</name>, base64 with encoding="base64" where needed.
+void appendTextElement(QByteArray &out, const char *name, const QByteArray &utf8);
+// <name>text</name> for text that needs no escaping (numbers).
+void appendPlainElement(QByteArray &out, const char *name, const char *text, int size);
+void appendIntElement(QByteArray &out, const char *name, qint64 value);
+void appendDoubleElement(QByteArray &out, const char *name, double value);
+void appendFloatElement(QByteArray &out, const char *name, float value);
+// ` name="text"` (leading space), base64 with ` nameEncoding="base64"`.
+void appendTextAttribute(QByteArray &out, const char *name, const QByteArray &utf8);
+
+// Element texts as decoded bytes (UTF-8).
+int readIntBytes(const QByteArray &text);
+qint64 readInt64Bytes(const QByteArray &text);
+double readDoubleBytes(const QByteArray &text);
+float readFloatBytes(const QByteArray &text);
+// A text element's bytes: a copy, or the base64 decoded (trimmed as
+// readTextElement trims it).
+QByteArray readTextBytes(const QByteArray &text, bool base64);
+// An attribute's bytes: a copy, or the base64 decoded.
+QByteArray readAttributeBytes(const QByteArray &text, bool base64);
+
 } // namespace XmlValueCodec

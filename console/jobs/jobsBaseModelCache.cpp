@@ -2,12 +2,10 @@
 // at start-up and offered to the dispatcher when it connects again.
 #include "jobsBaseModel.h"
 
-#include "JobFiles.h"
+#include "QueueFile.h"
 #include "job.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QXmlStreamReader>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcJobsModel)
@@ -21,8 +19,7 @@ bool jobsBaseModel::saveCache(const QString &path, const QString &dispatcherAddr
     QString reason;
     // The flags travel with the cache: jobs that did not change since are
     // not sent again, so the cache is their only record.
-    if (!saveJobsFile(path, m_rootJobs.toList(), true, dispatcherAddress, userName, &now, true,
-                      &reason)) {
+    if (!writeQueueFile(path, m_rootJobs.toList(), dispatcherAddress, userName, now, &reason)) {
         qCWarning(lcJobsModel) << "queue cache" << path << "not written:" << reason;
         if (error)
             *error = reason;
@@ -59,27 +56,20 @@ void jobsBaseModel::cacheJobs()
 bool jobsBaseModel::loadCache(const QString &path, QString *error)
 {
     m_lastUpdateTime = 0;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     QList<job *> jobs;
     QString address;
     QString user;
     qint64 updateTime = 0;
-    QXmlStreamReader reader;
-    initJobsXmlReader(reader);
-    if (!readJobsFile(reader, &file, jobs, address, user, &updateTime, true)) {
+    QString reason;
+    if (!readQueueFile(path, jobs, address, user, &updateTime, &reason)) {
         // Unreadable: no later connection may ask for the changes since it.
         for (job *item : qAsConst(jobs))
             item->Release();
         m_cacheAddress.clear();
         m_cacheUser.clear();
-        qCWarning(lcJobsModel) << "queue cache" << path << "not read:" << reader.errorString();
+        qCWarning(lcJobsModel) << "queue cache" << path << "not read:" << reason;
         if (error)
-            *error = reader.errorString();
+            *error = reason;
         return false;
     }
     clearIncoming();

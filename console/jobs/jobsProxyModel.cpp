@@ -73,85 +73,27 @@ jobsProxyModel::jobsProxyModel(QObject *parent, const HeaderColumnList *columns,
       m_foldersOnly(foldersOnly),
       m_hiddenIds(hiddenIds)
 {
-    // Every column can change whether a row passes, so a change of any
-    // column re-filters its row.
-    setFilterKeyColumn(-1);
-    // The base class would re-sort and re-filter on every change notice;
-    // with many folders open each re-sort costs a pass over all of them,
-    // so live changes are followed on a timer instead (sourceDataChanged).
-    setDynamicSortFilter(false);
-    m_resort.setSingleShot(true);
-    m_resort.setInterval(250);
-    connect(&m_resort, &QTimer::timeout, this, &jobsProxyModel::applyPendingResort);
+    // Live changes are sorted and filtered a quarter second after the
+    // first of a burst, all in one pass.
+    setChangeDelay(250);
     m_forward.setSingleShot(true);
     m_forward.setInterval(0);
     connect(&m_forward, &QTimer::timeout, this, &jobsProxyModel::forwardChanges);
-    m_placeAdded.setSingleShot(true);
-    m_placeAdded.setInterval(0);
-    connect(&m_placeAdded, &QTimer::timeout, this, &jobsProxyModel::applyPendingResort);
 }
 
 void jobsProxyModel::setSourceModel(QAbstractItemModel *model)
 {
     m_jobs = qobject_cast<jobsBaseModel *>(model);
     m_shownColumns = m_columns ? m_columns->size() : 0;
-    const int sourceColumns = model ? model->columnCount() : 0;
-    m_extraColumns = qMax(0, m_shownColumns - sourceColumns);
-    if (m_dataConnection)
-        disconnect(m_dataConnection);
-    if (m_rowsConnection)
-        disconnect(m_rowsConnection);
-    m_placeAdded.stop();
-    m_resort.stop();
-    m_refilterPending = m_resortPending = false;
     m_forward.stop();
     m_changedIds.clear();
     m_announceLayout = false;
-    QSortFilterProxyModel::setSourceModel(model);
-    // The base class announces each change notice of the model as one
-    // range from its first to its last row in sorted order; in a tree view
-    // every such range costs a walk over the open rows it spans, so the jobs
-    // model's notices are announced here instead, row by row.
-    m_forwardsChanges = m_jobs
-                        && disconnect(model, SIGNAL(dataChanged(QModelIndex, QModelIndex, QVector<int>)),
-                                      this, SLOT(_q_sourceDataChanged(QModelIndex, QModelIndex, QVector<int>)));
-    if (model) {
-        m_dataConnection = connect(model, &QAbstractItemModel::dataChanged, this,
-                                   &jobsProxyModel::sourceDataChanged);
-        m_rowsConnection = connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
-            if (QSortFilterProxyModel::sortColumn() < 0)
-                return;
-            m_resortPending = true;
-            if (!m_placeAdded.isActive())
-                m_placeAdded.start();
-        });
-    }
+    HeaderColumnsProxyModel::setSourceModel(model);
 }
 
-void jobsProxyModel::setResortDelay(int ms)
+int jobsProxyModel::changeEffects(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                  const QVector<int> &) const
 {
-    m_resort.setInterval(qMax(0, ms));
-}
-
-void jobsProxyModel::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
-{
-    if (!topLeft.isValid() || !bottomRight.isValid())
-        return;
-    if (m_forwardsChanges) {
-        constexpr int MostRowsOneByOne = 64;
-        if (!m_announceLayout) {
-            for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-                if (const job *item = jobsBaseModel::jobAt(topLeft.sibling(row, 0)))
-                    m_changedIds.insert(item->getJobId());
-            }
-            if (m_changedIds.size() > MostRowsOneByOne) {
-                m_announceLayout = true;
-                m_changedIds.clear();
-            }
-        }
-        if (!m_forward.isActive())
-            m_forward.start();
-    }
     const int left = topLeft.column();
     const int right = bottomRight.column();
     auto covers = [left, right](int column) { return column >= left && column <= right; };
@@ -163,26 +105,51 @@ void jobsProxyModel::sourceDataChanged(const QModelIndex &topLeft, const QModelI
     for (int column : filterColumns)
         refilter = refilter || covers(column);
     // Attribute columns sort on the attribute map.
-    const bool resort = !m_sortKey.isEmpty() && QSortFilterProxyModel::sortColumn() >= 0
+    const bool resort = !m_sortKey.isEmpty() && sortColumn() >= 0
                         && covers(m_sortBuiltin >= 0 ? m_sortBuiltin : 33);
-    if (!refilter && !resort)
+    return (refilter ? Refilter : NoEffect) | (resort ? Resort : NoEffect);
+}
+
+void jobsProxyModel::forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                        const QVector<int> &roles)
+{
+    if (!m_jobs) {
+        HeaderColumnsProxyModel::forwardDataChanged(topLeft, bottomRight, roles);
         return;
-    m_refilterPending = m_refilterPending || refilter;
-    m_resortPending = m_resortPending || resort;
-    if (!m_resort.isActive())
-        m_resort.start();
+    }
+    // A change notice of the model covers a range of its rows, which lie
+    // anywhere in sorted order; in a tree view every notice costs a walk
+    // over the open rows it spans, so changed rows are announced row by
+    // row at the end of the turn.
+    constexpr int MostRowsOneByOne = 64;
+    if (!m_announceLayout) {
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+            if (const job *item = jobsBaseModel::jobAt(topLeft.sibling(row, 0)))
+                m_changedIds.insert(item->getJobId());
+        }
+        if (m_changedIds.size() > MostRowsOneByOne) {
+            m_announceLayout = true;
+            m_changedIds.clear();
+        }
+    }
+    if (!m_forward.isActive())
+        m_forward.start();
 }
 
 void jobsProxyModel::forwardChanges()
 {
     m_forward.stop();
     if (m_announceLayout) {
-        // Nothing moves: the views only ask for every row again, which costs
-        // one pass however many rows changed.
+        // Nothing moves: one notice over every top row makes the views paint
+        // again, however many rows changed. It leaves out the first column,
+        // for which a tree view would look at every open row's children
+        // again (as costly as laying them all out).
         m_announceLayout = false;
         m_changedIds.clear();
-        emit layoutAboutToBeChanged();
-        emit layoutChanged();
+        const int rows = rowCount();
+        const int lastColumn = columnCount() - 1;
+        if (rows > 0 && lastColumn >= 0)
+            emit dataChanged(index(0, qMin(1, lastColumn)), index(rows - 1, lastColumn));
         return;
     }
     const QSet<int> ids = std::move(m_changedIds);
@@ -208,23 +175,6 @@ void jobsProxyModel::forwardChanges()
             first = last + 1;
         }
     }
-}
-
-void jobsProxyModel::applyPendingResort()
-{
-    m_resort.stop();
-    m_placeAdded.stop();
-    const bool refilter = m_refilterPending;
-    const bool resort = m_resortPending;
-    m_refilterPending = m_resortPending = false;
-    // Filtering row by row would announce each row that comes or goes on
-    // its own, and every such notice walks all persistent indexes (one per
-    // open folder); filtering everything again under one layout change
-    // costs one walk and sorts as it goes.
-    if (refilter)
-        invalidate();
-    else if (resort && QSortFilterProxyModel::sortColumn() >= 0)
-        QSortFilterProxyModel::sort(QSortFilterProxyModel::sortColumn(), sortOrder());
 }
 
 void jobsProxyModel::setStatusFilter(int mask)
@@ -290,11 +240,9 @@ void jobsProxyModel::setExcludedPoolFilter(const QStringList &pools, bool refilt
 
 // ---- columns ---------------------------------------------------------------
 
-int jobsProxyModel::columnCount(const QModelIndex &parent) const
+int jobsProxyModel::columnCount(const QModelIndex &) const
 {
-    if (!sourceModel())
-        return 0;
-    return QSortFilterProxyModel::columnCount(parent) + m_extraColumns;
+    return sourceModel() ? m_shownColumns : 0;
 }
 
 job *jobsProxyModel::jobAt(const QModelIndex &proxyIndex) const
@@ -358,34 +306,19 @@ void jobsProxyModel::beginColumnsReset()
 void jobsProxyModel::endColumnsReset()
 {
     refreshSortKey();
-    setShownColumns(0);
-    setShownColumns(m_columns ? m_columns->size() : 0);
-}
-
-void jobsProxyModel::setShownColumns(int count)
-{
-    const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
-    const int extra = qMax(0, count - sourceColumns);
-    if (m_extraColumns > extra) {
-        const int base = QSortFilterProxyModel::columnCount();
-        beginRemoveColumns(QModelIndex(), base + extra, base + m_extraColumns - 1);
-        m_extraColumns = extra;
+    if (m_shownColumns > 0) {
+        beginRemoveColumns(QModelIndex(), 0, m_shownColumns - 1);
+        m_shownColumns = 0;
         endRemoveColumns();
     }
-    // The base class announces its own columns as the filter changes.
-    m_shownColumns = count;
-    invalidateFilter();
-    if (m_extraColumns < extra) {
-        const int base = QSortFilterProxyModel::columnCount();
-        beginInsertColumns(QModelIndex(), base + m_extraColumns, base + extra - 1);
-        m_extraColumns = extra;
+    const int count = m_columns ? m_columns->size() : 0;
+    if (count > 0) {
+        beginInsertColumns(QModelIndex(), 0, count - 1);
+        m_shownColumns = count;
         endInsertColumns();
     }
-}
-
-bool jobsProxyModel::filterAcceptsColumn(int sourceColumn, const QModelIndex &) const
-{
-    return sourceColumn < m_shownColumns;
+    // The sort column may name another key now.
+    invalidate();
 }
 
 // ---- filtering -------------------------------------------------------------
@@ -491,17 +424,13 @@ bool jobsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePa
 
 void jobsProxyModel::sort(int column, Qt::SortOrder order)
 {
-    const bool columnChanged = column != m_sortColumn;
     m_sortColumn = column;
     refreshSortKey();
     const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
     // lessThan reads the view column itself; the base class only needs a
     // source column to sort on, which must exist.
     const int baseColumn = column < 0 ? -1 : (column < sourceColumns ? column : 0);
-    if (columnChanged && baseColumn == QSortFilterProxyModel::sortColumn()
-        && order == sortOrder() && baseColumn >= 0)
-        QSortFilterProxyModel::sort(-1, order);
-    QSortFilterProxyModel::sort(baseColumn, order);
+    HeaderColumnsProxyModel::sort(baseColumn, order);
 }
 
 void jobsProxyModel::refreshSortKey()
@@ -560,7 +489,7 @@ void jobsProxyModel::countItems(const QModelIndex &index, int &jobs, int &folder
         const QModelIndex parent = pending.takeLast();
         const int rows = rowCount(parent);
         for (int row = 0; row < rows; ++row) {
-            const QModelIndex child = QSortFilterProxyModel::index(row, 0, parent);
+            const QModelIndex child = this->index(row, 0, parent);
             const job *item = jobAt(child);
             if (item && item->getJobType() == 1) {
                 ++folders;

@@ -14,11 +14,11 @@ class jobsBaseModel;
 // bar's filters (status, engine, owner, project, department, pools, search
 // text, whether folders are filtered too) and sorting by job values.
 //
-// Rows added or removed in the model show or go at once (added rows are
-// sorted into place at the end of the event-loop turn). A live change of a
-// job's values that bears on the sort order or the filters takes effect
-// with the next re-sort, a quarter second after the first such change: one
-// pass for a whole burst of updates instead of one per changed row.
+// Rows added or removed in the model show in their place or go at once. A
+// live change of a job's values that bears on the sort order or the
+// filters takes effect with the next pass over the changed rows, a quarter
+// second after the first such change: one pass for a whole burst of
+// updates, which moves or hides only the rows that changed.
 class jobsProxyModel : public HeaderColumnsProxyModel
 {
     Q_OBJECT
@@ -63,10 +63,10 @@ public:
 
     // How long live changes wait before the rows they touch are sorted and
     // filtered again (250 ms unless set otherwise).
-    void setResortDelay(int ms);
-    int resortDelay() const { return m_resort.interval(); }
+    void setResortDelay(int ms) { setChangeDelay(ms); }
+    int resortDelay() const { return changeDelay(); }
     // Sorts and filters again now whatever live changes are waiting for.
-    void applyPendingResort();
+    void applyPendingResort() { applyPendingChanges(); }
 
     // The job behind a proxy index.
     job *jobAt(const QModelIndex &proxyIndex) const;
@@ -83,11 +83,13 @@ public:
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
-    bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    int changeEffects(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                      const QVector<int> &roles) const override;
+    void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                            const QVector<int> &roles) override;
 
 private:
-    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void forwardChanges();
     QVariant sortValue(const job *item) const;
     QVariant attributeValue(const job *item, const QString &name) const;
@@ -115,26 +117,13 @@ private:
     int m_sortBuiltin = -1;
     void refreshSortKey();
     // Columns the proxy currently shows: the view's list as of the last
-    // column reset. The first ones ride on the source columns of the same
-    // number (the base class maps those); the rest, beyond the source's
-    // columns, are added here.
+    // column reset.
     int m_shownColumns = 0;
-    int m_extraColumns = 0;
-    void setShownColumns(int count);
 
-    QTimer m_resort;
-    bool m_refilterPending = false;
-    bool m_resortPending = false;
-    QMetaObject::Connection m_dataConnection;
-    // Rows the model adds join the end of their folder; they are put in
-    // their place once the turn that added them is over.
-    QTimer m_placeAdded;
-    QMetaObject::Connection m_rowsConnection;
     // Changed rows the proxy announces itself, by job id, at the end of
     // the event-loop turn that brought them; past a few dozen, one layout
     // change stands for them all.
     QTimer m_forward;
     QSet<int> m_changedIds;
-    bool m_forwardsChanges = false;
     bool m_announceLayout = false;
 };

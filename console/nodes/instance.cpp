@@ -44,6 +44,18 @@ instancesBaseModel *instance::model() const
     return qobject_cast<instancesBaseModel *>(parent());
 }
 
+void instance::setRamUsage(const QByteArray &usage)
+{
+    RNode::setRamUsage(usage);
+    m_memoryScore = nodeUsage::memoryScore(usage);
+}
+
+void instance::setCpuUsage(const QByteArray &usage)
+{
+    RNode::setCpuUsage(usage);
+    m_averageCpu = nodeUsage::averageCpu(usage);
+}
+
 bool instance::Unmarshall(const QList<QByteArray> &lines)
 {
     return afterUnmarshall(RNode::Unmarshall(lines));

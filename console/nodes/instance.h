@@ -46,6 +46,12 @@ public:
     bool getRealtimeLogEnabled() const override { return realtimeLog; }
     void setRealtimeLogEnabled(const bool &on) override { realtimeLog = on; }
     void setStatus(const int &status) override { RNode::setStatus(status); }
+    // The usage texts also refresh their sort keys, read once per change
+    // rather than on every comparison of a sort.
+    void setRamUsage(const QByteArray &usage) override;
+    void setCpuUsage(const QByteArray &usage) override;
+    float memoryScore() const { return m_memoryScore; }
+    float averageCpu() const { return m_averageCpu; }
 
     // Reads the record; on success updates the disk usage, opens a
     // requested log window and evaluates the alarms. A record that does not
@@ -95,6 +101,8 @@ private:
     instanceAlarmState alarmState;
     double averageDisks = 0;
     host *m_host = nullptr;
+    float m_memoryScore = 0;
+    float m_averageCpu = 0;
     int m_row = -1;
     int m_hostRow = -1;
     bool realtimeLog = false;

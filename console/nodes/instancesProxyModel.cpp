@@ -5,7 +5,6 @@
 #include "instance.h"
 #include "instancesBaseModel.h"
 #include "nodeColumns.h"
-#include "nodeUsage.h"
 
 #include <admin/poolsModel.h>
 
@@ -16,30 +15,11 @@ using namespace nodeColumns;
 instancesProxyModel::instancesProxyModel(QObject *parent, const HeaderColumnList *columns)
     : HeaderColumnsProxyModel(parent, columns)
 {
-    // Cells that move a row in the sort order change often (usage figures);
-    // one re-sort per quarter second follows them all.
-    m_resort.setSingleShot(true);
-    m_resort.setInterval(250);
-    connect(&m_resort, &QTimer::timeout, this, [this] {
-        // sort() ignores the column it already sorts by; invalidate re-sorts.
-        if (sortColumn() >= 0)
-            invalidate();
-    });
 }
 
 int instancesProxyModel::columnOfKey(const QString &key)
 {
     return nodeColumns::columnOfKey(key);
-}
-
-void instancesProxyModel::setSourceModel(QAbstractItemModel *model)
-{
-    if (m_dataConnection)
-        disconnect(m_dataConnection);
-    QSortFilterProxyModel::setSourceModel(model);
-    if (model)
-        m_dataConnection = connect(model, &QAbstractItemModel::dataChanged, this,
-                                   &instancesProxyModel::sourceDataChanged);
 }
 
 int instancesProxyModel::sourceColumnOfKey(const QString &key) const
@@ -114,12 +94,11 @@ QVariant instancesProxyModel::headerData(int section, Qt::Orientation orientatio
     return sourceModel()->headerData(column, orientation, role);
 }
 
-void instancesProxyModel::sourceDataChanged(const QModelIndex &topLeft,
-                                            const QModelIndex &bottomRight)
+void instancesProxyModel::forwardDataChanged(const QModelIndex &topLeft,
+                                             const QModelIndex &bottomRight, const QVector<int> &roles)
 {
-    // The base class maps source column n to view column n, but a view
-    // column shows the source column its key names: repaint the view
-    // columns whose key lies in the changed range.
+    // A view column shows the source column its key names: repaint the
+    // view columns whose key lies in the changed range.
     const int count = columnCount();
     int first = -1;
     int last = -1;
@@ -136,13 +115,18 @@ void instancesProxyModel::sourceDataChanged(const QModelIndex &topLeft,
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
         const QModelIndex proxy = mapFromSource(topLeft.sibling(row, 0));
         if (proxy.isValid())
-            emit dataChanged(this->index(proxy.row(), first, proxy.parent()),
-                             this->index(proxy.row(), last, proxy.parent()));
+            emit dataChanged(proxy.sibling(proxy.row(), first), proxy.sibling(proxy.row(), last), roles);
     }
+}
+
+int instancesProxyModel::changeEffects(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                       const QVector<int> &) const
+{
+    // The filters read the status, platform, name and address; the sort
+    // follows the source column the sort column's key names.
     const int sortKey = sourceColumnOf(sortColumn());
-    if (dynamicSortFilter() && sortKey >= topLeft.column() && sortKey <= bottomRight.column()
-        && !m_resort.isActive())
-        m_resort.start();
+    const bool resort = sortKey >= topLeft.column() && sortKey <= bottomRight.column();
+    return Refilter | (resort ? Resort : NoEffect);
 }
 
 // ---- sorting -------------------------------------------------------------------
@@ -223,14 +207,12 @@ bool instancesProxyModel::lessThan(const QModelIndex &left, const QModelIndex &r
     case MemoryUsage: {
         const instance *l = firstInstanceOf(leftCell);
         const instance *r = firstInstanceOf(rightCell);
-        return nodeUsage::memoryScore(l ? l->getRamUsage() : QByteArray())
-               < nodeUsage::memoryScore(r ? r->getRamUsage() : QByteArray());
+        return (l ? l->memoryScore() : 0.0f) < (r ? r->memoryScore() : 0.0f);
     }
     case CpuUsage: {
         const instance *l = firstInstanceOf(leftCell);
         const instance *r = firstInstanceOf(rightCell);
-        return nodeUsage::averageCpu(l ? l->getCpuUsage() : QByteArray())
-               < nodeUsage::averageCpu(r ? r->getCpuUsage() : QByteArray());
+        return (l ? l->averageCpu() : 0.0f) < (r ? r->averageCpu() : 0.0f);
     }
     case Alarm: {
         if (!leftNode || !rightNode)

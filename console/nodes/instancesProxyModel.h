@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
 
 class host;
 class instance;
@@ -23,7 +22,6 @@ public:
 
     static int columnOfKey(const QString &key);
 
-    void setSourceModel(QAbstractItemModel *model) override;
     // The pools the pool filters test membership in.
     void setPoolsModel(poolsModel *pools) { m_pools = pools; }
 
@@ -43,14 +41,13 @@ protected:
     int sourceColumnOfKey(const QString &key) const override;
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
-
-private slots:
-    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    int changeEffects(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                      const QVector<int> &roles) const override;
+    void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                            const QVector<int> &roles) override;
 
 private:
     QPointer<poolsModel> m_pools;
-    QMetaObject::Connection m_dataConnection;
-    QTimer m_resort;
     int m_platformMask = 7;
     int m_statusMask = -1;
     QStringList m_poolFilter;

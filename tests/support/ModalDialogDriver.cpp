@@ -58,6 +58,8 @@ void ModalDialogDriver::poll()
         return;
     m_lastHandled = dialog;
     m_seen.append(describe(dialog));
+    if (m_ignored.contains(QString::fromLatin1(dialog->metaObject()->className())))
+        return;
 
     if (m_actions.isEmpty()) {
         if (!m_closeUnexpected)

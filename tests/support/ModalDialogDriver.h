@@ -38,6 +38,10 @@ public:
     QStringList errors() const { return m_errors; }
     // Whether a dialog with no action left is closed (the default) or left.
     void setCloseUnexpected(bool close) { m_closeUnexpected = close; }
+    // Modal windows of these classes (progress windows that the code under
+    // test shows and closes itself) are noted in seenDialogs() but neither
+    // answered nor closed; message boxes they open are.
+    void setIgnoredClasses(const QStringList &classNames) { m_ignored = classNames; }
 
 private:
     enum class Kind { Press, Type, Close };
@@ -61,4 +65,5 @@ private:
     QStringList m_seen;
     QStringList m_errors;
     bool m_closeUnexpected = true;
+    QStringList m_ignored;
 };

@@ -16,11 +16,6 @@ namespace MC = MessageCode;
 
 namespace {
 
-QByteArray number(qint64 value)
-{
-    return QByteArray::number(value);
-}
-
 template <class Record>
 QList<QByteArray> marshalled(const QVector<Record> &records)
 {
@@ -155,7 +150,7 @@ void SimConnection::onRepositories(const SimRequest &)
     const SimAdministration &admin = m_server->administration();
     Transfer transfer{MC::RepositoriesItem, MC::RepositoriesEnd, QByteArray(), marshalled(admin.repositories), 0};
     startTransfer(MC::RepositoriesAck, MC::RepositoriesBegin,
-                  number(admin.nextRepositoryId) + '\n' + number(transfer.items.size()) + '\n', transfer);
+                  QByteArray::number(admin.nextRepositoryId) + '\n' + QByteArray::number(transfer.items.size()) + '\n', transfer);
 }
 
 void SimConnection::onAccountsConfig(const SimRequest &)
@@ -166,14 +161,14 @@ void SimConnection::onAccountsConfig(const SimRequest &)
 void SimConnection::onUsers(const SimRequest &)
 {
     Transfer transfer{MC::UsersItem, MC::UsersEnd, QByteArray(), marshalled(m_server->administration().users), 0};
-    startTransfer(MC::UsersAck, MC::UsersBegin, number(transfer.items.size()) + '\n', transfer);
+    startTransfer(MC::UsersAck, MC::UsersBegin, QByteArray::number(transfer.items.size()) + '\n', transfer);
 }
 
 void SimConnection::onGroups(const SimRequest &)
 {
     Transfer transfer{MC::GroupsItem, MC::GroupsEnd, QByteArray(), marshalled(m_server->administration().groups),
                       0};
-    startTransfer(MC::GroupsAck, MC::GroupsBegin, number(transfer.items.size()) + '\n', transfer);
+    startTransfer(MC::GroupsAck, MC::GroupsBegin, QByteArray::number(transfer.items.size()) + '\n', transfer);
 }
 
 void SimConnection::onAccountsUpload(const SimRequest &request)
@@ -197,7 +192,7 @@ void SimConnection::onMailLists(const SimRequest &)
 {
     Transfer transfer{MC::MailingListsItem, MC::MailingListsEnd, QByteArray(),
                       marshalled(m_server->administration().mailLists), 0};
-    startTransfer(MC::MailingListsAck, MC::MailingListsBegin, number(transfer.items.size()) + '\n', transfer);
+    startTransfer(MC::MailingListsAck, MC::MailingListsBegin, QByteArray::number(transfer.items.size()) + '\n', transfer);
 }
 
 void SimConnection::onConfiguration(const SimRequest &)
@@ -231,6 +226,6 @@ void SimConnection::onHistoryStatus(const SimRequest &)
     for (int id : farm()->jobIds())
         chunks += farm()->historyChunks(id).size();
     const qint64 from = farm()->startTime() - 86400;
-    send(MC::HistoryStatus, number(from) + '\n' + number(farm()->now()) + "\n0\n" + number(from) + '\n'
-                                + number(farm()->now()) + '\n' + number(chunks) + '\n');
+    send(MC::HistoryStatus, QByteArray::number(from) + '\n' + QByteArray::number(farm()->now()) + "\n0\n" + QByteArray::number(from) + '\n'
+                                + QByteArray::number(farm()->now()) + '\n' + QByteArray::number(chunks) + '\n');
 }

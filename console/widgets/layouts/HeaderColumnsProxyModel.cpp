@@ -3,7 +3,7 @@
 #include <QHostAddress>
 
 HeaderColumnsProxyModel::HeaderColumnsProxyModel(QObject *parent, const HeaderColumnList *columns)
-    : QSortFilterProxyModel(parent), m_columns(columns)
+    : SortFilterTreeProxyModel(parent), m_columns(columns)
 {
     setDynamicSortFilter(true);
 }
@@ -33,12 +33,6 @@ void HeaderColumnsProxyModel::refilterIf(bool refilter)
         invalidateFilter();
 }
 
-bool HeaderColumnsProxyModel::filterAcceptsColumn(int sourceColumn, const QModelIndex &) const
-{
-    // View column n rides on source column n for the row mapping.
-    return sourceColumn < columnCount();
-}
-
 int HeaderColumnsProxyModel::columnCount(const QModelIndex &) const
 {
     if (!m_columns || m_columnsHidden)
@@ -46,42 +40,17 @@ int HeaderColumnsProxyModel::columnCount(const QModelIndex &) const
     return m_columns->size();
 }
 
-QModelIndex HeaderColumnsProxyModel::index(int row, int column, const QModelIndex &parent) const
-{
-    const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
-    if (column < sourceColumns || column >= columnCount(parent))
-        return QSortFilterProxyModel::index(row, column, parent);
-    // A view column beyond the source's: the row's mapping, a column of its own.
-    const QModelIndex first = QSortFilterProxyModel::index(row, 0, parent);
-    if (!first.isValid())
-        return QModelIndex();
-    return createIndex(row, column, first.internalPointer());
-}
-
-QModelIndex HeaderColumnsProxyModel::sibling(int row, int column, const QModelIndex &index) const
-{
-    if (!index.isValid())
-        return QModelIndex();
-    return this->index(row, column, index.parent());
-}
-
 Qt::ItemFlags HeaderColumnsProxyModel::flags(const QModelIndex &index) const
 {
     const int sourceColumns = sourceModel() ? sourceModel()->columnCount() : 0;
     if (index.isValid() && index.column() >= sourceColumns)
         return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-    return QSortFilterProxyModel::flags(index);
+    return SortFilterTreeProxyModel::flags(index);
 }
 
 QModelIndex HeaderColumnsProxyModel::sourceRowIndex(const QModelIndex &proxyIndex) const
 {
-    if (!proxyIndex.isValid())
-        return QModelIndex();
-    const QModelIndex first =
-        proxyIndex.column() == 0
-            ? proxyIndex
-            : QSortFilterProxyModel::index(proxyIndex.row(), 0, proxyIndex.parent());
-    return mapToSource(first);
+    return mapRowToSource(proxyIndex);
 }
 
 QVariant HeaderColumnsProxyModel::data(const QModelIndex &index, int role) const
@@ -108,8 +77,8 @@ void HeaderColumnsProxyModel::beginColumnsReset()
 
 void HeaderColumnsProxyModel::endColumnsReset()
 {
-    // While the base class settles a removal or insertion, it must see no
-    // columns of ours beyond those it already knows.
+    // The list already holds the new columns: the removal must end with
+    // none shown, and the insertion start from none.
     if (m_resetColumns > 0) {
         m_columnsHidden = true;
         endRemoveColumns();

@@ -1,24 +1,21 @@
 #pragma once
 
 #include "HeaderColumn.h"
-
-#include <QSortFilterProxyModel>
+#include "SortFilterTreeProxyModel.h"
 
 // A view's window on a model whose columns are the view's own header
-// list, read live: view column n rides on source column n for the row
-// mapping, and a view column beyond the source's gets an index of its own
-// on the same row. By default a cell shows the source column its content
-// key names, aligned as its header column says.
+// list, read live; every view column is an index on the proxy's row. By
+// default a cell shows the source column its content key names, aligned as
+// its header column says, and sorting by view column n compares source
+// column n (the proxies built on it map it by key).
 // It adds no signals, slots or properties, so it carries no meta-object of
 // its own (and needs no moc run); the proxies built on it declare theirs.
-class HeaderColumnsProxyModel : public QSortFilterProxyModel
+class HeaderColumnsProxyModel : public SortFilterTreeProxyModel
 {
 public:
     // `columns` is the view's list; it is read live, never copied.
     HeaderColumnsProxyModel(QObject *parent, const HeaderColumnList *columns);
 
-    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-    QModelIndex sibling(int row, int column, const QModelIndex &index) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -33,8 +30,6 @@ public:
     static bool addressLess(const QString &leftText, const QString &rightText);
 
 protected:
-    bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
-
     // The source column a content key names, or -1.
     virtual int sourceColumnOfKey(const QString &key) const;
     // The content key of a view column, empty beyond the list.

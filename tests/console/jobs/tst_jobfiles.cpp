@@ -3,6 +3,7 @@
 #include <jobs/HistoryChunkArchive.h>
 #include <jobs/JobFiles.h>
 #include <jobs/JobXml.h>
+#include <jobs/QueueFile.h>
 #include <jobs/chunk.h>
 #include <jobs/historyChunk.h>
 #include <jobs/jobPreset.h>
@@ -78,6 +79,51 @@ job *fullJob()
     return item;
 }
 
+// A queue of folders and jobs that exercises every way a value is written:
+// all fields set, texts to escape or encode, attributes, chunks (none, an
+// empty list, several), the flags.
+void fillQueue(jobsBaseModel &model)
+{
+    job *folder = makeJob(1, 0, 1);
+    folder->setPaused(true);
+    folder->setName("a <folder> & \"quotes\" 'too'\twith\ntab and line");
+    model.storeIncoming(folder);
+    job *full = fullJob();
+    full->setJobId(2);
+    full->setParentId(1);
+    full->setLocked(true);
+    full->ensureChunkList();
+    model.storeIncoming(full);
+    job *plain = makeJob(3, 1, 0, 1024);
+    plain->setArchivied(true);
+    plain->setAttributeString(QStringLiteral("k<\"&>\t\n"), QStringLiteral("v <&> \"x\"\t\n\u00e9"), true, true);
+    plain->ensureChunkList();
+    for (int id = 1; id <= 3; ++id) {
+        chunk *part = new chunk(plain, id);
+        part->setStartFrame(float(id) / 3.0f);
+        part->setResult(id == 2 ? kAwkwardName : QByteArray("ok & <done>"));
+        plain->appendChunk(part);
+    }
+    model.storeIncoming(plain);
+    model.storeIncoming(makeJob(4, 0));
+    model.buildFromIncoming();
+}
+
+// Jobs as the stream writer writes them, for comparing what two readers
+// read.
+QByteArray described(const QList<job *> &jobs)
+{
+    const qint64 stamp = 1;
+    return writeJobs(jobs, true, true, &stamp);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
 } // namespace
 
 class TestJobFiles : public QObject
@@ -100,6 +146,9 @@ private slots:
     void historyArchive();
     void queueCacheAcrossReconnect();
     void failedWritesReported();
+    void queueFileAsTheStreamWriterWritesIt();
+    void queueFileReadsAsTheStreamReader_data();
+    void queueFileReadsAsTheStreamReader();
 };
 
 void TestJobFiles::jobRoundTrip()
@@ -488,6 +537,92 @@ void TestJobFiles::failedWritesReported()
         QList<job *> jobs{model.findJob(1)};
         QVERIFY(!writeJobsFile(writer, &full, jobs, false, QString(), QString()));
     }
+}
+
+void TestJobFiles::queueFileAsTheStreamWriterWritesIt()
+{
+    jobsBaseModel model;
+    fillQueue(model);
+    QTemporaryDir dir;
+    const QString before = dir.filePath(QStringLiteral("before.xml"));
+    const QString after = dir.filePath(QStringLiteral("after.xml"));
+    const qint64 stamp = Q_INT64_C(1700000000);
+    const QString address = QStringLiteral("farm \"one\"\t<&>");
+    const QString user = QStringLiteral("\u00e9mile\r");
+    QString error;
+    QVERIFY(saveJobsFile(before, model.rootJobs().toList(), true, address, user, &stamp, true, &error));
+    QVERIFY2(writeQueueFile(after, model.rootJobs().toList(), address, user, stamp, &error), qPrintable(error));
+    const QByteArray expected = fileBytes(before);
+    QVERIFY(expected.contains("encoding=\"base64\"") && expected.contains("&lt;folder&gt;"));
+    QCOMPARE(fileBytes(after), expected);
+
+    // Both read back the same through the fast reader and the stream one.
+    QList<job *> fast;
+    QList<job *> stream;
+    QString readAddress;
+    QString readUser;
+    qint64 readStamp = 0;
+    QVERIFY(readQueueFile(after, fast, readAddress, readUser, &readStamp, &error));
+    QCOMPARE(readAddress, address);
+    QCOMPARE(readUser, user);
+    QCOMPARE(readStamp, stamp);
+    QVERIFY(readJobs(expected, stream, nullptr, true));
+    QCOMPARE(fast.size(), 4);
+    QCOMPARE(described(fast), described(stream));
+    releaseAll(fast);
+    releaseAll(stream);
+}
+
+void TestJobFiles::queueFileReadsAsTheStreamReader_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    const QByteArray job = "<Job><id>7</id><name>seven</name><progress> 12.5 </progress></Job>";
+    const QByteArray root = "<Rovane version=\"8.0\" dispatcherAddress=\"d\" username=\"u\">";
+    QTest::newRow("no declaration") << QByteArray(root + job + "</Rovane>");
+    QTest::newRow("comment") << QByteArray(root + "<!-- note -->" + job + "</Rovane>");
+    QTest::newRow("character references")
+        << QByteArray(root + "<Job><id>&#55;</id><name>&#x41;&amp;&apos;&#13;</name></Job></Rovane>");
+    QTest::newRow("CDATA") << QByteArray(root + "<Job><name><![CDATA[<x>]]></name></Job></Rovane>");
+    QTest::newRow("unknown elements") << QByteArray(root + "<Extra/>" + job + "<Job><future>1</future></Job></Rovane>");
+    QTest::newRow("single quotes and spaces")
+        << QByteArray("<Rovane  version='8.0' username = 'u&amp;me' >" + job + "</Rovane >");
+    QTest::newRow("attribute with a tab") << QByteArray("<Rovane version=\"8.0\" username=\"a\tb\">" + job + "</Rovane>");
+    QTest::newRow("numbers the long way") << QByteArray(root + "<Job><id>+7</id><priority>99999999999</priority>"
+                                                         "<progress>1e2</progress></Job></Rovane>");
+    QTest::newRow("other encoding")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + root + "<Job><name>\xe9</name></Job></Rovane>");
+    QTest::newRow("version 7.0") << QByteArray("<Rovane version=\"7.0\">" + job + "</Rovane>");
+    QTest::newRow("cut in a job") << QByteArray(root + job + "<Job><id>3</id><na");
+    QTest::newRow("text after the root") << QByteArray(root + job + "</Rovane>trailing");
+    QTest::newRow("bad UTF-8") << QByteArray(root + "<Job><name>\xff\xfe</name></Job></Rovane>");
+    QTest::newRow("mismatched end tag") << QByteArray(root + "<Job><id>1</name></Job></Rovane>");
+}
+
+void TestJobFiles::queueFileReadsAsTheStreamReader()
+{
+    QFETCH(QByteArray, document);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("queue.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(document);
+    file.close();
+
+    QList<job *> fast;
+    QString address;
+    QString user;
+    qint64 stamp = 0;
+    QString fastError;
+    const bool fastOk = readQueueFile(path, fast, address, user, &stamp, &fastError);
+    QList<job *> stream;
+    QString streamError;
+    const bool streamOk = readJobs(document, stream, &streamError, true, &stamp);
+    QCOMPARE(fastOk, streamOk);
+    QCOMPARE(fastError, streamOk ? QString() : streamError);
+    QCOMPARE(fast.size(), stream.size());
+    QCOMPARE(described(fast), described(stream));
+    releaseAll(fast);
+    releaseAll(stream);
 }
 
 int runJobFilesTests(int argc, char **argv)

@@ -3,6 +3,8 @@
 #include <jobs/jobsProxyModel.h>
 
 #include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+#include <QSortFilterProxyModel>
 #include <QtTest>
 
 namespace {
@@ -90,6 +92,136 @@ struct Fixture
     QAbstractItemModelTester tester;
 };
 
+
+// The proxy under test, with its filter and comparison open to the
+// reference below.
+class OpenJobsProxy : public jobsProxyModel
+{
+public:
+    using jobsProxyModel::jobsProxyModel;
+    bool accepts(int row, const QModelIndex &parent) const { return filterAcceptsRow(row, parent); }
+    bool less(const QModelIndex &left, const QModelIndex &right) const { return lessThan(left, right); }
+};
+
+// Qt's own sorting proxy over the same filter and comparison, rebuilt from
+// scratch: the full re-sort the proxy under test must agree with.
+class ReferenceProxy : public QSortFilterProxyModel
+{
+public:
+    explicit ReferenceProxy(const OpenJobsProxy *subject) : m_subject(subject)
+    {
+        setDynamicSortFilter(false);
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        return m_subject->accepts(row, parent);
+    }
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        return m_subject->less(left, right);
+    }
+
+private:
+    const OpenJobsProxy *m_subject;
+};
+
+// Shown rows depth first: each job id, then its rows, then 0.
+template <class IdOf>
+void shownTree(const QAbstractItemModel &model, const QModelIndex &parent, IdOf idOf, QVector<int> &out)
+{
+    const int rows = model.rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        out.append(idOf(index));
+        shownTree(model, index, idOf, out);
+    }
+    out.append(0);
+}
+
+// A queue of 20,000 rows, 2,000 of them folders (a tenth of those inside
+// other folders), and random dispatcher messages on it.
+class RandomQueue
+{
+public:
+    explicit RandomQueue(quint32 seed) : m_random(seed)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            const int id = FirstFolder + i;
+            const int parent = i < 1800 ? 0 : FirstFolder + int(m_random.bounded(1800));
+            m_parentOf.insert(id, parent);
+            m_folders.append(id);
+            job *folder = makeJob(id, parent, 1, 1);
+            folder->setName(randomName());
+            model.storeIncoming(folder);
+        }
+        for (int i = 0; i < 18000; ++i)
+            model.storeIncoming(newJob(m_nextId++, randomFolder()));
+        model.buildFromIncoming();
+    }
+
+    // One message of the dispatcher: mostly job changes, some added,
+    // removed, moved and renamed folders.
+    void message(bool structural)
+    {
+        const int kind = structural ? int(m_random.bounded(4)) : 0;
+        if (kind == 0 || m_jobs.size() < 100) {
+            const int id = m_jobs.at(int(m_random.bounded(quint32(m_jobs.size()))));
+            model.updateJob(newJob(id, m_parentOf.value(id), false));
+        } else if (kind == 1) {
+            model.addJob(newJob(m_nextId++, randomFolder()));
+        } else if (kind == 2) {
+            const int at = int(m_random.bounded(quint32(m_jobs.size())));
+            const int id = m_jobs.at(at);
+            m_jobs.remove(at);
+            m_parentOf.remove(id);
+            model.removeJob(id);
+        } else if (m_random.bounded(2) == 0) {
+            const int id = m_jobs.at(int(m_random.bounded(quint32(m_jobs.size()))));
+            const int to = randomFolder();
+            if (model.moveJob(id, m_parentOf.value(id), to))
+                m_parentOf[id] = to;
+        } else {
+            const int id = m_folders.at(int(m_random.bounded(quint32(m_folders.size()))));
+            job *folder = makeJob(id, m_parentOf.value(id), 1, 1);
+            folder->setName(randomName());
+            model.updateJob(folder);
+        }
+    }
+
+    jobsBaseModel model;
+
+private:
+    static constexpr int FirstFolder = 1000000;
+
+    int randomFolder() { return m_folders.at(int(m_random.bounded(quint32(m_folders.size())))); }
+    // Few distinct names, progress values and priorities: many ties.
+    QByteArray randomName() { return "job " + QByteArray::number(m_random.bounded(300)); }
+
+    job *newJob(int id, int parent, bool added = true)
+    {
+        static const int statuses[] = {1, 2, 8, 1024};
+        job *item = makeJob(id, parent, 0, statuses[m_random.bounded(4)]);
+        item->setName(randomName());
+        item->setProgress(double(m_random.bounded(11) * 10));
+        item->setPriority(int(m_random.bounded(5)));
+        item->setPaused(m_random.bounded(10) == 0);
+        item->setLocked(m_random.bounded(20) == 0);
+        if (added) {
+            m_jobs.append(id);
+            m_parentOf.insert(id, parent);
+        }
+        return item;
+    }
+
+    QRandomGenerator m_random;
+    QVector<int> m_jobs;
+    QVector<int> m_folders;
+    QHash<int, int> m_parentOf;
+    int m_nextId = 1;
+};
+
 } // namespace
 
 class TestJobsProxy : public QObject
@@ -105,6 +237,8 @@ private slots:
     void liveUpdateRefilters();
     void liveUpdateResortsLater();
     void changedRowsReachTheView();
+    void randomMessagesKeepAFullSortsOrder_data();
+    void randomMessagesKeepAFullSortsOrder();
 };
 
 void TestJobsProxy::filters_data()
@@ -333,10 +467,11 @@ void TestJobsProxy::changedRowsReachTheView()
     QCOMPARE(bottom.column(), fixture.proxy.columnCount() - 1);
     QCOMPARE(layout.count(), 0);
 
-    // Many changed rows at once make one layout change instead.
+    // Many changed rows at once make one notice over every top row.
     for (int id = 100; id < 180; ++id)
         QVERIFY(fixture.model.addJob(makeJob(id, 0, 0, 2)));
     fixture.settle();
+    QCoreApplication::processEvents();
     changed.clear();
     layout.clear();
     for (int id = 100; id < 180; ++id) {
@@ -345,9 +480,89 @@ void TestJobsProxy::changedRowsReachTheView()
         fixture.model.updateJob(moved);
     }
     fixture.model.flushPendingChanges();
-    QTRY_COMPARE(layout.count(), 1);
-    QCOMPARE(changed.count(), 0);
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), fixture.proxy.index(0, 1));
+    QCOMPARE(changed.at(0).at(1).toModelIndex(),
+             fixture.proxy.index(fixture.proxy.rowCount() - 1, fixture.proxy.columnCount() - 1));
+    QCOMPARE(layout.count(), 0);
     QCOMPARE(fixture.rootIds().size(), 83);
+}
+
+void TestJobsProxy::randomMessagesKeepAFullSortsOrder_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<bool>("folderFilter");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("progress descending, unfinished") << "_builtin_progress" << int(Qt::DescendingOrder)
+                                                     << (1 | 2 | 8 | jobsProxyModel::PausedBit) << false
+                                                     << QString();
+    QTest::newRow("name ascending, searched") << "_builtin_name" << int(Qt::AscendingOrder)
+                                              << (0x7fffff & ~jobsProxyModel::ArchivedBit) << false
+                                              << QStringLiteral("job 1");
+    QTest::newRow("priority, folders filtered too") << "_builtin_priority" << int(Qt::AscendingOrder)
+                                                    << (1 | 1024 | jobsProxyModel::LockedBit) << true
+                                                    << QString();
+}
+
+void TestJobsProxy::randomMessagesKeepAFullSortsOrder()
+{
+    QFETCH(QString, key);
+    QFETCH(int, order);
+    QFETCH(int, mask);
+    QFETCH(bool, folderFilter);
+    QFETCH(QString, text);
+
+    RandomQueue queue(quint32(qHash(key) + uint(order)));
+    // One column, the sorted one: the tester checks every cell after each
+    // change notice, so fewer cells keep the run short.
+    HeaderColumnList columns{new HeaderColumn(QStringLiteral("Sorted"), key, 1, 100)};
+    OpenJobsProxy proxy(nullptr, &columns, false, nullptr);
+    proxy.setSourceModel(&queue.model);
+    proxy.setFolderFilter(folderFilter, false);
+    proxy.setTextFilter(text, false);
+    proxy.setStatusFilter(mask);
+    proxy.sort(0, Qt::SortOrder(order));
+    // Fatal: the QtTest mode formats every value it compares, which on
+    // 20,000 rows costs more than the checks themselves.
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ReferenceProxy reference(&proxy);
+    reference.setSourceModel(&queue.model);
+    reference.sort(proxy.sortColumn(), Qt::SortOrder(order));
+
+    const auto subjectId = [&](const QModelIndex &index) { return proxy.jobAt(index)->getJobId(); };
+    const auto referenceId = [&](const QModelIndex &index) {
+        return jobsBaseModel::jobAt(reference.mapToSource(index))->getJobId();
+    };
+    for (int batch = 0; batch < 5; ++batch) {
+        // Changes of many rows, with a few rows added, removed and moved
+        // among them (each of which the tester checks in full).
+        for (int i = 0; i < 400; ++i)
+            queue.message(i % 100 == 0);
+        queue.model.flushPendingChanges();
+        proxy.applyPendingResort();
+        QCoreApplication::processEvents();
+        reference.invalidate();
+        QVector<int> shown;
+        QVector<int> expected;
+        shownTree(proxy, QModelIndex(), subjectId, shown);
+        shownTree(reference, QModelIndex(), referenceId, expected);
+        QVERIFY2(shown.size() > 1000, qPrintable(QString::number(shown.size())));
+        // Compared by hand: QCOMPARE would print both lists first.
+        if (shown != expected) {
+            int at = 0;
+            while (at < shown.size() && at < expected.size() && shown.at(at) == expected.at(at))
+                ++at;
+            QFAIL(qPrintable(QStringLiteral("batch %1: the trees part at entry %2 (%3 shown, %4 expected)")
+                                 .arg(batch)
+                                 .arg(at)
+                                 .arg(shown.value(at))
+                                 .arg(expected.value(at))));
+        }
+    }
+    clearHeaderColumns(columns);
 }
 
 int runJobsProxyTests(int argc, char **argv)

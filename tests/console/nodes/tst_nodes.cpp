@@ -2,6 +2,8 @@
 
 #include <TestProfile.h>
 
+#include <QPushButton>
+
 #include <admin/poolsModel.h>
 #include <nodes/host.h>
 #include <nodes/hostsBaseModel.h>

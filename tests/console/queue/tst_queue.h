@@ -2,6 +2,8 @@
 
 #include "QueueFixture.h"
 
+#include <QCheckBox>
+#include <QPushButton>
 #include <QObject>
 #include <QScopedPointer>
 

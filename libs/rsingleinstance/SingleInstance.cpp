@@ -28,7 +28,7 @@ QString SingleInstance::socketPathFor(const QString &key)
 {
     const QByteArray hash =
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    const QString name = QStringLiteral("rovane-console-%1-%2")
+    const QString name = QStringLiteral("rovane-%1-%2")
                              .arg(static_cast<qulonglong>(::getuid()))
                              .arg(QString::fromLatin1(hash));
     QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -73,7 +73,7 @@ bool SingleInstance::listen()
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketPath)) {
-        // A socket file left by a console that crashed: nobody answers on
+        // A socket file left by an instance that crashed: nobody answers on
         // it (the caller tried sendMessage first), so it can go.
         QLocalServer::removeServer(m_socketPath);
         if (!m_server->listen(m_socketPath)) {

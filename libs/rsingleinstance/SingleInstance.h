@@ -6,9 +6,10 @@
 class QLocalServer;
 class QLocalSocket;
 
-// One console per user and program: the first one listens on a local socket
-// that only its user can reach; a later start hands its command line over and
-// ends. The command line may hold a password, hence the private socket.
+// One running instance per user and program: the first one listens on a
+// local socket that only its user can reach; a later start hands a message
+// (the console's command line, the warden's "wakeup") over and ends. The
+// console's command line may hold a password, hence the private socket.
 class SingleInstance : public QObject
 {
     Q_OBJECT

@@ -1,0 +1,557 @@
+#include "QueueFile.h"
+
+#include "JobFiles.h"
+#include "JobXml.h"
+#include "XmlValueCodec.h"
+#include "chunk.h"
+#include "job.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QSaveFile>
+#include <QVarLengthArray>
+#include <QXmlStreamReader>
+
+#include <cstring>
+#include <limits>
+
+using namespace XmlValueCodec;
+
+namespace {
+
+// Bytes gathered before they go to the file.
+constexpr int WriteChunk = 1 << 20;
+
+// ---- writing ------------------------------------------------------------------
+
+bool writeAll(QSaveFile &file, QByteArray &pending)
+{
+    const bool written = file.write(pending) == pending.size();
+    pending.clear();
+    return written;
+}
+
+// Children first, then the job itself, without recursion (the order of the
+// stream writer's jobs document).
+template <class Visit>
+void forEachInTreeOrder(const QList<job *> &jobs, Visit visit)
+{
+    struct Step
+    {
+        const job *item;
+        int next;
+    };
+    QVector<Step> stack;
+    for (const job *top : jobs) {
+        stack.append({top, 0});
+        while (!stack.isEmpty()) {
+            Step &step = stack.last();
+            if (step.next < step.item->children().size()) {
+                const job *child = step.item->children().at(step.next++);
+                stack.append({child, 0});
+            } else {
+                const job *item = step.item;
+                stack.removeLast();
+                if (!visit(item))
+                    return;
+            }
+        }
+    }
+}
+
+// ---- reading ------------------------------------------------------------------
+
+// One pass over the document's bytes in the layout the writers produce.
+// Anything else (a comment, CDATA, an unknown element or entity, text that
+// XML would normalise, a broken document) stops it: `refused` is set and
+// the stream reader takes the file instead.
+class QueueScanner
+{
+public:
+    struct Attribute
+    {
+        QLatin1String name;
+        QByteArray value;
+    };
+    using Attributes = QVarLengthArray<Attribute, 8>;
+
+    QueueScanner(const char *begin, const char *end, bool withFlags)
+        : m_p(begin), m_end(end), m_withFlags(withFlags)
+    {
+    }
+
+    bool read(QList<job *> &jobs, QString &address, QString &user, qint64 *lastUpdateTime);
+
+private:
+    bool refuse()
+    {
+        m_refused = true;
+        return false;
+    }
+    void skipSpace()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\t' || *m_p == '\r'))
+            ++m_p;
+    }
+    bool startsWith(const char *literal) const
+    {
+        const size_t size = std::strlen(literal);
+        return size_t(m_end - m_p) >= size && std::memcmp(m_p, literal, size) == 0;
+    }
+    static bool isNameChar(char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+               || c == '-' || c == '.' || c == ':';
+    }
+    QLatin1String name()
+    {
+        const char *start = m_p;
+        while (m_p < m_end && isNameChar(*m_p))
+            ++m_p;
+        return QLatin1String(start, int(m_p - start));
+    }
+
+    // At the next child element's start tag, or past the parent's end tag
+    // (false, with `refused` unset).
+    bool nextChild(QLatin1String parent);
+    bool startTag(QLatin1String &tag, Attributes &attributes, bool &selfClosed);
+    bool endTag(QLatin1String tag);
+    // After a start tag: the element's text, then past its end tag. The
+    // text is only valid until the next call.
+    bool text(QLatin1String tag, QByteArray &value);
+    bool decode(const char *begin, const char *end, QByteArray &out);
+    static QByteArray attribute(const Attributes &attributes, QLatin1String name);
+    static QByteArray textAttribute(const Attributes &attributes, const char *name);
+
+    bool readJob(job *item);
+    bool readAttributes(job *item);
+    bool readChunks(job *item);
+
+    const char *m_p;
+    const char *m_end;
+    bool m_withFlags;
+    bool m_refused = false;
+    QByteArray m_decoded;
+};
+
+bool QueueScanner::startTag(QLatin1String &tag, Attributes &attributes, bool &selfClosed)
+{
+    // On '<'.
+    ++m_p;
+    tag = name();
+    if (tag.isEmpty())
+        return refuse();
+    attributes.clear();
+    while (true) {
+        const char *before = m_p;
+        skipSpace();
+        if (m_p >= m_end)
+            return refuse();
+        if (*m_p == '>') {
+            ++m_p;
+            selfClosed = false;
+            return true;
+        }
+        if (*m_p == '/') {
+            if (m_end - m_p < 2 || m_p[1] != '>')
+                return refuse();
+            m_p += 2;
+            selfClosed = true;
+            return true;
+        }
+        if (before == m_p)
+            return refuse();
+        const QLatin1String attributeName = name();
+        if (attributeName.isEmpty())
+            return refuse();
+        skipSpace();
+        if (m_p >= m_end || *m_p != '=')
+            return refuse();
+        ++m_p;
+        skipSpace();
+        if (m_p >= m_end || (*m_p != '"' && *m_p != '\''))
+            return refuse();
+        const char quote = *m_p++;
+        const char *start = m_p;
+        const char *close = static_cast<const char *>(std::memchr(m_p, quote, size_t(m_end - m_p)));
+        if (!close)
+            return refuse();
+        bool entities = false;
+        for (const char *c = start; c < close; ++c) {
+            // Literal white space other than blanks is normalised in
+            // attribute values; '<' is not allowed.
+            if (*c == '<' || *c == '\t' || *c == '\n' || *c == '\r')
+                return refuse();
+            entities = entities || *c == '&';
+        }
+        for (const Attribute &known : qAsConst(attributes)) {
+            if (known.name == attributeName)
+                return refuse();
+        }
+        Attribute read{attributeName, QByteArray()};
+        if (entities) {
+            if (!decode(start, close, read.value))
+                return refuse();
+        } else {
+            read.value = QByteArray::fromRawData(start, int(close - start));
+        }
+        if (!isPlainXmlBytes(read.value))
+            return refuse();
+        attributes.append(read);
+        m_p = close + 1;
+    }
+}
+
+bool QueueScanner::endTag(QLatin1String tag)
+{
+    // On "</".
+    m_p += 2;
+    if (name() != tag)
+        return refuse();
+    skipSpace();
+    if (m_p >= m_end || *m_p != '>')
+        return refuse();
+    ++m_p;
+    return true;
+}
+
+bool QueueScanner::nextChild(QLatin1String parent)
+{
+    skipSpace();
+    if (m_p >= m_end || *m_p != '<')
+        return refuse();
+    if (startsWith("</")) {
+        endTag(parent);
+        return false;
+    }
+    if (startsWith("<!") || startsWith("<?"))
+        return refuse();
+    return true;
+}
+
+bool QueueScanner::text(QLatin1String tag, QByteArray &value)
+{
+    const char *start = m_p;
+    bool entities = false;
+    bool plain = true;
+    const char *c = m_p;
+    for (; c < m_end && *c != '<'; ++c) {
+        const uchar u = uchar(*c);
+        if (u == '&')
+            entities = true;
+        else if (u >= 0x80 || (u < 0x20 && u != '\t' && u != '\n'))
+            plain = false;
+    }
+    if (m_end - c < 2 || c[1] != '/')
+        return refuse();
+    if (entities) {
+        if (!decode(start, c, m_decoded))
+            return refuse();
+        value = m_decoded;
+    } else {
+        value = QByteArray::fromRawData(start, int(c - start));
+    }
+    // Non-ASCII must be UTF-8 of characters XML allows (the stream reader
+    // refuses the rest); a carriage return would be folded.
+    if ((!plain || entities) && !isPlainXmlBytes(value))
+        return refuse();
+    m_p = c;
+    return endTag(tag);
+}
+
+bool QueueScanner::decode(const char *begin, const char *end, QByteArray &out)
+{
+    out.clear();
+    const char *p = begin;
+    while (p < end) {
+        const char *amp = static_cast<const char *>(std::memchr(p, '&', size_t(end - p)));
+        if (!amp) {
+            out.append(p, int(end - p));
+            break;
+        }
+        out.append(p, int(amp - p));
+        const char *semicolon = static_cast<const char *>(std::memchr(amp, ';', size_t(end - amp)));
+        if (!semicolon)
+            return false;
+        const QLatin1String entity(amp + 1, int(semicolon - amp - 1));
+        if (entity == QLatin1String("lt")) {
+            out.append('<');
+        } else if (entity == QLatin1String("gt")) {
+            out.append('>');
+        } else if (entity == QLatin1String("amp")) {
+            out.append('&');
+        } else if (entity == QLatin1String("quot")) {
+            out.append('"');
+        } else if (entity == QLatin1String("apos")) {
+            out.append('\'');
+        } else if (entity.size() > 1 && entity.at(0) == QLatin1Char('#')) {
+            const bool hex = entity.at(1) == QLatin1Char('x');
+            bool ok = false;
+            const uint code = QString(entity.mid(hex ? 2 : 1)).toUInt(&ok, hex ? 16 : 10);
+            const bool xmlChar = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF)
+                                 || (code >= 0xE000 && code <= 0xFFFD) || (code >= 0x10000 && code <= 0x10FFFF);
+            if (!ok || !xmlChar)
+                return false;
+            out.append(QString::fromUcs4(&code, 1).toUtf8());
+        } else {
+            return false;
+        }
+        p = semicolon + 1;
+    }
+    return true;
+}
+
+QByteArray QueueScanner::attribute(const Attributes &attributes, QLatin1String name)
+{
+    for (const Attribute &read : attributes) {
+        if (read.name == name)
+            return read.value;
+    }
+    return QByteArray();
+}
+
+QByteArray QueueScanner::textAttribute(const Attributes &attributes, const char *name)
+{
+    const QByteArray encoding = attribute(attributes, QLatin1String(QByteArray(name) + "Encoding"));
+    return readAttributeBytes(attribute(attributes, QLatin1String(name)), encoding == "base64");
+}
+
+bool QueueScanner::read(QList<job *> &jobs, QString &address, QString &user, qint64 *lastUpdateTime)
+{
+    // The declaration the writers put, or none; any other (another
+    // encoding) is the stream reader's.
+    if (startsWith("<?xml")) {
+        if (startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"))
+            m_p += 38;
+        else if (startsWith("<?xml version=\"1.0\"?>"))
+            m_p += 21;
+        else
+            return refuse();
+    }
+    skipSpace();
+    if (startsWith("<!DOCTYPE Rovane>"))
+        m_p += 17;
+    skipSpace();
+    if (m_p >= m_end || *m_p != '<' || startsWith("<!") || startsWith("<?"))
+        return refuse();
+    QLatin1String tag;
+    Attributes attributes;
+    bool rootClosed = false;
+    if (!startTag(tag, attributes, rootClosed))
+        return false;
+    if (tag != QLatin1String("Rovane") || attribute(attributes, QLatin1String("version")) != "8.0")
+        return refuse();
+    address = QString::fromUtf8(textAttribute(attributes, "dispatcherAddress"));
+    user = QString::fromUtf8(textAttribute(attributes, "username"));
+    const QLatin1String root("Rovane");
+    bool selfClosed = false;
+    while (!rootClosed && nextChild(root)) {
+        if (!startTag(tag, attributes, selfClosed))
+            return false;
+        if (tag == QLatin1String("Job")) {
+            job *item = new job(-1);
+            jobs.append(item);
+            if (!selfClosed && !readJob(item))
+                return false;
+        } else if (tag == QLatin1String("lastUpdateTime")) {
+            QByteArray value;
+            if (!selfClosed && !text(tag, value))
+                return false;
+            if (lastUpdateTime)
+                *lastUpdateTime = readInt64Bytes(value);
+        } else {
+            return refuse();
+        }
+    }
+    if (m_refused)
+        return false;
+    skipSpace();
+    return m_p == m_end || refuse();
+}
+
+bool QueueScanner::readJob(job *item)
+{
+    const QLatin1String jobTag("Job");
+    int hint = 0;
+    QLatin1String tag;
+    Attributes attributes;
+    bool selfClosed = false;
+    QByteArray value;
+    while (nextChild(jobTag)) {
+        if (!startTag(tag, attributes, selfClosed))
+            return false;
+        if (tag == QLatin1String("attributes")) {
+            item->attributesClear();
+            if (!selfClosed && !readAttributes(item))
+                return false;
+            continue;
+        }
+        if (tag == QLatin1String("chunks")) {
+            item->clearChunks();
+            item->ensureChunkList();
+            if (!selfClosed && !readChunks(item))
+                return false;
+            continue;
+        }
+        value.clear();
+        if (!selfClosed && !text(tag, value))
+            return false;
+        const bool base64 = attribute(attributes, QLatin1String("encoding")) == "base64";
+        if (!takeJobField(item, tag, value, base64, m_withFlags, hint))
+            return refuse();
+    }
+    return !m_refused;
+}
+
+bool QueueScanner::readAttributes(job *item)
+{
+    const QLatin1String listTag("attributes");
+    QLatin1String tag;
+    Attributes attributes;
+    bool selfClosed = false;
+    QByteArray ignored;
+    while (nextChild(listTag)) {
+        if (!startTag(tag, attributes, selfClosed))
+            return false;
+        if (tag != QLatin1String("attribute"))
+            return refuse();
+        const QByteArray key = textAttribute(attributes, "key");
+        const QByteArray value = textAttribute(attributes, "value");
+        const bool state = readIntBytes(attribute(attributes, QLatin1String("state"))) != 0;
+        const bool subst = readIntBytes(attribute(attributes, QLatin1String("subst"))) != 0;
+        if (!selfClosed && !text(tag, ignored))
+            return false;
+        item->attributeSetString(key, value, state, subst);
+    }
+    return !m_refused;
+}
+
+bool QueueScanner::readChunks(job *item)
+{
+    const QLatin1String listTag("chunks");
+    const QLatin1String chunkTag("Chunk");
+    QLatin1String tag;
+    Attributes attributes;
+    bool selfClosed = false;
+    QByteArray value;
+    while (nextChild(listTag)) {
+        if (!startTag(tag, attributes, selfClosed))
+            return false;
+        if (tag != chunkTag)
+            return refuse();
+        chunk *read = new chunk(item, -1);
+        int hint = 0;
+        bool fieldsClosed = selfClosed;
+        while (!fieldsClosed && nextChild(chunkTag)) {
+            value.clear();
+            bool empty = false;
+            const bool ok = startTag(tag, attributes, empty) && (empty || text(tag, value));
+            const bool base64 = attribute(attributes, QLatin1String("encoding")) == "base64";
+            if (!ok || !takeChunkField(read, tag, value, base64, hint)) {
+                read->Release();
+                return refuse();
+            }
+        }
+        if (m_refused) {
+            read->Release();
+            return false;
+        }
+        item->appendChunk(read);
+    }
+    return !m_refused;
+}
+
+// The stream reader's way, for whatever the scanner leaves to it.
+bool readThroughStream(const QByteArray &document, QList<job *> &jobs, QString &address, QString &user,
+                       qint64 *lastUpdateTime, QString *error)
+{
+    QBuffer buffer;
+    buffer.setData(document);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader;
+    initJobsXmlReader(reader);
+    const bool ok = readJobsFile(reader, &buffer, jobs, address, user, lastUpdateTime, true);
+    if (!ok && error)
+        *error = reader.errorString();
+    return ok;
+}
+
+} // namespace
+
+bool writeQueueFile(const QString &path, const QList<job *> &jobs, const QString &dispatcherAddress,
+                    const QString &username, qint64 lastUpdateTime, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    QByteArray out;
+    out.reserve(WriteChunk + (64 << 10));
+    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Rovane>\n<Rovane version=\"8.0\"");
+    appendTextAttribute(out, "dispatcherAddress", dispatcherAddress.toUtf8());
+    appendTextAttribute(out, "username", username.toUtf8());
+    out.append(">\n");
+    bool written = true;
+    forEachInTreeOrder(jobs, [&](const job *item) {
+        appendJobElement(out, item, true, true);
+        if (out.size() >= WriteChunk)
+            written = writeAll(file, out);
+        return written;
+    });
+    out.append("    <lastUpdateTime>").append(QByteArray::number(lastUpdateTime)).append("</lastUpdateTime>\n");
+    out.append("</Rovane>\n");
+    if (!written || !writeAll(file, out)) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool readQueueFile(const QString &path, QList<job *> &jobs, QString &dispatcherAddress, QString &username,
+                   qint64 *lastUpdateTime, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    // Mapped where the system allows, so the bytes are read only once.
+    const qint64 size = file.size();
+    if (size > std::numeric_limits<int>::max()) {
+        if (error)
+            *error = QStringLiteral("queue cache too large");
+        return false;
+    }
+    const uchar *mapped = size > 0 ? file.map(0, size) : nullptr;
+    QByteArray loaded;
+    if (!mapped && size > 0)
+        loaded = file.readAll();
+    const QByteArray document = mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(size))
+                                       : loaded;
+    QList<job *> read;
+    QString address;
+    QString user;
+    qint64 stamp = 0;
+    QueueScanner scanner(document.constData(), document.constData() + document.size(), true);
+    if (scanner.read(read, address, user, &stamp)) {
+        jobs += read;
+        dispatcherAddress = address;
+        username = user;
+        if (lastUpdateTime)
+            *lastUpdateTime = stamp;
+        return true;
+    }
+    for (job *item : qAsConst(read))
+        item->Release();
+    return readThroughStream(document, jobs, dispatcherAddress, username, lastUpdateTime, error);
+}

@@ -1,0 +1,117 @@
+#include "templatesTestDialog.h"
+
+#include "TemplateTestPanel.h"
+#include "templatesModel.h"
+
+#include <RovaneTexts.h>
+
+#include <rclientlib/RChunk.h>
+#include <rclientlib/RJob.h>
+#include <rclientlib/RPropertiesMap.h>
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
+#include <rtemplate/RTemplateException.h>
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+using RTemplateEngine::RTemplate;
+
+templatesTestDialog::templatesTestDialog(RTemplateEngine::RManager *manager, QWidget *parent,
+                                         TemplateTestPanel *panel)
+    : QSkinnedDialog(parent, Qt::WindowFlags(), true)
+    , m_manager(manager)
+    , m_model(new templatesModel(manager, this))
+    , m_panel(panel ? panel : new TemplateFieldsPanel)
+{
+    QDialog *form = innerDialog;
+    form->setObjectName(QStringLiteral("templatesTestDialogClass"));
+    auto *layout = new QVBoxLayout(form);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    auto *scroll = new QScrollArea(form);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(m_panel);
+    layout->addWidget(scroll);
+    m_build = new QPushButton(tr("Build command lines"), form);
+    m_build->setObjectName(QStringLiteral("buildCommandLines"));
+    layout->addWidget(m_build);
+    m_output = new QTextEdit(form);
+    m_output->setObjectName(QStringLiteral("output"));
+    m_output->setReadOnly(true);
+    m_output->hide();
+    layout->addWidget(m_output);
+    connect(m_build, &QPushButton::clicked, this, &templatesTestDialog::simulateCmd);
+
+    setResizable(true);
+    setDefaultSizeButtonVisible(true);
+    setDialogName(QStringLiteral("templatesEditorTest"));
+    applySkin();
+}
+
+void templatesTestDialog::showTemplate(int uid)
+{
+    m_uid = uid;
+    m_model->reset();
+    m_panel->showTemplate(m_manager, uid);
+}
+
+QString templatesTestDialog::output() const
+{
+    return m_output->toPlainText();
+}
+
+void templatesTestDialog::simulateCmd()
+{
+    m_output->show();
+    RClientLib::RJob *job = new RClientLib::RJob;
+    m_panel->buildJob(*job);
+    QString text;
+    RTemplate *templ = m_manager ? m_manager->getTemplate(job->getTemplateID()) : nullptr;
+    if (!templ) {
+        job->Release();
+        m_output->setPlainText(QString());
+        return;
+    }
+    struct Platform
+    {
+        int code;
+        const char *name;
+    };
+    static const Platform platforms[] = {{1, "Windows"}, {4, "Mac"}, {2, "Linux"}};
+    for (const Platform &platform : platforms) {
+        const RTemplateEngine::RTemplatePlatform *record = templ->getPlatform(platform.code);
+        if (!record || !record->getEnabledByDefault())
+            continue;
+        text += QStringLiteral("Platform: ") + QLatin1String(platform.name) + QLatin1Char('\n');
+        RClientLib::RChunk *chunk = new RClientLib::RChunk;
+        RClientLib::RPropertiesMap preferences;
+        const bool python = templ->isPythonTemplate();
+        if (python)
+            m_manager->acquirePython();
+        try {
+            text += templ->buildCommandLine(platform.code, *job, *chunk, preferences, 0);
+        } catch (const RTemplateEngine::RTemplateException &) {
+            if (python) {
+                const QString error = m_manager->getPyExceptionStr();
+                m_manager->releasePython();
+                chunk->Release();
+                templ->Release();
+                job->Release();
+                QMessageBox::critical(this, RovaneTexts::title(), tr("Template error: %1").arg(error));
+                return;
+            }
+        }
+        if (python)
+            m_manager->releasePython();
+        chunk->Release();
+        text += QStringLiteral("\n\n\n");
+    }
+    templ->Release();
+    job->Release();
+    m_output->setPlainText(text);
+}

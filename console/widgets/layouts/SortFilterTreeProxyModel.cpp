@@ -1,0 +1,852 @@
+#include "SortFilterTreeProxyModel.h"
+
+#include "SortFilterTreeProxyModel_p.h"
+
+#include <QItemSelection>
+
+#include <algorithm>
+#include <numeric>
+
+namespace {
+
+// A pass's mark on a row taken out of its place to be placed again.
+constexpr quint8 TakenOut = 0x80;
+
+// Past this many parents a layout change names none (the whole model):
+// a list of thousands costs more than it tells.
+constexpr int MostNamedParents = 64;
+
+using Mapping = SortFilterTreeMapping;
+
+Mapping *mappingOf(const QModelIndex &proxyIndex)
+{
+    return static_cast<Mapping *>(proxyIndex.internalPointer());
+}
+
+QModelIndex firstColumn(const QModelIndex &index)
+{
+    return index.column() == 0 ? index : index.sibling(index.row(), 0);
+}
+
+} // namespace
+
+// ---- private ------------------------------------------------------------------
+
+SortFilterTreeProxyModelPrivate::SortFilterTreeProxyModelPrivate(SortFilterTreeProxyModel *owner)
+    : q(owner)
+{
+    passTimer.setSingleShot(true);
+    passTimer.setInterval(0);
+    QObject::connect(&passTimer, &QTimer::timeout, q, [this] { applyPending(); });
+}
+
+SortFilterTreeProxyModelPrivate::~SortFilterTreeProxyModelPrivate()
+{
+    disconnectSource();
+    clearAll();
+}
+
+SortFilterTreeMapping *SortFilterTreeProxyModelPrivate::find(const QModelIndex &sourceParent) const
+{
+    if (!sourceParent.isValid())
+        return root;
+    return mappings.value(firstColumn(sourceParent), nullptr);
+}
+
+SortFilterTreeMapping *SortFilterTreeProxyModelPrivate::get(const QModelIndex &sourceParent)
+{
+    if (!sourceParent.isValid())
+        return root ? root : build(QModelIndex(), nullptr);
+    const QModelIndex key = firstColumn(sourceParent);
+    if (Mapping *known = mappings.value(key, nullptr))
+        return known;
+    // Only a shown parent gets a mapping.
+    Mapping *above = get(key.parent());
+    if (!above || key.row() >= above->sourceToProxy.size() || above->sourceToProxy.at(key.row()) < 0)
+        return nullptr;
+    return build(key, above);
+}
+
+SortFilterTreeMapping *SortFilterTreeProxyModelPrivate::mappingOfProxyParent(const QModelIndex &proxyParent)
+{
+    if (!proxyParent.isValid())
+        return get(QModelIndex());
+    if (proxyParent.column() != 0)
+        return nullptr;
+    const Mapping *above = mappingOf(proxyParent);
+    if (proxyParent.row() >= above->proxyToSource.size())
+        return nullptr;
+    const QModelIndex sourceParent =
+        source()->index(above->proxyToSource.at(proxyParent.row()), 0, above->sourceParent);
+    if (Mapping *known = mappings.value(sourceParent, nullptr))
+        return known;
+    return build(sourceParent, const_cast<Mapping *>(above));
+}
+
+SortFilterTreeMapping *SortFilterTreeProxyModelPrivate::build(const QModelIndex &sourceParent, Mapping *parent)
+{
+    Mapping *mapping = new Mapping;
+    mapping->sourceParent = sourceParent;
+    mapping->parent = parent;
+    const int rows = source()->rowCount(sourceParent);
+    mapping->sourceToProxy.fill(-1, rows);
+    mapping->proxyToSource.reserve(rows);
+    for (int row = 0; row < rows; ++row) {
+        if (q->filterAcceptsRow(row, sourceParent))
+            mapping->proxyToSource.append(row);
+    }
+    sortShownRows(mapping, mapping->proxyToSource);
+    indexRows(mapping);
+    if (parent) {
+        parent->children.append(mapping);
+        mappings.insert(sourceParent, mapping);
+    } else {
+        root = mapping;
+    }
+    return mapping;
+}
+
+QModelIndex SortFilterTreeProxyModelPrivate::proxyIndexOf(const Mapping *mapping) const
+{
+    if (!mapping || !mapping->parent)
+        return QModelIndex();
+    const int row = mapping->parent->sourceToProxy.value(mapping->sourceParent.row(), -1);
+    return row < 0 ? QModelIndex() : q->createIndex(row, 0, mapping->parent);
+}
+
+int SortFilterTreeProxyModelPrivate::effectiveSortColumn(const Mapping *mapping) const
+{
+    if (sortColumn < 0 || sortColumn >= source()->columnCount(mapping->sourceParent))
+        return -1;
+    return sortColumn;
+}
+
+bool SortFilterTreeProxyModelPrivate::rowLess(const Mapping *mapping, int column, int left, int right) const
+{
+    if (column >= 0) {
+        const QModelIndex l = source()->index(left, column, mapping->sourceParent);
+        const QModelIndex r = source()->index(right, column, mapping->sourceParent);
+        const bool ascending = sortOrder == Qt::AscendingOrder;
+        if (ascending ? q->lessThan(l, r) : q->lessThan(r, l))
+            return true;
+        if (ascending ? q->lessThan(r, l) : q->lessThan(l, r))
+            return false;
+    }
+    return left < right;
+}
+
+void SortFilterTreeProxyModelPrivate::sortShownRows(const Mapping *mapping, QVector<int> &rows) const
+{
+    // The rows come in source order; a stable sort keeps that order among
+    // equals, which is the tie-break rowLess applies.
+    const int column = effectiveSortColumn(mapping);
+    if (column < 0 || rows.size() < 2)
+        return;
+    QVector<QModelIndex> cells(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        cells[i] = source()->index(rows.at(i), column, mapping->sourceParent);
+    QVector<int> order(rows.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (sortOrder == Qt::AscendingOrder)
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return q->lessThan(cells.at(a), cells.at(b)); });
+    else
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return q->lessThan(cells.at(b), cells.at(a)); });
+    const QVector<int> sourceOrder = rows;
+    for (int i = 0; i < order.size(); ++i)
+        rows[i] = sourceOrder.at(order.at(i));
+}
+
+int SortFilterTreeProxyModelPrivate::placeOf(const Mapping *mapping, int sourceRow) const
+{
+    const int column = effectiveSortColumn(mapping);
+    const auto &rows = mapping->proxyToSource;
+    const auto at = std::lower_bound(rows.begin(), rows.end(), sourceRow, [&](int shown, int wanted) {
+        return rowLess(mapping, column, shown, wanted);
+    });
+    return int(at - rows.begin());
+}
+
+void SortFilterTreeProxyModelPrivate::indexRows(Mapping *mapping, int from)
+{
+    for (int row = from; row < mapping->proxyToSource.size(); ++row)
+        mapping->sourceToProxy[mapping->proxyToSource.at(row)] = row;
+}
+
+void SortFilterTreeProxyModelPrivate::retire(Mapping *mapping)
+{
+    mapping->dead = true;
+    if (mapping->parent)
+        mappings.remove(mapping->sourceParent);
+    else if (root == mapping)
+        root = nullptr;
+    changedMappings.remove(mapping);
+    for (Mapping *child : qAsConst(mapping->children))
+        retire(child);
+    mapping->children.clear();
+    graveyard.append(mapping);
+}
+
+void SortFilterTreeProxyModelPrivate::sweep()
+{
+    qDeleteAll(graveyard);
+    graveyard.clear();
+}
+
+void SortFilterTreeProxyModelPrivate::clearAll()
+{
+    if (root)
+        retire(root);
+    mappings.clear();
+    changedMappings.clear();
+    passTimer.stop();
+    sweep();
+}
+
+void SortFilterTreeProxyModelPrivate::markChanged(Mapping *mapping, int sourceRow, int effects)
+{
+    if (sourceRow < 0 || sourceRow >= mapping->sourceToProxy.size())
+        return;
+    if (mapping->pending.isEmpty())
+        mapping->pending.fill(0, mapping->sourceToProxy.size());
+    if (!mapping->pending.at(sourceRow))
+        mapping->pendingRows.append(sourceRow);
+    mapping->pending[sourceRow] |= quint8(effects);
+    changedMappings.insert(mapping);
+}
+
+void SortFilterTreeProxyModelPrivate::schedulePass()
+{
+    if (!changedMappings.isEmpty() && !passTimer.isActive())
+        passTimer.start();
+}
+
+void SortFilterTreeProxyModelPrivate::applyPending()
+{
+    passTimer.stop();
+    if (changedMappings.isEmpty())
+        return;
+    const QSet<Mapping *> batch = std::move(changedMappings);
+    changedMappings.clear();
+
+    struct Change
+    {
+        Mapping *mapping;
+        QVector<int> rows;
+        QVector<int> hidden;
+    };
+    QVector<Change> changes;
+    bool shownOrHidden = false;
+    for (Mapping *mapping : batch) {
+        const int column = effectiveSortColumn(mapping);
+        QVector<int> placing;
+        QVector<int> hidden;
+        for (int row : qAsConst(mapping->pendingRows)) {
+            const int effects = mapping->pending.at(row);
+            const bool was = mapping->sourceToProxy.at(row) >= 0;
+            const bool shown = (effects & SortFilterTreeProxyModel::Refilter)
+                                   ? q->filterAcceptsRow(row, mapping->sourceParent)
+                                   : was;
+            if (!shown) {
+                if (was) {
+                    hidden.append(row);
+                    mapping->pending[row] = TakenOut;
+                }
+            } else if (!was) {
+                placing.append(row);
+            } else if ((effects & SortFilterTreeProxyModel::Resort) && column >= 0) {
+                placing.append(row);
+                mapping->pending[row] = TakenOut;
+            }
+        }
+        if (!placing.isEmpty() || !hidden.isEmpty()) {
+            // The rows left in place are still in order: only changed rows
+            // can be out of it. The changed ones are sorted among
+            // themselves and merged in.
+            QVector<int> rest;
+            rest.reserve(mapping->proxyToSource.size());
+            for (int row : qAsConst(mapping->proxyToSource)) {
+                if (mapping->pending.at(row) != TakenOut)
+                    rest.append(row);
+            }
+            const auto less = [&](int a, int b) { return rowLess(mapping, column, a, b); };
+            std::sort(placing.begin(), placing.end(), less);
+            QVector<int> merged(rest.size() + placing.size());
+            std::merge(rest.begin(), rest.end(), placing.begin(), placing.end(), merged.begin(), less);
+            if (merged != mapping->proxyToSource) {
+                shownOrHidden = shownOrHidden || merged.size() != mapping->proxyToSource.size()
+                                || !hidden.isEmpty();
+                changes.append({mapping, std::move(merged), std::move(hidden)});
+            }
+        }
+        mapping->pending.clear();
+        mapping->pendingRows.clear();
+    }
+    if (changes.isEmpty())
+        return;
+
+    QList<QPersistentModelIndex> parents;
+    if (changes.size() <= MostNamedParents) {
+        for (const Change &change : qAsConst(changes))
+            parents.append(proxyIndexOf(change.mapping));
+    }
+    const auto hint = shownOrHidden ? QAbstractItemModel::NoLayoutChangeHint
+                                    : QAbstractItemModel::VerticalSortHint;
+    emit q->layoutAboutToBeChanged(parents, hint);
+
+    // A row that goes takes the mappings below it along (only now: until
+    // the notice above, the views may still walk into them).
+    for (const Change &change : qAsConst(changes)) {
+        if (change.hidden.isEmpty() || change.mapping->dead)
+            continue;
+        const QSet<int> gone(change.hidden.begin(), change.hidden.end());
+        auto &children = change.mapping->children;
+        for (int i = children.size() - 1; i >= 0; --i) {
+            Mapping *child = children.at(i);
+            if (gone.contains(child->sourceParent.row())) {
+                children.remove(i);
+                retire(child);
+            }
+        }
+    }
+    for (const Change &change : qAsConst(changes))
+        change.mapping->rearranged = !change.mapping->dead;
+    // Only the persistent indexes of rearranged parents (and of those
+    // below rows that went) change.
+    const QModelIndexList persistent = q->persistentIndexList();
+    QModelIndexList from;
+    QModelIndexList to;
+    QVector<int> sourceRows;
+    for (const QModelIndex &index : persistent) {
+        const Mapping *mapping = mappingOf(index);
+        if (mapping->dead) {
+            from.append(index);
+            to.append(QModelIndex());
+            sourceRows.append(-1);
+        } else if (mapping->rearranged) {
+            from.append(index);
+            to.append(QModelIndex());
+            sourceRows.append(mapping->proxyToSource.value(index.row(), -1));
+        }
+    }
+    for (Change &change : changes) {
+        if (change.mapping->dead)
+            continue;
+        change.mapping->proxyToSource = std::move(change.rows);
+        std::fill(change.mapping->sourceToProxy.begin(), change.mapping->sourceToProxy.end(), -1);
+        indexRows(change.mapping);
+    }
+    for (int i = 0; i < from.size(); ++i) {
+        if (sourceRows.at(i) < 0)
+            continue;
+        Mapping *mapping = mappingOf(from.at(i));
+        const int row = mapping->sourceToProxy.value(sourceRows.at(i), -1);
+        if (row >= 0)
+            to[i] = q->createIndex(row, from.at(i).column(), mapping);
+    }
+    q->changePersistentIndexList(from, to);
+    for (const Change &change : qAsConst(changes))
+        change.mapping->rearranged = false;
+    emit q->layoutChanged(parents, hint);
+    sweep();
+}
+
+void SortFilterTreeProxyModelPrivate::rebuildAll(QAbstractItemModel::LayoutChangeHint hint)
+{
+    emit q->layoutAboutToBeChanged(QList<QPersistentModelIndex>(), hint);
+    const QModelIndexList from = q->persistentIndexList();
+    QVector<QModelIndex> sources;
+    sources.reserve(from.size());
+    for (const QModelIndex &index : from)
+        sources.append(q->mapRowToSource(index));
+    if (root)
+        retire(root);
+    changedMappings.clear();
+    passTimer.stop();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (int i = 0; i < from.size(); ++i) {
+        const QModelIndex shown = q->mapFromSource(sources.at(i));
+        to.append(shown.isValid() ? q->createIndex(shown.row(), from.at(i).column(), shown.internalPointer())
+                                  : QModelIndex());
+    }
+    q->changePersistentIndexList(from, to);
+    sweep();
+    emit q->layoutChanged(QList<QPersistentModelIndex>(), hint);
+}
+
+// ---- source notices -----------------------------------------------------------
+
+void SortFilterTreeProxyModelPrivate::connectSource(QAbstractItemModel *model)
+{
+    using M = QAbstractItemModel;
+    connections << QObject::connect(model, &M::dataChanged, q,
+                                    [this](const QModelIndex &a, const QModelIndex &b, const QVector<int> &roles) {
+                                        sourceDataChanged(a, b, roles);
+                                    });
+    connections << QObject::connect(model, &M::headerDataChanged, q, &M::headerDataChanged);
+    connections << QObject::connect(model, &M::rowsInserted, q, [this](const QModelIndex &parent, int first, int last) {
+        sourceRowsInserted(parent, first, last);
+    });
+    connections << QObject::connect(model, &M::rowsAboutToBeRemoved, q,
+                                    [this](const QModelIndex &parent, int first, int last) {
+                                        sourceRowsAboutToBeRemoved(parent, first, last);
+                                    });
+    connections << QObject::connect(model, &M::rowsRemoved, q, [this](const QModelIndex &parent, int first, int last) {
+        sourceRowsRemoved(parent, first, last);
+    });
+    // Whatever rearranges the source is followed as one layout change.
+    const auto before = [this] { sourceLayoutAboutToBeChanged(); };
+    const auto after = [this] { sourceLayoutChanged(); };
+    connections << QObject::connect(model, &M::layoutAboutToBeChanged, q, before);
+    connections << QObject::connect(model, &M::layoutChanged, q, after);
+    connections << QObject::connect(model, &M::rowsAboutToBeMoved, q, before);
+    connections << QObject::connect(model, &M::rowsMoved, q, after);
+    connections << QObject::connect(model, &M::columnsAboutToBeMoved, q, before);
+    connections << QObject::connect(model, &M::columnsMoved, q, after);
+    // Column changes of the source are rare: a reset answers them.
+    const auto resetting = [this] { sourceAboutToBeReset(); };
+    const auto reset = [this] { sourceReset(); };
+    connections << QObject::connect(model, &M::modelAboutToBeReset, q, resetting);
+    connections << QObject::connect(model, &M::modelReset, q, reset);
+    connections << QObject::connect(model, &M::columnsAboutToBeInserted, q, resetting);
+    connections << QObject::connect(model, &M::columnsInserted, q, reset);
+    connections << QObject::connect(model, &M::columnsAboutToBeRemoved, q, resetting);
+    connections << QObject::connect(model, &M::columnsRemoved, q, reset);
+    connections << QObject::connect(model, &QObject::destroyed, q, [this] {
+        q->beginResetModel();
+        connections.clear();
+        clearAll();
+        q->endResetModel();
+    });
+}
+
+void SortFilterTreeProxyModelPrivate::disconnectSource()
+{
+    for (const QMetaObject::Connection &connection : qAsConst(connections))
+        QObject::disconnect(connection);
+    connections.clear();
+}
+
+void SortFilterTreeProxyModelPrivate::sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                                        const QVector<int> &roles)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid())
+        return;
+    q->forwardDataChanged(topLeft, bottomRight, roles);
+    if (!dynamic)
+        return;
+    const int effects = q->changeEffects(topLeft, bottomRight, roles);
+    if (!effects)
+        return;
+    Mapping *mapping = find(topLeft.parent());
+    if (!mapping)
+        return;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+        markChanged(mapping, row, effects);
+    schedulePass();
+}
+
+void SortFilterTreeProxyModelPrivate::rekeyChildren(Mapping *mapping, int fromRow, int delta)
+{
+    // Out of the look-up first, then back under the new keys, so that two
+    // children never trade keys half-way.
+    QVector<Mapping *> moved;
+    for (Mapping *child : qAsConst(mapping->children)) {
+        if (child->sourceParent.row() >= fromRow) {
+            mappings.remove(child->sourceParent);
+            moved.append(child);
+        }
+    }
+    for (Mapping *child : qAsConst(moved)) {
+        child->sourceParent = source()->index(child->sourceParent.row() + delta, 0, mapping->sourceParent);
+        mappings.insert(child->sourceParent, child);
+    }
+}
+
+void SortFilterTreeProxyModelPrivate::sourceRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    Mapping *mapping = find(parent);
+    if (!mapping || first < 0 || last < first)
+        return;
+    const int count = last - first + 1;
+    mapping->sourceToProxy.insert(first, count, -1);
+    for (int &row : mapping->proxyToSource) {
+        if (row >= first)
+            row += count;
+    }
+    if (!mapping->pending.isEmpty())
+        mapping->pending.insert(first, count, 0);
+    for (int &row : mapping->pendingRows) {
+        if (row >= first)
+            row += count;
+    }
+    rekeyChildren(mapping, first, count);
+
+    // While changed rows wait out of their places, a binary search can land
+    // beside one of them: a new row then waits with them.
+    const bool waiting = !mapping->pendingRows.isEmpty() && effectiveSortColumn(mapping) >= 0;
+    const QModelIndex proxyParent = proxyIndexOf(mapping);
+    for (int row = first; row <= last; ++row) {
+        if (!q->filterAcceptsRow(row, mapping->sourceParent))
+            continue;
+        const int place = placeOf(mapping, row);
+        q->beginInsertRows(proxyParent, place, place);
+        mapping->proxyToSource.insert(place, row);
+        indexRows(mapping, place);
+        q->endInsertRows();
+        if (waiting)
+            markChanged(mapping, row, SortFilterTreeProxyModel::Resort);
+    }
+    schedulePass();
+}
+
+void SortFilterTreeProxyModelPrivate::sourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    Mapping *mapping = find(parent);
+    if (!mapping || first < 0 || last < first)
+        return;
+    QVector<int> shown;
+    for (int row = first; row <= qMin(last, mapping->sourceToProxy.size() - 1); ++row) {
+        const int place = mapping->sourceToProxy.at(row);
+        if (place >= 0)
+            shown.append(place);
+    }
+    std::sort(shown.begin(), shown.end());
+    const QModelIndex proxyParent = proxyIndexOf(mapping);
+    // Runs of adjacent shown rows, from the bottom up.
+    int end = shown.size() - 1;
+    while (end >= 0) {
+        int start = end;
+        while (start > 0 && shown.at(start - 1) == shown.at(start) - 1)
+            --start;
+        const int top = shown.at(start);
+        const int bottom = shown.at(end);
+        q->beginRemoveRows(proxyParent, top, bottom);
+        for (int place = top; place <= bottom; ++place)
+            mapping->sourceToProxy[mapping->proxyToSource.at(place)] = -1;
+        mapping->proxyToSource.remove(top, bottom - top + 1);
+        indexRows(mapping, top);
+        q->endRemoveRows();
+        end = start - 1;
+    }
+    // The rows' own mappings go with them; their persistent indexes were
+    // invalidated with the rows.
+    auto &children = mapping->children;
+    for (int i = children.size() - 1; i >= 0; --i) {
+        Mapping *child = children.at(i);
+        const int row = child->sourceParent.row();
+        if (row >= first && row <= last) {
+            children.remove(i);
+            retire(child);
+        }
+    }
+    sweep();
+}
+
+void SortFilterTreeProxyModelPrivate::sourceRowsRemoved(const QModelIndex &parent, int first, int last)
+{
+    Mapping *mapping = find(parent);
+    if (!mapping || first < 0 || last < first || last >= mapping->sourceToProxy.size())
+        return;
+    const int count = last - first + 1;
+    mapping->sourceToProxy.remove(first, count);
+    for (int &row : mapping->proxyToSource) {
+        if (row > last)
+            row -= count;
+    }
+    if (!mapping->pending.isEmpty())
+        mapping->pending.remove(first, count);
+    QVector<int> pendingRows;
+    for (int row : qAsConst(mapping->pendingRows)) {
+        if (row < first)
+            pendingRows.append(row);
+        else if (row > last)
+            pendingRows.append(row - count);
+    }
+    mapping->pendingRows = pendingRows;
+    rekeyChildren(mapping, last + 1, -count);
+}
+
+void SortFilterTreeProxyModelPrivate::sourceLayoutAboutToBeChanged()
+{
+    emit q->layoutAboutToBeChanged();
+    layoutProxyIndexes = q->persistentIndexList();
+    layoutSourceIndexes.clear();
+    layoutSourceIndexes.reserve(layoutProxyIndexes.size());
+    for (const QModelIndex &index : qAsConst(layoutProxyIndexes))
+        layoutSourceIndexes.append(QPersistentModelIndex(q->mapRowToSource(index)));
+}
+
+void SortFilterTreeProxyModelPrivate::sourceLayoutChanged()
+{
+    if (root)
+        retire(root);
+    changedMappings.clear();
+    passTimer.stop();
+    QModelIndexList to;
+    to.reserve(layoutProxyIndexes.size());
+    for (int i = 0; i < layoutProxyIndexes.size(); ++i) {
+        const QModelIndex shown = q->mapFromSource(layoutSourceIndexes.at(i));
+        to.append(shown.isValid()
+                      ? q->createIndex(shown.row(), layoutProxyIndexes.at(i).column(), shown.internalPointer())
+                      : QModelIndex());
+    }
+    q->changePersistentIndexList(layoutProxyIndexes, to);
+    layoutProxyIndexes.clear();
+    layoutSourceIndexes.clear();
+    sweep();
+    emit q->layoutChanged();
+}
+
+void SortFilterTreeProxyModelPrivate::sourceAboutToBeReset()
+{
+    q->beginResetModel();
+}
+
+void SortFilterTreeProxyModelPrivate::sourceReset()
+{
+    clearAll();
+    q->endResetModel();
+}
+
+// ---- public -------------------------------------------------------------------
+
+SortFilterTreeProxyModel::SortFilterTreeProxyModel(QObject *parent)
+    : QAbstractProxyModel(parent), m_d(new SortFilterTreeProxyModelPrivate(this))
+{
+}
+
+SortFilterTreeProxyModel::~SortFilterTreeProxyModel() = default;
+
+void SortFilterTreeProxyModel::setSourceModel(QAbstractItemModel *model)
+{
+    beginResetModel();
+    m_d->disconnectSource();
+    m_d->clearAll();
+    QAbstractProxyModel::setSourceModel(model);
+    if (model)
+        m_d->connectSource(model);
+    endResetModel();
+}
+
+QModelIndex SortFilterTreeProxyModel::mapToSource(const QModelIndex &proxyIndex) const
+{
+    if (!proxyIndex.isValid() || proxyIndex.model() != this)
+        return QModelIndex();
+    const Mapping *mapping = mappingOf(proxyIndex);
+    if (proxyIndex.row() >= mapping->proxyToSource.size()
+        || proxyIndex.column() >= sourceModel()->columnCount(mapping->sourceParent))
+        return QModelIndex();
+    return sourceModel()->index(mapping->proxyToSource.at(proxyIndex.row()), proxyIndex.column(),
+                                mapping->sourceParent);
+}
+
+QModelIndex SortFilterTreeProxyModel::mapRowToSource(const QModelIndex &proxyIndex) const
+{
+    if (!proxyIndex.isValid() || proxyIndex.model() != this)
+        return QModelIndex();
+    const Mapping *mapping = mappingOf(proxyIndex);
+    if (proxyIndex.row() >= mapping->proxyToSource.size())
+        return QModelIndex();
+    return sourceModel()->index(mapping->proxyToSource.at(proxyIndex.row()), 0, mapping->sourceParent);
+}
+
+QModelIndex SortFilterTreeProxyModel::mapFromSource(const QModelIndex &sourceIndex) const
+{
+    if (!sourceIndex.isValid() || sourceIndex.model() != sourceModel())
+        return QModelIndex();
+    Mapping *mapping = m_d->get(sourceIndex.parent());
+    if (!mapping)
+        return QModelIndex();
+    const int row = mapping->sourceToProxy.value(sourceIndex.row(), -1);
+    return row < 0 ? QModelIndex() : createIndex(row, sourceIndex.column(), mapping);
+}
+
+QItemSelection SortFilterTreeProxyModel::mapSelectionToSource(const QItemSelection &selection) const
+{
+    QItemSelection mapped;
+    const QModelIndexList indexes = selection.indexes();
+    for (const QModelIndex &index : indexes) {
+        const QModelIndex source = mapToSource(index);
+        if (source.isValid())
+            mapped.append(QItemSelectionRange(source));
+    }
+    return mapped;
+}
+
+QItemSelection SortFilterTreeProxyModel::mapSelectionFromSource(const QItemSelection &selection) const
+{
+    QItemSelection mapped;
+    const QModelIndexList indexes = selection.indexes();
+    for (const QModelIndex &index : indexes) {
+        const QModelIndex shown = mapFromSource(index);
+        if (shown.isValid())
+            mapped.append(QItemSelectionRange(shown));
+    }
+    return mapped;
+}
+
+QModelIndex SortFilterTreeProxyModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (row < 0 || column < 0 || !sourceModel())
+        return QModelIndex();
+    Mapping *mapping = m_d->mappingOfProxyParent(parent);
+    if (!mapping || row >= mapping->proxyToSource.size() || column >= columnCount(parent))
+        return QModelIndex();
+    return createIndex(row, column, mapping);
+}
+
+QModelIndex SortFilterTreeProxyModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid() || child.model() != this)
+        return QModelIndex();
+    return m_d->proxyIndexOf(mappingOf(child));
+}
+
+QModelIndex SortFilterTreeProxyModel::sibling(int row, int column, const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this || row < 0 || column < 0)
+        return QModelIndex();
+    Mapping *mapping = mappingOf(index);
+    if (row >= mapping->proxyToSource.size() || column >= columnCount(m_d->proxyIndexOf(mapping)))
+        return QModelIndex();
+    return createIndex(row, column, mapping);
+}
+
+int SortFilterTreeProxyModel::rowCount(const QModelIndex &parent) const
+{
+    if (!sourceModel() || (parent.isValid() && parent.column() != 0))
+        return 0;
+    const Mapping *mapping = m_d->mappingOfProxyParent(parent);
+    return mapping ? mapping->proxyToSource.size() : 0;
+}
+
+int SortFilterTreeProxyModel::columnCount(const QModelIndex &parent) const
+{
+    if (!sourceModel())
+        return 0;
+    if (!parent.isValid())
+        return sourceModel()->columnCount();
+    return sourceModel()->columnCount(mapRowToSource(parent));
+}
+
+bool SortFilterTreeProxyModel::hasChildren(const QModelIndex &parent) const
+{
+    if (!sourceModel())
+        return false;
+    if (!parent.isValid())
+        return rowCount() > 0;
+    if (parent.column() != 0 || !sourceModel()->hasChildren(mapRowToSource(parent)))
+        return false;
+    return rowCount(parent) > 0;
+}
+
+QVariant SortFilterTreeProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && sourceModel())
+        return sourceModel()->headerData(section, orientation, role);
+    return QAbstractItemModel::headerData(section, orientation, role);
+}
+
+void SortFilterTreeProxyModel::sort(int column, Qt::SortOrder order)
+{
+    m_d->sortColumn = column;
+    m_d->sortOrder = order;
+    if (sourceModel())
+        m_d->rebuildAll(QAbstractItemModel::VerticalSortHint);
+}
+
+int SortFilterTreeProxyModel::sortColumn() const
+{
+    return m_d->sortColumn;
+}
+
+Qt::SortOrder SortFilterTreeProxyModel::sortOrder() const
+{
+    return m_d->sortOrder;
+}
+
+void SortFilterTreeProxyModel::setDynamicSortFilter(bool on)
+{
+    m_d->dynamic = on;
+}
+
+bool SortFilterTreeProxyModel::dynamicSortFilter() const
+{
+    return m_d->dynamic;
+}
+
+void SortFilterTreeProxyModel::setChangeDelay(int ms)
+{
+    m_d->passTimer.setInterval(qMax(0, ms));
+}
+
+int SortFilterTreeProxyModel::changeDelay() const
+{
+    return m_d->passTimer.interval();
+}
+
+void SortFilterTreeProxyModel::applyPendingChanges()
+{
+    m_d->applyPending();
+}
+
+void SortFilterTreeProxyModel::invalidate()
+{
+    if (sourceModel())
+        m_d->rebuildAll(QAbstractItemModel::NoLayoutChangeHint);
+}
+
+void SortFilterTreeProxyModel::invalidateFilter()
+{
+    invalidate();
+}
+
+bool SortFilterTreeProxyModel::filterAcceptsRow(int, const QModelIndex &) const
+{
+    return true;
+}
+
+bool SortFilterTreeProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
+{
+    return QString::localeAwareCompare(left.data().toString(), right.data().toString()) < 0;
+}
+
+int SortFilterTreeProxyModel::changeEffects(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                            const QVector<int> &) const
+{
+    const int column = m_d->sortColumn;
+    const bool sorted = column >= 0 && column >= topLeft.column() && column <= bottomRight.column();
+    return Refilter | (sorted ? Resort : NoEffect);
+}
+
+void SortFilterTreeProxyModel::forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                                  const QVector<int> &roles)
+{
+    Mapping *mapping = m_d->find(topLeft.parent());
+    if (!mapping)
+        return;
+    QVector<int> shown;
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const int place = mapping->sourceToProxy.value(row, -1);
+        if (place >= 0)
+            shown.append(place);
+    }
+    if (shown.isEmpty())
+        return;
+    const int lastColumn = qMin(bottomRight.column(), columnCount(m_d->proxyIndexOf(mapping)) - 1);
+    if (topLeft.column() > lastColumn)
+        return;
+    std::sort(shown.begin(), shown.end());
+    int first = 0;
+    while (first < shown.size()) {
+        int last = first;
+        while (last + 1 < shown.size() && shown.at(last + 1) == shown.at(last) + 1)
+            ++last;
+        emit dataChanged(createIndex(shown.at(first), topLeft.column(), mapping),
+                         createIndex(shown.at(last), lastColumn, mapping), roles);
+        first = last + 1;
+    }
+}

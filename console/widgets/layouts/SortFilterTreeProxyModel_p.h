@@ -1,0 +1,97 @@
+#pragma once
+
+#include "SortFilterTreeProxyModel.h"
+
+#include <QHash>
+#include <QMetaObject>
+#include <QModelIndex>
+#include <QSet>
+#include <QTimer>
+#include <QVector>
+
+// The rows one source parent shows. A proxy index points at the mapping of
+// its parent, so parent() and mapToSource() are array look-ups.
+struct SortFilterTreeMapping
+{
+    // Column 0 of the source parent; invalid for the root.
+    QModelIndex sourceParent;
+    SortFilterTreeMapping *parent = nullptr;
+    // Shown source rows in shown order, and the reverse (-1: hidden); the
+    // latter has one entry per source row.
+    QVector<int> proxyToSource;
+    QVector<int> sourceToProxy;
+    // Mappings of this parent's rows (each of them shown).
+    QVector<SortFilterTreeMapping *> children;
+    // Rows whose values changed since the last pass: ChangeEffect bits per
+    // source row (empty while none is waiting) and the rows themselves.
+    QVector<quint8> pending;
+    QVector<int> pendingRows;
+    // Set while a pass or a removal drops this mapping.
+    bool dead = false;
+    // Set while a pass rearranges this mapping's rows.
+    bool rearranged = false;
+};
+
+class SortFilterTreeProxyModelPrivate
+{
+public:
+    using Mapping = SortFilterTreeMapping;
+
+    explicit SortFilterTreeProxyModelPrivate(SortFilterTreeProxyModel *owner);
+    ~SortFilterTreeProxyModelPrivate();
+
+    QAbstractItemModel *source() const { return q->sourceModel(); }
+
+    // Look-ups; get() builds the mapping of a shown parent on demand.
+    Mapping *find(const QModelIndex &sourceParent) const;
+    Mapping *get(const QModelIndex &sourceParent);
+    Mapping *mappingOfProxyParent(const QModelIndex &proxyParent);
+    Mapping *build(const QModelIndex &sourceParent, Mapping *parent);
+    QModelIndex proxyIndexOf(const Mapping *mapping) const;
+
+    // Ordering: the sort column's comparison, ties by source row.
+    int effectiveSortColumn(const Mapping *mapping) const;
+    bool rowLess(const Mapping *mapping, int column, int left, int right) const;
+    void sortShownRows(const Mapping *mapping, QVector<int> &rows) const;
+    int placeOf(const Mapping *mapping, int sourceRow) const;
+    static void indexRows(Mapping *mapping, int from = 0);
+
+    // Drops mappings: out of the look-ups now, deleted by sweep().
+    void retire(Mapping *mapping);
+    void sweep();
+    void clearAll();
+
+    void markChanged(Mapping *mapping, int sourceRow, int effects);
+    void schedulePass();
+    void applyPending();
+    void rebuildAll(QAbstractItemModel::LayoutChangeHint hint);
+
+    // Source notices.
+    void connectSource(QAbstractItemModel *model);
+    void disconnectSource();
+    void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                           const QVector<int> &roles);
+    void sourceRowsInserted(const QModelIndex &parent, int first, int last);
+    void sourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void sourceRowsRemoved(const QModelIndex &parent, int first, int last);
+    void sourceLayoutAboutToBeChanged();
+    void sourceLayoutChanged();
+    void sourceAboutToBeReset();
+    void sourceReset();
+    void rekeyChildren(Mapping *mapping, int fromRow, int delta);
+
+    SortFilterTreeProxyModel *q;
+    Mapping *root = nullptr;
+    QHash<QModelIndex, Mapping *> mappings;
+    QSet<Mapping *> changedMappings;
+    QVector<Mapping *> graveyard;
+    QTimer passTimer;
+    int sortColumn = -1;
+    Qt::SortOrder sortOrder = Qt::AscendingOrder;
+    bool dynamic = true;
+    QVector<QMetaObject::Connection> connections;
+    // Across a layout change of the source: the persistent indexes and the
+    // source rows they stood for.
+    QModelIndexList layoutProxyIndexes;
+    QVector<QPersistentModelIndex> layoutSourceIndexes;
+};

@@ -1,0 +1,119 @@
+// Shows a submission-like sheet in the group-box browser beside a node
+// settings-like sheet in the tree browser, with a built-in skin, and saves a
+// picture of the window.
+// Usage: property_sheets_screenshot <output.png> [skin name]
+
+#include <ExtGroupBoxPropertyBrowser.h>
+#include <ExtQtTreePropertyBrowser.h>
+#include <ExtVariantFactory.h>
+#include <ExtVariantManager.h>
+#include <QRovaneStyle.h>
+#include <SkinStore.h>
+#include <skin.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QtVariantProperty *field(ExtVariantManager &manager, QtProperty *group, int type, const QString &name,
+                         const QVariant &value, const QVariant &activator = QVariant())
+{
+    QtVariantProperty *property = manager.addProperty(type, name);
+    if (type == QtVariantPropertyManager::enumTypeId())
+        property->setAttribute(QStringLiteral("enumNames"),
+                               QStringList{"Default", "On Queue", "Paused"});
+    if (type == ExtVariantManager::multiChoiceTypeId())
+        property->setAttribute(QStringLiteral("multiChoice_enumNames"),
+                               QStringList{"Beauty", "Depth", "Normals"});
+    property->setValue(value);
+    manager.setActivator(property, activator);
+    group->addSubProperty(property);
+    return property;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        qWarning("usage: property_sheets_screenshot <output.png> [skin name]");
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    const QString skinName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("Flat dark");
+
+    QApplication::setStyle(new QRovaneStyle);
+    QTemporaryDir emptySkins;
+    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
+    skin *current = SkinStore::chooseCurrent(skins, skinName);
+    if (current->name != skinName) {
+        qWarning("no skin named %s", qPrintable(skinName));
+        return 2;
+    }
+    SkinStore::applyStyleSheet(current);
+
+    ExtVariantManager manager;
+    ExtVariantFactory factory;
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+
+    auto *sheet = new ExtGroupBoxPropertyBrowser;
+    sheet->setFactoryForManager(&manager, &factory);
+    const int group = QtVariantPropertyManager::groupTypeId();
+    QtVariantProperty *general = manager.addProperty(group, QStringLiteral("General"));
+    field(manager, general, QVariant::String, "Job name", "Untitled");
+    field(manager, general, QtVariantPropertyManager::enumTypeId(), "Job status", 0);
+    field(manager, general, QVariant::Int, "Job priority", 50);
+    field(manager, general, ExtVariantManager::poolsChooserTypeId(), "Include Pool(s)/Hosts", "Lighting,render01");
+    field(manager, general, QVariant::DateTime, "Starts on", QDateTime(QDate(2026, 12, 14), QTime(22, 0)), false);
+    field(manager, general, QVariant::Double, "Minimum cores speed (GHz)", 2.4, true);
+    QtVariantProperty *movie = manager.addProperty(group, QStringLiteral("Movie assembler options"));
+    field(manager, movie, QVariant::Double, "Frame rate", 23.976);
+    field(manager, movie, ExtVariantManager::yesNoTypeId(), "Build movie from files sequence", true);
+    field(manager, movie, ExtVariantManager::ffmpegOutChooserTypeId(), "Output flags", " -vcodec h264", true);
+    field(manager, movie, ExtVariantManager::filePathTypeId(), "Output filename", "/renders/shot_010.mov");
+    field(manager, movie, ExtVariantManager::multiChoiceTypeId(), "Render passes", 1);
+    sheet->addProperty(general);
+    sheet->addProperty(movie);
+    sheet->setLabelWidth(170);
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setWidget(sheet);
+    layout->addWidget(area, 3);
+
+    auto *tree = new ExtQtTreePropertyBrowser;
+    tree->setFactoryForManager(&manager, &factory);
+    QtVariantProperty *blender = manager.addProperty(group, QStringLiteral("Blender"));
+    manager.setActivator(blender, true);
+    field(manager, blender, ExtVariantManager::filePathTypeId(), "Executable", "/opt/blender/blender");
+    field(manager, blender, QVariant::Int, "Threads", 16, false);
+    field(manager, blender, QVariant::Bool, "Use GPU", true);
+    QtVariantProperty *shell = manager.addProperty(group, QStringLiteral("Shell command"));
+    manager.setActivator(shell, false);
+    field(manager, shell, QVariant::String, "Interpreter", "/bin/sh");
+    tree->addProperty(blender);
+    tree->addProperty(shell);
+    tree->setExpanded(tree->topLevelItem(shell), false);
+    layout->addWidget(tree, 2);
+
+    window.setGeometry(20, 20, 900, 520);
+    window.show();
+
+    int status = 1;
+    QTimer::singleShot(800, [&] {
+        const QRect frame = window.frameGeometry();
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
+            0, frame.x(), frame.y(), frame.width(), frame.height());
+        status = shot.save(output) ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return status;
+}

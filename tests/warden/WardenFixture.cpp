@@ -1,0 +1,37 @@
+#include "WardenFixture.h"
+
+#include <QFile>
+#include <QTimer>
+
+WardenFixture::WardenFixture() = default;
+
+WardenFixture::~WardenFixture()
+{
+    m_window.reset();
+}
+
+bool WardenFixture::writeFile(const QString &name, const QByteArray &bytes) const
+{
+    QFile file(path(name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray WardenFixture::readFile(const QString &name) const
+{
+    QFile file(path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WardenFixture::writeProgram(const QString &name, const QByteArray &body) const
+{
+    if (!writeFile(name, "#!/bin/sh\n" + body))
+        return false;
+    return QFile::setPermissions(path(name), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+ServiceControl &WardenFixture::open()
+{
+    m_window = std::make_unique<ServiceControl>(folder(), services);
+    m_window->timer->stop();
+    return *m_window;
+}

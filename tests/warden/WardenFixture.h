@@ -1,0 +1,45 @@
+#pragma once
+
+#include <ServiceControl.h>
+#include <rservice/ScriptedServiceManager.h>
+
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+// A warden window over an application folder of its own and the scripted
+// service manager. The link timer is stopped: tests tick it themselves.
+class WardenFixture
+{
+public:
+    WardenFixture();
+    ~WardenFixture();
+
+    QString folder() const { return m_folder.path(); }
+    QString path(const QString &name) const { return m_folder.filePath(name); }
+    bool writeFile(const QString &name, const QByteArray &bytes) const;
+    QByteArray readFile(const QString &name) const;
+    // A shell script made executable, in the application folder.
+    bool writeProgram(const QString &name, const QByteArray &body) const;
+
+    ServiceControl &open();
+    ServiceControl &window() { return *m_window; }
+    void close() { m_window.reset(); }
+
+    template <class T> T *widget(const char *name) const { return m_window->findChild<T *>(QLatin1String(name)); }
+
+    RService::ScriptedServiceManager services;
+
+private:
+    QTemporaryDir m_folder;
+    std::unique_ptr<ServiceControl> m_window;
+};
+
+// The test classes of the warden, each run by the shared main.
+int runWardenConfigTests(int argc, char **argv);
+int runWardenServicesTests(int argc, char **argv);
+int runWardenLinkTests(int argc, char **argv);
+int runWardenScanTests(int argc, char **argv);
+int runWardenStartupTests(int argc, char **argv);

@@ -1,0 +1,69 @@
+// Shows the warden's window on the Farmhand tab, linked to a scripted
+// farmhand with four instances, and saves a picture of it.
+// Usage: warden_screenshot output.png
+#include "ScriptedPeer.h"
+#include "ServiceControl.h"
+#include "WardenStartup.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <QRovaneStyle.h>
+#include <rservice/ScriptedServiceManager.h>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString output = app.arguments().value(1, QStringLiteral("warden_window.png"));
+
+    WardenStartup::loadFonts();
+    WardenStartup::applyPalette();
+    QApplication::setStyle(new QRovaneStyle);
+    app.setStyleSheet(WardenStartup::styleSheet());
+
+    ScriptedPeer farmhand;
+    // The usual management port when it is free.
+    if (!farmhand.listen(9785) && !farmhand.listen())
+        return 1;
+    QTemporaryDir folder;
+    QFile conf(folder.filePath(QStringLiteral("fh.conf")));
+    if (!conf.open(QIODevice::WriteOnly))
+        return 1;
+    conf.write("[Network]\ndispatcher=10.20.0.5\ndispatcher_port=9780\nmanagement_port="
+               + QByteArray::number(farmhand.port()) + "\n");
+    conf.close();
+
+    RService::ScriptedServiceManager services;
+    RService::ServiceDefinition definition;
+    definition.name = RService::farmhandServiceName();
+    services.addService(definition, RService::State::Running);
+
+    ServiceControl window(folder.path(), services);
+    window.setSystemTrayAvailable(false);
+    window.move(40, 40);
+    window.show();
+    window.timerAction();
+
+    QTimer::singleShot(400, &window, [&farmhand]() {
+        farmhand.send(1402, "4");
+        farmhand.send(1400, "1\n8\n2");
+        farmhand.send(1400, "2\n8\n3");
+        farmhand.send(1400, "3\n2\n2");
+        farmhand.send(1400, "4\n1\n1");
+    });
+    int result = 1;
+    QTimer::singleShot(1500, &window, [&]() {
+        const QRect area = window.frameGeometry();
+        const QPixmap picture =
+            window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        result = picture.save(output) ? 0 : 1;
+
+        app.quit();
+    });
+    app.exec();
+    return result;
+}

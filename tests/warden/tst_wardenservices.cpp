@@ -1,0 +1,353 @@
+// Service control through the scripted service manager: the status shown,
+// start and stop as a service (with the progress window), every message of
+// the installer, and the console process with its monitor.
+#include "WardenFixture.h"
+
+#include "ModalDialogDriver.h"
+#include "Servicemonitor.h"
+#include "TestMain.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using RService::Error;
+using RService::State;
+
+Q_DECLARE_METATYPE(RService::Error)
+Q_DECLARE_METATYPE(RService::State)
+
+namespace {
+RService::ServiceDefinition service(const QString &name)
+{
+    RService::ServiceDefinition definition;
+    definition.name = name;
+    return definition;
+}
+
+// Which of install, remove, start and stop are enabled.
+QString buttons(WardenFixture &f, const QString &prefix)
+{
+    QString enabled;
+    for (const char *verb : {"install", "remove", "start", "stop"}) {
+        const QString name = QLatin1String(verb) + prefix;
+        enabled += f.window().findChild<QPushButton *>(name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+    }
+    return enabled;
+}
+} // namespace
+
+class tst_WardenServices : public QObject
+{
+    Q_OBJECT
+private slots:
+    void statusShown_data();
+    void statusShown();
+    void servicesNotAvailable();
+    void startAndStopAService();
+    void pendingStartCanBeCancelled();
+    void startThatEndsElsewhereSaysNothing();
+    void installerMessages_data();
+    void installerMessages();
+    void installAsAnAccount();
+    void installDialogCancelled();
+    void consoleProcessAndItsMonitor();
+    void stoppingAConsoleProcess();
+    void quittingKillsConsoleProcesses();
+};
+
+void tst_WardenServices::statusShown_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("enabled"); // install, remove, start, stop
+    QTest::newRow("missing") << false << State::Stopped << "Not running..." << "1010";
+    QTest::newRow("stopped") << true << State::Stopped << "Not running..." << "0110";
+    QTest::newRow("pending") << true << State::StartPending << "Not running..." << "0110";
+    QTest::newRow("running") << true << State::Running << "Running as service..." << "0001";
+}
+
+void tst_WardenServices::statusShown()
+{
+    QFETCH(bool, installed);
+    QFETCH(State, state);
+    QFETCH(QString, label);
+    QFETCH(QString, enabled);
+    WardenFixture f;
+    if (installed) {
+        f.services.addService(service(RService::farmhandServiceName()), state);
+        f.services.addService(service(RService::dispatcherServiceName()), state);
+    }
+    ServiceControl &w = f.open();
+    QCOMPARE(f.widget<QLabel>("fhStatus")->text(), label);
+    QCOMPARE(f.widget<QLabel>("dispStatus")->text(), label);
+    QCOMPARE(buttons(f, "FH"), enabled);
+    QCOMPARE(buttons(f, "Dispatcher"), enabled);
+    QCOMPARE(w.fhServiceMissing, installed ? 0 : 1);
+    // Queried in this order at construction.
+    QCOMPARE(f.services.calls(), (QStringList{"query Rovane_Farmhand_8", "query Rovane_Dispatcher_8"}));
+}
+
+void tst_WardenServices::servicesNotAvailable()
+{
+    WardenFixture f;
+    f.services.setAvailable(false, QStringLiteral("Services are not available: systemd does not run on this machine"));
+    f.open();
+    QCOMPARE(f.widget<QLabel>("fhServiceLabel")->text(), QStringLiteral("Services are not available"));
+    QCOMPARE(f.widget<QLabel>("fhServiceLabel")->toolTip(),
+             QStringLiteral("Services are not available: systemd does not run on this machine"));
+    QCOMPARE(f.widget<QLabel>("dispatcherServiceLabel")->text(), QStringLiteral("Services are not available"));
+    QCOMPARE(buttons(f, "FH"), QStringLiteral("0010"));
+    QCOMPARE(f.window().fhServiceMissing, 1);
+}
+
+void tst_WardenServices::startAndStopAService()
+{
+    WardenFixture f;
+    f.services.addService(service(RService::farmhandServiceName()), State::Stopped);
+    ServiceControl &w = f.open();
+    f.services.clearCalls();
+
+    ModalDialogDriver driver;
+    driver.setIgnoredClasses({QStringLiteral("servicestatus")});
+    w.startFH();
+    QCOMPARE(f.services.calls(), (QStringList{"start Rovane_Farmhand_8", "query Rovane_Farmhand_8",
+                                             "query Rovane_Farmhand_8", "query Rovane_Farmhand_8"}));
+    QCOMPARE(driver.seenDialogs().value(0), QStringLiteral("Service Control | Starting Farmhand service..."));
+    QCOMPARE(w.fhState, int(RunningAsService));
+    QCOMPARE(f.widget<QLabel>("fhStatus")->text(), QStringLiteral("Running as service..."));
+    QCOMPARE(buttons(f, "FH"), QStringLiteral("0001"));
+
+    // A running service is not started twice.
+    f.services.clearCalls();
+    w.startFH();
+    QVERIFY(f.services.calls().isEmpty());
+
+    w.stopFH();
+    QCOMPARE(f.services.calls().value(0), QStringLiteral("stop Rovane_Farmhand_8"));
+    QVERIFY(driver.seenDialogs().contains(QStringLiteral("Service Control | Stopping Farmhand service...")));
+    QCOMPARE(f.widget<QLabel>("fhStatus")->text(), QStringLiteral("Not running..."));
+    QCOMPARE(buttons(f, "FH"), QStringLiteral("0110"));
+    QVERIFY(driver.errors().isEmpty());
+}
+
+// Cancel ends the waiting only; the service goes on by itself.
+void tst_WardenServices::pendingStartCanBeCancelled()
+{
+    WardenFixture f;
+    f.services.addService(service(RService::dispatcherServiceName()), State::Stopped);
+    f.services.setStartStates({State::StartPending});
+    ServiceControl &w = f.open();
+    ModalDialogDriver driver;
+    driver.pressButton("Cancel");
+    w.startDispatcher();
+    QVERIFY(driver.waitUntilDone());
+    QCOMPARE(driver.seenDialogs().value(0), QStringLiteral("Service Control | Starting Dispatcher service..."));
+    QCOMPARE(w.dispatcherState, int(NotRunning));
+    QCOMPARE(f.widget<QLabel>("dispStatus")->text(), QStringLiteral("Not running..."));
+}
+
+void tst_WardenServices::startThatEndsElsewhereSaysNothing()
+{
+    WardenFixture f;
+    f.services.addService(service(RService::farmhandServiceName()), State::Stopped);
+    f.services.setStartStates({State::StartPending, State::Stopped});
+    ServiceControl &w = f.open();
+    ModalDialogDriver driver;
+    driver.setIgnoredClasses({QStringLiteral("servicestatus")});
+    w.startFH();
+    QCOMPARE(driver.seenDialogs().size(), 1); // the progress window, no message
+    QCOMPARE(w.fhState, int(NotRunning));
+
+    // A start the manager refuses shows no progress at all.
+    f.services.failNext(RService::ScriptedServiceManager::Operation::Start, RService::farmhandServiceName(),
+                        Error::AccessDenied);
+    w.startFH();
+    QCOMPARE(driver.seenDialogs().size(), 1);
+    QVERIFY(driver.errors().isEmpty());
+}
+
+void tst_WardenServices::installerMessages_data()
+{
+    QTest::addColumn<bool>("install");
+    QTest::addColumn<bool>("dispatcher");
+    QTest::addColumn<Error>("error");
+    QTest::addColumn<QString>("box");
+    const QString title = QStringLiteral("Rovane services installer | ");
+    QTest::newRow("install dispatcher: missing program")
+        << true << true << Error::ProgramMissing
+        << title + "Cannot install the Dispatcher service.\nCheck that dispatcher exists in the application directory!";
+    QTest::newRow("install farmhand: timed out")
+        << true << false << Error::TimedOut
+        << title + "Cannot install the Farmhand service.\nCheck that farmhand exists in the application directory!";
+    QTest::newRow("install dispatcher: done") << true << true << Error::None
+                                              << title + "Dispatcher service installed successfully!";
+    QTest::newRow("install farmhand: done") << true << false << Error::None
+                                            << title + "Farmhand service installed successfully!";
+    QTest::newRow("install dispatcher: refused")
+        << true << true << Error::AccessDenied
+        << title + "Cannot install the Dispatcher service. Check your account privileges!\n\naccess denied";
+    QTest::newRow("install farmhand: refused")
+        << true << false << Error::Failed
+        << title + "Cannot install the Farmhand service. Check your account privileges!\n\n"
+                   "the service manager refused the request";
+    QTest::newRow("remove dispatcher: timed out")
+        << false << true << Error::TimedOut
+        << title + "Cannot remove the Dispatcher service. Check that dispatcher exists in the application directory!";
+    QTest::newRow("remove farmhand: timed out")
+        << false << false << Error::TimedOut
+        << title + "Cannot remove the Farmhand service. Check that farmhand exists in the application directory!";
+    QTest::newRow("remove dispatcher: done") << false << true << Error::None
+                                             << title + "Dispatcher service removed successfully!";
+    QTest::newRow("remove farmhand: done") << false << false << Error::None
+                                           << title + "Farmhand service removed successfully!";
+    QTest::newRow("remove dispatcher: refused")
+        << false << true << Error::AccessDenied
+        << title + "Cannot remove the Dispatcher service. Check your account privileges!\n\naccess denied";
+    QTest::newRow("remove farmhand: refused")
+        << false << false << Error::AccessDenied
+        << title + "Cannot remove the Farmhand service. Check your account privileges!\n\naccess denied";
+}
+
+void tst_WardenServices::installerMessages()
+{
+    QFETCH(bool, install);
+    QFETCH(bool, dispatcher);
+    QFETCH(Error, error);
+    QFETCH(QString, box);
+    WardenFixture f;
+    const QString name = dispatcher ? RService::dispatcherServiceName() : RService::farmhandServiceName();
+    if (!install)
+        f.services.addService(service(name), State::Stopped);
+    using Operation = RService::ScriptedServiceManager::Operation;
+    if (error != Error::None)
+        f.services.failNext(install ? Operation::Create : Operation::Remove, name, error);
+    ServiceControl &w = f.open();
+    f.services.clearCalls();
+
+    ModalDialogDriver driver;
+    driver.pressButton("OK");
+    const FarmProgram::Kind kind = dispatcher ? FarmProgram::Dispatcher : FarmProgram::Farmhand;
+    if (install)
+        w.installService(kind, QString(), QString());
+    else if (dispatcher)
+        w.removeDispatcher();
+    else
+        w.removeFH();
+    QVERIFY(driver.waitUntilDone());
+    QCOMPARE(driver.seenDialogs(), QStringList{box});
+
+    const QString program = f.path(dispatcher ? "dispatcher" : "farmhand");
+    const QString call = install ? QStringLiteral("create %1 %2").arg(name, program) : QStringLiteral("remove ") + name;
+    QCOMPARE(f.services.calls(), (QStringList{call, QStringLiteral("query ") + name}));
+    // The refresh shows the outcome.
+    const bool installedNow = install == (error == Error::None);
+    QCOMPARE(f.services.hasService(name), installedNow);
+    const QString suffix = dispatcher ? QStringLiteral("Dispatcher") : QStringLiteral("FH");
+    QCOMPARE(buttons(f, suffix), installedNow ? QStringLiteral("0110") : QStringLiteral("1010"));
+}
+
+// The account is used only with a password (as the dialog explains); the
+// password itself reaches no service manager and no command line.
+void tst_WardenServices::installAsAnAccount()
+{
+    WardenFixture f;
+    ServiceControl &w = f.open();
+    ModalDialogDriver driver;
+    driver.pressButton("OK").pressButton("OK");
+    w.installService(FarmProgram::Farmhand, QStringLiteral("render"), QString());
+    w.installService(FarmProgram::Dispatcher, QStringLiteral("render"), QStringLiteral("s3cret"));
+    QVERIFY(driver.waitUntilDone());
+    QVERIFY(f.services.calls().contains(QStringLiteral("create Rovane_Farmhand_8 %1/farmhand").arg(f.folder())));
+    QVERIFY(f.services.calls().contains(
+        QStringLiteral("create Rovane_Dispatcher_8 %1/dispatcher as render").arg(f.folder())));
+    QVERIFY(!f.services.calls().join(' ').contains(QStringLiteral("s3cret")));
+    QCOMPARE(f.services.serviceDefinition(RService::dispatcherServiceName()).arguments, QStringList());
+}
+
+void tst_WardenServices::installDialogCancelled()
+{
+    WardenFixture f;
+    ServiceControl &w = f.open();
+    f.services.clearCalls();
+    ModalDialogDriver driver;
+    driver.pressButton("Cancel");
+    w.installFH();
+    QVERIFY(driver.waitUntilDone());
+    QVERIFY(driver.seenDialogs().value(0).startsWith(QStringLiteral("Service access configuration | ")));
+    QVERIFY(f.services.calls().isEmpty());
+}
+
+// Without services the program runs as a console process: its output goes
+// to its monitor, its end is noted there, and a second run appends to the
+// same monitor. Ended processes are deleted.
+void tst_WardenServices::consoleProcessAndItsMonitor()
+{
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeProgram("farmhand", "echo \"args: $*\"\necho 'ünïcode' >&2\nexit 3\n"));
+    ServiceControl &w = f.open();
+    w.startFH();
+    QPointer<QProcess> first = w.fhProcess;
+    QVERIFY(w.fhMonitor);
+    QVERIFY(w.fhMonitor->isVisible());
+    QCOMPARE(w.fhMonitor->windowTitle(), QStringLiteral("Farmhand"));
+    QTRY_COMPARE(w.fhState, int(NotRunning));
+    QVERIFY(!w.fhProcess);
+    QTRY_VERIFY(!first);
+    const QString firstRun = QStringLiteral("args: -v 3 -hw\nünïcode\n\nProcess terminated with exit code 3\n\n");
+    QCOMPARE(w.fhMonitor->text(), firstRun);
+    QCOMPARE(f.widget<QLabel>("fhStatus")->text(), QStringLiteral("Not running..."));
+
+    Servicemonitor *monitor = w.fhMonitor;
+    monitor->hide();
+    w.startFH();
+    QCOMPARE(w.fhMonitor, monitor);
+    QVERIFY(monitor->isVisible());
+    QTRY_COMPARE(w.fhState, int(NotRunning));
+    QVERIFY(monitor->text().startsWith(firstRun + QStringLiteral("args: -v 3 -hw")));
+}
+
+void tst_WardenServices::stoppingAConsoleProcess()
+{
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeProgram("dispatcher", "echo ready\nexec sleep 30\n"));
+    ServiceControl &w = f.open();
+    w.startDispatcher();
+    QCOMPARE(w.dispatcherState, int(RunningAsProcess));
+    QCOMPARE(f.widget<QLabel>("dispStatus")->text(), QStringLiteral("Running as process..."));
+    QCOMPARE(buttons(f, "Dispatcher"), QStringLiteral("0001"));
+    QTRY_VERIFY(w.dispatcherMonitor->text().contains(QStringLiteral("ready")));
+
+    w.stopDispatcher();
+    // Asked to end; the state follows when it has.
+    QTRY_COMPARE(w.dispatcherState, int(NotRunning));
+    QVERIFY(!w.dispatcherProcess);
+    QVERIFY(w.dispatcherMonitor->text().contains(QStringLiteral("Process terminated with exit code")));
+    QCOMPARE(buttons(f, "Dispatcher"), QStringLiteral("0010"));
+}
+
+void tst_WardenServices::quittingKillsConsoleProcesses()
+{
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeProgram("farmhand", "echo $$ > \"$0.pid\"\nexec sleep 30\n"));
+    ServiceControl &w = f.open();
+    w.startFH();
+    QTRY_VERIFY(!f.readFile("farmhand.pid").isEmpty());
+    const qint64 pid = f.readFile("farmhand.pid").trimmed().toLongLong();
+    QVERIFY(pid > 0);
+    f.close();
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+}
+
+int runWardenServicesTests(int argc, char **argv)
+{
+    return runTestClass<tst_WardenServices>(argc, argv);
+}
+
+#include "tst_wardenservices.moc"

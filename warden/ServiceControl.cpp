@@ -1,0 +1,239 @@
+#include "ServiceControl.h"
+
+#include "Servicemonitor.h"
+#include "scanWindow.h"
+#include "ui_ServiceControl.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIntValidator>
+#include <QMenu>
+#include <QTimer>
+
+#include <QHFTCPSocket.h>
+#include <rframework/CRConfigManager.h>
+
+ServiceControl::ServiceControl(const QString &folder, RService::ServiceManager &serviceManager, QWidget *parent,
+                               Qt::WindowFlags flags)
+    : QDialog(parent, flags), ui(new Ui::ServiceControlClass), services(serviceManager),
+      portValidator(new QIntValidator(1000, 65535, this)),
+      trayAvailable(QSystemTrayIcon::isSystemTrayAvailable())
+{
+    socket = new QHFTCPSocket(this);
+    connect(socket, &QAbstractSocket::stateChanged, this, &ServiceControl::socketStateChanged);
+    connect(socket, &QAbstractSocket::connected, this, &ServiceControl::socketConnected);
+    connect(socket, &QAbstractSocket::disconnected, this, &ServiceControl::socketDisconnected);
+    connect(socket, &QAbstractSocket::errorOccurred, this, &ServiceControl::socketError);
+    connect(socket, &QHFTCPSocket::messageReady, this, &ServiceControl::socketMessage);
+    // A stream that can no longer be trusted is dropped; the next tick
+    // starts a fresh link.
+    for (auto broken : {&QHFTCPSocket::zDecompressError, &QHFTCPSocket::protocolError,
+                        &QHFTCPSocket::rcvBufferOverflow, &QHFTCPSocket::sendBufferOverflow})
+        connect(socket, broken, socket, &QAbstractSocket::abort, Qt::QueuedConnection);
+
+    fhConfig = new RFramework::CRConfigManager;
+    dispatcherConfig = new RFramework::CRConfigManager;
+
+    ui->setupUi(this);
+    ui->tabWidget->setCurrentWidget(ui->fh);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    ui->instancesTree->setEnabled(false);
+    ui->instancesTree->setColumnCount(3);
+    ui->instancesTree->setHeaderLabels({tr("Instance"), tr("Status"), tr("Priority")});
+    ui->instancesTree->setSortingEnabled(false);
+    ui->instancesTree->setAllColumnsShowFocus(true);
+    ui->instancesTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui->instancesTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    ui->instancesTree->setAlternatingRowColors(true);
+    ui->instancesTree->setRootIsDecorated(false);
+
+    buildInstanceMenu();
+    buildTrayMenu();
+
+    applicationFolder = folder;
+    mainIcon = new QIcon(QStringLiteral(":/icons/mainIcon"));
+    trayIcon.setIcon(*mainIcon);
+    setWindowIcon(*mainIcon);
+
+    fillConfigurationFields();
+
+    fhState = NotRunning;
+    dispatcherState = NotRunning;
+    checkFHServiceStatus();
+    checkFHProcessStatus();
+    checkDispatcherServiceStatus();
+    checkDispatcherProcessStatus();
+
+    connect(&trayIcon, &QSystemTrayIcon::activated, this, &ServiceControl::iconActivated);
+    connect(ui->instancesTree, &QWidget::customContextMenuRequested, this, &ServiceControl::showPopup);
+    connectButtons();
+
+    timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &ServiceControl::timerAction);
+    timer->start(2500);
+
+    setWindowFlags(Qt::Window);
+}
+
+ServiceControl::~ServiceControl()
+{
+    delete timer;
+    delete socket;
+    delete fhConfig;
+    delete dispatcherConfig;
+    // Console processes end with the warden; services keep running.
+    for (QProcess *process : {dispatcherProcess, fhProcess}) {
+        if (process) {
+            process->disconnect(this);
+            process->kill();
+            process->waitForFinished(3000);
+            delete process;
+        }
+    }
+    delete scanDialog;
+    delete mainIcon;
+    delete ui;
+}
+
+QString ServiceControl::trayBalloonText()
+{
+    return tr("Rovane Warden applet is running in the background.\nRight-click on this icon to access the "
+              "context menu or double click to raise the application.");
+}
+
+ServiceControl::Program ServiceControl::program(FarmProgram::Kind kind)
+{
+    if (kind == FarmProgram::Dispatcher)
+        return Program{FarmProgram::dispatcher(), dispatcherProcess, dispatcherMonitor, dispatcherState,
+                       dispatcherServiceMissing, dispatcherDirty, ui->installDispatcher, ui->removeDispatcher,
+                       ui->startDispatcher, ui->stopDispatcher, ui->dispStatus, ui->dispatcherServiceLabel};
+    return Program{FarmProgram::farmhand(), fhProcess, fhMonitor, fhState, fhServiceMissing, fhDirty,
+                   ui->installFH, ui->removeFH, ui->startFH, ui->stopFH, ui->fhStatus, ui->fhServiceLabel};
+}
+
+void ServiceControl::buildInstanceMenu()
+{
+    instanceActions = new QActionGroup(ui->instancesTree);
+    instanceActions->setExclusive(false);
+    auto action = [this](const QString &text) {
+        auto *created = new QAction(text, instanceActions);
+        instanceActions->addAction(created);
+        return created;
+    };
+    pauseAction = action(tr("Pause"));
+    resumeAction = action(tr("Resume"));
+    killGoOnAction = action(tr("Kill and go on"));
+    killPauseAction = action(tr("Kill and pause"));
+    killRedoAction = action(tr("Kill and redo"));
+    idleAction = action(tr("Idle"));
+    normalAction = action(tr("Normal"));
+    highAction = action(tr("High"));
+    realtimeAction = action(tr("Realtime"));
+
+    manageMenu = new QMenu(tr("Manage"), ui->instancesTree);
+    manageMenu->addActions({pauseAction, resumeAction, killGoOnAction, killPauseAction, killRedoAction});
+    priorityMenu = new QMenu(tr("Priority"), manageMenu);
+    priorityMenu->addActions({idleAction, normalAction, highAction, realtimeAction});
+    manageMenu->addMenu(priorityMenu);
+    connect(instanceActions, &QActionGroup::triggered, this, &ServiceControl::contextAction);
+}
+
+void ServiceControl::buildTrayMenu()
+{
+    auto *trayMenu = new QMenu(this);
+    auto *restoreAction = new QAction(tr("&Restore"), this);
+    auto *quitAction = new QAction(tr("&Quit"), this);
+    trayMenu->addAction(restoreAction);
+    trayMenu->addSeparator();
+    trayMenu->addAction(quitAction);
+    connect(quitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
+    connect(restoreAction, &QAction::triggered, this, &ServiceControl::restore);
+    trayIcon.setContextMenu(trayMenu);
+}
+
+void ServiceControl::connectButtons()
+{
+    connect(ui->installDispatcher, &QPushButton::clicked, this, &ServiceControl::installDispatcher);
+    connect(ui->removeDispatcher, &QPushButton::clicked, this, &ServiceControl::removeDispatcher);
+    connect(ui->startDispatcher, &QPushButton::clicked, this, &ServiceControl::startDispatcher);
+    connect(ui->stopDispatcher, &QPushButton::clicked, this, &ServiceControl::stopDispatcher);
+    connect(ui->viewDispatcherLog, &QPushButton::clicked, this, &ServiceControl::viewDispatcherLog);
+    connect(ui->editDispatcherConfig, &QPushButton::clicked, this, &ServiceControl::editDispatcherConfig);
+    connect(ui->installFH, &QPushButton::clicked, this, &ServiceControl::installFH);
+    connect(ui->removeFH, &QPushButton::clicked, this, &ServiceControl::removeFH);
+    connect(ui->startFH, &QPushButton::clicked, this, &ServiceControl::startFH);
+    connect(ui->stopFH, &QPushButton::clicked, this, &ServiceControl::stopFH);
+    connect(ui->viewFhLog, &QPushButton::clicked, this, &ServiceControl::viewFhLog);
+    connect(ui->editFhConfig, &QPushButton::clicked, this, &ServiceControl::editFHconfig);
+    connect(ui->scanEngines, &QPushButton::clicked, this, &ServiceControl::scan);
+}
+
+void ServiceControl::timerAction()
+{
+    checkLocalConnection();
+}
+
+void ServiceControl::minimize()
+{
+    if (!trayAvailable) {
+        // Nowhere to hide: the window stays on the screen.
+        show();
+        return;
+    }
+    hide();
+    if (dispatcherMonitor)
+        dispatcherMonitor->hide();
+    if (fhMonitor)
+        fhMonitor->hide();
+    trayIcon.setVisible(true);
+    if (QSystemTrayIcon::supportsMessages())
+        trayIcon.showMessage(tr("Rovane services applet"), trayBalloonText(), QSystemTrayIcon::Information, 5000);
+}
+
+void ServiceControl::restore()
+{
+    showNormal();
+    raise();
+    activateWindow();
+    if (dispatcherMonitor && dispatcherProcess)
+        dispatcherMonitor->show();
+    if (fhMonitor && fhProcess)
+        fhMonitor->show();
+    trayIcon.setVisible(false);
+}
+
+void ServiceControl::iconActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::DoubleClick)
+        restore();
+}
+
+void ServiceControl::closeEvent(QCloseEvent *event)
+{
+    if (!trayAvailable) {
+        // Without a notification area the window is the program: closing
+        // it is quitting.
+        event->accept();
+        QCoreApplication::quit();
+        return;
+    }
+    if (trayIcon.isVisible())
+        return;
+    minimize();
+    event->ignore();
+}
+
+void ServiceControl::handleMessage(const QString &message)
+{
+    if (message != QLatin1String("wakeup"))
+        return;
+    if (!trayAvailable) {
+        restore();
+        return;
+    }
+    if (QSystemTrayIcon::supportsMessages())
+        trayIcon.showMessage(tr("Rovane services applet"), trayBalloonText(), QSystemTrayIcon::Information, 5000);
+}

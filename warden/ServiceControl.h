@@ -1,0 +1,194 @@
+#pragma once
+
+#include "FarmProgram.h"
+
+#include <rservice/RServiceManager.h>
+
+#include <QAbstractSocket>
+#include <QDialog>
+#include <QProcess>
+#include <QSystemTrayIcon>
+
+class QAction;
+class QActionGroup;
+class QHFTCPSocket;
+class QIntValidator;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class Servicemonitor;
+class scanWindow;
+
+namespace Ui {
+class ServiceControlClass;
+}
+namespace RFramework {
+class CRConfigManager;
+}
+
+// Run state of a farm program on this machine.
+enum ServiceRunState { NotRunning = 0, RunningAsProcess = 1, RunningAsService = 2 };
+
+// The warden's window: the Farmhand and Dispatcher tabs with the services'
+// configuration fields, their service control, the local farmhand's
+// instances and the engine scan. It lives in the notification area when
+// the desktop has one.
+class ServiceControl : public QDialog
+{
+    Q_OBJECT
+public:
+    // services is the machine's service manager; it outlives the window.
+    ServiceControl(const QString &applicationFolder, RService::ServiceManager &services,
+                   QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~ServiceControl() override;
+
+    // The body of every tray balloon.
+    static QString trayBalloonText();
+
+    // Installs the program's service to run as the account; the password
+    // is not needed by the service manager and goes nowhere. Both must be
+    // given for the account to be used (as the dialog explains).
+    void installService(FarmProgram::Kind kind, const QString &account, const QString &password);
+    // The scan itself, in known locations (true) or the whole file system.
+    void runScan(bool knownLocations);
+    // Where the desktop has no notification area the window stays shown.
+    void setSystemTrayAvailable(bool available) { trayAvailable = available; }
+    bool isSystemTrayAvailable() const { return trayAvailable; }
+    // The port of the local farmhand link from the farmhand's
+    // configuration; 0 when it is not one.
+    int localManagementPort() const;
+    // Enables the instance actions for the selected rows (what the Manage
+    // menu offers).
+    void updateInstanceActions();
+
+    QString applicationFolder;
+    QProcess *dispatcherProcess = nullptr;
+    QProcess *fhProcess = nullptr;
+    scanWindow *scanDialog = nullptr;
+    Ui::ServiceControlClass *ui;
+    QSystemTrayIcon trayIcon;
+    int fhState = NotRunning;
+    int dispatcherState = NotRunning;
+    int fhServiceMissing = 1;
+    int dispatcherServiceMissing = 1;
+    RFramework::CRConfigManager *dispatcherConfig;
+    RFramework::CRConfigManager *fhConfig;
+    bool dispatcherDirty = false;
+    bool fhDirty = false;
+    Servicemonitor *dispatcherMonitor = nullptr;
+    Servicemonitor *fhMonitor = nullptr;
+    QIcon *mainIcon;
+    QHFTCPSocket *socket;
+    QActionGroup *instanceActions;
+    QAction *pauseAction;
+    QAction *resumeAction;
+    QAction *killGoOnAction;
+    QAction *killPauseAction;
+    QAction *killRedoAction;
+    QAction *idleAction;
+    QAction *normalAction;
+    QAction *highAction;
+    QAction *realtimeAction;
+    QMenu *manageMenu;
+    QMenu *priorityMenu;
+    QTimer *timer;
+
+public slots:
+    void timerAction();
+    void minimize();
+    void restore();
+    void iconActivated(QSystemTrayIcon::ActivationReason reason);
+    void checkFHServiceStatus();
+    void checkDispatcherServiceStatus();
+    void checkFHProcessStatus();
+    void checkLocalConnection();
+    void socketStateChanged(QAbstractSocket::SocketState state);
+    void socketError(QAbstractSocket::SocketError error);
+    void socketConnected();
+    void socketDisconnected();
+    void socketMessage();
+    void checkDispatcherProcessStatus();
+    void loadDispatcherConfig();
+    void saveDispatcherConfig();
+    void loadFhConfig();
+    void saveFhConfig();
+    void installDispatcher();
+    void removeDispatcher();
+    void installFH();
+    void removeFH();
+    void editDispatcherConfig();
+    void editFHconfig();
+    void viewFhLog();
+    void viewDispatcherLog();
+    void startDispatcher();
+    void stopDispatcher();
+    void startFH();
+    void stopFH();
+    void changedDispatcher();
+    void changedFh();
+    void dispatcherPipeData();
+    void dispatcherFinished(int exitCode, QProcess::ExitStatus status);
+    void fhPipeData();
+    void fhFinished(int exitCode, QProcess::ExitStatus status);
+    void scan();
+    void showPopup(const QPoint &position);
+    void contextAction(QAction *action);
+    void handleMessage(const QString &message);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The members of one program, for the operations both share.
+    struct Program
+    {
+        const FarmProgram &program;
+        QProcess *&process;
+        Servicemonitor *&monitor;
+        int &state;
+        int &serviceMissing;
+        bool &dirty;
+        QPushButton *install;
+        QPushButton *remove;
+        QPushButton *start;
+        QPushButton *stop;
+        QLabel *status;
+        QLabel *serviceLabel;
+    };
+    Program program(FarmProgram::Kind kind);
+
+    void buildInstanceMenu();
+    void buildTrayMenu();
+    void connectButtons();
+    void fillConfigurationFields();
+
+    // Configuration files.
+    bool loadConfig(FarmProgram::Kind kind);
+    bool saveConfig(FarmProgram::Kind kind);
+    void writeBackFields(FarmProgram::Kind kind);
+    void editConfig(FarmProgram::Kind kind);
+    void viewLog(FarmProgram::Kind kind);
+
+    // Service control.
+    void checkServiceStatus(const Program &p);
+    void checkProcessStatus(const Program &p);
+    void startProgram(const Program &p);
+    void startService(const Program &p);
+    void startConsoleProcess(const Program &p);
+    void stopProgram(const Program &p);
+    // Polls the service until it reaches the target state, leaves the
+    // pending one, or the user cancels.
+    void followService(const Program &p, const QString &text, RService::State pending, RService::State target);
+    void removeService(const Program &p);
+    void pipeData(const Program &p);
+    void processFinished(const Program &p, int exitCode);
+
+    // Local farmhand link.
+    void handleInstanceCount(const QString &text);
+    void handleInstanceStatus(const QString &text);
+
+    RService::ServiceManager &services;
+    QIntValidator *portValidator;
+    bool trayAvailable;
+};

@@ -1,0 +1,204 @@
+// The link to the farmhand of this machine: its instances in the tree, and
+// the requests that pause, resume, kill and prioritise them.
+#include "ServiceControl.h"
+
+#include "FarmhandLinkCodes.h"
+#include "instanceItem.h"
+#include "ui_ServiceControl.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCursor>
+#include <QMenu>
+
+#include <limits>
+
+#include <QHFTCPSocket.h>
+#include <rframework/CRConfigManager.h>
+
+namespace {
+// The number a text starts with; 0 when it starts with no digit. Numbers
+// too long to mean anything here read as the largest one.
+qint64 leadingNumber(const QString &text)
+{
+    int digits = 0;
+    while (digits < text.size() && text.at(digits).unicode() >= '0' && text.at(digits).unicode() <= '9')
+        ++digits;
+    if (digits > 18)
+        return std::numeric_limits<qint64>::max();
+    return text.left(digits).toLongLong();
+}
+} // namespace
+
+int ServiceControl::localManagementPort() const
+{
+    const qint64 port = leadingNumber(
+        RFramework::GetConfigValue(*fhConfig, QStringLiteral("Network"), QStringLiteral("management_port"),
+                                   QStringLiteral("9785")));
+    return port >= 1 && port <= 65535 ? int(port) : 0;
+}
+
+void ServiceControl::checkLocalConnection()
+{
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        return;
+    // A port outside 1-65535 is not tried at all.
+    const int port = localManagementPort();
+    if (port == 0)
+        return;
+    socket->connectToHost(QStringLiteral("127.0.0.1"), quint16(port), QIODevice::ReadWrite);
+}
+
+void ServiceControl::socketStateChanged(QAbstractSocket::SocketState)
+{
+}
+
+void ServiceControl::socketError(QAbstractSocket::SocketError)
+{
+    socket->disconnectFromHost();
+}
+
+void ServiceControl::socketConnected()
+{
+    socket->send(FarmhandLink::OpeningRequest, QByteArray(), 0);
+    socket->send(FarmhandLink::StatusRequest, QByteArrayLiteral("0"), 0);
+    ui->instancesTree->setEnabled(true);
+    ui->instancesTree->clear();
+}
+
+void ServiceControl::socketDisconnected()
+{
+    ui->instancesTree->clear();
+    ui->instancesTree->setEnabled(false);
+}
+
+void ServiceControl::socketMessage()
+{
+    while (socket->hasMessage()) {
+        int code = 0;
+        QByteArray payload;
+        if (!socket->getMessage(&code, &payload))
+            continue; // a damaged frame; the socket has dropped it
+        // Payloads other than empty ones arrive with a closing zero byte.
+        if (payload.endsWith('\0'))
+            payload.chop(1);
+        const QString text = QString::fromLatin1(payload);
+        if (code == FarmhandLink::InstanceCount)
+            handleInstanceCount(text);
+        else if (code == FarmhandLink::InstanceStatus)
+            handleInstanceStatus(text);
+    }
+}
+
+// The count describes the farmhand's instances as they are now: the rows
+// are rebuilt, so a repeated count never doubles them.
+void ServiceControl::handleInstanceCount(const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const qint64 count = leadingNumber(lines.value(0));
+    if (count > FarmhandLink::MaxInstances) {
+        qWarning("warden: the local farmhand reported %lld instances; ignored", count);
+        return;
+    }
+    ui->instancesTree->clear();
+    for (int i = 1; i <= int(count); ++i) {
+        auto *item = new instanceItem(ui->instancesTree, 0);
+        item->setId(i);
+    }
+}
+
+void ServiceControl::handleInstanceStatus(const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() < 3)
+        return;
+    const qint64 number = leadingNumber(lines.at(0));
+    if (number < 1 || number > ui->instancesTree->topLevelItemCount())
+        return;
+    auto *item = dynamic_cast<instanceItem *>(ui->instancesTree->topLevelItem(int(number - 1)));
+    if (!item)
+        return;
+    // A value beyond the known ones shows "Undefined" all the same.
+    auto value = [](qint64 read) { return read > std::numeric_limits<int>::max() ? 0 : int(read); };
+    item->setStatus(value(leadingNumber(lines.at(1))));
+    item->setPriority(value(leadingNumber(lines.at(2))));
+}
+
+void ServiceControl::updateInstanceActions()
+{
+    const QList<QTreeWidgetItem *> selected = ui->instancesTree->selectedItems();
+    const QList<QAction *> five{pauseAction, resumeAction, killGoOnAction, killPauseAction, killRedoAction};
+    if (selected.size() > 1) {
+        for (QAction *action : five)
+            action->setEnabled(true);
+        return;
+    }
+    for (QAction *action : five)
+        action->setEnabled(false);
+    const auto *item = selected.isEmpty() ? nullptr : dynamic_cast<instanceItem *>(selected.first());
+    if (!item)
+        return;
+    switch (item->getStatus()) {
+    case 1:
+        pauseAction->setEnabled(true);
+        break;
+    case 2:
+        resumeAction->setEnabled(true);
+        break;
+    case 4:
+    case 8:
+    case 16:
+    case 32:
+    case 4096:
+    case 16384:
+        for (QAction *action : five)
+            action->setEnabled(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void ServiceControl::showPopup(const QPoint &)
+{
+    if (ui->instancesTree->selectedItems().isEmpty())
+        return;
+    updateInstanceActions();
+    manageMenu->exec(QCursor::pos());
+}
+
+void ServiceControl::contextAction(QAction *action)
+{
+    int code = 0;
+    int priority = 0;
+    if (action == pauseAction)
+        code = FarmhandLink::PauseInstance;
+    else if (action == resumeAction)
+        code = FarmhandLink::ResumeInstance;
+    else if (action == killGoOnAction)
+        code = FarmhandLink::KillAndGoOn;
+    else if (action == killPauseAction)
+        code = FarmhandLink::KillAndPause;
+    else if (action == killRedoAction)
+        code = FarmhandLink::KillAndRedo;
+    else if (action == idleAction)
+        priority = 1;
+    else if (action == normalAction)
+        priority = 2;
+    else if (action == highAction)
+        priority = 3;
+    else if (action == realtimeAction)
+        priority = 4;
+    if (priority)
+        code = FarmhandLink::SetPriority;
+    if (!code)
+        return;
+    for (QTreeWidgetItem *selected : ui->instancesTree->selectedItems()) {
+        const auto *item = dynamic_cast<instanceItem *>(selected);
+        if (!item)
+            continue;
+        const QString payload = priority ? QStringLiteral("%1\n%2\n").arg(item->getId()).arg(priority)
+                                         : QStringLiteral("%1\n").arg(item->getId());
+        socket->send(code, payload.toLatin1(), 0);
+    }
+}

@@ -1,0 +1,373 @@
+// Service control: status, start and stop of the two programs as services
+// or as console processes, and installing and removing their services.
+#include "ServiceControl.h"
+
+#include "Servicemonitor.h"
+#include "WaitCursor.h"
+#include "serviceaccess.h"
+#include "servicestatus.h"
+#include "ui_ServiceControl.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+// Between two looks at a starting or stopping service.
+constexpr int kPollPauseMs = 250;
+// How long the full bar stays once the service got there.
+constexpr int kDoneHoldMs = 1000;
+
+// Keeps the event loop turning for a while; Cancel ends the wait early.
+void pauseProcessingEvents(int ms, servicestatus *dialog)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    if (dialog)
+        QObject::connect(dialog, &servicestatus::cancelRequested, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+QString installerTitle()
+{
+    return QObject::tr("Rovane services installer");
+}
+
+// The manager's own words, under the message.
+QString withReason(const QString &text, const RService::Result &result)
+{
+    return result.message.isEmpty() ? text : text + QStringLiteral("\n\n") + result.message;
+}
+} // namespace
+
+void ServiceControl::checkServiceStatus(const Program &p)
+{
+    WaitCursor wait;
+    p.serviceMissing = 1;
+    const RService::Result result = services.query(p.program.serviceName);
+    switch (result.error) {
+    case RService::Error::None:
+        p.serviceMissing = 0;
+        p.state = result.state == RService::State::Running ? RunningAsService : NotRunning;
+        break;
+    case RService::Error::NotInstalled:
+    case RService::Error::NotAvailable:
+    case RService::Error::AccessDenied:
+    case RService::Error::InvalidArgument:
+        break;
+    default:
+        // The service is there but said nothing useful: keep the state,
+        // and never start a second copy as a console process.
+        p.serviceMissing = 0;
+        break;
+    }
+    const bool available = services.isAvailable();
+    p.serviceLabel->setText(available ? QString() : tr("Services are not available"));
+    p.serviceLabel->setToolTip(available ? QString() : services.unavailableReason());
+    p.install->setEnabled(available && p.state == NotRunning && p.serviceMissing);
+    p.remove->setEnabled(available && p.state == NotRunning && !p.serviceMissing);
+}
+
+void ServiceControl::checkProcessStatus(const Program &p)
+{
+    switch (p.state) {
+    case RunningAsProcess:
+        p.status->setText(tr("Running as process..."));
+        break;
+    case RunningAsService:
+        p.status->setText(tr("Running as service..."));
+        break;
+    default:
+        p.status->setText(tr("Not running..."));
+        p.state = NotRunning;
+        break;
+    }
+    p.start->setEnabled(p.state == NotRunning);
+    p.stop->setEnabled(p.state != NotRunning);
+}
+
+void ServiceControl::checkFHServiceStatus()
+{
+    checkServiceStatus(program(FarmProgram::Farmhand));
+}
+
+void ServiceControl::checkDispatcherServiceStatus()
+{
+    checkServiceStatus(program(FarmProgram::Dispatcher));
+}
+
+void ServiceControl::checkFHProcessStatus()
+{
+    checkProcessStatus(program(FarmProgram::Farmhand));
+}
+
+void ServiceControl::checkDispatcherProcessStatus()
+{
+    checkProcessStatus(program(FarmProgram::Dispatcher));
+}
+
+void ServiceControl::startProgram(const Program &p)
+{
+    if (p.process || p.state != NotRunning)
+        return;
+    WaitCursor wait;
+    if (p.dirty)
+        writeBackFields(p.program.kind);
+    if (p.serviceMissing == 0)
+        startService(p);
+    else
+        startConsoleProcess(p);
+    checkServiceStatus(p);
+    checkProcessStatus(p);
+}
+
+void ServiceControl::startService(const Program &p)
+{
+    if (!services.start(p.program.serviceName).ok())
+        return; // the refresh shows what the service does
+    const QString text = p.program.kind == FarmProgram::Dispatcher ? tr("Starting Dispatcher service...")
+                                                                   : tr("Starting Farmhand service...");
+    followService(p, text, RService::State::StartPending, RService::State::Running);
+}
+
+void ServiceControl::followService(const Program &p, const QString &text, RService::State pending,
+                                   RService::State target)
+{
+    servicestatus dialog(this);
+    dialog.setText(text);
+    dialog.setValue(0);
+    dialog.show();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const RService::Result result = services.query(p.program.serviceName);
+        if (result.ok() && result.state == target) {
+            dialog.setValue(10);
+            pauseProcessingEvents(kDoneHoldMs, nullptr);
+            return;
+        }
+        if (result.ok() && result.state != pending)
+            return;
+        dialog.setValue(int(qMin<qint64>(clock.elapsed() / 1000, 8)) + 1);
+        pauseProcessingEvents(kPollPauseMs, &dialog);
+        if (dialog.cancelled)
+            return; // the service goes on by itself
+    }
+}
+
+void ServiceControl::startConsoleProcess(const Program &p)
+{
+    auto *process = new QProcess(this);
+    p.process = process;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setWorkingDirectory(applicationFolder);
+    if (p.program.kind == FarmProgram::Dispatcher) {
+        connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+                &ServiceControl::dispatcherFinished);
+        connect(process, &QProcess::readyRead, this, &ServiceControl::dispatcherPipeData);
+    } else {
+        connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+                &ServiceControl::fhFinished);
+        connect(process, &QProcess::readyRead, this, &ServiceControl::fhPipeData);
+    }
+    const QString path = p.program.executablePath(applicationFolder);
+    process->start(path, {QStringLiteral("-v"), QStringLiteral("3"), QStringLiteral("-hw")}, QIODevice::ReadOnly);
+    if (!process->waitForStarted(30000)) {
+        const QString text = p.program.kind == FarmProgram::Dispatcher ? tr("Cannot start the Dispatcher process: %1")
+                                                                       : tr("Cannot start the Farmhand process: %1");
+        p.process = nullptr;
+        process->disconnect(this);
+        delete process;
+        QMessageBox::critical(this, tr("Application error"), text.arg(path), QMessageBox::Ok);
+        return;
+    }
+    p.state = RunningAsProcess;
+    if (!p.monitor) {
+        p.monitor = new Servicemonitor(this);
+        p.monitor->setWindowIcon(*mainIcon);
+        p.monitor->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint);
+        p.monitor->setWindowTitle(p.program.word);
+    }
+    p.monitor->show();
+    checkProcessStatus(p);
+}
+
+void ServiceControl::startDispatcher()
+{
+    startProgram(program(FarmProgram::Dispatcher));
+}
+
+void ServiceControl::startFH()
+{
+    startProgram(program(FarmProgram::Farmhand));
+}
+
+void ServiceControl::stopProgram(const Program &p)
+{
+    WaitCursor wait;
+    if (p.state == RunningAsProcess && p.process) {
+        // The state follows when the process has ended.
+        p.stop->setEnabled(false);
+        p.process->terminate();
+    } else if (p.state == RunningAsService && services.stop(p.program.serviceName).ok()) {
+        const QString text = p.program.kind == FarmProgram::Dispatcher ? tr("Stopping Dispatcher service...")
+                                                                       : tr("Stopping Farmhand service...");
+        followService(p, text, RService::State::StopPending, RService::State::Stopped);
+    }
+    checkServiceStatus(p);
+    checkProcessStatus(p);
+}
+
+void ServiceControl::stopDispatcher()
+{
+    stopProgram(program(FarmProgram::Dispatcher));
+}
+
+void ServiceControl::stopFH()
+{
+    stopProgram(program(FarmProgram::Farmhand));
+}
+
+void ServiceControl::installService(FarmProgram::Kind kind, const QString &account, const QString &password)
+{
+    const Program p = program(kind);
+    RService::ServiceDefinition definition;
+    definition.name = p.program.serviceName;
+    definition.description = QStringLiteral("Rovane %1 8").arg(p.program.word);
+    definition.program = p.program.executablePath(applicationFolder);
+    if (!account.isEmpty() && !password.isEmpty())
+        definition.account = account;
+
+    WaitCursor wait;
+    const RService::Result result = services.create(definition);
+    wait.restore();
+
+    const bool dispatcher = kind == FarmProgram::Dispatcher;
+    if (result.ok()) {
+        QMessageBox::information(this, installerTitle(),
+                                 dispatcher ? tr("Dispatcher service installed successfully!")
+                                            : tr("Farmhand service installed successfully!"),
+                                 QMessageBox::Ok);
+    } else if (result.error == RService::Error::ProgramMissing || result.error == RService::Error::TimedOut) {
+        QMessageBox::critical(this, installerTitle(),
+                              dispatcher ? tr("Cannot install the Dispatcher service.\nCheck that %1 exists in "
+                                              "the application directory!")
+                                               .arg(p.program.executableName)
+                                         : tr("Cannot install the Farmhand service.\nCheck that %1 exists in the "
+                                              "application directory!")
+                                               .arg(p.program.executableName),
+                              QMessageBox::Ok);
+    } else {
+        QMessageBox::critical(this, installerTitle(),
+                              withReason(dispatcher
+                                             ? tr("Cannot install the Dispatcher service. Check your account privileges!")
+                                             : tr("Cannot install the Farmhand service. Check your account privileges!"),
+                                         result),
+                              QMessageBox::Ok);
+    }
+    checkServiceStatus(p);
+    checkProcessStatus(p);
+}
+
+void ServiceControl::installDispatcher()
+{
+    serviceaccess dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        installService(FarmProgram::Dispatcher, dialog.getUsername(), dialog.getPassword());
+}
+
+void ServiceControl::installFH()
+{
+    serviceaccess dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        installService(FarmProgram::Farmhand, dialog.getUsername(), dialog.getPassword());
+}
+
+void ServiceControl::removeService(const Program &p)
+{
+    WaitCursor wait;
+    const RService::Result result = services.remove(p.program.serviceName);
+    wait.restore();
+
+    const bool dispatcher = p.program.kind == FarmProgram::Dispatcher;
+    if (result.ok()) {
+        QMessageBox::information(this, installerTitle(),
+                                 dispatcher ? tr("Dispatcher service removed successfully!")
+                                            : tr("Farmhand service removed successfully!"),
+                                 QMessageBox::Ok);
+    } else if (result.error == RService::Error::TimedOut) {
+        QMessageBox::critical(this, installerTitle(),
+                              dispatcher ? tr("Cannot remove the Dispatcher service. Check that %1 exists in the "
+                                              "application directory!")
+                                               .arg(p.program.executableName)
+                                         : tr("Cannot remove the Farmhand service. Check that %1 exists in the "
+                                              "application directory!")
+                                               .arg(p.program.executableName),
+                              QMessageBox::Ok);
+    } else {
+        QMessageBox::critical(this, installerTitle(),
+                              withReason(dispatcher
+                                             ? tr("Cannot remove the Dispatcher service. Check your account privileges!")
+                                             : tr("Cannot remove the Farmhand service. Check your account privileges!"),
+                                         result),
+                              QMessageBox::Ok);
+    }
+    checkServiceStatus(p);
+    checkProcessStatus(p);
+}
+
+void ServiceControl::removeDispatcher()
+{
+    removeService(program(FarmProgram::Dispatcher));
+}
+
+void ServiceControl::removeFH()
+{
+    removeService(program(FarmProgram::Farmhand));
+}
+
+void ServiceControl::pipeData(const Program &p)
+{
+    if (!p.process)
+        return;
+    const QByteArray output = p.process->readAll();
+    if (p.monitor && !output.isEmpty())
+        p.monitor->appendText(output);
+}
+
+void ServiceControl::dispatcherPipeData()
+{
+    pipeData(program(FarmProgram::Dispatcher));
+}
+
+void ServiceControl::fhPipeData()
+{
+    pipeData(program(FarmProgram::Farmhand));
+}
+
+void ServiceControl::processFinished(const Program &p, int exitCode)
+{
+    QProcess *process = p.process;
+    if (process && sender() && sender() != process)
+        return; // a process that is no longer ours
+    pipeData(p);
+    p.state = NotRunning;
+    p.process = nullptr;
+    if (process)
+        process->deleteLater();
+    if (p.monitor)
+        p.monitor->appendText(tr("\nProcess terminated with exit code %n\n\n", nullptr, exitCode).toUtf8());
+    checkServiceStatus(p);
+    checkProcessStatus(p);
+}
+
+void ServiceControl::dispatcherFinished(int exitCode, QProcess::ExitStatus)
+{
+    processFinished(program(FarmProgram::Dispatcher), exitCode);
+}
+
+void ServiceControl::fhFinished(int exitCode, QProcess::ExitStatus)
+{
+    processFinished(program(FarmProgram::Farmhand), exitCode);
+}
