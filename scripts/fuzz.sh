@@ -64,7 +64,9 @@ if ! have_libfuzzer; then
 fi
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# The project's warning options are gcc's; clang is told to pass over the
+# ones it does not know.
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -Wno-unknown-warning-option"
 if [ ! -f "$build/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DROVANE_FUZZ=ON \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo \
