@@ -36,10 +36,12 @@ bool Console::handleChunkMessage(const DispatcherMessage &message)
     namespace Code = MessageCode;
     switch (message.code) {
     case Code::ChunksBegin: {
-        if (!message.hasFields(2))
+        if (!message.hasFields(2) || message.intField(1) < 0)
             return true;
+        // Asking for a job's chunks gives it its chunk list: a download
+        // nobody asked for opens no window.
         job *owner = jobsModel->findJob(message.intField(0));
-        if (!owner)
+        if (!owner || !owner->chunks())
             return true;
         socket->send(Code::ChunksAck, idPair(owner->getJobId(), 0), 0);
         owner->clearChunks();
@@ -88,7 +90,7 @@ bool Console::handleChunkMessage(const DispatcherMessage &message)
             ConsoleFeeds::chunksInvalidated(*this, owner);
         return true;
     case Code::JobChunkHistoryBegin: {
-        if (!message.hasFields(4))
+        if (!message.hasFields(4) || message.intField(3) < 0)
             return true;
         job *owner = jobsModel->findJob(message.intField(0));
         if (!owner)

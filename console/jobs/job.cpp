@@ -96,10 +96,17 @@ int job::getWorkingNodes() const
 
 qint64 job::progressShare() const
 {
+    // A percentage, whatever a file or a peer said: no number of children
+    // can make the folder's sum overflow.
     const double progress = getProgress();
     if (!std::isfinite(progress))
         return 0;
-    return std::llround(qBound(-1e12, progress, 1e12) * kProgressScale);
+    return std::llround(qBound(0.0, progress, 100.0) * kProgressScale);
+}
+
+int job::workingShare() const
+{
+    return qMax(0, getWorkingNodes());
 }
 
 void job::appendChild(job *child)
@@ -108,7 +115,7 @@ void job::appendChild(job *child)
     child->m_row = m_children.size();
     m_children.append(child);
     child->m_progressShare = child->progressShare();
-    child->m_workingShare = child->getWorkingNodes();
+    child->m_workingShare = child->workingShare();
     m_progressSum += child->m_progressShare;
     m_workingSum += child->m_workingShare;
 }
@@ -133,12 +140,12 @@ job *job::refreshContribution()
     job *current = this;
     while (current->m_parent) {
         const qint64 progress = current->progressShare();
-        const int working = current->getWorkingNodes();
+        const int working = current->workingShare();
         if (progress == current->m_progressShare && working == current->m_workingShare)
             break;
         job *folder = current->m_parent;
         folder->m_progressSum += progress - current->m_progressShare;
-        folder->m_workingSum += working - current->m_workingShare;
+        folder->m_workingSum += qint64(working) - current->m_workingShare;
         current->m_progressShare = progress;
         current->m_workingShare = working;
         top = folder;
@@ -322,7 +329,14 @@ bool unmarshallJob(const QByteArray &payload, job *target)
         return false;
     // The text reader stops at the first NUL and reads the lines in place,
     // without a copy of each line.
-    return target->Unmarshall(payload, nullptr);
+    if (!target->Unmarshall(payload, nullptr))
+        return false;
+    // A peer's figures are bounded here, before any view or folder sum
+    // sees them: a percentage and a count that is never negative.
+    const double progress = target->RClientLib::RJob::getProgress();
+    target->setProgress(std::isfinite(progress) ? qBound(0.0, progress, 100.0) : 0.0);
+    target->setWorkingNodes(qMax(0, target->RClientLib::RJob::getWorkingNodes()));
+    return true;
 }
 
 void marshallJob(QByteArray &out, const job *source)

@@ -98,7 +98,10 @@ private:
     // changed and carries the difference up; returns the highest folder
     // whose value changed, or none.
     job *refreshContribution();
+    // What the job adds to its folder's sums: its progress bounded to
+    // 0..100 (in millionths) and its working nodes, never below 0.
     qint64 progressShare() const;
+    int workingShare() const;
 
     job *m_parent = nullptr;
     QVector<job *> m_children;
@@ -121,7 +124,8 @@ private:
 };
 
 // Fills a job from a dispatcher payload (cut at the first NUL, split at
-// "\n"); false when the record cannot be read.
+// "\n"); false when the record cannot be read. The progress is held to
+// 0..100 and the working nodes to 0 or more.
 bool unmarshallJob(const QByteArray &payload, job *target);
 // The job's text form, as sent in submission and edit requests.
 void marshallJob(QByteArray &out, const job *source);

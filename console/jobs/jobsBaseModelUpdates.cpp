@@ -392,7 +392,7 @@ void jobsBaseModel::buildFromIncoming()
     for (int i = order.size() - 1; i >= 0; --i) {
         job *item = order.at(i);
         item->m_progressShare = item->progressShare();
-        item->m_workingShare = item->getWorkingNodes();
+        item->m_workingShare = item->workingShare();
         if (job *folder = item->m_parent) {
             folder->m_progressSum += item->m_progressShare;
             folder->m_workingSum += item->m_workingShare;

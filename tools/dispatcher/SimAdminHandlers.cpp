@@ -64,7 +64,14 @@ const QHash<int, UploadFamily> &uploadFamilies()
               server->notifyOthers(from, MC::PoolsChanged);
           }}},
         {MC::RepositoriesBegin,
-         {MC::RepositoriesAck, "repositories", readable<RRepository>,
+         {MC::RepositoriesAck, "repositories",
+          [](const QByteArray &text) {
+              // The next free id follows the highest id: one it could not
+              // follow, or a negative one, is refused.
+              RRepository repository;
+              return repository.Unmarshall(text) && repository.getId() >= 0
+                     && repository.getId() < INT_MAX;
+          },
           [](SimDispatcherServer *server, SimConnection *from, const QList<QByteArray> &items) {
               SimAdministration &admin = server->administration();
               admin.repositories = unmarshalled<RRepository>(items);

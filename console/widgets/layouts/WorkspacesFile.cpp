@@ -1,5 +1,6 @@
 #include "WorkspacesFile.h"
 
+#include "Workspace.h"
 #include "WorkspacesXml.h"
 #include <rframework/XmlTargetReader.h>
 #include <rframework/XmlTargetWriter.h>
@@ -56,9 +57,23 @@ QString WorkspacesFile::loadFailureMessage() const
         .arg(m_path, m_error, m_keptCopyPath);
 }
 
+bool WorkspacesFile::fileReads() const
+{
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QList<Workspace *> read;
+    XmlTargetReader reader(&read);
+    const bool ok = readWorkspacesFile(reader, &file);
+    qDeleteAll(read);
+    return ok;
+}
+
 bool WorkspacesFile::keepUnreadableFile()
 {
-    if (!m_keepBeforeSave)
+    // The console loads and saves through separate objects (the save on
+    // closing among them), so the file on disk is asked as well.
+    if (!m_keepBeforeSave && (!QFileInfo::exists(m_path) || fileReads()))
         return true;
     if (QFileInfo::exists(m_path)) {
         if (m_keptCopyPath.isEmpty() || QFileInfo::exists(m_keptCopyPath))

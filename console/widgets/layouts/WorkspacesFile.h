@@ -10,7 +10,8 @@ class Workspace;
 // Loading and saving of Workspaces.xml. Saving goes through a temporary file
 // that replaces the old one only when everything was written. When the file
 // could not be read, it is left as it is and, before the next save replaces
-// it, copied aside so that the user's workspaces are never lost unseen.
+// it, copied aside so that the user's workspaces are never lost unseen; a
+// save checks the file itself, so this holds whichever object loaded it.
 class WorkspacesFile
 {
     Q_DECLARE_TR_FUNCTIONS(WorkspacesFile)
@@ -35,6 +36,7 @@ public:
     QString keptCopyPath() const { return m_keptCopyPath; }
 
 private:
+    bool fileReads() const;
     bool keepUnreadableFile();
 
     QString m_path;

@@ -65,6 +65,7 @@ private slots:
     void workspaceNamesChecked();
     void workspaceViewsAndRemoval();
     void workspaceSaveFailureAsksBeforeQuitting();
+    void unreadableWorkspacesKeptWhenClosing();
 
     // start-up
     void templatesFolderAtStartup();

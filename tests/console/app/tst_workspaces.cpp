@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QMenu>
 #include <QSignalSpy>
@@ -209,4 +210,41 @@ void tst_Console::workspaceSaveFailureAsksBeforeQuitting()
     QVERIFY(second.isAccepted());
     QCOMPARE(endedWith, 0);
     QVERIFY(QFile::exists(Console::userDataFile(QStringLiteral("Alarms.xml"))));
+}
+
+// A Workspaces.xml that cannot be read is kept as "Workspaces.xml.invalid"
+// before the save made when the console closes replaces it.
+void tst_Console::unreadableWorkspacesKeptWhenClosing()
+{
+    ScriptedUser user;
+    user.install();
+    const QString path = Console::userDataFile(QStringLiteral("Workspaces.xml"));
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    const QByteArray damaged("<?xml version=\"1.0\"?>\n<Rovane version=\"8.0\">\n"
+                             "<Workspace><name>Mine</name><id>4</id>");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(damaged) == damaged.size());
+    }
+    Console console;
+    console.initialize();
+    QVERIFY(!console.loadWorkspaces());
+    QCOMPARE(user.shown.size(), 1);
+    QVERIFY(user.shown.at(0).second.contains(QLatin1String("Workspaces.xml.invalid")));
+    console.buildWorkspace();
+    console.viewsBuilt = true;
+    int endedWith = -1;
+    console.setProcessEnder([&](int code) { endedWith = code; });
+
+    QCloseEvent close;
+    QCoreApplication::sendEvent(&console, &close);
+    QVERIFY(close.isAccepted());
+    QCOMPARE(endedWith, 0);
+    QFile kept(path + QStringLiteral(".invalid"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), damaged);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll().contains("</Rovane>"));
 }

@@ -17,6 +17,8 @@ job *makeJob(int id, int parentId, int type, int status)
 
 namespace {
 
+// A folder counts each child's progress as a percentage and its working
+// nodes as never below 0.
 double expectedProgress(const job *item)
 {
     if (item->getJobType() == 0)
@@ -24,8 +26,10 @@ double expectedProgress(const job *item)
     if (item->children().isEmpty())
         return 100.0;
     double sum = 0;
-    for (const job *child : item->children())
-        sum += expectedProgress(child);
+    for (const job *child : item->children()) {
+        const double progress = expectedProgress(child);
+        sum += std::isfinite(progress) ? qBound(0.0, progress, 100.0) : 0.0;
+    }
     return sum == 0 ? 0.0 : sum / item->children().size();
 }
 
@@ -33,10 +37,10 @@ int expectedWorking(const job *item)
 {
     if (item->getJobType() == 0)
         return item->RClientLib::RJob::getWorkingNodes();
-    int sum = 0;
+    qint64 sum = 0;
     for (const job *child : item->children())
-        sum += expectedWorking(child);
-    return sum;
+        sum += qMax(0, expectedWorking(child));
+    return int(qMin<qint64>(sum, INT_MAX));
 }
 
 } // namespace

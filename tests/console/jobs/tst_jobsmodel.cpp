@@ -96,6 +96,7 @@ private slots:
     void dragAndDrop_data();
     void dragAndDrop();
     void deepQueueWithoutRecursion();
+    void peerFiguresCannotOverflowFolderSums();
 };
 
 void TestJobsModel::emptyModel()
@@ -600,6 +601,63 @@ void TestJobsModel::deepQueueWithoutRecursion()
     QCOMPARE(model.jobCount(), 0);
 }
 
+// Progress and working nodes come from the dispatcher: a folder's sums stay
+// sound whatever its children say, on a build, an addition and an update.
+void TestJobsModel::peerFiguresCannotOverflowFolderSums()
+{
+    WatchedModel watched;
+    jobsBaseModel &model = watched.model;
+    watched.prepare();
+    model.storeIncoming(makeJob(1, 0, 1));
+    for (int id = 10; id < 20; ++id) {
+        job *item = makeJob(id, 1);
+        item->setProgress(1e12);
+        item->setWorkingNodes(INT_MAX);
+        model.storeIncoming(item);
+    }
+    model.buildFromIncoming();
+    job *folder = model.findJob(1);
+    QCOMPARE(folder->getProgress(), 100.0);
+    QCOMPARE(folder->getWorkingNodes(), INT_MAX);
+
+    job *added = makeJob(20, 1);
+    added->setProgress(-1e12);
+    added->setWorkingNodes(INT_MIN);
+    QVERIFY(model.addJob(added));
+    QCOMPARE(folder->getProgress(), 1000.0 / 11);
+    QCOMPARE(folder->getWorkingNodes(), INT_MAX);
+
+    // A second folder whose one job swings from the lowest count to the
+    // highest and back.
+    model.addJob(makeJob(2, 0, 1));
+    job *swinging = makeJob(30, 2);
+    swinging->setWorkingNodes(INT_MIN);
+    QVERIFY(model.addJob(swinging));
+    job *other = model.findJob(2);
+    QCOMPARE(other->getWorkingNodes(), 0);
+    for (int working : {INT_MAX, INT_MIN, 7}) {
+        job *update = makeJob(30, 2);
+        update->setWorkingNodes(working);
+        update->setProgress(std::nan(""));
+        QVERIFY(model.updateJob(update));
+        QCOMPARE(other->getWorkingNodes(), qMax(0, working));
+        QCOMPARE(other->getProgress(), 0.0);
+    }
+    QCOMPARE(checkModel(model), QString());
+
+    // What a peer sends is bounded as it is read.
+    job *sent = makeJob(40, 0);
+    sent->setProgress(1e300);
+    sent->setWorkingNodes(-5);
+    QByteArray payload;
+    marshallJob(payload, sent);
+    sent->Release();
+    QScopedPointer<job, ReleaseJob> received(new job);
+    QVERIFY(unmarshallJob(payload, received.data()));
+    QCOMPARE(received->getProgress(), 100.0);
+    QCOMPARE(received->getWorkingNodes(), 0);
+}
+
 int runJobsModelTests(int argc, char **argv)
 {
     TestJobsModel test;
@@ -607,3 +665,4 @@ int runJobsModelTests(int argc, char **argv)
 }
 
 #include "tst_jobsmodel.moc"
+

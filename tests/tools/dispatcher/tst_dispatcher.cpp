@@ -13,6 +13,7 @@
 #include <rclientlib/RDispatcherConfiguration.h>
 #include <rclientlib/RGroup.h>
 #include <rclientlib/RJob.h>
+#include <rclientlib/RRepository.h>
 #include <rclientlib/RUser.h>
 #include <rclientlib/RServerStatus.h>
 #include <rtemplate/RManager.h>
@@ -826,6 +827,35 @@ void DispatcherTest::managementUploads()
     QCOMPARE(client.count(MC::RepositoriesAck), 1);
     QCOMPARE(dispatcher.server->administration().repositories.size(), 2);
     QCOMPARE(other.count(MC::DropRepositoriesCache), 0);
+
+    // The next free id follows the highest one uploaded; an id it could not
+    // follow is refused like an unreadable record.
+    auto uploadRepository = [&](int id) {
+        RRepository repository;
+        repository.setId(id);
+        const int acks = client.count(MC::RepositoriesAck);
+        client.send(MC::RepositoriesBegin, QByteArray::number(id));
+        if (!client.waitFor(MC::RepositoriesAck, acks + 1))
+            return false;
+        client.send(MC::RepositoriesItem, repository.Marshall());
+        client.send(MC::RepositoriesEnd);
+        client.settle();
+        return true;
+    };
+    auto nextRepositoryId = [&]() {
+        QByteArray begin;
+        client.download(MC::RepositoriesRequest, {}, MC::RepositoriesBegin, MC::RepositoriesItem,
+                        MC::RepositoriesEnd, MC::RepositoriesAck, &begin);
+        return begin.split('\n').value(0);
+    };
+    QVERIFY(uploadRepository(INT_MAX - 1));
+    QCOMPARE(dispatcher.server->administration().repositories.size(), 1);
+    QCOMPARE(nextRepositoryId(), QByteArray::number(INT_MAX));
+    for (int id : {INT_MAX, -1}) {
+        QVERIFY(uploadRepository(id));
+        QCOMPARE(dispatcher.server->administration().repositories.first().getId(), INT_MAX - 1);
+        QCOMPARE(nextRepositoryId(), QByteArray::number(INT_MAX));
+    }
 }
 
 void DispatcherTest::malformedInput_data()

@@ -198,12 +198,22 @@ void tst_Connection::templateRefused()
 void tst_Connection::chunkTransfers()
 {
     installQueueWindows(console->queueContext());
-    farm->jobs = {FakeDispatcher::jobRecord(5, "five")};
+    farm->jobs = {FakeDispatcher::jobRecord(5, "five"), FakeDispatcher::jobRecord(6, "six")};
     startConnection(1);
     QVERIFY(waitConnected());
     peer->clearMessages();
     job *five = console->jobsModel->findJob(5);
     QVERIFY(five);
+
+    // A download nobody asked for, or one announcing a negative count, is
+    // ignored like one for an unknown job: no window, no acknowledgement.
+    QVERIFY(sendAndWait(Code::ChunksBegin, "6\n2\n", 0));
+    QVERIFY(!console->jobsModel->findJob(6)->chunksWindow());
+    // What asking for chunks does: the window is prepared as the request
+    // goes out.
+    five->prepareChunksView();
+    QVERIFY(sendAndWait(Code::ChunksBegin, "5\n-2147483648\n", 0));
+    QVERIFY(sendAndWait(Code::JobChunkHistoryBegin, "5\n0\n0\n-2147483648\n", 0));
 
     QVERIFY(sendAndWait(Code::ChunksBegin, "5\n2\n", Code::ChunksAck));
     QVERIFY(sendAndWait(Code::ChunksItem, FakeDispatcher::chunkRecord(5, 40, 1), Code::ChunksAck));

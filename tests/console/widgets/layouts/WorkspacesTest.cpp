@@ -290,6 +290,25 @@ private slots:
         qDeleteAll(again);
     }
 
+    // The console loads and saves through separate objects: the save still
+    // keeps the unreadable file first, once.
+    void unreadableFileKeptBySeparateSave()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Workspaces.xml"));
+        const QByteArray original = readBytes(layoutsTestData(QStringLiteral("workspaces_truncated.xml")));
+        QVERIFY(writeBytes(path, original));
+        QList<Workspace *> read;
+        QCOMPARE(WorkspacesFile(path).load(read, nullptr, this), WorkspacesFile::Unreadable);
+
+        WorkspacesFile saving(path);
+        QVERIFY2(saving.save(read, -1), qPrintable(saving.errorString()));
+        QCOMPARE(readBytes(path + QStringLiteral(".invalid")), original);
+        QVERIFY(WorkspacesFile(path).save(read, -1));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+        qDeleteAll(read);
+    }
+
     void missingAndUnwritableFiles()
     {
         QTemporaryDir dir;
