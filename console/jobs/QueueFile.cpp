@@ -98,16 +98,24 @@ private:
         const size_t size = std::strlen(literal);
         return size_t(m_end - m_p) >= size && std::memcmp(m_p, literal, size) == 0;
     }
+    // The names the writers use. A name the stream reader would refuse (one
+    // starting with a digit, one with a namespace prefix) is no name here,
+    // so that the stream reader takes the file and refuses it as before.
+    static bool isNameStart(char c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    }
     static bool isNameChar(char c)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-               || c == '-' || c == '.' || c == ':';
+        return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
     }
     QLatin1String name()
     {
         const char *start = m_p;
-        while (m_p < m_end && isNameChar(*m_p))
-            ++m_p;
+        if (m_p < m_end && isNameStart(*m_p)) {
+            while (m_p < m_end && isNameChar(*m_p))
+                ++m_p;
+        }
         return QLatin1String(start, int(m_p - start));
     }
 

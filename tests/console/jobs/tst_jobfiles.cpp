@@ -596,6 +596,13 @@ void TestJobFiles::queueFileReadsAsTheStreamReader_data()
     QTest::newRow("text after the root") << QByteArray(root + job + "</Rovane>trailing");
     QTest::newRow("bad UTF-8") << QByteArray(root + "<Job><name>\xff\xfe</name></Job></Rovane>");
     QTest::newRow("mismatched end tag") << QByteArray(root + "<Job><id>1</name></Job></Rovane>");
+    // Names the stream reader refuses (found by fuzzing).
+    QTest::newRow("undeclared prefix on an attribute")
+        << QByteArray("<Rovane version=\"8.0\" use:rname=\"u\">" + job + "</Rovane>");
+    QTest::newRow("undeclared prefix on an element") << QByteArray(root + "<x:Extra/>" + job + "</Rovane>");
+    QTest::newRow("attribute name starting with a digit")
+        << QByteArray("<Rovane version=\"8.0\" 1x=\"u\">" + job + "</Rovane>");
+    QTest::newRow("element name starting with a dot") << QByteArray(root + "<.Extra/>" + job + "</Rovane>");
 }
 
 void TestJobFiles::queueFileReadsAsTheStreamReader()
