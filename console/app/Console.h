@@ -216,6 +216,7 @@ public:
     void removeDispatcherLog(const QString &name);
     void removeDispatcherActivityLog(const QString &name);
     void uploadPools();
+    void configurePools();
     void showConfigureUsers();
     void showClipboardPreferences(int platform);
     void queryServicesStatus();
@@ -518,6 +519,7 @@ private:
     // The queue views' hooks into the hub and the jobs model's pictures and
     // template names (ConsoleQueueServices.cpp).
     void setUpQueueServices();
+    void setUpAdminServices();
 
     ConsoleSession *session = nullptr;
     ConsoleContext *pythonContextRecord = nullptr;

@@ -84,7 +84,7 @@ void Console::mngActions(const QString &key)
         showWaitDialog(tr("Streaming Dispatcher preferences data..."), false);
         sendRequest(881);
     } else if (key == QLatin1String("mngConfPools")) {
-        notAvailableYet(tr("Configure Pools"));
+        configurePools();
     } else if (key == QLatin1String("mngConfUsers")) {
         showWaitDialog(tr("Getting accounts configuration from the Dispatcher service..."), true);
         setWaitRange(0, 1);

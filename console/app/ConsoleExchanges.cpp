@@ -75,25 +75,16 @@ void Console::configureUsersDismissed()
 {
     if (configureUsersDialog) {
         configureUsersDialog->hide();
-        delete configureUsersDialog;
+        // The editor's own Cancel button is still on the stack.
+        configureUsersDialog->deleteLater();
         configureUsersDialog = nullptr;
     }
     clearUsers();
     clearGroups();
 }
 
-// Entry points of the pools, accounts, node control, scripts and usage
-// subsystems; they do their work once those subsystems exist.
-
-void Console::showConfigureUsers()
-{
-    notAvailableYet(tr("Configure Accounts"));
-}
-
-void Console::configureUsersAccepted()
-{
-    notAvailableYet(tr("Configure Accounts"));
-}
+// Entry points of the node control, scripts and usage subsystems; they do
+// their work once those subsystems exist.
 
 void Console::showClipboardPreferences(int platform)
 {

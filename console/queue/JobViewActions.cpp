@@ -394,9 +394,7 @@ bool JobView::valueAction(const QString &key)
         const QString current = QString::fromUtf8(first->getOwner());
         const QString ids = collectIds(nullptr);
         QString chosen;
-        if (!QueueServices::chooseOwner)
-            m_context.host->notAvailableYet(tr("Set owner"));
-        else if (QueueServices::chooseOwner(current, chosen))
+        if (QueueServices::chooseOwner && QueueServices::chooseOwner(current, chosen))
             sendValue(MessageCode::JobOwner, ids, chosen);
     } else if (key == QLatin1String("jobChangeProject")) {
         textValue(MessageCode::JobProject, tr("Job's project:"),
@@ -448,11 +446,7 @@ void JobView::poolsAction(bool excluded)
     const QString current = QString::fromUtf8(excluded ? first->getExcludedPools()
                                                        : first->getIncludedPools());
     QString chosen;
-    if (!QueueServices::choosePools) {
-        m_context.host->notAvailableYet(excluded ? tr("Set excluded pool(s)") : tr("Set pool(s)"));
-        return;
-    }
-    if (!QueueServices::choosePools(current, this, chosen))
+    if (!QueueServices::choosePools || !QueueServices::choosePools(current, this, chosen))
         return;
     const QString ids = collectIds([excluded, &chosen](const job *item) {
         return QString::fromUtf8(excluded ? item->getExcludedPools() : item->getIncludedPools())

@@ -308,9 +308,6 @@ void tst_Queue::missingServicesSayNotAvailable_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("message");
     QTest::newRow("template") << "jobChangeTemplate" << "Set template";
-    QTest::newRow("owner") << "jobChangeOwner" << "Set owner";
-    QTest::newRow("pools") << "jobChangePool" << "Set pool(s)";
-    QTest::newRow("excluded pools") << "jobChangeExcludedPool" << "Set excluded pool(s)";
     QTest::newRow("send to submission") << "submission" << "Send job to";
     QTest::newRow("select instances") << "instances" << "Select into view";
     QTest::newRow("scripts") << "scripts" << "Scripts";

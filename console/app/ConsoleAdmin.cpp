@@ -1,0 +1,175 @@
+// The accounts editor, the pools editor and the job view's owner and pools
+// choosers, handed the console's session, models and wait dialog.
+#include "Console.h"
+#include "ConsoleSession.h"
+
+#include <QueueServices.h>
+#include <admin/ConfigurePools.h>
+#include <admin/ConfigureUsers.h>
+#include <admin/accountsTransfer.h>
+#include <admin/adminSession.h>
+#include <admin/poolsModel.h>
+#include <admin/selectPool.h>
+#include <admin/userSelector.h>
+#include <nodes/instance.h>
+#include <nodes/instancesBaseModel.h>
+#include <rnet/DispatcherMessageCodes.h>
+
+#include <rclientlib/RGroup.h>
+#include <rclientlib/RPool.h>
+#include <rclientlib/RUser.h>
+
+#include <QPointer>
+#include <QStandardItemModel>
+
+namespace {
+
+// The administration editors' session over the console's own.
+class ConsoleAdminSession : public adminSession
+{
+public:
+    ConsoleAdminSession(DispatcherSession *session, QObject *parent)
+        : adminSession(parent), m_session(session)
+    {
+        connect(session, &DispatcherSession::rightsChanged, this, &adminSession::rightsChanged);
+        connect(session, &DispatcherSession::onlineChanged, this, &adminSession::onlineChanged);
+    }
+    bool sendRequest(int code, const QByteArray &payload) override { return m_session->sendRequest(code, payload); }
+    unsigned long long rights() const override { return m_session->rights(); }
+    bool isOnline() const override { return m_session->isOnline(); }
+
+private:
+    DispatcherSession *m_session;
+};
+
+adminSession *adminSessionOf(Console &console)
+{
+    const QString name = QStringLiteral("consoleAdminSession");
+    if (auto *session = console.findChild<ConsoleAdminSession *>(name, Qt::FindDirectChildrenOnly))
+        return session;
+    auto *session = new ConsoleAdminSession(console.dispatcherSession(), &console);
+    session->setObjectName(name);
+    return session;
+}
+
+QVector<RClientLib::RNode> instancesOf(const Console &console)
+{
+    QVector<RClientLib::RNode> nodes;
+    if (console.instancesModel) {
+        for (const instance *node : console.instancesModel->instances())
+            nodes.append(*node);
+    }
+    return nodes;
+}
+
+// The job templates as the details dialog lists them: id, then name.
+QAbstractItemModel *templatesListOf(QObject *owner)
+{
+    auto *model = new QStandardItemModel(0, 2, owner);
+    if (QueueServices::templates) {
+        for (const QPair<int, QString> &entry : QueueServices::templates()) {
+            auto *id = new QStandardItem;
+            id->setData(entry.first, Qt::DisplayRole);
+            model->appendRow({id, new QStandardItem(entry.second)});
+        }
+    }
+    return model;
+}
+
+} // namespace
+
+void Console::showConfigureUsers()
+{
+    auto *editor = qobject_cast<ConfigureUsers *>(configureUsersDialog);
+    if (!editor) {
+        editor = new ConfigureUsers(adminSessionOf(*this), this);
+        QIcon admin, user;
+        loadIcon(admin, QStringLiteral("Users/"), QStringLiteral("users/admin"));
+        loadIcon(user, QStringLiteral("Users/"), QStringLiteral("users/user"));
+        editor->setIcons(admin, user);
+        editor->setPoolsModel(poolsModelPtr);
+        editor->setTemplatesModel(templatesListOf(editor));
+        connect(editor, &ConfigureUsers::acceptRequested, this, &Console::configureUsersAccepted);
+        connect(editor, &ConfigureUsers::dismissRequested, this, &Console::configureUsersDismissed);
+        connect(editor, &ConfigureUsers::directoryUpdateStarted, this, [this](const QString &text) {
+            setWaitRange(0, 0);
+            setWaitProgress(0);
+            showWaitDialog(text, true);
+        });
+        configureUsersDialog = editor;
+    }
+    // A visible editor keeps its directory page as the user edited it.
+    if (!editor->isVisible()) {
+        editor->setRepositories(&repositories);
+        editor->setDirectorySettings(directorySettings);
+    }
+    QList<RClientLib::RUser> users;
+    for (const RClientLib::RUser *record : qAsConst(accountUsers))
+        users.append(*record);
+    QList<RClientLib::RGroup> groups;
+    for (const RClientLib::RGroup *record : qAsConst(accountGroups))
+        groups.append(*record);
+    editor->setUsers(users);
+    editor->setGroups(groups);
+    closeWaitDialog();
+    editor->show();
+    editor->raise();
+}
+
+void Console::configureUsersAccepted()
+{
+    auto *editor = qobject_cast<ConfigureUsers *>(configureUsersDialog);
+    if (!editor)
+        return;
+    editor->hide();
+    showWaitDialog(tr("Sending users configuration to the Dispatcher service..."), true);
+    clearUsers();
+    clearGroups();
+    for (const RClientLib::RUser &user : editor->getUsers())
+        accountUsers.append(new RClientLib::RUser(user));
+    for (const RClientLib::RGroup &group : editor->getGroups())
+        accountGroups.append(new RClientLib::RGroup(group));
+    directorySettings = editor->getDirectorySettings();
+    usersSent = 0;
+    groupsSent = 0;
+    setWaitRange(0, accountUsers.size() + accountGroups.size());
+    setWaitProgress(0);
+    sendRequest(MessageCode::AccountsUploadStart, accountsTransfer::settingsPayload(directorySettings));
+    // The editor's own OK button is still on the stack.
+    editor->deleteLater();
+    configureUsersDialog = nullptr;
+}
+
+void Console::configurePools()
+{
+    ConfigurePools editor(poolsModelPtr, [this] { return instancesOf(*this); }, this);
+    QIcon host;
+    loadIcon(host, QStringLiteral("Pools/"), QStringLiteral("pools/host"));
+    editor.setHostIcon(host);
+    if (editor.exec() != QDialog::Accepted || !connected)
+        return;
+    editor.applyToModel(poolsModelPtr);
+    uploadPools();
+}
+
+void Console::setUpAdminServices()
+{
+    QueueServices::chooseOwner = [](const QString &current, QString &chosen) {
+        userSelector selector;
+        selector.setUser(current);
+        if (selector.exec() != QDialog::Accepted)
+            return false;
+        chosen = selector.getUser();
+        return true;
+    };
+    QPointer<Console> console(this);
+    QueueServices::choosePools = [console](const QString &current, QWidget *parent, QString &chosen) {
+        selectPool chooser(current, console ? console->poolsModelPtr : nullptr,
+                           console ? console->instancesModel : nullptr,
+                           parent);
+        if (chooser.exec() != QDialog::Accepted)
+            return false;
+        chosen = chooser.selectedPools();
+        return true;
+    };
+}
