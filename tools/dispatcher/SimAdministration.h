@@ -22,6 +22,9 @@ public:
     static constexpr int DirectorySettingsCount = 24;
 
     void generate(const QList<SimAccount> &accounts);
+    // The rights a login gets: those of the user's record (allowed less
+    // forbidden) when there is one, else the configured ones.
+    quint64 loginRights(const QString &user, quint64 configured) const;
 
     QVector<RClientLib::RUser> users;
     QVector<RClientLib::RGroup> groups;

@@ -170,7 +170,7 @@ void SimConnection::onLogin(const SimRequest &request)
             known = true;
             if (account.password == password) {
                 result = account.result;
-                rights = result == 3 || result == 4 ? 0 : account.rights;
+                rights = result == 3 || result == 4 ? 0 : m_server->administration().loginRights(user, account.rights);
                 bypassed = account.directoryBypassed;
                 locked = account.passwordChangeLocked;
             }
