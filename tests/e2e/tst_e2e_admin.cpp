@@ -1,0 +1,331 @@
+// The console against the scripted dispatcher: the accounts editor, the
+// pools editor and the job view's owner and pools choosers, each edit read
+// back after a new connection.
+#include "E2eFixture.h"
+#include "ModalDialogDriver.h"
+#include "TestProfile.h"
+
+#include <Console.h>
+#include <ConsoleStartup.h>
+#include <JobView.h>
+#include <JobViewHolder.h>
+#include <SimAdministration.h>
+#include <SimDispatcherServer.h>
+#include <admin/ConfigurePools.h>
+#include <admin/ConfigureUsers.h>
+#include <admin/poolsModel.h>
+#include <admin/userRights.h>
+#include <core/DispatcherSession.h>
+#include <jobs/jobsProxyModel.h>
+#include <rtemplate/RManager.h>
+
+#include <rclientlib/RFarmConstants.h>
+#include <rclientlib/RPool.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace RClientLib;
+
+namespace {
+
+constexpr int Timeout = 10000;
+
+SimFarmSettings adminFarm()
+{
+    SimFarmSettings settings;
+    settings.seed = 5;
+    settings.jobs = 30;
+    settings.hosts = 4;
+    settings.logs = 20;
+    settings.pools = 2;
+    settings.maxChunksPerJob = 4;
+    return settings;
+}
+
+// Runs `step` once on the first modal window of class T that comes up.
+template <class T>
+class ModalStep : public QObject
+{
+public:
+    explicit ModalStep(std::function<void(T *)> step) : m_step(std::move(step))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *window = qobject_cast<T *>(QApplication::activeModalWidget())) {
+                m_timer.stop();
+                m_step(window);
+                m_done = true;
+            }
+        });
+        m_timer.start(20);
+    }
+    bool done() const { return m_done; }
+
+private:
+    std::function<void(T *)> m_step;
+    QTimer m_timer;
+    bool m_done = false;
+};
+
+const SimAdministration &administration(E2eFixture &fixture)
+{
+    return fixture.server()->administration();
+}
+
+const RUser *simUser(E2eFixture &fixture, const QByteArray &name)
+{
+    for (const RUser &user : administration(fixture).users)
+        if (user.getAccountName() == name)
+            return &user;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_E2eAdmin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void accountsEditedAndReadBack();
+    void poolsEditedAndReadBack();
+    void ownerAndPoolsFromJobView();
+
+private:
+    ConfigureUsers *openAccounts();
+    bool reconnect();
+
+    std::unique_ptr<E2eFixture> fixture;
+};
+
+void tst_E2eAdmin::initTestCase()
+{
+    ConsoleStartup::applySettingsIdentity();
+    qputenv("ROVANE_NO_KEYRING", "1");
+}
+
+void tst_E2eAdmin::init()
+{
+    QSettings().clear();
+    QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
+    QSettings().sync();
+    QDir(Console::userDataFolder()).removeRecursively();
+    RTemplateEngine::RManager::getUniqueClass()->clear();
+    fixture.reset(new E2eFixture);
+    QString error;
+    QVERIFY2(fixture->start(adminFarm(), &error), qPrintable(error));
+    fixture->connectConsole();
+    QVERIFY(fixture->waitConnected());
+}
+
+void tst_E2eAdmin::cleanup()
+{
+    fixture.reset();
+}
+
+ConfigureUsers *tst_E2eAdmin::openAccounts()
+{
+    Console *console = fixture->console();
+    console->findChild<QAction *>(QStringLiteral("mngConfUsers"))->trigger();
+    if (!E2eFixture::waitFor([console] {
+            return console->configureUsersDialog && console->configureUsersDialog->isVisible();
+        }, Timeout))
+        return nullptr;
+    return qobject_cast<ConfigureUsers *>(console->configureUsersDialog);
+}
+
+bool tst_E2eAdmin::reconnect()
+{
+    if (!fixture->disconnectConsole())
+        return false;
+    fixture->connectConsole();
+    return fixture->waitConnected();
+}
+
+// A user added and given a right in the details dialog, and the admin's
+// rights cut, reach the dispatcher in one upload; the next login carries
+// the cut rights (a smaller Management menu) and the editor reads the new
+// user back.
+void tst_E2eAdmin::accountsEditedAndReadBack()
+{
+    Console *console = fixture->console();
+    QVERIFY(console->findChild<QAction *>(QStringLiteral("mngConfPools"))->isEnabled());
+    ConfigureUsers *editor = openAccounts();
+    QVERIFY(editor);
+    QCOMPARE(editor->getUsers().size(), administration(*fixture).users.size());
+
+    ModalDialogDriver driver;
+    driver.setIgnoredClasses({QStringLiteral("WaitDialog"), QStringLiteral("userRights")});
+    driver.typeText(QStringLiteral("artist"));
+    editor->addUser();
+    QVERIFY2(driver.waitUntilDone(), qPrintable(driver.errors().join(QLatin1String("; "))));
+    auto *users = editor->findChild<QListWidget *>(QStringLiteral("usersList"));
+    const QList<QListWidgetItem *> found = users->findItems(QStringLiteral("artist"), Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    found.first()->setSelected(true);
+
+    // "Configure pools" (row 21) ticked in the Allow column of the details.
+    ModalStep<userRights> tick([](userRights *dialog) {
+        auto *tree = dialog->findChild<QTreeWidget *>(QStringLiteral("permissionsList"));
+        tree->topLevelItem(21)->setCheckState(1, Qt::Checked);
+        dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    });
+    editor->userDetails();
+    QVERIFY(tick.done());
+
+    const quint64 cut = Rights::ReceiveJobs | Rights::ReceiveNodes | Rights::ReceiveLogs | Rights::LoginOverTcp
+                        | Rights::ReceiveOwnJobsUpdates | Rights::ReceiveOthersJobsUpdates
+                        | Rights::ConfigureAccounts;
+    QList<RUser> edited = editor->getUsers();
+    for (RUser &user : edited)
+        if (user.getAccountName() == "admin")
+            user.setAllowedRights(cut);
+    editor->setUsers(edited);
+    editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+
+    QTRY_VERIFY_WITH_TIMEOUT(simUser(*fixture, "artist"), Timeout);
+    const quint64 artistRights = simUser(*fixture, "artist")->getAllowedRights();
+    QVERIFY(artistRights & Rights::ConfigurePools);
+    QCOMPARE(artistRights, 0xBFF21D00009ULL | Rights::ConfigurePools);
+    QCOMPARE(simUser(*fixture, "admin")->getAllowedRights(), cut);
+    QCOMPARE(administration(*fixture).groups.size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(!console->configureUsersDialog, Timeout);
+
+    QVERIFY(reconnect());
+    QCOMPARE(console->dispatcherSession()->rights(), cut);
+    QVERIFY(!console->findChild<QAction *>(QStringLiteral("mngConfPools"))->isEnabled());
+    QVERIFY(console->findChild<QAction *>(QStringLiteral("mngConfUsers"))->isEnabled());
+
+    editor = openAccounts();
+    QVERIFY(editor);
+    bool artistSeen = false;
+    for (const RUser &user : editor->getUsers()) {
+        if (user.getAccountName() == "artist") {
+            artistSeen = true;
+            QCOMPARE(user.getAllowedRights(), artistRights);
+        }
+    }
+    QVERIFY(artistSeen);
+    // Cancel sends nothing and drops the editor.
+    editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!console->configureUsersDialog, Timeout);
+    QVERIFY(console->accountUsers.isEmpty());
+}
+
+// A new pool with members, priorities and a time rule, and a member taken
+// out of another pool, reach the dispatcher and come back on the next
+// connection.
+void tst_E2eAdmin::poolsEditedAndReadBack()
+{
+    Console *console = fixture->console();
+    SimFarm &farm = fixture->farm();
+    QVERIFY(farm.pools().size() == 2);
+    const RPool before = farm.pools().first();
+    QVERIFY(before.getNodesCount() > 0);
+    const RPoolItem taken = before.getInnerNodesContainer().first();
+
+    ModalStep<ConfigurePools> edit([&](ConfigurePools *editor) {
+        poolsModel *model = editor->editedModel();
+        RPool pool;
+        pool.setName("e2e pool");
+        pool.setNodesPriority(9);
+        pool.setHasNodesPriority(true);
+        RTimeRule rule;
+        rule.setType(1);
+        rule.setRuleTimeSpan(1700000000, 1700086400);
+        pool.addTimeRule(rule);
+        pool.addNode(taken.getHostName(), taken.getHostIp());
+        model->addPool(pool);
+        model->removeNode(QString::fromUtf8(before.getName()), QString::fromUtf8(taken.getHostName()),
+                          QString::fromUtf8(taken.getHostIp()));
+        editor->accept();
+    });
+    console->findChild<QAction *>(QStringLiteral("mngConfPools"))->trigger();
+    QVERIFY(edit.done());
+
+    // The farm hands out copies of its pools.
+    auto farmPool = [&farm](const QByteArray &name) {
+        for (const RPool &pool : farm.pools())
+            if (pool.getName() == name)
+                return pool;
+        return RPool();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(farmPool("e2e pool").getName(), QByteArray("e2e pool"), Timeout);
+    const RPool stored = farmPool("e2e pool");
+    QCOMPARE(stored.getNodesPriority(), 9);
+    QCOMPARE(stored.getTimeRules().size(), 1);
+    QVERIFY(stored.containsNode(taken.getHostName(), taken.getHostIp()));
+    QVERIFY(!farmPool(before.getName()).containsNode(taken.getHostName(), taken.getHostIp()));
+
+    QVERIFY(reconnect());
+    QCOMPARE(fixture->poolsMismatch(), QString());
+    const RPool *shown = console->poolsModelPtr->shownPools().getPool("e2e pool");
+    QVERIFY(shown);
+    QVERIFY(shown->getHasNodesPriority());
+    QCOMPARE(shown->getTimeRules().size(), 1);
+    QCOMPARE(shown->getTimeRules().first().getRuleEnd(), qint64(1700086400));
+
+    // Cancel leaves the console's pools and the farm's as they are.
+    const int sent = farm.pools().size();
+    ModalStep<ConfigurePools> cancel([](ConfigurePools *editor) {
+        editor->editedModel()->clear();
+        editor->reject();
+    });
+    console->findChild<QAction *>(QStringLiteral("mngConfPools"))->trigger();
+    QVERIFY(cancel.done());
+    QCOMPARE(console->poolsModelPtr->rowCount(), sent);
+    QCOMPARE(farm.pools().size(), sent);
+}
+
+// "Set owner", "Set pool(s)" and "Set excluded pool(s)" of the job view go
+// through their choosers and change the farm's job.
+void tst_E2eAdmin::ownerAndPoolsFromJobView()
+{
+    SimFarm &farm = fixture->farm();
+    int id = 0;
+    for (int candidate : farm.jobIds()) {
+        if (!farm.isFolder(candidate) && !farm.job(candidate).getLocked()) {
+            id = candidate;
+            break;
+        }
+    }
+    QVERIFY(id);
+    JobViewHolder holder(1, fixture->console()->queueContext());
+    holder.restoreState(nullptr);
+    holder.view()->proxy()->setStatusFilter(JobViewHolder::UnfilteredStatus);
+
+    auto run = [&](const QString &key, const QString &typed) {
+        holder.clearSelection();
+        holder.addJobToSelection(id);
+        ModalDialogDriver driver;
+        driver.typeText(typed);
+        holder.view()->jobsActions(key);
+        QVERIFY2(driver.waitUntilDone(), qPrintable(driver.errors().join(QLatin1String("; "))));
+        QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join(QLatin1String("; "))));
+    };
+    run(QStringLiteral("jobChangeOwner"), QStringLiteral("carol"));
+    QTRY_COMPARE_WITH_TIMEOUT(farm.job(id).getOwner(), QByteArray("carol"), Timeout);
+    run(QStringLiteral("jobChangePool"), QStringLiteral("render,comp"));
+    QTRY_COMPARE_WITH_TIMEOUT(farm.job(id).getIncludedPools(), QByteArray("render,comp"), Timeout);
+    run(QStringLiteral("jobChangeExcludedPool"), QStringLiteral("slow"));
+    QTRY_COMPARE_WITH_TIMEOUT(farm.job(id).getExcludedPools(), QByteArray("slow"), Timeout);
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->jobsMismatch(), QString(), Timeout);
+}
+
+ROVANE_TEST_MAIN(tst_E2eAdmin)
+#include "tst_e2e_admin.moc"
