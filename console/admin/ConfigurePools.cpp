@@ -161,6 +161,12 @@ ConfigurePools::~ConfigurePools()
     delete m_proxy;
 }
 
+void ConfigurePools::setIcons(const QIcon &pool, const QIcon &host)
+{
+    m_hostIcon = host;
+    m_model->setIcons(pool, host);
+}
+
 void ConfigurePools::getPools(QList<RPool *> &pools) const
 {
     m_model->getPools(pools);

@@ -30,7 +30,9 @@ public:
                    QWidget *parent = nullptr);
     ~ConfigurePools() override;
 
-    void setHostIcon(const QIcon &icon) { m_hostIcon = icon; }
+    // The pool and member icons of the tree; the member icon also marks the
+    // available instances.
+    void setIcons(const QIcon &pool, const QIcon &host);
     void getPools(QList<RClientLib::RPool *> &pools) const;
     void applyToModel(poolsModel *target) const;
     poolsModel *editedModel() const { return m_model; }

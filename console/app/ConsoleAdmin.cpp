@@ -143,9 +143,10 @@ void Console::configureUsersAccepted()
 void Console::configurePools()
 {
     ConfigurePools editor(poolsModelPtr, [this] { return instancesOf(*this); }, this);
-    QIcon host;
+    QIcon pool, host;
+    loadIcon(pool, QStringLiteral("Pools/"), QStringLiteral("pools/pool"));
     loadIcon(host, QStringLiteral("Pools/"), QStringLiteral("pools/host"));
-    editor.setHostIcon(host);
+    editor.setIcons(pool, host);
     if (editor.exec() != QDialog::Accepted || !connected)
         return;
     editor.applyToModel(poolsModelPtr);

@@ -1,0 +1,129 @@
+// Shows the pools editor over a few pools and instances and saves a picture
+// of it. With "features" as second argument it shows a pool's features
+// dialog instead.
+// Usage: pools_editor_screenshot output.png [features]
+#include <admin/ConfigurePools.h>
+#include <admin/poolFeaturesDlg.h>
+#include <admin/poolsModel.h>
+#include <widgets/QRovaneStyle.h>
+#include <widgets/SkinStore.h>
+#include <widgets/skin.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+
+using RClientLib::RNode;
+using RClientLib::RPool;
+using RClientLib::RTimeRule;
+
+namespace {
+
+RNode shotNode(const QByteArray &name, const QByteArray &address, int cores, const QByteArray &ram)
+{
+    RNode node;
+    node.setInstanceName(name);
+    node.setHostIP(address);
+    node.setHostName(name.left(name.indexOf('_') < 0 ? name.size() : name.indexOf('_')));
+    node.setPhysicalCpusCount(cores > 16 ? 2 : 1);
+    node.setPhysicalCoresCount(cores);
+    node.setRamUsage(ram);
+    node.setPlatformDescription("Linux 6.1 x86_64");
+    return node;
+}
+
+RTimeRule shotRule(int type, const QDateTime &from, const QDateTime &to, int availability)
+{
+    RTimeRule rule;
+    rule.setType(type);
+    rule.setAvailability(availability);
+    rule.setRuleTimeSpan(from.toSecsSinceEpoch(), to.toSecsSinceEpoch());
+    return rule;
+}
+
+int grabAfterShowing(QApplication &app, QWidget &window, const QString &output)
+{
+    window.move(30, 30);
+    window.show();
+    int status = 1;
+    QTimer::singleShot(900, [&] {
+        const QRect area = window.frameGeometry().adjusted(-20, -20, 20, 20);
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
+                                                                          area.height());
+        status = shot.save(output) ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        qWarning("usage: pools_editor_screenshot <output.png> [features]");
+        return 2;
+    }
+    const QString output = QString::fromLocal8Bit(argv[1]);
+    QApplication::setStyle(new QRovaneStyle);
+    QTemporaryDir emptySkins;
+    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
+    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, QStringLiteral("Flat dark")));
+
+    RPool render;
+    render.setName("Render");
+    render.setNodesPriority(5);
+    render.setHasJobsPriority(true);
+    render.addNode("blade01_0", "10.0.0.11");
+    render.addNode("blade02_0", "10.0.0.12");
+    const QDate monday(2026, 6, 1);
+    render.addTimeRule(shotRule(0, QDateTime(monday, QTime(8, 0)), QDateTime(monday.addDays(4), QTime(19, 0)), 0));
+    render.addTimeRule(shotRule(1, QDateTime(QDate(2026, 12, 24), QTime(0, 0)),
+                                QDateTime(QDate(2026, 12, 27), QTime(23, 59)), 1));
+    render.setAutoPoolIpFilter("10.0.0.0/24");
+    render.setAutoPoolHostnameFilter("blade");
+
+    if (argc > 2 && qstrcmp(argv[2], "features") == 0) {
+        poolFeaturesDlg dialog(&render);
+        return grabAfterShowing(app, dialog, output);
+    }
+
+    RPool comp;
+    comp.setName("Comp");
+    comp.addNode("ws-anna_0", "10.0.1.21");
+    RPool nights;
+    nights.setName("Overnight");
+    nights.setJobsPriority(3);
+    poolsModel pools;
+    const QStyle *style = QApplication::style();
+    pools.setIcons(style->standardIcon(QStyle::SP_DirIcon), style->standardIcon(QStyle::SP_ComputerIcon));
+    pools.addPool(render);
+    pools.addPool(comp);
+    pools.addPool(nights);
+    const QVector<RNode> nodes{shotNode("blade01_0", "10.0.0.11", 32, "68719476736 1"),
+                               shotNode("blade02_0", "10.0.0.12", 32, "68719476736 1"),
+                               shotNode("blade03_0", "10.0.0.13", 32, "68719476736 1"),
+                               shotNode("blade03_1", "10.0.0.13", 32, "68719476736 1"),
+                               shotNode("ws-anna_0", "10.0.1.21", 12, "34359738368 1"),
+                               shotNode("ws-ben_0", "10.0.1.22", 8, "17179869184 1")};
+    ConfigurePools editor(&pools, [nodes] { return nodes; });
+    editor.setIcons(style->standardIcon(QStyle::SP_DirIcon), style->standardIcon(QStyle::SP_ComputerIcon));
+    auto *view = editor.findChild<QTreeView *>(QStringLiteral("poolsView"));
+    view->expandAll();
+    view->setColumnWidth(0, 150);
+    view->setColumnWidth(1, 90);
+    view->setColumnWidth(2, 50);
+    // "Overnight" selected: every instance is offered, with its pools.
+    const QModelIndex overnight = view->model()->index(1, 0);
+    view->selectionModel()->select(overnight, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    editor.resize(900, 420);
+    return grabAfterShowing(app, editor, output);
+}
