@@ -1,7 +1,6 @@
 // The accounts editor, the pools editor and the job view's owner and pools
 // choosers, handed the console's session, models and wait dialog.
 #include "Console.h"
-#include "ConsoleSession.h"
 
 #include <QueueServices.h>
 #include <admin/ConfigurePools.h>
@@ -11,6 +10,7 @@
 #include <admin/poolsModel.h>
 #include <admin/selectPool.h>
 #include <admin/userSelector.h>
+#include <core/DispatcherSession.h>
 #include <nodes/instance.h>
 #include <nodes/instancesBaseModel.h>
 #include <rnet/DispatcherMessageCodes.h>
@@ -45,7 +45,7 @@ private:
 adminSession *adminSessionOf(Console &console)
 {
     const QString name = QStringLiteral("consoleAdminSession");
-    if (auto *session = console.findChild<ConsoleAdminSession *>(name, Qt::FindDirectChildrenOnly))
+    if (auto *session = console.findChild<adminSession *>(name, Qt::FindDirectChildrenOnly))
         return session;
     auto *session = new ConsoleAdminSession(console.dispatcherSession(), &console);
     session->setObjectName(name);
