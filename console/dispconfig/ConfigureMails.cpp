@@ -18,7 +18,8 @@ using RClientLib::RMailList;
 ConfigureMails::ConfigureMails(QWidget *parent) : QSkinnedDialog(parent, Qt::WindowFlags(), true)
 {
     innerDialog->setObjectName(QStringLiteral("ConfigureMailsClass"));
-    setWindowTitle(tr("Mailing lists"));
+    innerDialog->setWindowTitle(tr("Mailing lists"));
+    setWindowTitle(innerDialog->windowTitle());
     resize(378, 299);
     setWindowModality(Qt::ApplicationModal);
 

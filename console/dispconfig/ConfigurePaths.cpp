@@ -35,7 +35,8 @@ QString scopeText(int scope)
 ConfigurePaths::ConfigurePaths(QWidget *parent) : QSkinnedDialog(parent, Qt::WindowFlags(), true)
 {
     innerDialog->setObjectName(QStringLiteral("ConfigurePathsClass"));
-    setWindowTitle(tr("Repositories"));
+    innerDialog->setWindowTitle(tr("Repositories"));
+    setWindowTitle(innerDialog->windowTitle());
     resize(608, 353);
     setWindowModality(Qt::ApplicationModal);
 

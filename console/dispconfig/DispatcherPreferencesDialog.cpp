@@ -106,7 +106,8 @@ DispatcherPreferencesDialog::DispatcherPreferencesDialog(int dispatcherPlatform,
         m_loadedTemplates << QString();
     }
     innerDialog->setObjectName(QStringLiteral("DispatcherPreferencesDialogClass"));
-    setWindowTitle(tr("Dispatcher Preferences"));
+    innerDialog->setWindowTitle(tr("Dispatcher Preferences"));
+    setWindowTitle(innerDialog->windowTitle());
     resize(749, 610);
     setWindowModality(Qt::ApplicationModal);
     setModal(true);

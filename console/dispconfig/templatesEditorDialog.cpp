@@ -19,7 +19,8 @@ templatesEditorDialog::templatesEditorDialog(QWidget *parent) : QSkinnedDialog(p
         m_templates << QString();
     m_given = m_templates;
     innerDialog->setObjectName(QStringLiteral("templatesEditorDialogClass"));
-    setWindowTitle(tr("Mail templates"));
+    innerDialog->setWindowTitle(tr("Mail templates"));
+    setWindowTitle(innerDialog->windowTitle());
     resize(582, 345);
     setWindowModality(Qt::ApplicationModal);
 
