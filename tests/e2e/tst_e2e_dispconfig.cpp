@@ -34,6 +34,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -240,7 +241,10 @@ private slots:
         expected.setDriveMaps(maps);
         // The payload the dispatcher got, field by field.
         RDispatcherConfiguration sent;
-        QVERIFY(sent.Unmarshall(received.last().second));
+        const auto store = std::find_if(received.cbegin(), received.cend(),
+                                        [](const QPair<int, QByteArray> &frame) { return frame.first == 882; });
+        QVERIFY(store != received.cend());
+        QVERIFY(sent.Unmarshall(store->second));
         QCOMPARE(differences(sent, expected), QStringList());
         QCOMPARE(differences(fixture->server()->administration().configuration, expected), QStringList());
 
@@ -342,7 +346,10 @@ private slots:
         QVERIFY(E2eFixture::waitFor([&] { return script.done() && sentCodes().contains(MC::RepositoriesEnd); },
                                     Timeout));
         QCOMPARE(sentCodes(), QList<int>({818, 819, 819, 819, 819, 1049, 1050, 1050, 1050, 1051}));
-        QCOMPARE(received.at(5).second, QByteArray("1,2,3"));
+        const auto begin = std::find_if(received.cbegin(), received.cend(),
+                                        [](const QPair<int, QByteArray> &frame) { return frame.first == 1049; });
+        QVERIFY(begin != received.cend());
+        QCOMPARE(begin->second, QByteArray("1,2,3"));
         QCOMPARE(fixture->boxes(),
                  QStringList({"1 of the repositories sent by the Dispatcher service could not be read and were "
                               "left out."}));
@@ -364,7 +371,7 @@ private slots:
         });
         trigger("mngConfPaths");
         QVERIFY(E2eFixture::waitFor([&] { return cached.done(); }, Timeout));
-        QVERIFY(received.isEmpty());
+        QCOMPARE(sentCodes(), QList<int>());
 
         fixture->server()->administration().unreadableRepositories.clear();
         QVERIFY(fixture->disconnectConsole());
@@ -401,11 +408,15 @@ private:
         QVERIFY(action->isEnabled());
         action->trigger();
     }
+    // The codes of one family the console sent, in order (the connection's
+    // own traffic may still trickle in).
     QList<int> sentCodes() const
     {
+        static const QList<int> families = {881, 882, 891, 897, 1020, 1021, 1022, 818, 819, 1049, 1050, 1051};
         QList<int> codes;
         for (const auto &frame : received)
-            codes << frame.first;
+            if (families.contains(frame.first))
+                codes << frame.first;
         return codes;
     }
 
