@@ -509,7 +509,6 @@ void DispatcherPreferencesDialog::refreshMappedDrives()
                                          : disconnection == 2 ? tr("Never")
                                                               : tr("On service shutdown")});
     }
-    updateRemoveButton();
 }
 
 void DispatcherPreferencesDialog::addMap()

@@ -284,6 +284,26 @@ private slots:
         QVERIFY(dialog.control(QStringLiteral("webHTTPPort"))->isEnabled());
     }
 
+    void editingAMapKeepsItsDrive()
+    {
+        DispatcherPreferencesDialog dialog(1);
+        QVERIFY(dialog.loadConfiguration(sampleConfiguration().Marshall()));
+        auto *tree = qobject_cast<QTreeWidget *>(dialog.control(QStringLiteral("mappedDrivesList")));
+        ModalDialogDriver driver;
+        // No selection: no editor, the tree is only rebuilt.
+        dialog.editMap();
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QVERIFY(dialog.control(QStringLiteral("mappedDeleteMap"))->isEnabled());
+        driver.typeText(QStringLiteral("\\\\nas\\edited"), QStringLiteral("OK"));
+        dialog.editMap();
+        QVERIFY(driver.waitUntilDone());
+        QCOMPARE(driver.seenDialogs().size(), 1);
+        QCOMPARE(dialog.driveMaps().at(0).getDrive(), QByteArray("P:"));
+        QCOMPARE(dialog.driveMaps().at(0).getPath(), QByteArray("\\\\nas\\edited"));
+        QCOMPARE(dialog.driveMaps().at(1).getPath(), QByteArray("\\\\srv\\twin"));
+        QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("\\\\nas\\edited"));
+    }
+
     void removingAMapActsOnTheFirstOfTwinDrives()
     {
         DispatcherPreferencesDialog dialog(1);
