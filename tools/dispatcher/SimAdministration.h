@@ -25,6 +25,8 @@ public:
     // The rights a login gets: those of the user's record (allowed less
     // forbidden) when there is one, else the configured ones.
     quint64 loginRights(const QString &user, quint64 configured) const;
+    // The configuration a fresh dispatcher of the scripted farm holds.
+    static RClientLib::RDispatcherConfiguration seededConfiguration();
 
     QVector<RClientLib::RUser> users;
     QVector<RClientLib::RGroup> groups;
@@ -33,4 +35,10 @@ public:
     int nextRepositoryId = 1;
     QVector<RClientLib::RMailList> mailLists;
     RClientLib::RDispatcherConfiguration configuration;
+    // Platform code of the dispatcher's machine (1 Windows, 2 Linux).
+    int dispatcherPlatform = 2;
+    // Texts sent after the readable records of a download: records a
+    // console must survive.
+    QList<QByteArray> unreadableMailLists;
+    QList<QByteArray> unreadableRepositories;
 };
