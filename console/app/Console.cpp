@@ -1,4 +1,5 @@
 #include "Console.h"
+#include "ConsoleSubmission.h"
 
 #include "ConsoleMenuBar.h"
 #include "ConsoleMessages.h"
@@ -111,6 +112,7 @@ void Console::initialize()
 
     loadActionIcons();
     setUpQueueServices();
+    ConsoleSubmission::install(*this);
     createMenus();
     setUpPythonContext();
 

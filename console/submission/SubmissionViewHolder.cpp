@@ -4,60 +4,193 @@
 #include "SubmissionView.h"
 
 #include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QIcon>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+SubmissionViewUpperBar::SubmissionViewUpperBar(QWidget *parent)
+    : QWidget(parent)
+    , m_follow(new QCheckBox(tr("Load selection from view"), this))
+    , m_views(new QComboBox(this))
+{
+    m_follow->setChecked(true);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_follow);
+    layout->addWidget(m_views, 1);
+    connect(m_follow, &QCheckBox::clicked, m_views, &QComboBox::setEnabled);
+}
+
+int SubmissionViewUpperBar::currentViewId() const
+{
+    return m_views->currentIndex() < 0 ? -1 : m_views->currentData().toInt();
+}
+
+bool SubmissionViewUpperBar::following() const
+{
+    return m_follow->isChecked();
+}
+
+void SubmissionViewUpperBar::reloadCombo()
+{
+    const int remembered = currentViewId();
+    m_views->clear();
+    const QList<QPair<int, QString>> views = m_queueViews ? m_queueViews() : QList<QPair<int, QString>>();
+    for (const auto &view : views)
+        m_views->addItem(QIcon(), view.second, view.first);
+    const int found = m_views->findData(remembered);
+    if (found >= 0) {
+        m_views->setCurrentIndex(found);
+    } else {
+        m_views->setCurrentIndex(0);
+        emit followedViewLost();
+    }
+    if (views.isEmpty()) {
+        m_follow->setChecked(false);
+        m_follow->setEnabled(false);
+        m_views->setEnabled(false);
+        emit followedViewLost();
+    } else {
+        m_follow->setEnabled(true);
+        m_views->setEnabled(m_follow->isChecked());
+    }
+}
 
 SubmissionViewHolder::SubmissionViewHolder(int firstId, int secondId, RTemplateEngine::RManager *manager,
                                            QAbstractItemModel *templates, jobsBaseModel *jobs,
                                            SubmissionSession &session, SubmissionPrompts &prompts,
                                            const SubmissionDefaults &defaults, QWidget *parent)
     : QWidget(parent)
+    , m_templates(manager)
+    , m_jobs(jobs)
     , m_session(session)
+    , m_upper(new SubmissionViewUpperBar(this))
     , m_scroll(new QScrollArea(this))
-    , m_submit(new QPushButton(tr("Submit"), this))
-    , m_edit(new QPushButton(tr("Edit"), this))
-    , m_target(new QLabel(this))
+    , m_bar(new QWidget(this))
+    , m_submit(new QPushButton(tr("Submit"), m_bar))
+    , m_edit(new QPushButton(tr("Edit"), m_bar))
 {
     m_view = new SubmissionView(firstId, secondId, manager, templates, session, prompts, defaults);
     m_view->setJobsModel(jobs);
     m_scroll->setWidgetResizable(true);
     m_scroll->setWidget(m_view);
 
-    auto *bar = new QHBoxLayout;
-    bar->addWidget(m_target, 1);
+    auto *bar = new QHBoxLayout(m_bar);
+    bar->setContentsMargins(2, 2, 2, 2);
     bar->addWidget(m_submit);
     bar->addWidget(m_edit);
     auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    layout->addWidget(m_upper);
     layout->addWidget(m_scroll, 1);
-    layout->addLayout(bar);
+    layout->addWidget(m_bar);
 
     connect(m_submit, &QPushButton::clicked, m_view, &SubmissionView::submit);
     connect(m_edit, &QPushButton::clicked, m_view, &SubmissionView::edit);
-    connect(&m_session, &SubmissionSession::onlineChanged, this, &SubmissionViewHolder::updateBar);
-    setTargetFolderId(-1);
+    connect(&m_session, &SubmissionSession::onlineChanged, this, &SubmissionViewHolder::updateSubmit);
+    connect(m_upper, &SubmissionViewUpperBar::followedViewLost, this, &SubmissionViewHolder::forgetIds);
+    m_edit->setEnabled(false);
+    updateSubmit();
 }
 
-void SubmissionViewHolder::setTargetFolderId(int id)
+void SubmissionViewHolder::restoreStatusMap(const QMap<QString, QString> &map)
 {
-    m_targetFolderId = id;
-    m_target->setText(id < 0 ? tr("Target: queue root") : tr("Target: folder %1").arg(id));
-    updateBar();
+    QComboBox *chooser = m_upper->viewChooser();
+    if (map.isEmpty()) {
+        chooser->setCurrentIndex(0);
+        return;
+    }
+    m_upper->followBox()->setChecked(map.value(QStringLiteral("select")).toInt() != 0);
+    const int found = chooser->findData(map.value(QStringLiteral("view"), QStringLiteral("-1")).toInt());
+    chooser->setCurrentIndex(found >= 0 ? found : 0);
 }
 
-void SubmissionViewHolder::jobLoad(const job *source)
+void SubmissionViewHolder::saveStatusMap(QMap<QString, QString> *map) const
 {
-    m_view->loadJob(source);
-    updateBar();
+    if (!map)
+        return;
+    map->insert(QStringLiteral("select"), m_upper->following() ? QStringLiteral("1") : QStringLiteral("0"));
+    map->insert(QStringLiteral("view"), QString::number(m_upper->currentViewId()));
 }
 
-void SubmissionViewHolder::updateBar()
+void SubmissionViewHolder::jobSelectionChanged(int viewId, QList<job *> jobs)
 {
-    const bool online = m_session.isOnline();
-    m_submit->setEnabled(online);
-    m_edit->setEnabled(online && m_view->currentJob() && m_view->currentJob()->getJobId() >= 0);
+    if (!m_upper->following() || viewId != m_upper->currentViewId())
+        return;
+    if (jobs.isEmpty())
+        m_targetFolderId = -1;
+    else
+        jobLoad(jobs.first());
+}
+
+bool SubmissionViewHolder::editable(const job *queued) const
+{
+    if (!queued || queued->isFolder() || queued->getLocked() || !m_templates)
+        return false;
+    RTemplateEngine::RTemplate *templ = m_templates->getTemplate(queued->getTemplateID());
+    if (!templ)
+        return false;
+    templ->Release();
+    return true;
+}
+
+void SubmissionViewHolder::jobLoad(job *source)
+{
+    if (!source)
+        return;
+    if (source->isFolder()) {
+        m_targetFolderId = source->getJobId();
+    } else {
+        m_view->loadJob(source);
+        m_targetFolderId = source->getParentId();
+    }
+    m_loadedJobId = source->getJobId();
+    m_edit->setEnabled(editable(source));
+}
+
+void SubmissionViewHolder::jobsDockRenamed(QString name)
+{
+    Q_UNUSED(name)
+    m_upper->reloadCombo();
+}
+
+void SubmissionViewHolder::jobRemoved(long id)
+{
+    if (id == m_targetFolderId)
+        m_targetFolderId = -1;
+    if (id == m_loadedJobId) {
+        forgetIds();
+        m_view->loadJob(nullptr);
+        m_edit->setEnabled(false);
+    }
+}
+
+void SubmissionViewHolder::jobUpdated(long id)
+{
+    if (id != m_loadedJobId)
+        return;
+    m_edit->setEnabled(false);
+    if (m_jobs)
+        m_edit->setEnabled(editable(m_jobs->findJob(int(id))));
+}
+
+void SubmissionViewHolder::forgetIds()
+{
+    m_targetFolderId = -1;
+    m_loadedJobId = -1;
+}
+
+void SubmissionViewHolder::updateSubmit()
+{
+    m_submit->setEnabled(m_session.isOnline());
 }

@@ -55,6 +55,8 @@ signals:
     void logLine(const QString &line);
     void connectionOpened(int id);
     void connectionClosed(int id);
+    // Every request a console sent, as it arrived (payload up to its NUL).
+    void requestReceived(int connectionId, int code, const QByteArray &payload);
 
 private:
     void acceptConnections();

@@ -1,0 +1,136 @@
+#include "ConsoleSubmission.h"
+
+#include "Console.h"
+#include "ConsoleMessages.h"
+
+#include <QueueServices.h>
+#include <core/DispatcherSession.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <layouts/WorkspaceItem.h>
+#include <rtemplate/RManager.h>
+#include <submission/SubmissionPrompts.h>
+#include <submission/SubmissionSession.h>
+#include <submission/SubmissionViewHolder.h>
+#include <submission/selecttemplate.h>
+#include <templates/templatesModel.h>
+#include <widgets/QSkinnedDockWidget.h>
+
+namespace {
+
+// The console's session as the panels see it.
+class SubmissionSessionAdapter : public SubmissionSession
+{
+public:
+    SubmissionSessionAdapter(DispatcherSession &link, QObject *parent) : SubmissionSession(parent), m_link(link)
+    {
+        connect(&link, &DispatcherSession::rightsChanged, this, &SubmissionSession::rightsChanged);
+        connect(&link, &DispatcherSession::onlineChanged, this, &SubmissionSession::onlineChanged);
+    }
+    bool sendRequest(int code, const QByteArray &payload) override { return m_link.sendRequest(code, payload); }
+    unsigned long long rights() const override { return m_link.rights(); }
+    bool isOnline() const override { return m_link.isOnline(); }
+
+private:
+    DispatcherSession &m_link;
+};
+
+// The panels' boxes go through the console's messages, so that scripted
+// runs answer them like every other box.
+class ConsolePrompts : public SubmissionPrompts
+{
+public:
+    void checkFailed(QWidget *parent, const QString &text) override { ConsoleMessages::critical(parent, text); }
+    void engineError(QWidget *parent, const QString &text) override { ConsoleMessages::critical(parent, text); }
+    bool ask(QWidget *parent, const QString &text) override
+    {
+        return ConsoleMessages::question(parent, text) == QMessageBox::Yes;
+    }
+};
+
+ConsolePrompts g_prompts;
+
+SubmissionSession &sessionOf(Console &console)
+{
+    auto *adapter = console.findChild<SubmissionSessionAdapter *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!adapter)
+        adapter = new SubmissionSessionAdapter(*console.dispatcherSession(), &console);
+    return *adapter;
+}
+
+SubmissionDefaults defaultsOf(const consolePreferences &preferences)
+{
+    SubmissionDefaults defaults;
+    defaults.defaultEngine = preferences.defaultEngine;
+    defaults.defaultPool = preferences.defaultPool;
+    defaults.packetSize = preferences.packetSize;
+    defaults.priority = preferences.priority;
+    defaults.maxNodes = preferences.maxNodes;
+    defaults.startFrame = preferences.startFrame;
+    defaults.endFrame = preferences.endFrame;
+    defaults.byFrame = preferences.byFrame;
+    defaults.numberBy = preferences.numberBy;
+    defaults.stepBy = preferences.stepBy;
+    return defaults;
+}
+
+QList<QPair<int, QString>> queueViewsOf(const Console &console)
+{
+    QList<QPair<int, QString>> views;
+    for (const WorkspaceItem *item : console.queueViews()) {
+        const QString name = item->dock ? item->dock->windowTitle() : item->name;
+        views.append(qMakePair(item->id, name));
+    }
+    return views;
+}
+
+} // namespace
+
+namespace ConsoleSubmission {
+
+void install(Console &console)
+{
+    if (!console.templatesModelPtr)
+        console.templatesModelPtr = new templatesModel(RTemplateEngine::RManager::getUniqueClass(), &console);
+    QueueServices::loadIntoSubmission = [](QWidget *panel, job *source) {
+        if (auto *holder = qobject_cast<SubmissionViewHolder *>(panel))
+            holder->jobLoad(source);
+    };
+    QueueServices::chooseTemplate = [](int initial, QWidget *parent) {
+        selecttemplate dialog(RTemplateEngine::RManager::getUniqueClass(), initial, parent);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedTemplateId() : -1;
+    };
+}
+
+QWidget *createPanel(Console &console, int viewId)
+{
+    auto *holder = new SubmissionViewHolder(viewId, 0, RTemplateEngine::RManager::getUniqueClass(),
+                                            console.templatesModelPtr, console.jobsModel, sessionOf(console),
+                                            g_prompts, defaultsOf(console.preferences));
+    Console *hub = &console;
+    holder->upperBar()->setQueueViews([hub] { return queueViewsOf(*hub); });
+    QObject::connect(&console, &Console::jobsViewsChanged, holder->upperBar(), &SubmissionViewUpperBar::reloadCombo);
+    QObject::connect(&console, &Console::jobSelectChanged, holder, &SubmissionViewHolder::jobSelectionChanged);
+    QObject::connect(&console, &Console::jobsDockRenamed, holder, &SubmissionViewHolder::jobsDockRenamed);
+    if (console.jobsModel) {
+        QObject::connect(console.jobsModel, &jobsBaseModel::jobRemoved, holder, &SubmissionViewHolder::jobRemoved);
+        QObject::connect(console.jobsModel, &jobsBaseModel::jobUpdated, holder, &SubmissionViewHolder::jobUpdated);
+    }
+    return holder;
+}
+
+void restorePanelState(QWidget *content, const QMap<QString, QString> &statusMap)
+{
+    if (auto *holder = qobject_cast<SubmissionViewHolder *>(content)) {
+        holder->upperBar()->reloadCombo();
+        holder->restoreStatusMap(statusMap);
+    }
+}
+
+void savePanelState(QWidget *content, QMap<QString, QString> *statusMap)
+{
+    if (auto *holder = qobject_cast<SubmissionViewHolder *>(content))
+        holder->saveStatusMap(statusMap);
+}
+
+} // namespace ConsoleSubmission
