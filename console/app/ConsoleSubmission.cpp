@@ -9,7 +9,9 @@
 #include <jobs/jobsBaseModel.h>
 #include <layouts/WorkspaceItem.h>
 #include <rtemplate/RManager.h>
+#include <submission/ConfigPresetsFile.h>
 #include <submission/SubmissionPrompts.h>
+#include <submission/manageConfigPresets.h>
 #include <submission/SubmissionSession.h>
 #include <submission/SubmissionViewHolder.h>
 #include <submission/selecttemplate.h>
@@ -45,6 +47,14 @@ public:
     bool ask(QWidget *parent, const QString &text) override
     {
         return ConsoleMessages::question(parent, text) == QMessageBox::Yes;
+    }
+    bool askText(QWidget *parent, const QString &label, const QString &initial, QString *answer) override
+    {
+        bool ok = false;
+        const QString text = ConsoleMessages::getText(parent, label, initial, &ok);
+        if (ok && answer)
+            *answer = text;
+        return ok;
     }
 };
 
@@ -107,6 +117,7 @@ QWidget *createPanel(Console &console, int viewId)
     auto *holder = new SubmissionViewHolder(viewId, 0, RTemplateEngine::RManager::getUniqueClass(),
                                             console.templatesModelPtr, console.jobsModel, sessionOf(console),
                                             g_prompts, defaultsOf(console.preferences));
+    holder->setPresets(&console.submissionPresets, console.templatesModelPtr);
     Console *hub = &console;
     holder->upperBar()->setQueueViews([hub] { return queueViewsOf(*hub); });
     QObject::connect(&console, &Console::jobsViewsChanged, holder->upperBar(), &SubmissionViewUpperBar::reloadCombo);
@@ -117,6 +128,18 @@ QWidget *createPanel(Console &console, int viewId)
         QObject::connect(console.jobsModel, &jobsBaseModel::jobUpdated, holder, &SubmissionViewHolder::jobUpdated);
     }
     return holder;
+}
+
+bool manageConfigPresets(Console &console, QWidget *parent)
+{
+    ConfigPresetMaps maps{console.windowsConfigPresets, console.linuxConfigPresets, console.macConfigPresets};
+    ::manageConfigPresets dialog(maps, g_prompts, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    console.windowsConfigPresets = maps.windowsPresets;
+    console.linuxConfigPresets = maps.linuxPresets;
+    console.macConfigPresets = maps.macPresets;
+    return console.saveConfigPresets(&console);
 }
 
 void restorePanelState(QWidget *content, const QMap<QString, QString> &statusMap)

@@ -18,6 +18,9 @@ QWidget *createPanel(Console &console, int viewId);
 // Once every view of the workspace exists: the panel's followed queue view
 // and its box from the item's status map.
 void restorePanelState(QWidget *content, const QMap<QString, QString> &statusMap);
+// The hosts view's "Manage presets": the configuration presets dialog; on
+// OK the console's maps take its result and are written.
+bool manageConfigPresets(Console &console, QWidget *parent);
 // Stores a submission dock's state in its item's status map.
 void savePanelState(QWidget *content, QMap<QString, QString> *statusMap);
 

@@ -2,6 +2,7 @@
 
 #include "SubmissionSession.h"
 #include "SubmissionView.h"
+#include "SubmissionViewBar.h"
 
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
@@ -74,19 +75,15 @@ SubmissionViewHolder::SubmissionViewHolder(int firstId, int secondId, RTemplateE
     , m_session(session)
     , m_upper(new SubmissionViewUpperBar(this))
     , m_scroll(new QScrollArea(this))
-    , m_bar(new QWidget(this))
-    , m_submit(new QPushButton(tr("Submit"), m_bar))
-    , m_edit(new QPushButton(tr("Edit"), m_bar))
 {
     m_view = new SubmissionView(firstId, secondId, manager, templates, session, prompts, defaults);
     m_view->setJobsModel(jobs);
     m_scroll->setWidgetResizable(true);
     m_scroll->setWidget(m_view);
-
-    auto *bar = new QHBoxLayout(m_bar);
-    bar->setContentsMargins(2, 2, 2, 2);
-    bar->addWidget(m_submit);
-    bar->addWidget(m_edit);
+    m_bar = new SubmissionViewBar(m_view, prompts, this);
+    m_bar->setPresets(nullptr, templates);
+    m_submit = m_bar->submitButton();
+    m_edit = m_bar->editButton();
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -101,6 +98,11 @@ SubmissionViewHolder::SubmissionViewHolder(int firstId, int secondId, RTemplateE
     connect(m_upper, &SubmissionViewUpperBar::followedViewLost, this, &SubmissionViewHolder::forgetIds);
     m_edit->setEnabled(false);
     updateSubmit();
+}
+
+void SubmissionViewHolder::setPresets(QList<jobPreset *> *presets, QAbstractItemModel *templates)
+{
+    m_bar->setPresets(presets, templates);
 }
 
 void SubmissionViewHolder::restoreStatusMap(const QMap<QString, QString> &map)

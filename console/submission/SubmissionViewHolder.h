@@ -18,7 +18,9 @@ class QScrollArea;
 class SubmissionPrompts;
 class SubmissionSession;
 class SubmissionView;
+class SubmissionViewBar;
 class job;
+class jobPreset;
 class jobsBaseModel;
 
 namespace RTemplateEngine {
@@ -72,7 +74,9 @@ public:
     SubmissionViewUpperBar *upperBar() const { return m_upper; }
     QPushButton *submitButton() const { return m_submit; }
     QPushButton *editButton() const { return m_edit; }
-    QWidget *bottomBar() const { return m_bar; }
+    SubmissionViewBar *bottomBar() const { return m_bar; }
+    // The console's submission presets the bar offers.
+    void setPresets(QList<jobPreset *> *presets, QAbstractItemModel *templates);
     // The queue folder picked for new jobs; -1 for the queue root.
     int targetFolderId() const { return m_targetFolderId; }
     void setTargetFolderId(int id) { m_targetFolderId = id; }
@@ -102,7 +106,7 @@ private:
     SubmissionViewUpperBar *m_upper;
     SubmissionView *m_view;
     QScrollArea *m_scroll;
-    QWidget *m_bar;
+    SubmissionViewBar *m_bar;
     QPushButton *m_submit;
     QPushButton *m_edit;
     int m_targetFolderId = -1;

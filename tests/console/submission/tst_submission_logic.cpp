@@ -45,6 +45,7 @@ public:
         questions.append(text);
         return answer;
     }
+    bool askText(QWidget *, const QString &, const QString &, QString *) override { return false; }
     QStringList checks;
     QStringList questions;
     bool answer = true;
