@@ -5,7 +5,11 @@
 
 #include <QueueServices.h>
 #include <core/DispatcherSession.h>
+#include <ExtVariantEditors.h>
+#include <ExtVariantFactory.h>
+#include <admin/poolsModel.h>
 #include <jobs/job.h>
+#include <nodes/instancesBaseModel.h>
 #include <jobs/jobsBaseModel.h>
 #include <layouts/WorkspaceItem.h>
 #include <rtemplate/RManager.h>
@@ -13,6 +17,7 @@
 #include <submission/SubmissionPrompts.h>
 #include <submission/manageConfigPresets.h>
 #include <submission/SubmissionSession.h>
+#include <submission/SubmissionView.h>
 #include <submission/SubmissionViewHolder.h>
 #include <submission/selecttemplate.h>
 #include <templates/templatesModel.h>
@@ -60,11 +65,61 @@ public:
 
 ConsolePrompts g_prompts;
 
+// The names the pools chooser offers, read from the console's models each
+// time its menu opens.
+class ConsolePoolsSource : public QObject, public PoolsChooserSource
+{
+public:
+    explicit ConsolePoolsSource(Console &console) : QObject(&console), m_console(console) {}
+
+    QStringList poolNames() const override
+    {
+        QStringList names;
+        if (QAbstractItemModel *pools = m_console.sortedPools)
+            for (int row = 0; row < pools->rowCount(); ++row)
+                names.append(pools->index(row, 1).data().toString());
+        return names;
+    }
+    QSet<QString> poolMembers(const QString &pool) const override
+    {
+        return m_console.poolsModelPtr ? m_console.poolsModelPtr->getPoolNodeNames(pool) : QSet<QString>();
+    }
+    QStringList instanceNames() const override
+    {
+        QStringList names;
+        if (QAbstractItemModel *instances = m_console.instancesModel)
+            for (int row = 0; row < instances->rowCount(); ++row)
+                names.append(instances->index(row, 0).data().toString());
+        names.sort();
+        return names;
+    }
+
+private:
+    Console &m_console;
+};
+
+const PoolsChooserSource *poolsSourceOf(Console &console)
+{
+    const QString name = QStringLiteral("submissionPoolsSource");
+    auto *source = dynamic_cast<ConsolePoolsSource *>(console.findChild<QObject *>(name, Qt::FindDirectChildrenOnly));
+    if (!source) {
+        source = new ConsolePoolsSource(console);
+        source->setObjectName(name);
+    }
+    return source;
+}
+
 SubmissionSession &sessionOf(Console &console)
 {
-    auto *adapter = console.findChild<SubmissionSessionAdapter *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!adapter)
+    // One per console, found again by name (the helper has no meta-object
+    // of its own to be found by type).
+    const QString name = QStringLiteral("submissionSession");
+    auto *adapter = dynamic_cast<SubmissionSessionAdapter *>(
+        console.findChild<QObject *>(name, Qt::FindDirectChildrenOnly));
+    if (!adapter) {
         adapter = new SubmissionSessionAdapter(*console.dispatcherSession(), &console);
+        adapter->setObjectName(name);
+    }
     return *adapter;
 }
 
@@ -118,6 +173,7 @@ QWidget *createPanel(Console &console, int viewId)
                                             console.templatesModelPtr, console.jobsModel, sessionOf(console),
                                             g_prompts, defaultsOf(console.preferences));
     holder->setPresets(&console.submissionPresets, console.templatesModelPtr);
+    holder->view()->editorFactory()->setPoolsChooserSource(poolsSourceOf(console));
     Console *hub = &console;
     holder->upperBar()->setQueueViews([hub] { return queueViewsOf(*hub); });
     QObject::connect(&console, &Console::jobsViewsChanged, holder->upperBar(), &SubmissionViewUpperBar::reloadCombo);

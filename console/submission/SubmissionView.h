@@ -47,6 +47,9 @@ public:
     int secondId() const { return m_secondId; }
     job *currentJob() const { return m_job; }
     ExtVariantManager *propertyManager() const { return m_manager; }
+    // The editors' factory: the console gives it the pools chooser's names
+    // and the command-line presets manager.
+    ExtVariantFactory *editorFactory() const { return m_factory; }
     // The queue the Edit slot clears the edited job's chunks in (optional).
     void setJobsModel(jobsBaseModel *model) { m_jobsModel = model; }
     // The queue folder Submit places the job in when no holder shows the

@@ -7,6 +7,7 @@
 
 #include <Console.h>
 #include <ConsoleStartup.h>
+#include <ExtVariantEditors.h>
 #include <ExtVariantManager.h>
 #include <QtVariantProperty.h>
 #include <QueueServices.h>
@@ -22,6 +23,8 @@
 #include <widgets/QSkinnedDockWidget.h>
 
 #include <QDir>
+#include <QMenu>
+#include <QSortFilterProxyModel>
 #include <QPushButton>
 #include <QSettings>
 #include <QtTest>
@@ -156,6 +159,26 @@ void tst_E2eSubmission::dockHoldsThePanel()
         QVERIFY(qobject_cast<SubmissionViewHolder *>(item->dock->contentWidget()));
     QVERIFY(panel()->submitButton()->isEnabled());
     QVERIFY(!panel()->editButton()->isEnabled());
+
+    // The pools chooser offers the farm's pools.
+    panel()->show();
+    const QList<ExtVariantEditorPoolsChooser *> choosers = panel()->findChildren<ExtVariantEditorPoolsChooser *>();
+    QCOMPARE(choosers.size(), 2);
+    ExtVariantEditorPoolsChooser *chooser = choosers.first();
+    const QList<QMenu *> subMenus = {chooser->poolsMenu(), chooser->addPoolInstancesMenu(),
+                                     chooser->subtractPoolInstancesMenu(), chooser->instancesMenu()};
+    for (QMenu *menu : chooser->findChildren<QMenu *>())
+        if (!subMenus.contains(menu))
+            emit menu->aboutToShow();
+    QStringList offered;
+    for (QAction *action : choosers.first()->poolsMenu()->actions())
+        offered.append(action->text());
+    QStringList pools;
+    for (QAbstractItemModel *model = fixture->console()->sortedPools; pools.size() < model->rowCount();)
+        pools.append(model->index(pools.size(), 1).data().toString());
+    QVERIFY(!pools.isEmpty());
+    QCOMPARE(offered, pools);
+    panel()->hide();
 }
 
 void tst_E2eSubmission::submitEachTemplate_data()
