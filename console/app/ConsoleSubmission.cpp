@@ -18,6 +18,7 @@
 #include <submission/manageConfigPresets.h>
 #include <submission/SubmissionSession.h>
 #include <submission/SubmissionView.h>
+#include <submission/advparams.h>
 #include <submission/SubmissionViewHolder.h>
 #include <submission/selecttemplate.h>
 #include <templates/templatesModel.h>
@@ -174,6 +175,14 @@ QWidget *createPanel(Console &console, int viewId)
                                             g_prompts, defaultsOf(console.preferences));
     holder->setPresets(&console.submissionPresets, console.templatesModelPtr);
     holder->view()->editorFactory()->setPoolsChooserSource(poolsSourceOf(console));
+    holder->view()->editorFactory()->setCommandLineChooser([](int templateId, QWidget *parent, QString *commandLine) {
+        advparamsManager manager(RTemplateEngine::RManager::getUniqueClass(), templateId, Console::userDataFolder(),
+                                 g_prompts, parent);
+        if (!manager.isValid() || manager.exec() != QDialog::Accepted)
+            return false;
+        *commandLine = manager.selectedCommandLine();
+        return true;
+    });
     Console *hub = &console;
     holder->upperBar()->setQueueViews([hub] { return queueViewsOf(*hub); });
     QObject::connect(&console, &Console::jobsViewsChanged, holder->upperBar(), &SubmissionViewUpperBar::reloadCombo);

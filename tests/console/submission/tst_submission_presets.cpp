@@ -5,9 +5,12 @@
 #include <submission/SubmissionSession.h>
 #include <submission/SubmissionView.h>
 #include <submission/SubmissionViewBar.h>
+#include <submission/advparams.h>
+#include <submission/cmdPresets.h>
 #include <submission/manageConfigPresets.h>
 #include <submission/manageSubmissionPresets.h>
 
+#include <ExtVariantManager.h>
 #include <QtVariantProperty.h>
 #include <jobs/job.h>
 #include <jobs/jobPreset.h>
@@ -16,6 +19,7 @@
 #include <templates/templatesModel.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -69,6 +73,15 @@ class T(RTemplateAPI.RTemplate):
 		self.setName("%2")
 		self.setTemplateLogic(RTemplateAPI.kTemplateMultiframe)
 		self.addSubmissionItem(RTemplateAPI.RTemplateItemString("NOTE", "Note", "A note", "", 0, 0, 0))
+		self.addSubmissionAdditionalItem("Flags", RTemplateAPI.RTemplateItemString("CUSTOM", "Custom flags", "Extra", "", 1, 0, 0))
+		self.addSubmissionAdditionalItem("Flags", RTemplateAPI.RTemplateItemDouble("GAMMA", "Gamma", "Gamma", "2.2", 0, 0, 0))
+	def onBuildAdditionalParameters(self, attributes):
+		if attributes.getString("CUSTOM") == "boom":
+			raise RuntimeError("flags failed")
+		text = "-g " + attributes.getString("GAMMA")
+		if attributes.getState("CUSTOM"):
+			text += " " + attributes.getString("CUSTOM")
+		return text
 	def onBuildCommandLine(self, platform, job, chunk, prefs, instance):
 		return ""
 manager.installPyTemplate(T())
@@ -116,6 +129,8 @@ private Q_SLOTS:
     void presetsMenuOfTheTemplate();
     void addPresetRefusesTakenAndEmptyNames();
     void submissionPresetsManager();
+    void commandLinePresetsFile();
+    void commandLinePresetsManager();
 
 private:
     RManager *m_manager = nullptr;
@@ -325,6 +340,95 @@ void SubmissionPresetsTest::submissionPresetsManager()
     QCOMPARE(presets.at(1)->name(), QStringLiteral("One"));
     QCOMPARE(presets.at(1)->job()->getTemplateID(), 32);
     qDeleteAll(presets);
+}
+
+void SubmissionPresetsTest::commandLinePresetsFile()
+{
+    // Names, values and built command lines in UTF-8 read back unchanged.
+    const QString path = CmdPresetsFile::path(m_dir.path(), 31);
+    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("cmdPreset_31.xml"));
+    cmdPreset preset;
+    preset.name = QStringLiteral("Qualité");
+    preset.cmdline = QStringLiteral("-g 2.2 --titre «été»");
+    preset.items.setString("CUSTOM", QStringLiteral("--titre «été»").toUtf8(), true);
+    preset.items.setString("GAMMA", "2.2", false);
+    QString error;
+    QVERIFY2(CmdPresetsFile::write(path, {&preset}, &error), qPrintable(error));
+    QList<cmdPreset *> back;
+    QVERIFY(CmdPresetsFile::read(path, back, &error));
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(back.first()->name, preset.name);
+    QCOMPARE(back.first()->cmdline, preset.cmdline);
+    QCOMPARE(back.first()->items.getMap(), preset.items.getMap());
+    qDeleteAll(back);
+    back.clear();
+
+    // Another version reads nothing and says why; a state other than "1"
+    // is inactive.
+    writeFile(path, "<?xml version=\"1.0\"?><RovaneCmdPresets version=\"7.0\"><Preset><name>a</name></Preset>"
+                    "</RovaneCmdPresets>");
+    QVERIFY(!CmdPresetsFile::read(path, back, &error));
+    QVERIFY(back.isEmpty());
+    writeFile(path, "<?xml version=\"1.0\"?><RovaneCmdPresets version=\"8.0\"><Preset><name>a</name>"
+                    "<item key=\"CUSTOM\" value=\"x\" state=\"true\"/><other><name>b</name></other></Preset>"
+                    "</RovaneCmdPresets>");
+    QVERIFY(CmdPresetsFile::read(path, back, &error));
+    QByteArray value;
+    bool state = true;
+    QVERIFY(back.first()->items.getString("CUSTOM", value, &state));
+    QCOMPARE(state, false);
+    QCOMPARE(back.first()->name, QStringLiteral("a"));
+    qDeleteAll(back);
+}
+
+void SubmissionPresetsTest::commandLinePresetsManager()
+{
+    QTemporaryDir folder;
+    ScriptedPrompts prompts;
+    {
+        advparamsManager unknown(m_manager, 99, folder.path(), prompts);
+        QVERIFY(!unknown.isValid());
+        QCOMPARE(prompts.shown, QStringList{"Invalid template ID specified. Abnormal error!"});
+    }
+    prompts.shown.clear();
+    {
+        advparamsManager manager(m_manager, 31, folder.path(), prompts);
+        QVERIFY(manager.isValid());
+        QCOMPARE(manager.presetCombo()->currentText(), QStringLiteral("No presets available"));
+        // The editor is answered here: the flags are ticked and filled.
+        manager.setEditorRun([](advparamsEditor &editor) {
+            QtVariantProperty *custom = editor.itemProperty(QStringLiteral("CUSTOM"));
+            editor.itemProperty(QStringLiteral("GAMMA"))->setValue(1.8);
+            custom->setValue(QStringLiteral("--fast"));
+            qobject_cast<ExtVariantManager *>(custom->propertyManager())->setActivator(custom, true);
+            editor.accept();
+            return true;
+        });
+        prompts.answers = QStringList{"Fast"};
+        manager.addNew();
+        QCOMPARE(manager.presets().size(), 1);
+        QCOMPARE(manager.presets().first()->cmdline, QStringLiteral("-g 1.8 --fast"));
+        // A name taken is asked again; cancelling the name drops the preset.
+        prompts.answers = QStringList{"Fast"};
+        manager.addNew();
+        QCOMPARE(prompts.shown, QStringList{"Preset name already exists!"});
+        QCOMPARE(manager.presets().size(), 1);
+        manager.accept();
+        QCOMPARE(manager.selectedCommandLine(), QStringLiteral("-g 1.8 --fast"));
+    }
+    // What OK wrote comes back; a template that raises shows its error and
+    // leaves the command line empty.
+    advparamsManager again(m_manager, 31, folder.path(), prompts);
+    QCOMPARE(again.presetCombo()->currentText(), QStringLiteral("Fast"));
+    again.setEditorRun([](advparamsEditor &editor) {
+        editor.itemProperty(QStringLiteral("CUSTOM"))->setValue(QStringLiteral("boom"));
+        editor.accept();
+        return true;
+    });
+    again.modify();
+    QVERIFY(prompts.shown.last().startsWith(QLatin1String("Template error: ")));
+    QVERIFY(prompts.shown.last().contains(QLatin1String("flags failed")));
+    QCOMPARE(again.presets().first()->cmdline, QString());
 }
 
 QTEST_MAIN(SubmissionPresetsTest)
