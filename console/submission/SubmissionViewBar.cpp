@@ -21,6 +21,8 @@ SubmissionViewBar::SubmissionViewBar(SubmissionView *view, SubmissionPrompts &pr
     , m_presetsButton(new QPushButton(tr("Presets"), this))
     , m_submit(new QPushButton(tr("Submit"), this))
     , m_edit(new QPushButton(tr("Edit"), this))
+    , m_load(new QPushButton(tr("Load"), this))
+    , m_save(new QPushButton(tr("Save"), this))
     , m_menu(new QMenu)
     , m_mapper(new QSignalMapper)
 {
@@ -29,6 +31,8 @@ SubmissionViewBar::SubmissionViewBar(SubmissionView *view, SubmissionPrompts &pr
     layout->addWidget(m_submit);
     layout->addWidget(m_edit);
     layout->addWidget(m_presetsButton);
+    layout->addWidget(m_load);
+    layout->addWidget(m_save);
     m_presetsButton->setMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &SubmissionViewBar::preparePresetsMenu);
     connect(m_mapper, &QSignalMapper::mappedString, this, &SubmissionViewBar::presetAction);

@@ -26,6 +26,8 @@ public:
     QPushButton *submitButton() const { return m_submit; }
     QPushButton *editButton() const { return m_edit; }
     QPushButton *presetsButton() const { return m_presetsButton; }
+    QPushButton *loadButton() const { return m_load; }
+    QPushButton *saveButton() const { return m_save; }
     QMenu *presetsMenu() const { return m_menu; }
 
 public Q_SLOTS:
@@ -43,6 +45,8 @@ private:
     QPushButton *m_presetsButton;
     QPushButton *m_submit;
     QPushButton *m_edit;
+    QPushButton *m_load;
+    QPushButton *m_save;
     QMenu *m_menu;
     QSignalMapper *m_mapper;
 };

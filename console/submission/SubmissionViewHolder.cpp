@@ -1,15 +1,24 @@
 #include "SubmissionViewHolder.h"
 
+#include "SubmissionHeaders.h"
+#include "SubmissionPrompts.h"
 #include "SubmissionSession.h"
 #include "SubmissionView.h"
 #include "SubmissionViewBar.h"
 
+#include <jobs/JobFiles.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QSettings>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -73,7 +82,9 @@ SubmissionViewHolder::SubmissionViewHolder(int firstId, int secondId, RTemplateE
     , m_templates(manager)
     , m_jobs(jobs)
     , m_session(session)
+    , m_prompts(prompts)
     , m_upper(new SubmissionViewUpperBar(this))
+    , m_headers(new SubmissionHeaders(this))
     , m_scroll(new QScrollArea(this))
 {
     m_view = new SubmissionView(firstId, secondId, manager, templates, session, prompts, defaults);
@@ -89,6 +100,7 @@ SubmissionViewHolder::SubmissionViewHolder(int firstId, int secondId, RTemplateE
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(m_upper);
+    layout->addWidget(m_headers);
     layout->addWidget(m_scroll, 1);
     layout->addWidget(m_bar);
 
@@ -96,8 +108,82 @@ SubmissionViewHolder::SubmissionViewHolder(int firstId, int secondId, RTemplateE
     connect(m_edit, &QPushButton::clicked, m_view, &SubmissionView::edit);
     connect(&m_session, &SubmissionSession::onlineChanged, this, &SubmissionViewHolder::updateSubmit);
     connect(m_upper, &SubmissionViewUpperBar::followedViewLost, this, &SubmissionViewHolder::forgetIds);
+    m_headers->setFixedHeight(QFontMetrics(font()).height() + 8);
+    connect(m_headers, &SubmissionHeaders::leftResized, this, &SubmissionViewHolder::leftResized);
+    connect(m_bar->loadButton(), &QPushButton::clicked, this, &SubmissionViewHolder::loadJob);
+    connect(m_bar->saveButton(), &QPushButton::clicked, this, &SubmissionViewHolder::saveJob);
+    m_chooseFile = [](bool save, QWidget *parent, const QString &folder) {
+        const QString filter = tr("Rovane Jobs (*.jxl)");
+        return save ? QFileDialog::getSaveFileName(parent, tr("Choose a file"), folder, filter)
+                    : QFileDialog::getOpenFileName(parent, tr("Choose a file"), folder, filter);
+    };
     m_edit->setEnabled(false);
     updateSubmit();
+}
+
+void SubmissionViewHolder::leftResized(int width)
+{
+    m_view->setLabelWidth(width);
+}
+
+QString SubmissionViewHolder::fileSettingsKey() const
+{
+    return QStringLiteral("fileSelectorsCaches/Submission/Load/%1/%2").arg(m_view->secondId()).arg(m_view->firstId());
+}
+
+QString SubmissionViewHolder::chooseJobFile(bool save)
+{
+    QSettings settings;
+    const QString path = m_chooseFile(save, this, settings.value(fileSettingsKey()).toString());
+    if (path.isEmpty())
+        return path;
+    const QFileInfo chosen(path);
+    settings.setValue(fileSettingsKey(), chosen.isDir() ? path : chosen.absolutePath());
+    return path;
+}
+
+void SubmissionViewHolder::loadJob()
+{
+    const QString path = chooseJobFile(false);
+    if (path.isEmpty())
+        return;
+    QList<job *> jobs;
+    QString address;
+    QString user;
+    QString error;
+    bool read = false;
+    {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        read = loadJobsFile(path, jobs, address, user, nullptr, false, &error);
+        QApplication::restoreOverrideCursor();
+    }
+    if (!read) {
+        m_prompts.checkFailed(this, tr("Cannot read file %1:\n%2.").arg(path, error));
+    } else if (!jobs.isEmpty()) {
+        m_view->currentJob()->copyFrom(jobs.first(), true, false);
+        m_view->reloadJobFields(m_view->currentJob()->getTemplateID());
+    }
+    for (job *loaded : qAsConst(jobs))
+        loaded->Release();
+}
+
+void SubmissionViewHolder::saveJob()
+{
+    const QString path = chooseJobFile(true);
+    if (path.isEmpty())
+        return;
+    m_view->buildJobFromFields();
+    QString error;
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    const bool written = saveJobsFile(path, {m_view->currentJob()}, false, QString(), QString(), nullptr, false, &error);
+    QApplication::restoreOverrideCursor();
+    if (!written)
+        m_prompts.checkFailed(this, tr("Cannot write file %1:\n%2.").arg(path, error));
+}
+
+void SubmissionViewHolder::reloadJob()
+{
+    m_view->reloadJobFields(m_view->currentJob()->getTemplateID());
 }
 
 void SubmissionViewHolder::setPresets(QList<jobPreset *> *presets, QAbstractItemModel *templates)

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QPushButton;
 class QScrollArea;
+class SubmissionHeaders;
 class SubmissionPrompts;
 class SubmissionSession;
 class SubmissionView;
@@ -82,6 +83,12 @@ public:
     void setTargetFolderId(int id) { m_targetFolderId = id; }
     int loadedJobId() const { return m_loadedJobId; }
 
+    // Asks for a job file: (save, parent, folder) -> the path, empty when
+    // cancelled. The default shows the file dialogs.
+    using FileChooser = std::function<QString(bool save, QWidget *parent, const QString &folder)>;
+    void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
+    SubmissionHeaders *headers() const { return m_headers; }
+
     // The workspace item's status map ("select", "view").
     void restoreStatusMap(const QMap<QString, QString> &map);
     void saveStatusMap(QMap<QString, QString> *map) const;
@@ -94,16 +101,25 @@ public Q_SLOTS:
     void jobsDockRenamed(QString name);
     void jobRemoved(long id);
     void jobUpdated(long id);
+    void leftResized(int width);
+    void loadJob();
+    void saveJob();
+    void reloadJob();
 
 private:
     bool editable(const job *queued) const;
     void forgetIds();
     void updateSubmit();
+    QString fileSettingsKey() const;
+    // The chosen path, with its folder remembered; empty when cancelled.
+    QString chooseJobFile(bool save);
 
     RTemplateEngine::RManager *m_templates;
     jobsBaseModel *m_jobs;
     SubmissionSession &m_session;
+    SubmissionPrompts &m_prompts;
     SubmissionViewUpperBar *m_upper;
+    SubmissionHeaders *m_headers;
     SubmissionView *m_view;
     QScrollArea *m_scroll;
     SubmissionViewBar *m_bar;
@@ -111,4 +127,5 @@ private:
     QPushButton *m_edit;
     int m_targetFolderId = -1;
     int m_loadedJobId = -1;
+    FileChooser m_chooseFile;
 };
