@@ -186,10 +186,11 @@ void tst_E2eSubmission::submitEachTemplate_data()
     QTest::addColumn<int>("templateId");
     QTest::addColumn<int>("logic");
     QTest::addColumn<QString>("fileItem");
-    QTest::newRow("single host") << 1 << 8 << QStringLiteral("SCRIPTFILE");
-    QTest::newRow("multiframe") << 2 << 1 << QStringLiteral("FILENAME");
-    QTest::newRow("image slicing") << 3 << 2 << QStringLiteral("FILENAME");
-    QTest::newRow("broadcast") << 4 << 4 << QStringLiteral("SCRIPTFILE");
+    QTest::addColumn<QString>("logicGroup");
+    QTest::newRow("single host") << 1 << 8 << QStringLiteral("SCRIPTFILE") << QStringLiteral("Single host options");
+    QTest::newRow("multiframe") << 2 << 1 << QStringLiteral("FILENAME") << QStringLiteral("Multiframe options");
+    QTest::newRow("image slicing") << 3 << 2 << QStringLiteral("FILENAME") << QStringLiteral("Image slicing options");
+    QTest::newRow("broadcast") << 4 << 4 << QStringLiteral("SCRIPTFILE") << QStringLiteral("Broadcast options");
 }
 
 void tst_E2eSubmission::submitEachTemplate()
@@ -197,11 +198,13 @@ void tst_E2eSubmission::submitEachTemplate()
     QFETCH(int, templateId);
     QFETCH(int, logic);
     QFETCH(QString, fileItem);
+    QFETCH(QString, logicGroup);
     SubmissionView *view = panel()->view();
 
     // Choose the template in the Engine field: its form is built.
     view->fieldByLabel(QStringLiteral("Engine"))->setValue(view->templateIds().indexOf(QString::number(templateId)));
     QCOMPARE(view->currentJob()->getTemplateID(), templateId);
+    QCOMPARE(view->logicGroup()->propertyName(), logicGroup);
     QtVariantProperty *file = view->templateField(fileItem);
     QVERIFY(file);
 
