@@ -365,7 +365,8 @@ advparamsManager::advparamsManager(RTemplateEngine::RManager *manager, int templ
         m_label->setText(tr("Presets for template %1(%2)").arg(templ.get()->getName()).arg(m_templateId));
         QString error;
         if (!CmdPresetsFile::read(m_path, m_presets, &error))
-            m_prompts.checkFailed(this, tr("File %1 is corrupted or wrong version. Cannot load presets!").arg(m_path));
+            m_prompts.checkFailed(
+                this, tr("File %1 is corrupted or wrong version. Cannot load presets!\n%2").arg(m_path, error));
     }
     fillCombo();
     applySkin();

@@ -164,6 +164,11 @@ void SubmissionHolderTest::followsItsQueueView()
     m_holder->jobSelectionChanged(6, {locked});
     QCOMPARE(name(), QStringLiteral("locked"));
     QVERIFY(!edit->isEnabled());
+    // Unlocked in the queue: Edit comes on, the fields stay as loaded.
+    QVERIFY(m_jobs->addJob(queuedJob(8, -1, "unlocked in the queue")));
+    m_holder->jobUpdated(8);
+    QVERIFY(edit->isEnabled());
+    QCOMPARE(name(), QStringLiteral("locked"));
     m_holder->jobSelectionChanged(6, {});
     QCOMPARE(m_holder->targetFolderId(), -1);
 

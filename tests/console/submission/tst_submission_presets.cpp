@@ -416,6 +416,16 @@ void SubmissionPresetsTest::commandLinePresetsManager()
         manager.accept();
         QCOMPARE(manager.selectedCommandLine(), QStringLiteral("-g 1.8 --fast"));
     }
+    // A file of another version is reported with the reader's reason.
+    const QString path = CmdPresetsFile::path(folder.path(), 32);
+    writeFile(path, "<?xml version=\"1.0\"?><RovaneCmdPresets version=\"7.0\"/>");
+    prompts.shown.clear();
+    {
+        advparamsManager old(m_manager, 32, folder.path(), prompts);
+        QCOMPARE(prompts.shown, QStringList{QStringLiteral("File %1 is corrupted or wrong version. Cannot load "
+                                                           "presets!\nInvalid XML document tag.")
+                                                .arg(path)});
+    }
     // What OK wrote comes back; a template that raises shows its error and
     // leaves the command line empty.
     advparamsManager again(m_manager, 31, folder.path(), prompts);
