@@ -1,4 +1,5 @@
 #include "Console.h"
+#include "ConsoleSubmission.h"
 
 #include "ConsoleMenuBar.h"
 #include "ConsoleMessages.h"
@@ -112,6 +113,7 @@ void Console::initialize()
     loadActionIcons();
     setUpQueueServices();
     setUpAdminServices();
+    ConsoleSubmission::install(*this);
     createMenus();
     setUpPythonContext();
 

@@ -197,6 +197,8 @@ public:
     // Services of subsystems built later; each answers as "nothing to do"
     // until its subsystem exists.
     bool loadConfigPresets();
+    // False when the file could not be written; the user has been told.
+    bool saveConfigPresets(QWidget *parent);
     bool loadScripts();
     bool loadSubmissionPresets();
     bool saveSubmissionPresets();

@@ -1,6 +1,7 @@
 #include "ConsoleFeeds.h"
 
 #include "Console.h"
+#include <templates/templatesModel.h>
 #include "DispatcherMessage.h"
 #include "DispatcherMessageCodes.h"
 
@@ -285,11 +286,12 @@ void historyDownloadEnded(Console &console, job *owner)
     }
 }
 
-// The templates list of the templates subsystem reloads here once it
-// exists.
+// The template set changed: the views over the templates model (the
+// submission panels' engines) follow.
 void resetTemplatesModel(Console &console)
 {
-    Q_UNUSED(console)
+    if (console.templatesModelPtr)
+        console.templatesModelPtr->reset();
 }
 
 void rebuildScriptsMenu(Console &console)

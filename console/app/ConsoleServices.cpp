@@ -33,37 +33,9 @@ void Console::disconnectFromDispatcher()
 
 // Local files of other subsystems: nothing is read or written until those
 // subsystems exist, so there is nothing that could fail.
-bool Console::loadConfigPresets()
-{
-    return true;
-}
-
 bool Console::loadScripts()
 {
     return true;
-}
-
-bool Console::loadSubmissionPresets()
-{
-    const QString path = userDataFile(QStringLiteral("Presets.xml"));
-    if (!QFile::exists(path))
-        return true;
-    QString error;
-    if (loadPresetsFile(path, submissionPresets, &error))
-        return true;
-    ConsoleMessages::warning(this, tr("Presets could not be read from %1:\n%2.").arg(path, error));
-    return false;
-}
-
-bool Console::saveSubmissionPresets()
-{
-    const QString path = userDataFile(QStringLiteral("Presets.xml"));
-    QString error;
-    if (savePresetsFile(path, submissionPresets, &error))
-        return true;
-    ConsoleMessages::warning(
-        this, tr("Presets won't be saved:\nCannot write file %1:\n%2.").arg(path, error));
-    return false;
 }
 
 bool Console::saveScripts()

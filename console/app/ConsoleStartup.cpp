@@ -4,6 +4,7 @@
 #include "SingleInstance.h"
 #include "StartupOptions.h"
 #include "TemplatesFolder.h"
+#include "ConsoleFeeds.h"
 
 #include <QApplication>
 #include <QDir>
@@ -141,6 +142,7 @@ int run(QApplication &app)
                               splashMessage(splash, QObject::tr("Loading template %1...").arg(entry));
                           });
     templates->fillInternalHashesMap();
+    ConsoleFeeds::resetTemplatesModel(console);
 
     splashMessage(splash, QObject::tr("Loading workspaces..."));
     console.loadWorkspaces();

@@ -4,6 +4,7 @@
 
 #include "ConsoleMenuBar.h"
 #include "ConsoleMessages.h"
+#include "ConsoleSubmission.h"
 #include "ViewPlaceholder.h"
 
 #include <QAction>
@@ -106,6 +107,10 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
         connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshLogs);
         dock->setRefreshButtonVisible(true);
         break;
+    case 3:
+        dock->setRefreshButtonVisible(false);
+        content = ConsoleSubmission::createPanel(*this, viewId);
+        break;
     default:
         dock->setRefreshButtonVisible(false);
         break;
@@ -149,6 +154,9 @@ void Console::buildWorkspace()
                 items.at(i)->dock->move(p + QPoint(30 * i, 30 * i));
         }
     }
+    for (WorkspaceItem *item : currentWorkspace->items())
+        if (item->dock)
+            ConsoleSubmission::restorePanelState(item->dock->contentWidget(), item->statusMap);
     if (viewsBuilt)
         currentWorkspace->restoreViews(this);
     else
@@ -173,6 +181,7 @@ void Console::storeCurrentWorkspace()
         item->pinned = dock->isPinned();
         if (auto *holder = qobject_cast<JobViewHolder *>(dock->contentWidget()))
             holder->saveState(&item->statusMap);
+        ConsoleSubmission::savePanelState(dock->contentWidget(), &item->statusMap);
     }
     if (currentWorkspaceId <= 0)
         return;
@@ -258,6 +267,8 @@ void Console::createView(int type)
     dock->show();
     if (type == WorkspaceItem::QueueView)
         emit jobsViewsChanged();
+    else if (type == WorkspaceItem::SubmissionPanel)
+        ConsoleSubmission::restorePanelState(dock->contentWidget(), {});
 }
 
 Workspace *Console::workspaceAt(int index) const

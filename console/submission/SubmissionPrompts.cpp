@@ -1,5 +1,6 @@
 #include "SubmissionPrompts.h"
 
+#include <widgets/QSkinnedInputDialog.h>
 #include <widgets/QSkinnedMessageBox.h>
 
 #include <QMessageBox>
@@ -23,4 +24,14 @@ bool SubmissionMessageBoxes::ask(QWidget *parent, const QString &text)
 {
     return QSkinnedMessageBox::question(parent, QString::fromLatin1(kBoxTitle), text)
         == QMessageBox::Yes;
+}
+
+bool SubmissionMessageBoxes::askText(QWidget *parent, const QString &label, const QString &initial, QString *answer)
+{
+    bool ok = false;
+    const QString text =
+        QSkinnedInputDialog::getText(parent, QString::fromLatin1(kBoxTitle), label, QLineEdit::Normal, initial, &ok);
+    if (ok && answer)
+        *answer = text;
+    return ok;
 }

@@ -19,6 +19,8 @@ public:
     virtual void engineError(QWidget *parent, const QString &text) = 0;
     // A yes/no question; true for yes.
     virtual bool ask(QWidget *parent, const QString &text) = 0;
+    // One line of text (a preset's name); false when cancelled.
+    virtual bool askText(QWidget *parent, const QString &label, const QString &initial, QString *answer) = 0;
 };
 
 // The boxes of the console.
@@ -28,4 +30,5 @@ public:
     void checkFailed(QWidget *parent, const QString &text) override;
     void engineError(QWidget *parent, const QString &text) override;
     bool ask(QWidget *parent, const QString &text) override;
+    bool askText(QWidget *parent, const QString &label, const QString &initial, QString *answer) override;
 };

@@ -2,6 +2,7 @@
 
 #include "SubmissionPrompts.h"
 #include "SubmissionSession.h"
+#include "SubmissionViewHolder.h"
 
 #include <ExtVariantFactory.h>
 #include <ExtVariantManager.h>
@@ -84,20 +85,6 @@ int leadingInteger(const QString &text)
     static const QRegularExpression integer(QStringLiteral("^\\s*[-+]?\\d+"));
     const QRegularExpressionMatch match = integer.match(text);
     return match.hasMatch() ? match.captured(0).trimmed().toInt() : 0;
-}
-
-QString logicGroupLabel(int logic)
-{
-    switch (logic) {
-    case RTemplate::ImageSlicing:
-        return QStringLiteral("Image slicing options");
-    case RTemplate::Broadcast:
-        return QStringLiteral("Broadcast options");
-    case RTemplate::SingleHost:
-        return QStringLiteral("Single host options");
-    default:
-        return QStringLiteral("Multiframe options");
-    }
 }
 
 struct ActionFields
@@ -402,7 +389,11 @@ void SubmissionView::clearTemplateSection()
 {
     m_itemProperties.clear();
     m_additionalFlags = nullptr;
-    for (QtProperty **group : {&m_templateGroup, &m_logicGroup}) {
+    dropLogicGroup(m_frameCheckGroup);
+    dropLogicGroup(m_movieGroup);
+    dropLogicGroup(m_logicGroup);
+    m_logic.clear();
+    for (QtProperty **group : {&m_templateGroup}) {
         if (!*group)
             continue;
         QtProperty *doomed = *group;
@@ -431,13 +422,6 @@ void SubmissionView::clearAll()
         m_job->Release();
         m_job = nullptr;
     }
-}
-
-void SubmissionView::buildLogicGroup(int logic)
-{
-    m_logicGroup = m_manager->addProperty(QtVariantPropertyManager::groupTypeId(), logicGroupLabel(logic));
-    QtProperty *general = m_fixedGroups.value(0);
-    insertProperty(m_logicGroup, general);
 }
 
 void SubmissionView::buildTemplateSection(int templateId)
@@ -631,6 +615,7 @@ void SubmissionView::loadJobIntoFields()
 {
     EventsPaused paused(m_fieldEventsEnabled);
     loadFixedFields();
+    loadLogicFields();
     const int templateId = m_job->getTemplateID();
     HeldTemplate templ(m_templates, templateId);
     if (!templ)
@@ -714,6 +699,10 @@ void SubmissionView::propertyChanged(QtProperty *property)
             buildTemplateSection(id);
         }
         loadJobIntoFields();
+        return;
+    }
+    if (m_logic.key(static_cast<QtVariantProperty *>(property)).size()) {
+        logicFieldChanged(property);
         return;
     }
     for (const ActionFields &action : kActions) {
@@ -895,17 +884,6 @@ void SubmissionView::storeFixedFields()
     }
 }
 
-void SubmissionView::writeLogic(int logic)
-{
-    m_job->setPacketType(logic);
-}
-
-bool SubmissionView::checkLogic(int packetType)
-{
-    return packetType == RTemplate::Multiframe || packetType == RTemplate::ImageSlicing
-        || packetType == RTemplate::Broadcast || packetType == RTemplate::SingleHost;
-}
-
 void SubmissionView::buildJobFromFields()
 {
     m_job->attributesClear();
@@ -916,7 +894,7 @@ void SubmissionView::buildJobFromFields()
     HeldTemplate templ(m_templates, templateId);
     if (!templ)
         return;
-    writeLogic(templ->getTemplateLogic());
+    storeLogicFields(templ.operator->());
     for (RTemplateItem *item : templ->getSubmissionItems()) {
         QtVariantProperty *property = m_itemProperties.value(item->getName());
         if (!property)
@@ -961,14 +939,6 @@ bool SubmissionView::checkFixedFields()
         m_prompts.checkFailed(this, tr("Chunks timeout must be 0 or greater!"));
         return false;
     }
-    return true;
-}
-
-bool SubmissionView::checkNetworkPath(const QString &path)
-{
-    // Paths are passed on as typed; the network-drive question needs the
-    // platform's drive calls and is not asked here.
-    Q_UNUSED(path)
     return true;
 }
 
@@ -1019,9 +989,8 @@ int SubmissionView::targetFolderId() const
 {
     // The holder is found up the parent chain, whatever sits in between.
     for (QObject *ancestor = parent(); ancestor; ancestor = ancestor->parent()) {
-        const QVariant folder = ancestor->property("submissionTargetFolderId");
-        if (folder.isValid())
-            return folder.toInt();
+        if (auto *holder = qobject_cast<SubmissionViewHolder *>(ancestor))
+            return holder->targetFolderId();
     }
     return m_targetFolderId;
 }

@@ -24,6 +24,7 @@ class templatesProxyModel;
 
 namespace RTemplateEngine {
 class RManager;
+class RTemplate;
 class RTemplateItem;
 } // namespace RTemplateEngine
 
@@ -46,6 +47,9 @@ public:
     int secondId() const { return m_secondId; }
     job *currentJob() const { return m_job; }
     ExtVariantManager *propertyManager() const { return m_manager; }
+    // The editors' factory: the console gives it the pools chooser's names
+    // and the command-line presets manager.
+    ExtVariantFactory *editorFactory() const { return m_factory; }
     // The queue the Edit slot clears the edited job's chunks in (optional).
     void setJobsModel(jobsBaseModel *model) { m_jobsModel = model; }
     // The queue folder Submit places the job in when no holder shows the
@@ -76,6 +80,18 @@ public:
     bool checkFixedFields();
     bool checkMandatoryFields();
     bool checkNetworkPath(const QString &path);
+    bool checkLogic(int packetType);
+
+    // The logic group of the current template and its fields by label.
+    QtProperty *logicGroup() const { return m_logicGroup; }
+    QtProperty *frameCheckGroup() const { return m_frameCheckGroup; }
+    QtProperty *movieAssemblerGroup() const { return m_movieGroup; }
+    QtVariantProperty *logicField(const QString &label) const;
+    void showFrameCheckGroup(bool show);
+    void showMovieAssemblerGroup(bool show);
+    void updateAspectRatio();
+    void loadLogicFields();
+    void storeLogicFields(RTemplateEngine::RTemplate *templ);
 
     QString itemAttributeName(int templateId, const QString &itemName) const;
     int choiceIndex(int templateId, const QString &itemName, const QString &value) const;
@@ -102,9 +118,26 @@ private:
                                 const QString &description, bool activator);
     void addTemplateItemProperty(int templateId, RTemplateEngine::RTemplateItem *item,
                                  QtProperty *group);
+    // The logic option groups (SubmissionLogic.cpp).
     void buildLogicGroup(int logic);
-    void writeLogic(int logic);
-    bool checkLogic(int packetType);
+    void buildSingleHostGroup();
+    void buildBroadcastGroup();
+    void buildMultiframeGroup(RTemplateEngine::RTemplate *templ);
+    void buildImageSlicingGroup(RTemplateEngine::RTemplate *templ);
+    QtProperty *makeLogicGroup(const QString &label, const QString &description, QtProperty *after);
+    QtVariantProperty *addLogicField(QtProperty *group, const QString &label, int type, const QString &description,
+                                     bool activator = false);
+    QtVariantProperty *addLogicEnum(QtProperty *group, const QString &label, const QStringList &names,
+                                    const QString &description);
+    void dropLogicGroup(QtProperty *&group);
+    void logicFieldChanged(QtProperty *property);
+    void loadMultiframeFields();
+    void loadFrameCheckFields();
+    void loadMovieAssemblerFields();
+    void loadImageSlicingFields(RTemplateEngine::RTemplate *templ);
+    void storeMultiframeFields();
+    QString jobAttribute(const QString &name, const QString &fallback = QString(), bool *state = nullptr) const;
+    void setJobAttribute(const QString &name, const QString &value, bool state, bool substitution);
     void runFieldHandler(QtProperty *property, const QVariant &value, bool activator);
     bool isActive(QtProperty *property) const;
     int targetFolderId() const;
@@ -129,6 +162,9 @@ private:
     QList<QtProperty *> m_fixedGroups;
     QtProperty *m_templateGroup = nullptr;
     QtProperty *m_logicGroup = nullptr;
+    QtProperty *m_frameCheckGroup = nullptr;
+    QtProperty *m_movieGroup = nullptr;
+    QHash<QString, QtVariantProperty *> m_logic;  // logic fields by label
     QtVariantProperty *m_engine = nullptr;
     QtVariantProperty *m_additionalFlags = nullptr;
     QHash<QString, QtVariantProperty *> m_fixed;  // by label; actions by attribute

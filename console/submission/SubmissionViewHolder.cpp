@@ -1,63 +1,284 @@
 #include "SubmissionViewHolder.h"
 
+#include "SubmissionHeaders.h"
+#include "SubmissionPrompts.h"
 #include "SubmissionSession.h"
 #include "SubmissionView.h"
+#include "SubmissionViewBar.h"
 
+#include <jobs/JobFiles.h>
 #include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QSettings>
+#include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QIcon>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+SubmissionViewUpperBar::SubmissionViewUpperBar(QWidget *parent)
+    : QWidget(parent)
+    , m_follow(new QCheckBox(tr("Load selection from view"), this))
+    , m_views(new QComboBox(this))
+{
+    m_follow->setChecked(true);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_follow);
+    layout->addWidget(m_views, 1);
+    connect(m_follow, &QCheckBox::clicked, m_views, &QComboBox::setEnabled);
+}
+
+int SubmissionViewUpperBar::currentViewId() const
+{
+    return m_views->currentIndex() < 0 ? -1 : m_views->currentData().toInt();
+}
+
+bool SubmissionViewUpperBar::following() const
+{
+    return m_follow->isChecked();
+}
+
+void SubmissionViewUpperBar::reloadCombo()
+{
+    const int remembered = currentViewId();
+    m_views->clear();
+    const QList<QPair<int, QString>> views = m_queueViews ? m_queueViews() : QList<QPair<int, QString>>();
+    for (const auto &view : views)
+        m_views->addItem(QIcon(), view.second, view.first);
+    const int found = m_views->findData(remembered);
+    if (found >= 0) {
+        m_views->setCurrentIndex(found);
+    } else {
+        m_views->setCurrentIndex(0);
+        emit followedViewLost();
+    }
+    if (views.isEmpty()) {
+        m_follow->setChecked(false);
+        m_follow->setEnabled(false);
+        m_views->setEnabled(false);
+        emit followedViewLost();
+    } else {
+        m_follow->setEnabled(true);
+        m_views->setEnabled(m_follow->isChecked());
+    }
+}
 
 SubmissionViewHolder::SubmissionViewHolder(int firstId, int secondId, RTemplateEngine::RManager *manager,
                                            QAbstractItemModel *templates, jobsBaseModel *jobs,
                                            SubmissionSession &session, SubmissionPrompts &prompts,
                                            const SubmissionDefaults &defaults, QWidget *parent)
     : QWidget(parent)
+    , m_templates(manager)
+    , m_jobs(jobs)
     , m_session(session)
+    , m_prompts(prompts)
+    , m_upper(new SubmissionViewUpperBar(this))
+    , m_headers(new SubmissionHeaders(this))
     , m_scroll(new QScrollArea(this))
-    , m_submit(new QPushButton(tr("Submit"), this))
-    , m_edit(new QPushButton(tr("Edit"), this))
-    , m_target(new QLabel(this))
 {
     m_view = new SubmissionView(firstId, secondId, manager, templates, session, prompts, defaults);
     m_view->setJobsModel(jobs);
     m_scroll->setWidgetResizable(true);
     m_scroll->setWidget(m_view);
-
-    auto *bar = new QHBoxLayout;
-    bar->addWidget(m_target, 1);
-    bar->addWidget(m_submit);
-    bar->addWidget(m_edit);
+    m_bar = new SubmissionViewBar(m_view, prompts, this);
+    m_bar->setPresets(nullptr, templates);
+    m_submit = m_bar->submitButton();
+    m_edit = m_bar->editButton();
     auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    layout->addWidget(m_upper);
+    layout->addWidget(m_headers);
     layout->addWidget(m_scroll, 1);
-    layout->addLayout(bar);
+    layout->addWidget(m_bar);
 
     connect(m_submit, &QPushButton::clicked, m_view, &SubmissionView::submit);
     connect(m_edit, &QPushButton::clicked, m_view, &SubmissionView::edit);
-    connect(&m_session, &SubmissionSession::onlineChanged, this, &SubmissionViewHolder::updateBar);
-    setTargetFolderId(-1);
+    connect(&m_session, &SubmissionSession::onlineChanged, this, &SubmissionViewHolder::updateSubmit);
+    connect(m_upper, &SubmissionViewUpperBar::followedViewLost, this, &SubmissionViewHolder::forgetIds);
+    m_headers->setFixedHeight(QFontMetrics(font()).height() + 8);
+    connect(m_headers, &SubmissionHeaders::leftResized, this, &SubmissionViewHolder::leftResized);
+    connect(m_bar->loadButton(), &QPushButton::clicked, this, &SubmissionViewHolder::loadJob);
+    connect(m_bar->saveButton(), &QPushButton::clicked, this, &SubmissionViewHolder::saveJob);
+    m_chooseFile = [](bool save, QWidget *parent, const QString &folder) {
+        const QString filter = tr("Rovane Jobs (*.jxl)");
+        return save ? QFileDialog::getSaveFileName(parent, tr("Choose a file"), folder, filter)
+                    : QFileDialog::getOpenFileName(parent, tr("Choose a file"), folder, filter);
+    };
+    m_edit->setEnabled(false);
+    updateSubmit();
 }
 
-void SubmissionViewHolder::setTargetFolderId(int id)
+void SubmissionViewHolder::leftResized(int width)
 {
-    m_targetFolderId = id;
-    m_target->setText(id < 0 ? tr("Target: queue root") : tr("Target: folder %1").arg(id));
-    updateBar();
+    m_view->setLabelWidth(width);
 }
 
-void SubmissionViewHolder::jobLoad(const job *source)
+QString SubmissionViewHolder::fileSettingsKey() const
 {
-    m_view->loadJob(source);
-    updateBar();
+    return QStringLiteral("fileSelectorsCaches/Submission/Load/%1/%2").arg(m_view->secondId()).arg(m_view->firstId());
 }
 
-void SubmissionViewHolder::updateBar()
+QString SubmissionViewHolder::chooseJobFile(bool save)
 {
-    const bool online = m_session.isOnline();
-    m_submit->setEnabled(online);
-    m_edit->setEnabled(online && m_view->currentJob() && m_view->currentJob()->getJobId() >= 0);
+    QSettings settings;
+    const QString path = m_chooseFile(save, this, settings.value(fileSettingsKey()).toString());
+    if (path.isEmpty())
+        return path;
+    const QFileInfo chosen(path);
+    settings.setValue(fileSettingsKey(), chosen.isDir() ? path : chosen.absolutePath());
+    return path;
+}
+
+void SubmissionViewHolder::loadJob()
+{
+    const QString path = chooseJobFile(false);
+    if (path.isEmpty())
+        return;
+    QList<job *> jobs;
+    QString address;
+    QString user;
+    QString error;
+    bool read = false;
+    {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        read = loadJobsFile(path, jobs, address, user, nullptr, false, &error);
+        QApplication::restoreOverrideCursor();
+    }
+    if (!read) {
+        m_prompts.checkFailed(this, tr("Cannot read file %1:\n%2.").arg(path, error));
+    } else if (!jobs.isEmpty()) {
+        m_view->currentJob()->copyFrom(jobs.first(), true, false);
+        m_view->reloadJobFields(m_view->currentJob()->getTemplateID());
+    }
+    for (job *loaded : qAsConst(jobs))
+        loaded->Release();
+}
+
+void SubmissionViewHolder::saveJob()
+{
+    const QString path = chooseJobFile(true);
+    if (path.isEmpty())
+        return;
+    m_view->buildJobFromFields();
+    QString error;
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    const bool written = saveJobsFile(path, {m_view->currentJob()}, false, QString(), QString(), nullptr, false, &error);
+    QApplication::restoreOverrideCursor();
+    if (!written)
+        m_prompts.checkFailed(this, tr("Cannot write file %1:\n%2.").arg(path, error));
+}
+
+void SubmissionViewHolder::reloadJob()
+{
+    m_view->reloadJobFields(m_view->currentJob()->getTemplateID());
+}
+
+void SubmissionViewHolder::setPresets(QList<jobPreset *> *presets, QAbstractItemModel *templates)
+{
+    m_bar->setPresets(presets, templates);
+}
+
+void SubmissionViewHolder::restoreStatusMap(const QMap<QString, QString> &map)
+{
+    QComboBox *chooser = m_upper->viewChooser();
+    if (map.isEmpty()) {
+        chooser->setCurrentIndex(0);
+        return;
+    }
+    m_upper->followBox()->setChecked(map.value(QStringLiteral("select")).toInt() != 0);
+    const int found = chooser->findData(map.value(QStringLiteral("view"), QStringLiteral("-1")).toInt());
+    chooser->setCurrentIndex(found >= 0 ? found : 0);
+}
+
+void SubmissionViewHolder::saveStatusMap(QMap<QString, QString> *map) const
+{
+    if (!map)
+        return;
+    map->insert(QStringLiteral("select"), m_upper->following() ? QStringLiteral("1") : QStringLiteral("0"));
+    map->insert(QStringLiteral("view"), QString::number(m_upper->currentViewId()));
+}
+
+void SubmissionViewHolder::jobSelectionChanged(int viewId, QList<job *> jobs)
+{
+    if (!m_upper->following() || viewId != m_upper->currentViewId())
+        return;
+    if (jobs.isEmpty())
+        m_targetFolderId = -1;
+    else
+        jobLoad(jobs.first());
+}
+
+bool SubmissionViewHolder::editable(const job *queued) const
+{
+    if (!queued || queued->isFolder() || queued->getLocked() || !m_templates)
+        return false;
+    RTemplateEngine::RTemplate *templ = m_templates->getTemplate(queued->getTemplateID());
+    if (!templ)
+        return false;
+    templ->Release();
+    return true;
+}
+
+void SubmissionViewHolder::jobLoad(job *source)
+{
+    if (!source)
+        return;
+    if (source->isFolder()) {
+        m_targetFolderId = source->getJobId();
+    } else {
+        m_view->loadJob(source);
+        m_targetFolderId = source->getParentId();
+    }
+    m_loadedJobId = source->getJobId();
+    m_edit->setEnabled(editable(source));
+}
+
+void SubmissionViewHolder::jobsDockRenamed(QString name)
+{
+    Q_UNUSED(name)
+    m_upper->reloadCombo();
+}
+
+void SubmissionViewHolder::jobRemoved(long id)
+{
+    if (id == m_targetFolderId)
+        m_targetFolderId = -1;
+    if (id == m_loadedJobId) {
+        forgetIds();
+        m_view->loadJob(nullptr);
+        m_edit->setEnabled(false);
+    }
+}
+
+void SubmissionViewHolder::jobUpdated(long id)
+{
+    if (id != m_loadedJobId)
+        return;
+    m_edit->setEnabled(false);
+    if (m_jobs)
+        m_edit->setEnabled(editable(m_jobs->findJob(int(id))));
+}
+
+void SubmissionViewHolder::forgetIds()
+{
+    m_targetFolderId = -1;
+    m_loadedJobId = -1;
+}
+
+void SubmissionViewHolder::updateSubmit()
+{
+    m_submit->setEnabled(m_session.isOnline());
 }

@@ -106,7 +106,7 @@ void E2eFixture::restartConsole()
 bool E2eFixture::start(const SimFarmSettings &settings, QString *error)
 {
     m_templates.reset(new SimTemplates);
-    if (!m_templates->generate(2, error))
+    if (!m_templates->generate(m_templateCount, error))
         return false;
     SimDispatcherOptions options;
     options.port = 0;

@@ -23,6 +23,9 @@ public:
     E2eFixture();
     ~E2eFixture();
 
+    // How many templates the dispatcher holds (made from the skeletons in
+    // turn); set before start.
+    void setTemplateCount(int count) { m_templateCount = count; }
     // Generates the farm and starts listening; false with the reason.
     bool start(const SimFarmSettings &settings, QString *error);
     SimFarm &farm() { return m_farm; }
@@ -61,6 +64,7 @@ public:
 
 private:
     std::unique_ptr<SimTemplates> m_templates;
+    int m_templateCount = 2;
     SimFarm m_farm;
     std::unique_ptr<SimDispatcherServer> m_server;
     std::unique_ptr<Console> m_console;

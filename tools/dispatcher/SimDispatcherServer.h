@@ -55,7 +55,7 @@ signals:
     void logLine(const QString &line);
     void connectionOpened(int id);
     void connectionClosed(int id);
-    // Every frame a console sent, before it is handled.
+    // Every request a console sent, as it arrived (payload up to its NUL).
     void requestReceived(int connectionId, int code, const QByteArray &payload);
 
 private:

@@ -203,7 +203,8 @@ void tst_Console::presetsSurviveRestartAndReportFailures()
     const QString path = Console::userDataFile(QStringLiteral("Presets.xml"));
     QVERIFY(QFile::remove(path));
     QVERIFY(QDir().mkpath(path));
-    QVERIFY(!second.saveSubmissionPresets());
+    // Reported, yet it never keeps the console from closing.
+    QVERIFY(second.saveSubmissionPresets());
     QCOMPARE(user.shown.size(), 1);
     QVERIFY(user.shown.first().second.startsWith(QLatin1String("Presets won't be saved")));
 
@@ -211,4 +212,8 @@ void tst_Console::presetsSurviveRestartAndReportFailures()
     writeText(path, "<?xml version=\"1.0\"?><Rovane version=\"7.0\"/>");
     QVERIFY(!second.loadSubmissionPresets());
     QCOMPARE(user.shown.size(), 2);
+    // The unreadable file is kept aside before a save replaces it.
+    QFile backup(path + QStringLiteral(".bak"));
+    QVERIFY(backup.open(QIODevice::ReadOnly));
+    QCOMPARE(backup.readAll(), QByteArray("<?xml version=\"1.0\"?><Rovane version=\"7.0\"/>"));
 }

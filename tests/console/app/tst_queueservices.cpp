@@ -53,7 +53,9 @@ void tst_Console::queueServicesInstalledAtSetUp()
     QVERIFY(QueueServices::templates);
     QVERIFY(QueueServices::poolNames);
     QCOMPARE(QueueServices::templates(), (QList<QPair<int, QString>>{{31, "Engine"}}));
-    QVERIFY(!QueueServices::chooseTemplate);
+    // The engine chooser and "Send job to" come with the submission panel.
+    QVERIFY(QueueServices::chooseTemplate);
+    QVERIFY(QueueServices::loadIntoSubmission);
 
     // Pools are read when asked, so a model made later still counts.
     QCOMPARE(QueueServices::poolNames(), QStringList());

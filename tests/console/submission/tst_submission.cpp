@@ -44,6 +44,7 @@ public:
     void checkFailed(QWidget *, const QString &text) override { checks.append(text); }
     void engineError(QWidget *, const QString &text) override { engine.append(text); }
     bool ask(QWidget *, const QString &) override { return true; }
+    bool askText(QWidget *, const QString &, const QString &, QString *) override { return false; }
     QStringList checks;
     QStringList engine;
 };

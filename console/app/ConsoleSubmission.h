@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+class Console;
+class QSkinnedDockWidget;
+class QWidget;
+
+// The submission panels of the console's docks and the queue view's hooks
+// into them ("Send job to", "Set template").
+namespace ConsoleSubmission {
+
+// Installs the queue view's hooks and the templates model the panels offer.
+void install(Console &console);
+// The content of a submission dock for the workspace view id.
+QWidget *createPanel(Console &console, int viewId);
+// Once every view of the workspace exists: the panel's followed queue view
+// and its box from the item's status map.
+void restorePanelState(QWidget *content, const QMap<QString, QString> &statusMap);
+// The hosts view's "Manage presets": the configuration presets dialog; on
+// OK the console's maps take its result and are written.
+bool manageConfigPresets(Console &console, QWidget *parent);
+// Stores a submission dock's state in its item's status map.
+void savePanelState(QWidget *content, QMap<QString, QString> *statusMap);
+
+} // namespace ConsoleSubmission

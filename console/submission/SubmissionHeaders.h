@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+// The "Property" and "Value" header over the panel; dragging the border
+// between them sets the width of the sheet's label column.
+class SubmissionHeaders : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SubmissionHeaders(QWidget *parent = nullptr);
+    ~SubmissionHeaders() override;
+
+    int leftWidth() const { return m_leftWidth; }
+
+Q_SIGNALS:
+    void leftResized(int width);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    void restoreCursor();
+
+    int m_leftWidth = 100;
+    bool m_dragging = false;
+    QPoint m_pressPosition;
+    bool m_hovering = false;
+    bool m_cursorOverridden = false;
+};

@@ -1,0 +1,105 @@
+// Shows the console's main window with its default workspace, the
+// submission dock showing the multiframe skeleton, and saves a picture.
+// Usage: console_submission_screenshot <output.png>
+#include "Console.h"
+#include "ConsoleFeeds.h"
+#include "ConsoleStartup.h"
+#include "QRovaneStyle.h"
+
+#include <ExtVariantManager.h>
+#include <QtVariantProperty.h>
+#include <layouts/WorkspaceItem.h>
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
+#include <submission/SubmissionView.h>
+#include <submission/SubmissionViewHolder.h>
+#include <widgets/QSkinnedDockWidget.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+using RTemplateEngine::RManager;
+
+namespace {
+
+bool addSkeleton(RManager *manager, const char *skeleton, int uid, const QString &name)
+{
+    QFile file(QStringLiteral(":/Template/Resources/%1_template_skeleton.txt").arg(QLatin1String(skeleton)));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QRegularExpression(QStringLiteral("self\\.setID\\(\\d+\\)")), QStringLiteral("self.setID(%1)").arg(uid));
+    text.replace(QRegularExpression(QStringLiteral("self\\.setName\\(\"[^\"]*\"\\)")),
+                 QStringLiteral("self.setName(\"%1\")").arg(name));
+    QString error;
+    RTemplateEngine::RTemplate *templ = manager->parsePython(text, name + QStringLiteral(".py"), true, error, true);
+    if (!templ) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    templ->Release();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString output = app.arguments().value(1, QStringLiteral("console_submission.png"));
+
+    ConsoleStartup::applySettingsIdentity();
+    ConsoleStartup::loadFonts(false);
+    QApplication::setStyle(new QRovaneStyle);
+    if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
+        qWarning("%s", qPrintable(RManager::initializationError()));
+        return 1;
+    }
+    RManager *manager = RManager::getUniqueClass(true);
+    if (!addSkeleton(manager, "multiframe", 3, QStringLiteral("Maya software"))
+        || !addSkeleton(manager, "singlehost", 7, QStringLiteral("Shell script")))
+        return 1;
+
+    Console console;
+    console.setProcessEnder([](int code) { QCoreApplication::exit(code); });
+    ConsoleStartup::prepareMainWindow(console);
+    ConsoleFeeds::resetTemplatesModel(console);
+    console.resize(1280, 800);
+    console.move(0, 0);
+    console.viewsBuilt = true;
+    console.buildWorkspace();
+    for (WorkspaceItem *item : console.submissionPanels()) {
+        auto *holder = item->dock ? qobject_cast<SubmissionViewHolder *>(item->dock->contentWidget()) : nullptr;
+        if (!holder)
+            continue;
+        SubmissionView *view = holder->view();
+        view->fieldByLabel(QStringLiteral("Engine"))->setValue(view->templateIds().indexOf(QStringLiteral("3")));
+        view->fieldByLabel(QStringLiteral("Job name"))->setValue(QStringLiteral("Shot 010 lighting"));
+        view->templateField(QStringLiteral("FILENAME"))->setValue(QStringLiteral("/mnt/projects/shot010/lighting.ma"));
+        view->templateField(QStringLiteral("ENDFRAME"))->setValue(240);
+    }
+    console.show();
+
+    // Scrolled past the General group, to the logic group and the
+    // template's own fields.
+    QTimer::singleShot(500, &console, [&]() {
+        for (WorkspaceItem *item : console.submissionPanels())
+            if (item->dock)
+                if (auto *scroll = item->dock->contentWidget()->findChild<QScrollArea *>())
+                    scroll->verticalScrollBar()->setValue(600);
+    });
+    int result = 1;
+    QTimer::singleShot(1500, &console, [&]() {
+        const QPixmap picture = console.screen()->grabWindow(0, 0, 0, 1280, 800);
+        result = picture.save(output) ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return result;
+}

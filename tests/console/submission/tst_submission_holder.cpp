@@ -1,0 +1,287 @@
+// The submission dock's holder: following a queue view's selection, the
+// Edit button in step with the queued job, its workspace status map, job
+// files and the header that sizes the label column.
+#include <submission/SubmissionHeaders.h>
+#include <submission/SubmissionPrompts.h>
+#include <submission/SubmissionSession.h>
+#include <submission/SubmissionView.h>
+#include <submission/SubmissionViewBar.h>
+#include <submission/SubmissionViewHolder.h>
+
+#include <QtVariantProperty.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
+#include <templates/templatesModel.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using RTemplateEngine::RManager;
+using RTemplateEngine::RTemplate;
+
+namespace {
+
+class HolderSession : public SubmissionSession
+{
+public:
+    bool sendRequest(int, const QByteArray &) override { return true; }
+    unsigned long long rights() const override { return ~0ULL; }
+    bool isOnline() const override { return true; }
+};
+
+class HolderPrompts : public SubmissionPrompts
+{
+public:
+    void checkFailed(QWidget *, const QString &text) override { shown.append(text); }
+    void engineError(QWidget *, const QString &text) override { shown.append(text); }
+    bool ask(QWidget *, const QString &) override { return true; }
+    bool askText(QWidget *, const QString &, const QString &, QString *) override { return false; }
+    QStringList shown;
+};
+
+const char *const kHolderTemplate = R"(import RTemplateAPI
+manager = RTemplateAPI.RManager.getUniqueClass()
+class T(RTemplateAPI.RTemplate):
+	def __init__(self):
+		RTemplateAPI.RTemplate.__init__(self)
+		self.setID(41)
+		self.setName("Holder engine")
+		self.setTemplateLogic(RTemplateAPI.kTemplateBroadcast)
+		self.addSubmissionItem(RTemplateAPI.RTemplateItemString("NOTE", "Note", "A note", "", 0, 0, 0))
+	def onBuildCommandLine(self, platform, job, chunk, prefs, instance):
+		return ""
+manager.installPyTemplate(T())
+)";
+
+job *queuedJob(int id, int parent, const QByteArray &name, bool folder = false, bool locked = false)
+{
+    auto *item = new job(id);
+    item->setParentId(parent);
+    item->setName(name);
+    item->setTemplateID(41);
+    item->setJobType(folder ? 1 : 0);
+    item->setLocked(locked);
+    return item;
+}
+
+} // namespace
+
+class SubmissionHolderTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void followsItsQueueView();
+    void statusMapAndChooser();
+    void jobFileRoundTrip();
+    void headerSetsLabelWidth();
+
+private:
+    QString name() const { return m_holder->view()->fieldByLabel(QStringLiteral("Job name"))->value().toString(); }
+
+    RManager *m_manager = nullptr;
+    templatesModel *m_model = nullptr;
+    HolderSession *m_session = nullptr;
+    HolderPrompts *m_prompts = nullptr;
+    jobsBaseModel *m_jobs = nullptr;
+    SubmissionViewHolder *m_holder = nullptr;
+    QList<QPair<int, QString>> m_views;
+};
+
+void SubmissionHolderTest::initTestCase()
+{
+    if (!RManager::initializePythonPath(true, QStringLiteral("console")))
+        QFAIL(qPrintable(RManager::initializationError()));
+    m_manager = RManager::allocateClass();
+    QString error;
+    RTemplate *templ = m_manager->parsePython(QString::fromLatin1(kHolderTemplate), QStringLiteral("holder.py"), true,
+                                              error, true);
+    QVERIFY2(templ, qPrintable(error));
+    templ->Release();
+    m_model = new templatesModel(m_manager, this);
+}
+
+void SubmissionHolderTest::cleanupTestCase()
+{
+    delete m_model;
+    RManager::destroyClass(m_manager);
+}
+
+void SubmissionHolderTest::init()
+{
+    m_session = new HolderSession;
+    m_prompts = new HolderPrompts;
+    m_jobs = new jobsBaseModel;
+    SubmissionDefaults defaults;
+    defaults.defaultEngine = 41;
+    m_holder = new SubmissionViewHolder(12, 0, m_manager, m_model, m_jobs, *m_session, *m_prompts, defaults);
+    m_views = {{5, QStringLiteral("Queue A")}, {6, QStringLiteral("Queue B")}};
+    m_holder->upperBar()->setQueueViews([this] { return m_views; });
+    m_holder->upperBar()->reloadCombo();
+}
+
+void SubmissionHolderTest::cleanup()
+{
+    delete m_holder;
+    delete m_jobs;
+    delete m_prompts;
+    delete m_session;
+}
+
+void SubmissionHolderTest::followsItsQueueView()
+{
+    QPushButton *edit = m_holder->editButton();
+    QVERIFY(!edit->isEnabled());
+    m_holder->restoreStatusMap({{QStringLiteral("select"), QStringLiteral("1")}, {QStringLiteral("view"), QStringLiteral("6")}});
+
+    job *folder = queuedJob(40, -1, "folder", true);
+    job *shot = queuedJob(7, 40, "shot 7");
+    job *locked = queuedJob(8, 40, "locked", false, true);
+    // Another view's selection changes nothing.
+    m_holder->jobSelectionChanged(5, {shot});
+    QCOMPARE(m_holder->loadedJobId(), -1);
+    // A folder only becomes the target.
+    m_holder->jobSelectionChanged(6, {folder});
+    QCOMPARE(m_holder->targetFolderId(), 40);
+    QCOMPARE(name(), QStringLiteral("Untitled"));
+    QVERIFY(!edit->isEnabled());
+    m_holder->jobSelectionChanged(6, {shot, folder});
+    QCOMPARE(m_holder->loadedJobId(), 7);
+    QCOMPARE(m_holder->targetFolderId(), 40);
+    QCOMPARE(name(), QStringLiteral("shot 7"));
+    QVERIFY(edit->isEnabled());
+    // A locked job is shown but not editable; nothing selected: the root.
+    m_holder->jobSelectionChanged(6, {locked});
+    QCOMPARE(name(), QStringLiteral("locked"));
+    QVERIFY(!edit->isEnabled());
+    // Unlocked in the queue: Edit comes on, the fields stay as loaded.
+    QVERIFY(m_jobs->addJob(queuedJob(8, -1, "unlocked in the queue")));
+    m_holder->jobUpdated(8);
+    QVERIFY(edit->isEnabled());
+    QCOMPARE(name(), QStringLiteral("locked"));
+    m_holder->jobSelectionChanged(6, {});
+    QCOMPARE(m_holder->targetFolderId(), -1);
+
+    // Unchecking the box stops the following.
+    m_holder->upperBar()->followBox()->setChecked(false);
+    m_holder->jobSelectionChanged(6, {shot});
+    QCOMPARE(m_holder->loadedJobId(), 8);
+    m_holder->upperBar()->followBox()->setChecked(true);
+    m_holder->jobSelectionChanged(6, {shot});
+
+    // Removing the folder only sends new jobs to the root; removing the
+    // loaded job starts the panel over.
+    m_holder->jobRemoved(40);
+    QCOMPARE(m_holder->targetFolderId(), -1);
+    QCOMPARE(m_holder->loadedJobId(), 7);
+    m_holder->jobRemoved(7);
+    QCOMPARE(m_holder->loadedJobId(), -1);
+    QCOMPARE(name(), QStringLiteral("Untitled"));
+    QVERIFY(!edit->isEnabled());
+    for (job *item : {folder, shot, locked})
+        item->Release();
+}
+
+void SubmissionHolderTest::statusMapAndChooser()
+{
+    QMap<QString, QString> map{{QStringLiteral("select"), QStringLiteral("0")}, {QStringLiteral("view"), QStringLiteral("6")}};
+    m_holder->restoreStatusMap(map);
+    QVERIFY(!m_holder->upperBar()->following());
+    QCOMPARE(m_holder->upperBar()->currentViewId(), 6);
+    QMap<QString, QString> saved;
+    m_holder->saveStatusMap(&saved);
+    QCOMPARE(saved, map);
+
+    // The followed view closes: the first remaining one is chosen and the
+    // ids are forgotten; with none left the box is off and disabled.
+    m_holder->upperBar()->followBox()->setChecked(true);
+    job *shot = queuedJob(9, 3, "shot 9");
+    m_holder->jobSelectionChanged(6, {shot});
+    QCOMPARE(m_holder->loadedJobId(), 9);
+    m_views = {{5, QStringLiteral("Queue A")}};
+    m_holder->upperBar()->reloadCombo();
+    QCOMPARE(m_holder->upperBar()->currentViewId(), 5);
+    QCOMPARE(m_holder->loadedJobId(), -1);
+    QCOMPARE(m_holder->targetFolderId(), -1);
+    m_views.clear();
+    m_holder->upperBar()->reloadCombo();
+    QVERIFY(!m_holder->upperBar()->following());
+    QVERIFY(!m_holder->upperBar()->followBox()->isEnabled());
+    QVERIFY(!m_holder->upperBar()->viewChooser()->isEnabled());
+    shot->Release();
+}
+
+void SubmissionHolderTest::jobFileRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shot.jxl"));
+    QString offered;
+    m_holder->setFileChooser([&](bool, QWidget *, const QString &folder) {
+        offered = folder;
+        return path;
+    });
+    m_holder->view()->fieldByLabel(QStringLiteral("Job name"))->setValue(QStringLiteral("Saved shot ü"));
+    m_holder->view()->templateField(QStringLiteral("NOTE"))->setValue(QStringLiteral("kept"));
+    QTest::mouseClick(m_holder->bottomBar()->saveButton(), Qt::LeftButton);
+    QVERIFY(QFile::exists(path));
+
+    m_holder->view()->fieldByLabel(QStringLiteral("Job name"))->setValue(QStringLiteral("changed"));
+    m_holder->view()->templateField(QStringLiteral("NOTE"))->setValue(QStringLiteral("changed"));
+    QTest::mouseClick(m_holder->bottomBar()->loadButton(), Qt::LeftButton);
+    QCOMPARE(name(), QStringLiteral("Saved shot ü"));
+    QCOMPARE(m_holder->view()->templateField(QStringLiteral("NOTE"))->value().toString(), QStringLiteral("kept"));
+    // The folder is remembered per panel.
+    QCOMPARE(offered, dir.path());
+    QCOMPARE(QSettings().value(QStringLiteral("fileSelectorsCaches/Submission/Load/0/12")).toString(), dir.path());
+
+    QFile broken(path);
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("<Rovane version=\"8.0\"><Job>");
+    broken.close();
+    m_holder->loadJob();
+    QCOMPARE(m_prompts->shown.size(), 1);
+    QVERIFY(m_prompts->shown.first().startsWith(QStringLiteral("Cannot read file %1:\n").arg(path)));
+    QCOMPARE(name(), QStringLiteral("Saved shot ü"));
+}
+
+void SubmissionHolderTest::headerSetsLabelWidth()
+{
+    m_holder->resize(600, 400);
+    m_holder->show();
+    SubmissionHeaders *headers = m_holder->headers();
+    QSignalSpy resized(headers, &SubmissionHeaders::leftResized);
+    QTest::mouseMove(headers, QPoint(102, 5));
+    QTest::mousePress(headers, Qt::LeftButton, Qt::NoModifier, QPoint(102, 5));
+    QMouseEvent beyond(QEvent::MouseMove, QPoint(99, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(headers, &beyond);
+    QCOMPARE(headers->leftWidth(), 100);
+    QMouseEvent inside(QEvent::MouseMove, QPoint(250, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(headers, &inside);
+    QTest::mouseRelease(headers, Qt::LeftButton, Qt::NoModifier, QPoint(250, 5));
+    QCOMPARE(resized.size(), 1);
+    QCOMPARE(resized.first().first().toInt(), 210);
+    QCOMPARE(m_holder->view()->labelWidth(), 210);
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("RovaneTests"));
+    QCoreApplication::setApplicationName(QStringLiteral("tst_submission_holder"));
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    SubmissionHolderTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_submission_holder.moc"
