@@ -43,6 +43,57 @@ endfunction()
 # once a batch instead of once a file. (A precompiled header of Qt was
 # measured slower here: every compile maps its hundred-odd megabytes, and the
 # system time that costs outweighs the parsing it saves.)
+#
+# The batch files are written here rather than by CMake's own unity build,
+# whose batches include each source by its absolute path: a clone in another
+# folder then compiles different text and finds nothing in the compiler
+# cache. Ours include sources relative to the project folder, so the same
+# commit compiles the same text wherever it is cloned. The batches are made
+# once the folder's CMakeLists.txt has run, so that sources marked to be
+# compiled alone (SKIP_UNITY_BUILD_INCLUSION, or options of their own) are
+# known by then.
+set(ROVANE_UNITY_BATCH_SIZE 8)
+
 function(rovane_unity target)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A deferred call reads its arguments when it runs: the name is put in now.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL _rovane_unity_batches [[${target}]])")
+endfunction()
+
+function(_rovane_unity_write target index content)
+    set(batch ${CMAKE_CURRENT_BINARY_DIR}/rovane_unity/${target}_${index}.cpp)
+    # Rewritten only when it changes, so a reconfigure rebuilds nothing.
+    file(CONFIGURE OUTPUT ${batch} CONTENT "${content}" @ONLY)
+    target_sources(${target} PRIVATE ${batch})
+endfunction()
+
+function(_rovane_unity_batches target)
+    get_target_property(sources ${target} SOURCES)
+    set(index 0)
+    set(count 0)
+    set(content "")
+    foreach(source IN LISTS sources)
+        if(NOT source MATCHES "\\.cpp$")
+            continue()
+        endif()
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${path})
+        get_source_file_property(alone ${source} SKIP_UNITY_BUILD_INCLUSION)
+        get_source_file_property(options ${source} COMPILE_OPTIONS)
+        if(relative MATCHES "^\\.\\./" OR alone OR options)
+            continue()
+        endif()
+        string(APPEND content "#include \"${relative}\"\n")
+        set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
+        math(EXPR count "${count} + 1")
+        if(count EQUAL ROVANE_UNITY_BATCH_SIZE)
+            _rovane_unity_write(${target} ${index} "${content}")
+            math(EXPR index "${index} + 1")
+            set(count 0)
+            set(content "")
+        endif()
+    endforeach()
+    if(count GREATER 0)
+        _rovane_unity_write(${target} ${index} "${content}")
+    endif()
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()

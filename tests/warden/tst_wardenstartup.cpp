@@ -31,7 +31,7 @@ private slots:
 // ends with 0, showing nothing.
 void tst_WardenStartup::secondStartHandsOverWakeup()
 {
-    const QString program = QFileInfo(QStringLiteral(ROVANE_WARDEN_EXE)).canonicalFilePath();
+    const QString program = QFileInfo(qEnvironmentVariable("ROVANE_WARDEN_EXE")).canonicalFilePath();
     QVERIFY(QFileInfo::exists(program));
     SingleInstance running(program);
     QVERIFY(running.listen());

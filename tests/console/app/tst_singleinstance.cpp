@@ -69,7 +69,7 @@ void tst_Console::singleInstanceSilentPeerTimesOut()
 // with 0, showing nothing.
 void tst_Console::secondProcessHandsOverAndExits()
 {
-    const QString program = QFileInfo(QStringLiteral(ROVANE_CONSOLE_EXE)).canonicalFilePath();
+    const QString program = QFileInfo(qEnvironmentVariable("ROVANE_CONSOLE_EXE")).canonicalFilePath();
     QVERIFY(QFileInfo::exists(program));
     SingleInstance running(program);
     QVERIFY(running.listen());

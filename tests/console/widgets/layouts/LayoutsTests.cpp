@@ -9,5 +9,5 @@ QList<QObject *> createLayoutsTests(QObject *parent)
 
 QString layoutsTestData(const QString &name)
 {
-    return QStringLiteral(LAYOUTS_TEST_DATA "/") + name;
+    return qEnvironmentVariable("ROVANE_SOURCE_DIR") + QStringLiteral("/tests/console/widgets/layouts/data/") + name;
 }
