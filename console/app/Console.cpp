@@ -113,6 +113,7 @@ void Console::initialize()
     setUpQueueServices();
     createMenus();
     setUpPythonContext();
+    setUpTemplates();
 
     // The three built-in workspaces and the working copy, which starts with
     // the layout of "Default Right Submission"; then the chooser.

@@ -82,7 +82,7 @@ void Console::configureUsersDismissed()
     clearGroups();
 }
 
-// Entry points of the pools, accounts, node control, scripts and usage
+// Entry points of the pools, accounts, node control and usage
 // subsystems; they do their work once those subsystems exist.
 
 void Console::showConfigureUsers()
@@ -104,30 +104,4 @@ void Console::showClipboardPreferences(int platform)
 void Console::queryServicesStatus()
 {
     notAvailableYet(tr("Service status"));
-}
-
-void Console::launchScript(scriptItem *script, const QString &context)
-{
-    Q_UNUSED(script)
-    Q_UNUSED(context)
-    notAvailableYet(tr("Scripts"));
-}
-
-void Console::buildScriptsMenu(QSignalMapper *mapper, int location)
-{
-    // The user scripts fill the Scripts menu once they exist.
-    Q_UNUSED(mapper)
-    Q_UNUSED(location)
-}
-
-void Console::addApiScript(const QString &name, const QString &group, int location,
-                           const QString &content, int launchingContext, const QString &filter)
-{
-    Q_UNUSED(name)
-    Q_UNUSED(group)
-    Q_UNUSED(location)
-    Q_UNUSED(content)
-    Q_UNUSED(launchingContext)
-    Q_UNUSED(filter)
-    notAvailableYet(tr("Scripts"));
 }

@@ -11,6 +11,8 @@
 #include <rclientlib/RPool.h>
 #include <rframework/RStringHelper.h>
 #include <reports/logsBaseModel.h>
+#include <pythonConsole.h>
+#include <templatesModel.h>
 
 #include <QSortFilterProxyModel>
 
@@ -92,6 +94,8 @@ bool handleMessage(Console &console, const DispatcherMessage &message)
     // Python output of the dispatcher: for the Python console.
     case Code::PythonStdout:
     case Code::PythonStderr:
+        if (console.pythonConsolePtr)
+            console.pythonConsolePtr->handleDispatcherOutput(message.code, message.payload);
         return true;
 
     // Dispatcher settings: for the dispatcher preferences editor.
@@ -189,9 +193,9 @@ void currentPools(Console &console, QList<RClientLib::RPool *> &pools)
         console.poolsModelPtr->getPools(pools);
 }
 
-// The repositories, mailing lists and templates editors and the users
-// dialog belong to the dispatcher configuration, accounts and templates
-// subsystems; until they exist nothing is edited and nothing is sent.
+// The repositories and mailing lists editors and the users dialog belong
+// to the dispatcher configuration and accounts subsystems; until they exist
+// nothing is edited and nothing is sent.
 bool runRepositoriesEditor(Console &console)
 {
     Q_UNUSED(console)
@@ -206,8 +210,7 @@ bool runMailListsEditor(Console &console)
 
 bool runTemplatesEditor(Console &console)
 {
-    Q_UNUSED(console)
-    return false;
+    return console.runTemplatesEditor();
 }
 
 void openUsersEditor(Console &console)
@@ -298,22 +301,23 @@ void historyDownloadEnded(Console &console, job *owner)
     }
 }
 
-// The templates list of the templates subsystem reloads here once it
-// exists.
 void resetTemplatesModel(Console &console)
 {
-    Q_UNUSED(console)
+    if (console.templatesModelPtr)
+        console.templatesModelPtr->reset();
 }
 
 void rebuildScriptsMenu(Console &console)
 {
-    console.buildScriptsMenu(nullptr, 4);
+    console.refreshScriptsMenu();
 }
 
-// The Python console of the templates subsystem hides here once it exists.
+// Hidden without a question and without switching the output off: the
+// link is gone.
 void hidePythonConsole(Console &console)
 {
-    Q_UNUSED(console)
+    if (console.pythonConsolePtr)
+        console.pythonConsolePtr->hideForDisconnect();
 }
 
 // The statistics view empties here once the live statistics exist.

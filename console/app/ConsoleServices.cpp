@@ -38,11 +38,6 @@ bool Console::loadConfigPresets()
     return true;
 }
 
-bool Console::loadScripts()
-{
-    return true;
-}
-
 bool Console::loadSubmissionPresets()
 {
     const QString path = userDataFile(QStringLiteral("Presets.xml"));
@@ -64,11 +59,6 @@ bool Console::saveSubmissionPresets()
     ConsoleMessages::warning(
         this, tr("Presets won't be saved:\nCannot write file %1:\n%2.").arg(path, error));
     return false;
-}
-
-bool Console::saveScripts()
-{
-    return true;
 }
 
 void Console::startPythonOutput()
@@ -95,11 +85,4 @@ void Console::requestRepositories()
     setWaitProgress(0);
     accountsRequested = false;
     sendRequest(MessageCode::RepositoriesRequest);
-}
-
-void Console::reportStartupScriptError(const QString &error)
-{
-    qWarning("console.py: %s", qPrintable(error));
-    statusBar()->showMessage(tr("console.py failed: %1").arg(error.section(QLatin1Char('\n'), -2)),
-                             10000);
 }
