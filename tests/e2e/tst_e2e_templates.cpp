@@ -146,6 +146,9 @@ SimConnection *tst_E2eTemplates::link() const
 void tst_E2eTemplates::userScriptsFromTheFileRunFromTheMenus()
 {
     Console *console = fixture->console();
+    // The first start has no file: nothing is read and the menu stays empty.
+    QVERIFY(!console->loadScripts());
+    QVERIFY(console->scriptsMenu()->isEmpty());
     {
         ScriptsStore file(Console::userDataFile(QStringLiteral("scripts.xml")));
         file.appendUserScript(makeScript(&file, QStringLiteral("Remote hello"), scriptItem::JobView,

@@ -74,7 +74,7 @@ int main(int argc, char **argv)
 
     pythonConsole *python = console.pythonConsolePtr;
     console.showPythonConsole();
-    python->setGeometry(20, 240, 620, 520);
+    python->setGeometry(8, 200, 660, 560);
     python->findChild<QPlainTextEdit *>(QStringLiteral("scriptEditor"))
         ->setPlainText(QStringLiteral("# Lists the templates the console knows\nimport RTemplateAPI\n"
                                       "for uid in (3, 7):\n    print('template', uid)\n"));
@@ -87,7 +87,7 @@ int main(int argc, char **argv)
     templateseditor editor(console.stagingTemplates, global, [] { return QSet<int>(); },
                            console.codeEditorSettings(), &console);
     editor.setModal(false);
-    editor.setGeometry(600, 120, 660, 560);
+    editor.setGeometry(690, 110, 580, 580);
     editor.show();
 
     int result = 1;
