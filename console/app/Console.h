@@ -6,7 +6,7 @@
 #include <core/ConsolePreferences.h>
 #include <core/JobsFeed.h>
 #include <core/ViewHost.h>
-#include <CodeEditor.h>
+#include <CodeEditorSettings.h>
 #include <rtemplate/RTemplateHash.h>
 
 #include <QAbstractSocket>
@@ -242,7 +242,7 @@ public:
     // The hosts view's supported templates dialog for a node's UID list.
     void showSupportedTemplates(QWidget *parent, const QString &uids, const QString &title);
     // The code-editor preferences as every code editor reads them.
-    CodeEditor::SettingsSource codeEditorSettings() const;
+    std::function<CodeEditorSettings()> codeEditorSettings() const;
     ConsoleTemplates *templatesArea = nullptr;
     // Empty the lists of the bulk exchanges, deleting their records.
     void clearUsers();

@@ -9,7 +9,6 @@
 #include "jobs/JobFiles.h"
 
 #include <QFile>
-#include <QStatusBar>
 
 #include "QHFTCPSocket.h"
 

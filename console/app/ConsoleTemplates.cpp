@@ -9,7 +9,6 @@
 #include "ConsoleMessages.h"
 #include "ConsoleTemplateRequests.h"
 
-#include <PythonRun.h>
 #include <QueueServices.h>
 #include <ScriptsMenu.h>
 #include <ScriptsStore.h>
@@ -113,7 +112,7 @@ void Console::setUpTemplates()
     };
 }
 
-CodeEditor::SettingsSource Console::codeEditorSettings() const
+std::function<CodeEditorSettings()> Console::codeEditorSettings() const
 {
     const consolePreferences *prefs = &preferences;
     return [prefs] {
