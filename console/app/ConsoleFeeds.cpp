@@ -98,9 +98,9 @@ bool handleMessage(Console &console, const DispatcherMessage &message)
             console.pythonConsolePtr->handleDispatcherOutput(message.code, message.payload);
         return true;
 
-    // Dispatcher settings: for the dispatcher preferences editor.
+    // Dispatcher settings: the dispatcher preferences editor.
     case Code::DispatcherConfig:
-        console.closeWaitDialog();
+        showDispatcherPreferences(console, message.payload);
         return true;
     default:
         return false;
@@ -191,21 +191,6 @@ void currentPools(Console &console, QList<RClientLib::RPool *> &pools)
 {
     if (console.poolsModelPtr)
         console.poolsModelPtr->getPools(pools);
-}
-
-// The repositories and mailing lists editors and the users dialog belong
-// to the dispatcher configuration and accounts subsystems; until they exist
-// nothing is edited and nothing is sent.
-bool runRepositoriesEditor(Console &console)
-{
-    Q_UNUSED(console)
-    return false;
-}
-
-bool runMailListsEditor(Console &console)
-{
-    Q_UNUSED(console)
-    return false;
 }
 
 bool runTemplatesEditor(Console &console)
