@@ -116,6 +116,7 @@ void Console::initialize()
     ConsoleSubmission::install(*this);
     createMenus();
     setUpPythonContext();
+    setUpTemplates();
 
     // The three built-in workspaces and the working copy, which starts with
     // the layout of "Default Right Submission"; then the chooser.

@@ -6,6 +6,7 @@
 #include <core/ConsolePreferences.h>
 #include <core/JobsFeed.h>
 #include <core/ViewHost.h>
+#include <CodeEditorSettings.h>
 #include <rtemplate/RTemplateHash.h>
 
 #include <QAbstractSocket>
@@ -25,6 +26,8 @@
 class ConsoleMenuBar;
 struct QueueContext;
 class ConsoleSession;
+class ConsoleTemplates;
+class TemplateTestPanel;
 class DispatcherSession;
 class QAction;
 class QDockWidget;
@@ -222,10 +225,28 @@ public:
     void showConfigureUsers();
     void showClipboardPreferences(int platform);
     void queryServicesStatus();
+    // Templates and scripting (ConsoleTemplates.cpp).
     void launchScript(scriptItem *script, const QString &context);
-    void buildScriptsMenu(QSignalMapper *mapper, int location);
+    // Empties the menu and fills it with the scripts of the location (0 jobs,
+    // 1 hosts, 2 logs, 3 chunks view, 4 menu bar), mapped on the mapper.
+    void buildScriptsMenu(QMenu *menu, QSignalMapper *mapper, int location);
+    void refreshScriptsMenu();
+    // The view a script is launched from, by location; null clears it.
+    void setLaunchingView(int location, QObject *view);
     void addApiScript(const QString &name, const QString &group, int location,
                       const QString &content, int launchingContext, const QString &filter);
+    void showPythonConsole();
+    // Runs the template editor over the editor working set; true when the
+    // user confirmed the changes.
+    bool runTemplatesEditor();
+    // The form of the template editor's test dialog (the submission panel
+    // installs its own); without one the test dialog shows a plain form.
+    void setTemplateTestPanelFactory(const std::function<TemplateTestPanel *()> &factory);
+    // The hosts view's supported templates dialog for a node's UID list.
+    void showSupportedTemplates(QWidget *parent, const QString &uids, const QString &title);
+    // The code-editor preferences as every code editor reads them.
+    std::function<CodeEditorSettings()> codeEditorSettings() const;
+    ConsoleTemplates *templatesArea = nullptr;
     // Empty the lists of the bulk exchanges, deleting their records.
     void clearUsers();
     void clearGroups();
@@ -522,6 +543,7 @@ private:
     // template names (ConsoleQueueServices.cpp).
     void setUpQueueServices();
     void setUpAdminServices();
+    void setUpTemplates();
 
     ConsoleSession *session = nullptr;
     ConsoleContext *pythonContextRecord = nullptr;

@@ -168,7 +168,7 @@ void Console::viewActions(const QString &key)
     } else if (key == QLatin1String("viewShowDispatcherLogsView")) {
         notAvailableYet(tr("Dispatcher remote logs"));
     } else if (key == QLatin1String("viewShowPythonConsole")) {
-        notAvailableYet(tr("Scripts editor"));
+        showPythonConsole();
     }
 }
 

@@ -83,8 +83,8 @@ void Console::configureUsersDismissed()
     clearGroups();
 }
 
-// Entry points of the node control, scripts and usage subsystems; they do
-// their work once those subsystems exist.
+// Entry points of the node control and usage subsystems; they do their work
+// once those subsystems exist.
 
 void Console::showClipboardPreferences(int platform)
 {
@@ -95,30 +95,4 @@ void Console::showClipboardPreferences(int platform)
 void Console::queryServicesStatus()
 {
     notAvailableYet(tr("Service status"));
-}
-
-void Console::launchScript(scriptItem *script, const QString &context)
-{
-    Q_UNUSED(script)
-    Q_UNUSED(context)
-    notAvailableYet(tr("Scripts"));
-}
-
-void Console::buildScriptsMenu(QSignalMapper *mapper, int location)
-{
-    // The user scripts fill the Scripts menu once they exist.
-    Q_UNUSED(mapper)
-    Q_UNUSED(location)
-}
-
-void Console::addApiScript(const QString &name, const QString &group, int location,
-                           const QString &content, int launchingContext, const QString &filter)
-{
-    Q_UNUSED(name)
-    Q_UNUSED(group)
-    Q_UNUSED(location)
-    Q_UNUSED(content)
-    Q_UNUSED(launchingContext)
-    Q_UNUSED(filter)
-    notAvailableYet(tr("Scripts"));
 }

@@ -12,6 +12,8 @@
 #include <rclientlib/RPool.h>
 #include <rframework/RStringHelper.h>
 #include <reports/logsBaseModel.h>
+#include <pythonConsole.h>
+#include <templatesModel.h>
 
 #include <QSortFilterProxyModel>
 
@@ -93,6 +95,8 @@ bool handleMessage(Console &console, const DispatcherMessage &message)
     // Python output of the dispatcher: for the Python console.
     case Code::PythonStdout:
     case Code::PythonStderr:
+        if (console.pythonConsolePtr)
+            console.pythonConsolePtr->handleDispatcherOutput(message.code, message.payload);
         return true;
 
     // Dispatcher settings: the dispatcher preferences editor.
@@ -190,12 +194,9 @@ void currentPools(Console &console, QList<RClientLib::RPool *> &pools)
         console.poolsModelPtr->getPools(pools);
 }
 
-// The templates editor belongs to the templates subsystem; until it exists
-// nothing is edited and nothing is sent.
 bool runTemplatesEditor(Console &console)
 {
-    Q_UNUSED(console)
-    return false;
+    return console.runTemplatesEditor();
 }
 
 void openUsersEditor(Console &console)
@@ -296,13 +297,15 @@ void resetTemplatesModel(Console &console)
 
 void rebuildScriptsMenu(Console &console)
 {
-    console.buildScriptsMenu(nullptr, 4);
+    console.refreshScriptsMenu();
 }
 
-// The Python console of the templates subsystem hides here once it exists.
+// Hidden without a question and without switching the output off: the
+// link is gone.
 void hidePythonConsole(Console &console)
 {
-    Q_UNUSED(console)
+    if (console.pythonConsolePtr)
+        console.pythonConsolePtr->hideForDisconnect();
 }
 
 // The statistics view empties here once the live statistics exist.

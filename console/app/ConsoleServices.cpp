@@ -9,7 +9,6 @@
 #include "jobs/JobFiles.h"
 
 #include <QFile>
-#include <QStatusBar>
 
 #include "QHFTCPSocket.h"
 
@@ -29,18 +28,6 @@ void Console::disconnectFromDispatcher()
 {
     if (socket)
         socket->disconnectFromHost();
-}
-
-// Local files of other subsystems: nothing is read or written until those
-// subsystems exist, so there is nothing that could fail.
-bool Console::loadScripts()
-{
-    return true;
-}
-
-bool Console::saveScripts()
-{
-    return true;
 }
 
 void Console::startPythonOutput()
@@ -67,11 +54,4 @@ void Console::requestRepositories()
     setWaitProgress(0);
     accountsRequested = false;
     sendRequest(MessageCode::RepositoriesRequest);
-}
-
-void Console::reportStartupScriptError(const QString &error)
-{
-    qWarning("console.py: %s", qPrintable(error));
-    statusBar()->showMessage(tr("console.py failed: %1").arg(error.section(QLatin1Char('\n'), -2)),
-                             10000);
 }

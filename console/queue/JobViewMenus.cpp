@@ -158,13 +158,8 @@ void JobView::clearMappedMenu(QMenu *menu, QSignalMapper *mapper)
 
 bool JobView::prepareContextMenu()
 {
-    if (QueueServices::buildScriptsMenu) {
+    if (QueueServices::buildScriptsMenu)
         QueueServices::buildScriptsMenu(m_scriptsMenu, m_scriptsMapper, 0);
-    } else if (m_scriptsMenu->isEmpty()) {
-        const QString what = tr("Scripts");
-        m_scriptsMenu->addAction(tr("Not available yet"), this,
-                                 [this, what] { m_context.host->notAvailableYet(what); });
-    }
 
     const QModelIndexList rows = selectionModel()->selectedRows(0);
     if (rows.isEmpty())

@@ -555,13 +555,8 @@ void chunksView::openChunkLog(bool external)
 
 bool chunksView::prepareContextMenu()
 {
-    if (QueueServices::buildScriptsMenu) {
+    if (QueueServices::buildScriptsMenu)
         QueueServices::buildScriptsMenu(m_scriptsMenu, m_scriptsMapper, 3);
-    } else if (m_scriptsMenu->isEmpty()) {
-        const QString what = tr("Scripts");
-        m_scriptsMenu->addAction(tr("Not available yet"), this,
-                                 [this, what] { m_context.host->notAvailableYet(what); });
-    }
     const QList<QTreeWidgetItem *> rows = m_tree->selectedItems();
     if (rows.isEmpty())
         return false;

@@ -69,7 +69,8 @@ private:
 
 templateseditor::templateseditor(RManager *workingSet, RManager *global,
                                  const TemplatesInUse &templatesInUse,
-                                 const CodeEditor::SettingsSource &editorSettings, QWidget *parent)
+                                 const CodeEditor::SettingsSource &editorSettings, QWidget *parent,
+                                 TemplateTestPanel *testPanel)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true)
     , m_workingSet(workingSet)
     , m_templatesInUse(templatesInUse)
@@ -83,7 +84,7 @@ templateseditor::templateseditor(RManager *workingSet, RManager *global,
     fillTemplatesCombo();
     loadSelectedTemplate();
 
-    m_testDialog = new templatesTestDialog(m_workingSet, this);
+    m_testDialog = new templatesTestDialog(m_workingSet, this, testPanel);
     m_testDialog->hide();
 
     setResizable(true);

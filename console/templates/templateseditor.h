@@ -10,6 +10,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class TemplateTestPanel;
 class templatesTestDialog;
 
 namespace RTemplateEngine {
@@ -30,7 +31,7 @@ public:
 
     templateseditor(RTemplateEngine::RManager *workingSet, RTemplateEngine::RManager *global,
                     const TemplatesInUse &templatesInUse, const CodeEditor::SettingsSource &editorSettings,
-                    QWidget *parent = nullptr);
+                    QWidget *parent = nullptr, TemplateTestPanel *testPanel = nullptr);
     ~templateseditor() override;
 
     // Asks the user for a file or folder; empty when nothing was chosen.

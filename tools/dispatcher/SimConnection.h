@@ -74,6 +74,16 @@ public:
     bool wantsLogs() const;
     bool watchesChunksOf(int jobId) const { return m_chunkJobs.contains(jobId); }
 
+    // Python runs this console asked for (935), oldest first, and whether
+    // it wants their output (934).
+    struct PythonRun
+    {
+        QString target;
+        QString code;
+    };
+    QList<PythonRun> pythonRuns() const { return m_pythonRuns; }
+    bool wantsPythonOutput() const { return m_pythonOutput; }
+
     void close();
 
 signals:
@@ -142,7 +152,9 @@ private:
     void onSubmitJob(const SimRequest &request);
     void onEditJob(const SimRequest &request);
     void onNodeCommand(const SimRequest &request);
+    // Python runs (SimPythonHandlers.cpp).
     void onPythonOutput(const SimRequest &request);
+    void onRunPython(const SimRequest &request);
     void onRepositories(const SimRequest &request);
     void onAccountsConfig(const SimRequest &request);
     void onUsers(const SimRequest &request);
@@ -179,6 +191,8 @@ private:
     bool m_uploadingTemplates = false;
     QHash<int, QList<QByteArray>> m_uploads;   // items by the family's begin code
     bool m_closing = false;
+    QList<PythonRun> m_pythonRuns;
+    bool m_pythonOutput = false;
     // The running history queries of this console: range and filter.
     struct HistoryQuery
     {

@@ -47,6 +47,7 @@ const QHash<int, SimConnection::HandlerEntry> &SimConnection::handlers()
         add(MC::ServerStatusRequest, &C::onServerStatus, 0, "server status");
         add(MC::ConnectionStepsDone, &C::onStepsDone, 0, "connection steps done");
         add(MC::RemotePythonOutput, &C::onPythonOutput, 0, "python output switch");
+        add(MC::RunPython, &C::onRunPython, SubmitPythonScripts, "run python");
         // Templates
         add(MC::TemplateSyncRequest, &C::onTemplateSync, 0, "template hashes");
         add(MC::TemplateRequest, &C::onTemplateRequest, 0, "template");
@@ -223,11 +224,6 @@ void SimConnection::onStepsDone(const SimRequest &)
     m_stepsDone = true;
     // A console enables its statistics view once it holds a sample.
     m_server->statistics()->sendLatestTo(this);
-}
-
-void SimConnection::onPythonOutput(const SimRequest &)
-{
-    // The scripted dispatcher runs no Python of its own: nothing to forward.
 }
 
 // ---- templates --------------------------------------------------------------

@@ -310,7 +310,6 @@ void tst_Queue::missingServicesSayNotAvailable_data()
     QTest::newRow("template") << "jobChangeTemplate" << "Set template";
     QTest::newRow("send to submission") << "submission" << "Send job to";
     QTest::newRow("select instances") << "instances" << "Select into view";
-    QTest::newRow("scripts") << "scripts" << "Scripts";
 }
 
 void tst_Queue::missingServicesSayNotAvailable()
@@ -325,10 +324,6 @@ void tst_Queue::missingServicesSayNotAvailable()
         view->submissionsActions(QStringLiteral("1"));
     } else if (action == QLatin1String("instances")) {
         view->instancesViewActions(QStringLiteral("1"));
-    } else if (action == QLatin1String("scripts")) {
-        QVERIFY(view->prepareContextMenu());
-        QCOMPARE(view->scriptsMenu()->actions().size(), 1);
-        view->scriptsMenu()->actions().first()->trigger();
     } else {
         view->jobsActions(action);
     }

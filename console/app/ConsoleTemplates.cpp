@@ -1,0 +1,231 @@
+// The console's templates and scripting area: the template editor over the
+// editor working set, the templates model, the Python console with the
+// engine's printed output and the dispatcher's, and the user scripts with
+// their file, menus and launching.
+#include "ConsoleTemplates.h"
+
+#include "Console.h"
+#include "ConsoleContext.h"
+#include "ConsoleMessages.h"
+#include "ConsoleTemplateRequests.h"
+
+#include <QueueServices.h>
+#include <ScriptsMenu.h>
+#include <ScriptsStore.h>
+#include <pythonConsole.h>
+#include <scriptItem.h>
+#include <supportedTemplatesDialog.h>
+#include <templatesModel.h>
+#include <templateseditor.h>
+
+#include <jobs/jobsBaseModel.h>
+#include <nodes/instance.h>
+#include <nodes/instancesBaseModel.h>
+#include <rclientlib/RFarmConstants.h>
+#include <rtemplate/RManager.h>
+
+#include <QAbstractItemView>
+#include <QFile>
+#include <QMenu>
+#include <QSignalMapper>
+
+namespace {
+
+const QString ConsoleOutputKey = QStringLiteral("_console");
+
+RTemplateEngine::RManager *processTemplates()
+{
+    return RTemplateEngine::RManager::getUniqueClass();
+}
+
+QStringList instanceNamesOf(const Console *console, bool onlineOnly)
+{
+    QStringList names;
+    if (!console->instancesModel)
+        return names;
+    for (const instance *node : console->instancesModel->instances()) {
+        if (onlineOnly && node->getStatus() == RClientLib::NodeStatus::Offline)
+            continue;
+        names << QString::fromUtf8(node->getInstanceName());
+    }
+    return names;
+}
+
+} // namespace
+
+bool ConsoleTemplateRequests::mayRunPython() const
+{
+    return m_session->hasRight(RClientLib::Rights::SubmitPythonScripts);
+}
+
+ConsoleTemplates::ConsoleTemplates(Console *console)
+    : QObject(console)
+    , m_requests(new ConsoleTemplateRequests(
+          console->dispatcherSession(),
+          [console](bool onlineOnly) { return instanceNamesOf(console, onlineOnly); }))
+    , m_scripts(new ScriptsStore(Console::userDataFile(QStringLiteral("scripts.xml")), this))
+{
+    m_launcher = new ScriptsMenu(
+        *m_scripts, *m_requests, processTemplates(),
+        [console](const QString &key, const QString &error) {
+            if (console->pythonConsolePtr)
+                console->pythonConsolePtr->appendError(key, error.toUtf8());
+        },
+        this);
+}
+
+ConsoleTemplates::~ConsoleTemplates() = default;
+
+void Console::setUpTemplates()
+{
+    templatesArea = new ConsoleTemplates(this);
+    templatesModelPtr = new templatesModel(processTemplates(), this);
+    auto *mapper = new QSignalMapper(this);
+    connect(mapper, &QSignalMapper::mappedObject, templatesArea->launcher(), &ScriptsMenu::onScriptAction);
+    templatesArea->setMapper(mapper);
+
+    pythonConsolePtr = new pythonConsole(templatesArea->requests(), processTemplates(),
+                                         *templatesArea->scripts(), codeEditorSettings(), this);
+    pythonConsolePtr->hide();
+    // What Python code run inside the console prints.
+    pythonContext()->setPythonOutput([this](const QString &text, bool isError) {
+        if (isError)
+            pythonConsolePtr->appendError(ConsoleOutputKey, text.toUtf8());
+        else
+            pythonConsolePtr->appendOutput(ConsoleOutputKey, text.toUtf8());
+    });
+    connect(templatesArea->scripts(), &ScriptsStore::scriptsChanged, this, &Console::refreshScriptsMenu);
+
+    // The views' scripts menus and their launching view in the Python
+    // context.
+    QueueServices::buildScriptsMenu = [](QMenu *menu, QSignalMapper *viewMapper, int location) {
+        if (g_console)
+            g_console->buildScriptsMenu(menu, viewMapper, location);
+    };
+    QueueServices::launchScript = [](QObject *script, const QString &text) {
+        if (g_console)
+            g_console->launchScript(qobject_cast<scriptItem *>(script), text);
+    };
+    QueueServices::setScriptContext = [](int location, QObject *view) {
+        if (g_console)
+            g_console->setLaunchingView(location, view);
+    };
+}
+
+std::function<CodeEditorSettings()> Console::codeEditorSettings() const
+{
+    const consolePreferences *prefs = &preferences;
+    return [prefs] {
+        CodeEditorSettings settings;
+        settings.autoIndent = prefs->codeAutoIndent;
+        settings.indentationMode = prefs->codeIndentationMode;
+        settings.indentationSpaces = prefs->codeIndentationSpaces;
+        return settings;
+    };
+}
+
+bool Console::loadScripts()
+{
+    ScriptsStore *scripts = templatesArea->scripts();
+    QFile file(scripts->filePath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    file.close();
+    // A damaged file keeps what was read before the error; nothing is said.
+    const bool read = scripts->load();
+    refreshScriptsMenu();
+    pythonConsolePtr->refreshScripts(nullptr);
+    return read;
+}
+
+bool Console::saveScripts()
+{
+    ScriptsStore *scripts = templatesArea->scripts();
+    QString error;
+    if (!scripts->save(&error))
+        ConsoleMessages::warning(this, tr("Scripts won't be saved:\nCannot write file %1:\n%2.")
+                                           .arg(scripts->filePath(), error));
+    return true;
+}
+
+void Console::buildScriptsMenu(QMenu *menu, QSignalMapper *mapper, int location)
+{
+    templatesArea->launcher()->buildScriptsMenu(menu, mapper, location);
+}
+
+void Console::refreshScriptsMenu()
+{
+    buildScriptsMenu(menuScripts, templatesArea->mapper(), scriptItem::MenuBar);
+}
+
+void Console::launchScript(scriptItem *script, const QString &context)
+{
+    templatesArea->launcher()->launchScript(script, context);
+}
+
+void Console::setLaunchingView(int location, QObject *view)
+{
+    ConsoleContext *context = pythonContext();
+    switch (location) {
+    case scriptItem::JobView:
+        context->setLaunchingJobView(qobject_cast<QWidget *>(view));
+        break;
+    case scriptItem::HostView:
+        context->setLaunchingHostView(qobject_cast<QAbstractItemView *>(view));
+        break;
+    case scriptItem::LogView:
+        context->setLaunchingLogView(qobject_cast<QWidget *>(view));
+        break;
+    case scriptItem::ChunkView:
+        context->setLaunchingChunksView(qobject_cast<QWidget *>(view));
+        break;
+    default:
+        break;
+    }
+}
+
+void Console::addApiScript(const QString &name, const QString &group, int location,
+                           const QString &content, int launchingContext, const QString &filter)
+{
+    templatesArea->scripts()->addApiScript(name, group, location, content, launchingContext, filter);
+    refreshScriptsMenu();
+}
+
+void Console::showPythonConsole()
+{
+    // Switches the dispatcher's output on and refills the contexts first.
+    pythonConsolePtr->showWindow();
+}
+
+void Console::reportStartupScriptError(const QString &error)
+{
+    pythonConsolePtr->appendError(ConsoleOutputKey, error.toUtf8());
+}
+
+bool Console::runTemplatesEditor()
+{
+    TemplateTestPanel *panel =
+        templatesArea->testPanelFactory ? templatesArea->testPanelFactory() : nullptr;
+    templateseditor editor(
+        stagingTemplates, processTemplates(),
+        [this] { return jobsModel ? jobsModel->templatesInUse() : QSet<int>(); },
+        codeEditorSettings(), this, panel);
+    return editor.exec() == QDialog::Accepted;
+}
+
+void Console::setTemplateTestPanelFactory(const std::function<TemplateTestPanel *()> &factory)
+{
+    templatesArea->testPanelFactory = factory;
+}
+
+void Console::showSupportedTemplates(QWidget *parent, const QString &uids, const QString &title)
+{
+    QIcon yes;
+    QIcon no;
+    loadIcon(yes, QStringLiteral("Templates/"), QStringLiteral("templates/yes"));
+    loadIcon(no, QStringLiteral("Templates/"), QStringLiteral("templates/no"));
+    supportedTemplatesDialog dialog(templatesModelPtr, yes, no, parent);
+    dialog.setSupportedTemplates(uids);
+    dialog.setWindowTitle(title);
+    dialog.exec();
+}

@@ -1,0 +1,101 @@
+// Shows the console's main window with the Python console (after a few
+// local runs) and the template editor open over templates made from the
+// skeletons, and saves a picture of the screen.
+// Usage: console_scripting_screenshot output.png
+#include "Console.h"
+#include "ConsoleStartup.h"
+#include "QRovaneStyle.h"
+
+#include <pythonConsole.h>
+#include <templateseditor.h>
+
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+
+using RTemplateEngine::RManager;
+
+namespace {
+
+bool addSkeleton(RManager *manager, const QString &resource, int uid, const QString &fileName)
+{
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QRegularExpression(QStringLiteral("self\\.setID\\(\\d+\\)")),
+                 QStringLiteral("self.setID(%1)").arg(uid));
+    QString error;
+    RTemplateEngine::RTemplate *templ = manager->parsePython(text, fileName, true, error, true);
+    if (!templ) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    templ->Release();
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString output = app.arguments().value(1, QStringLiteral("console_scripting.png"));
+
+    ConsoleStartup::applySettingsIdentity();
+    ConsoleStartup::loadFonts(false);
+    QApplication::setStyle(new QRovaneStyle);
+    if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
+        qWarning("%s", qPrintable(RManager::initializationError()));
+        return 1;
+    }
+    RManager *global = RManager::getUniqueClass(true);
+    if (!addSkeleton(global, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
+                     QStringLiteral("maya_software.py"))
+        || !addSkeleton(global, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
+                        QStringLiteral("shell_script.py")))
+        return 1;
+
+    Console console;
+    console.setProcessEnder([](int code) { QCoreApplication::exit(code); });
+    ConsoleStartup::prepareMainWindow(console);
+    console.resize(1280, 800);
+    console.move(0, 0);
+    console.viewsBuilt = true;
+    console.buildWorkspace();
+    console.show();
+
+    pythonConsole *python = console.pythonConsolePtr;
+    console.showPythonConsole();
+    python->setGeometry(8, 200, 660, 560);
+    python->findChild<QPlainTextEdit *>(QStringLiteral("scriptEditor"))
+        ->setPlainText(QStringLiteral("# Lists the templates the console knows\nimport RTemplateAPI\n"
+                                      "for uid in (3, 7):\n    print('template', uid)\n"));
+    QString error;
+    global->runPythonString(QStringLiteral("for uid in (3, 7):\n    print('template', uid)\n"),
+                            QStringLiteral("<console>"), error);
+    if (!global->runPythonString(QStringLiteral("1 / 0"), QStringLiteral("<console>"), error))
+        console.reportStartupScriptError(error);
+
+    templateseditor editor(console.stagingTemplates, global, [] { return QSet<int>(); },
+                           console.codeEditorSettings(), &console);
+    editor.setModal(false);
+    editor.setGeometry(690, 110, 580, 580);
+    editor.show();
+
+    int result = 1;
+    QTimer::singleShot(1500, &console, [&]() {
+        const QPixmap picture = console.screen()->grabWindow(0, 0, 0, 1280, 800);
+        result = picture.save(output) ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return result;
+}
