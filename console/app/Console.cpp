@@ -20,6 +20,7 @@
 #include <cstdlib>
 
 #include "Background.h"
+#include "ConsoleReports.h"
 #include "QHFTCPSocket.h"
 #include "WidgetsEnvironment.h"
 #include "layouts/dispatcherActivityWidget.h"
@@ -111,6 +112,7 @@ void Console::initialize()
 
     loadActionIcons();
     setUpQueueServices();
+    reports = new ConsoleReports(*this);
     createMenus();
     setUpPythonContext();
 

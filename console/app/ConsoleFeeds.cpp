@@ -1,6 +1,7 @@
 #include "ConsoleFeeds.h"
 
 #include "Console.h"
+#include "ConsoleReports.h"
 #include "DispatcherMessage.h"
 #include "DispatcherMessageCodes.h"
 
@@ -72,12 +73,8 @@ bool handleMessage(Console &console, const DispatcherMessage &message)
             console.logsModel->addLogRecord(lines(message.payload));
         return true;
 
-    // History browser and statistics: the reports subsystem reads these
-    // once its history browser and statistics view exist; until then the
-    // wait dialog they may have opened is closed.
+    // History browser and live statistics.
     case Code::HistoryStatus:
-        console.closeWaitDialog();
-        return true;
     case Code::StatsHistoryPage:
     case Code::StatsHistoryAccepted:
     case Code::StatsHistoryDone:
@@ -87,6 +84,10 @@ bool handleMessage(Console &console, const DispatcherMessage &message)
     case Code::HistoryStatusRefresh:
     case Code::HistoryStatusRefreshAlt:
     case Code::LiveStatsSample:
+        if (console.reports)
+            console.reports->handleMessage(message);
+        else
+            console.closeWaitDialog();
         return true;
 
     // Python output of the dispatcher: for the Python console.
@@ -316,10 +317,10 @@ void hidePythonConsole(Console &console)
     Q_UNUSED(console)
 }
 
-// The statistics view empties here once the live statistics exist.
 void announceEmptyStatistics(Console &console)
 {
-    Q_UNUSED(console)
+    if (console.reports)
+        console.reports->announceEmptyStatistics();
 }
 
 } // namespace ConsoleFeeds

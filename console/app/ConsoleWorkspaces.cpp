@@ -4,6 +4,7 @@
 
 #include "ConsoleMenuBar.h"
 #include "ConsoleMessages.h"
+#include "ConsoleReports.h"
 #include "ViewPlaceholder.h"
 
 #include <QAction>
@@ -103,6 +104,7 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
         dock->setRefreshButtonVisible(true);
         break;
     case 2:
+        content = reports->createLogsView(statusMap);
         connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshLogs);
         dock->setRefreshButtonVisible(true);
         break;
@@ -173,6 +175,7 @@ void Console::storeCurrentWorkspace()
         item->pinned = dock->isPinned();
         if (auto *holder = qobject_cast<JobViewHolder *>(dock->contentWidget()))
             holder->saveState(&item->statusMap);
+        ConsoleReports::saveLogsView(dock->contentWidget(), &item->statusMap);
     }
     if (currentWorkspaceId <= 0)
         return;
