@@ -351,6 +351,9 @@ public:
 
     skin *currentSkin = nullptr;
     QList<skin *> skins;
+    // The user skin files this console read or wrote: the only ones a save
+    // may remove.
+    QSet<QString> skinFiles;
     QList<jobPreset *> submissionPresets;
 
     bool jobsTransferRunning = false;
