@@ -13,14 +13,22 @@
 #include <reports/LogViewHolder.h>
 #include <reports/StatisticsView.h>
 #include <reports/logsBaseModel.h>
+#include <prefs/preferencesDialog.h>
+#include <reports/StatisticsGraphs.h>
+#include <reports/StatisticsPlotItems.h>
 #include <QSkinnedDockWidget.h>
 #include <layouts/Workspace.h>
 #include <layouts/WorkspaceItem.h>
 #include <rtemplate/RManager.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <functional>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QtTest>
@@ -60,6 +68,7 @@ private slots:
     void eventLogDockFillsAndFollows();
     void statisticsViewDrawsLiveSamples();
     void historyBrowserStreamsHistory();
+    void preferencesColoursReachStatisticsView();
 
 private:
     std::unique_ptr<E2eFixture> fixture;
@@ -189,6 +198,78 @@ void tst_E2eReports::historyBrowserStreamsHistory()
     QTRY_VERIFY_WITH_TIMEOUT(!browser->isQuerying(), ReportsTimeout);
     QCOMPARE(driver.errors(), QStringList());
     browser->hide();
+}
+
+namespace {
+
+// Runs `act` on the preferences dialog once the console has it up.
+void onPreferencesDialog(const std::function<void(preferencesDialog *)> &act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (auto *dialog = qobject_cast<preferencesDialog *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            act(dialog);
+        }
+    });
+    poll->start();
+}
+
+bool curveDrawnIn(const ConnectionsStatisticsGraph *graph, const QColor &color)
+{
+    for (const StatisticsGraphCurve *curve : graph->curves())
+        if (curve->pen().color().rgb() == color.rgb()) // drawn translucent
+            return true;
+    return false;
+}
+
+QByteArray settingsFileBytes()
+{
+    QSettings().sync();
+    QFile file(QSettings().fileName());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// File > Preferences over the running console: Cancel leaves the settings
+// file as it was; a graph colour changed and accepted redraws the open
+// statistics view's curve in it and is stored.
+void tst_E2eReports::preferencesColoursReachStatisticsView()
+{
+    Console *console = fixture->console();
+    QAction *showStats = console->action(QStringLiteral("viewShowStatisticsView"));
+    QTRY_VERIFY_WITH_TIMEOUT(showStats->isEnabled(), ReportsTimeout);
+    showStats->trigger();
+    StatisticsView *view = console->reports->statisticsView();
+    const QColor picked(12, 200, 99);
+    QVERIFY(!curveDrawnIn(view->connectionsGraph(), picked));
+
+    QAction *preferences = console->action(QStringLiteral("filePreferences"));
+    QVERIFY(preferences && preferences->isEnabled());
+    console->savePreferences();
+    const QByteArray before = settingsFileBytes();
+    onPreferencesDialog([&](preferencesDialog *dialog) {
+        dialog->pickColor = [&](const QColor &, QWidget *) { return picked; };
+        dialog->colorButton(0)->click();
+        dialog->findChild<QLineEdit *>(QStringLiteral("packetSize"))->setText("77");
+        dialog->reject();
+    });
+    preferences->trigger();
+    QVERIFY(!curveDrawnIn(view->connectionsGraph(), picked));
+    QCOMPARE(settingsFileBytes(), before);
+
+    onPreferencesDialog([&](preferencesDialog *dialog) {
+        dialog->pickColor = [&](const QColor &, QWidget *) { return picked; };
+        dialog->colorButton(0)->click();
+        dialog->accept();
+    });
+    preferences->trigger();
+    QCOMPARE(console->preferences.color(0), picked);
+    QVERIFY(curveDrawnIn(view->connectionsGraph(), picked));
+    QCOMPARE(QSettings().value(QStringLiteral("Statistics/0")).value<QColor>(), picked);
 }
 
 QTEST_MAIN(tst_E2eReports)
