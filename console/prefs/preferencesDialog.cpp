@@ -609,7 +609,8 @@ void preferencesDialog::createPageList()
         QIcon icon = m_context.pageIcon ? m_context.pageIcon(QLatin1String(pageEntries[row].icon))
                                         : QIcon();
         if (icon.isNull())
-            icon = style()->standardIcon(fallbackIcon(row));
+            icon = QIcon(style()->standardIcon(fallbackIcon(row)).pixmap(48, 48).scaled(
+                48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         item->setIcon(icon);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         const QRect bounds = QFontMetrics(item->font()).boundingRect(item->text());
@@ -617,6 +618,10 @@ void preferencesDialog::createPageList()
     }
     m_pages->setMinimumWidth(widest + 98);
     m_pages->setMaximumWidth(widest + 98);
+    // Every cell holds the widest text beneath its icon.
+    const QSize cell(widest + 60, 48 + m_pages->fontMetrics().height() + 8);
+    for (int row = 0; row < m_pages->count(); ++row)
+        m_pages->item(row)->setSizeHint(cell);
     connect(m_pages, &QListWidget::currentItemChanged, this, &preferencesDialog::changePage);
     m_pages->setCurrentRow(0);
 }
