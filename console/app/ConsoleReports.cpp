@@ -107,7 +107,12 @@ ConsoleReports::ConsoleReports(Console &console)
     m_history->hide();
 }
 
-ConsoleReports::~ConsoleReports() = default;
+ConsoleReports::~ConsoleReports()
+{
+    // The windows read the live samples: they go before the samples do.
+    delete m_view;
+    delete m_history;
+}
 
 ReportsContext ConsoleReports::context() const
 {
