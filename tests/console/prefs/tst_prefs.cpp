@@ -86,6 +86,7 @@ private slots:
     void jobDefaultsFromModels();
     void graphColours();
     void skinsCreateRenameEditDelete();
+    void deletingTheCurrentSkin();
     void skinNamesMustBeFileNames_data();
     void skinNamesMustBeFileNames();
     void savingSkinsKeepsForeignFiles();
@@ -514,6 +515,27 @@ void tst_Prefs::skinsCreateRenameEditDelete()
     QCOMPARE(prefs->defaultskin, QStringLiteral("Midnight"));
     QCOMPARE(styleSheetApplied, 1);
     QCOMPARE(driver.errors(), QStringList());
+}
+
+// The skin in force deleted and the dialog cancelled: the console still
+// holds a skin of its own list, never a deleted one.
+void tst_Prefs::deletingTheCurrentSkin()
+{
+    current = skins.last(); // "Mine"
+    ModalDialogDriver driver;
+    {
+        preferencesDialog dialog(context());
+        auto *combo = dialog.findChild<QComboBox *>(QStringLiteral("skinsCombo"));
+        QCOMPARE(combo->currentText(), QStringLiteral("Mine"));
+        driver.pressButton(QStringLiteral("Yes"));
+        dialog.findChild<QPushButton *>(QStringLiteral("deleteSkin"))->click();
+        QVERIFY(driver.waitUntilDone());
+        dialog.reject();
+    }
+    QCOMPARE(skins.size(), 5);
+    QVERIFY(skins.contains(current));
+    QCOMPARE(current->name, QStringLiteral("Flat dark"));
+    QCOMPARE(styleSheetApplied, 0);
 }
 
 void tst_Prefs::skinNamesMustBeFileNames_data()
