@@ -21,6 +21,7 @@
 #include <cstdlib>
 
 #include "Background.h"
+#include "ConsoleReports.h"
 #include "QHFTCPSocket.h"
 #include "WidgetsEnvironment.h"
 #include "layouts/dispatcherActivityWidget.h"
@@ -114,6 +115,7 @@ void Console::initialize()
     setUpQueueServices();
     setUpAdminServices();
     ConsoleSubmission::install(*this);
+    reports = new ConsoleReports(*this);
     createMenus();
     setUpPythonContext();
     setUpTemplates();

@@ -24,6 +24,7 @@
 #include <memory>
 
 class ConsoleMenuBar;
+class ConsoleReports;
 struct QueueContext;
 class ConsoleSession;
 class ConsoleTemplates;
@@ -41,7 +42,6 @@ class SecretStore;
 class QCursor;
 
 namespace RClientLib {
-class RConsoleStatisticsSample;
 class RGroup;
 class RMailList;
 class RPool;
@@ -296,8 +296,6 @@ public:
     int netFilter = 7;
     QString userName;
 
-    StatisticsView *statisticsView = nullptr;
-    HistoryBrowser *historyBrowser = nullptr;
     logsInspector *remoteLogs = nullptr;
     pythonConsole *pythonConsolePtr = nullptr;
 
@@ -316,11 +314,9 @@ public:
     int platformWaitingForRepositories = 0;
     bool repositoriesCached = false;
 
-    // Live statistics: the samples (oldest first), the sample that mirrors
-    // the newest and the series over them; filled by the statistics view.
-    QList<RClientLib::RConsoleStatisticsSample *> statisticsSamples;
-    RClientLib::RConsoleStatisticsSample *currentStatisticsSample = nullptr;
-    StatisticsSeries *statisticsSeries = nullptr;
+    // The event log views, the live statistics with their view and the
+    // history browser (ConsoleReports.cpp).
+    ConsoleReports *reports = nullptr;
 
     // State of the bulk exchanges with the dispatcher; the lists own their
     // records.
@@ -379,6 +375,9 @@ public:
 
     skin *currentSkin = nullptr;
     QList<skin *> skins;
+    // The user skin files this console read or wrote: the only ones a save
+    // may remove.
+    QSet<QString> skinFiles;
     QList<jobPreset *> submissionPresets;
 
     bool jobsTransferRunning = false;

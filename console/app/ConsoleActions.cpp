@@ -61,12 +61,6 @@ void Console::fileActions(const QString &key)
     }
 }
 
-void Console::filePreferences()
-{
-    // The preferences dialog calls applyAcceptedPreferences() when accepted.
-    notAvailableYet(tr("Preferences"));
-}
-
 void Console::applyAcceptedPreferences(bool oldShowFloating, bool oldPaintDetailed)
 {
     savePreferences();

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include <templates/templatesModel.h>
+#include "ConsoleReports.h"
 #include "DispatcherMessage.h"
 #include "DispatcherMessageCodes.h"
 
@@ -75,12 +76,8 @@ bool handleMessage(Console &console, const DispatcherMessage &message)
             console.logsModel->addLogRecord(lines(message.payload));
         return true;
 
-    // History browser and statistics: the reports subsystem reads these
-    // once its history browser and statistics view exist; until then the
-    // wait dialog they may have opened is closed.
+    // History browser and live statistics.
     case Code::HistoryStatus:
-        console.closeWaitDialog();
-        return true;
     case Code::StatsHistoryPage:
     case Code::StatsHistoryAccepted:
     case Code::StatsHistoryDone:
@@ -90,6 +87,10 @@ bool handleMessage(Console &console, const DispatcherMessage &message)
     case Code::HistoryStatusRefresh:
     case Code::HistoryStatusRefreshAlt:
     case Code::LiveStatsSample:
+        if (console.reports)
+            console.reports->handleMessage(message);
+        else
+            console.closeWaitDialog();
         return true;
 
     // Python output of the dispatcher: for the Python console.
@@ -308,10 +309,10 @@ void hidePythonConsole(Console &console)
         console.pythonConsolePtr->hideForDisconnect();
 }
 
-// The statistics view empties here once the live statistics exist.
 void announceEmptyStatistics(Console &console)
 {
-    Q_UNUSED(console)
+    if (console.reports)
+        console.reports->announceEmptyStatistics();
 }
 
 } // namespace ConsoleFeeds

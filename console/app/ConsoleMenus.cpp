@@ -1,5 +1,6 @@
 // The console's menus, toolbar and their enabled states; icons and pictures.
 #include "Console.h"
+#include "ConsoleReports.h"
 
 #include "ConsoleMenuBar.h"
 #include "IconLoader.h"
@@ -330,7 +331,7 @@ void Console::updateActions()
           "viewCreateJobsView", "viewCreateInstancesView", "viewCreateLogsView",
           "viewCreateSubmissionView", "viewShowDispatcherLogsView", "viewShowHistoryView"})
         set(key, on);
-    set("viewShowStatisticsView", on && !statisticsSamples.isEmpty());
+    set("viewShowStatisticsView", on && reports && reports->hasSamples());
     set("viewShowPythonConsole", on && hasRight(Rights::SubmitPythonScripts));
     menuResync->setEnabled(on);
     menuCreateView->setEnabled(on);

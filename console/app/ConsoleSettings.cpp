@@ -1,5 +1,6 @@
 // The console's preferences and window state in its settings.
 #include "Console.h"
+#include "ConsoleReports.h"
 
 #include "ConsoleMessages.h"
 #include "PreferencesSettings.h"
@@ -63,7 +64,6 @@ void Console::saveWindowState()
 
 void Console::showStatisticsView(bool show)
 {
-    // The live statistics window belongs to the statistics subsystem.
-    if (show)
-        notAvailableYet(tr("Statistics view"));
+    if (reports)
+        reports->showStatisticsView(show);
 }

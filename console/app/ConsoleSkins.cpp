@@ -9,6 +9,7 @@ void Console::loadSkins()
 {
     qDeleteAll(skins);
     skins = SkinStore::loadSkins(SkinStore::skinsFolder(userDataFolder()), this);
+    skinFiles = SkinStore::userSkinFiles(skins);
     currentSkin = SkinStore::chooseCurrent(skins, preferences.defaultskin);
 }
 
@@ -19,7 +20,7 @@ void Console::applyStyleSheet()
 
 void Console::saveUserSkins()
 {
-    if (!SkinStore::saveUserSkins(SkinStore::skinsFolder(userDataFolder()), skins))
+    if (!SkinStore::saveUserSkins(SkinStore::skinsFolder(userDataFolder()), skins, &skinFiles))
         ConsoleMessages::warning(this, tr("Some skins could not be saved: a skin name must be "
                                           "usable as a file name."));
 }

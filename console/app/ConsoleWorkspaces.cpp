@@ -5,6 +5,7 @@
 #include "ConsoleMenuBar.h"
 #include "ConsoleMessages.h"
 #include "ConsoleSubmission.h"
+#include "ConsoleReports.h"
 #include "ViewPlaceholder.h"
 
 #include <QAction>
@@ -104,6 +105,7 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
         dock->setRefreshButtonVisible(true);
         break;
     case 2:
+        content = reports->createLogsView(statusMap);
         connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshLogs);
         dock->setRefreshButtonVisible(true);
         break;
@@ -182,6 +184,7 @@ void Console::storeCurrentWorkspace()
         if (auto *holder = qobject_cast<JobViewHolder *>(dock->contentWidget()))
             holder->saveState(&item->statusMap);
         ConsoleSubmission::savePanelState(dock->contentWidget(), &item->statusMap);
+        ConsoleReports::saveLogsView(dock->contentWidget(), &item->statusMap);
     }
     if (currentWorkspaceId <= 0)
         return;

@@ -96,7 +96,16 @@ QString SkinStore::skinsFolder(const QString &userDataFolder)
     return QDir(userDataFolder).filePath(QStringLiteral("skins"));
 }
 
-bool SkinStore::saveUserSkins(const QString &skinsFolder, const QList<skin *> &skins)
+QSet<QString> SkinStore::userSkinFiles(const QList<skin *> &skins)
+{
+    QSet<QString> names;
+    for (int i = builtInCount; i < skins.size(); ++i)
+        names.insert(skins.at(i)->name);
+    return names;
+}
+
+bool SkinStore::saveUserSkins(const QString &skinsFolder, const QList<skin *> &skins,
+                              QSet<QString> *ownFiles)
 {
     QDir folder(skinsFolder);
     if (!folder.exists() && !QDir().mkpath(skinsFolder))
@@ -129,8 +138,15 @@ bool SkinStore::saveUserSkins(const QString &skinsFolder, const QList<skin *> &s
         QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     bool allRemoved = true;
     for (const QFileInfo &info : files) {
-        if (!kept.contains(info.fileName()) && !QFile::remove(info.absoluteFilePath()))
+        if (kept.contains(info.fileName()))
+            continue;
+        // A file some other hand put there is not ours to remove.
+        if (ownFiles && !ownFiles->contains(info.fileName()))
+            continue;
+        if (!QFile::remove(info.absoluteFilePath()))
             allRemoved = false;
     }
+    if (ownFiles)
+        *ownFiles = kept;
     return allRemoved && !refused;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class QObject;
@@ -33,8 +34,13 @@ public:
     // written whole or not at all; stale files are removed only when every
     // write succeeded, so a failed save loses no skin. A skin whose name
     // cannot be a file name is not written and makes the result false.
-    // Returns whether every user skin was stored.
-    static bool saveUserSkins(const QString &skinsFolder, const QList<skin *> &skins);
+    // Returns whether every user skin was stored. With ownFiles, only the
+    // files named there (those the skins were read from or written to) are
+    // ever removed, and afterwards it names the files now written.
+    static bool saveUserSkins(const QString &skinsFolder, const QList<skin *> &skins,
+                              QSet<QString> *ownFiles = nullptr);
+    // The names of the user skins of a list, the files they came from.
+    static QSet<QString> userSkinFiles(const QList<skin *> &skins);
 
     // Whether a skin name can be stored as a file of the skins folder: not
     // empty, not "." or "..", no path separator and no NUL.

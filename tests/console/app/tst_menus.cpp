@@ -2,10 +2,13 @@
 
 #include "Console.h"
 #include "ConsoleMenuBar.h"
+#include "ConsoleReports.h"
 #include "ConsoleStartup.h"
 #include "DenyViewWidget.h"
 #include "IconLoader.h"
 #include "WaitDialog.h"
+
+#include <reports/LiveStatistics.h>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -179,7 +182,7 @@ void tst_Console::actionsFollowRights()
     console.rights = rights;
     console.passwordChangeLocked = locked;
     for (int i = 0; i < samples; ++i)
-        console.statisticsSamples.append(nullptr); // only the count matters here
+        console.reports->live()->samples()->append(nullptr); // only the count matters here
     console.updateActions();
 
     const QStringList keys = {

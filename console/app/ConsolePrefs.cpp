@@ -1,0 +1,31 @@
+// File > Preferences: the console's own preferences dialog over its record,
+// skins and models; what OK changed is stored and put to work here.
+#include "Console.h"
+
+#include <prefs/preferencesDialog.h>
+#include <templates/templatesModel.h>
+
+#include <QSortFilterProxyModel>
+
+void Console::filePreferences()
+{
+    PreferencesContext context;
+    context.preferences = &preferences;
+    context.skins = &skins;
+    context.currentSkin = &currentSkin;
+    context.skinsOwner = this;
+    context.templates = templatesModelPtr;
+    context.pools = sortedPools;
+    context.pageIcon = [this](const QString &name) {
+        QIcon icon;
+        loadIcon(icon, QStringLiteral("LocalPrefs/"), name, QSize(48, 48));
+        return icon;
+    };
+    context.applyStyleSheet = [this] { applyStyleSheet(); };
+
+    const bool oldShowFloating = preferences.showFloating;
+    const bool oldPaintDetailed = preferences.paintDetailed;
+    preferencesDialog dialog(context, this);
+    if (dialog.exec() == QDialog::Accepted)
+        applyAcceptedPreferences(oldShowFloating, oldPaintDetailed);
+}

@@ -1,0 +1,212 @@
+#include "ConsoleReports.h"
+
+#include "Console.h"
+#include "DispatcherMessage.h"
+#include "DispatcherMessageCodes.h"
+
+#include <QSkinnedDockWidget.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <layouts/WorkspaceItem.h>
+#include <nodesview/HostViewHolder.h>
+#include <queue/JobViewHolder.h>
+#include <queue/chunksView.h>
+#include <rclientlib/RServerStatus.h>
+#include <reports/HistoryBrowser.h>
+#include <reports/LiveStatistics.h>
+#include <reports/LogViewBar.h>
+#include <reports/LogViewHolder.h>
+#include <reports/LogViewLinks.h>
+#include <reports/StatisticsView.h>
+
+#include <QMenu>
+#include <QSignalMapper>
+
+namespace {
+
+// The console as a log view reaches it.
+class ConsoleLogViewLinks : public LogViewLinks
+{
+public:
+    explicit ConsoleLogViewLinks(Console &console) : m_console(console) {}
+
+    bool logsFlowEnabled() const override { return (m_console.netFilter & 4) != 0; }
+    void changeLogsNetFilter(bool enabled) override { m_console.changeLogsNetFilter(enabled); }
+    void resyncLogs() override { m_console.resyncLogs(); }
+
+    QList<View> queueViews() const override { return views(m_console.queueViews()); }
+    QList<View> instancesViews() const override { return views(m_console.instancesViews()); }
+
+    void selectJobInView(int viewId, int jobId) override
+    {
+        WorkspaceItem *item = m_console.findWorkspaceItem(viewId);
+        if (item && item->type == WorkspaceItem::QueueView && item->dock)
+            if (auto *holder = qobject_cast<JobViewHolder *>(item->dock->contentWidget()))
+                holder->selectJob(jobId);
+    }
+    void selectInstanceInView(int viewId, int instanceId) override
+    {
+        WorkspaceItem *item = m_console.findWorkspaceItem(viewId);
+        if (item && item->type == WorkspaceItem::InstancesView && item->dock)
+            if (auto *holder = qobject_cast<HostViewHolder *>(item->dock->contentWidget()))
+                holder->selectInstance(instanceId);
+    }
+
+    job *findJob(int jobId) const override
+    {
+        return m_console.jobsModel ? m_console.jobsModel->findJob(jobId) : nullptr;
+    }
+    void selectChunk(job *owner, int chunkId, bool openLog) override
+    {
+        if (auto *window = owner ? dynamic_cast<chunksView *>(owner->chunksWindow()) : nullptr)
+            window->selectChunk(chunkId, openLog);
+    }
+
+    void buildScriptsMenu(QMenu *menu, QSignalMapper *mapper, int location) override
+    {
+        // The user scripts fill the menu once they exist; until then it is
+        // empty and says so by being disabled.
+        Q_UNUSED(mapper)
+        Q_UNUSED(location)
+        menu->clear();
+        menu->setEnabled(false);
+    }
+    void launchScript(QObject *script, QObject *logsView) override
+    {
+        // Reached only from the scripts menu, which stays empty until the
+        // user scripts exist.
+        Q_UNUSED(script)
+        Q_UNUSED(logsView)
+    }
+
+private:
+    static QList<View> views(const QList<WorkspaceItem *> &items)
+    {
+        QList<View> found;
+        for (const WorkspaceItem *item : items)
+            found << View{item->id, item->name};
+        return found;
+    }
+
+    Console &m_console;
+};
+
+} // namespace
+
+struct ConsoleReports::Private
+{
+    explicit Private(Console &owner) : links(owner) {}
+    ConsoleLogViewLinks links;
+};
+
+ConsoleReports::ConsoleReports(Console &console)
+    : QObject(&console), m_console(console), d(new Private(console))
+{
+    m_live = new LiveStatistics(console.preferences.maximumSamples, this);
+    m_history = new HistoryBrowser(context(), &console);
+    m_history->hide();
+}
+
+ConsoleReports::~ConsoleReports()
+{
+    // The windows read the live samples: they go before the samples do.
+    delete m_view;
+    delete m_history;
+}
+
+ReportsContext ConsoleReports::context() const
+{
+    ReportsContext context;
+    context.session = m_console.dispatcherSession();
+    context.preferences = &m_console.preferences;
+    context.serverStatus = m_console.serverStatus;
+    context.logs = m_console.logsModel;
+    context.links = &d->links;
+    return context;
+}
+
+QWidget *ConsoleReports::createLogsView(QMap<QString, QString> *statusMap)
+{
+    auto *holder = new LogViewHolder(context());
+    holder->restoreState(statusMap);
+    holder->bar()->changeNetFilter((m_console.netFilter & 4) != 0);
+    connect(&m_console, &Console::LogsNetFilterChanged, holder->bar(), &LogViewBar::changeNetFilter);
+    return holder;
+}
+
+void ConsoleReports::saveLogsView(QWidget *content, QMap<QString, QString> *statusMap)
+{
+    if (auto *holder = qobject_cast<LogViewHolder *>(content))
+        holder->saveState(statusMap);
+}
+
+void ConsoleReports::showStatisticsView(bool show)
+{
+    if (!show) {
+        if (m_view)
+            m_view->hide();
+        return;
+    }
+    if (!m_view) {
+        StatisticsSeries *series = m_live->series();
+        m_view = new StatisticsView(series, series, series, m_live->samples(), context(),
+                                    &m_console);
+        connect(m_live->currentSample(), &RConsoleStatisticsSample::statsUpdated, m_view,
+                &StatisticsView::updateStats);
+    }
+    m_view->show();
+    m_view->raise();
+}
+
+void ConsoleReports::announceEmptyStatistics()
+{
+    m_live->announce();
+}
+
+bool ConsoleReports::hasSamples() const
+{
+    return !m_live->samples()->isEmpty();
+}
+
+bool ConsoleReports::handleMessage(const DispatcherMessage &message)
+{
+    namespace Code = MessageCode;
+    switch (message.code) {
+    case Code::HistoryStatus:
+        m_console.closeWaitDialog();
+        m_history->historyStatus(message.fields());
+        return true;
+    case Code::HistoryStatusRefresh:
+    case Code::HistoryStatusRefreshAlt:
+        m_history->historyStatusRefreshed(message.fields());
+        return true;
+    case Code::StatsHistoryAccepted:
+        m_history->statsQueryAccepted(message.fields());
+        return true;
+    case Code::StatsHistoryPage:
+        m_history->statsPageReceived(message.fields());
+        return true;
+    case Code::StatsHistoryDone:
+        m_history->statsQueryDone();
+        return true;
+    case Code::ChunkHistoryAccepted:
+        m_history->chunksQueryAccepted(message.fields());
+        return true;
+    case Code::ChunkHistoryPage:
+        m_history->chunkPageReceived(message.payload);
+        return true;
+    case Code::ChunkHistoryDone:
+        m_history->chunksQueryDone();
+        return true;
+    case Code::LiveStatsSample: {
+        const qint64 startup =
+            m_console.serverStatus ? m_console.serverStatus->getStartupTime() : 0;
+        m_live->setMaximumSamples(m_console.preferences.maximumSamples);
+        if (m_live->receiveSample(message.fields(), startup))
+            m_console.updateActions();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
