@@ -111,6 +111,7 @@ void Console::initialize()
 
     loadActionIcons();
     setUpQueueServices();
+    setUpRemote();
     createMenus();
     setUpPythonContext();
 

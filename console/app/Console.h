@@ -50,6 +50,9 @@ class RUser;
 namespace RTemplateEngine {
 class RManager;
 }
+namespace RService {
+class ServiceQueryPool;
+}
 struct DispatcherMessage;
 
 // Types of the console's other subsystems; the hub only holds pointers.
@@ -219,6 +222,10 @@ public:
     void showConfigureUsers();
     void showClipboardPreferences(int platform);
     void queryServicesStatus();
+    // The dispatcher's remote log browser (View menu), and the node service
+    // queries (ConsoleRemote.cpp).
+    void showDispatcherLogs();
+    RService::ServiceQueryPool *serviceQueries() const;
     void launchScript(scriptItem *script, const QString &context);
     void buildScriptsMenu(QSignalMapper *mapper, int location);
     void addApiScript(const QString &name, const QString &group, int location,
@@ -484,6 +491,8 @@ public slots:
     void updateCpuAndRam(QString address, QString cpu, QString ram);
     void configureUsersAccepted();
     void configureUsersDismissed();
+    // Keeps a service status on the host with that address and redraws it.
+    void updateServiceStatus(QString address, int status);
 
 private slots:
     void alarmTimerAction();
@@ -518,6 +527,7 @@ private:
     // The queue views' hooks into the hub and the jobs model's pictures and
     // template names (ConsoleQueueServices.cpp).
     void setUpQueueServices();
+    void setUpRemote();
 
     ConsoleSession *session = nullptr;
     ConsoleContext *pythonContextRecord = nullptr;

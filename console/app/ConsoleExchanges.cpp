@@ -101,11 +101,6 @@ void Console::showClipboardPreferences(int platform)
     notAvailableYet(tr("Node preferences"));
 }
 
-void Console::queryServicesStatus()
-{
-    notAvailableYet(tr("Service status"));
-}
-
 void Console::launchScript(scriptItem *script, const QString &context)
 {
     Q_UNUSED(script)
