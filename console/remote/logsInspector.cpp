@@ -417,14 +417,18 @@ void logsInspector::logsListAvailable(const QStringList &names)
     QApplication::restoreOverrideCursor();
 
     if (!m_pendingLog.isEmpty() && m_host) {
+        // The name is matched whatever its case; the node is asked for the
+        // file by the name it listed.
+        QString name = m_pendingLog;
         for (QTreeWidgetItem *row : qAsConst(rows)) {
             if (row->text(4).compare(m_pendingLog, Qt::CaseInsensitive) == 0) {
                 m_logsList->setCurrentItem(row);
+                name = row->text(4);
                 break;
             }
         }
         if (hostSocket *socket = hostConnection(true))
-            socket->requestLog(m_pendingLog);
+            socket->requestLog(name);
         m_content->clear();
         m_progress->setValue(0);
         m_progress->show();
