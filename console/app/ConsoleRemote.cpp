@@ -178,6 +178,12 @@ void Console::setUpRemote()
         const instance *node = instancesModel ? instancesModel->getInstanceByName(instanceName) : nullptr;
         hostsBaseModel *hosts = hostsOf(this);
         host *machine = node && hosts ? hosts->getHost(QString::fromUtf8(node->getHostIP())) : nullptr;
+        // A chunk may name the machine rather than the instance that rendered it.
+        if (!machine && hosts) {
+            for (host *candidate : hosts->hosts())
+                if (candidate->getHostName() == instanceName)
+                    machine = candidate;
+        }
         if (!machine)
             return false;
         machine->openRemoteLogs(true, logName, external);
