@@ -167,7 +167,7 @@ void logsInspector::buildForm()
     if (m_context)
         m_findButton->setIcon(m_context->skinIcon(QStringLiteral("Actions/"),
                                                   QStringLiteral("icons/search")));
-    if (m_findButton->icon().isNull())
+    if (m_findButton->icon().availableSizes().isEmpty())
         m_findButton->setText(tr("Find"));
     findRow->addWidget(m_findButton);
     m_external = new QPushButton(tr("Open in external editor"), bottom);

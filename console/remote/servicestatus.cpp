@@ -15,7 +15,6 @@ servicestatus::servicestatus(QWidget *parent)
 {
     QWidget *form = innerDialog;
     form->setObjectName(QStringLiteral("servicestatusClass"));
-    setWindowTitle(QCoreApplication::translate("servicestatusClass", "Service Control"));
     resize(357, 102);
     setWindowModality(Qt::ApplicationModal);
     auto *layout = new QVBoxLayout(form);
@@ -43,6 +42,7 @@ servicestatus::servicestatus(QWidget *parent)
     connect(m_cancelButton, &QPushButton::clicked, this, &servicestatus::on_cancelButton_clicked);
     setResizable(false);
     applySkin();
+    setWindowTitle(QCoreApplication::translate("servicestatusClass", "Service Control"));
 }
 
 void servicestatus::setText(const QString &text)
