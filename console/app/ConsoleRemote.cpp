@@ -123,7 +123,17 @@ struct ConsoleRemote
 
 ConsoleRemote *g_remote = nullptr;
 
-RService::RemoteShellSettings shellSettings(const consolePreferences &preferences)
+// The service layer speaks the hosts' status codes.
+static_assert(host::Running == RService::NodeServiceStatus::Running
+                  && host::StartPending == RService::NodeServiceStatus::StartPending
+                  && host::Stopped == RService::NodeServiceStatus::Stopped
+                  && host::NotInstalled == RService::NodeServiceStatus::NotInstalled
+                  && host::AccessDenied == RService::NodeServiceStatus::AccessDenied
+                  && host::NotQueried == RService::NodeServiceStatus::NotQueried
+                  && host::Cancelled == RService::NodeServiceStatus::Cancelled,
+              "service status codes differ");
+
+RService::RemoteShellSettings remoteShellOf(const consolePreferences &preferences)
 {
     RService::RemoteShellSettings shell;
     shell.program = preferences.sshExec;
@@ -133,7 +143,7 @@ RService::RemoteShellSettings shellSettings(const consolePreferences &preference
     return shell;
 }
 
-hostsBaseModel *hostsOf(const Console *console)
+hostsBaseModel *remoteHostsOf(const Console *console)
 {
     return console->instancesModel ? console->instancesModel->hostsModel() : nullptr;
 }
@@ -176,7 +186,7 @@ void Console::setUpRemote()
     QueueServices::openChunkLog = [this](const QString &instanceName, const QString &logName,
                                          bool external) {
         const instance *node = instancesModel ? instancesModel->getInstanceByName(instanceName) : nullptr;
-        hostsBaseModel *hosts = hostsOf(this);
+        hostsBaseModel *hosts = remoteHostsOf(this);
         host *machine = node && hosts ? hosts->getHost(QString::fromUtf8(node->getHostIP())) : nullptr;
         // A chunk may name the machine rather than the instance that rendered it.
         if (!machine && hosts) {
@@ -195,12 +205,12 @@ void Console::setUpRemote()
     NodeRemoteServices::queueQuery = [this, remote](host *machine) {
         remote->queries.enqueue(new RService::QueryServiceThread(
             machine->getHostIP(), machine->getPlatform(),
-            RService::NodeServiceControl(shellSettings(preferences))));
+            RService::NodeServiceControl(remoteShellOf(preferences))));
     };
     NodeRemoteServices::controlService = [this](host *machine, bool start, const QString &text,
                                                 int &status, QString &detail) {
         servicestatus progress(this);
-        RService::NodeServiceControl control(shellSettings(preferences));
+        RService::NodeServiceControl control(remoteShellOf(preferences));
         const bool kept = start ? control.startService(machine->getHostIP(), machine->getPlatform(),
                                                        status, text, progress)
                                 : control.stopService(machine->getHostIP(), machine->getPlatform(),
@@ -224,7 +234,7 @@ void Console::showDispatcherLogs()
 
 void Console::queryServicesStatus()
 {
-    hostsBaseModel *hosts = hostsOf(this);
+    hostsBaseModel *hosts = remoteHostsOf(this);
     if (!hosts || !g_remote)
         return;
     for (const host *machine : hosts->hosts()) {
@@ -232,13 +242,13 @@ void Console::queryServicesStatus()
             continue;
         g_remote->queries.enqueue(new RService::QueryServiceThread(
             machine->getHostIP(), machine->getPlatform(),
-            RService::NodeServiceControl(shellSettings(preferences))));
+            RService::NodeServiceControl(remoteShellOf(preferences))));
     }
 }
 
 void Console::updateServiceStatus(QString address, int status)
 {
-    hostsBaseModel *hosts = hostsOf(this);
+    hostsBaseModel *hosts = remoteHostsOf(this);
     host *machine = hosts ? hosts->getHost(address) : nullptr;
     // The host may have gone while its query ran.
     if (!machine)

@@ -28,6 +28,8 @@ public:
                          NotQueried, Cancelled };
 
     explicit host(QObject *parent = nullptr);
+    // Disposes of the host's remote log browser.
+    ~host() override;
 
     static void loadIcons(const std::function<QIcon(const QString &name)> &load);
     static QIcon icon(Icon which);

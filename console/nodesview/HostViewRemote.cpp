@@ -17,12 +17,7 @@ std::function<void(host *)> NodeRemoteServices::queueQuery;
 std::function<void(const QString &, int)> NodeRemoteServices::updateServiceStatus;
 
 namespace {
-constexpr unsigned long long ServiceRight = 0x4000;
-constexpr int ServiceRunning = 0;
-constexpr int ServiceStopped = 2;
-constexpr int ServiceNotInstalled = 3;
-constexpr int ServiceAccessDenied = 4;
-constexpr int ServiceCancelled = 6;
+constexpr unsigned long long RemoteServiceRight = 0x4000;
 } // namespace
 
 QList<host *> HostView::selectedHosts() const
@@ -60,7 +55,7 @@ bool HostView::remoteAction(const QString &key)
     const bool restart = key == QLatin1String("hostRestartService");
     if (!start && !stop && !restart)
         return false;
-    if (!m_session->hasRight(ServiceRight))
+    if (!m_session->hasRight(RemoteServiceRight))
         return true;
     // A start, stop or restart runs an event loop: hosts may go meanwhile.
     QList<QPointer<host>> machines;
@@ -70,11 +65,11 @@ bool HostView::remoteAction(const QString &key)
         if (!machine)
             continue;
         const int status = machine->getServiceStatus();
-        if (start && status == ServiceStopped)
+        if (start && status == host::Stopped)
             startService(machine);
-        else if (stop && status == ServiceRunning)
+        else if (stop && status == host::Running)
             stopService(machine);
-        else if (restart && (status == ServiceRunning || status == ServiceStopped))
+        else if (restart && (status == host::Running || status == host::Stopped))
             restartService(machine);
     }
     return true;
@@ -83,9 +78,9 @@ bool HostView::remoteAction(const QString &key)
 namespace {
 QString serviceFailureReason(int status, const QString &detail)
 {
-    if (status == ServiceNotInstalled)
+    if (status == host::NotInstalled)
         return HostView::tr("Service not installed");
-    if (status == ServiceAccessDenied)
+    if (status == host::AccessDenied)
         return HostView::tr("Insufficient rights on the remote host");
     return detail.isEmpty() ? HostView::tr("Unknown reason") : detail;
 }
@@ -94,7 +89,7 @@ QString serviceFailureReason(int status, const QString &detail)
 bool HostView::runServiceCall(host *machine, bool start, const QString &text, int &status,
                               QString &detail)
 {
-    status = start ? ServiceRunning : ServiceStopped;
+    status = start ? host::Running : host::Stopped;
     detail.clear();
     return NodeRemoteServices::controlService
            && NodeRemoteServices::controlService(machine, start, text, status, detail);
@@ -108,7 +103,7 @@ void HostView::serviceCall(host *machine, bool start, const QString &text, const
     if (runServiceCall(machine, start, text.arg(name, ip), status, detail)) {
         if (NodeRemoteServices::updateServiceStatus)
             NodeRemoteServices::updateServiceStatus(ip, status);
-    } else if (status != ServiceCancelled) {
+    } else if (status != host::Cancelled) {
         m_prompts->critical(this, error.arg(name, ip, serviceFailureReason(status, detail)));
     }
 }
@@ -141,7 +136,7 @@ void HostView::restartService(host *machine)
     if (done && guarded) {
         if (NodeRemoteServices::updateServiceStatus)
             NodeRemoteServices::updateServiceStatus(ip, status);
-    } else if (status != ServiceCancelled) {
+    } else if (status != host::Cancelled) {
         m_prompts->critical(this, tr("Error restarting service on %1(%2). %3")
                                       .arg(name, ip, serviceFailureReason(status, detail)));
     }
@@ -150,12 +145,12 @@ void HostView::restartService(host *machine)
 void HostView::applyServiceStates()
 {
     const QList<host *> machines = selectedHosts();
-    if (machines.size() != 1 || !m_session->isOnline() || !m_session->hasRight(ServiceRight))
+    if (machines.size() != 1 || !m_session->isOnline() || !m_session->hasRight(RemoteServiceRight))
         return;
     const int status = machines.first()->getServiceStatus();
     if (QAction *action = m_actions.value(QStringLiteral("hostStartService")))
-        action->setEnabled(status == ServiceStopped);
+        action->setEnabled(status == host::Stopped);
     for (const char *key : {"hostStopService", "hostRestartService"})
         if (QAction *action = m_actions.value(QLatin1String(key)))
-            action->setEnabled(status == ServiceRunning);
+            action->setEnabled(status == host::Running);
 }

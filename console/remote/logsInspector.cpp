@@ -100,7 +100,11 @@ logsInspector::logsInspector(logsInspectorContext *context, QWidget *parent)
     setColumns(0);
 }
 
-logsInspector::~logsInspector() = default;
+// A browser that goes while open (its host went) gives its user back.
+logsInspector::~logsInspector()
+{
+    releaseUser();
+}
 
 void logsInspector::buildForm()
 {
@@ -181,6 +185,7 @@ void logsInspector::buildForm()
 void logsInspector::setHost(host *machine)
 {
     m_host = machine;
+    m_address = machine ? machine->getHostIP() : QString();
 }
 
 void logsInspector::setDispatcherMode(bool dispatcher)
@@ -299,7 +304,8 @@ void logsInspector::releaseUser()
     if (!m_holdsUser)
         return;
     m_holdsUser = false;
-    if (hostSocket *socket = hostConnection(false))
+    const int port = m_context ? m_context->managementPort() : 9785;
+    if (hostSocket *socket = hostSocket::getSocket(m_address, port, false))
         socket->release();
 }
 
@@ -578,7 +584,7 @@ void logsInspector::invalidLog(const QString &name)
 
 void logsInspector::closeEvent(QCloseEvent *event)
 {
-    if (!m_dispatcherMode && m_holdsUser && hostConnection(false))
+    if (!m_dispatcherMode)
         releaseUser();
     hide();
     event->accept();

@@ -99,6 +99,7 @@ private:
 
     logsInspectorContext *m_context;
     QPointer<host> m_host;
+    QString m_address; // the host's, kept to give its connection back
     QPointer<hostSocket> m_wired;
     bool m_holdsUser = false;
     bool m_openExternal = false;

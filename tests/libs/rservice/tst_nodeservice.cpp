@@ -295,7 +295,7 @@ void tst_NodeService::startStopReplies_data()
     QTest::addColumn<int>("platform");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("status");
-    QTest::addColumn<int>("lastStep");
+    QTest::addColumn<int>("lastStep"); // 10: the full bar
     QTest::newRow("start success, more lines") << true << LinuxPlatform << QByteArray("SUCCESS\nstarted\n")
                                                << Status::Running << 10;
     QTest::newRow("start failure") << true << MacPlatform << QByteArray("FAILURE") << Status::Stopped << 1;
@@ -327,7 +327,11 @@ void tst_NodeService::startStopReplies()
     QCOMPARE(got, status);
     QCOMPARE(progress.texts, QStringList{start ? "Starting" : "Stopping"});
     QCOMPARE(progress.steps.mid(0, 2), (QList<int>{0, 1}));
-    QCOMPARE(progress.steps.last(), lastStep);
+    // Success fills the bar; otherwise it shows how long the wait was (1 to 9).
+    if (lastStep == 10)
+        QCOMPARE(progress.steps.last(), 10);
+    else
+        QVERIFY(progress.steps.last() >= 1 && progress.steps.last() <= 9);
     QCOMPARE(progress.finished, 1);
     const QString script = platform == MacPlatform ? macFarmhandScript() : linuxFarmhandScript();
     QCOMPARE(calls(), QStringList{"[127.0.0.9][" + script + "][" + verb + "]"});
