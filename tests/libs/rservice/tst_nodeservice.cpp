@@ -506,7 +506,7 @@ void tst_NodeService::managerQueries()
 
 void tst_NodeService::atMostFiveQueriesAtOnce()
 {
-    writeFile(QStringLiteral("sleep"), "0.4");
+    writeFile(QStringLiteral("sleep"), "1");
     writeFile(QStringLiteral("reply.svcstatus"), "RUNNING");
     ServiceQueryPool pool;
     QSignalSpy results(&pool, &ServiceQueryPool::serviceToBeUpdated);
