@@ -116,6 +116,7 @@ void Console::initialize()
     setUpAdminServices();
     ConsoleSubmission::install(*this);
     reports = new ConsoleReports(*this);
+    setUpRemote();
     createMenus();
     setUpPythonContext();
     setUpTemplates();

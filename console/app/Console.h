@@ -53,6 +53,9 @@ class RUser;
 namespace RTemplateEngine {
 class RManager;
 }
+namespace RService {
+class ServiceQueryPool;
+}
 struct DispatcherMessage;
 
 // Types of the console's other subsystems; the hub only holds pointers.
@@ -225,6 +228,10 @@ public:
     void showConfigureUsers();
     void showClipboardPreferences(int platform);
     void queryServicesStatus();
+    // The dispatcher's remote log browser (View menu), and the node service
+    // queries (ConsoleRemote.cpp).
+    void showDispatcherLogs();
+    RService::ServiceQueryPool *serviceQueries() const;
     // Templates and scripting (ConsoleTemplates.cpp).
     void launchScript(scriptItem *script, const QString &context);
     // Empties the menu and fills it with the scripts of the location (0 jobs,
@@ -507,6 +514,8 @@ public slots:
     void updateCpuAndRam(QString address, QString cpu, QString ram);
     void configureUsersAccepted();
     void configureUsersDismissed();
+    // Keeps a service status on the host with that address and redraws it.
+    void updateServiceStatus(QString address, int status);
 
 private slots:
     void alarmTimerAction();
@@ -543,6 +552,7 @@ private:
     void setUpQueueServices();
     void setUpAdminServices();
     void setUpTemplates();
+    void setUpRemote();
 
     ConsoleSession *session = nullptr;
     ConsoleContext *pythonContextRecord = nullptr;

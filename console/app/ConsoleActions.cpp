@@ -160,7 +160,7 @@ void Console::viewActions(const QString &key)
         showWaitDialog(tr("Streaming Dispatcher statistics status..."), false);
         sendRequest(800);
     } else if (key == QLatin1String("viewShowDispatcherLogsView")) {
-        notAvailableYet(tr("Dispatcher remote logs"));
+        showDispatcherLogs();
     } else if (key == QLatin1String("viewShowPythonConsole")) {
         showPythonConsole();
     }

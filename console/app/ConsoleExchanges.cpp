@@ -91,8 +91,3 @@ void Console::showClipboardPreferences(int platform)
     Q_UNUSED(platform)
     notAvailableYet(tr("Node preferences"));
 }
-
-void Console::queryServicesStatus()
-{
-    notAvailableYet(tr("Service status"));
-}

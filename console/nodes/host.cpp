@@ -11,6 +11,12 @@ static QIcon s_hostIcons[host::IconCount];
 
 host::host(QObject *parent) : QObject(parent) {}
 
+host::~host()
+{
+    if (QObject *inspector = m_inspector.data())
+        inspector->deleteLater();
+}
+
 void host::loadIcons(const std::function<QIcon(const QString &name)> &load)
 {
     static const char *const names[IconCount] = {

@@ -5,11 +5,13 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 
 #include <functional>
 
 class instance;
+class logsInspector;
 
 // The machine at one IP address: the group of its instances in the hosts
 // tree, and the state of its farmhand service. The hosts model holds its
@@ -26,6 +28,8 @@ public:
                          NotQueried, Cancelled };
 
     explicit host(QObject *parent = nullptr);
+    // Disposes of the host's remote log browser.
+    ~host() override;
 
     static void loadIcons(const std::function<QIcon(const QString &name)> &load);
     static QIcon icon(Icon which);
@@ -43,6 +47,13 @@ public:
     const QList<instance *> &instances() const { return m_instances; }
     instance *firstInstance() const { return m_instances.isEmpty() ? nullptr : m_instances.first(); }
 
+    // The host's remote log browser (built with the browser, console/remote):
+    // opens it, or with create false only reuses an open one; with
+    // openExternal the named process log goes to the text viewer.
+    logsInspector *openRemoteLogs(bool create, const QString &logName, bool openExternal);
+    void deallocInspector();
+    logsInspector *remoteLogs() const;
+
     QVariant displayData(int column) const;
     // `connectionState` is the state of the console's direct connection to
     // the machine (QAbstractSocket::SocketState), for the column 0 icon.
@@ -57,4 +68,5 @@ private:
     int m_serviceStatus = NotQueried;
     int m_platform = 0;
     int m_row = -1;
+    QPointer<QObject> m_inspector;
 };

@@ -306,6 +306,8 @@ void HostView::hostsActions(const QString &key)
     const QModelIndexList rows = selectedSourceRows();
     if (rows.isEmpty() || !m_session->isOnline())
         return;
+    if (remoteAction(key))
+        return;
 
     struct StateRequest {
         const char *key;

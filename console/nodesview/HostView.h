@@ -5,6 +5,7 @@
 #include <core/HeaderColumn.h>
 
 #include <QHash>
+#include <QPointer>
 #include <QList>
 #include <QTreeView>
 
@@ -83,6 +84,16 @@ private:
     void systemEvent(int event, SelectionFilter filter, const QString &question);
     void purge(QObject *action, int code);
     void remoteControl(const RowTarget &target);
+    // Remote logs and service actions (HostViewRemote.cpp); false when the
+    // key is none of them.
+    bool remoteAction(const QString &key);
+    QList<host *> selectedHosts() const;
+    void startService(host *machine);
+    void stopService(host *machine);
+    void restartService(host *machine);
+    bool runServiceCall(host *machine, bool start, const QString &text, int &status, QString &detail);
+    void serviceCall(host *machine, bool start, const QString &text, const QString &error);
+    void applyServiceStates();
     void createActions();
     QAction *keyAction(QMenu *menu, const QString &text, const QString &key);
 

@@ -138,6 +138,7 @@ bool HostView::prepareContextMenu()
                             "hostInspectLinux"})
         enable(key, 0x10000);
     enable("hostRemoveInstance", 0x20000, allOffline);
+    applyServiceStates();
     return true;
 }
 

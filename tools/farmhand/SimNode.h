@@ -51,6 +51,11 @@ public:
     QByteArray logContent(LogKind kind, const QString &name) const;
     // "*" removes every log of the kind. False when there is no such log.
     bool removeLog(LogKind kind, const QString &name);
+    // Adds or replaces a log file (tests that need a file of a given name).
+    void addLog(LogKind kind, const QString &name, const QByteArray &content)
+    {
+        logs(kind).insert(name, content);
+    }
 
     QString hostName() const { return m_hostName; }
     int instanceCount() const { return m_instances.size(); }

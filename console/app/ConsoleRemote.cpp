@@ -1,0 +1,263 @@
+// What reaches past the dispatcher: the remote log browsers of the nodes
+// and of the dispatcher, and the farmhand service control of the nodes.
+#include "Console.h"
+#include "ConsoleMessages.h"
+
+#include <nodecontrol/hostSocket.h>
+#include <nodecontrol/hostSocketContext.h>
+#include <nodes/host.h>
+#include <nodes/hostsBaseModel.h>
+#include <nodes/instance.h>
+#include <nodes/instancesBaseModel.h>
+#include <nodesview/NodeRemoteServices.h>
+#include <queue/QueueServices.h>
+#include <remote/logsInspector.h>
+#include <remote/logsInspectorContext.h>
+#include <remote/servicestatus.h>
+#include <widgets/QSkinnedInputDialog.h>
+#include <rservice/ServiceQueries.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+
+namespace {
+
+class ConsoleLogsContext : public logsInspectorContext
+{
+public:
+    explicit ConsoleLogsContext(Console *console)
+        : m_console(console)
+    {
+    }
+    QWidget *dialogParent() const override { return m_console; }
+    void requestDispatcherLogs() override { m_console->requestDispatcherLogs(); }
+    void requestDispatcherActivityLogs() override { m_console->requestDispatcherActivityLogs(); }
+    void requestDispatcherLog(const QString &name) override { m_console->requestDispatcherLog(name); }
+    void requestDispatcherActivityLog(const QString &name) override
+    {
+        m_console->requestDispatcherActivityLog(name);
+    }
+    void removeDispatcherLog(const QString &name) override { m_console->removeDispatcherLog(name); }
+    void removeDispatcherActivityLog(const QString &name) override
+    {
+        m_console->removeDispatcherActivityLog(name);
+    }
+    bool hasRight(unsigned long long mask) const override { return m_console->hasRight(mask); }
+    int managementPort() const override { return m_console->preferences.managementPort; }
+    QString textViewer() const override { return m_console->preferences.textViewer; }
+    void showWait(const QString &text, bool progressVisible) override
+    {
+        m_console->showWaitDialog(text, progressVisible);
+    }
+    void setWaitRange(int minimum, int maximum) override { m_console->setWaitRange(minimum, maximum); }
+    void setWaitProgress(int value) override { m_console->setWaitProgress(value); }
+    void closeWait() override { m_console->closeWaitDialog(); }
+    QIcon skinIcon(const QString &group, const QString &name) const override
+    {
+        QIcon icon;
+        m_console->loadIcon(icon, group, name);
+        return icon;
+    }
+    void critical(QWidget *parent, const QString &text) override
+    {
+        ConsoleMessages::critical(parent, text);
+    }
+    bool question(QWidget *parent, const QString &text) override
+    {
+        return ConsoleMessages::question(parent, text) == QMessageBox::Yes;
+    }
+
+private:
+    Console *m_console;
+};
+
+// The node connections' view of the console, for as long as nobody has
+// installed a fuller one.
+class ConsoleNodeLinkContext : public hostSocketContext
+{
+public:
+    explicit ConsoleNodeLinkContext(Console *console)
+        : m_console(console)
+    {
+    }
+    QString hostName(const QString &address) const override
+    {
+        const hostsBaseModel *hosts = m_console->instancesModel ? m_console->instancesModel->hostsModel() : nullptr;
+        const host *machine = hosts ? hosts->getHost(address) : nullptr;
+        return machine ? machine->getHostName() : QString();
+    }
+    bool keepManagementSocket() const override { return m_console->preferences.keepManagementSocket; }
+    void socketCreated(hostSocket *) override {}
+    void showWait(const QString &text) override { m_console->showWaitDialog(text, false); }
+    void closeWait() override { m_console->closeWaitDialog(); }
+    void pushBusyCursor() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    void restoreBusyCursor() override { QApplication::restoreOverrideCursor(); }
+    void critical(const QString &text) override { ConsoleMessages::critical(m_console, text); }
+    bool askPassword(const QString &label, QString *password) override
+    {
+        bool ok = false;
+        const QString answer = QSkinnedInputDialog::getText(m_console, ConsoleMessages::title(), label,
+                                                            QLineEdit::Password, QString(), &ok);
+        if (ok)
+            *password = answer;
+        return ok;
+    }
+
+private:
+    Console *m_console;
+};
+
+// The console's remote parts; one, living as long as the console.
+struct ConsoleRemote
+{
+    explicit ConsoleRemote(Console *console)
+        : logs(console)
+        , links(console)
+    {
+    }
+    ConsoleLogsContext logs;
+    ConsoleNodeLinkContext links;
+    RService::ServiceQueryPool queries;
+};
+
+ConsoleRemote *g_remote = nullptr;
+
+// The service layer speaks the hosts' status codes.
+static_assert(host::Running == RService::NodeServiceStatus::Running
+                  && host::StartPending == RService::NodeServiceStatus::StartPending
+                  && host::Stopped == RService::NodeServiceStatus::Stopped
+                  && host::NotInstalled == RService::NodeServiceStatus::NotInstalled
+                  && host::AccessDenied == RService::NodeServiceStatus::AccessDenied
+                  && host::NotQueried == RService::NodeServiceStatus::NotQueried
+                  && host::Cancelled == RService::NodeServiceStatus::Cancelled,
+              "service status codes differ");
+
+RService::RemoteShellSettings remoteShellOf(const consolePreferences &preferences)
+{
+    RService::RemoteShellSettings shell;
+    shell.program = preferences.sshExec;
+    shell.argumentTemplate = preferences.sshArgs;
+    shell.login = preferences.sshLogin;
+    shell.password = preferences.sshPassword;
+    return shell;
+}
+
+hostsBaseModel *remoteHostsOf(const Console *console)
+{
+    return console->instancesModel ? console->instancesModel->hostsModel() : nullptr;
+}
+
+} // namespace
+
+void Console::setUpRemote()
+{
+    auto *remote = new ConsoleRemote(this);
+    g_remote = remote;
+    connect(this, &QObject::destroyed, [remote]() {
+        remote->queries.stopAll();
+        if (hostSocket::context() == &remote->links)
+            hostSocket::setContext(nullptr);
+        if (logsInspector::defaultContext() == &remote->logs)
+            logsInspector::setDefaultContext(nullptr);
+        if (g_remote == remote)
+            g_remote = nullptr;
+        delete remote;
+    });
+    // Ending the process skips destructors: the queries stop first.
+    connect(this, &Console::processEnding, this, [remote]() { remote->queries.stopAll(); },
+            Qt::DirectConnection);
+    if (!hostSocket::context())
+        hostSocket::setContext(&remote->links);
+    logsInspector::setDefaultContext(&remote->logs);
+
+    remoteLogs = new logsInspector(&remote->logs, this);
+    remoteLogs->setDispatcherMode(true);
+    remoteLogs->setWindowTitle(tr("Remote logs of Dispatcher service"));
+    connect(this, &Console::logsListAvailable, remoteLogs, &logsInspector::logsListAvailable);
+    connect(this, &Console::logRemoved, remoteLogs, &logsInspector::logRemoved);
+    connect(this, &Console::logContent, remoteLogs, &logsInspector::logContent);
+    connect(this, &Console::invalidLog, remoteLogs, &logsInspector::invalidLog);
+
+    connect(&remote->queries, &RService::ServiceQueryPool::serviceToBeUpdated, this,
+            &Console::serviceToBeUpdated);
+    connect(this, &Console::serviceToBeUpdated, this, &Console::updateServiceStatus);
+
+    QueueServices::openChunkLog = [this](const QString &instanceName, const QString &logName,
+                                         bool external) {
+        const instance *node = instancesModel ? instancesModel->getInstanceByName(instanceName) : nullptr;
+        hostsBaseModel *hosts = remoteHostsOf(this);
+        host *machine = node && hosts ? hosts->getHost(QString::fromUtf8(node->getHostIP())) : nullptr;
+        // A chunk may name the machine rather than the instance that rendered it.
+        if (!machine && hosts) {
+            for (host *candidate : hosts->hosts())
+                if (candidate->getHostName() == instanceName)
+                    machine = candidate;
+        }
+        if (!machine)
+            return false;
+        machine->openRemoteLogs(true, logName, external);
+        return true;
+    };
+    NodeRemoteServices::openLogs = [](host *machine) {
+        machine->openRemoteLogs(true, QString(), false);
+    };
+    NodeRemoteServices::queueQuery = [this, remote](host *machine) {
+        remote->queries.enqueue(new RService::QueryServiceThread(
+            machine->getHostIP(), machine->getPlatform(),
+            RService::NodeServiceControl(remoteShellOf(preferences))));
+    };
+    NodeRemoteServices::controlService = [this](host *machine, bool start, const QString &text,
+                                                int &status, QString &detail) {
+        servicestatus progress(this);
+        RService::NodeServiceControl control(remoteShellOf(preferences));
+        const bool kept = start ? control.startService(machine->getHostIP(), machine->getPlatform(),
+                                                       status, text, progress)
+                                : control.stopService(machine->getHostIP(), machine->getPlatform(),
+                                                      status, text, progress);
+        detail = control.lastDetail();
+        return kept;
+    };
+    NodeRemoteServices::updateServiceStatus = [this](const QString &address, int status) {
+        updateServiceStatus(address, status);
+    };
+}
+
+void Console::showDispatcherLogs()
+{
+    if (!remoteLogs || remoteLogs->isVisible())
+        return;
+    remoteLogs->show();
+    remoteLogs->resetCategory();
+    requestDispatcherLogs();
+}
+
+void Console::queryServicesStatus()
+{
+    hostsBaseModel *hosts = remoteHostsOf(this);
+    if (!hosts || !g_remote)
+        return;
+    for (const host *machine : hosts->hosts()) {
+        if (machine->getServiceStatus() != host::NotQueried)
+            continue;
+        g_remote->queries.enqueue(new RService::QueryServiceThread(
+            machine->getHostIP(), machine->getPlatform(),
+            RService::NodeServiceControl(remoteShellOf(preferences))));
+    }
+}
+
+void Console::updateServiceStatus(QString address, int status)
+{
+    hostsBaseModel *hosts = remoteHostsOf(this);
+    host *machine = hosts ? hosts->getHost(address) : nullptr;
+    // The host may have gone while its query ran.
+    if (!machine)
+        return;
+    machine->setServiceStatus(status);
+    hosts->hostChanged(address);
+}
+
+RService::ServiceQueryPool *Console::serviceQueries() const
+{
+    return g_remote ? &g_remote->queries : nullptr;
+}

@@ -1,0 +1,283 @@
+#include "NodeServiceControl.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+
+#include <algorithm>
+
+namespace RService {
+
+namespace {
+namespace Status = NodeServiceStatus;
+
+// The bar while waiting: one step a second, 1 to 9.
+int pendingStep(qint64 startSecond)
+{
+    const qint64 elapsed = QDateTime::currentSecsSinceEpoch() - startSecond;
+    return int(std::min<qint64>(std::max<qint64>(elapsed, 0), 8)) + 1;
+}
+} // namespace
+
+ServiceProgress::~ServiceProgress() = default;
+
+NodeServiceControl::NodeServiceControl(const RemoteShellSettings &shell, ManagerFactory managers,
+                                       const ServiceTiming &timing)
+    : m_shell(shell)
+    , m_managers(managers ? std::move(managers) : ManagerFactory(openManager))
+    , m_timing(timing)
+{
+}
+
+bool NodeServiceControl::queryServiceStatus(const QString &address, int platform, int &status,
+                                            const std::atomic_bool *stop)
+{
+    const QString service = farmhandServiceName();
+    if (platform == LinuxPlatform)
+        return queryLinuxServiceStatus(address, service, status, stop);
+    if (platform == MacPlatform)
+        return queryMacServiceStatus(address, service, status, stop);
+    return queryWindowsServiceStatus(address, service, status);
+}
+
+bool NodeServiceControl::startService(const QString &address, int platform, int &status,
+                                      const QString &text, ServiceProgress &progress)
+{
+    const QString service = farmhandServiceName();
+    if (platform == WindowsPlatform)
+        return startWindowsService(address, service, status, text, progress);
+    if (platform == MacPlatform)
+        return startMacService(address, service, status, text, progress);
+    return startLinuxService(address, service, status, text, progress);
+}
+
+bool NodeServiceControl::stopService(const QString &address, int platform, int &status,
+                                     const QString &text, ServiceProgress &progress)
+{
+    const QString service = farmhandServiceName();
+    if (platform == WindowsPlatform)
+        return stopWindowsService(address, service, status, text, progress);
+    if (platform == MacPlatform)
+        return stopMacService(address, service, status, text, progress);
+    return stopLinuxService(address, service, status, text, progress);
+}
+
+bool NodeServiceControl::queryWindowsServiceStatus(const QString &address, const QString &service,
+                                                   int &status)
+{
+    status = Status::NotInstalled;
+    m_detail.clear();
+    const std::unique_ptr<ServiceManager> manager = m_managers(address);
+    if (!manager || !manager->isAvailable()) {
+        m_detail = manager ? manager->unavailableReason() : servicesNotAvailableText();
+        return false;
+    }
+    const Result result = manager->query(service);
+    switch (result.error) {
+    case Error::None:
+        break;
+    case Error::AccessDenied:
+        status = Status::AccessDenied;
+        return true;
+    case Error::NotInstalled:
+    case Error::InvalidArgument:
+        return true;
+    default:
+        m_detail = result.message.isEmpty() ? errorText(result.error) : result.message;
+        return false;
+    }
+    switch (result.state) {
+    case State::Stopped: status = Status::Stopped; break;
+    case State::Running: status = Status::Running; break;
+    case State::StartPending: status = Status::StartPending; break;
+    default: break;
+    }
+    return true;
+}
+
+bool NodeServiceControl::startWindowsService(const QString &address, const QString &service,
+                                             int &status, const QString &text, ServiceProgress &progress)
+{
+    return windowsRequest(true, address, service, status, text, progress);
+}
+
+bool NodeServiceControl::stopWindowsService(const QString &address, const QString &service,
+                                            int &status, const QString &text, ServiceProgress &progress)
+{
+    return windowsRequest(false, address, service, status, text, progress);
+}
+
+bool NodeServiceControl::windowsRequest(bool start, const QString &address, const QString &service,
+                                        int &status, const QString &text, ServiceProgress &progress)
+{
+    const int initial = start ? Status::Running : Status::Stopped;
+    const State target = start ? State::Running : State::Stopped;
+    const State pending = start ? State::StartPending : State::StopPending;
+    status = initial;
+    m_detail.clear();
+    const std::unique_ptr<ServiceManager> manager = m_managers(address);
+    if (!manager || !manager->isAvailable()) {
+        m_detail = manager ? manager->unavailableReason() : servicesNotAvailableText();
+        return false;
+    }
+    const Result request = start ? manager->start(service) : manager->stop(service);
+    if (request.error == Error::AccessDenied) {
+        status = Status::AccessDenied;
+        return true;
+    }
+    if (request.error == Error::NotInstalled || request.error == Error::InvalidArgument) {
+        status = Status::NotInstalled;
+        return true;
+    }
+    if (request.error == Error::NotAvailable) {
+        m_detail = request.message;
+        return false;
+    }
+    // Any other refusal of the request is judged by the polling below.
+    progress.begin(text);
+    progress.setStep(0);
+    const qint64 startSecond = QDateTime::currentSecsSinceEpoch();
+    for (;;) {
+        const Result query = manager->query(service);
+        if (!query.ok()) {
+            status = query.error == Error::AccessDenied ? Status::NotInstalled : Status::Stopped;
+            progress.finish();
+            return true;
+        }
+        if (query.state == target) {
+            progress.setStep(10);
+            progress.pause(m_timing.holdMs);
+            progress.finish();
+            status = initial;
+            return true;
+        }
+        if (query.state != pending) {
+            status = Status::NotQueried;
+            progress.finish();
+            return false;
+        }
+        progress.setStep(pendingStep(startSecond));
+        // A pause between polls: the service manager is not asked back to back.
+        progress.pause(m_timing.pollPauseMs);
+        if (progress.cancelled()) {
+            status = Status::Cancelled;
+            progress.finish();
+            return false;
+        }
+    }
+}
+
+bool NodeServiceControl::startLinuxService(const QString &address, const QString &, int &status,
+                                           const QString &text, ServiceProgress &progress)
+{
+    return shellRequest(true, true, address, status, text, progress);
+}
+
+bool NodeServiceControl::stopLinuxService(const QString &address, const QString &, int &status,
+                                          const QString &text, ServiceProgress &progress)
+{
+    return shellRequest(false, true, address, status, text, progress);
+}
+
+bool NodeServiceControl::startMacService(const QString &address, const QString &, int &status,
+                                         const QString &text, ServiceProgress &progress)
+{
+    return shellRequest(true, false, address, status, text, progress);
+}
+
+bool NodeServiceControl::stopMacService(const QString &address, const QString &, int &status,
+                                        const QString &text, ServiceProgress &progress)
+{
+    return shellRequest(false, false, address, status, text, progress);
+}
+
+bool NodeServiceControl::shellRequest(bool start, bool onLinux, const QString &address, int &status,
+                                      const QString &text, ServiceProgress &progress)
+{
+    m_detail.clear();
+    progress.begin(text);
+    progress.setStep(0);
+    const qint64 startSecond = QDateTime::currentSecsSinceEpoch();
+    RemoteShellRun run(m_shell, address, onLinux ? linuxFarmhandScript() : macFarmhandScript(),
+                       start ? QStringLiteral("svcstart") : QStringLiteral("svcstop"));
+    progress.setStep(1);
+    progress.pause(0);
+    if (!run.start(m_timing.startMs)) {
+        m_detail = run.failure();
+        progress.finish();
+        return false;
+    }
+    while (!run.waitForFinished(m_timing.sliceMs)) {
+        progress.setStep(pendingStep(startSecond));
+        progress.pause(0);
+        if (progress.cancelled()) {
+            status = Status::Cancelled;
+            run.discard();
+            progress.finish();
+            return false;
+        }
+    }
+    const QByteArray output = run.output();
+    if (output.startsWith("SUCCESS")) {
+        status = start ? Status::Running : Status::Stopped;
+        progress.setStep(10);
+        progress.pause(m_timing.holdMs);
+    } else if (output.startsWith("FAILURE")) {
+        status = Status::Stopped;
+    } else {
+        status = Status::NotInstalled;
+    }
+    if (onLinux && !start && progress.cancelled()) {
+        status = Status::Cancelled;
+        progress.finish();
+        return false;
+    }
+    progress.finish();
+    return true;
+}
+
+bool NodeServiceControl::queryLinuxServiceStatus(const QString &address, const QString &, int &status,
+                                                 const std::atomic_bool *stop)
+{
+    return shellQuery(address, linuxFarmhandScript(), status, stop);
+}
+
+bool NodeServiceControl::queryMacServiceStatus(const QString &address, const QString &, int &status,
+                                               const std::atomic_bool *stop)
+{
+    return shellQuery(address, macFarmhandScript(), status, stop);
+}
+
+bool NodeServiceControl::shellQuery(const QString &address, const QString &script, int &status,
+                                    const std::atomic_bool *stop)
+{
+    m_detail.clear();
+    RemoteShellRun run(m_shell, address, script, QStringLiteral("svcstatus"));
+    if (!run.start(m_timing.startMs)) {
+        m_detail = run.failure();
+        return false;
+    }
+    // Waits in short slices so that a stop request ends the query at once.
+    QElapsedTimer waited;
+    waited.start();
+    while (!run.waitForFinished(100)) {
+        if ((stop && stop->load()) || waited.elapsed() >= m_timing.queryMs) {
+            run.discard();
+            return false;
+        }
+    }
+    if (stop && stop->load())
+        return false;
+    const QByteArray output = run.output();
+    if (output.startsWith("RUNNING"))
+        status = Status::Running;
+    else if (output.startsWith("STOPPED"))
+        status = Status::Stopped;
+    else if (output.startsWith("NOTINSTALLED"))
+        status = Status::NotInstalled;
+    else
+        return false;
+    return true;
+}
+
+} // namespace RService

@@ -1,0 +1,132 @@
+#include "RemoteShell.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+
+namespace RService {
+
+namespace {
+const QString UserMark = QStringLiteral("%USER%");
+const QString PasswordMark = QStringLiteral("%PASSWORD%");
+const QString PasswordFileMark = QStringLiteral("%PASSWORDFILE%");
+const QString AddressMark = QStringLiteral("%IP%");
+const QString CommandMark = QStringLiteral("%CMD%");
+
+QString shellText(const char *text)
+{
+    return QCoreApplication::translate("RService", text);
+}
+
+void replaceFirst(QStringList &elements, const QString &mark, const QString &value)
+{
+    const int at = elements.indexOf(mark);
+    if (at >= 0)
+        elements[at] = value;
+}
+} // namespace
+
+QStringList remoteShellArguments(const RemoteShellSettings &settings, const QString &address,
+                                 const QString &script, const QString &verb,
+                                 const QString &passwordFile, QString *refusal)
+{
+    auto refuse = [refusal](const QString &why) {
+        if (refusal)
+            *refusal = why;
+        return QStringList();
+    };
+    if (settings.program.isEmpty())
+        return refuse(shellText("No remote shell program is configured."));
+    // The address comes from the dispatcher: only a real address goes in.
+    QHostAddress parsed;
+    if (address.isEmpty() || !parsed.setAddress(address))
+        return refuse(shellText("The host address %1 is not an IP address.").arg(address));
+    QStringList elements = settings.argumentTemplate.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (elements.contains(PasswordMark) && !settings.password.isEmpty())
+        return refuse(shellText("The remote shell arguments would put the password on the command "
+                                "line, where other users can read it: use %PASSWORDFILE% instead."));
+    replaceFirst(elements, UserMark, settings.login);
+    replaceFirst(elements, PasswordMark, settings.password);
+    replaceFirst(elements, PasswordFileMark, passwordFile);
+    replaceFirst(elements, AddressMark, address);
+    replaceFirst(elements, CommandMark, script);
+    elements.append(verb);
+    if (refusal)
+        refusal->clear();
+    return elements;
+}
+
+RemoteShellRun::RemoteShellRun(const RemoteShellSettings &settings, const QString &address,
+                               const QString &script, const QString &verb)
+    : m_settings(settings)
+    , m_address(address)
+    , m_script(script)
+    , m_verb(verb)
+{
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.setStandardErrorFile(QProcess::nullDevice());
+}
+
+RemoteShellRun::~RemoteShellRun()
+{
+    discard();
+}
+
+bool RemoteShellRun::start(int timeoutMs)
+{
+    QString passwordFile;
+    if (m_settings.argumentTemplate.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(PasswordFileMark)) {
+        // QTemporaryDir makes its folder readable by its owner only.
+        m_private = std::make_unique<QTemporaryDir>();
+        passwordFile = m_private->filePath(QStringLiteral("password"));
+        QFile file(passwordFile);
+        if (!m_private->isValid() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            || file.write(m_settings.password.toUtf8()) < 0) {
+            m_failure = shellText("Cannot write the password file for the remote shell.");
+            return false;
+        }
+    }
+    QString refusal;
+    const QStringList arguments = remoteShellArguments(m_settings, m_address, m_script, m_verb,
+                                                       passwordFile, &refusal);
+    if (arguments.isEmpty()) {
+        m_failure = refusal;
+        return false;
+    }
+    m_process.start(m_settings.program, arguments, QIODevice::ReadWrite);
+    if (!m_process.waitForStarted(timeoutMs)) {
+        m_failure = shellText("Cannot start %1: %2").arg(m_settings.program, m_process.errorString());
+        return false;
+    }
+    m_process.closeWriteChannel();
+    return true;
+}
+
+bool RemoteShellRun::hasFinished() const
+{
+    return m_process.state() == QProcess::NotRunning;
+}
+
+bool RemoteShellRun::waitForFinished(int timeoutMs)
+{
+    if (hasFinished())
+        return true;
+    return m_process.waitForFinished(timeoutMs) || hasFinished();
+}
+
+QByteArray RemoteShellRun::output()
+{
+    m_output += m_process.readAllStandardOutput();
+    return m_output;
+}
+
+void RemoteShellRun::discard()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+} // namespace RService

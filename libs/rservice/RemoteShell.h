@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace RService {
+
+// The remote shell of the console preferences: a program run with an
+// argument template in which whole elements "%USER%", "%PASSWORD%",
+// "%IP%" and "%CMD%" are put in. "%PASSWORDFILE%" stands for a private
+// file holding the password, for programs that read it from a file.
+struct RemoteShellSettings
+{
+    QString program;
+    QString argumentTemplate;
+    QString login;
+    QString password;
+};
+
+// The argument list of one run: the template split at spaces, the first
+// whole element of each placeholder replaced, the verb appended. Never a
+// shell line. Refused (empty list, reason in *refusal) when the address is
+// not an IP address, when the program is missing, or when the password
+// would go on the command line, where every user of the machine can read
+// it. `passwordFile` is put in for "%PASSWORDFILE%".
+QStringList remoteShellArguments(const RemoteShellSettings &settings, const QString &address,
+                                 const QString &script, const QString &verb,
+                                 const QString &passwordFile, QString *refusal);
+
+// One run of the remote shell program, driven step by step by its caller.
+// Its standard output is read; its error output is dropped. A password
+// file lives in a private folder for as long as the run.
+class RemoteShellRun
+{
+public:
+    RemoteShellRun(const RemoteShellSettings &settings, const QString &address,
+                   const QString &script, const QString &verb);
+    ~RemoteShellRun();
+    RemoteShellRun(const RemoteShellRun &) = delete;
+    RemoteShellRun &operator=(const RemoteShellRun &) = delete;
+
+    // Starts the program and waits for it to start, then closes its input;
+    // false when refused or when it did not start in time.
+    bool start(int timeoutMs);
+    // Why the run was refused or could not start.
+    QString failure() const { return m_failure; }
+    bool hasFinished() const;
+    // True once finished, also when it had already ended.
+    bool waitForFinished(int timeoutMs);
+    QByteArray output();
+    // Kills the program when it still runs.
+    void discard();
+
+private:
+    RemoteShellSettings m_settings;
+    QString m_address, m_script, m_verb;
+    QString m_failure;
+    std::unique_ptr<QTemporaryDir> m_private;
+    QProcess m_process;
+    QByteArray m_output;
+};
+
+} // namespace RService

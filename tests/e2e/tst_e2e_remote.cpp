@@ -1,0 +1,235 @@
+// The console's remote parts against the scripted peers: a chunk's log
+// opened from the chunks window through the node's farmhand, shown in the
+// log browser and handed to the external viewer, and the dispatcher's own
+// logs from the View menu.
+#include "E2eFixture.h"
+
+#include <ConsoleStartup.h>
+#include <Console.h>
+#include <DispatcherMessageCodes.h>
+#include <SimFarmhandServer.h>
+#include <chunksTree.h>
+#include <chunksView.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <nodecontrol/hostSocket.h>
+#include <nodes/host.h>
+#include <nodes/hostsBaseModel.h>
+#include <nodes/instancesBaseModel.h>
+#include <remote/logsInspector.h>
+#include <rtemplate/RManager.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace RClientLib;
+
+namespace {
+constexpr int Timeout = 10000;
+
+SimFarmSettings remoteFarm()
+{
+    SimFarmSettings settings;
+    settings.seed = 5;
+    settings.jobs = 40;
+    settings.hosts = 6;
+    settings.logs = 20;
+    settings.maxChunksPerJob = 6;
+    return settings;
+}
+
+// The test runs outside any event loop: disposals queued with deleteLater
+// are carried out here.
+bool disposed(const QPointer<logsInspector> &inspector)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !inspector;
+}
+
+// Copies the file it is given next to itself, as a text viewer that shows it.
+const char kViewer[] = "#!/bin/sh\ncp \"$1\" \"$(dirname \"$0\")/seen.txt\"\n";
+} // namespace
+
+class tst_E2eRemote : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void chunkLogFromTheChunksWindow();
+    void dispatcherLogsFromTheViewMenu();
+
+private:
+    std::unique_ptr<E2eFixture> fixture;
+};
+
+void tst_E2eRemote::initTestCase()
+{
+    ConsoleStartup::applySettingsIdentity();
+    qputenv("ROVANE_NO_KEYRING", "1");
+}
+
+void tst_E2eRemote::init()
+{
+    QSettings().clear();
+    QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
+    QSettings().sync();
+    QDir(Console::userDataFolder()).removeRecursively();
+    RTemplateEngine::RManager::getUniqueClass()->clear();
+    fixture.reset(new E2eFixture);
+    QString error;
+    QVERIFY2(fixture->start(remoteFarm(), &error), qPrintable(error));
+    fixture->connectConsole();
+    QVERIFY(fixture->waitConnected());
+}
+
+void tst_E2eRemote::cleanup()
+{
+    fixture.reset();
+}
+
+void tst_E2eRemote::chunkLogFromTheChunksWindow()
+{
+    SimFarm &farm = fixture->farm();
+    Console *console = fixture->console();
+    // A rendered chunk and the machine that rendered it.
+    int jobId = 0;
+    RChunk rendered;
+    for (int id : farm.jobIds()) {
+        for (const RChunk &candidate : farm.chunks(id)) {
+            if (!candidate.getRenderedBy().isEmpty() && console->jobsModel->findJob(id)) {
+                jobId = id;
+                rendered = candidate;
+                break;
+            }
+        }
+        if (jobId)
+            break;
+    }
+    QVERIFY(jobId);
+    const QString machineName = QString::fromUtf8(rendered.getRenderedBy());
+    QString address;
+    for (int nodeId : farm.nodeIds())
+        if (farm.node(nodeId).getHostName() == rendered.getRenderedBy())
+            address = QString::fromUtf8(farm.node(nodeId).getHostIP());
+    QVERIFY(!address.isEmpty());
+
+    // That machine's farmhand, on its own loopback address, keeping the log.
+    SimFarmhandOptions options;
+    options.address = QHostAddress(address);
+    options.port = 0;
+    options.hostName = machineName;
+    options.chunkSize = 700;
+    SimFarmhandServer farmhand(options);
+    QString error;
+    QVERIFY2(farmhand.listen(&error), qPrintable(error));
+    console->preferences.managementPort = farmhand.port();
+    QString instance = machineName;
+    instance.replace('.', '_');
+    const QString logName = QStringLiteral("%1.%2.%3.%4.%5")
+                                .arg(rendered.getStartingTime())
+                                .arg(jobId)
+                                .arg(rendered.getChunkId())
+                                .arg(instance, QString::fromUtf8(farm.job(jobId).getName()));
+    QByteArray text;
+    for (int line = 0; line < 60; ++line)
+        text += "frame " + QByteArray::number(line) + ": rendered in 12.5 s\n";
+    farmhand.node().addLog(SimNode::LogKind::Process, logName, text);
+
+    // The chunks window of the job, as the queue view opens it.
+    job *owner = console->jobsModel->findJob(jobId);
+    QVERIFY(console->sendRequest(MessageCode::ChunksRequest, QByteArray::number(jobId) + '\n'));
+    owner->prepareChunksView();
+    auto *window = dynamic_cast<chunksView *>(owner->chunksWindow());
+    QVERIFY(window);
+    QTreeWidgetItem *row = nullptr;
+    QVERIFY(E2eFixture::waitFor([&] {
+        const QList<QTreeWidgetItem *> found = window->tree()->findItems(
+            QString::number(rendered.getChunkId()), Qt::MatchExactly, 0);
+        row = found.isEmpty() ? nullptr : found.first();
+        return row != nullptr;
+    }, Timeout));
+    window->tree()->clearSelection();
+    row->setSelected(true);
+
+    // "Open chunk's log": the host's browser shows the list and the file.
+    window->chunkActionOpenLog();
+    host *machine = console->instancesModel->hostsModel()->getHost(address);
+    QVERIFY(machine);
+    QPointer<logsInspector> inspector = machine->remoteLogs();
+    QVERIFY(inspector);
+    auto *content = inspector->findChild<QTextEdit *>("logContent");
+    QVERIFY(E2eFixture::waitFor([&] { return inspector->isVisible() && content->toPlainText() == QString::fromLatin1(text); },
+                                Timeout));
+    QCOMPARE(inspector->findChild<QTreeWidget *>("logsList")->currentItem()->text(4), logName);
+    inspector->close();
+    QVERIFY(E2eFixture::waitFor([&] { return disposed(inspector); }, Timeout));
+    hostSocket *link = hostSocket::getSocket(address, 0, false);
+    QVERIFY2(!link, qPrintable(QStringLiteral("users %1 keep %2").arg(link ? link->userCount() : 0).arg(console->preferences.keepManagementSocket)));
+
+    // "... in external viewer": the viewer gets the text; no window shows.
+    QTemporaryDir viewerDir;
+    const QString viewer = viewerDir.filePath("viewer");
+    QFile script(viewer);
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(kViewer);
+    script.close();
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    console->preferences.textViewer = viewer;
+    window->chunkActionOpenLogExt();
+    inspector = machine->remoteLogs();
+    QVERIFY(inspector);
+    QVERIFY(E2eFixture::waitFor([&] { return QFile::exists(viewerDir.filePath("seen.txt")) && disposed(inspector); },
+                                Timeout));
+    QFile seen(viewerDir.filePath("seen.txt"));
+    QVERIFY(seen.open(QIODevice::ReadOnly));
+    QCOMPARE(seen.readAll(), text);
+    QVERIFY2(fixture->boxes().isEmpty(), qPrintable(fixture->boxes().join(" | ")));
+}
+
+void tst_E2eRemote::dispatcherLogsFromTheViewMenu()
+{
+    SimFarm &farm = fixture->farm();
+    Console *console = fixture->console();
+    const QStringList names = farm.logFileNames(SimFarm::LogKind::Actions);
+    QVERIFY(names.size() > 1);
+
+    console->action("viewShowDispatcherLogsView")->trigger();
+    logsInspector *inspector = console->remoteLogs;
+    QVERIFY(inspector && inspector->isVisible());
+    QCOMPARE(inspector->headerTitle(), QStringLiteral("Remote logs of Dispatcher service"));
+    auto *list = inspector->findChild<QTreeWidget *>("logsList");
+    QVERIFY(E2eFixture::waitFor([&] { return list->topLevelItemCount() == names.size(); }, Timeout));
+
+    QTreeWidgetItem *row = list->topLevelItem(0);
+    const QString name = row->text(4);
+    row->setSelected(true);
+    inspector->findChild<QPushButton *>("inspectLogButton")->click();
+    auto *content = inspector->findChild<QTextEdit *>("logContent");
+    const QString expected = QString::fromUtf8(farm.logFile(SimFarm::LogKind::Actions, name));
+    QVERIFY(E2eFixture::waitFor([&] { return content->toPlainText() == expected; }, Timeout));
+
+    inspector->findChild<QPushButton *>("deleteLogButton")->click();
+    QVERIFY(E2eFixture::waitFor([&] { return list->topLevelItemCount() == names.size() - 1; }, Timeout));
+    QVERIFY(!farm.hasLogFile(SimFarm::LogKind::Actions, name));
+    QVERIFY(E2eFixture::waitFor([] { return !QApplication::overrideCursor(); }, Timeout));
+
+    // Closing hides it; the View entry shows it again with a new list.
+    inspector->close();
+    QVERIFY(!inspector->isVisible());
+    console->action("viewShowDispatcherLogsView")->trigger();
+    QVERIFY(inspector->isVisible());
+    QVERIFY(E2eFixture::waitFor([&] { return list->topLevelItemCount() == names.size() - 1; }, Timeout));
+}
+
+QTEST_MAIN(tst_E2eRemote)
+#include "tst_e2e_remote.moc"

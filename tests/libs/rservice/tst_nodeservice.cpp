@@ -1,0 +1,557 @@
+// The farmhand service of remote nodes: the remote shell's argument list
+// and replies against a fake remote-shell program that records what it was
+// given, the service manager path driven by the scripted manager, and the
+// pool of status queries.
+#include <rservice/NodeServiceControl.h>
+#include <rservice/ScriptedServiceManager.h>
+#include <rservice/ServiceQueries.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace RService;
+namespace Status = NodeServiceStatus;
+
+Q_DECLARE_METATYPE(RService::State)
+Q_DECLARE_METATYPE(RService::Error)
+
+namespace {
+// Records its arguments in brackets, one run a line, in "calls"; for an
+// argument naming a file, also the file's mode and content; counts the
+// runs going at once in "concurrency"; sleeps for the seconds in "sleep";
+// prints "reply.<verb>" (the verb is its last argument).
+const char kFakeRemoteShell[] = R"SH(#!/bin/sh
+dir="$FAKE_SHELL_DIR"
+line=""
+for a in "$@"; do
+  line="$line[$a]"
+  if [ -f "$a" ]; then line="$line{$(stat -c %a "$a"):$(cat "$a")}"; fi
+done
+echo "$line" >> "$dir/calls"
+mkdir -p "$dir/running"
+touch "$dir/running/$$"
+ls "$dir/running" | wc -l >> "$dir/concurrency"
+if [ -f "$dir/sleep" ]; then sleep "$(cat "$dir/sleep")"; fi
+ls "$dir/running" | wc -l >> "$dir/concurrency"
+rm -f "$dir/running/$$"
+for verb; do :; done
+if [ -f "$dir/reply.$verb" ]; then cat "$dir/reply.$verb"; fi
+exit 0
+)SH";
+
+const QString DefaultTemplate = QStringLiteral("-batch -ssh -l %USER% -pw %PASSWORD% %IP% %CMD%");
+
+ServiceTiming quickTiming()
+{
+    ServiceTiming timing;
+    timing.startMs = 5000;
+    timing.queryMs = 5000;
+    timing.sliceMs = 100;
+    timing.pollPauseMs = 0;
+    timing.holdMs = 0;
+    return timing;
+}
+
+// The progress dialog as the service calls drive it; cancels after a
+// number of pauses when asked to.
+class RecordingProgress : public ServiceProgress
+{
+public:
+    void begin(const QString &text) override { texts << text; }
+    void setStep(int value) override { steps << value; }
+    void pause(int) override
+    {
+        ++pauses;
+        if (cancelAfter >= 0 && pauses > cancelAfter)
+            cancel = true;
+    }
+    bool cancelled() const override { return cancel; }
+    void finish() override { ++finished; }
+
+    QStringList texts;
+    QList<int> steps;
+    int pauses = 0;
+    int cancelAfter = -1;
+    bool cancel = false;
+    int finished = 0;
+};
+
+// Hands the test's scripted manager to the code, which owns what it gets.
+class BorrowedManager : public ServiceManager
+{
+public:
+    explicit BorrowedManager(ServiceManager *manager) : m(manager) {}
+    bool isAvailable() const override { return m->isAvailable(); }
+    QString unavailableReason() const override { return m->unavailableReason(); }
+    Result query(const QString &s) const override { return m->query(s); }
+    Result start(const QString &s) const override { return m->start(s); }
+    Result stop(const QString &s) const override { return m->stop(s); }
+    Result create(const ServiceDefinition &d) const override { return m->create(d); }
+    Result remove(const QString &s) const override { return m->remove(s); }
+    Result queryDefinition(const QString &s, ServiceDefinition *d) const override
+    {
+        return m->queryDefinition(s, d);
+    }
+
+private:
+    ServiceManager *m;
+};
+} // namespace
+
+class tst_NodeService : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void argumentList_data();
+    void argumentList();
+    void shellRunRecordsArguments();
+    void passwordGoesThroughPrivateFile();
+    void queryReplies_data();
+    void queryReplies();
+    void startStopReplies_data();
+    void startStopReplies();
+    void missingProgram();
+    void cancelWhileRunning();
+    void managerSequences_data();
+    void managerSequences();
+    void managerQueries_data();
+    void managerQueries();
+    void atMostFiveQueriesAtOnce();
+    void stopAllEndsRunningQueries();
+
+private:
+    RemoteShellSettings shell(const QString &argumentTemplate = QStringLiteral("%IP% %CMD%")) const;
+    void writeFile(const QString &name, const QByteArray &content);
+    QStringList calls() const;
+
+    QTemporaryDir m_bin;
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void tst_NodeService::initTestCase()
+{
+    QVERIFY(m_bin.isValid());
+    QFile fake(m_bin.filePath(QStringLiteral("remote-shell")));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write(kFakeRemoteShell);
+    fake.close();
+    fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void tst_NodeService::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    qputenv("FAKE_SHELL_DIR", QFile::encodeName(m_dir->path()));
+}
+
+RemoteShellSettings tst_NodeService::shell(const QString &argumentTemplate) const
+{
+    RemoteShellSettings settings;
+    settings.program = m_bin.filePath(QStringLiteral("remote-shell"));
+    settings.argumentTemplate = argumentTemplate;
+    settings.login = QStringLiteral("root");
+    return settings;
+}
+
+void tst_NodeService::writeFile(const QString &name, const QByteArray &content)
+{
+    QFile file(m_dir->filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QStringList tst_NodeService::calls() const
+{
+    QFile file(m_dir->filePath(QStringLiteral("calls")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void tst_NodeService::argumentList_data()
+{
+    QTest::addColumn<QString>("argumentTemplate");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QStringList>("expected"); // empty: refused
+    const QString script = linuxFarmhandScript();
+    QTest::newRow("default template") << DefaultTemplate << QString() << "127.0.0.9"
+        << QStringList{"-batch", "-ssh", "-l", "root", "-pw", "", "127.0.0.9", script, "svcstatus"};
+    QTest::newRow("user twice: first only") << "%USER% %USER% %IP%" << QString() << "10.0.0.2"
+        << QStringList{"root", "%USER%", "10.0.0.2", "svcstatus"};
+    QTest::newRow("joined placeholder stays") << "-l%USER% %IP% %CMD%" << QString() << "10.0.0.2"
+        << QStringList{"-l%USER%", "10.0.0.2", script, "svcstatus"};
+    QTest::newRow("no %CMD%: verb still last") << "-l %USER% %IP%" << QString() << "10.0.0.2"
+        << QStringList{"-l", "root", "10.0.0.2", "svcstatus"};
+    QTest::newRow("extra spaces dropped") << "  %IP%   %CMD% " << QString() << "::1"
+        << QStringList{"::1", script, "svcstatus"};
+    QTest::newRow("password file") << "-pwfile %PASSWORDFILE% %IP%" << "secret" << "10.0.0.2"
+        << QStringList{"-pwfile", "/private/password", "10.0.0.2", "svcstatus"};
+    QTest::newRow("password on the command line refused") << DefaultTemplate << "secret"
+        << "10.0.0.2" << QStringList();
+    QTest::newRow("host name refused") << DefaultTemplate << QString() << "render1" << QStringList();
+    QTest::newRow("option as address refused") << DefaultTemplate << QString()
+        << "-oProxyCommand=touch /tmp/x" << QStringList();
+    QTest::newRow("address with a command refused") << DefaultTemplate << QString()
+        << "10.0.0.2;reboot" << QStringList();
+    QTest::newRow("empty address refused") << DefaultTemplate << QString() << QString() << QStringList();
+}
+
+void tst_NodeService::argumentList()
+{
+    QFETCH(QString, argumentTemplate);
+    QFETCH(QString, password);
+    QFETCH(QString, address);
+    QFETCH(QStringList, expected);
+    RemoteShellSettings settings = shell(argumentTemplate);
+    settings.password = password;
+    QString refusal;
+    const QStringList arguments = remoteShellArguments(settings, address, linuxFarmhandScript(),
+                                                       QStringLiteral("svcstatus"),
+                                                       QStringLiteral("/private/password"), &refusal);
+    QCOMPARE(arguments, expected);
+    QCOMPARE(refusal.isEmpty(), !expected.isEmpty());
+}
+
+void tst_NodeService::shellRunRecordsArguments()
+{
+    writeFile(QStringLiteral("reply.svcstatus"), "RUNNING\n");
+    NodeServiceControl control(shell(DefaultTemplate), {}, quickTiming());
+    int status = Status::NotQueried;
+    QVERIFY(control.queryServiceStatus(QStringLiteral("127.0.0.9"), MacPlatform, status));
+    QCOMPARE(status, Status::Running);
+    QCOMPARE(calls(), QStringList{"[-batch][-ssh][-l][root][-pw][][127.0.0.9][" + macFarmhandScript()
+                                  + "][svcstatus]"});
+}
+
+void tst_NodeService::passwordGoesThroughPrivateFile()
+{
+    writeFile(QStringLiteral("reply.svcstatus"), "STOPPED");
+    RemoteShellSettings settings = shell(QStringLiteral("-pwfile %PASSWORDFILE% %IP% %CMD%"));
+    settings.password = QStringLiteral("s3cret");
+    NodeServiceControl control(settings, {}, quickTiming());
+    int status = Status::NotQueried;
+    QVERIFY(control.queryServiceStatus(QStringLiteral("127.0.0.9"), LinuxPlatform, status));
+    QCOMPARE(status, Status::Stopped);
+    const QStringList recorded = calls();
+    QCOMPARE(recorded.size(), 1);
+    // The file was private to its owner, and is gone after the run.
+    const QRegularExpression shape(QStringLiteral("^\\[-pwfile\\]\\[(.+)\\]\\{600:s3cret\\}\\[127.0.0.9\\]"));
+    const QRegularExpressionMatch match = shape.match(recorded.first());
+    QVERIFY2(match.hasMatch(), qPrintable(recorded.first()));
+    QVERIFY(!recorded.first().contains(QLatin1String("[s3cret]")));
+    QVERIFY(!QFile::exists(match.captured(1)));
+
+    // The password form of the default template is refused: nothing runs.
+    RemoteShellSettings plain = shell(DefaultTemplate);
+    plain.password = QStringLiteral("s3cret");
+    NodeServiceControl refused(plain, {}, quickTiming());
+    status = Status::NotQueried;
+    QVERIFY(!refused.queryServiceStatus(QStringLiteral("127.0.0.9"), LinuxPlatform, status));
+    QCOMPARE(status, Status::NotQueried);
+    QVERIFY(refused.lastDetail().contains(QLatin1String("%PASSWORDFILE%")));
+    QCOMPARE(calls().size(), 1);
+}
+
+void tst_NodeService::queryReplies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<int>("status");
+    QTest::newRow("running") << QByteArray("RUNNING\n") << true << Status::Running;
+    QTest::newRow("stopped, more lines") << QByteArray("STOPPED\nsince noon\n") << true << Status::Stopped;
+    QTest::newRow("not installed") << QByteArray("NOTINSTALLED") << true << Status::NotInstalled;
+    QTest::newRow("space first") << QByteArray(" RUNNING") << false << Status::NotQueried;
+    QTest::newRow("lower case") << QByteArray("running") << false << Status::NotQueried;
+    QTest::newRow("host key prompt") << QByteArray("The server's host key is not cached") << false
+                                     << Status::NotQueried;
+    QTest::newRow("empty") << QByteArray() << false << Status::NotQueried;
+}
+
+void tst_NodeService::queryReplies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, kept);
+    QFETCH(int, status);
+    writeFile(QStringLiteral("reply.svcstatus"), reply);
+    NodeServiceControl control(shell(), {}, quickTiming());
+    int got = Status::NotQueried;
+    QCOMPARE(control.queryServiceStatus(QStringLiteral("127.0.0.9"), LinuxPlatform, got), kept);
+    QCOMPARE(got, status);
+}
+
+void tst_NodeService::startStopReplies_data()
+{
+    QTest::addColumn<bool>("start");
+    QTest::addColumn<int>("platform");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("lastStep"); // 10: the full bar
+    QTest::newRow("start success, more lines") << true << LinuxPlatform << QByteArray("SUCCESS\nstarted\n")
+                                               << Status::Running << 10;
+    QTest::newRow("start failure") << true << MacPlatform << QByteArray("FAILURE") << Status::Stopped << 1;
+    QTest::newRow("start, space first") << true << LinuxPlatform << QByteArray(" SUCCESS")
+                                        << Status::NotInstalled << 1;
+    QTest::newRow("start, no output") << true << LinuxPlatform << QByteArray() << Status::NotInstalled << 1;
+    QTest::newRow("stop success") << false << LinuxPlatform << QByteArray("SUCCESS") << Status::Stopped << 10;
+    QTest::newRow("stop failure") << false << MacPlatform << QByteArray("FAILURE") << Status::Stopped << 1;
+    QTest::newRow("stop, other") << false << MacPlatform << QByteArray("plink: unknown option")
+                                 << Status::NotInstalled << 1;
+}
+
+void tst_NodeService::startStopReplies()
+{
+    QFETCH(bool, start);
+    QFETCH(int, platform);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, status);
+    QFETCH(int, lastStep);
+    const QString verb = start ? QStringLiteral("svcstart") : QStringLiteral("svcstop");
+    writeFile(QStringLiteral("reply.") + verb, reply);
+    NodeServiceControl control(shell(), {}, quickTiming());
+    RecordingProgress progress;
+    int got = start ? Status::Running : Status::Stopped;
+    const QString address = QStringLiteral("127.0.0.9");
+    const bool kept = start ? control.startService(address, platform, got, "Starting", progress)
+                            : control.stopService(address, platform, got, "Stopping", progress);
+    QVERIFY(kept);
+    QCOMPARE(got, status);
+    QCOMPARE(progress.texts, QStringList{start ? "Starting" : "Stopping"});
+    QCOMPARE(progress.steps.mid(0, 2), (QList<int>{0, 1}));
+    // Success fills the bar; otherwise it shows how long the wait was (1 to 9).
+    if (lastStep == 10)
+        QCOMPARE(progress.steps.last(), 10);
+    else
+        QVERIFY(progress.steps.last() >= 1 && progress.steps.last() <= 9);
+    QCOMPARE(progress.finished, 1);
+    const QString script = platform == MacPlatform ? macFarmhandScript() : linuxFarmhandScript();
+    QCOMPARE(calls(), QStringList{"[127.0.0.9][" + script + "][" + verb + "]"});
+}
+
+void tst_NodeService::missingProgram()
+{
+    RemoteShellSettings settings = shell();
+    settings.program = m_dir->filePath(QStringLiteral("no-such-program"));
+    NodeServiceControl control(settings, {}, quickTiming());
+    RecordingProgress progress;
+    int status = Status::Running;
+    QVERIFY(!control.startService(QStringLiteral("127.0.0.9"), LinuxPlatform, status, "Starting", progress));
+    QCOMPARE(status, Status::Running); // not written
+    QCOMPARE(progress.finished, 1);
+    QVERIFY(!control.lastDetail().isEmpty());
+    status = Status::NotQueried;
+    QVERIFY(!control.queryServiceStatus(QStringLiteral("127.0.0.9"), MacPlatform, status));
+    QCOMPARE(status, Status::NotQueried);
+}
+
+void tst_NodeService::cancelWhileRunning()
+{
+    writeFile(QStringLiteral("sleep"), "20");
+    writeFile(QStringLiteral("reply.svcstop"), "SUCCESS");
+    NodeServiceControl control(shell(), {}, quickTiming());
+    RecordingProgress progress;
+    progress.cancelAfter = 2;
+    int status = Status::Stopped;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!control.stopService(QStringLiteral("127.0.0.9"), LinuxPlatform, status, "Stopping", progress));
+    QCOMPARE(status, Status::Cancelled);
+    QVERIFY(timer.elapsed() < 10000);
+    QCOMPARE(progress.finished, 1);
+    // Each slice of the wait moved the bar (1 to 9).
+    for (int step : progress.steps.mid(2))
+        QVERIFY(step >= 1 && step <= 9);
+}
+
+void tst_NodeService::managerSequences_data()
+{
+    QTest::addColumn<bool>("start");
+    QTest::addColumn<QList<State>>("states");     // what the polls see after the request
+    QTest::addColumn<Error>("requestFailure");
+    QTest::addColumn<Error>("queryFailure");      // the first poll fails
+    QTest::addColumn<int>("cancelAfter");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<int>("status");
+    const QList<State> none;
+    QTest::newRow("start: pending, running") << true << QList<State>{State::StartPending, State::StartPending, State::Running}
+        << Error::None << Error::None << -1 << true << Status::Running;
+    QTest::newRow("start: pending, then stopped") << true << QList<State>{State::StartPending, State::Stopped}
+        << Error::None << Error::None << -1 << false << Status::NotQueried;
+    QTest::newRow("start refused, stays stopped") << true << QList<State>{State::Stopped}
+        << Error::Failed << Error::None << -1 << false << Status::NotQueried;
+    QTest::newRow("start stays pending, cancelled") << true << QList<State>{State::StartPending}
+        << Error::None << Error::None << 3 << false << Status::Cancelled;
+    QTest::newRow("start, access denied") << true << none << Error::AccessDenied << Error::None << -1
+        << true << Status::AccessDenied;
+    QTest::newRow("start, not installed") << true << none << Error::NotInstalled << Error::None << -1
+        << true << Status::NotInstalled;
+    QTest::newRow("start, poll denied") << true << none << Error::None << Error::AccessDenied << -1
+        << true << Status::NotInstalled;
+    QTest::newRow("start, poll fails") << true << none << Error::None << Error::Failed << -1
+        << true << Status::Stopped;
+    QTest::newRow("stop: pending, stopped") << false << QList<State>{State::StopPending, State::Stopped}
+        << Error::None << Error::None << -1 << true << Status::Stopped;
+    QTest::newRow("stop of a stopped service") << false << QList<State>{State::Stopped}
+        << Error::None << Error::None << -1 << true << Status::Stopped;
+    QTest::newRow("stop: pending, running again") << false << QList<State>{State::StopPending, State::Running}
+        << Error::None << Error::None << -1 << false << Status::NotQueried;
+}
+
+void tst_NodeService::managerSequences()
+{
+    QFETCH(bool, start);
+    QFETCH(QList<State>, states);
+    QFETCH(Error, requestFailure);
+    QFETCH(Error, queryFailure);
+    QFETCH(int, cancelAfter);
+    QFETCH(bool, kept);
+    QFETCH(int, status);
+    ScriptedServiceManager manager;
+    const QString name = farmhandServiceName();
+    if (requestFailure != Error::NotInstalled)
+        manager.addService({name, {}, QStringLiteral("/opt/farmhand"), {}, {}},
+                           start ? State::Stopped : State::Running);
+    if (start)
+        manager.setStartStates(states);
+    else
+        manager.setStopStates(states);
+    if (requestFailure != Error::None && requestFailure != Error::NotInstalled)
+        manager.failNext(start ? ScriptedServiceManager::Operation::Start
+                               : ScriptedServiceManager::Operation::Stop,
+                         name, requestFailure);
+    if (queryFailure != Error::None)
+        manager.failNext(ScriptedServiceManager::Operation::Query, name, queryFailure);
+    QStringList machines;
+    NodeServiceControl control(shell(), [&](const QString &machine) {
+        machines << machine;
+        return std::unique_ptr<ServiceManager>(new BorrowedManager(&manager));
+    }, quickTiming());
+    RecordingProgress progress;
+    progress.cancelAfter = cancelAfter;
+    int got = -1;
+    const bool result = start ? control.startService("10.0.0.3", WindowsPlatform, got, "Starting", progress)
+                              : control.stopService("10.0.0.3", WindowsPlatform, got, "Stopping", progress);
+    QCOMPARE(result, kept);
+    QCOMPARE(got, status);
+    QCOMPARE(machines, QStringList{"10.0.0.3"});
+    // Pending polls pause before the next one.
+    const int pendingPolls = int(std::count(states.begin(), states.end(),
+                                            start ? State::StartPending : State::StopPending));
+    // A refused opening of the service shows no dialog at all.
+    const bool refusedAtOnce = requestFailure == Error::AccessDenied || requestFailure == Error::NotInstalled;
+    QCOMPARE(progress.texts.isEmpty(), refusedAtOnce);
+    if (cancelAfter < 0 && queryFailure == Error::None && !refusedAtOnce)
+        QCOMPARE(progress.pauses, pendingPolls + (kept ? 1 : 0));
+    if (status == Status::Running || (status == Status::Stopped && queryFailure == Error::None))
+        QCOMPARE(progress.steps.last(), 10);
+}
+
+void tst_NodeService::managerQueries_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<State>("state");
+    QTest::addColumn<Error>("failure");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<int>("status");
+    QTest::newRow("running") << true << State::Running << Error::None << true << Status::Running;
+    QTest::newRow("start pending") << true << State::StartPending << Error::None << true << Status::StartPending;
+    QTest::newRow("stopped") << true << State::Stopped << Error::None << true << Status::Stopped;
+    QTest::newRow("stop pending") << true << State::StopPending << Error::None << true << Status::NotInstalled;
+    QTest::newRow("denied") << true << State::Running << Error::AccessDenied << true << Status::AccessDenied;
+    QTest::newRow("not installed") << false << State::Running << Error::None << true << Status::NotInstalled;
+    QTest::newRow("other failure") << true << State::Running << Error::TimedOut << false << Status::NotInstalled;
+}
+
+void tst_NodeService::managerQueries()
+{
+    QFETCH(bool, installed);
+    QFETCH(State, state);
+    QFETCH(Error, failure);
+    QFETCH(bool, kept);
+    QFETCH(int, status);
+    ScriptedServiceManager manager;
+    const QString name = farmhandServiceName();
+    if (installed)
+        manager.addService({name, {}, QStringLiteral("/opt/farmhand"), {}, {}}, state);
+    if (failure != Error::None)
+        manager.failNext(ScriptedServiceManager::Operation::Query, name, failure);
+    NodeServiceControl control(shell(), [&](const QString &) {
+        return std::unique_ptr<ServiceManager>(new BorrowedManager(&manager));
+    }, quickTiming());
+    int got = Status::NotQueried;
+    // Any platform code but Linux and Mac goes to the service manager.
+    QCOMPARE(control.queryServiceStatus("10.0.0.3", 0, got), kept);
+    QCOMPARE(got, status);
+
+    // The real remote backend: Windows service control does not exist here.
+    NodeServiceControl remote(shell(), {}, quickTiming());
+    got = Status::NotQueried;
+    QVERIFY(!remote.queryServiceStatus("10.0.0.3", WindowsPlatform, got));
+    QVERIFY(!remote.lastDetail().isEmpty());
+    RecordingProgress progress;
+    got = Status::Running;
+    QVERIFY(!remote.startService("10.0.0.3", WindowsPlatform, got, "Starting", progress));
+    QCOMPARE(got, Status::Running);
+    QVERIFY(progress.texts.isEmpty());
+}
+
+void tst_NodeService::atMostFiveQueriesAtOnce()
+{
+    writeFile(QStringLiteral("sleep"), "1");
+    writeFile(QStringLiteral("reply.svcstatus"), "RUNNING");
+    ServiceQueryPool pool;
+    QSignalSpy results(&pool, &ServiceQueryPool::serviceToBeUpdated);
+    const NodeServiceControl control(shell(), {}, quickTiming());
+    for (int i = 1; i <= 7; ++i)
+        pool.enqueue(new QueryServiceThread(QStringLiteral("127.0.0.%1").arg(i), LinuxPlatform, control));
+    QCOMPARE(pool.runningCount(), 5);
+    QCOMPARE(pool.waitingCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(results.size(), 7, 15000);
+    QTRY_COMPARE(pool.runningCount(), 0);
+    QFile file(m_dir->filePath(QStringLiteral("concurrency")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    int most = 0;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            most = qMax(most, line.trimmed().toInt());
+    QCOMPARE(most, 5);
+    QSet<QString> addresses;
+    for (const QList<QVariant> &result : qAsConst(results)) {
+        addresses << result.at(0).toString();
+        QCOMPARE(result.at(1).toInt(), Status::Running);
+    }
+    QCOMPARE(addresses.size(), 7);
+}
+
+void tst_NodeService::stopAllEndsRunningQueries()
+{
+    writeFile(QStringLiteral("sleep"), "20");
+    writeFile(QStringLiteral("reply.svcstatus"), "RUNNING");
+    ServiceQueryPool pool;
+    QSignalSpy results(&pool, &ServiceQueryPool::serviceToBeUpdated);
+    const NodeServiceControl control(shell(), {}, quickTiming());
+    for (int i = 1; i <= 6; ++i)
+        pool.enqueue(new QueryServiceThread(QStringLiteral("127.0.0.%1").arg(i), MacPlatform, control));
+    QTRY_COMPARE(calls().size(), 5);
+    QElapsedTimer timer;
+    timer.start();
+    pool.stopAll();
+    QVERIFY(timer.elapsed() < 5000);
+    QCOMPARE(pool.runningCount(), 0);
+    QCOMPARE(pool.waitingCount(), 0);
+    QTest::qWait(100);
+    QCOMPARE(results.size(), 0);
+    QCOMPARE(calls().size(), 5); // the sixth never started
+}
+
+QTEST_GUILESS_MAIN(tst_NodeService)
+#include "tst_nodeservice.moc"
