@@ -3,6 +3,7 @@
 
 #include "AboutDialog.h"
 #include "ConnectDialog.h"
+#include "ConsoleNodes.h"
 #include "ConsoleMessages.h"
 #include "changePasswordDialog.h"
 
@@ -131,7 +132,7 @@ void Console::actActions(const QString &key)
                              .arg(dialog.oldPassword(), dialog.newPassword())
                              .toUtf8());
     } else if (key == QLatin1String("actRegisterHosts")) {
-        notAvailableYet(tr("Register host(s)"));
+        ConsoleNodes::of(this)->registerHosts();
     } else if (key == QLatin1String("actScanHosts")) {
         if (ConsoleMessages::question(
                 this, tr("You're going to start the automatic scan for new hosts on the "

@@ -1,6 +1,7 @@
 // Requests of the dispatcher log browser, the lists of the bulk exchanges
 // and the entry points of subsystems that are built later.
 #include "Console.h"
+#include "ConsoleNodes.h"
 
 #include <QApplication>
 
@@ -97,8 +98,7 @@ void Console::configureUsersAccepted()
 
 void Console::showClipboardPreferences(int platform)
 {
-    Q_UNUSED(platform)
-    notAvailableYet(tr("Node preferences"));
+    ConsoleNodes::of(this)->showClipboard(platform);
 }
 
 void Console::queryServicesStatus()

@@ -4,6 +4,7 @@
 
 #include "ConsoleMenuBar.h"
 #include "ConsoleMessages.h"
+#include "ConsoleNodes.h"
 #include "ViewPlaceholder.h"
 
 #include <QAction>
@@ -99,6 +100,7 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
         break;
     }
     case 1:
+        content = ConsoleNodes::of(this)->createHolder(statusMap);
         connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshHosts);
         dock->setRefreshButtonVisible(true);
         break;
@@ -173,6 +175,7 @@ void Console::storeCurrentWorkspace()
         item->pinned = dock->isPinned();
         if (auto *holder = qobject_cast<JobViewHolder *>(dock->contentWidget()))
             holder->saveState(&item->statusMap);
+        ConsoleNodes::saveHolderState(dock->contentWidget(), &item->statusMap);
     }
     if (currentWorkspaceId <= 0)
         return;

@@ -226,6 +226,17 @@ HostView::RowTarget HostView::targetOf(const QModelIndex &source) const
     return target;
 }
 
+void HostView::selectedHosts(QStringList *addresses, QList<int> *platforms) const
+{
+    for (const QModelIndex &source : selectedSourceRows()) {
+        const RowTarget target = targetOf(source);
+        if (target.ip.isEmpty() || addresses->contains(target.ip))
+            continue;
+        addresses->append(target.ip);
+        platforms->append(target.platform);
+    }
+}
+
 QList<int> HostView::selectedNodeIds(SelectionFilter filter) const
 {
     QList<int> ids;
@@ -420,6 +431,31 @@ void HostView::hostsActions(const QString &key)
         for (int id : selectedNodeIds(SelectionFilter::RealtimeLogOn))
             if (instance *node = m_model->getInstance(id))
                 node->openRealtimeLogView();
+    } else if (key == QLatin1String("hostConfigure") || key == QLatin1String("hostCopyConfiguration")
+               || key == QLatin1String("hostCreateConfigPreset")
+               || key == QLatin1String("hostPasteConfiguration")) {
+        if (!m_session->hasRight(0x10000))
+            return;
+        QStringList addresses;
+        QList<int> platforms;
+        selectedHosts(&addresses, &platforms);
+        if (addresses.isEmpty())
+            return;
+        if (key != QLatin1String("hostPasteConfiguration")) {
+            addresses = addresses.mid(0, 1);
+            platforms = platforms.mid(0, 1);
+        }
+        emit hostSettingsRequested(key, addresses, platforms);
+    } else if (key == QLatin1String("hostInspectWin") || key == QLatin1String("hostInspectLinux")
+               || key == QLatin1String("hostInspectMac")) {
+        if (!m_session->hasRight(0x10000))
+            return;
+        const int platform = key == QLatin1String("hostInspectWin")     ? 1
+                             : key == QLatin1String("hostInspectLinux") ? 2
+                                                                         : 4;
+        if (m_clipboardProbe && !m_clipboardProbe(platform))
+            return;
+        emit hostSettingsRequested(key, {}, {platform});
     } else if (key == QLatin1String("hostRemoteControl")) {
         remoteControl(targetOf(rows.first()));
     } else if (key == QLatin1String("hostAcceptCpuAlarm") || key == QLatin1String("hostAcceptRamAlarm")

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QTreeView>
 
+#include <functional>
+
 class host;
 class instance;
 class instancesBaseModel;
@@ -36,6 +38,13 @@ public:
     void setPrompts(NodePrompts *prompts) { m_prompts = prompts ? prompts : &m_defaultPrompts; }
 
     NodePrompts *prompts() const { return m_prompts; }
+    // Whether the node settings clipboard of a platform (1, 2, 4) holds a
+    // record; the inspect entries stay disabled while it does not.
+    void setClipboardProbe(std::function<bool(int)> probe) { m_clipboardProbe = std::move(probe); }
+
+    // The distinct host addresses of the selected rows with their platforms
+    // (host rows their own, instance rows their host's), in selection order.
+    void selectedHosts(QStringList *addresses, QList<int> *platforms) const;
 
     int viewMode() const { return m_viewMode; }
     void setViewMode(int mode);
@@ -57,6 +66,13 @@ public:
 
     void applyColumnDelegates();
     void applyColumnSizes();
+
+signals:
+    // A node settings action for the console: configure, copy, preset and
+    // details take the first host, paste takes every host; inspecting a
+    // clipboard carries no address and the platform alone.
+    void hostSettingsRequested(const QString &key, const QStringList &addresses,
+                               const QList<int> &platforms);
 
 public slots:
     void hostsActions(const QString &key);
@@ -100,4 +116,5 @@ private:
     QMenu *m_contextMenu = nullptr;
     QSignalMapper *m_keyMapper = nullptr;
     QHash<QString, QAction *> m_actions;
+    std::function<bool(int)> m_clipboardProbe;
 };

@@ -134,9 +134,14 @@ bool HostView::prepareContextMenu()
                             "hostStopService", "hostRestartService"})
         enable(key, 0x4000);
     for (const char *key : {"hostConfigure", "hostCopyConfiguration", "hostPasteConfiguration",
-                            "hostCreateConfigPreset", "hostInspectWin", "hostInspectMac",
-                            "hostInspectLinux"})
+                            "hostCreateConfigPreset"})
         enable(key, 0x10000);
+    auto clipboardFilled = [this](int platform) {
+        return !m_clipboardProbe || m_clipboardProbe(platform);
+    };
+    enable("hostInspectWin", 0x10000, clipboardFilled(1));
+    enable("hostInspectLinux", 0x10000, clipboardFilled(2));
+    enable("hostInspectMac", 0x10000, clipboardFilled(4));
     enable("hostRemoveInstance", 0x20000, allOffline);
     return true;
 }

@@ -1,32 +1,15 @@
 #pragma once
 
-#include <QByteArray>
-#include <QObject>
+#include <core/DispatcherSession.h>
 
-// What the nodes view needs of the dispatcher connection: requests, the
-// user's rights and the online state. The console hands its session in
-// through a thin adapter.
-class NodesSession : public QObject
-{
-    Q_OBJECT
+#include <QString>
+#include <QStringList>
 
-public:
-    using QObject::QObject;
+class QWidget;
 
-    virtual bool sendRequest(int code, const QByteArray &payload = {}) = 0;
-    virtual unsigned long long rights() const = 0;
-    virtual bool isOnline() const = 0;
-
-    // A bit of the mask, or the all-rights bit.
-    bool hasRight(unsigned long long mask) const
-    {
-        return (rights() & (mask | 0x10000000ULL)) != 0;
-    }
-
-signals:
-    void rightsChanged(unsigned long long rights);
-    void onlineChanged(bool online);
-};
+// The nodes view talks to the dispatcher through the console's own session
+// interface; tests hand a recording fake.
+using NodesSession = DispatcherSession;
 
 // The modal questions and the program launch of the node actions, apart so
 // that tests can answer them.

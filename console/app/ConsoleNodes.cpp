@@ -1,0 +1,411 @@
+// The render nodes in the console: nodes docks, host registration, node
+// alarms, and the direct node connections with their settings exchanges.
+#include "ConsoleNodes.h"
+
+#include "Console.h"
+#include "ConsoleMessages.h"
+
+#include <core/DispatcherSession.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <nodecontrol/dialogs/clientPreferencesDialog.h>
+#include <nodecontrol/hostSocket.h>
+#include <nodecontrol/nodeSettingsActions.h>
+#include <nodes/host.h>
+#include <nodes/hostsBaseModel.h>
+#include <nodes/instance.h>
+#include <nodes/instanceAlarms.h>
+#include <nodes/instancesBaseModel.h>
+#include <nodesview/HostViewHolder.h>
+#include <nodesview/registerHostsDialog.h>
+#include <queue/QueueServices.h>
+#include <rclientlib/RRepository.h>
+#include <widgets/QSkinnedInputDialog.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QPointer>
+
+namespace {
+
+const int OfflineStatus = 0x40000;
+
+QList<nodeSettingsRepository> dialogRepositories(const Console *console)
+{
+    QList<nodeSettingsRepository> list;
+    for (const RClientLib::RRepository *repository : console->repositories)
+        list.append({repository->getId(), QString::fromUtf8(repository->getName())});
+    return list;
+}
+
+HostViewPreferences viewPreferences(const consolePreferences &prefs)
+{
+    HostViewPreferences view;
+    view.askConfirm = prefs.askConfirm;
+    view.doubleClickAction = prefs.hostViewDoubleClickAction;
+    view.winExec = prefs.winExec;
+    view.winArgs = prefs.winArgs;
+    view.linuxExec = prefs.linuxExec;
+    view.linuxArgs = prefs.linuxArgs;
+    view.macExec = prefs.macExec;
+    view.macArgs = prefs.macArgs;
+    return view;
+}
+
+} // namespace
+
+ConsoleNodes *ConsoleNodes::of(Console *console)
+{
+    if (auto *hub = console->findChild<ConsoleNodes *>(QString(), Qt::FindDirectChildrenOnly))
+        return hub;
+    return new ConsoleNodes(console);
+}
+
+ConsoleNodes::ConsoleNodes(Console *console)
+    : QObject(console)
+    , m_console(console)
+    , m_actions(new nodeSettingsActions(console->preferences.managementPort, this))
+{
+    hostSocket::setContext(this);
+    wireAlarms();
+    // The queue views' "Select into view".
+    QueueServices::selectJobInstances = [console](QWidget *content, int jobId) {
+        auto *holder = qobject_cast<HostViewHolder *>(content);
+        const job *selected = console->jobsModel ? console->jobsModel->findJob(jobId) : nullptr;
+        if (!holder || !selected)
+            return;
+        holder->clearSelection();
+        holder->selectJobInstances(selected->getName());
+    };
+}
+
+ConsoleNodes::~ConsoleNodes()
+{
+    if (hostSocket::context() == this)
+        hostSocket::setContext(nullptr);
+    QueueServices::selectJobInstances = nullptr;
+    if (m_console->hostWaitingForRepositories) {
+        if (auto *socket = qobject_cast<hostSocket *>(m_console->hostWaitingForRepositories))
+            socket->release();
+        m_console->hostWaitingForRepositories = nullptr;
+    }
+}
+
+QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
+{
+    if (!m_console->instancesModel) {
+        m_console->instancesModel = new instancesBaseModel(m_console);
+        wireAlarms();
+    }
+    applyAlarmSettings();
+    auto *holder = new HostViewHolder(m_console->instancesModel, m_console->dispatcherSession());
+    if (statusMap)
+        holder->restoreState(statusMap);
+    holder->changeNetFilter((m_console->netFilter & 2) != 0);
+    holder->setUserRights(m_console->rights);
+    HostView *view = holder->view();
+    view->setPreferences(viewPreferences(m_console->preferences));
+    view->setClipboardProbe([this](int platform) { return !clipboard(platform).isEmpty(); });
+    connect(m_console, &Console::HostsNetFilterChanged, holder, &HostViewHolder::changeNetFilter);
+    connect(holder, &HostViewHolder::hostsNetFilterRequested, m_console,
+            &Console::changeHostsNetFilter);
+    connect(view, &HostView::hostSettingsRequested, this, &ConsoleNodes::settingsRequested);
+    return holder;
+}
+
+void ConsoleNodes::saveHolderState(QWidget *content, QMap<QString, QString> *statusMap)
+{
+    if (auto *holder = qobject_cast<HostViewHolder *>(content))
+        holder->saveState(statusMap);
+}
+
+void ConsoleNodes::registerHosts()
+{
+    if (!m_console->isOnline() || !m_console->hasRight(0x20000))
+        return;
+    registerHostsDialog dialog(m_console);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    registerHostsDialog::sendRegistrations(m_console->dispatcherSession(), dialog.getHosts());
+}
+
+void ConsoleNodes::wireAlarms()
+{
+    instanceAlarms *alarms = m_console->instancesModel ? m_console->instancesModel->alarms() : nullptr;
+    if (!alarms)
+        return;
+    alarms->setAccepted(instanceAlarms::Cpu, m_console->acceptedAlarms.cpu);
+    alarms->setAccepted(instanceAlarms::Ram, m_console->acceptedAlarms.ram);
+    alarms->setAccepted(instanceAlarms::Disk, m_console->acceptedAlarms.disk);
+    Console *console = m_console;
+    connect(alarms, &instanceAlarms::alarmRaised, console, [console](int kind, int id) {
+        if (kind == instanceAlarms::Cpu)
+            console->raiseCpuAlarm(id);
+        else if (kind == instanceAlarms::Ram)
+            console->raiseRamAlarm(id);
+        else
+            console->raiseDiskAlarm(id);
+    });
+    connect(alarms, &instanceAlarms::alarmCleared, console, [console](int kind, int id) {
+        if (kind == instanceAlarms::Cpu)
+            console->clearCpuAlarm(id);
+        else if (kind == instanceAlarms::Ram)
+            console->clearRamAlarm(id);
+        else
+            console->clearDiskAlarm(id);
+    });
+    connect(alarms, &instanceAlarms::acceptedDropped, console, [console](int kind, int id) {
+        QSet<int> &set = kind == instanceAlarms::Cpu   ? console->acceptedAlarms.cpu
+                         : kind == instanceAlarms::Ram ? console->acceptedAlarms.ram
+                                                       : console->acceptedAlarms.disk;
+        set.remove(id);
+    });
+    applyAlarmSettings();
+}
+
+void ConsoleNodes::applyAlarmSettings()
+{
+    instanceAlarms *alarms = m_console->instancesModel ? m_console->instancesModel->alarms() : nullptr;
+    if (!alarms)
+        return;
+    const consolePreferences &p = m_console->preferences;
+    alarmSettings settings;
+    settings.enableCpuAlarm = p.enableCpuAlarm;
+    settings.cpuAlarmPercent = p.cpuAlarmPercent;
+    settings.cpuAlarmThresold = p.cpuAlarmThresold;
+    settings.enableRamAlarm = p.enableRamAlarm;
+    settings.enableSwapAlarm = p.enableSwapAlarm;
+    settings.ramAlarmPercent = p.ramAlarmPercent;
+    settings.ramSwapAlarmPercent = p.ramSwapAlarmPercent;
+    settings.enableDiskAlarm = p.enableDiskAlarm;
+    settings.diskAlarmPercent = p.diskAlarmPercent;
+    alarms->setSettings(settings);
+}
+
+QByteArray ConsoleNodes::clipboard(int platform) const
+{
+    return m_actions->clipboard(platform);
+}
+
+// ---- Node settings exchanges
+
+void ConsoleNodes::settingsRequested(const QString &key, const QStringList &addresses,
+                                     const QList<int> &platforms)
+{
+    if (!m_console->hasRight(0x10000))
+        return;
+    const int port = m_console->preferences.managementPort;
+    m_actions->setManagementPort(port);
+    if (key.startsWith(QLatin1String("hostInspect"))) {
+        const int platform = platforms.value(0);
+        if (clipboard(platform).isEmpty())
+            return;
+        if (m_console->repositoriesCached) {
+            showClipboard(platform);
+        } else {
+            m_console->platformWaitingForRepositories = platform;
+            m_console->requestRepositories();
+        }
+        return;
+    }
+    if (addresses.isEmpty())
+        return;
+    if (key == QLatin1String("hostPasteConfiguration")) {
+        QList<nodeSettingsActions::Target> targets;
+        for (int i = 0; i < addresses.size(); ++i)
+            targets.append({addresses.at(i), platforms.value(i)});
+        m_actions->pasteClipboard(targets);
+        return;
+    }
+    hostSocket *socket = hostSocket::getSocket(addresses.first(), port, true);
+    if (!socket)
+        return;
+    if (key == QLatin1String("hostConfigure")) {
+        if (m_console->repositoriesCached) {
+            socket->acquire();
+            socket->requestPreferences();
+        } else if (!m_console->hostWaitingForRepositories) {
+            // Held until the list comes, so the connection outlives the wait.
+            socket->acquire();
+            m_console->hostWaitingForRepositories = socket;
+            m_console->requestRepositories();
+        }
+    } else if (key == QLatin1String("hostCopyConfiguration")) {
+        socket->acquire();
+        socket->copyPreferences();
+    } else if (key == QLatin1String("hostCreateConfigPreset")) {
+        socket->acquire();
+        socket->newPresetPreferences();
+    }
+}
+
+void ConsoleNodes::requestPreferencesAfterRepositories(QObject *connection)
+{
+    // The connection was acquired when it started waiting.
+    if (auto *socket = qobject_cast<hostSocket *>(connection))
+        socket->requestPreferences();
+}
+
+hostSocket *ConsoleNodes::releasedSender()
+{
+    auto *socket = qobject_cast<hostSocket *>(sender());
+    if (socket)
+        socket->release();
+    return socket;
+}
+
+void ConsoleNodes::hostConnectionChanged()
+{
+    auto *socket = qobject_cast<hostSocket *>(sender());
+    if (socket && m_console->instancesModel)
+        m_console->instancesModel->hostsModel()->hostChanged(socket->hostAddress());
+}
+
+void ConsoleNodes::hostPreferencesAvailable(const QByteArray &record)
+{
+    hostSocket *socket = releasedSender();
+    if (!socket || !m_console->instancesModel)
+        return;
+    const QString address = socket->hostAddress();
+    const host *machine = m_console->instancesModel->hostsModel()->getHost(address);
+    if (!machine)
+        return;
+    clientPreferencesDialog dialog(machine->getPlatform(), dialogRepositories(m_console), {},
+                                   m_console);
+    dialog.setWindowTitle(QStringLiteral("Settings for host %1(%2)")
+                              .arg(hostSocket::hostNameOf(address), address));
+    if (!dialog.setPreferences(record))
+        return;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QByteArray edited = dialog.getPreferences();
+    const QString summary = dialog.getRulesSummary();
+    // The dialog ran an event loop: the connection and the host are looked
+    // up again, either may be gone.
+    if (hostSocket *again = hostSocket::getSocket(address, m_console->preferences.managementPort,
+                                                  true)) {
+        again->acquire();
+        again->storePreferences(edited);
+    }
+    const host *current = m_console->instancesModel->hostsModel()->getHost(address);
+    if (!current)
+        return;
+    QList<int> offline;
+    for (const instance *node : current->instances())
+        if (node->getStatus() == OfflineStatus)
+            offline.append(node->getNodeId());
+    for (int id : offline)
+        m_console->sendRequest(892, nodeSettingsActions::rulesSummaryMessage(id, summary));
+}
+
+void ConsoleNodes::hostPreferencesStored()
+{
+    releasedSender();
+}
+
+void ConsoleNodes::hostCopyPreferencesAvailable(const QByteArray &record)
+{
+    hostSocket *socket = releasedSender();
+    if (!socket || !m_console->instancesModel)
+        return;
+    const host *machine = m_console->instancesModel->hostsModel()->getHost(socket->hostAddress());
+    if (machine)
+        m_actions->copyReceived(machine->getPlatform(), record);
+}
+
+void ConsoleNodes::hostPresetPreferencesAvailable(const QByteArray &record)
+{
+    hostSocket *socket = releasedSender();
+    if (!socket || !m_console->instancesModel)
+        return;
+    const host *machine = m_console->instancesModel->hostsModel()->getHost(socket->hostAddress());
+    if (!machine)
+        return;
+    const int platform = machine->getPlatform();
+    for (;;) {
+        bool ok = false;
+        const QString name =
+            ConsoleMessages::getText(m_console, tr("Preset name:"), tr("New preset"), &ok);
+        if (!ok)
+            return;
+        if (m_actions->addPreset(platform, name, record))
+            return;
+        ConsoleMessages::critical(m_console, tr("Preset name already exists!"));
+    }
+}
+
+void ConsoleNodes::showClipboard(int platform)
+{
+    const QString title = platform == 2   ? QStringLiteral("Linux settings on the clipboard")
+                          : platform == 4 ? QStringLiteral("Mac settings on the clipboard")
+                                          : QStringLiteral("Windows settings on the clipboard");
+    const int shown = platform == 2 || platform == 4 ? platform : 1;
+    clientPreferencesDialog dialog(shown, dialogRepositories(m_console), {}, m_console);
+    dialog.setWindowTitle(title);
+    dialog.setPreferences(clipboard(shown));
+    dialog.setCloseOnly();
+    dialog.exec();
+}
+
+// ---- hostSocketContext
+
+QString ConsoleNodes::hostName(const QString &address) const
+{
+    const host *machine = m_console->instancesModel
+                              ? m_console->instancesModel->hostsModel()->getHost(address)
+                              : nullptr;
+    return machine ? machine->getHostName() : QStringLiteral("Undefined");
+}
+
+bool ConsoleNodes::keepManagementSocket() const
+{
+    return m_console->preferences.keepManagementSocket;
+}
+
+void ConsoleNodes::socketCreated(hostSocket *socket)
+{
+    for (auto signal : {&hostSocket::connectionAvailable, &hostSocket::connectionError,
+                        &hostSocket::connectionLost, &hostSocket::connecting})
+        connect(socket, signal, this, &ConsoleNodes::hostConnectionChanged);
+    connect(socket, &hostSocket::preferencesAvailable, this, &ConsoleNodes::hostPreferencesAvailable);
+    connect(socket, &hostSocket::preferencesStored, this, &ConsoleNodes::hostPreferencesStored);
+    connect(socket, &hostSocket::copyPreferencesAvailable, this,
+            &ConsoleNodes::hostCopyPreferencesAvailable);
+    connect(socket, &hostSocket::presetPreferencesAvailable, this,
+            &ConsoleNodes::hostPresetPreferencesAvailable);
+}
+
+void ConsoleNodes::showWait(const QString &text)
+{
+    m_console->showWaitDialog(text, false);
+}
+
+void ConsoleNodes::closeWait()
+{
+    m_console->closeWaitDialog();
+}
+
+void ConsoleNodes::pushBusyCursor()
+{
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void ConsoleNodes::restoreBusyCursor()
+{
+    QApplication::restoreOverrideCursor();
+}
+
+void ConsoleNodes::critical(const QString &text)
+{
+    ConsoleMessages::critical(m_console, text);
+}
+
+bool ConsoleNodes::askPassword(const QString &label, QString *password)
+{
+    bool ok = false;
+    const QString answer = QSkinnedInputDialog::getText(m_console, ConsoleMessages::title(), label,
+                                                        QLineEdit::Password, QString(), &ok);
+    if (ok)
+        *password = answer;
+    return ok;
+}
