@@ -73,6 +73,7 @@ void Console::applyAcceptedPreferences(bool oldShowFloating, bool oldPaintDetail
     savePreferences();
     recreateAlarmSounds();
     saveUserSkins();
+    ConsoleNodes::of(this)->applyPreferences();
     if (oldShowFloating != preferences.showFloating
         || oldPaintDetailed != preferences.paintDetailed)
         emit displayChanged();

@@ -154,11 +154,28 @@ void ConsoleNodes::wireAlarms()
         else
             console->clearDiskAlarm(id);
     });
-    connect(alarms, &instanceAlarms::acceptedDropped, console, [console](int kind, int id) {
-        QSet<int> &set = kind == instanceAlarms::Cpu   ? console->acceptedAlarms.cpu
-                         : kind == instanceAlarms::Ram ? console->acceptedAlarms.ram
-                                                       : console->acceptedAlarms.disk;
-        set.remove(id);
+    auto acceptedSet = [console](int kind) -> QSet<int> & {
+        return kind == instanceAlarms::Cpu   ? console->acceptedAlarms.cpu
+               : kind == instanceAlarms::Ram ? console->acceptedAlarms.ram
+                                             : console->acceptedAlarms.disk;
+    };
+    connect(alarms, &instanceAlarms::acceptedDropped, console,
+            [acceptedSet](int kind, int id) { acceptedSet(kind).remove(id); });
+    // Written at once, so an acceptance survives a console that does not
+    // close cleanly.
+    connect(alarms, &instanceAlarms::acceptedAdded, console, [console, acceptedSet](int kind, int id) {
+        acceptedSet(kind).insert(id);
+        const consolePreferences &p = console->preferences;
+        AcceptedAlarms kept = console->acceptedAlarms;
+        if (!p.cpuAlarmKeepPersistance)
+            kept.cpu.clear();
+        if (!p.ramAlarmKeepPersistance)
+            kept.ram.clear();
+        if (!p.diskAlarmKeepPersistance)
+            kept.disk.clear();
+        // A failure is told when the console closes and writes the file again.
+        QString error;
+        AlarmsFile::write(Console::userDataFile(QStringLiteral("Alarms.xml")), kept, &error);
     });
     applyAlarmSettings();
 }
@@ -180,6 +197,13 @@ void ConsoleNodes::applyAlarmSettings()
     settings.enableDiskAlarm = p.enableDiskAlarm;
     settings.diskAlarmPercent = p.diskAlarmPercent;
     alarms->setSettings(settings);
+}
+
+void ConsoleNodes::applyPreferences()
+{
+    applyAlarmSettings();
+    for (HostViewHolder *holder : m_console->findChildren<HostViewHolder *>())
+        holder->view()->setPreferences(viewPreferences(m_console->preferences));
 }
 
 QByteArray ConsoleNodes::clipboard(int platform) const

@@ -38,6 +38,10 @@ public:
     // The repository list has come for a connection waiting on it.
     void requestPreferencesAfterRepositories(QObject *connection);
 
+    // Alarm thresholds and the nodes views' action preferences, again from
+    // the console preferences.
+    void applyPreferences();
+
     QByteArray clipboard(int platform) const;
     nodeSettingsActions *settingsActions() const { return m_actions; }
 

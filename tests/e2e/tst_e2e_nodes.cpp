@@ -74,6 +74,7 @@ private slots:
     void nodeActionReachesTheDispatcher();
     void nodeSettingsRoundTrip();
     void copyAndPasteSettings();
+    void ramAlarmAcceptedSurvivesRestart();
 
 private:
     HostViewHolder *nodesHolder() const;
@@ -239,6 +240,40 @@ void tst_E2eNodes::copyAndPasteSettings()
     view->hostsActions(QStringLiteral("hostPasteConfiguration"));
     QTRY_COMPARE(farmhand->node().storedCount(), 1);
     QTRY_VERIFY(!hostSocket::getSocket(hostAddress, 0, false));
+}
+
+void tst_E2eNodes::ramAlarmAcceptedSurvivesRestart()
+{
+    Console *console = fixture->console();
+    QTRY_VERIFY(console->instancesModel->hostsModel()->getHost(hostAddress));
+    console->preferences.enableRamAlarm = true;
+    console->preferences.ramAlarmPercent = 90;
+    console->preferences.ramAlarmKeepPersistance = true;
+    ConsoleNodes::of(console)->applyPreferences();
+
+    const host *machine = console->instancesModel->hostsModel()->getHost(hostAddress);
+    QList<int> ids;
+    for (const instance *node : machine->instances())
+        if (node->getStatus() != 0x40000)
+            ids << node->getNodeId();
+    if (ids.isEmpty())
+        QSKIP("the farm's first host has no instance online");
+    // A usage datagram of the host with 95% of its memory in use.
+    const quint64 total = 16ULL << 30;
+    console->updateCpuAndRam(hostAddress, QStringLiteral("50 50"),
+                             QStringLiteral("%1 %2 0 0").arg(total).arg(total / 100 * 95));
+    QTRY_VERIFY(console->ramAlarm.active.contains(ids.first()));
+
+    HostView *view = nodesHolder()->view();
+    view->setViewMode(0);
+    view->clearSelection();
+    view->selectInstance(ids.first());
+    view->hostsActions(QStringLiteral("hostAcceptRamAlarm"));
+    QVERIFY(console->acceptedAlarms.ram.contains(ids.first()));
+    QVERIFY(!console->ramAlarm.active.contains(ids.first()));
+
+    fixture->restartConsole();
+    QVERIFY(fixture->console()->acceptedAlarms.ram.contains(ids.first()));
 }
 
 QTEST_MAIN(tst_E2eNodes)
