@@ -1,5 +1,6 @@
 #include "HostView.h"
 
+#include "InstanceDetails.h"
 #include "hostUsageDelegates.h"
 
 #include <nodes/host.h>
@@ -456,6 +457,13 @@ void HostView::hostsActions(const QString &key)
         if (m_clipboardProbe && !m_clipboardProbe(platform))
             return;
         emit hostSettingsRequested(key, {}, {platform});
+    } else if (key == QLatin1String("hostDetails")) {
+        // A host row stands for its first instance.
+        const RowTarget target = targetOf(rows.first());
+        if (!target.node)
+            return;
+        InstanceDetails details(target.node);
+        m_prompts->show(&details);
     } else if (key == QLatin1String("hostRemoteControl")) {
         remoteControl(targetOf(rows.first()));
     } else if (key == QLatin1String("hostAcceptCpuAlarm") || key == QLatin1String("hostAcceptRamAlarm")

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
 class QWidget;
 
 // The nodes view talks to the dispatcher through the console's own session
@@ -21,6 +22,8 @@ public:
     virtual bool getText(QWidget *parent, const QString &label, QString &text);
     virtual bool startDetached(const QString &program, const QStringList &arguments);
     virtual void critical(QWidget *parent, const QString &text);
+    // Runs a read-only window modally.
+    virtual void show(QDialog *dialog);
 };
 
 // The preferences the node actions read.

@@ -2,6 +2,7 @@
 
 #include <nodesview/HostView.h>
 #include <nodesview/HostViewHolder.h>
+#include <nodesview/InstanceDetails.h>
 #include <nodesview/NodesSession.h>
 #include <nodesview/hostUsageDelegates.h>
 #include <nodesview/registerHostsDialog.h>
@@ -14,6 +15,7 @@
 #include <nodes/instancesProxyModel.h>
 
 #include <QAction>
+#include <QTreeWidget>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QHeaderView>
@@ -61,12 +63,18 @@ public:
         return true;
     }
     void critical(QWidget *, const QString &text) override { errors << text; }
+    void show(QDialog *dialog) override
+    {
+        if (auto *details = qobject_cast<InstanceDetails *>(dialog))
+            shownDetails << details->value(QStringLiteral("instanceName"));
+    }
 
     bool answer = true;
     QString typed;
     QString shownText;
     QStringList questions, errors;
     QList<QStringList> launched;
+    QStringList shownDetails;
 };
 
 struct ViewFixture
@@ -125,6 +133,10 @@ private slots:
     void holderFlowAndDenyView();
     void registration_data();
     void registration();
+    void settingsActionsGoToTheConsole();
+    void instanceDetails_data();
+    void instanceDetails();
+    void detailsOfTheFirstSelectedRow();
 };
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -509,6 +521,105 @@ void tst_nodesview::registration()
         if (sequence)
             QVERIFY(session.frames.last().startsWith("876:" + to.toUtf8() + '\n'));
     }
+}
+
+void tst_nodesview::settingsActionsGoToTheConsole()
+{
+    ViewFixture f;
+    QSignalSpy requests(&f.view, &HostView::hostSettingsRequested);
+    f.select({12, 15, 20});
+    f.view.hostsActions(QStringLiteral("hostPasteConfiguration"));
+    f.view.hostsActions(QStringLiteral("hostConfigure"));
+    QCOMPARE(requests.size(), 2);
+    // Two instances of one host are one address; configure takes the first.
+    QCOMPARE(requests.at(0).at(1).toStringList(), QStringList({"10.0.0.1", "10.0.0.2"}));
+    QCOMPARE(requests.at(1).at(1).toStringList(), QStringList({"10.0.0.1"}));
+
+    // Inspecting an empty clipboard does nothing; its entry is disabled.
+    bool filled = false;
+    f.view.setClipboardProbe([&filled](int platform) { return filled && platform == 2; });
+    requests.clear();
+    f.view.hostsActions(QStringLiteral("hostInspectLinux"));
+    QVERIFY(f.view.prepareContextMenu());
+    QVERIFY(!f.view.actionOfKey(QStringLiteral("hostInspectLinux"))->isEnabled());
+    filled = true;
+    f.view.hostsActions(QStringLiteral("hostInspectLinux"));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0).at(2).value<QList<int>>(), QList<int>({2}));
+    QVERIFY(f.view.prepareContextMenu());
+    QVERIFY(f.view.actionOfKey(QStringLiteral("hostInspectLinux"))->isEnabled());
+
+    // Without the node configuration right the keys do nothing.
+    f.session.userRights = 0x80;
+    requests.clear();
+    for (const char *key : {"hostConfigure", "hostCopyConfiguration", "hostPasteConfiguration",
+                            "hostCreateConfigPreset", "hostInspectLinux"})
+        f.view.hostsActions(QLatin1String(key));
+    QCOMPARE(requests.size(), 0);
+}
+
+void tst_nodesview::instanceDetails_data()
+{
+    QTest::addColumn<int>("cpus");
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<QByteArray>("ram");
+    QTest::addColumn<QStringList>("expected"); // hyperthreading, speed, ram, used, swap, used swap
+
+    QTest::newRow("hyperthreaded") << 2 << 4 << 16 << 3.4 << QByteArray("17179869184 6442450944 8632884183 0")
+                                   << QStringList({"Yes", "3.4 Ghz", "16 GB", "37.5%", "8.1 GB", "0.0%"});
+    QTest::newRow("no hyperthreading") << 2 << 4 << 8 << 2.6666666 << QByteArray("1073741824 1073741824 0 0")
+                                       << QStringList({"No", "2.66667 Ghz", "1 GB", "100.0%", "0 GB", "0.0%"});
+    QTest::newRow("three memory fields") << 1 << 1 << 1 << 0.0 << QByteArray("1 2 3")
+                                         << QStringList({"No", "0 Ghz", "0", "0", "0", "0"});
+    // Two spaces leave an empty part, which reads 0 and shifts the rest.
+    QTest::newRow("double space") << 1 << 2 << 2 << 1.0 << QByteArray("1073741824  536870912 0")
+                                  << QStringList({"No", "1 Ghz", "1 GB", "0.0%", "0.5 GB", "0.0%"});
+}
+
+void tst_nodesview::instanceDetails()
+{
+    QFETCH(int, cpus);
+    QFETCH(int, cores);
+    QFETCH(int, threads);
+    QFETCH(double, speed);
+    QFETCH(QByteArray, ram);
+    QFETCH(QStringList, expected);
+
+    NodeSpec spec = node(7, "10.0.0.9", 1, "render7");
+    spec.ram = ram;
+    spec.threads = threads;
+    spec.drives = {{2000000000ULL, 500000000ULL}, {0, 0}};
+    RClientLib::RNode record = nodeRecord(spec);
+    record.setPhysicalCpusCount(cpus);
+    record.setPhysicalCoresCount(cores);
+    record.setPhysicalCoreSpeed(speed);
+    record.setProcsAffinityMask(0xF0);
+
+    InstanceDetails details(&record);
+    QCOMPARE(details.headerTitle(), QStringLiteral("Details of instance render7"));
+    QCOMPARE(details.value("instanceName"), QStringLiteral("render7"));
+    QCOMPARE(details.value("instanceAffinityMask"), QStringLiteral("0x00"));
+    const QStringList shown = {details.value("hasHyperthreading"), details.value("procSpeed"),
+                               details.value("physicalRam"), details.value("usedPhysicalRam"),
+                               details.value("swapSpace"), details.value("usedSwapSpace")};
+    QCOMPARE(shown, expected);
+    QCOMPARE(details.drives()->columnCount(), 4);
+    QCOMPARE(details.drives()->topLevelItemCount(), 2);
+    QCOMPARE(details.drives()->topLevelItem(0)->text(2), QStringLiteral("2000 GB"));
+    QCOMPARE(details.drives()->topLevelItem(0)->text(3), QStringLiteral("25.0%"));
+    // A drive that reports no size has no share.
+    QCOMPARE(details.drives()->topLevelItem(1)->text(3), QStringLiteral("0.0%"));
+}
+
+void tst_nodesview::detailsOfTheFirstSelectedRow()
+{
+    ViewFixture f;
+    f.view.setViewMode(1);
+    f.selectHost(QStringLiteral("10.0.0.2"));
+    f.view.hostsActions(QStringLiteral("hostDetails"));
+    QCOMPARE(f.prompts.shownDetails, QStringList({QString::fromUtf8(f.model.getInstance(16)->getInstanceName())}));
 }
 
 QTEST_MAIN(tst_nodesview)
