@@ -18,7 +18,12 @@
 #include <nodes/instancesBaseModel.h>
 #include <nodesview/HostViewHolder.h>
 #include <nodesview/registerHostsDialog.h>
+#include <queue/JobViewHolder.h>
 #include <queue/QueueServices.h>
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
+#include <QSkinnedDockWidget.h>
+#include <layouts/WorkspaceItem.h>
 #include <rclientlib/RRepository.h>
 #include <widgets/QSkinnedInputDialog.h>
 
@@ -50,6 +55,32 @@ HostViewPreferences viewPreferences(const consolePreferences &prefs)
     view.macExec = prefs.macExec;
     view.macArgs = prefs.macArgs;
     return view;
+}
+
+QString nodesTemplateName(int id)
+{
+    const RTemplateEngine::RManager *manager = RTemplateEngine::RManager::getUniqueClass(false);
+    RTemplateEngine::RTemplate *templ = manager ? manager->getTemplate(id) : nullptr;
+    if (!templ)
+        return QString();
+    const QString name = templ->getName();
+    templ->Release();
+    return name;
+}
+
+// The first job of the queue with that name, depth first; 0 when none.
+int nodesJobIdOfName(const jobsBaseModel *model, const QModelIndex &parent, const QByteArray &name)
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (const job *item = jobsBaseModel::jobAt(index)) {
+            if (item->getName() == name)
+                return item->getJobId();
+        }
+        if (const int id = nodesJobIdOfName(model, index, name))
+            return id;
+    }
+    return 0;
 }
 
 } // namespace
@@ -105,11 +136,33 @@ QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
     holder->setUserRights(m_console->rights);
     HostView *view = holder->view();
     view->setPreferences(viewPreferences(m_console->preferences));
-    view->setClipboardProbe([this](int platform) { return !clipboard(platform).isEmpty(); });
+    HostViewLinks links;
+    links.clipboardFilled = [this](int platform) { return !clipboard(platform).isEmpty(); };
+    links.presetNames = [this](int platform) { return m_actions->presets(platform).keys(); };
+    links.templateName = &nodesTemplateName;
+    Console *console = m_console;
+    links.jobName = [console](int id) {
+        const job *item = console->jobsModel ? console->jobsModel->findJob(id) : nullptr;
+        return item ? QString::fromUtf8(item->getName()) : QString();
+    };
+    links.jobIdOfName = [console](const QByteArray &name) {
+        return name.isEmpty() || !console->jobsModel
+                   ? 0
+                   : nodesJobIdOfName(console->jobsModel, QModelIndex(), name);
+    };
+    links.queueViews = [console]() {
+        QList<QPair<int, QString>> views;
+        for (const WorkspaceItem *item : console->queueViews())
+            views.append({item->id, item->name});
+        return views;
+    };
+    view->setLinks(links);
     connect(m_console, &Console::HostsNetFilterChanged, holder, &HostViewHolder::changeNetFilter);
     connect(holder, &HostViewHolder::hostsNetFilterRequested, m_console,
             &Console::changeHostsNetFilter);
     connect(view, &HostView::hostSettingsRequested, this, &ConsoleNodes::settingsRequested);
+    connect(view, &HostView::presetApplyRequested, this, &ConsoleNodes::applyPreset);
+    connect(view, &HostView::queueSelectionRequested, this, &ConsoleNodes::selectInQueueView);
     return holder;
 }
 
@@ -261,6 +314,30 @@ void ConsoleNodes::settingsRequested(const QString &key, const QStringList &addr
         socket->acquire();
         socket->newPresetPreferences();
     }
+}
+
+void ConsoleNodes::applyPreset(int platform, const QString &name, const QStringList &addresses)
+{
+    if (!m_console->hasRight(0x10000))
+        return;
+    m_actions->setManagementPort(m_console->preferences.managementPort);
+    QList<nodeSettingsActions::Target> targets;
+    for (const QString &address : addresses)
+        targets.append({address, platform});
+    m_actions->applyPreset(platform, name, targets);
+}
+
+void ConsoleNodes::selectInQueueView(int viewId, const QList<int> &jobIds)
+{
+    const WorkspaceItem *item = m_console->findWorkspaceItem(viewId);
+    if (!item || item->type != WorkspaceItem::QueueView || !item->dock)
+        return;
+    auto *holder = qobject_cast<JobViewHolder *>(item->dock->contentWidget());
+    if (!holder)
+        return;
+    holder->clearSelection();
+    for (int id : jobIds)
+        holder->addJobToSelection(id);
 }
 
 void ConsoleNodes::requestPreferencesAfterRepositories(QObject *connection)

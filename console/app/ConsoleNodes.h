@@ -61,6 +61,11 @@ public slots:
     void settingsRequested(const QString &key, const QStringList &addresses,
                            const QList<int> &platforms);
 
+    // A nodes view's confirmed preset, for hosts of the preset's platform.
+    void applyPreset(int platform, const QString &name, const QStringList &addresses);
+    // Those jobs alone selected in the queue view of that id.
+    void selectInQueueView(int viewId, const QList<int> &jobIds);
+
 private slots:
     void hostConnectionChanged();
     void hostPreferencesAvailable(const QByteArray &record);

@@ -10,6 +10,7 @@
 #include <nodes/instancesBaseModel.h>
 #include <nodes/instancesProxyModel.h>
 
+#include <QAction>
 #include <QHeaderView>
 #include <QHostAddress>
 #include <QItemSelectionModel>
@@ -454,7 +455,7 @@ void HostView::hostsActions(const QString &key)
         const int platform = key == QLatin1String("hostInspectWin")     ? 1
                              : key == QLatin1String("hostInspectLinux") ? 2
                                                                          : 4;
-        if (m_clipboardProbe && !m_clipboardProbe(platform))
+        if (m_links.clipboardFilled && !m_links.clipboardFilled(platform))
             return;
         emit hostSettingsRequested(key, {}, {platform});
     } else if (key == QLatin1String("hostDetails")) {
@@ -525,11 +526,14 @@ void HostView::remoteControl(const RowTarget &target)
 
 void HostView::purge(QObject *action, int code)
 {
-    if (selectedSourceRows().isEmpty())
+    // Reached by keys too: the right and the link are checked here.
+    if (selectedSourceRows().isEmpty() || !m_session->isOnline() || !m_session->hasRight(0x800))
         return;
     QByteArray target = "-1";
-    if (action)
-        target = action->property("data").toString().toUtf8();
+    if (auto *entry = qobject_cast<QAction *>(action))
+        target = entry->data().toString().toUtf8();
+    else if (action)
+        return;
     sendIds(code, SelectionFilter::All, target + '\n', true, "\n");
 }
 

@@ -38,9 +38,10 @@ public:
     void setPrompts(NodePrompts *prompts) { m_prompts = prompts ? prompts : &m_defaultPrompts; }
 
     NodePrompts *prompts() const { return m_prompts; }
-    // Whether the node settings clipboard of a platform (1, 2, 4) holds a
-    // record; the inspect entries stay disabled while it does not.
-    void setClipboardProbe(std::function<bool(int)> probe) { m_clipboardProbe = std::move(probe); }
+    // The console's clipboards, presets, templates, jobs and queue views
+    // the menus offer.
+    void setLinks(const HostViewLinks &links) { m_links = links; }
+    void setClipboardProbe(std::function<bool(int)> probe) { m_links.clipboardFilled = std::move(probe); }
 
     // The distinct host addresses of the selected rows with their platforms
     // (host rows their own, instance rows their host's), in selection order.
@@ -73,11 +74,22 @@ signals:
     // clipboard carries no address and the platform alone.
     void hostSettingsRequested(const QString &key, const QStringList &addresses,
                                const QList<int> &platforms);
+    // A settings preset of a platform, confirmed, for the selected hosts of
+    // that platform.
+    void presetApplyRequested(int platform, const QString &name, const QStringList &addresses);
+    // Select these jobs, and only these, in the queue view of that id.
+    void queueSelectionRequested(int viewId, const QList<int> &jobIds);
 
 public slots:
     void hostsActions(const QString &key);
     void jobsPurgeActions(QObject *action);
     void templatesPurgeActions(QObject *action);
+    void jobSelectActions(QObject *action);
+    void jobsSelectPurgeActions(QObject *action);
+    void configPresetsWinActions(const QString &name);
+    void configPresetsLinuxActions(const QString &name);
+    void configPresetsMacActions(const QString &name);
+    void applyPreset(const QString &name, int platform);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -100,6 +112,10 @@ private:
     void purge(QObject *action, int code);
     void remoteControl(const RowTarget &target);
     void createActions();
+    // Refills the sub-menus whose entries follow the selection.
+    void fillDynamicMenus(const QModelIndexList &rows);
+    QAction *mappedEntry(QMenu *menu, const QString &text, QSignalMapper *mapper,
+                         const QVariant &data, bool byName);
     QAction *keyAction(QMenu *menu, const QString &text, const QString &key);
 
     instancesBaseModel *m_model;
@@ -116,5 +132,10 @@ private:
     QMenu *m_contextMenu = nullptr;
     QSignalMapper *m_keyMapper = nullptr;
     QHash<QString, QAction *> m_actions;
-    std::function<bool(int)> m_clipboardProbe;
+    HostViewLinks m_links;
+    QMenu *m_currentJobMenu = nullptr, *m_purgeTemplatesMenu = nullptr,
+          *m_purgeJobsMenu = nullptr, *m_selectExcludedMenu = nullptr, *m_presetsMenu = nullptr;
+    QSignalMapper *m_templatesPurgeMapper = nullptr, *m_jobsPurgeMapper = nullptr,
+                  *m_excludedJobMapper = nullptr, *m_currentJobMapper = nullptr,
+                  *m_presetMappers[3] = {};
 };

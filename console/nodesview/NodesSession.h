@@ -2,8 +2,12 @@
 
 #include <core/DispatcherSession.h>
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QDialog;
 class QWidget;
@@ -24,6 +28,24 @@ public:
     virtual void critical(QWidget *parent, const QString &text);
     // Runs a read-only window modally.
     virtual void show(QDialog *dialog);
+};
+
+// What the nodes view's menus look up in the rest of the console; a member
+// left empty answers "nothing".
+struct HostViewLinks
+{
+    // Whether the node settings clipboard of a platform (1, 2, 4) holds a
+    // record.
+    std::function<bool(int platform)> clipboardFilled;
+    // The settings presets of a platform, in name order.
+    std::function<QStringList(int platform)> presetNames;
+    // A template's or job's name; empty when it is not known.
+    std::function<QString(int templateId)> templateName;
+    std::function<QString(int jobId)> jobName;
+    // The id of the job of that name, 0 when none.
+    std::function<int(const QByteArray &name)> jobIdOfName;
+    // The queue views of the current workspace: id and title, in order.
+    std::function<QList<QPair<int, QString>>()> queueViews;
 };
 
 // The preferences the node actions read.

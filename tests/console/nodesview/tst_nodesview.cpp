@@ -137,6 +137,9 @@ private slots:
     void instanceDetails_data();
     void instanceDetails();
     void detailsOfTheFirstSelectedRow();
+    void presetsMenu();
+    void exclusionMenus();
+    void currentJobIntoQueueView();
 };
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -620,6 +623,145 @@ void tst_nodesview::detailsOfTheFirstSelectedRow()
     f.selectHost(QStringLiteral("10.0.0.2"));
     f.view.hostsActions(QStringLiteral("hostDetails"));
     QCOMPARE(f.prompts.shownDetails, QStringList({QString::fromUtf8(f.model.getInstance(16)->getInstanceName())}));
+}
+
+namespace {
+// The titles of a menu's entries, separators left out.
+QStringList entryTitles(const QMenu *menu)
+{
+    QStringList titles;
+    for (const QAction *entry : menu->actions())
+        if (!entry->isSeparator())
+            titles << entry->text() + (entry->isEnabled() ? QString() : QStringLiteral(" [off]"));
+    return titles;
+}
+
+QMenu *subMenu(const QMenu *menu, const QString &title)
+{
+    for (const QAction *entry : menu->actions()) {
+        if (entry->menu() && entry->text() == title)
+            return entry->menu();
+        if (entry->menu())
+            if (QMenu *found = subMenu(entry->menu(), title))
+                return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+void tst_nodesview::presetsMenu()
+{
+    ViewFixture f;
+    f.model.getInstance(20)->setHostPlatform(2);
+    QMap<int, QStringList> presets = {{1, {"night", "render"}}};
+    HostViewLinks links;
+    links.presetNames = [&presets](int platform) { return presets.value(platform); };
+    f.view.setLinks(links);
+    QSignalSpy applied(&f.view, &HostView::presetApplyRequested);
+    QMenu *menu = subMenu(f.view.contextMenu(), QStringLiteral("Apply preset"));
+    QVERIFY(menu);
+
+    f.select({12, 20});
+    QVERIFY(f.view.prepareContextMenu());
+    QCOMPARE(entryTitles(menu), QStringList({"Mixed platforms selected [off]"}));
+    f.select({20});
+    QVERIFY(f.view.prepareContextMenu());
+    QCOMPARE(entryTitles(menu), QStringList({"No presets [off]"}));
+
+    // Two Windows instances on two hosts: each host gets the preset once.
+    f.select({12, 15, 16});
+    QVERIFY(f.view.prepareContextMenu());
+    QCOMPARE(entryTitles(menu), QStringList({"night", "render"}));
+    f.prompts.answer = false;
+    menu->actions().at(1)->trigger();
+    QCOMPARE(applied.size(), 0);
+    f.prompts.answer = true;
+    menu->actions().at(1)->trigger();
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(applied.at(0).at(0).toInt(), 1);
+    QCOMPARE(applied.at(0).at(1).toString(), QStringLiteral("render"));
+    QCOMPARE(applied.at(0).at(2).toStringList(), QStringList({"10.0.0.1", "10.0.0.2"}));
+    QCOMPARE(f.prompts.questions.last(),
+             QStringLiteral("Are you sure you want to apply to preset to the selected host(s) ?"));
+
+    // Without the configuration right the entries are off and nothing goes.
+    f.session.userRights = 0x80;
+    QVERIFY(f.view.prepareContextMenu());
+    QCOMPARE(entryTitles(menu), QStringList({"night [off]", "render [off]"}));
+    f.view.configPresetsWinActions(QStringLiteral("night"));
+    QCOMPARE(applied.size(), 1);
+}
+
+void tst_nodesview::exclusionMenus()
+{
+    ViewFixture f;
+    f.model.getInstance(12)->setTemplatesExclusion("12,40");
+    f.model.getInstance(15)->setTemplatesExclusion("40,7,");
+    f.model.getInstance(15)->setJobsExclusion("301");
+    HostViewLinks links;
+    links.templateName = [](int id) { return id == 40 ? QString() : QStringLiteral("tpl%1").arg(id); };
+    links.jobName = [](int id) { return QStringLiteral("shot%1").arg(id); };
+    links.queueViews = []() { return QList<QPair<int, QString>>{{4, "Queue A"}}; };
+    f.view.setLinks(links);
+    QMenu *templates = subMenu(f.view.contextMenu(), QStringLiteral("Purge templates exclusion list"));
+    QMenu *jobs = subMenu(f.view.contextMenu(), QStringLiteral("Purge jobs exclusion list"));
+    QMenu *select = subMenu(f.view.contextMenu(), QStringLiteral("Select job in exclusion list"));
+    QVERIFY(templates && jobs && select);
+
+    f.select({12, 15});
+    QVERIFY(f.view.prepareContextMenu());
+    // Ids in order, each once; a template that is not known gets no entry.
+    QCOMPARE(entryTitles(templates), QStringList({"All  \tCTRL+.", "tpl7(7)", "tpl12(12)"}));
+    QCOMPARE(entryTitles(jobs), QStringList({"All  \tCTRL+-", "shot301(301)"}));
+    QCOMPARE(entryTitles(select), QStringList({"Queue A"}));
+
+    templates->actions().at(3)->trigger();
+    jobs->actions().at(0)->trigger();
+    QCOMPARE(f.session.frames, QList<QByteArray>({"861:12\n12,15,\n", "862:-1\n12,15,\n"}));
+
+    QSignalSpy selections(&f.view, &HostView::queueSelectionRequested);
+    subMenu(select, QStringLiteral("Queue A"))->actions().at(0)->trigger();
+    QCOMPARE(selections.size(), 1);
+    QCOMPARE(selections.at(0).at(0).toInt(), 4);
+    QCOMPARE(selections.at(0).at(1).value<QList<int>>(), QList<int>({301}));
+
+    // Without the exclusions right the entries are off and the keys do nothing.
+    f.session.userRights = 0x80;
+    f.session.frames.clear();
+    QVERIFY(f.view.prepareContextMenu());
+    QCOMPARE(entryTitles(templates),
+             QStringList({"All  \tCTRL+. [off]", "tpl7(7) [off]", "tpl12(12) [off]"}));
+    QKeyEvent press(QEvent::KeyRelease, Qt::Key_Period, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&f.view, &press);
+    QVERIFY(f.session.frames.isEmpty());
+}
+
+void tst_nodesview::currentJobIntoQueueView()
+{
+    ViewFixture f;
+    f.model.getInstance(12)->setStatus(8);
+    f.model.getInstance(12)->setCurrentJobName("shot_0010");
+    f.model.getInstance(15)->setStatus(8);
+    f.model.getInstance(15)->setCurrentJobName("shot_0020");
+    HostViewLinks links;
+    links.jobIdOfName = [](const QByteArray &name) { return name.mid(5).toInt(); };
+    links.queueViews = []() { return QList<QPair<int, QString>>{{4, "Queue A"}, {9, "Queue B"}}; };
+    f.view.setLinks(links);
+    QMenu *menu = subMenu(f.view.contextMenu(), QStringLiteral("Select current job in view"));
+    QVERIFY(menu);
+
+    f.select({20});
+    QVERIFY(f.view.prepareContextMenu());
+    QVERIFY(!menu->isEnabled());
+    f.select({12, 15});
+    QVERIFY(f.view.prepareContextMenu());
+    QVERIFY(menu->isEnabled());
+    QCOMPARE(entryTitles(menu), QStringList({"Queue A", "Queue B"}));
+    QSignalSpy selections(&f.view, &HostView::queueSelectionRequested);
+    menu->actions().at(1)->trigger();
+    QCOMPARE(selections.size(), 1);
+    QCOMPARE(selections.at(0).at(0).toInt(), 9);
+    QCOMPARE(selections.at(0).at(1).value<QList<int>>(), QList<int>({20, 10}));
 }
 
 QTEST_MAIN(tst_nodesview)
