@@ -3,6 +3,7 @@
 #include "E2eFixture.h"
 
 #include <Console.h>
+#include <ConsoleMessages.h>
 #include <ConsoleNodes.h>
 #include <ConsoleStartup.h>
 #include <SimFarmhandServer.h>
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
 #include <QTimer>
 #include <QtTest>
@@ -74,6 +76,7 @@ private slots:
     void nodeActionReachesTheDispatcher();
     void nodeSettingsRoundTrip();
     void copyAndPasteSettings();
+    void presetCreatedAndApplied();
     void ramAlarmAcceptedSurvivesRestart();
 
 private:
@@ -238,6 +241,49 @@ void tst_E2eNodes::copyAndPasteSettings()
              nodeSettingsActions::withoutPasswords(farmhand->node().settingsForConsole()));
 
     view->hostsActions(QStringLiteral("hostPasteConfiguration"));
+    QTRY_COMPARE(farmhand->node().storedCount(), 1);
+    QTRY_VERIFY(!hostSocket::getSocket(hostAddress, 0, false));
+}
+
+void tst_E2eNodes::presetCreatedAndApplied()
+{
+    QTRY_VERIFY(fixture->console()->instancesModel->hostsModel()->getHost(hostAddress));
+    selectHost(hostAddress);
+    ConsoleNodes *nodes = ConsoleNodes::of(fixture->console());
+    const int platform =
+        fixture->console()->instancesModel->hostsModel()->getHost(hostAddress)->getPlatform();
+
+    // The first name is taken already: the user is told and asked again.
+    QVERIFY(nodes->settingsActions()->addPreset(platform, QStringLiteral("night"), QByteArray("x\n")));
+    QStringList names = {QStringLiteral("night"), QStringLiteral("weekend")};
+    QStringList proposals;
+    ConsoleMessages::setTextHandler([&](const QString &, const QString &proposed, QString &answer) {
+        proposals << proposed;
+        if (names.isEmpty())
+            return false;
+        answer = names.takeFirst();
+        return true;
+    });
+    HostView *view = nodesHolder()->view();
+    view->hostsActions(QStringLiteral("hostCreateConfigPreset"));
+    QTRY_VERIFY(nodes->settingsActions()->presets(platform).contains(QStringLiteral("weekend")));
+    ConsoleMessages::setTextHandler(nullptr);
+    QCOMPARE(proposals, QStringList({"New preset", "New preset"}));
+    QVERIFY(fixture->boxes().contains(QStringLiteral("Preset name already exists!")));
+    QCOMPARE(nodes->settingsActions()->presets(platform).value(QStringLiteral("weekend")),
+             nodeSettingsActions::withoutPasswords(farmhand->node().settingsForConsole()));
+
+    // Applied from the view's menu, after the question.
+    QVERIFY(view->prepareContextMenu());
+    QAction *entry = nullptr;
+    for (QAction *candidate : view->contextMenu()->findChildren<QAction *>())
+        if (candidate->text() == QLatin1String("weekend"))
+            entry = candidate;
+    QVERIFY(entry);
+    AnsweringPrompts prompts;
+    view->setPrompts(&prompts);
+    entry->trigger();
+    view->setPrompts(nullptr);
     QTRY_COMPARE(farmhand->node().storedCount(), 1);
     QTRY_VERIFY(!hostSocket::getSocket(hostAddress, 0, false));
 }
