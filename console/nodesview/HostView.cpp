@@ -3,6 +3,8 @@
 #include "InstanceDetails.h"
 #include "hostUsageDelegates.h"
 
+#include <layouts/HeaderManager.h>
+
 #include <nodes/host.h>
 #include <nodes/instanceAlarms.h>
 #include <nodes/hostsBaseModel.h>
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QMenu>
 #include <QHostAddress>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -144,10 +147,50 @@ HostView::HostView(instancesBaseModel *model, NodesSession *session, QWidget *pa
     header()->setSectionsMovable(false);
     header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->setDefaultAlignment(Qt::AlignLeft);
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QHeaderView::customContextMenuRequested, this, &HostView::headersContextMenu);
 
     applyColumnDelegates();
     applyColumnSizes();
     createActions();
+}
+
+void HostView::headersContextMenu(const QPoint &position)
+{
+    QMenu menu;
+    connect(menu.addAction(tr("Customize headers")), &QAction::triggered, this,
+            &HostView::contextMenuCustomize);
+    menu.exec(header()->viewport()->mapToGlobal(position));
+}
+
+void HostView::contextMenuCustomize()
+{
+    HeaderManager manager(this, Qt::WindowFlags(), false);
+    manager.setColumns(m_columns);
+    manager.setDefaultColumns(m_defaultColumns);
+    manager.fillAvailableColumns();
+    manager.fillConfiguredColumns(-1);
+    manager.updateControls();
+    if (manager.exec() != QDialog::Accepted)
+        return;
+    m_instancesProxy->beginColumnsReset();
+    m_hostsProxy->beginColumnsReset();
+    manager.columns(m_columns);
+    m_instancesProxy->endColumnsReset();
+    m_hostsProxy->endColumnsReset();
+    applyColumnDelegates();
+    applyColumnSizes();
+}
+
+void HostView::restoreColumns(const QString &headersXml)
+{
+    m_instancesProxy->beginColumnsReset();
+    m_hostsProxy->beginColumnsReset();
+    HeaderManager::columnsFromXml(m_columns, m_defaultColumns, headersXml);
+    m_instancesProxy->endColumnsReset();
+    m_hostsProxy->endColumnsReset();
+    applyColumnDelegates();
+    applyColumnSizes();
 }
 
 HostView::~HostView()

@@ -67,6 +67,9 @@ public:
 
     void applyColumnDelegates();
     void applyColumnSizes();
+    // The columns from a stored headers text (the defaults when it is empty
+    // or does not read), announced to both proxies.
+    void restoreColumns(const QString &headersXml);
 
 signals:
     // A node settings action for the console: configure, copy, preset and
@@ -81,6 +84,8 @@ signals:
     void queueSelectionRequested(int viewId, const QList<int> &jobIds);
 
 public slots:
+    void headersContextMenu(const QPoint &position);
+    void contextMenuCustomize();
     void hostsActions(const QString &key);
     void jobsPurgeActions(QObject *action);
     void templatesPurgeActions(QObject *action);

@@ -3,6 +3,7 @@
 #include <nodesview/HostView.h>
 #include <nodesview/HostViewHolder.h>
 #include <nodesview/InstanceDetails.h>
+#include <layouts/HeaderManager.h>
 #include <nodesview/NodesSession.h>
 #include <nodesview/hostUsageDelegates.h>
 #include <nodesview/registerHostsDialog.h>
@@ -137,6 +138,7 @@ private slots:
     void instanceDetails_data();
     void instanceDetails();
     void detailsOfTheFirstSelectedRow();
+    void holderKeepsHeaders();
     void presetsMenu();
     void exclusionMenus();
     void currentJobIntoQueueView();
@@ -762,6 +764,43 @@ void tst_nodesview::currentJobIntoQueueView()
     QCOMPARE(selections.size(), 1);
     QCOMPARE(selections.at(0).at(0).toInt(), 9);
     QCOMPARE(selections.at(0).at(1).value<QList<int>>(), QList<int>({20, 10}));
+}
+
+void tst_nodesview::holderKeepsHeaders()
+{
+    instancesBaseModel model;
+    RecordingSession session;
+    QMap<QString, QString> state;
+    {
+        HostViewHolder holder(&model, &session);
+        HostView *view = holder.view();
+        QCOMPARE(view->columns().size(), view->defaultColumns().size());
+        // Three columns kept, in a new order.
+        HeaderColumnList chosen;
+        for (int i : {2, 0, 7})
+            chosen.append(new HeaderColumn(*view->defaultColumns().at(i)));
+        view->restoreColumns(HeaderManager::columnsToXml(chosen));
+        clearHeaderColumns(chosen);
+        QCOMPARE(view->model()->columnCount(), 3);
+        view->sortByColumn(2, Qt::DescendingOrder);
+        holder.saveState(&state);
+    }
+    HostViewHolder restored(&model, &session);
+    restored.restoreState(&state);
+    HostView *view = restored.view();
+    QStringList keys;
+    for (const HeaderColumn *column : view->columns())
+        keys << column->content();
+    QCOMPARE(keys, QStringList({"_builtin_ipaddress", "_builtin_instancename", "_builtin_cpuusage"}));
+    QCOMPARE(view->header()->sortIndicatorSection(), 2);
+    QCOMPARE(view->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // A headers text that does not read gives the default columns.
+    state.insert(QStringLiteral("headers"), QStringLiteral("<headers><broken"));
+    state.remove(QStringLiteral("headersStatus"));
+    restored.restoreState(&state);
+    QCOMPARE(view->columns().size(), view->defaultColumns().size());
+    QCOMPARE(view->header()->sortIndicatorSection(), 1);
 }
 
 QTEST_MAIN(tst_nodesview)
