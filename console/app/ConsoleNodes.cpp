@@ -8,6 +8,7 @@
 #include <core/DispatcherSession.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
+#include <admin/poolsModel.h>
 #include <nodecontrol/dialogs/clientPreferencesDialog.h>
 #include <nodecontrol/hostSocket.h>
 #include <nodecontrol/nodeSettingsActions.h>
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QPointer>
+#include <QSortFilterProxyModel>
 
 namespace {
 
@@ -150,6 +152,16 @@ QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
                    ? 0
                    : nodesJobIdOfName(console->jobsModel, QModelIndex(), name);
     };
+    links.poolNames = [console]() {
+        QStringList names;
+        const QAbstractItemModel *pools = console->sortedPools;
+        for (int row = 0; pools && row < pools->rowCount(); ++row)
+            names << pools->index(row, 1).data().toString();
+        return names;
+    };
+    links.poolHolds = [console](const QString &pool, const QString &name, const QString &address) {
+        return console->poolsModelPtr && console->poolsModelPtr->containsNode(pool, name, address);
+    };
     links.queueViews = [console]() {
         QList<QPair<int, QString>> views;
         for (const WorkspaceItem *item : console->queueViews())
@@ -163,6 +175,7 @@ QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
     connect(view, &HostView::hostSettingsRequested, this, &ConsoleNodes::settingsRequested);
     connect(view, &HostView::presetApplyRequested, this, &ConsoleNodes::applyPreset);
     connect(view, &HostView::queueSelectionRequested, this, &ConsoleNodes::selectInQueueView);
+    connect(view, &HostView::poolMembershipRequested, this, &ConsoleNodes::changePoolMembership);
     return holder;
 }
 
@@ -325,6 +338,21 @@ void ConsoleNodes::applyPreset(int platform, const QString &name, const QStringL
     for (const QString &address : addresses)
         targets.append({address, platform});
     m_actions->applyPreset(platform, name, targets);
+}
+
+void ConsoleNodes::changePoolMembership(const QString &pool, bool add,
+                                        const QList<QPair<QString, QString>> &nodes)
+{
+    if (!m_console->poolsModelPtr || !m_console->isOnline())
+        return;
+    for (const auto &node : nodes) {
+        if (add)
+            m_console->poolsModelPtr->addNode(pool, node.first, node.second);
+        else
+            m_console->poolsModelPtr->removeNode(pool, node.first, node.second);
+    }
+    // The whole list goes, also when no instance row was selected.
+    m_console->uploadPools();
 }
 
 void ConsoleNodes::selectInQueueView(int viewId, const QList<int> &jobIds)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,9 @@ public slots:
     void applyPreset(int platform, const QString &name, const QStringList &addresses);
     // Those jobs alone selected in the queue view of that id.
     void selectInQueueView(int viewId, const QList<int> &jobIds);
+    // Adds or removes instances (name, address) and sends the pools.
+    void changePoolMembership(const QString &pool, bool add,
+                              const QList<QPair<QString, QString>> &nodes);
 
 private slots:
     void hostConnectionChanged();

@@ -82,6 +82,10 @@ signals:
     void presetApplyRequested(int platform, const QString &name, const QStringList &addresses);
     // Select these jobs, and only these, in the queue view of that id.
     void queueSelectionRequested(int viewId, const QList<int> &jobIds);
+    // Instances (name, host address) to add to or remove from a pool; the
+    // console then sends the pools to the dispatcher.
+    void poolMembershipRequested(const QString &pool, bool add,
+                                 const QList<QPair<QString, QString>> &nodes);
 
 public slots:
     void headersContextMenu(const QPoint &position);
@@ -95,6 +99,8 @@ public slots:
     void configPresetsLinuxActions(const QString &name);
     void configPresetsMacActions(const QString &name);
     void applyPreset(const QString &name, int platform);
+    void poolsAddAction(const QString &pool);
+    void poolsRemoveAction(const QString &pool);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -139,8 +145,11 @@ private:
     QHash<QString, QAction *> m_actions;
     HostViewLinks m_links;
     QMenu *m_currentJobMenu = nullptr, *m_purgeTemplatesMenu = nullptr,
-          *m_purgeJobsMenu = nullptr, *m_selectExcludedMenu = nullptr, *m_presetsMenu = nullptr;
+          *m_purgeJobsMenu = nullptr, *m_selectExcludedMenu = nullptr, *m_presetsMenu = nullptr,
+          *m_addPoolMenu = nullptr, *m_removePoolMenu = nullptr;
     QSignalMapper *m_templatesPurgeMapper = nullptr, *m_jobsPurgeMapper = nullptr,
                   *m_excludedJobMapper = nullptr, *m_currentJobMapper = nullptr,
-                  *m_presetMappers[3] = {};
+                  *m_presetMappers[3] = {}, *m_poolAddMapper = nullptr,
+                  *m_poolRemoveMapper = nullptr;
+    void poolMembership(const QString &pool, bool add);
 };

@@ -105,6 +105,25 @@ void HostView::fillDynamicMenus(const QModelIndexList &rows)
     clearDynamicMenu(m_selectExcludedMenu, {m_excludedJobMapper});
     clearDynamicMenu(m_currentJobMenu, {m_currentJobMapper});
     clearDynamicMenu(m_presetsMenu, {m_presetMappers[0], m_presetMappers[1], m_presetMappers[2]});
+    clearDynamicMenu(m_addPoolMenu, {m_poolAddMapper});
+    clearDynamicMenu(m_removePoolMenu, {m_poolRemoveMapper});
+
+    // One instance row: each pool goes where the instance is not; else both.
+    const instance *single = rows.size() == 1 && !hostsBaseModel::hostAt(rows.first())
+                                 ? instancesBaseModel::instanceAt(rows.first())
+                                 : nullptr;
+    const QStringList pools = m_links.poolNames ? m_links.poolNames() : QStringList();
+    for (const QString &pool : pools) {
+        if (single && m_links.poolHolds) {
+            const bool holds = m_links.poolHolds(pool, QString::fromUtf8(single->getInstanceName()),
+                                                 QString::fromUtf8(single->getHostIP()));
+            mappedEntry(holds ? m_removePoolMenu : m_addPoolMenu, pool,
+                        holds ? m_poolRemoveMapper : m_poolAddMapper, pool, true);
+        } else {
+            mappedEntry(m_removePoolMenu, pool, m_poolRemoveMapper, pool, true);
+            mappedEntry(m_addPoolMenu, pool, m_poolAddMapper, pool, true);
+        }
+    }
 
     // "All" is mapped to no object: the slot then purges every entry.
     QAction *allTemplates = m_purgeTemplatesMenu->addAction(tr("All  \tCTRL+."));
@@ -231,4 +250,31 @@ void HostView::applyPreset(const QString &name, int platform)
             matching.append(addresses.at(i));
     if (!matching.isEmpty())
         emit presetApplyRequested(platform, name, matching);
+}
+
+void HostView::poolsAddAction(const QString &pool)
+{
+    poolMembership(pool, true);
+}
+
+void HostView::poolsRemoveAction(const QString &pool)
+{
+    poolMembership(pool, false);
+}
+
+void HostView::poolMembership(const QString &pool, bool add)
+{
+    const QModelIndexList rows = selectedSourceRows();
+    if (rows.isEmpty() || !m_session->isOnline())
+        return;
+    // Host rows are passed over.
+    QList<QPair<QString, QString>> nodes;
+    for (const QModelIndex &source : rows) {
+        if (hostsBaseModel::hostAt(source))
+            continue;
+        if (const instance *node = instancesBaseModel::instanceAt(source))
+            nodes.append({QString::fromUtf8(node->getInstanceName()),
+                          QString::fromUtf8(node->getHostIP())});
+    }
+    emit poolMembershipRequested(pool, add, nodes);
 }

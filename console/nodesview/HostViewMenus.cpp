@@ -65,6 +65,9 @@ void HostView::createActions()
     QMenu *configuration = menu->addMenu(tr("Configuration"));
     keyAction(configuration, tr("Configure  \tCTRL+O"), "hostConfigure");
     configuration->addSeparator();
+    m_addPoolMenu = configuration->addMenu(tr("Add to pool"));
+    m_removePoolMenu = configuration->addMenu(tr("Remove from pool"));
+    configuration->addSeparator();
     QMenu *inspect = configuration->addMenu(tr("Inspect clipboard"));
     keyAction(inspect, tr("Windows  \tCTRL+U"), "hostInspectWin");
     keyAction(inspect, tr("Mac  \tCTRL+T"), "hostInspectMac");
@@ -107,6 +110,10 @@ void HostView::createActions()
     void (HostView::*presetSlots[3])(const QString &) = {&HostView::configPresetsWinActions,
                                                         &HostView::configPresetsLinuxActions,
                                                         &HostView::configPresetsMacActions};
+    m_poolAddMapper = new QSignalMapper(this);
+    connect(m_poolAddMapper, &QSignalMapper::mappedString, this, &HostView::poolsAddAction);
+    m_poolRemoveMapper = new QSignalMapper(this);
+    connect(m_poolRemoveMapper, &QSignalMapper::mappedString, this, &HostView::poolsRemoveAction);
     for (int i = 0; i < 3; ++i) {
         m_presetMappers[i] = new QSignalMapper(this);
         connect(m_presetMappers[i], &QSignalMapper::mappedString, this, presetSlots[i]);

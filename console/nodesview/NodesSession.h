@@ -44,6 +44,10 @@ struct HostViewLinks
     std::function<QString(int jobId)> jobName;
     // The id of the job of that name, 0 when none.
     std::function<int(const QByteArray &name)> jobIdOfName;
+    // The pools in the console's order, and whether a pool holds a node
+    // (pool, instance name, host address).
+    std::function<QStringList()> poolNames;
+    std::function<bool(const QString &, const QString &, const QString &)> poolHolds;
     // The queue views of the current workspace: id and title, in order.
     std::function<QList<QPair<int, QString>>()> queueViews;
 };

@@ -77,6 +77,7 @@ private slots:
     void nodeSettingsRoundTrip();
     void copyAndPasteSettings();
     void presetCreatedAndApplied();
+    void instanceAddedToPool();
     void ramAlarmAcceptedSurvivesRestart();
 
 private:
@@ -286,6 +287,38 @@ void tst_E2eNodes::presetCreatedAndApplied()
     view->setPrompts(nullptr);
     QTRY_COMPARE(farmhand->node().storedCount(), 1);
     QTRY_VERIFY(!hostSocket::getSocket(hostAddress, 0, false));
+}
+
+void tst_E2eNodes::instanceAddedToPool()
+{
+    HostView *view = nodesHolder()->view();
+    QTRY_VERIFY(view->model()->rowCount() > 0);
+    const int nodeId = fixture->farm().nodeIds().first();
+    const RClientLib::RNode record = fixture->farm().node(nodeId);
+    view->setViewMode(0);
+    view->clearSelection();
+    view->selectInstance(nodeId);
+    QVERIFY(view->prepareContextMenu());
+    QMenu *add = nullptr;
+    for (QMenu *menu : view->contextMenu()->findChildren<QMenu *>())
+        if (menu->title() == QLatin1String("Add to pool"))
+            add = menu;
+    QVERIFY(add && !add->actions().isEmpty());
+    const QString pool = add->actions().first()->text();
+    add->actions().first()->trigger();
+
+    auto inFarmPool = [&]() {
+        for (const RClientLib::RPool &candidate : fixture->farm().pools()) {
+            if (QString::fromUtf8(candidate.getName()) != pool)
+                continue;
+            for (const RClientLib::RPoolItem &item : candidate.getNodes())
+                if (item.getHostIp() == record.getHostIP()
+                    && item.getHostName() == record.getInstanceName())
+                    return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(inFarmPool(), 10000);
 }
 
 void tst_E2eNodes::ramAlarmAcceptedSurvivesRestart()

@@ -140,6 +140,7 @@ private slots:
     void detailsOfTheFirstSelectedRow();
     void holderKeepsHeaders();
     void presetsMenu();
+    void poolMenus();
     void exclusionMenus();
     void currentJobIntoQueueView();
 };
@@ -801,6 +802,41 @@ void tst_nodesview::holderKeepsHeaders()
     restored.restoreState(&state);
     QCOMPARE(view->columns().size(), view->defaultColumns().size());
     QCOMPARE(view->header()->sortIndicatorSection(), 1);
+}
+
+void tst_nodesview::poolMenus()
+{
+    ViewFixture f;
+    const QString name12 = QString::fromUtf8(f.model.getInstance(12)->getInstanceName());
+    HostViewLinks links;
+    links.poolNames = []() { return QStringList({"A", "B"}); };
+    links.poolHolds = [name12](const QString &pool, const QString &name, const QString &address) {
+        return pool == QLatin1String("A") && name == name12 && address == QLatin1String("10.0.0.1");
+    };
+    f.view.setLinks(links);
+    QMenu *add = subMenu(f.view.contextMenu(), QStringLiteral("Add to pool"));
+    QMenu *remove = subMenu(f.view.contextMenu(), QStringLiteral("Remove from pool"));
+    QVERIFY(add && remove);
+
+    f.select({12});
+    QVERIFY(f.view.prepareContextMenu());
+    QCOMPARE(entryTitles(add), QStringList({"B"}));
+    QCOMPARE(entryTitles(remove), QStringList({"A"}));
+
+    f.select({12, 16});
+    QVERIFY(f.view.prepareContextMenu());
+    QCOMPARE(entryTitles(add), QStringList({"A", "B"}));
+    QCOMPARE(entryTitles(remove), QStringList({"A", "B"}));
+    qRegisterMetaType<QList<QPair<QString, QString>>>();
+    QSignalSpy changes(&f.view, &HostView::poolMembershipRequested);
+    add->actions().at(1)->trigger();
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.at(0).at(0).toString(), QStringLiteral("B"));
+    QVERIFY(changes.at(0).at(1).toBool());
+    const auto nodes = changes.at(0).at(2).value<QList<QPair<QString, QString>>>();
+    QCOMPARE(nodes.size(), 2);
+    QCOMPARE(nodes.at(0).second, QStringLiteral("10.0.0.1"));
+    QCOMPARE(nodes.at(1).second, QStringLiteral("10.0.0.2"));
 }
 
 QTEST_MAIN(tst_nodesview)
