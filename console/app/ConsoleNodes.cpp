@@ -140,7 +140,7 @@ QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
     view->setPreferences(viewPreferences(m_console->preferences));
     HostViewLinks links;
     links.clipboardFilled = [this](int platform) { return !clipboard(platform).isEmpty(); };
-    links.presetNames = [this](int platform) { return m_actions->presets(platform).keys(); };
+    links.presetNames = [this](int platform) { return consolePresets(platform).keys(); };
     links.templateName = &nodesTemplateName;
     Console *console = m_console;
     links.jobName = [console](int id) {
@@ -272,6 +272,13 @@ void ConsoleNodes::applyPreferences()
         holder->view()->setPreferences(viewPreferences(m_console->preferences));
 }
 
+QMap<QString, QByteArray> &ConsoleNodes::consolePresets(int platform) const
+{
+    return platform == 1   ? m_console->windowsConfigPresets
+           : platform == 4 ? m_console->macConfigPresets
+                           : m_console->linuxConfigPresets;
+}
+
 QByteArray ConsoleNodes::clipboard(int platform) const
 {
     return m_actions->clipboard(platform);
@@ -282,6 +289,11 @@ QByteArray ConsoleNodes::clipboard(int platform) const
 void ConsoleNodes::settingsRequested(const QString &key, const QStringList &addresses,
                                      const QList<int> &platforms)
 {
+    if (key == QLatin1String("hostManagePresets")) {
+        // The presets manager and its file come with the submission presets.
+        m_console->notAvailableYet(tr("Manage presets"));
+        return;
+    }
     if (!m_console->hasRight(0x10000))
         return;
     const int port = m_console->preferences.managementPort;
@@ -337,6 +349,8 @@ void ConsoleNodes::applyPreset(int platform, const QString &name, const QStringL
     QList<nodeSettingsActions::Target> targets;
     for (const QString &address : addresses)
         targets.append({address, platform});
+    // The console's maps are the presets the user sees (and its presets file).
+    m_actions->setPresets(platform, consolePresets(platform));
     m_actions->applyPreset(platform, name, targets);
 }
 
@@ -457,8 +471,12 @@ void ConsoleNodes::hostPresetPreferencesAvailable(const QByteArray &record)
             ConsoleMessages::getText(m_console, tr("Preset name:"), tr("New preset"), &ok);
         if (!ok)
             return;
-        if (m_actions->addPreset(platform, name, record))
+        m_actions->setPresets(platform, consolePresets(platform));
+        if (m_actions->addPreset(platform, name, record)) {
+            // Kept without the node's passwords.
+            consolePresets(platform) = m_actions->presets(platform);
             return;
+        }
         ConsoleMessages::critical(m_console, tr("Preset name already exists!"));
     }
 }

@@ -44,6 +44,9 @@ public:
     void applyPreferences();
 
     QByteArray clipboard(int platform) const;
+    // The console's settings presets of a platform (1 Windows, 4 Mac, any
+    // other Linux).
+    QMap<QString, QByteArray> &consolePresets(int platform) const;
     nodeSettingsActions *settingsActions() const { return m_actions; }
 
     // hostSocketContext

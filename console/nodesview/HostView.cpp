@@ -491,6 +491,8 @@ void HostView::hostsActions(const QString &key)
             platforms = platforms.mid(0, 1);
         }
         emit hostSettingsRequested(key, addresses, platforms);
+    } else if (key == QLatin1String("hostManagePresets")) {
+        emit hostSettingsRequested(key, {}, {});
     } else if (key == QLatin1String("hostInspectWin") || key == QLatin1String("hostInspectLinux")
                || key == QLatin1String("hostInspectMac")) {
         if (!m_session->hasRight(0x10000))

@@ -255,7 +255,7 @@ void tst_E2eNodes::presetCreatedAndApplied()
         fixture->console()->instancesModel->hostsModel()->getHost(hostAddress)->getPlatform();
 
     // The first name is taken already: the user is told and asked again.
-    QVERIFY(nodes->settingsActions()->addPreset(platform, QStringLiteral("night"), QByteArray("x\n")));
+    nodes->consolePresets(platform).insert(QStringLiteral("night"), QByteArray("x\n"));
     QStringList names = {QStringLiteral("night"), QStringLiteral("weekend")};
     QStringList proposals;
     ConsoleMessages::setTextHandler([&](const QString &, const QString &proposed, QString &answer) {
@@ -267,11 +267,11 @@ void tst_E2eNodes::presetCreatedAndApplied()
     });
     HostView *view = nodesHolder()->view();
     view->hostsActions(QStringLiteral("hostCreateConfigPreset"));
-    QTRY_VERIFY(nodes->settingsActions()->presets(platform).contains(QStringLiteral("weekend")));
+    QTRY_VERIFY(nodes->consolePresets(platform).contains(QStringLiteral("weekend")));
     ConsoleMessages::setTextHandler(nullptr);
     QCOMPARE(proposals, QStringList({"New preset", "New preset"}));
     QVERIFY(fixture->boxes().contains(QStringLiteral("Preset name already exists!")));
-    QCOMPARE(nodes->settingsActions()->presets(platform).value(QStringLiteral("weekend")),
+    QCOMPARE(nodes->consolePresets(platform).value(QStringLiteral("weekend")),
              nodeSettingsActions::withoutPasswords(farmhand->node().settingsForConsole()));
 
     // Applied from the view's menu, after the question.
