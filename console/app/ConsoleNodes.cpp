@@ -100,6 +100,13 @@ ConsoleNodes::ConsoleNodes(Console *console)
     , m_actions(new nodeSettingsActions(console->preferences.managementPort, this))
 {
     hostSocket::setContext(this);
+    auto loadPicture = [](const QString &name) {
+        QIcon icon;
+        Console::loadIcon(Console::resourcesInUse(), icon, QStringLiteral("Instances/"), name);
+        return icon;
+    };
+    instance::loadIcons(loadPicture);
+    host::loadIcons(loadPicture);
     wireAlarms();
     // The queue views' "Select into view".
     QueueServices::selectJobInstances = [console](QWidget *content, int jobId) {
