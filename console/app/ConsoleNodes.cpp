@@ -23,6 +23,7 @@
 #include <queue/QueueServices.h>
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
+#include <rtemplate/RTemplateItem.h>
 #include <QSkinnedDockWidget.h>
 #include <layouts/WorkspaceItem.h>
 #include <rclientlib/RRepository.h>
@@ -68,6 +69,32 @@ QString nodesTemplateName(int id)
     const QString name = templ->getName();
     templ->Release();
     return name;
+}
+
+// The templates that run on the platform, with the variables a node keeps
+// for each.
+QList<nodeSettingsTemplate> nodesSettingsTemplates(int platform)
+{
+    QList<nodeSettingsTemplate> list;
+    const RTemplateEngine::RManager *manager = RTemplateEngine::RManager::getUniqueClass(false);
+    if (!manager)
+        return list;
+    const int code = platform == 2 || platform == 4 ? platform : 1;
+    for (RTemplateEngine::RTemplate *templ = manager->getFirstTemplate(); templ;) {
+        const RTemplateEngine::RTemplatePlatform *section = templ->getPlatform(code);
+        if (section && section->getPlatformEnabled()) {
+            nodeSettingsTemplate entry;
+            entry.id = templ->getID();
+            entry.name = templ->getName();
+            for (const RTemplateEngine::RTemplateItem *item : section->getClientConfigurationItems())
+                entry.variables << item->getName();
+            list.append(entry);
+        }
+        RTemplateEngine::RTemplate *next = manager->getNextTemplate(templ->getID());
+        templ->Release();
+        templ = next;
+    }
+    return list;
 }
 
 // The first job of the queue with that name, depth first; 0 when none.
@@ -420,8 +447,8 @@ void ConsoleNodes::hostPreferencesAvailable(const QByteArray &record)
     const host *machine = m_console->instancesModel->hostsModel()->getHost(address);
     if (!machine)
         return;
-    clientPreferencesDialog dialog(machine->getPlatform(), dialogRepositories(m_console), {},
-                                   m_console);
+    clientPreferencesDialog dialog(machine->getPlatform(), dialogRepositories(m_console),
+                                   nodesSettingsTemplates(machine->getPlatform()), m_console);
     dialog.setWindowTitle(QStringLiteral("Settings for host %1(%2)")
                               .arg(hostSocket::hostNameOf(address), address));
     if (!dialog.setPreferences(record))
@@ -494,7 +521,8 @@ void ConsoleNodes::showClipboard(int platform)
                           : platform == 4 ? QStringLiteral("Mac settings on the clipboard")
                                           : QStringLiteral("Windows settings on the clipboard");
     const int shown = platform == 2 || platform == 4 ? platform : 1;
-    clientPreferencesDialog dialog(shown, dialogRepositories(m_console), {}, m_console);
+    clientPreferencesDialog dialog(shown, dialogRepositories(m_console),
+                                   nodesSettingsTemplates(shown), m_console);
     dialog.setWindowTitle(title);
     dialog.setPreferences(clipboard(shown));
     dialog.setCloseOnly();
