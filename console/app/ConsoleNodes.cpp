@@ -151,11 +151,10 @@ ConsoleNodes::~ConsoleNodes()
     if (hostSocket::context() == this)
         hostSocket::setContext(nullptr);
     QueueServices::selectJobInstances = nullptr;
-    if (m_console->hostWaitingForRepositories) {
-        if (auto *socket = qobject_cast<hostSocket *>(m_console->hostWaitingForRepositories))
-            socket->release();
-        m_console->hostWaitingForRepositories = nullptr;
-    }
+    // The console's own members may be gone already (its children go last):
+    // only what this object holds is given back.
+    if (m_waitingSocket)
+        m_waitingSocket->release();
 }
 
 QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
@@ -357,12 +356,19 @@ void ConsoleNodes::settingsRequested(const QString &key, const QStringList &addr
     if (!socket)
         return;
     if (key == QLatin1String("hostConfigure")) {
+        // A wait the console gave up on (another exchange took the list)
+        // gives its connection back.
+        if (m_waitingSocket && m_console->hostWaitingForRepositories != m_waitingSocket) {
+            m_waitingSocket->release();
+            m_waitingSocket = nullptr;
+        }
         if (m_console->repositoriesCached) {
             socket->acquire();
             socket->requestPreferences();
         } else if (!m_console->hostWaitingForRepositories) {
             // Held until the list comes, so the connection outlives the wait.
             socket->acquire();
+            m_waitingSocket = socket;
             m_console->hostWaitingForRepositories = socket;
             m_console->requestRepositories();
         }
@@ -403,6 +409,15 @@ void ConsoleNodes::changePoolMembership(const QString &pool, bool add,
     m_console->uploadPools();
 }
 
+void ConsoleNodes::selectInstanceInView(int viewId, int nodeId)
+{
+    const WorkspaceItem *item = m_console->findWorkspaceItem(viewId);
+    if (!item || item->type != WorkspaceItem::InstancesView || !item->dock)
+        return;
+    if (auto *holder = qobject_cast<HostViewHolder *>(item->dock->contentWidget()))
+        holder->selectInstance(nodeId);
+}
+
 void ConsoleNodes::selectInQueueView(int viewId, const QList<int> &jobIds)
 {
     const WorkspaceItem *item = m_console->findWorkspaceItem(viewId);
@@ -419,8 +434,11 @@ void ConsoleNodes::selectInQueueView(int viewId, const QList<int> &jobIds)
 void ConsoleNodes::requestPreferencesAfterRepositories(QObject *connection)
 {
     // The connection was acquired when it started waiting.
-    if (auto *socket = qobject_cast<hostSocket *>(connection))
+    if (auto *socket = qobject_cast<hostSocket *>(connection)) {
+        if (socket == m_waitingSocket)
+            m_waitingSocket = nullptr;
         socket->requestPreferences();
+    }
 }
 
 hostSocket *ConsoleNodes::releasedSender()

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QPair>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -69,6 +70,9 @@ public slots:
     void applyPreset(int platform, const QString &name, const QStringList &addresses);
     // Those jobs alone selected in the queue view of that id.
     void selectInQueueView(int viewId, const QList<int> &jobIds);
+    // For other views: the instance selected (added to the selection) in the
+    // nodes view of that id.
+    void selectInstanceInView(int viewId, int nodeId);
     // Adds or removes instances (name, address) and sends the pools.
     void changePoolMembership(const QString &pool, bool add,
                               const QList<QPair<QString, QString>> &nodes);
@@ -90,4 +94,6 @@ private:
 
     Console *m_console;
     nodeSettingsActions *m_actions;
+    // The connection held while the repository list is asked for.
+    QPointer<hostSocket> m_waitingSocket;
 };
