@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -240,6 +241,24 @@ void tst_E2eNodes::copyAndPasteSettings()
     QVERIFY(view->actionOfKey(inspectKey)->isEnabled());
     QCOMPARE(nodes->clipboard(platform),
              nodeSettingsActions::withoutPasswords(farmhand->node().settingsForConsole()));
+
+    // Inspecting the clipboard first fetches the repository list, then
+    // shows the record with Close alone.
+    QString title;
+    bool closeOnly = false;
+    onNextModal<clientPreferencesDialog>([&](clientPreferencesDialog *dialog) {
+        title = dialog->headerTitle();
+        closeOnly = dialog->buttonBox()->standardButtons() == QDialogButtonBox::Close;
+        dialog->reject();
+    });
+    view->hostsActions(inspectKey);
+    QTRY_VERIFY(!title.isEmpty());
+    const QString platformName = platform == 2 ? QStringLiteral("Linux")
+                                 : platform == 4 ? QStringLiteral("Mac")
+                                                 : QStringLiteral("Windows");
+    QCOMPARE(title, QStringLiteral("%1 settings on the clipboard").arg(platformName));
+    QVERIFY(closeOnly);
+    QCOMPARE(farmhand->node().storedCount(), 0);
 
     view->hostsActions(QStringLiteral("hostPasteConfiguration"));
     QTRY_COMPARE(farmhand->node().storedCount(), 1);
