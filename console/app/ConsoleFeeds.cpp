@@ -95,9 +95,9 @@ bool handleMessage(Console &console, const DispatcherMessage &message)
     case Code::PythonStderr:
         return true;
 
-    // Dispatcher settings: for the dispatcher preferences editor.
+    // Dispatcher settings: the dispatcher preferences editor.
     case Code::DispatcherConfig:
-        console.closeWaitDialog();
+        showDispatcherPreferences(console, message.payload);
         return true;
     default:
         return false;
@@ -190,21 +190,8 @@ void currentPools(Console &console, QList<RClientLib::RPool *> &pools)
         console.poolsModelPtr->getPools(pools);
 }
 
-// The repositories, mailing lists and templates editors and the users
-// dialog belong to the dispatcher configuration, accounts and templates
-// subsystems; until they exist nothing is edited and nothing is sent.
-bool runRepositoriesEditor(Console &console)
-{
-    Q_UNUSED(console)
-    return false;
-}
-
-bool runMailListsEditor(Console &console)
-{
-    Q_UNUSED(console)
-    return false;
-}
-
+// The templates editor belongs to the templates subsystem; until it exists
+// nothing is edited and nothing is sent.
 bool runTemplatesEditor(Console &console)
 {
     Q_UNUSED(console)

@@ -48,6 +48,8 @@ void currentPools(Console &console, QList<RClientLib::RPool *> &pools);
 // Editors run at the end of a download; true when the user accepted and the
 // console's lists hold the edited records.
 bool runRepositoriesEditor(Console &console);
+// The dispatcher's configuration reply: its editor, then the upload.
+void showDispatcherPreferences(Console &console, const QByteArray &payload);
 bool runMailListsEditor(Console &console);
 bool runTemplatesEditor(Console &console);
 void openUsersEditor(Console &console);

@@ -148,7 +148,8 @@ void SimConnection::onUpload(const SimRequest &request)
 void SimConnection::onRepositories(const SimRequest &)
 {
     const SimAdministration &admin = m_server->administration();
-    Transfer transfer{MC::RepositoriesItem, MC::RepositoriesEnd, QByteArray(), marshalled(admin.repositories), 0};
+    Transfer transfer{MC::RepositoriesItem, MC::RepositoriesEnd, QByteArray(),
+                      marshalled(admin.repositories) + admin.unreadableRepositories, 0};
     startTransfer(MC::RepositoriesAck, MC::RepositoriesBegin,
                   QByteArray::number(admin.nextRepositoryId) + '\n' + QByteArray::number(transfer.items.size()) + '\n', transfer);
 }
@@ -190,8 +191,9 @@ void SimConnection::onDirectoryUpdate(const SimRequest &)
 
 void SimConnection::onMailLists(const SimRequest &)
 {
+    const SimAdministration &admin = m_server->administration();
     Transfer transfer{MC::MailingListsItem, MC::MailingListsEnd, QByteArray(),
-                      marshalled(m_server->administration().mailLists), 0};
+                      marshalled(admin.mailLists) + admin.unreadableMailLists, 0};
     startTransfer(MC::MailingListsAck, MC::MailingListsBegin, QByteArray::number(transfer.items.size()) + '\n', transfer);
 }
 

@@ -51,5 +51,5 @@ void SimAdministration::generate(const QList<SimAccount> &accounts)
     supervisors.setContent("lead@studio.invalid");
     mailLists << supervisors;
 
-    configuration = RDispatcherConfiguration();
+    configuration = seededConfiguration();
 }

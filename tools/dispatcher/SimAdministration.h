@@ -22,6 +22,8 @@ public:
     static constexpr int DirectorySettingsCount = 24;
 
     void generate(const QList<SimAccount> &accounts);
+    // The configuration a fresh dispatcher of the scripted farm holds.
+    static RClientLib::RDispatcherConfiguration seededConfiguration();
 
     QVector<RClientLib::RUser> users;
     QVector<RClientLib::RGroup> groups;
@@ -30,4 +32,10 @@ public:
     int nextRepositoryId = 1;
     QVector<RClientLib::RMailList> mailLists;
     RClientLib::RDispatcherConfiguration configuration;
+    // Platform code of the dispatcher's machine (1 Windows, 2 Linux).
+    int dispatcherPlatform = 2;
+    // Texts sent after the readable records of a download: records a
+    // console must survive.
+    QList<QByteArray> unreadableMailLists;
+    QList<QByteArray> unreadableRepositories;
 };

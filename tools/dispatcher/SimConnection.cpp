@@ -155,6 +155,7 @@ void SimConnection::handleFrame(const PeerFrameCodec::Frame &frame)
     request.payload = end < 0 ? frame.payload : frame.payload.left(end);
     request.fields = request.payload.split('\n');
 
+    emit m_server->requestReceived(m_id, request.code, request.payload);
     const auto &table = handlers();
     const auto it = table.constFind(frame.code);
     if (it == table.cend()) {

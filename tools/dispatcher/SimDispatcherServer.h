@@ -55,6 +55,8 @@ signals:
     void logLine(const QString &line);
     void connectionOpened(int id);
     void connectionClosed(int id);
+    // Every frame a console sent, before it is handled.
+    void requestReceived(int connectionId, int code, const QByteArray &payload);
 
 private:
     void acceptConnections();

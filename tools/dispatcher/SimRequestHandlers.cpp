@@ -209,7 +209,7 @@ void SimConnection::onServerStatus(const SimRequest &)
     status.setManagementProtocolVersion(m_server->options().protocolVersion);
     status.setReleaseVersion("8.6.11");
     status.setReleaseBuild("scripted");
-    status.setPlatform(2);
+    status.setPlatform(m_server->administration().dispatcherPlatform);
     status.setStartupTime(farm()->startTime());
     status.setNumOfJobs(farm()->jobCount());
     status.setNumOfInstances(farm()->nodeCount());

@@ -322,6 +322,11 @@ RDriveMap AddNetworkDrive::map() const
     return map;
 }
 
+void AddNetworkDrive::lockDrive(bool locked)
+{
+    m_localDrive->setEnabled(!locked);
+}
+
 void AddNetworkDrive::preAccept()
 {
     static const QRegularExpression share(

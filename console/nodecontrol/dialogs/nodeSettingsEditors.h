@@ -86,6 +86,8 @@ public:
     AddNetworkDrive(const QStringList &usedLetters, QWidget *parent = nullptr);
     void setMap(const RClientLib::RDriveMap &map);
     RClientLib::RDriveMap map() const;
+    // An edited map keeps its drive.
+    void lockDrive(bool locked);
 
 private slots:
     void preAccept();

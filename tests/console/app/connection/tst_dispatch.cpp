@@ -440,12 +440,17 @@ void tst_Connection::repositoriesDownload()
     QVERIFY(sendAndWait(Code::RepositoriesBegin, begin, Code::RepositoriesAck));
     QVERIFY(sendAndWait(Code::RepositoriesItem, repository.Marshall(), Code::RepositoriesAck));
     QVERIFY(sendAndWait(Code::RepositoriesItem, "x", Code::RepositoriesAck));
+    // Nothing waited: the editor's turn; cancelled, it sends nothing.
+    ModalDialogDriver editor;
+    editor.setIgnoredClasses({QStringLiteral("WaitDialog")});
+    editor.pressButton(QStringLiteral("Cancel"));
     QVERIFY(sendAndWait(Code::RepositoriesEnd, QByteArray(), 0));
+    QVERIFY(editor.waitUntilDone());
+    QVERIFY(editor.seenDialogs().join(QLatin1Char('|')).contains(QLatin1String("Repositories")));
     QCOMPARE(console->nextRepositoryId, nextId);
     QCOMPARE(console->repositories.size(), 1);
     QCOMPARE(console->repositories.first()->getName(), QByteArray("store"));
     QVERIFY(console->repositoriesCached);
-    // Nothing waited: the editor's turn; the wait dialog is gone.
     QVERIFY(!console->currentWaitDialog());
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
                                 "1 of the repositories sent by the Dispatcher service could not "
@@ -592,6 +597,11 @@ void tst_Connection::unreadableRecordsAreReported()
     QVERIFY(waitConnected());
     peer->clearMessages();
     console->showWaitDialog(QStringLiteral("Getting configuration..."), true);
+    // The mailing lists end in their editor: cancelled, it sends nothing.
+    ModalDialogDriver editor;
+    editor.setIgnoredClasses({QStringLiteral("WaitDialog")});
+    if (QTest::currentDataTag() == QLatin1String("mailing lists"))
+        editor.pressButton(QStringLiteral("Cancel"));
     for (const auto &message : messages)
         QVERIFY(peer->send(message.first, message.second));
     QVERIFY(peer->waitForMessages(expected.size()));

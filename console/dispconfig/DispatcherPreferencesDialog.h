@@ -1,0 +1,140 @@
+#pragma once
+
+#include <widgets/QSkinnedDialog.h>
+
+#include <rclientlib/RDispatcherConfiguration.h>
+#include <rclientlib/RDriveMap.h>
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QGridLayout;
+class QGroupBox;
+class QIntValidator;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QStackedWidget;
+class QTreeWidget;
+
+// The dispatcher service's own configuration over nine pages. It holds the
+// record that arrived with the reply and writes every page back into that
+// same record, so fields that no page shows travel back unchanged. It sends
+// nothing itself.
+class DispatcherPreferencesDialog : public QSkinnedDialog
+{
+    Q_OBJECT
+public:
+    // dispatcherPlatform: the platform code of the dispatcher (1 Windows);
+    // the drive mappings are editable only there.
+    explicit DispatcherPreferencesDialog(int dispatcherPlatform, bool useResources = true,
+                                         QWidget *parent = nullptr);
+
+    // False, with no widget touched, when the payload is not a configuration.
+    bool loadConfiguration(const QByteArray &payload);
+    // Writes every page into the record and returns its text form.
+    QByteArray saveConfiguration();
+
+    // What OK refuses: values the user typed that the dispatcher cannot use.
+    // Values that arrived that way and were left alone are not held against
+    // the user. Empty when everything may be sent.
+    QStringList checkEdits() const;
+
+    // The seven mail templates, in the order of templatesEditorDialog.
+    QStringList mailTemplates() const { return m_templates; }
+    void setMailTemplates(const QStringList &templates);
+    QList<RClientLib::RDriveMap> driveMaps() const { return m_driveMaps; }
+
+    // Test and screenshot access to the controls by object name.
+    QWidget *control(const QString &name) const { return m_controls.value(name); }
+    QListWidget *pageList() const { return m_pageList; }
+    QStackedWidget *pages() const { return m_pages; }
+    QDialogButtonBox *buttonBox() const { return m_buttons; }
+
+public slots:
+    void accept() override;
+    void changePage(QListWidgetItem *current, QListWidgetItem *previous);
+    void editMailTemplates();
+    void actionsEnabler();
+    void optionsEnabler();
+    void checkFlagJobsStatus();
+    void actionPicked();
+    void changeActivityLogPath();
+    void changeActionsLogPath();
+    void addMap();
+    void editMap();
+    void removeMap();
+    void updateRemoveButton();
+    void refreshMappedDrives();
+
+private:
+    enum class NumberKind { Port, Count, Code, Free };
+    struct NumberField
+    {
+        QLineEdit *edit = nullptr;
+        NumberKind kind = NumberKind::Free;
+        QString caption;
+    };
+
+    // Building the pages.
+    void buildPages();
+    QWidget *buildGeneralPage();
+    QWidget *buildNetworkPage();
+    QWidget *buildQueuePage();
+    QWidget *buildLoggingPage();
+    QWidget *buildActionsPage();
+    QWidget *buildExitCodesPage();
+    QWidget *buildProcessesPage();
+    QWidget *buildMailPage();
+    QWidget *buildMappingsPage();
+    void setupPageList();
+
+    QGridLayout *group(QGridLayout *page, int row, int column, const QString &objectName,
+                       const QString &title, int columnSpan = 1);
+    QCheckBox *check(QGridLayout *grid, int row, int column, const QString &name, const QString &text,
+                     int columnSpan = 1);
+    QLineEdit *number(QGridLayout *grid, int row, int column, const QString &name, NumberKind kind,
+                      const QString &caption);
+    QLineEdit *text(QGridLayout *grid, int row, int column, const QString &name, bool masked = false,
+                    int columnSpan = 1);
+    QComboBox *combo(QGridLayout *grid, int row, int column, const QString &name, const QStringList &items);
+    QLabel *label(QGridLayout *grid, int row, int column, const QString &text,
+                  const QString &name = QString(), int columnSpan = 1);
+    QPushButton *button(QGridLayout *grid, int row, int column, const QString &name, const QString &text);
+    void faultsGroup(QGridLayout *page, int row, int column, const QString &title,
+                     const QStringList &names, const QStringList &texts);
+    void addActionRow(QGridLayout *grid, int row, const QString &stage, const QString &caption);
+
+    // Moving values between the record and the pages.
+    void loadPages();
+    void savePages();
+    void rememberLoadedValues();
+    void setEnabledWhile(bool condition, const QStringList &names);
+    QStringList usedDrives() const;
+
+    RClientLib::RDispatcherConfiguration m_configuration;
+    QList<RClientLib::RDriveMap> m_driveMaps;
+    QStringList m_templates;
+    QStringList m_loadedTemplates;
+    int m_platform;
+    bool m_useResources;
+
+    QHash<QString, QWidget *> m_controls;
+    QList<NumberField> m_numbers;
+    QHash<QWidget *, QString> m_loadedTexts;
+    QIntValidator *m_ports = nullptr;
+    QIntValidator *m_counts = nullptr;
+    QIntValidator *m_codes = nullptr;
+    QListWidget *m_pageList = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QDialogButtonBox *m_buttons = nullptr;
+    QTreeWidget *m_mapsTree = nullptr;
+};

@@ -1,0 +1,33 @@
+#include "DispatcherPreferencesFlow.h"
+
+#include "DispatcherPreferencesDialog.h"
+
+#include <core/DispatcherSession.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+
+bool runDispatcherPreferences(DispatcherSession &session, const QByteArray &payload,
+                              const DispatcherPreferencesHost &host)
+{
+    DispatcherPreferencesDialog dialog(host.dispatcherPlatform, host.useResources, host.parent);
+    if (!dialog.loadConfiguration(payload)) {
+        if (host.dataException)
+            host.dataException();
+        if (host.closeWait)
+            host.closeWait();
+        return false;
+    }
+    if (host.closeWait)
+        host.closeWait();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // The link may have ended while the dialog was open: then nothing can
+    // be sent, and no wait dialog may outlive it.
+    if (!session.isOnline() || !session.sendRequest(882, dialog.saveConfiguration()))
+        return false;
+    if (host.showWait)
+        host.showWait(QCoreApplication::translate("DispatcherPreferencesDialog",
+                                                  "Streaming data to/from the Dispatcher service..."));
+    return true;
+}

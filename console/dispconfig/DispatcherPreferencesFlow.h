@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class DispatcherSession;
+class QWidget;
+
+// What the dispatcher preferences exchange needs of the console besides the
+// session: its wait dialog and its way of dropping a link that sent data it
+// cannot read.
+struct DispatcherPreferencesHost
+{
+    QWidget *parent = nullptr;
+    // Platform code of the dispatcher (1 Windows) and where icons come from.
+    int dispatcherPlatform = 0;
+    bool useResources = true;
+    std::function<void(const QString &text)> showWait;
+    std::function<void()> closeWait;
+    std::function<void()> dataException;
+};
+
+// The reply with the dispatcher's configuration: shows it in the preferences
+// dialog and, after OK, sends the edited record back (882). Returns when the
+// dialog is closed; true when the record was sent.
+bool runDispatcherPreferences(DispatcherSession &session, const QByteArray &payload,
+                              const DispatcherPreferencesHost &host);
