@@ -15,11 +15,14 @@
 #include <nodes/instance.h>
 #include <nodes/instancesBaseModel.h>
 #include <nodesview/HostViewHolder.h>
+#include <nodesview/registerHostsDialog.h>
+#include <SimDispatcherServer.h>
 #include <rtemplate/RManager.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -77,6 +80,7 @@ private slots:
     void nodeActionReachesTheDispatcher();
     void nodeSettingsRoundTrip();
     void copyAndPasteSettings();
+    void registerHostsFromTheActionsMenu();
     void presetCreatedAndApplied();
     void instanceAddedToPool();
     void ramAlarmAcceptedSurvivesRestart();
@@ -263,6 +267,28 @@ void tst_E2eNodes::copyAndPasteSettings()
     view->hostsActions(QStringLiteral("hostPasteConfiguration"));
     QTRY_COMPARE(farmhand->node().storedCount(), 1);
     QTRY_VERIFY(!hostSocket::getSocket(hostAddress, 0, false));
+}
+
+void tst_E2eNodes::registerHostsFromTheActionsMenu()
+{
+    QList<QByteArray> registrations;
+    QObject::connect(fixture->server(), &SimDispatcherServer::requestReceived, fixture->server(),
+                     [&registrations](int, int code, const QByteArray &payload) {
+                         if (code == 876)
+                             registrations << payload;
+                     });
+    onNextModal<registerHostsDialog>([](registerHostsDialog *dialog) {
+        dialog->ipSequence->click();
+        dialog->fromIp->setText(QStringLiteral("127.0.5.1"));
+        dialog->toIp->setText(QStringLiteral("127.0.5.3"));
+        dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QAction *action = fixture->console()->action(QStringLiteral("actRegisterHosts"));
+    QVERIFY(action && action->isEnabled());
+    action->trigger();
+    QTRY_COMPARE(registrations.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(registrations.at(i).split('\n').value(1), QByteArray("127.0.5.") + QByteArray::number(i + 1));
 }
 
 void tst_E2eNodes::presetCreatedAndApplied()
