@@ -17,11 +17,13 @@
 #include <nodesview/HostViewHolder.h>
 #include <nodesview/registerHostsDialog.h>
 #include <SimDispatcherServer.h>
+#include <QSkinnedInputDialog.h>
 #include <rtemplate/RManager.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -80,6 +82,8 @@ private slots:
     void nodeActionReachesTheDispatcher();
     void nodeSettingsRoundTrip();
     void copyAndPasteSettings();
+    void storeAsksTheNodePassword_data();
+    void storeAsksTheNodePassword();
     void registerHostsFromTheActionsMenu();
     void presetCreatedAndApplied();
     void instanceAddedToPool();
@@ -267,6 +271,54 @@ void tst_E2eNodes::copyAndPasteSettings()
     view->hostsActions(QStringLiteral("hostPasteConfiguration"));
     QTRY_COMPARE(farmhand->node().storedCount(), 1);
     QTRY_VERIFY(!hostSocket::getSocket(hostAddress, 0, false));
+}
+
+void tst_E2eNodes::storeAsksTheNodePassword_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("right") << "s3cret" << false << 1;
+    QTest::newRow("cancelled") << QString() << true << 0;
+}
+
+void tst_E2eNodes::storeAsksTheNodePassword()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, cancel);
+    QFETCH(int, stored);
+
+    // The same node, now asking for its management password before changes.
+    SimFarmhandOptions options = farmhand->options();
+    options.password = QStringLiteral("s3cret");
+    options.port = farmhand->port();
+    farmhand.reset();
+    farmhand.reset(new SimFarmhandServer(options));
+    QString error;
+    QVERIFY2(farmhand->listen(&error), qPrintable(error));
+    QTRY_VERIFY(fixture->console()->instancesModel->hostsModel()->getHost(hostAddress));
+    selectHost(hostAddress);
+
+    QStringList labels;
+    onNextModal<clientPreferencesDialog>([&](clientPreferencesDialog *dialog) {
+        dialog->accept();
+        onNextModal<QSkinnedInputDialog>([&](QSkinnedInputDialog *prompt) {
+            labels << prompt->findChildren<QLabel *>().value(0)->text();
+            if (QLineEdit *field = prompt->findChild<QLineEdit *>()) {
+                QCOMPARE(field->echoMode(), QLineEdit::Password);
+                field->setText(typed);
+            }
+            if (cancel)
+                prompt->reject();
+            else
+                static_cast<QDialog *>(prompt)->accept();
+        });
+    });
+    nodesHolder()->view()->hostsActions(QStringLiteral("hostConfigure"));
+    QTRY_VERIFY_WITH_TIMEOUT(!labels.isEmpty(), 10000);
+    // Every user of the connection is given back either way.
+    QTRY_VERIFY(!hostSocket::getSocket(hostAddress, 0, false));
+    QCOMPARE(farmhand->node().storedCount(), stored);
 }
 
 void tst_E2eNodes::registerHostsFromTheActionsMenu()
