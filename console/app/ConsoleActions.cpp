@@ -3,6 +3,7 @@
 
 #include "AboutDialog.h"
 #include "ConnectDialog.h"
+#include "ConsoleNodes.h"
 #include "ConsoleMessages.h"
 #include "changePasswordDialog.h"
 
@@ -66,6 +67,7 @@ void Console::applyAcceptedPreferences(bool oldShowFloating, bool oldPaintDetail
     savePreferences();
     recreateAlarmSounds();
     saveUserSkins();
+    ConsoleNodes::of(this)->applyPreferences();
     if (oldShowFloating != preferences.showFloating
         || oldPaintDetailed != preferences.paintDetailed)
         emit displayChanged();
@@ -125,7 +127,7 @@ void Console::actActions(const QString &key)
                              .arg(dialog.oldPassword(), dialog.newPassword())
                              .toUtf8());
     } else if (key == QLatin1String("actRegisterHosts")) {
-        notAvailableYet(tr("Register host(s)"));
+        ConsoleNodes::of(this)->registerHosts();
     } else if (key == QLatin1String("actScanHosts")) {
         if (ConsoleMessages::question(
                 this, tr("You're going to start the automatic scan for new hosts on the "

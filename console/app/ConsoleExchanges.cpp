@@ -1,6 +1,7 @@
 // Requests of the dispatcher log browser, the lists of the bulk exchanges
 // and the entry points of subsystems that are built later.
 #include "Console.h"
+#include "ConsoleNodes.h"
 
 #include <QApplication>
 
@@ -88,6 +89,5 @@ void Console::configureUsersDismissed()
 
 void Console::showClipboardPreferences(int platform)
 {
-    Q_UNUSED(platform)
-    notAvailableYet(tr("Node preferences"));
+    ConsoleNodes::of(this)->showClipboard(platform);
 }

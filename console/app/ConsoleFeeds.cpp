@@ -3,6 +3,7 @@
 #include "Console.h"
 #include <templates/templatesModel.h>
 #include "ConsoleReports.h"
+#include "ConsoleNodes.h"
 #include "DispatcherMessage.h"
 #include "DispatcherMessageCodes.h"
 
@@ -205,12 +206,9 @@ void openUsersEditor(Console &console)
     console.showConfigureUsers();
 }
 
-// The node connection of the node control subsystem asks its node for the
-// settings record once it exists.
 void requestNodePreferences(Console &console, QObject *hostConnection)
 {
-    Q_UNUSED(console)
-    Q_UNUSED(hostConnection)
+    ConsoleNodes::of(&console)->requestPreferencesAfterRepositories(hostConnection);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "ConsoleMessages.h"
 #include "ConsoleSubmission.h"
 #include "ConsoleReports.h"
+#include "ConsoleNodes.h"
 #include "ViewPlaceholder.h"
 
 #include <QAction>
@@ -101,6 +102,7 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
         break;
     }
     case 1:
+        content = ConsoleNodes::of(this)->createHolder(statusMap);
         connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshHosts);
         dock->setRefreshButtonVisible(true);
         break;
@@ -185,6 +187,7 @@ void Console::storeCurrentWorkspace()
             holder->saveState(&item->statusMap);
         ConsoleSubmission::savePanelState(dock->contentWidget(), &item->statusMap);
         ConsoleReports::saveLogsView(dock->contentWidget(), &item->statusMap);
+        ConsoleNodes::saveHolderState(dock->contentWidget(), &item->statusMap);
     }
     if (currentWorkspaceId <= 0)
         return;

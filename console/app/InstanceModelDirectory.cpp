@@ -54,8 +54,11 @@ int InstanceModelDirectory::nodeIdAt(const QModelIndex &sourceIndex) const
 
 void InstanceModelDirectory::instanceChanged(RClientLib::RNode *node)
 {
-    if (auto *item = dynamic_cast<instance *>(node))
+    if (auto *item = dynamic_cast<instance *>(node)) {
+        // New usage figures may raise or clear the instance's alarms.
+        item->evaluateAlarms();
         m_model->instanceChanged(item);
+    }
 }
 
 void InstanceModelDirectory::hostChanged(const QString &ip)

@@ -27,6 +27,8 @@ public:
     static QByteArray rulesSummaryMessage(int nodeId, const QString &summary);
 
     explicit nodeSettingsActions(int managementPort, QObject *parent = nullptr);
+    // The port new connections are made on (the preference may change).
+    void setManagementPort(int port) { m_port = port; }
 
     // A host's record for the clipboard of its platform.
     void copyReceived(int platformCode, const QByteArray &record);

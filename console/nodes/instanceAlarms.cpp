@@ -4,7 +4,10 @@ instanceAlarms::instanceAlarms(QObject *parent) : QObject(parent) {}
 
 void instanceAlarms::addAccepted(Kind kind, int id)
 {
+    if (m_accepted[kind].contains(id))
+        return;
     m_accepted[kind].insert(id);
+    emit acceptedAdded(kind, id);
 }
 
 void instanceAlarms::dropAccepted(Kind kind, int id)

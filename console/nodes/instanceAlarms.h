@@ -60,6 +60,8 @@ signals:
     void alarmRaised(int kind, int nodeId);
     void alarmCleared(int kind, int nodeId);
     void acceptedDropped(int kind, int nodeId);
+    // The user accepted the alarm (the console keeps it in its alarms file).
+    void acceptedAdded(int kind, int nodeId);
 
 private:
     alarmSettings m_settings;

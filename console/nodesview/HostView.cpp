@@ -1,6 +1,9 @@
 #include "HostView.h"
 
+#include "InstanceDetails.h"
 #include "hostUsageDelegates.h"
+
+#include <layouts/HeaderManager.h>
 
 #include <nodes/host.h>
 #include <nodes/instanceAlarms.h>
@@ -9,7 +12,9 @@
 #include <nodes/instancesBaseModel.h>
 #include <nodes/instancesProxyModel.h>
 
+#include <QAction>
 #include <QHeaderView>
+#include <QMenu>
 #include <QHostAddress>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -142,10 +147,50 @@ HostView::HostView(instancesBaseModel *model, NodesSession *session, QWidget *pa
     header()->setSectionsMovable(false);
     header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->setDefaultAlignment(Qt::AlignLeft);
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QHeaderView::customContextMenuRequested, this, &HostView::headersContextMenu);
 
     applyColumnDelegates();
     applyColumnSizes();
     createActions();
+}
+
+void HostView::headersContextMenu(const QPoint &position)
+{
+    QMenu menu;
+    connect(menu.addAction(tr("Customize headers")), &QAction::triggered, this,
+            &HostView::contextMenuCustomize);
+    menu.exec(header()->viewport()->mapToGlobal(position));
+}
+
+void HostView::contextMenuCustomize()
+{
+    HeaderManager manager(this, Qt::WindowFlags(), false);
+    manager.setColumns(m_columns);
+    manager.setDefaultColumns(m_defaultColumns);
+    manager.fillAvailableColumns();
+    manager.fillConfiguredColumns(-1);
+    manager.updateControls();
+    if (manager.exec() != QDialog::Accepted)
+        return;
+    m_instancesProxy->beginColumnsReset();
+    m_hostsProxy->beginColumnsReset();
+    manager.columns(m_columns);
+    m_instancesProxy->endColumnsReset();
+    m_hostsProxy->endColumnsReset();
+    applyColumnDelegates();
+    applyColumnSizes();
+}
+
+void HostView::restoreColumns(const QString &headersXml)
+{
+    m_instancesProxy->beginColumnsReset();
+    m_hostsProxy->beginColumnsReset();
+    HeaderManager::columnsFromXml(m_columns, m_defaultColumns, headersXml);
+    m_instancesProxy->endColumnsReset();
+    m_hostsProxy->endColumnsReset();
+    applyColumnDelegates();
+    applyColumnSizes();
 }
 
 HostView::~HostView()
@@ -224,6 +269,17 @@ HostView::RowTarget HostView::targetOf(const QModelIndex &source) const
         target.platform = node->getHostPlatform();
     }
     return target;
+}
+
+void HostView::selectedHosts(QStringList *addresses, QList<int> *platforms) const
+{
+    for (const QModelIndex &source : selectedSourceRows()) {
+        const RowTarget target = targetOf(source);
+        if (target.ip.isEmpty() || addresses->contains(target.ip))
+            continue;
+        addresses->append(target.ip);
+        platforms->append(target.platform);
+    }
 }
 
 QList<int> HostView::selectedNodeIds(SelectionFilter filter) const
@@ -422,6 +478,40 @@ void HostView::hostsActions(const QString &key)
         for (int id : selectedNodeIds(SelectionFilter::RealtimeLogOn))
             if (instance *node = m_model->getInstance(id))
                 node->openRealtimeLogView();
+    } else if (key == QLatin1String("hostConfigure") || key == QLatin1String("hostCopyConfiguration")
+               || key == QLatin1String("hostCreateConfigPreset")
+               || key == QLatin1String("hostPasteConfiguration")) {
+        if (!m_session->hasRight(0x10000))
+            return;
+        QStringList addresses;
+        QList<int> platforms;
+        selectedHosts(&addresses, &platforms);
+        if (addresses.isEmpty())
+            return;
+        if (key != QLatin1String("hostPasteConfiguration")) {
+            addresses = addresses.mid(0, 1);
+            platforms = platforms.mid(0, 1);
+        }
+        emit hostSettingsRequested(key, addresses, platforms);
+    } else if (key == QLatin1String("hostManagePresets")) {
+        emit hostSettingsRequested(key, {}, {});
+    } else if (key == QLatin1String("hostInspectWin") || key == QLatin1String("hostInspectLinux")
+               || key == QLatin1String("hostInspectMac")) {
+        if (!m_session->hasRight(0x10000))
+            return;
+        const int platform = key == QLatin1String("hostInspectWin")     ? 1
+                             : key == QLatin1String("hostInspectLinux") ? 2
+                                                                         : 4;
+        if (m_links.clipboardFilled && !m_links.clipboardFilled(platform))
+            return;
+        emit hostSettingsRequested(key, {}, {platform});
+    } else if (key == QLatin1String("hostDetails")) {
+        // A host row stands for its first instance.
+        const RowTarget target = targetOf(rows.first());
+        if (!target.node)
+            return;
+        InstanceDetails details(target.node);
+        m_prompts->show(&details);
     } else if (key == QLatin1String("hostRemoteControl")) {
         remoteControl(targetOf(rows.first()));
     } else if (key == QLatin1String("hostAcceptCpuAlarm") || key == QLatin1String("hostAcceptRamAlarm")
@@ -483,11 +573,14 @@ void HostView::remoteControl(const RowTarget &target)
 
 void HostView::purge(QObject *action, int code)
 {
-    if (selectedSourceRows().isEmpty())
+    // Reached by keys too: the right and the link are checked here.
+    if (selectedSourceRows().isEmpty() || !m_session->isOnline() || !m_session->hasRight(0x800))
         return;
     QByteArray target = "-1";
-    if (action)
-        target = action->property("data").toString().toUtf8();
+    if (auto *entry = qobject_cast<QAction *>(action))
+        target = entry->data().toString().toUtf8();
+    else if (action)
+        return;
     sendIds(code, SelectionFilter::All, target + '\n', true, "\n");
 }
 

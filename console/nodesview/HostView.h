@@ -9,6 +9,8 @@
 #include <QList>
 #include <QTreeView>
 
+#include <functional>
+
 class host;
 class instance;
 class instancesBaseModel;
@@ -37,6 +39,14 @@ public:
     void setPrompts(NodePrompts *prompts) { m_prompts = prompts ? prompts : &m_defaultPrompts; }
 
     NodePrompts *prompts() const { return m_prompts; }
+    // The console's clipboards, presets, templates, jobs and queue views
+    // the menus offer.
+    void setLinks(const HostViewLinks &links) { m_links = links; }
+    void setClipboardProbe(std::function<bool(int)> probe) { m_links.clipboardFilled = std::move(probe); }
+
+    // The distinct host addresses of the selected rows with their platforms
+    // (host rows their own, instance rows their host's), in selection order.
+    void selectedHosts(QStringList *addresses, QList<int> *platforms) const;
 
     int viewMode() const { return m_viewMode; }
     void setViewMode(int mode);
@@ -58,11 +68,40 @@ public:
 
     void applyColumnDelegates();
     void applyColumnSizes();
+    // The columns from a stored headers text (the defaults when it is empty
+    // or does not read), announced to both proxies.
+    void restoreColumns(const QString &headersXml);
+
+signals:
+    // A node settings action for the console: configure, copy, preset and
+    // details take the first host, paste takes every host; inspecting a
+    // clipboard carries no address and the platform alone.
+    void hostSettingsRequested(const QString &key, const QStringList &addresses,
+                               const QList<int> &platforms);
+    // A settings preset of a platform, confirmed, for the selected hosts of
+    // that platform.
+    void presetApplyRequested(int platform, const QString &name, const QStringList &addresses);
+    // Select these jobs, and only these, in the queue view of that id.
+    void queueSelectionRequested(int viewId, const QList<int> &jobIds);
+    // Instances (name, host address) to add to or remove from a pool; the
+    // console then sends the pools to the dispatcher.
+    void poolMembershipRequested(const QString &pool, bool add,
+                                 const QList<QPair<QString, QString>> &nodes);
 
 public slots:
+    void headersContextMenu(const QPoint &position);
+    void contextMenuCustomize();
     void hostsActions(const QString &key);
     void jobsPurgeActions(QObject *action);
     void templatesPurgeActions(QObject *action);
+    void jobSelectActions(QObject *action);
+    void jobsSelectPurgeActions(QObject *action);
+    void configPresetsWinActions(const QString &name);
+    void configPresetsLinuxActions(const QString &name);
+    void configPresetsMacActions(const QString &name);
+    void applyPreset(const QString &name, int platform);
+    void poolsAddAction(const QString &pool);
+    void poolsRemoveAction(const QString &pool);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -95,6 +134,10 @@ private:
     void serviceCall(host *machine, bool start, const QString &text, const QString &error);
     void applyServiceStates();
     void createActions();
+    // Refills the sub-menus whose entries follow the selection.
+    void fillDynamicMenus(const QModelIndexList &rows);
+    QAction *mappedEntry(QMenu *menu, const QString &text, QSignalMapper *mapper,
+                         const QVariant &data, bool byName);
     QAction *keyAction(QMenu *menu, const QString &text, const QString &key);
 
     instancesBaseModel *m_model;
@@ -111,4 +154,13 @@ private:
     QMenu *m_contextMenu = nullptr;
     QSignalMapper *m_keyMapper = nullptr;
     QHash<QString, QAction *> m_actions;
+    HostViewLinks m_links;
+    QMenu *m_currentJobMenu = nullptr, *m_purgeTemplatesMenu = nullptr,
+          *m_purgeJobsMenu = nullptr, *m_selectExcludedMenu = nullptr, *m_presetsMenu = nullptr,
+          *m_addPoolMenu = nullptr, *m_removePoolMenu = nullptr;
+    QSignalMapper *m_templatesPurgeMapper = nullptr, *m_jobsPurgeMapper = nullptr,
+                  *m_excludedJobMapper = nullptr, *m_currentJobMapper = nullptr,
+                  *m_presetMappers[3] = {}, *m_poolAddMapper = nullptr,
+                  *m_poolRemoveMapper = nullptr;
+    void poolMembership(const QString &pool, bool add);
 };

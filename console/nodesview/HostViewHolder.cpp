@@ -3,11 +3,13 @@
 #include <nodes/instancesBaseModel.h>
 #include <nodes/instancesProxyModel.h>
 #include <rclientlib/RFarmConstants.h>
+#include <layouts/HeaderManager.h>
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -228,6 +230,9 @@ void HostViewHolder::saveState(QMap<QString, QString> *state) const
     state->insert(QStringLiteral("platformFilter"),
                   QString::number(m_view->instancesProxy()->getPlatformFilter()));
     state->insert(QStringLiteral("viewMode"), QString::number(m_view->viewMode()));
+    state->insert(QStringLiteral("headers"), HeaderManager::columnsToXml(m_view->columns()));
+    state->insert(QStringLiteral("headersStatus"),
+                  QString::fromLatin1(m_view->header()->saveState().toBase64()));
 }
 
 void HostViewHolder::restoreState(const QMap<QString, QString> *state)
@@ -244,5 +249,11 @@ void HostViewHolder::restoreState(const QMap<QString, QString> *state)
     }
     markStatusFilter(status);
     markPlatformFilter(platform);
+    m_view->restoreColumns(state ? state->value(QStringLiteral("headers")) : QString());
     viewModeChanged(number("viewMode", 0));
+    const QString headersStatus = state ? state->value(QStringLiteral("headersStatus")) : QString();
+    if (headersStatus.isEmpty())
+        m_view->sortByColumn(1, Qt::AscendingOrder);
+    else
+        m_view->header()->restoreState(QByteArray::fromBase64(headersStatus.toUtf8()));
 }

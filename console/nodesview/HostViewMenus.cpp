@@ -49,16 +49,24 @@ void HostView::createActions()
     keyAction(realtime, tr("Open View  \tCTRL+K"), "hostRealtimeLogView");
     keyAction(menu, tr("Workstation logs  \tCTRL+J"), "hostProcessesLogs");
     menu->addSeparator();
+    m_currentJobMenu = menu->addMenu(tr("Select current job in view"));
+    menu->addSeparator();
     QMenu *alarms = menu->addMenu(tr("Alarms"));
     keyAction(alarms, tr("Accept Cpus alarm"), "hostAcceptCpuAlarm");
     keyAction(alarms, tr("Accept Ram alarm"), "hostAcceptRamAlarm");
     keyAction(alarms, tr("Accept Disks alarm"), "hostAcceptDisksAlarm");
+    m_purgeTemplatesMenu = menu->addMenu(tr("Purge templates exclusion list"));
+    m_purgeJobsMenu = menu->addMenu(tr("Purge jobs exclusion list"));
+    m_selectExcludedMenu = menu->addMenu(tr("Select job in exclusion list"));
     keyAction(menu, tr("Supported templates  \tCTRL+L"), "hostSupportedTemplates");
     menu->addSeparator();
     keyAction(menu, tr("Soft restart  \tCTRL+M"), "hostSoftRestart");
     menu->addSeparator();
     QMenu *configuration = menu->addMenu(tr("Configuration"));
     keyAction(configuration, tr("Configure  \tCTRL+O"), "hostConfigure");
+    configuration->addSeparator();
+    m_addPoolMenu = configuration->addMenu(tr("Add to pool"));
+    m_removePoolMenu = configuration->addMenu(tr("Remove from pool"));
     configuration->addSeparator();
     QMenu *inspect = configuration->addMenu(tr("Inspect clipboard"));
     keyAction(inspect, tr("Windows  \tCTRL+U"), "hostInspectWin");
@@ -67,6 +75,7 @@ void HostView::createActions()
     keyAction(configuration, tr("Copy configuration  \tCTRL+Q"), "hostCopyConfiguration");
     keyAction(configuration, tr("Paste configuration  \tCTRL+S"), "hostPasteConfiguration");
     configuration->addSeparator();
+    m_presetsMenu = configuration->addMenu(tr("Apply preset"));
     keyAction(configuration, tr("Create preset from current config"), "hostCreateConfigPreset");
     keyAction(configuration, tr("Manage presets"), "hostManagePresets");
     QMenu *service = menu->addMenu(tr("Service"));
@@ -88,6 +97,27 @@ void HostView::createActions()
     keyAction(menu, tr("Details"), "hostDetails");
     menu->addSeparator();
     keyAction(menu, tr("Remove  \tDEL"), "hostRemoveInstance");
+
+    auto objectMapper = [this](void (HostView::*slot)(QObject *)) {
+        auto *mapper = new QSignalMapper(this);
+        connect(mapper, &QSignalMapper::mappedObject, this, slot);
+        return mapper;
+    };
+    m_templatesPurgeMapper = objectMapper(&HostView::templatesPurgeActions);
+    m_jobsPurgeMapper = objectMapper(&HostView::jobsPurgeActions);
+    m_excludedJobMapper = objectMapper(&HostView::jobsSelectPurgeActions);
+    m_currentJobMapper = objectMapper(&HostView::jobSelectActions);
+    void (HostView::*presetSlots[3])(const QString &) = {&HostView::configPresetsWinActions,
+                                                        &HostView::configPresetsLinuxActions,
+                                                        &HostView::configPresetsMacActions};
+    m_poolAddMapper = new QSignalMapper(this);
+    connect(m_poolAddMapper, &QSignalMapper::mappedString, this, &HostView::poolsAddAction);
+    m_poolRemoveMapper = new QSignalMapper(this);
+    connect(m_poolRemoveMapper, &QSignalMapper::mappedString, this, &HostView::poolsRemoveAction);
+    for (int i = 0; i < 3; ++i) {
+        m_presetMappers[i] = new QSignalMapper(this);
+        connect(m_presetMappers[i], &QSignalMapper::mappedString, this, presetSlots[i]);
+    }
 }
 
 bool HostView::prepareContextMenu()
@@ -134,11 +164,17 @@ bool HostView::prepareContextMenu()
                             "hostStopService", "hostRestartService"})
         enable(key, 0x4000);
     for (const char *key : {"hostConfigure", "hostCopyConfiguration", "hostPasteConfiguration",
-                            "hostCreateConfigPreset", "hostInspectWin", "hostInspectMac",
-                            "hostInspectLinux"})
+                            "hostCreateConfigPreset"})
         enable(key, 0x10000);
+    auto clipboardFilled = [this](int platform) {
+        return !m_links.clipboardFilled || m_links.clipboardFilled(platform);
+    };
+    enable("hostInspectWin", 0x10000, clipboardFilled(1));
+    enable("hostInspectLinux", 0x10000, clipboardFilled(2));
+    enable("hostInspectMac", 0x10000, clipboardFilled(4));
     enable("hostRemoveInstance", 0x20000, allOffline);
     applyServiceStates();
+    fillDynamicMenus(rows);
     return true;
 }
 

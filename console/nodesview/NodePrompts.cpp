@@ -3,6 +3,7 @@
 #include <QSkinnedInputDialog.h>
 #include <QSkinnedMessageBox.h>
 
+#include <QDialog>
 #include <QProcess>
 #include <QStringList>
 
@@ -29,6 +30,11 @@ bool NodePrompts::getText(QWidget *parent, const QString &label, QString &text)
 bool NodePrompts::startDetached(const QString &program, const QStringList &arguments)
 {
     return QProcess::startDetached(program, arguments);
+}
+
+void NodePrompts::show(QDialog *dialog)
+{
+    dialog->exec();
 }
 
 void NodePrompts::critical(QWidget *parent, const QString &text)

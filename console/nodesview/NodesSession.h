@@ -1,32 +1,20 @@
 #pragma once
 
-#include <QByteArray>
-#include <QObject>
+#include <core/DispatcherSession.h>
 
-// What the nodes view needs of the dispatcher connection: requests, the
-// user's rights and the online state. The console hands its session in
-// through a thin adapter.
-class NodesSession : public QObject
-{
-    Q_OBJECT
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
 
-public:
-    using QObject::QObject;
+#include <functional>
 
-    virtual bool sendRequest(int code, const QByteArray &payload = {}) = 0;
-    virtual unsigned long long rights() const = 0;
-    virtual bool isOnline() const = 0;
+class QDialog;
+class QWidget;
 
-    // A bit of the mask, or the all-rights bit.
-    bool hasRight(unsigned long long mask) const
-    {
-        return (rights() & (mask | 0x10000000ULL)) != 0;
-    }
-
-signals:
-    void rightsChanged(unsigned long long rights);
-    void onlineChanged(bool online);
-};
+// The nodes view talks to the dispatcher through the console's own session
+// interface; tests hand a recording fake.
+using NodesSession = DispatcherSession;
 
 // The modal questions and the program launch of the node actions, apart so
 // that tests can answer them.
@@ -38,6 +26,30 @@ public:
     virtual bool getText(QWidget *parent, const QString &label, QString &text);
     virtual bool startDetached(const QString &program, const QStringList &arguments);
     virtual void critical(QWidget *parent, const QString &text);
+    // Runs a read-only window modally.
+    virtual void show(QDialog *dialog);
+};
+
+// What the nodes view's menus look up in the rest of the console; a member
+// left empty answers "nothing".
+struct HostViewLinks
+{
+    // Whether the node settings clipboard of a platform (1, 2, 4) holds a
+    // record.
+    std::function<bool(int platform)> clipboardFilled;
+    // The settings presets of a platform, in name order.
+    std::function<QStringList(int platform)> presetNames;
+    // A template's or job's name; empty when it is not known.
+    std::function<QString(int templateId)> templateName;
+    std::function<QString(int jobId)> jobName;
+    // The id of the job of that name, 0 when none.
+    std::function<int(const QByteArray &name)> jobIdOfName;
+    // The pools in the console's order, and whether a pool holds a node
+    // (pool, instance name, host address).
+    std::function<QStringList()> poolNames;
+    std::function<bool(const QString &, const QString &, const QString &)> poolHolds;
+    // The queue views of the current workspace: id and title, in order.
+    std::function<QList<QPair<int, QString>>()> queueViews;
 };
 
 // The preferences the node actions read.

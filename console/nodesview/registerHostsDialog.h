@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NodesSession.h"
+
 #include <QSkinnedDialog.h>
 
 #include <QList>
@@ -9,7 +11,6 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
-class NodesSession;
 class NodePrompts;
 
 struct hostRegistration

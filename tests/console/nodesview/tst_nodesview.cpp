@@ -2,6 +2,8 @@
 
 #include <nodesview/HostView.h>
 #include <nodesview/HostViewHolder.h>
+#include <nodesview/InstanceDetails.h>
+#include <layouts/HeaderManager.h>
 #include <nodesview/NodesSession.h>
 #include <nodesview/hostUsageDelegates.h>
 #include <nodesview/registerHostsDialog.h>
@@ -14,6 +16,7 @@
 #include <nodes/instancesProxyModel.h>
 
 #include <QAction>
+#include <QTreeWidget>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QHeaderView>
@@ -61,12 +64,18 @@ public:
         return true;
     }
     void critical(QWidget *, const QString &text) override { errors << text; }
+    void show(QDialog *dialog) override
+    {
+        if (auto *details = qobject_cast<InstanceDetails *>(dialog))
+            shownDetails << details->value(QStringLiteral("instanceName"));
+    }
 
     bool answer = true;
     QString typed;
     QString shownText;
     QStringList questions, errors;
     QList<QStringList> launched;
+    QStringList shownDetails;
 };
 
 struct ViewFixture
@@ -125,6 +134,15 @@ private slots:
     void holderFlowAndDenyView();
     void registration_data();
     void registration();
+    void settingsActionsGoToTheConsole();
+    void instanceDetails_data();
+    void instanceDetails();
+    void detailsOfTheFirstSelectedRow();
+    void holderKeepsHeaders();
+    void presetsMenu();
+    void poolMenus();
+    void exclusionMenus();
+    void currentJobIntoQueueView();
 };
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -509,6 +527,316 @@ void tst_nodesview::registration()
         if (sequence)
             QVERIFY(session.frames.last().startsWith("876:" + to.toUtf8() + '\n'));
     }
+}
+
+void tst_nodesview::settingsActionsGoToTheConsole()
+{
+    ViewFixture f;
+    QSignalSpy requests(&f.view, &HostView::hostSettingsRequested);
+    f.select({12, 15, 20});
+    f.view.hostsActions(QStringLiteral("hostPasteConfiguration"));
+    f.view.hostsActions(QStringLiteral("hostConfigure"));
+    QCOMPARE(requests.size(), 2);
+    // Two instances of one host are one address; configure takes the first.
+    QCOMPARE(requests.at(0).at(1).toStringList(), QStringList({"10.0.0.1", "10.0.0.2"}));
+    QCOMPARE(requests.at(1).at(1).toStringList(), QStringList({"10.0.0.1"}));
+
+    // Inspecting an empty clipboard does nothing; its entry is disabled.
+    bool filled = false;
+    f.view.setClipboardProbe([&filled](int platform) { return filled && platform == 2; });
+    requests.clear();
+    f.view.hostsActions(QStringLiteral("hostInspectLinux"));
+    QVERIFY(f.view.prepareContextMenu());
+    QVERIFY(!f.view.actionOfKey(QStringLiteral("hostInspectLinux"))->isEnabled());
+    filled = true;
+    f.view.hostsActions(QStringLiteral("hostInspectLinux"));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.at(0).at(2).value<QList<int>>(), QList<int>({2}));
+    QVERIFY(f.view.prepareContextMenu());
+    QVERIFY(f.view.actionOfKey(QStringLiteral("hostInspectLinux"))->isEnabled());
+
+    // Without the node configuration right the keys do nothing.
+    f.session.userRights = 0x80;
+    requests.clear();
+    for (const char *key : {"hostConfigure", "hostCopyConfiguration", "hostPasteConfiguration",
+                            "hostCreateConfigPreset", "hostInspectLinux"})
+        f.view.hostsActions(QLatin1String(key));
+    QCOMPARE(requests.size(), 0);
+}
+
+void tst_nodesview::instanceDetails_data()
+{
+    QTest::addColumn<int>("cpus");
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<QByteArray>("ram");
+    QTest::addColumn<QStringList>("expected"); // hyperthreading, speed, ram, used, swap, used swap
+
+    QTest::newRow("hyperthreaded") << 2 << 4 << 16 << 3.4 << QByteArray("17179869184 6442450944 8632884183 0")
+                                   << QStringList({"Yes", "3.4 Ghz", "16 GB", "37.5%", "8.1 GB", "0.0%"});
+    QTest::newRow("no hyperthreading") << 2 << 4 << 8 << 2.6666666 << QByteArray("1073741824 1073741824 0 0")
+                                       << QStringList({"No", "2.66667 Ghz", "1 GB", "100.0%", "0 GB", "0.0%"});
+    QTest::newRow("three memory fields") << 1 << 1 << 1 << 0.0 << QByteArray("1 2 3")
+                                         << QStringList({"No", "0 Ghz", "0", "0", "0", "0"});
+    // Two spaces leave an empty part, which reads 0 and shifts the rest.
+    QTest::newRow("double space") << 1 << 2 << 2 << 1.0 << QByteArray("1073741824  536870912 0")
+                                  << QStringList({"No", "1 Ghz", "1 GB", "0.0%", "0.5 GB", "0.0%"});
+}
+
+void tst_nodesview::instanceDetails()
+{
+    QFETCH(int, cpus);
+    QFETCH(int, cores);
+    QFETCH(int, threads);
+    QFETCH(double, speed);
+    QFETCH(QByteArray, ram);
+    QFETCH(QStringList, expected);
+
+    NodeSpec spec = node(7, "10.0.0.9", 1, "render7");
+    spec.ram = ram;
+    spec.threads = threads;
+    spec.drives = {{2000000000ULL, 500000000ULL}, {0, 0}};
+    RClientLib::RNode record = nodeRecord(spec);
+    record.setPhysicalCpusCount(cpus);
+    record.setPhysicalCoresCount(cores);
+    record.setPhysicalCoreSpeed(speed);
+    record.setProcsAffinityMask(0xF0);
+
+    InstanceDetails details(&record);
+    QCOMPARE(details.headerTitle(), QStringLiteral("Details of instance render7"));
+    QCOMPARE(details.value("instanceName"), QStringLiteral("render7"));
+    QCOMPARE(details.value("instanceAffinityMask"), QStringLiteral("0x00"));
+    const QStringList shown = {details.value("hasHyperthreading"), details.value("procSpeed"),
+                               details.value("physicalRam"), details.value("usedPhysicalRam"),
+                               details.value("swapSpace"), details.value("usedSwapSpace")};
+    QCOMPARE(shown, expected);
+    QCOMPARE(details.drives()->columnCount(), 4);
+    QCOMPARE(details.drives()->topLevelItemCount(), 2);
+    QCOMPARE(details.drives()->topLevelItem(0)->text(2), QStringLiteral("2000 GB"));
+    QCOMPARE(details.drives()->topLevelItem(0)->text(3), QStringLiteral("25.0%"));
+    // A drive that reports no size has no share.
+    QCOMPARE(details.drives()->topLevelItem(1)->text(3), QStringLiteral("0.0%"));
+}
+
+void tst_nodesview::detailsOfTheFirstSelectedRow()
+{
+    ViewFixture f;
+    f.view.setViewMode(1);
+    f.selectHost(QStringLiteral("10.0.0.2"));
+    f.view.hostsActions(QStringLiteral("hostDetails"));
+    QCOMPARE(f.prompts.shownDetails, QStringList({QString::fromUtf8(f.model.getInstance(16)->getInstanceName())}));
+}
+
+namespace {
+// The titles of a menu's entries, separators left out.
+QStringList entryTitles(const QMenu *menu)
+{
+    QStringList titles;
+    for (const QAction *entry : menu->actions())
+        if (!entry->isSeparator())
+            titles << entry->text() + (entry->isEnabled() ? QString() : QStringLiteral(" [off]"));
+    return titles;
+}
+
+QMenu *subMenu(const QMenu *menu, const QString &title)
+{
+    for (const QAction *entry : menu->actions()) {
+        if (entry->menu() && entry->text() == title)
+            return entry->menu();
+        if (entry->menu())
+            if (QMenu *found = subMenu(entry->menu(), title))
+                return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+void tst_nodesview::presetsMenu()
+{
+    ViewFixture f;
+    f.model.getInstance(20)->setHostPlatform(2);
+    QMap<int, QStringList> presets = {{1, {"night", "render"}}};
+    HostViewLinks links;
+    links.presetNames = [&presets](int platform) { return presets.value(platform); };
+    f.view.setLinks(links);
+    QSignalSpy applied(&f.view, &HostView::presetApplyRequested);
+    QMenu *menu = subMenu(f.view.contextMenu(), QStringLiteral("Apply preset"));
+    QVERIFY(menu);
+
+    f.select({12, 20});
+    QVERIFY(f.view.prepareContextMenu());
+    QCOMPARE(entryTitles(menu), QStringList({"Mixed platforms selected [off]"}));
+    f.select({20});
+    QVERIFY(f.view.prepareContextMenu());
+    QCOMPARE(entryTitles(menu), QStringList({"No presets [off]"}));
+
+    // Two Windows instances on two hosts: each host gets the preset once.
+    f.select({12, 15, 16});
+    QVERIFY(f.view.prepareContextMenu());
+    QCOMPARE(entryTitles(menu), QStringList({"night", "render"}));
+    f.prompts.answer = false;
+    menu->actions().at(1)->trigger();
+    QCOMPARE(applied.size(), 0);
+    f.prompts.answer = true;
+    menu->actions().at(1)->trigger();
+    QCOMPARE(applied.size(), 1);
+    QCOMPARE(applied.at(0).at(0).toInt(), 1);
+    QCOMPARE(applied.at(0).at(1).toString(), QStringLiteral("render"));
+    QCOMPARE(applied.at(0).at(2).toStringList(), QStringList({"10.0.0.1", "10.0.0.2"}));
+    QCOMPARE(f.prompts.questions.last(),
+             QStringLiteral("Are you sure you want to apply to preset to the selected host(s) ?"));
+
+    // Without the configuration right the entries are off and nothing goes.
+    f.session.userRights = 0x80;
+    QVERIFY(f.view.prepareContextMenu());
+    QCOMPARE(entryTitles(menu), QStringList({"night [off]", "render [off]"}));
+    f.view.configPresetsWinActions(QStringLiteral("night"));
+    QCOMPARE(applied.size(), 1);
+}
+
+void tst_nodesview::exclusionMenus()
+{
+    ViewFixture f;
+    f.model.getInstance(12)->setTemplatesExclusion("12,40");
+    f.model.getInstance(15)->setTemplatesExclusion("40,7,");
+    f.model.getInstance(15)->setJobsExclusion("301");
+    HostViewLinks links;
+    links.templateName = [](int id) { return id == 40 ? QString() : QStringLiteral("tpl%1").arg(id); };
+    links.jobName = [](int id) { return QStringLiteral("shot%1").arg(id); };
+    links.queueViews = []() { return QList<QPair<int, QString>>{{4, "Queue A"}}; };
+    f.view.setLinks(links);
+    QMenu *templates = subMenu(f.view.contextMenu(), QStringLiteral("Purge templates exclusion list"));
+    QMenu *jobs = subMenu(f.view.contextMenu(), QStringLiteral("Purge jobs exclusion list"));
+    QMenu *select = subMenu(f.view.contextMenu(), QStringLiteral("Select job in exclusion list"));
+    QVERIFY(templates && jobs && select);
+
+    f.select({12, 15});
+    QVERIFY(f.view.prepareContextMenu());
+    // Ids in order, each once; a template that is not known gets no entry.
+    QCOMPARE(entryTitles(templates), QStringList({"All  \tCTRL+.", "tpl7(7)", "tpl12(12)"}));
+    QCOMPARE(entryTitles(jobs), QStringList({"All  \tCTRL+-", "shot301(301)"}));
+    QCOMPARE(entryTitles(select), QStringList({"Queue A"}));
+
+    templates->actions().at(3)->trigger();
+    jobs->actions().at(0)->trigger();
+    QCOMPARE(f.session.frames, QList<QByteArray>({"861:12\n12,15,\n", "862:-1\n12,15,\n"}));
+
+    QSignalSpy selections(&f.view, &HostView::queueSelectionRequested);
+    subMenu(select, QStringLiteral("Queue A"))->actions().at(0)->trigger();
+    QCOMPARE(selections.size(), 1);
+    QCOMPARE(selections.at(0).at(0).toInt(), 4);
+    QCOMPARE(selections.at(0).at(1).value<QList<int>>(), QList<int>({301}));
+
+    // Without the exclusions right the entries are off and the keys do nothing.
+    f.session.userRights = 0x80;
+    f.session.frames.clear();
+    QVERIFY(f.view.prepareContextMenu());
+    QCOMPARE(entryTitles(templates),
+             QStringList({"All  \tCTRL+. [off]", "tpl7(7) [off]", "tpl12(12) [off]"}));
+    QKeyEvent press(QEvent::KeyRelease, Qt::Key_Period, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&f.view, &press);
+    QVERIFY(f.session.frames.isEmpty());
+}
+
+void tst_nodesview::currentJobIntoQueueView()
+{
+    ViewFixture f;
+    f.model.getInstance(12)->setStatus(8);
+    f.model.getInstance(12)->setCurrentJobName("shot_0010");
+    f.model.getInstance(15)->setStatus(8);
+    f.model.getInstance(15)->setCurrentJobName("shot_0020");
+    HostViewLinks links;
+    links.jobIdOfName = [](const QByteArray &name) { return name.mid(5).toInt(); };
+    links.queueViews = []() { return QList<QPair<int, QString>>{{4, "Queue A"}, {9, "Queue B"}}; };
+    f.view.setLinks(links);
+    QMenu *menu = subMenu(f.view.contextMenu(), QStringLiteral("Select current job in view"));
+    QVERIFY(menu);
+
+    f.select({20});
+    QVERIFY(f.view.prepareContextMenu());
+    QVERIFY(!menu->isEnabled());
+    f.select({12, 15});
+    QVERIFY(f.view.prepareContextMenu());
+    QVERIFY(menu->isEnabled());
+    QCOMPARE(entryTitles(menu), QStringList({"Queue A", "Queue B"}));
+    QSignalSpy selections(&f.view, &HostView::queueSelectionRequested);
+    menu->actions().at(1)->trigger();
+    QCOMPARE(selections.size(), 1);
+    QCOMPARE(selections.at(0).at(0).toInt(), 9);
+    QCOMPARE(selections.at(0).at(1).value<QList<int>>(), QList<int>({20, 10}));
+}
+
+void tst_nodesview::holderKeepsHeaders()
+{
+    instancesBaseModel model;
+    RecordingSession session;
+    QMap<QString, QString> state;
+    {
+        HostViewHolder holder(&model, &session);
+        HostView *view = holder.view();
+        QCOMPARE(view->columns().size(), view->defaultColumns().size());
+        // Three columns kept, in a new order.
+        HeaderColumnList chosen;
+        for (int i : {2, 0, 7})
+            chosen.append(new HeaderColumn(*view->defaultColumns().at(i)));
+        view->restoreColumns(HeaderManager::columnsToXml(chosen));
+        clearHeaderColumns(chosen);
+        QCOMPARE(view->model()->columnCount(), 3);
+        view->sortByColumn(2, Qt::DescendingOrder);
+        holder.saveState(&state);
+    }
+    HostViewHolder restored(&model, &session);
+    restored.restoreState(&state);
+    HostView *view = restored.view();
+    QStringList keys;
+    for (const HeaderColumn *column : view->columns())
+        keys << column->content();
+    QCOMPARE(keys, QStringList({"_builtin_ipaddress", "_builtin_instancename", "_builtin_cpuusage"}));
+    QCOMPARE(view->header()->sortIndicatorSection(), 2);
+    QCOMPARE(view->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+
+    // A headers text that does not read gives the default columns.
+    state.insert(QStringLiteral("headers"), QStringLiteral("<headers><broken"));
+    state.remove(QStringLiteral("headersStatus"));
+    restored.restoreState(&state);
+    QCOMPARE(view->columns().size(), view->defaultColumns().size());
+    QCOMPARE(view->header()->sortIndicatorSection(), 1);
+}
+
+void tst_nodesview::poolMenus()
+{
+    ViewFixture f;
+    const QString name12 = QString::fromUtf8(f.model.getInstance(12)->getInstanceName());
+    HostViewLinks links;
+    links.poolNames = []() { return QStringList({"A", "B"}); };
+    links.poolHolds = [name12](const QString &pool, const QString &name, const QString &address) {
+        return pool == QLatin1String("A") && name == name12 && address == QLatin1String("10.0.0.1");
+    };
+    f.view.setLinks(links);
+    QMenu *add = subMenu(f.view.contextMenu(), QStringLiteral("Add to pool"));
+    QMenu *remove = subMenu(f.view.contextMenu(), QStringLiteral("Remove from pool"));
+    QVERIFY(add && remove);
+
+    f.select({12});
+    QVERIFY(f.view.prepareContextMenu());
+    QCOMPARE(entryTitles(add), QStringList({"B"}));
+    QCOMPARE(entryTitles(remove), QStringList({"A"}));
+
+    f.select({12, 16});
+    QVERIFY(f.view.prepareContextMenu());
+    QCOMPARE(entryTitles(add), QStringList({"A", "B"}));
+    QCOMPARE(entryTitles(remove), QStringList({"A", "B"}));
+    qRegisterMetaType<QList<QPair<QString, QString>>>();
+    QSignalSpy changes(&f.view, &HostView::poolMembershipRequested);
+    add->actions().at(1)->trigger();
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.at(0).at(0).toString(), QStringLiteral("B"));
+    QVERIFY(changes.at(0).at(1).toBool());
+    const auto nodes = changes.at(0).at(2).value<QList<QPair<QString, QString>>>();
+    QCOMPARE(nodes.size(), 2);
+    QCOMPARE(nodes.at(0).second, QStringLiteral("10.0.0.1"));
+    QCOMPARE(nodes.at(1).second, QStringLiteral("10.0.0.2"));
 }
 
 QTEST_MAIN(tst_nodesview)

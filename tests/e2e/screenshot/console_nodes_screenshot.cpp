@@ -1,0 +1,82 @@
+// Connects the console to the scripted dispatcher on loopback with a farm of
+// twenty hosts and saves a picture of the main window with its nodes view by
+// host. Usage: console_nodes_screenshot output.png
+#include "../E2eFixture.h"
+
+#include <Console.h>
+#include <ConsoleStartup.h>
+#include <QRovaneStyle.h>
+#include <QSkinnedDockWidget.h>
+#include <layouts/WorkspaceItem.h>
+#include <nodesview/HostViewHolder.h>
+
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString output = app.arguments().value(1, QStringLiteral("nodes_in_console.png"));
+
+    ConsoleStartup::applySettingsIdentity();
+    ConsoleStartup::loadFonts(false);
+    QApplication::setStyle(new QRovaneStyle);
+
+    E2eFixture fixture;
+    SimFarmSettings settings;
+    settings.hosts = 20;
+    settings.jobs = 60;
+    QString error;
+    if (!fixture.start(settings, &error)) {
+        qWarning("%s", qPrintable(error));
+        return 1;
+    }
+    Console *console = fixture.console();
+    ConsoleStartup::prepareMainWindow(*console);
+    console->resize(1280, 800);
+    console->move(0, 0);
+    // Built hidden at start-up, shown once connected, as the program does.
+    console->buildWorkspace();
+    console->show();
+    fixture.connectConsole();
+    if (!fixture.waitConnected()) {
+        qWarning("the console did not connect");
+        return 1;
+    }
+
+    for (WorkspaceItem *item : console->instancesViews()) {
+        auto *holder = item->dock ? qobject_cast<HostViewHolder *>(item->dock->contentWidget())
+                                  : nullptr;
+        if (!holder)
+            continue;
+        console->resizeDocks({item->dock}, {900}, Qt::Horizontal);
+        console->resizeDocks({item->dock}, {560}, Qt::Vertical);
+        item->dock->raise();
+        holder->viewModeChanged(1);
+        holder->view()->expandAll();
+        holder->view()->selectInstance(fixture.farm().nodeIds().value(2));
+    }
+
+    // Usage figures as the nodes' broadcast datagrams bring them.
+    const QStringList addresses = fixture.farm().hostAddresses();
+    for (int i = 0; i < addresses.size(); ++i) {
+        QStringList threads;
+        for (int t = 0; t < 8; ++t)
+            threads << QString::number((i * 37 + t * 11) % 100);
+        const quint64 total = 32ULL << 30;
+        const quint64 used = total / 100 * ((i * 23) % 90 + 5);
+        console->updateCpuAndRam(addresses.at(i), threads.join(QLatin1Char(' ')),
+                                 QStringLiteral("%1 %2 %3 %4").arg(total).arg(used).arg(8ULL << 30).arg(1ULL << 29));
+    }
+
+    int result = 1;
+    QTimer::singleShot(1500, console, [&]() {
+        const QPixmap picture = console->screen()->grabWindow(0, 0, 0, 1280, 800);
+        result = picture.save(output) ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return result;
+}
