@@ -51,7 +51,8 @@ endfunction()
 # commit compiles the same text wherever it is cloned. The batches are made
 # once the folder's CMakeLists.txt has run, so that sources marked to be
 # compiled alone (SKIP_UNITY_BUILD_INCLUSION, or options of their own) are
-# known by then.
+# known by then. A source marked here is compiled only through batches, so
+# a target that shares it must be batched too (or link a library holding it).
 set(ROVANE_UNITY_BATCH_SIZE 8)
 
 function(rovane_unity target)

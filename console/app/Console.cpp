@@ -229,11 +229,6 @@ void Console::jobsDocksRenamed(QString name)
     emit jobsDockRenamed(name);
 }
 
-void Console::notAvailableYet(const QString &what)
-{
-    statusBar()->showMessage(tr("%1: not available yet").arg(what), 5000);
-}
-
 void Console::closeEvent(QCloseEvent *event)
 {
     if (ConsoleMessages::warning(this, tr("Are you sure you really want to exit?"),

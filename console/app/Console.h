@@ -133,7 +133,6 @@ public:
 
     // An action whose subsystem does not exist yet: says so in the status
     // bar instead of doing nothing.
-    void notAvailableYet(const QString &what) override;
 
     // Icons and pictures, and the rights test.
     void loadIcon(QIcon &icon, const QString &group, const QString &name,

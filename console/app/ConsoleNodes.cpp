@@ -4,6 +4,7 @@
 
 #include "Console.h"
 #include "ConsoleMessages.h"
+#include "ConsoleSubmission.h"
 
 #include <core/DispatcherSession.h>
 #include <jobs/job.h>
@@ -22,6 +23,7 @@
 #include <queue/JobViewHolder.h>
 #include <queue/QueueServices.h>
 #include <rtemplate/RManager.h>
+#include <templates/scriptItem.h>
 #include <rtemplate/RTemplate.h>
 #include <rtemplate/RTemplateItem.h>
 #include <QSkinnedDockWidget.h>
@@ -201,6 +203,14 @@ QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
             views.append({item->id, item->name});
         return views;
     };
+    links.buildScriptsMenu = [console](QMenu *menu, QSignalMapper *mapper) {
+        console->buildScriptsMenu(menu, mapper, scriptItem::HostView);
+    };
+    links.launchScript = [console](QObject *script, QObject *launcher) {
+        console->setLaunchingView(scriptItem::HostView, launcher);
+        console->launchScript(qobject_cast<scriptItem *>(script), QString());
+        console->setLaunchingView(scriptItem::HostView, nullptr);
+    };
     view->setLinks(links);
     connect(m_console, &Console::HostsNetFilterChanged, holder, &HostViewHolder::changeNetFilter);
     connect(holder, &HostViewHolder::hostsNetFilterRequested, m_console,
@@ -323,8 +333,7 @@ void ConsoleNodes::settingsRequested(const QString &key, const QStringList &addr
                                      const QList<int> &platforms)
 {
     if (key == QLatin1String("hostManagePresets")) {
-        // The presets manager and its file come with the submission presets.
-        m_console->notAvailableYet(tr("Manage presets"));
+        ConsoleSubmission::manageConfigPresets(*m_console, m_console);
         return;
     }
     if (!m_console->hasRight(0x10000))
@@ -527,6 +536,7 @@ void ConsoleNodes::hostPresetPreferencesAvailable(const QByteArray &record)
         if (m_actions->addPreset(platform, name, record)) {
             // Kept without the node's passwords.
             consolePresets(platform) = m_actions->presets(platform);
+            m_console->saveConfigPresets(m_console);
             return;
         }
         ConsoleMessages::critical(m_console, tr("Preset name already exists!"));

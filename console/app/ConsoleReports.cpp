@@ -18,6 +18,7 @@
 #include <reports/LogViewHolder.h>
 #include <reports/LogViewLinks.h>
 #include <reports/StatisticsView.h>
+#include <templates/scriptItem.h>
 
 #include <QMenu>
 #include <QSignalMapper>
@@ -64,19 +65,14 @@ public:
 
     void buildScriptsMenu(QMenu *menu, QSignalMapper *mapper, int location) override
     {
-        // The user scripts fill the menu once they exist; until then it is
-        // empty and says so by being disabled.
-        Q_UNUSED(mapper)
-        Q_UNUSED(location)
-        menu->clear();
-        menu->setEnabled(false);
+        m_console.buildScriptsMenu(menu, mapper, location);
+        menu->setEnabled(!menu->isEmpty());
     }
     void launchScript(QObject *script, QObject *logsView) override
     {
-        // Reached only from the scripts menu, which stays empty until the
-        // user scripts exist.
-        Q_UNUSED(script)
-        Q_UNUSED(logsView)
+        m_console.setLaunchingView(scriptItem::LogView, logsView);
+        m_console.launchScript(qobject_cast<scriptItem *>(script), QString());
+        m_console.setLaunchingView(scriptItem::LogView, nullptr);
     }
 
 private:

@@ -7,12 +7,12 @@
 #include "ConsoleSubmission.h"
 #include "ConsoleReports.h"
 #include "ConsoleNodes.h"
-#include "ViewPlaceholder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QWidget>
 
 #include "QSkinnedDockWidget.h"
 #include "jobs/job.h"
@@ -84,8 +84,7 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
     dock->setObjectName(tr("BuiltInViewID%1").arg(viewId));
     dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
 
-    // Each view holder restores itself from the status map; the views whose
-    // subsystem does not exist yet show a placeholder.
+    // Each view holder restores itself from the status map.
     QWidget *content = nullptr;
     switch (type) {
     case 0: {
@@ -119,7 +118,9 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
         dock->setRefreshButtonVisible(false);
         break;
     }
-    dock->setContentWidget(content ? content : new ViewPlaceholder(type));
+    // Workspace files hold only known view types; an empty dock stands in
+    // for anything else.
+    dock->setContentWidget(content ? content : new QWidget);
     if (type == 0)
         connect(dock, &QSkinnedDockWidget::dockRenamed, this, &Console::jobsDocksRenamed);
 

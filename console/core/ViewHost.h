@@ -6,15 +6,12 @@
 class WorkspaceItem;
 
 // What a dock view asks of the window that hosts it: the other views of the
-// current workspace (to hand a selection over) and a word in the status bar
-// for an action whose subsystem is not there yet. The console implements it.
+// current workspace, to hand a selection over. The console implements it.
 class ViewHost
 {
 public:
     virtual ~ViewHost() = default;
 
-    // Says in the status bar that an action is not available yet.
-    virtual void notAvailableYet(const QString &what) = 0;
     // The submission panels and the nodes views of the current workspace.
     virtual QList<WorkspaceItem *> submissionPanels() const = 0;
     virtual QList<WorkspaceItem *> instancesViews() const = 0;

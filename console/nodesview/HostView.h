@@ -152,7 +152,9 @@ private:
     QList<QAbstractItemDelegate *> m_delegates; // cpu, ram, progress, disks, affinity
     int m_viewMode = 0;
     QMenu *m_contextMenu = nullptr;
+    QMenu *m_scriptsMenu = nullptr;
     QSignalMapper *m_keyMapper = nullptr;
+    QSignalMapper *m_scriptsMapper = nullptr;
     QHash<QString, QAction *> m_actions;
     HostViewLinks m_links;
     QMenu *m_currentJobMenu = nullptr, *m_purgeTemplatesMenu = nullptr,

@@ -26,7 +26,12 @@ void HostView::createActions()
     connect(m_keyMapper, &QSignalMapper::mappedString, this, &HostView::hostsActions);
     QMenu *menu = m_contextMenu;
 
-    menu->addMenu(tr("Scripts"))->setEnabled(false);
+    m_scriptsMenu = menu->addMenu(tr("Scripts"));
+    m_scriptsMapper = new QSignalMapper(this);
+    connect(m_scriptsMapper, &QSignalMapper::mappedObject, this, [this](QObject *script) {
+        if (m_links.launchScript)
+            m_links.launchScript(script, this);
+    });
     menu->addSeparator();
     keyAction(menu, tr("Refresh\tCTRL+B"), "hostRefresh");
     menu->addSeparator();
@@ -122,6 +127,9 @@ void HostView::createActions()
 
 bool HostView::prepareContextMenu()
 {
+    if (m_links.buildScriptsMenu)
+        m_links.buildScriptsMenu(m_scriptsMenu, m_scriptsMapper);
+    m_scriptsMenu->setEnabled(!m_scriptsMenu->isEmpty());
     const QModelIndexList rows = selectedSourceRows();
     if (rows.isEmpty())
         return false;

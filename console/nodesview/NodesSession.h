@@ -10,6 +10,9 @@
 #include <functional>
 
 class QDialog;
+class QMenu;
+class QObject;
+class QSignalMapper;
 class QWidget;
 
 // The nodes view talks to the dispatcher through the console's own session
@@ -50,6 +53,10 @@ struct HostViewLinks
     std::function<bool(const QString &, const QString &, const QString &)> poolHolds;
     // The queue views of the current workspace: id and title, in order.
     std::function<QList<QPair<int, QString>>()> queueViews;
+    // Fills the Scripts sub-menu with the user scripts of the hosts view,
+    // mapped on the mapper; runs a script with the view as its launcher.
+    std::function<void(QMenu *menu, QSignalMapper *mapper)> buildScriptsMenu;
+    std::function<void(QObject *script, QObject *view)> launchScript;
 };
 
 // The preferences the node actions read.

@@ -383,10 +383,8 @@ bool JobView::valueAction(const QString &key)
             sendValue(MessageCode::JobPriority, collectIds(nullptr), QString::number(value));
     } else if (key == QLatin1String("jobChangeTemplate")) {
         const int initial = first->getTemplateID();
-        if (!QueueServices::chooseTemplate) {
-            m_context.host->notAvailableYet(tr("Set template"));
+        if (!QueueServices::chooseTemplate)
             return true;
-        }
         const int chosen = QueueServices::chooseTemplate(initial, this);
         if (chosen >= 0)
             sendValue(MessageCode::JobTemplate, collectIds(nullptr), QString::number(chosen));
@@ -754,9 +752,7 @@ void JobView::submissionsActions(const QString &key)
     if (jobs.isEmpty())
         return;
     QWidget *panel = workspaceContent(key, WorkspaceItem::SubmissionPanel);
-    if (!QueueServices::loadIntoSubmission)
-        m_context.host->notAvailableYet(tr("Send job to"));
-    else if (panel)
+    if (QueueServices::loadIntoSubmission && panel)
         QueueServices::loadIntoSubmission(panel, jobs.first());
 }
 
@@ -766,8 +762,6 @@ void JobView::instancesViewActions(const QString &key)
     if (jobs.isEmpty())
         return;
     QWidget *view = workspaceContent(key, WorkspaceItem::InstancesView);
-    if (!QueueServices::selectJobInstances)
-        m_context.host->notAvailableYet(tr("Select into view"));
-    else if (view)
+    if (QueueServices::selectJobInstances && view)
         QueueServices::selectJobInstances(view, jobs.first()->getJobId());
 }

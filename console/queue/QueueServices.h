@@ -16,8 +16,8 @@ class job;
 // What the queue views use of subsystems that install themselves: the
 // template, owner and pool choosers, the submission panel, the nodes view,
 // the user scripts and the remote log browser of a node. Each owner sets
-// its entry when it starts; an action whose entry is not set tells the user
-// in the status bar that it is not available yet (ViewHost::notAvailableYet).
+// its entry when it starts; an action whose entry is not set does nothing
+// (views under test run without them).
 struct QueueServices
 {
     // The "Select engine" dialog: (initial template id, parent) -> the chosen

@@ -540,11 +540,8 @@ void chunksView::openChunkLog(bool external)
         name.replace(QLatin1String("%timestamp%"), QString::number(start));
         name.replace(QLatin1String("%datetime%"), RFramework::RStringHelper::FormatTime(start));
     }
-    if (!QueueServices::openChunkLog) {
-        m_context.host->notAvailableYet(external ? tr("Open chunk's log in external viewer")
-                                             : tr("Open chunk's log"));
+    if (!QueueServices::openChunkLog)
         return;
-    }
     const bool opened = owner && QueueServices::openChunkLog(renderedBy, name, external);
     if (!opened)
         QSkinnedMessageBox::critical(nullptr, RovaneTexts::title(),

@@ -81,10 +81,6 @@ void tst_Console::queueServicesInstalledAtSetUp()
     QVERIFY(!icon.pixmap(16, 16).isNull());
     QCOMPARE(model->data(model->index(0, 12)).toString(), QStringLiteral("Engine"));
 
-    // An action whose subsystem is missing says so.
-    console.notAvailableYet(QStringLiteral("Set owner"));
-    QCOMPARE(console.statusBar()->currentMessage(), QStringLiteral("Set owner: not available yet"));
-
     manager->clear();
 }
 

@@ -40,7 +40,6 @@ public:
     unsigned long long rights() const override { return rightsMask; }
     bool isOnline() const override { return online; }
 
-    void notAvailableYet(const QString &what) override { notices.append(what); }
     QList<WorkspaceItem *> submissionPanels() const override { return {}; }
     QList<WorkspaceItem *> instancesViews() const override { return {}; }
     WorkspaceItem *findWorkspaceItem(int) const override { return nullptr; }
@@ -51,7 +50,6 @@ public:
     unsigned long long rightsMask = RClientLib::Rights::AllRights;
     bool online = true;
     Requests requests;
-    QStringList notices;
     QStringList feedCalls;
 };
 

@@ -25,7 +25,6 @@ void tst_Queue::init()
     RecordingHub &hub = m_fixture->hub();
     hub.rightsMask = RClientLib::Rights::AllRights;
     hub.online = true;
-    hub.notices.clear();
     hub.feedCalls.clear();
     consolePreferences &preferences = m_fixture->preferences();
     preferences.jobInteractiveSearch = true;

@@ -40,8 +40,8 @@ private slots:
     void actionRequests();
     void moveJobsThroughFolderPicker();
     void keysTestRightsInTheAction();
-    void missingServicesSayNotAvailable_data();
-    void missingServicesSayNotAvailable();
+    void missingServicesDoNothing_data();
+    void missingServicesDoNothing();
     void openOutputOnlyOpensExistingFolders();
     void menuEnabling();
     void doubleClickRunsThePreferredAction();

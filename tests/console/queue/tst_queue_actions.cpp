@@ -301,23 +301,19 @@ void tst_Queue::keysTestRightsInTheAction()
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(837, "12\n")));
 }
 
-// Actions whose subsystem has not installed itself say so in the status bar
-// and send nothing.
-void tst_Queue::missingServicesSayNotAvailable_data()
+// Actions whose subsystem has not installed itself (views under test run
+// without them) do nothing and send nothing.
+void tst_Queue::missingServicesDoNothing_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("template") << "jobChangeTemplate" << "Set template";
-    QTest::newRow("send to submission") << "submission" << "Send job to";
-    QTest::newRow("select instances") << "instances" << "Select into view";
+    QTest::newRow("template") << "jobChangeTemplate";
+    QTest::newRow("send to submission") << "submission";
+    QTest::newRow("select instances") << "instances";
 }
 
-void tst_Queue::missingServicesSayNotAvailable()
+void tst_Queue::missingServicesDoNothing()
 {
     QFETCH(QString, action);
-    QFETCH(QString, message);
-    QStringList &notices = m_fixture->hub().notices;
-    notices.clear();
     select({12});
     JobView *view = m_holder->view();
     if (action == QLatin1String("submission")) {
@@ -327,7 +323,6 @@ void tst_Queue::missingServicesSayNotAvailable()
     } else {
         view->jobsActions(action);
     }
-    QCOMPARE(notices, QStringList{message});
     QCOMPARE(describe(m_fixture->takeRequests()), QString());
 }
 

@@ -34,12 +34,9 @@ void tst_Queue::chunksRequeueInBatches()
     window->fillTree();
     window->tree()->selectAll();
 
-    // Without the remote log browser the log actions say so and send nothing.
-    QStringList &notices = m_fixture->hub().notices;
+    // Without the remote log browser the log actions send nothing.
     window->chunkActionOpenLog();
-    QCOMPARE(notices.last(), QStringLiteral("Open chunk's log"));
     window->chunkActionOpenLogExt();
-    QCOMPARE(notices.last(), QStringLiteral("Open chunk's log in external viewer"));
     QVERIFY(m_fixture->takeRequests().isEmpty());
 
     // 2499 completed chunks: three messages of 1000, 1000 and 499 ids.
