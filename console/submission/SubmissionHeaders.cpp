@@ -1,13 +1,17 @@
 #include "SubmissionHeaders.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
-SubmissionHeaders::SubmissionHeaders(QWidget *parent) : QWidget(parent)
+SubmissionHeaders::SubmissionHeaders(QWidget *parent)
+    : QWidget(parent), m_sectionLook(new QHeaderView(Qt::Horizontal, this))
 {
     setMouseTracking(true);
+    // Never shown: the sections are drawn as the skin draws a header view's.
+    m_sectionLook->hide();
 }
 
 SubmissionHeaders::~SubmissionHeaders()
@@ -36,7 +40,7 @@ void SubmissionHeaders::paintEvent(QPaintEvent *event)
         option.rect = section.rect;
         option.text = section.text;
         option.position = section.position;
-        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+        m_sectionLook->style()->drawControl(QStyle::CE_Header, &option, &painter, m_sectionLook);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QHeaderView;
+
 // The "Property" and "Value" header over the panel; dragging the border
 // between them sets the width of the sheet's label column.
 class SubmissionHeaders : public QWidget
@@ -27,6 +29,7 @@ protected:
 private:
     void restoreCursor();
 
+    QHeaderView *m_sectionLook;
     int m_leftWidth = 100;
     bool m_dragging = false;
     QPoint m_pressPosition;
