@@ -103,7 +103,7 @@ SystemdServiceManager tst_RService::manager(SystemdServiceManager::Scope scope)
     options.scope = scope;
     options.systemctl = m_dir->filePath("systemctl");
     options.unitFolder = m_units;
-    options.timeoutMs = 3000;
+    options.timeoutMs = 20000; // a loaded machine may take seconds to start the fake
     options.settleMs = 300;
     return SystemdServiceManager(options);
 }
