@@ -418,7 +418,8 @@ void Console::handleServerStatus(const QByteArray &payload)
         QApplication::restoreOverrideCursor();
         if (generation != linkGeneration || connected || connectionStep != 1)
             return;
-        if (answer != QMessageBox::Yes) {
+        // Only No ends the link; a box closed with Escape answers 0.
+        if (answer == QMessageBox::No) {
             disconnectRequested = true;
             socket->disconnectFromHost();
             return;
