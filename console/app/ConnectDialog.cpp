@@ -223,7 +223,8 @@ void ConnectDialog::cancelConnection()
             this, tr("Are you sure you want to cancel the current connection attempt ?"));
         // The attempt may have ended while the question was open.
         socket = g_console ? g_console->socket : nullptr;
-        if (answer != QMessageBox::Yes) {
+        // Only No lets the attempt go on; a box closed with Escape answers 0.
+        if (answer == QMessageBox::No) {
             setWaitCursor(!isIdle());
             return;
         }

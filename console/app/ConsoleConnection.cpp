@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTimer>
 
 namespace {
 
@@ -418,7 +419,8 @@ void Console::handleServerStatus(const QByteArray &payload)
         QApplication::restoreOverrideCursor();
         if (generation != linkGeneration || connected || connectionStep != 1)
             return;
-        if (answer != QMessageBox::Yes) {
+        // Only No ends the link; a box closed with Escape answers 0.
+        if (answer == QMessageBox::No) {
             disconnectRequested = true;
             socket->disconnectFromHost();
             return;
@@ -515,6 +517,24 @@ void Console::restoreSocketLimits()
 
 // ---- command line ----------------------------------------------------------
 
+namespace {
+// The old link closes once its last bytes are out; the new one starts after
+// that, from the event loop, never from inside the socket's own signal.
+void connectOnceClosed(QHFTCPSocket &socket, ConnectDialog *dialog)
+{
+    if (socket.state() == QAbstractSocket::UnconnectedState) {
+        dialog->startConnection(true);
+        return;
+    }
+    auto *waiter = new QObject(dialog);
+    QObject::connect(&socket, &QAbstractSocket::disconnected, waiter, [&socket, dialog, waiter]() {
+        QObject::disconnect(&socket, nullptr, waiter, nullptr);
+        waiter->deleteLater();
+        QTimer::singleShot(0, dialog, [dialog]() { dialog->startConnection(true); });
+    });
+}
+} // namespace
+
 void Console::processArgs(const QString &message)
 {
     processArgs(message.split(QLatin1Char(' '), Qt::SkipEmptyParts));
@@ -568,5 +588,5 @@ void Console::processArgs(const QStringList &arguments)
     }
     connectDialog->setModal(true);
     connectDialog->show();
-    connectDialog->startConnection(true);
+    connectOnceClosed(*socket, connectDialog);
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QObject;
 class QWidget;
 
 // The console's questions and reports to its user, all titled
@@ -36,5 +37,12 @@ int information(QWidget *parent, const QString &text,
 
 // Asks for one line of text; ok tells whether the user confirmed.
 QString getText(QWidget *parent, const QString &label, const QString &text, bool *ok);
+
+// True while one of these boxes or text inputs is open: each runs an event
+// loop of its own.
+bool isBoxOpen();
+// Runs the action from the event loop once no box is open (soon, when none
+// is), unless the context is gone by then.
+void whenNoBoxOpen(QObject *context, std::function<void()> action);
 
 } // namespace ConsoleMessages

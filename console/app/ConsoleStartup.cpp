@@ -1,6 +1,7 @@
 #include "ConsoleStartup.h"
 
 #include "Console.h"
+#include "ForwardedCommands.h"
 #include "SingleInstance.h"
 #include "StartupOptions.h"
 #include "TemplatesFolder.h"
@@ -75,6 +76,13 @@ void prepareMainWindow(Console &console)
     console.applyStyleSheet();
 }
 
+void forwardCommandLines(SingleInstance &single, Console &console)
+{
+    auto *forwarded = new ForwardedCommands(console);
+    QObject::connect(&single, &SingleInstance::messageReceived, forwarded,
+                     &ForwardedCommands::take);
+}
+
 int run(QApplication &app)
 {
     const QStringList arguments = QCoreApplication::arguments();
@@ -129,8 +137,7 @@ int run(QApplication &app)
         single.setActivationWindow(&console);
         single.listen();
     }
-    QObject::connect(&single, &SingleInstance::messageReceived, &console,
-                     QOverload<const QString &>::of(&Console::processArgs));
+    forwardCommandLines(single, console);
 
     console.installPythonContext();
     splashMessage(splash, QObject::tr("Restoring states..."));

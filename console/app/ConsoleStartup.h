@@ -4,6 +4,7 @@
 
 class QApplication;
 class Console;
+class SingleInstance;
 
 // The console's start-up after the application object exists: single
 // instance, fonts, palette, splash, settings identity, style, the set-up of
@@ -19,6 +20,10 @@ QStringList loadFonts(bool showWarnings);
 
 // Window state, title, the console set-up, skins and style sheet.
 void prepareMainWindow(Console &console);
+
+// Command lines handed over by later starts reach the console's command
+// line handling.
+void forwardCommandLines(SingleInstance &single, Console &console);
 
 // The whole start-up; returns the process exit code.
 int run(QApplication &app);

@@ -16,6 +16,7 @@ QHFTCPSocket::QHFTCPSocket(QObject *parent)
     // owner sends its first message on it.
     connect(this, &QAbstractSocket::stateChanged, this, &QHFTCPSocket::linkStateChanged);
     m_sendBuffer.reserve(DefaultBufferLimit);
+    setReadBufferSize(ReadBufferSize);
 
     QSettings settings;
     settings.beginGroup(QStringLiteral("network"));
@@ -71,6 +72,7 @@ bool QHFTCPSocket::getMessage(int *code, QByteArray *payload, int *value)
     switch (m_reader.take(code, payload, value)) {
     case FrameReader::Take::Message:
         checkHead();
+        resumeReading();
         return true;
     case FrameReader::Take::DecompressError:
         breakLink();
@@ -124,8 +126,28 @@ void QHFTCPSocket::connectToHost(const QString &hostName, quint16 port, OpenMode
 
 void QHFTCPSocket::readReady()
 {
+    // An owner's nested event loop does not read again: the call below it
+    // on the stack goes on once the owner returns.
+    if (m_reading)
+        return;
+    m_reading = true;
+    m_readHeld = false;
     while (isReadable()) {
-        const qint64 n = read(m_readChunk.data(), ReadChunkSize);
+        qint64 room = ReadChunkSize;
+        if (!m_linkBroken) {
+            room = qMin(room, m_reader.effectiveLimit() - m_reader.pendingBytes());
+            if (room <= 0 && m_reader.hasMessage()) {
+                m_readHeld = true; // the owner takes frames first
+                break;
+            }
+            if (room <= 0) {
+                // One frame longer than the limit.
+                breakLink();
+                emit rcvBufferOverflow();
+                continue;
+            }
+        }
+        const qint64 n = read(m_readChunk.data(), room);
         if (n <= 0)
             break;
         emit rcvActivity();
@@ -142,6 +164,16 @@ void QHFTCPSocket::readReady()
         if (m_reader.hasMessage())
             emit messageReady();
     }
+    m_reading = false;
+}
+
+void QHFTCPSocket::resumeReading()
+{
+    if (!m_readHeld || m_reading)
+        return;
+    m_readHeld = false;
+    // From the event loop: the owner is in the middle of taking frames.
+    QMetaObject::invokeMethod(this, &QHFTCPSocket::readReady, Qt::QueuedConnection);
 }
 
 void QHFTCPSocket::writeReady(qint64 written)
@@ -169,6 +201,7 @@ void QHFTCPSocket::linkStateChanged(QAbstractSocket::SocketState state)
 
 void QHFTCPSocket::startNewLink()
 {
+    m_readHeld = false;
     m_reader.clear();
     m_sendBuffer.clear();
     m_linkBroken = false;

@@ -17,6 +17,12 @@ class QTimer;
 // limits, and a heartbeat can go out after a quiet time. The owner connects
 // messageReady() and calls getMessage() until it returns false.
 //
+// Reading is bounded: the TCP layer holds at most ReadBufferSize bytes and
+// the frame buffer takes only what fits under the receive limit. While the
+// owner leaves whole frames untaken (it runs a box from its handler), the
+// rest waits in the kernel and TCP holds the peer back; taking frames
+// resumes reading. Only a frame larger than the limit overflows.
+//
 // A link whose byte stream can no longer be trusted (a malformed header, an
 // overflow or a payload that fails to inflate) is marked broken: its later
 // bytes are discarded unread until the next connection starts.
@@ -27,6 +33,8 @@ public:
     static constexpr qint64 DefaultBufferLimit = 1048576;
     static constexpr int ReadChunkSize = 65535;
     static constexpr int DefaultHeartBeatPeriod = 5000;
+    // What the TCP layer may hold unread; beyond it the peer is held back.
+    static constexpr qint64 ReadBufferSize = 4 * ReadChunkSize;
 
     explicit QHFTCPSocket(QObject *parent = nullptr);
     ~QHFTCPSocket() override;
@@ -86,6 +94,7 @@ private:
     void breakLink();
     void flushSendBuffer();
     bool checkHead();
+    void resumeReading();
 
     qint64 m_sendLimit = DefaultBufferLimit;
     FrameReader m_reader;
@@ -96,4 +105,6 @@ private:
     int m_heartBeatResolution = 600;
     int m_heartBeatPeriod = DefaultHeartBeatPeriod;
     bool m_linkBroken = false;
+    bool m_reading = false;
+    bool m_readHeld = false;
 };

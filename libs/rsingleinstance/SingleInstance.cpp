@@ -117,14 +117,28 @@ void SingleInstance::readFrom(QLocalSocket *socket)
     if (socket->bytesAvailable() < qint64(4 + length))
         return;
     socket->read(4);
-    const QString message = QString::fromUtf8(socket->read(length));
+    m_pending.append(QString::fromUtf8(socket->read(length)));
     socket->setProperty("done", true);
     socket->putChar(kAck);
-    // The sender waits for this byte; make sure it leaves before anything
-    // slow (the forwarded command line may open dialogs) runs.
-    socket->waitForBytesWritten(1000);
-    activateWindow();
-    emit messageReceived(message);
+    socket->flush();
+    // Not handed on from here: a receiver that opens a box would run the
+    // event loop inside this socket's read slot, and the socket, closed by
+    // the sender meanwhile, would be deleted under its own feet.
+    QMetaObject::invokeMethod(this, &SingleInstance::deliverPending, Qt::QueuedConnection);
+}
+
+void SingleInstance::deliverPending()
+{
+    // A message that arrives while the receiver still handles the previous
+    // one waits for it to return.
+    if (m_delivering)
+        return;
+    m_delivering = true;
+    while (!m_pending.isEmpty()) {
+        activateWindow();
+        emit messageReceived(m_pending.takeFirst());
+    }
+    m_delivering = false;
 }
 
 void SingleInstance::activateWindow()

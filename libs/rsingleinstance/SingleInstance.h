@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QLocalServer;
 class QLocalSocket;
@@ -33,6 +34,9 @@ public:
     void setActivationWindow(QWidget *window) { m_window = window; }
 
 signals:
+    // Emitted from the event loop, never from inside a socket's slot, one
+    // message at a time: a receiver that runs a nested event loop (a modal
+    // box) gets the next message only after it has returned.
     void messageReceived(const QString &message);
 
 private slots:
@@ -40,9 +44,12 @@ private slots:
 
 private:
     void readFrom(QLocalSocket *socket);
+    void deliverPending();
     void activateWindow();
 
     QString m_socketPath;
     QLocalServer *m_server = nullptr;
     QWidget *m_window = nullptr;
+    QStringList m_pending;
+    bool m_delivering = false;
 };

@@ -31,7 +31,7 @@ void tst_Console::singleInstanceForwardsMessage()
     sender->start();
     QTRY_VERIFY(sender->isFinished());
     QVERIFY(delivered);
-    QCOMPARE(received.count(), 1);
+    QTRY_COMPARE(received.count(), 1);
     QCOMPARE(received.first().first().toString(),
              QStringLiteral("/opt/rovane/console -pass secret "));
 

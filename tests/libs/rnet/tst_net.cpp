@@ -155,6 +155,8 @@ private slots:
     void receiveFrames_data();
     void receiveFrames();
     void manySmallFramesInOrder();
+    void boundedWhileOwnerBusy_data();
+    void boundedWhileOwnerBusy();
     void sendFramesReachPeer();
     void sendOverflow();
     void heartbeat_data();
@@ -334,6 +336,77 @@ void tst_Net::manySmallFramesInOrder()
                                  .arg(d.payload.size())));
     }
     QVERIFY(owner.errors.isEmpty());
+}
+
+void tst_Net::boundedWhileOwnerBusy_data()
+{
+    QTest::addColumn<bool>("boxInsideReadSlot");
+    QTest::newRow("a box runs the event loop inside the handler") << true;
+    QTest::newRow("the owner takes the frames later") << false;
+}
+
+// While the owner takes no frames the socket holds a bounded amount, so TCP
+// holds the peer back; nothing the peer sent is lost or reordered.
+void tst_Net::boundedWhileOwnerBusy()
+{
+    QFETCH(bool, boxInsideReadSlot);
+    ScriptedPeer peer;
+    QVERIFY(peer.listen());
+    QHFTCPSocket socket;
+    QVERIFY(connectTo(socket, peer));
+
+    const int count = 4096; // 32 MiB in all
+    const QByteArray body(8192, 'x');
+    QByteArray stream;
+    stream.reserve(count * (body.size() + 13));
+    for (int i = 0; i < count; ++i)
+        stream += frame(1, MessageCode::JobsItem, i, body);
+
+    QList<int> values;
+    QStringList errors;
+    qint64 mostHeld = 0;
+    bool busy = true;
+    const auto watchWhileBusy = [&]() {
+        const bool never = QTest::qWaitFor([&]() {
+            mostHeld = qMax(mostHeld, socket.bytesAvailable() + socket.pendingRcvBytes());
+            return false;
+        }, 1500);
+        Q_UNUSED(never)
+    };
+    const auto takeAll = [&]() {
+        int code = 0;
+        int value = 0;
+        QByteArray payload;
+        while (socket.getMessage(&code, &payload, &value))
+            values.append(value);
+    };
+    connect(&socket, &QHFTCPSocket::messageReady, &socket, [&]() {
+        if (busy) {
+            if (!boxInsideReadSlot)
+                return;
+            busy = false;
+            watchWhileBusy();
+        }
+        takeAll();
+    });
+    connect(&socket, &QHFTCPSocket::rcvBufferOverflow, &socket,
+            [&]() { errors << QStringLiteral("rcvBufferOverflow"); });
+
+    QVERIFY(peer.sendRaw(stream));
+    if (!boxInsideReadSlot) {
+        watchWhileBusy();
+        busy = false;
+        takeAll();
+    }
+    QVERIFY(QTest::qWaitFor([&]() { return values.size() >= count || !errors.isEmpty(); }, 30000));
+    QCOMPARE(errors, QStringList());
+    QVERIFY2(mostHeld <= 2 * QHFTCPSocket::DefaultBufferLimit,
+             qPrintable(QStringLiteral("%1 bytes held").arg(mostHeld)));
+    QCOMPARE(values.size(), count);
+    for (int i = 0; i < count; ++i) {
+        if (values.at(i) != i)
+            QFAIL(qPrintable(QStringLiteral("frame %1 arrived as %2").arg(i).arg(values.at(i))));
+    }
 }
 
 void tst_Net::sendFramesReachPeer()

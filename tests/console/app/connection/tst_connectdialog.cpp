@@ -176,6 +176,7 @@ void tst_Connection::cancelConnectionAttempt_data()
     QTest::addColumn<int>("answer");
     QTest::newRow("cancelled") << int(QMessageBox::Yes);
     QTest::newRow("goes on") << int(QMessageBox::No);
+    QTest::newRow("closed with Escape cancels") << 0;
 }
 
 void tst_Connection::cancelConnectionAttempt()
@@ -190,7 +191,7 @@ void tst_Connection::cancelConnectionAttempt()
     console->connectDialog->cancelConnection();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
                                 "Are you sure you want to cancel the current connection attempt ?")});
-    if (answer == QMessageBox::Yes) {
+    if (answer != QMessageBox::No) {
         QVERIFY(peer->waitForDisconnects(1));
         QVERIFY(console->connectDialog->isIdle());
         QCOMPARE(console->socket->state(), QAbstractSocket::UnconnectedState);

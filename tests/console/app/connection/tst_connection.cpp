@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QSettings>
 #include <QtTest>
 
@@ -22,14 +24,28 @@ void BoxAnswers::install()
     g_boxes = this;
     ConsoleMessages::setHandler(
         [](ConsoleMessages::Kind kind, const QString &text, QMessageBox::StandardButtons buttons) {
-            g_boxes->shown.append(qMakePair(kind, text));
-            if (g_boxes->firstBoxMs > 0) {
-                const int ms = g_boxes->firstBoxMs;
-                g_boxes->firstBoxMs = 0;
-                QTest::qWait(ms);
+            BoxAnswers *boxes = g_boxes;
+            boxes->shown.append(qMakePair(kind, text));
+            boxes->maxDepth = qMax(boxes->maxDepth, ++boxes->depth);
+            if (boxes->whileFirstBoxUp) {
+                const std::function<void()> action = std::move(boxes->whileFirstBoxUp);
+                boxes->whileFirstBoxUp = nullptr;
+                action();
             }
-            if (!g_boxes->answers.isEmpty())
-                return g_boxes->answers.takeFirst();
+            int ms = boxes->everyBoxMs;
+            if (boxes->firstBoxMs > 0) {
+                ms += boxes->firstBoxMs;
+                boxes->firstBoxMs = 0;
+            }
+            if (ms > 0) {
+                // An event loop of its own, as a modal box runs.
+                QEventLoop loop;
+                QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            --boxes->depth;
+            if (!boxes->answers.isEmpty())
+                return boxes->answers.takeFirst();
             return int(buttons & QMessageBox::Yes ? QMessageBox::Yes : QMessageBox::Ok);
         });
 }

@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class Console;
@@ -23,6 +24,13 @@ struct BoxAnswers
     // Time the first box stays up, running the event loop as a modal box
     // does.
     int firstBoxMs = 0;
+    // Time every box stays up (after the first one's own time).
+    int everyBoxMs = 0;
+    // Runs while the first box is up, before its time.
+    std::function<void()> whileFirstBoxUp;
+    // Boxes open at once now, and the most there ever were.
+    int depth = 0;
+    int maxDepth = 0;
 
     void install();
     static void uninstall();
@@ -87,6 +95,12 @@ private slots:
     void commandLineConnects();
     void cancelConnectionAttempt_data();
     void cancelConnectionAttempt();
+
+    // command lines forwarded by later starts
+    void forwardedConnectWhileConnected_data();
+    void forwardedConnectWhileConnected();
+    void forwardedLinesDoNotNestBoxes();
+    void forwardedConnectWaitsForLostLinkBox();
 
 private:
     void makeConsole();

@@ -139,6 +139,8 @@ void tst_Connection::protocolMismatch_data()
     QTest::addColumn<int>("answer");
     QTest::newRow("go on") << int(QMessageBox::Yes);
     QTest::newRow("refuse") << int(QMessageBox::No);
+    // Only No ends the link: a box closed with Escape answers 0.
+    QTest::newRow("escape") << 0;
 }
 
 void tst_Connection::protocolMismatch()
@@ -148,7 +150,7 @@ void tst_Connection::protocolMismatch()
     boxes.answers = {answer};
     startConnection(0);
 
-    if (answer == QMessageBox::Yes) {
+    if (answer != QMessageBox::No) {
         QVERIFY(waitConnected());
         QCOMPARE(codes(), (QList<int>{Code::Login, Code::DataFlowFilter, Code::ServerStatusRequest,
                                       Code::TemplateSyncRequest, Code::PoolsRequest,
