@@ -20,11 +20,11 @@ struct StatsValue
 {
     const char *element;
     Kind kind;
-    quint64 (Sample::*bytes)() const;
+    quint64 (RClientLib::RStatisticsSample::*bytes)() const;
     void (RClientLib::RStatisticsSample::*setBytes)(const quint64 &);
-    double (Sample::*rate)() const;
+    double (RClientLib::RStatisticsSample::*rate)() const;
     void (RClientLib::RStatisticsSample::*setRate)(const double &);
-    int (Sample::*count)() const;
+    int (RClientLib::RStatisticsSample::*count)() const;
     void (RClientLib::RStatisticsSample::*setCount)(const int &);
 };
 
@@ -82,18 +82,21 @@ const StatsValue kValues[] = {
 
 QString valueText(const StatsValue &value, const Sample &sample)
 {
+    // The getters are the record's own: they are called on the record part
+    // of the sample, not through a pointer adjusted to the derived class.
+    const RClientLib::RStatisticsSample &record = sample;
     switch (value.kind) {
     case Kind::Time:
         return QString::number(qint64(sample.getSampleTime()));
     case Kind::Offset:
         return QString::number(sample.statsOffset());
     case Kind::Bytes:
-        return QString::number((sample.*value.bytes)());
+        return QString::number((record.*value.bytes)());
     case Kind::Rate:
     case Kind::Total:
-        return QString::number((sample.*value.rate)(), 'g', 6);
+        return QString::number((record.*value.rate)(), 'g', 6);
     case Kind::Count:
-        return QString::number((sample.*value.count)());
+        return QString::number((record.*value.count)());
     }
     return QString();
 }
