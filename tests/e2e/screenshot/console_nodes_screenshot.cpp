@@ -28,21 +28,17 @@ int main(int argc, char **argv)
     SimFarmSettings settings;
     settings.hosts = 20;
     settings.jobs = 60;
-    QString error;
-    if (!fixture.start(settings, &error)) {
-        qWarning("%s", qPrintable(error));
-        return 1;
-    }
     Console *console = fixture.console();
-    ConsoleStartup::prepareMainWindow(*console);
-    console->resize(1280, 800);
-    console->move(0, 0);
-    // Built hidden at start-up, shown once connected, as the program does.
-    console->buildWorkspace();
-    console->show();
-    fixture.connectConsole();
-    if (!fixture.waitConnected()) {
-        qWarning("the console did not connect");
+    const QString error = fixture.startAndConnect(settings, [console] {
+        ConsoleStartup::prepareMainWindow(*console);
+        console->resize(1280, 800);
+        console->move(0, 0);
+        // Built hidden at start-up, shown once connected, as the program does.
+        console->buildWorkspace();
+        console->show();
+    });
+    if (!error.isEmpty()) {
+        qWarning("%s", qPrintable(error));
         return 1;
     }
 
