@@ -10,10 +10,9 @@
 #include <layouts/WorkspaceItem.h>
 #include <nodesview/HostViewHolder.h>
 
+#include "Screenshot.h"
+
 #include <QApplication>
-#include <QPixmap>
-#include <QScreen>
-#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -67,12 +66,5 @@ int main(int argc, char **argv)
                                  QStringLiteral("%1 %2 %3 %4").arg(total).arg(used).arg(8ULL << 30).arg(1ULL << 29));
     }
 
-    int result = 1;
-    QTimer::singleShot(1500, console, [&]() {
-        const QPixmap picture = console->screen()->grabWindow(0, 0, 0, 1280, 800);
-        result = picture.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return result;
+    return Screenshot::grabAfter(app, 1500, QRect(0, 0, 1280, 800), output);
 }

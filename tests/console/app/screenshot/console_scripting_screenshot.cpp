@@ -12,13 +12,12 @@
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
 
+#include "Screenshot.h"
+
 #include <QApplication>
 #include <QFile>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QScreen>
-#include <QTimer>
 
 using RTemplateEngine::RManager;
 
@@ -90,12 +89,5 @@ int main(int argc, char **argv)
     editor.setGeometry(690, 110, 580, 580);
     editor.show();
 
-    int result = 1;
-    QTimer::singleShot(1500, &console, [&]() {
-        const QPixmap picture = console.screen()->grabWindow(0, 0, 0, 1280, 800);
-        result = picture.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return result;
+    return Screenshot::grabAfter(app, 1500, QRect(0, 0, 1280, 800), output);
 }

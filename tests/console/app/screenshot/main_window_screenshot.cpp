@@ -5,10 +5,9 @@
 #include "ConsoleStartup.h"
 #include "QRovaneStyle.h"
 
+#include "Screenshot.h"
+
 #include <QApplication>
-#include <QPixmap>
-#include <QScreen>
-#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -28,12 +27,5 @@ int main(int argc, char **argv)
     console.buildWorkspace();
     console.show();
 
-    int result = 1;
-    QTimer::singleShot(1500, &console, [&]() {
-        const QPixmap picture = console.screen()->grabWindow(0, 0, 0, 1280, 800);
-        result = picture.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return result;
+    return Screenshot::grabAfter(app, 1500, QRect(0, 0, 1280, 800), output);
 }

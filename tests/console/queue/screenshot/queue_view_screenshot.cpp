@@ -14,9 +14,9 @@
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 
+#include "Screenshot.h"
+
 #include <QApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -100,7 +100,6 @@ int main(int argc, char **argv)
     console.buildWorkspace();
     console.show();
 
-    int result = 1;
     QTimer::singleShot(500, &console, [&]() {
         // Open the first folders, the way a user would look at them.
         for (WorkspaceItem *item : console.queueViews()) {
@@ -118,11 +117,5 @@ int main(int argc, char **argv)
             view->selectJob(15);
         }
     });
-    QTimer::singleShot(1800, &console, [&]() {
-        const QPixmap picture = console.screen()->grabWindow(0, 0, 0, 1280, 800);
-        result = picture.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return result;
+    return Screenshot::grabAfter(app, 1800, QRect(0, 0, 1280, 800), output);
 }

@@ -15,11 +15,11 @@
 #include <submission/SubmissionViewHolder.h>
 #include <widgets/QSkinnedDockWidget.h>
 
+#include "Screenshot.h"
+
 #include <QApplication>
 #include <QFile>
-#include <QPixmap>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -94,12 +94,5 @@ int main(int argc, char **argv)
                 if (auto *scroll = item->dock->contentWidget()->findChild<QScrollArea *>())
                     scroll->verticalScrollBar()->setValue(600);
     });
-    int result = 1;
-    QTimer::singleShot(1500, &console, [&]() {
-        const QPixmap picture = console.screen()->grabWindow(0, 0, 0, 1280, 800);
-        result = picture.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return result;
+    return Screenshot::grabAfter(app, 1500, QRect(0, 0, 1280, 800), output);
 }

@@ -2,8 +2,6 @@
 // multiframe skeleton and saves a picture of it.
 // Usage: submission_screenshot <output.png>
 
-#include <QRovaneStyle.h>
-#include <SkinStore.h>
 #include <skin.h>
 #include <submission/SubmissionPrompts.h>
 #include <submission/SubmissionSession.h>
@@ -13,13 +11,14 @@
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
 
+#include "Screenshot.h"
+#include "ScreenshotSkin.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimer>
 
 using RTemplateEngine::RManager;
@@ -62,10 +61,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
-    QApplication::setStyle(new QRovaneStyle);
-    QTemporaryDir emptySkins;
-    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
-    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, QStringLiteral("Flat dark")));
+    Screenshot::applySkin(app, QStringLiteral("Flat dark"));
 
     if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
         qWarning("%s", qPrintable(RManager::initializationError()));
@@ -93,14 +89,7 @@ int main(int argc, char **argv)
             if (auto *scroll = holder.findChild<QScrollArea *>())
                 scroll->verticalScrollBar()->setValue(560);
         });
-        QTimer::singleShot(900, [&] {
-            const QRect area = holder.frameGeometry().adjusted(-20, -20, 20, 20);
-            const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                                              area.height());
-            status = shot.save(output) ? 0 : 1;
-            app.quit();
-        });
-        app.exec();
+        status = Screenshot::grabWindowAfter(app, holder, 900, 20, output);
     }
     RManager::destroyClass(manager);
     return status;

@@ -3,9 +3,7 @@
 // output, and saves a picture of it.
 // Usage: templates_editor_screenshot <output.png> [editor|python]
 
-#include <QRovaneStyle.h>
 #include <ScriptsStore.h>
-#include <SkinStore.h>
 #include <TemplateRequests.h>
 #include <pythonConsole.h>
 #include <skin.h>
@@ -14,13 +12,14 @@
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
 
+#include "Screenshot.h"
+#include "ScreenshotSkin.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 
 using RTemplateEngine::RManager;
 
@@ -56,16 +55,7 @@ int grabAfterShowing(QApplication &app, QWidget &window, const QString &output)
 {
     window.setGeometry(30, 30, 760, 560);
     window.show();
-    int status = 1;
-    QTimer::singleShot(900, [&] {
-        const QRect area = window.frameGeometry().adjusted(-20, -20, 20, 20);
-        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                                          area.height());
-        status = shot.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return status;
+    return Screenshot::grabWindowAfter(app, window, 900, 20, output);
 }
 
 } // namespace
@@ -78,10 +68,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
-    QApplication::setStyle(new QRovaneStyle);
-    QTemporaryDir emptySkins;
-    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
-    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, QStringLiteral("Flat dark")));
+    Screenshot::applySkin(app, QStringLiteral("Flat dark"));
 
     if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
         qWarning("%s", qPrintable(RManager::initializationError()));
