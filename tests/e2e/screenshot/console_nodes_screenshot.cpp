@@ -5,12 +5,12 @@
 
 #include <Console.h>
 #include <ConsoleStartup.h>
-#include <QRovaneStyle.h>
 #include <QSkinnedDockWidget.h>
 #include <layouts/WorkspaceItem.h>
 #include <nodesview/HostViewHolder.h>
 
 #include "Screenshot.h"
+#include "ScreenshotConsole.h"
 
 #include <QApplication>
 
@@ -19,9 +19,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString output = app.arguments().value(1, QStringLiteral("nodes_in_console.png"));
 
-    ConsoleStartup::applySettingsIdentity();
-    ConsoleStartup::loadFonts(false);
-    QApplication::setStyle(new QRovaneStyle);
+    Screenshot::startConsoleProgram();
 
     E2eFixture fixture;
     SimFarmSettings settings;

@@ -3,8 +3,6 @@
 // skeletons, and saves a picture of the screen.
 // Usage: console_scripting_screenshot output.png
 #include "Console.h"
-#include "ConsoleStartup.h"
-#include "QRovaneStyle.h"
 
 #include <pythonConsole.h>
 #include <templateseditor.h>
@@ -13,6 +11,7 @@
 #include <rtemplate/RTemplate.h>
 
 #include "Screenshot.h"
+#include "ScreenshotConsole.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,9 +47,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString output = app.arguments().value(1, QStringLiteral("console_scripting.png"));
 
-    ConsoleStartup::applySettingsIdentity();
-    ConsoleStartup::loadFonts(false);
-    QApplication::setStyle(new QRovaneStyle);
+    Screenshot::startConsoleProgram();
     if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
         qWarning("%s", qPrintable(RManager::initializationError()));
         return 1;
@@ -63,12 +60,8 @@ int main(int argc, char **argv)
         return 1;
 
     Console console;
-    console.setProcessEnder([](int code) { QCoreApplication::exit(code); });
-    ConsoleStartup::prepareMainWindow(console);
-    console.resize(1280, 800);
-    console.move(0, 0);
-    console.viewsBuilt = true;
-    console.buildWorkspace();
+    Screenshot::prepareMainWindow(console);
+    Screenshot::buildMainWindow(console);
     console.show();
 
     pythonConsole *python = console.pythonConsolePtr;

@@ -2,8 +2,6 @@
 // hundred jobs in folders and saves a picture of it.
 // Usage: queue_view_screenshot output.png
 #include "Console.h"
-#include "ConsoleStartup.h"
-#include "QRovaneStyle.h"
 
 #include <JobView.h>
 #include <JobViewBar.h>
@@ -15,6 +13,7 @@
 #include <jobs/jobsBaseModel.h>
 
 #include "Screenshot.h"
+#include "ScreenshotConsole.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -62,13 +61,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString output = app.arguments().value(1, QStringLiteral("queue_view.png"));
 
-    ConsoleStartup::applySettingsIdentity();
-    ConsoleStartup::loadFonts(false);
-    QApplication::setStyle(new QRovaneStyle);
+    Screenshot::startConsoleProgram();
 
     Console console;
-    console.setProcessEnder([](int code) { QCoreApplication::exit(code); });
-    ConsoleStartup::prepareMainWindow(console);
+    Screenshot::prepareMainWindow(console);
     if (!console.jobsModel)
         console.jobsModel = new jobsBaseModel(&console);
     console.rights = 0x10000000ULL;
@@ -94,10 +90,7 @@ int main(int argc, char **argv)
     }
     model->buildFromIncoming();
 
-    console.resize(1280, 800);
-    console.move(0, 0);
-    console.viewsBuilt = true;
-    console.buildWorkspace();
+    Screenshot::buildMainWindow(console);
     console.show();
 
     QTimer::singleShot(500, &console, [&]() {

@@ -3,8 +3,6 @@
 // Usage: console_submission_screenshot <output.png>
 #include "Console.h"
 #include "ConsoleFeeds.h"
-#include "ConsoleStartup.h"
-#include "QRovaneStyle.h"
 
 #include <ExtVariantManager.h>
 #include <QtVariantProperty.h>
@@ -16,6 +14,7 @@
 #include <widgets/QSkinnedDockWidget.h>
 
 #include "Screenshot.h"
+#include "ScreenshotConsole.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,9 +53,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString output = app.arguments().value(1, QStringLiteral("console_submission.png"));
 
-    ConsoleStartup::applySettingsIdentity();
-    ConsoleStartup::loadFonts(false);
-    QApplication::setStyle(new QRovaneStyle);
+    Screenshot::startConsoleProgram();
     if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
         qWarning("%s", qPrintable(RManager::initializationError()));
         return 1;
@@ -67,13 +64,9 @@ int main(int argc, char **argv)
         return 1;
 
     Console console;
-    console.setProcessEnder([](int code) { QCoreApplication::exit(code); });
-    ConsoleStartup::prepareMainWindow(console);
+    Screenshot::prepareMainWindow(console);
     ConsoleFeeds::resetTemplatesModel(console);
-    console.resize(1280, 800);
-    console.move(0, 0);
-    console.viewsBuilt = true;
-    console.buildWorkspace();
+    Screenshot::buildMainWindow(console);
     for (WorkspaceItem *item : console.submissionPanels()) {
         auto *holder = item->dock ? qobject_cast<SubmissionViewHolder *>(item->dock->contentWidget()) : nullptr;
         if (!holder)
