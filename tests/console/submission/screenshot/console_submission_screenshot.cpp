@@ -8,17 +8,15 @@
 #include <QtVariantProperty.h>
 #include <layouts/WorkspaceItem.h>
 #include <rtemplate/RManager.h>
-#include <rtemplate/RTemplate.h>
 #include <submission/SubmissionView.h>
 #include <submission/SubmissionViewHolder.h>
 #include <widgets/QSkinnedDockWidget.h>
 
 #include "Screenshot.h"
+#include "ScreenshotTemplates.h"
 #include "ScreenshotConsole.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -27,23 +25,12 @@ using RTemplateEngine::RManager;
 
 namespace {
 
+// The skeleton of that kind under the UID and name.
 bool addSkeleton(RManager *manager, const char *skeleton, int uid, const QString &name)
 {
-    QFile file(QStringLiteral(":/Template/Resources/%1_template_skeleton.txt").arg(QLatin1String(skeleton)));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(file.readAll());
-    text.replace(QRegularExpression(QStringLiteral("self\\.setID\\(\\d+\\)")), QStringLiteral("self.setID(%1)").arg(uid));
-    text.replace(QRegularExpression(QStringLiteral("self\\.setName\\(\"[^\"]*\"\\)")),
-                 QStringLiteral("self.setName(\"%1\")").arg(name));
-    QString error;
-    RTemplateEngine::RTemplate *templ = manager->parsePython(text, name + QStringLiteral(".py"), true, error, true);
-    if (!templ) {
-        qWarning("%s", qPrintable(error));
-        return false;
-    }
-    templ->Release();
-    return true;
+    return Screenshot::addSkeleton(
+        manager, QStringLiteral(":/Template/Resources/%1_template_skeleton.txt").arg(QLatin1String(skeleton)), uid,
+        name + QStringLiteral(".py"), name);
 }
 
 } // namespace

@@ -9,14 +9,12 @@
 #include <templates/templatesModel.h>
 
 #include <rtemplate/RManager.h>
-#include <rtemplate/RTemplate.h>
 
 #include "Screenshot.h"
+#include "ScreenshotTemplates.h"
 #include "ScreenshotSkin.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -32,24 +30,6 @@ public:
     unsigned long long rights() const override { return 0; }
     bool isOnline() const override { return true; }
 };
-
-bool addShotSkeleton(RManager *manager, const QString &resource, int uid, const QString &name)
-{
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(file.readAll());
-    text.replace(QRegularExpression(QStringLiteral("self\\.setID\\(\\d+\\)")), QStringLiteral("self.setID(%1)").arg(uid));
-    text.replace(QStringLiteral("self.setName(\"New template\")"), QStringLiteral("self.setName(\"%1\")").arg(name));
-    QString error;
-    RTemplateEngine::RTemplate *templ = manager->parsePython(text, name + QStringLiteral(".py"), true, error, true);
-    if (!templ) {
-        qWarning("%s", qPrintable(error));
-        return false;
-    }
-    templ->Release();
-    return true;
-}
 
 } // namespace
 
@@ -68,10 +48,10 @@ int main(int argc, char **argv)
         return 1;
     }
     RManager *manager = RManager::allocateClass();
-    if (!addShotSkeleton(manager, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
-                         QStringLiteral("Maya software"))
-        || !addShotSkeleton(manager, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
-                            QStringLiteral("Shell script")))
+    if (!Screenshot::addSkeleton(manager, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
+                                 QStringLiteral("Maya software.py"), QStringLiteral("Maya software"))
+        || !Screenshot::addSkeleton(manager, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
+                                    QStringLiteral("Shell script.py"), QStringLiteral("Shell script")))
         return 1;
     int status = 1;
     {

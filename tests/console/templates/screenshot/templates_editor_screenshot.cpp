@@ -10,37 +10,18 @@
 #include <templateseditor.h>
 
 #include <rtemplate/RManager.h>
-#include <rtemplate/RTemplate.h>
 
 #include "Screenshot.h"
+#include "ScreenshotTemplates.h"
 #include "ScreenshotSkin.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using RTemplateEngine::RManager;
 
 namespace {
-
-bool addSkeleton(RManager *manager, const QString &resource, int uid, const QString &fileName)
-{
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(file.readAll());
-    text.replace(QRegularExpression(QStringLiteral("self\\.setID\\(\\d+\\)")), QStringLiteral("self.setID(%1)").arg(uid));
-    QString error;
-    RTemplateEngine::RTemplate *templ = manager->parsePython(text, fileName, true, error, true);
-    if (!templ) {
-        qWarning("%s", qPrintable(error));
-        return false;
-    }
-    templ->Release();
-    return true;
-}
 
 class OfflineRequests : public TemplateRequests
 {
@@ -76,10 +57,10 @@ int main(int argc, char **argv)
     }
     RManager *global = RManager::allocateClass();
     RManager *working = RManager::allocateClass();
-    if (!addSkeleton(global, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
-                     QStringLiteral("maya_software.py"))
-        || !addSkeleton(global, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
-                        QStringLiteral("shell_script.py")))
+    if (!Screenshot::addSkeleton(global, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
+                                 QStringLiteral("maya_software.py"))
+        || !Screenshot::addSkeleton(global, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
+                                    QStringLiteral("shell_script.py")))
         return 1;
 
     int status = 1;
