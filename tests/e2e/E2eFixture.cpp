@@ -2,6 +2,7 @@
 
 #include <ConnectDialog.h>
 #include <Console.h>
+#include <ConsoleStartup.h>
 #include <ConsoleMessages.h>
 #include <QHFTCPSocket.h>
 #include <SimDispatcherServer.h>
@@ -16,12 +17,15 @@
 #include <nodes/instancesBaseModel.h>
 #include <reports/dlog.h>
 #include <reports/logsBaseModel.h>
+#include <rtemplate/RManager.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QSet>
+#include <QSettings>
 #include <QtTest>
 
 #include <algorithm>
@@ -92,6 +96,21 @@ E2eFixture::~E2eFixture()
     ConsoleMessages::setHandler(nullptr);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+}
+
+void E2eFixture::prepareProcess()
+{
+    ConsoleStartup::applySettingsIdentity();
+    qputenv("ROVANE_NO_KEYRING", "1");
+}
+
+void E2eFixture::resetProfile()
+{
+    QSettings().clear();
+    QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
+    QSettings().sync();
+    QDir(Console::userDataFolder()).removeRecursively();
+    RTemplateEngine::RManager::getUniqueClass()->clear();
 }
 
 void E2eFixture::restartConsole()
@@ -177,6 +196,28 @@ bool E2eFixture::disconnectConsole(int timeoutMs)
     return waitFor(
         [this]() { return !m_console->connected && m_server->connections().isEmpty(); },
         timeoutMs);
+}
+
+bool E2eFixture::reconnect()
+{
+    if (!disconnectConsole())
+        return false;
+    connectConsole();
+    return waitConnected();
+}
+
+QString E2eFixture::startAndConnect(const SimFarmSettings &settings,
+                                    const std::function<void()> &beforeConnect)
+{
+    QString error;
+    if (!start(settings, &error))
+        return error;
+    if (beforeConnect)
+        beforeConnect();
+    connectConsole();
+    if (!waitConnected())
+        return QStringLiteral("the console did not connect");
+    return QString();
 }
 
 QStringList E2eFixture::boxes() const

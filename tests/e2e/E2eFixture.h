@@ -23,6 +23,13 @@ public:
     E2eFixture();
     ~E2eFixture();
 
+    // Once per test program, before any fixture: the console's settings
+    // identity, and passwords kept out of the desktop keyring.
+    static void prepareProcess();
+    // Before each fixture: empty settings (no update check), no user data
+    // folder and no templates left from the previous case.
+    static void resetProfile();
+
     // How many templates the dispatcher holds (made from the skeletons in
     // turn); set before start.
     void setTemplateCount(int count) { m_templateCount = count; }
@@ -40,6 +47,12 @@ public:
     bool waitConnected(int timeoutMs = 30000);
     // Ends the link from the console and waits until both sides know it.
     bool disconnectConsole(int timeoutMs = 10000);
+    // Disconnects, connects again and waits until connected.
+    bool reconnect();
+    // Starts the farm, runs `beforeConnect` (if any), connects the console
+    // and waits; an empty text when connected, else what failed.
+    QString startAndConnect(const SimFarmSettings &settings,
+                            const std::function<void()> &beforeConnect = nullptr);
 
     // Runs the event loop until the condition holds or the time is up. Both
     // peers live in this thread: unlike QTest's waits, this one never

@@ -4,7 +4,6 @@
 #include "TestProfile.h"
 
 #include <Console.h>
-#include <ConsoleStartup.h>
 #include <JobFolderView.h>
 #include <JobView.h>
 #include <JobViewHolder.h>
@@ -16,12 +15,9 @@
 #include <nodes/instancesBaseModel.h>
 #include <rclientlib/RServerStatus.h>
 #include <reports/logsBaseModel.h>
-#include <rtemplate/RManager.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -60,22 +56,15 @@ RJob newJob(int parentId, const QByteArray &name)
 
 void tst_E2e::initTestCase()
 {
-    ConsoleStartup::applySettingsIdentity();
-    qputenv("ROVANE_NO_KEYRING", "1");
+    E2eFixture::prepareProcess();
 }
 
 void tst_E2e::init()
 {
-    QSettings().clear();
-    QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
-    QSettings().sync();
-    QDir(Console::userDataFolder()).removeRecursively();
-    RTemplateEngine::RManager::getUniqueClass()->clear();
+    E2eFixture::resetProfile();
     fixture.reset(new E2eFixture);
-    QString error;
-    QVERIFY2(fixture->start(farmSettings(), &error), qPrintable(error));
-    fixture->connectConsole();
-    QVERIFY(fixture->waitConnected());
+    const QString error = fixture->startAndConnect(farmSettings());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(fixture->mismatch(), QString());
 }
 
@@ -320,9 +309,7 @@ void tst_E2e::logsDownloadKeepsLiveEntries()
         QVERIFY(E2eFixture::waitFor([console]() { return !console->logsTransferRunning; },
                                     Timeout));
     } else {
-        QVERIFY(fixture->disconnectConsole());
-        fixture->connectConsole();
-        QVERIFY(fixture->waitConnected());
+        QVERIFY(fixture->reconnect());
     }
     disconnect(watch);
     QVERIFY(pendingThen > 10 && pendingThen < farm.logs().size() - 2);

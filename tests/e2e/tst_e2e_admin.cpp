@@ -6,7 +6,6 @@
 #include "TestProfile.h"
 
 #include <Console.h>
-#include <ConsoleStartup.h>
 #include <JobView.h>
 #include <JobViewHolder.h>
 #include <SimAdministration.h>
@@ -17,7 +16,6 @@
 #include <admin/userRights.h>
 #include <core/DispatcherSession.h>
 #include <jobs/jobsProxyModel.h>
-#include <rtemplate/RManager.h>
 
 #include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RPool.h>
@@ -25,10 +23,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -108,29 +104,21 @@ private slots:
 
 private:
     ConfigureUsers *openAccounts();
-    bool reconnect();
 
     std::unique_ptr<E2eFixture> fixture;
 };
 
 void tst_E2eAdmin::initTestCase()
 {
-    ConsoleStartup::applySettingsIdentity();
-    qputenv("ROVANE_NO_KEYRING", "1");
+    E2eFixture::prepareProcess();
 }
 
 void tst_E2eAdmin::init()
 {
-    QSettings().clear();
-    QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
-    QSettings().sync();
-    QDir(Console::userDataFolder()).removeRecursively();
-    RTemplateEngine::RManager::getUniqueClass()->clear();
+    E2eFixture::resetProfile();
     fixture.reset(new E2eFixture);
-    QString error;
-    QVERIFY2(fixture->start(adminFarm(), &error), qPrintable(error));
-    fixture->connectConsole();
-    QVERIFY(fixture->waitConnected());
+    const QString error = fixture->startAndConnect(adminFarm());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void tst_E2eAdmin::cleanup()
@@ -147,14 +135,6 @@ ConfigureUsers *tst_E2eAdmin::openAccounts()
         }, Timeout))
         return nullptr;
     return qobject_cast<ConfigureUsers *>(console->configureUsersDialog);
-}
-
-bool tst_E2eAdmin::reconnect()
-{
-    if (!fixture->disconnectConsole())
-        return false;
-    fixture->connectConsole();
-    return fixture->waitConnected();
 }
 
 // A user added and given a right in the details dialog, and the admin's
@@ -206,7 +186,7 @@ void tst_E2eAdmin::accountsEditedAndReadBack()
     QCOMPARE(administration(*fixture).groups.size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!console->configureUsersDialog, Timeout);
 
-    QVERIFY(reconnect());
+    QVERIFY(fixture->reconnect());
     QCOMPARE(console->dispatcherSession()->rights(), cut);
     QVERIFY(!console->findChild<QAction *>(QStringLiteral("mngConfPools"))->isEnabled());
     QVERIFY(console->findChild<QAction *>(QStringLiteral("mngConfUsers"))->isEnabled());
@@ -272,7 +252,7 @@ void tst_E2eAdmin::poolsEditedAndReadBack()
     QVERIFY(stored.containsNode(taken.getHostName(), taken.getHostIp()));
     QVERIFY(!farmPool(before.getName()).containsNode(taken.getHostName(), taken.getHostIp()));
 
-    QVERIFY(reconnect());
+    QVERIFY(fixture->reconnect());
     QCOMPARE(fixture->poolsMismatch(), QString());
     const RPool *shown = console->poolsModelPtr->shownPools().getPool("e2e pool");
     QVERIFY(shown);

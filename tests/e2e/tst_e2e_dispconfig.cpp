@@ -7,7 +7,6 @@
 #include "TestProfile.h"
 
 #include <Console.h>
-#include <ConsoleStartup.h>
 #include <SimDispatcherServer.h>
 #include <dispconfig/ConfigureMails.h>
 #include <dispconfig/ConfigurePaths.h>
@@ -16,20 +15,17 @@
 #include <dispconfig/templatesEditorDialog.h>
 #include <rclientlib/RFieldCodec.h>
 #include <rnet/DispatcherMessageCodes.h>
-#include <rtemplate/RManager.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -138,17 +134,12 @@ class tst_E2eDispconfig : public QObject
 private slots:
     void initTestCase()
     {
-        ConsoleStartup::applySettingsIdentity();
-        qputenv("ROVANE_NO_KEYRING", "1");
+        E2eFixture::prepareProcess();
     }
 
     void init()
     {
-        QSettings().clear();
-        QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
-        QSettings().sync();
-        QDir(Console::userDataFolder()).removeRecursively();
-        RTemplateEngine::RManager::getUniqueClass()->clear();
+        E2eFixture::resetProfile();
         fixture.reset(new E2eFixture);
         SimFarmSettings settings;
         settings.seed = 5;
@@ -156,17 +147,16 @@ private slots:
         settings.hosts = 4;
         settings.logs = 10;
         settings.pools = 1;
-        QString error;
-        QVERIFY2(fixture->start(settings, &error), qPrintable(error));
-        // A dispatcher on Windows: its drive mappings can be edited.
-        fixture->server()->administration().dispatcherPlatform = 1;
-        connect(fixture->server(), &SimDispatcherServer::requestReceived, this,
-                [this](int, int code, const QByteArray &payload) {
-                    if (code != MC::Heartbeat)
-                        received.append({code, payload});
-                });
-        fixture->connectConsole();
-        QVERIFY(fixture->waitConnected());
+        const QString error = fixture->startAndConnect(settings, [this] {
+            // A dispatcher on Windows: its drive mappings can be edited.
+            fixture->server()->administration().dispatcherPlatform = 1;
+            connect(fixture->server(), &SimDispatcherServer::requestReceived, this,
+                    [this](int, int code, const QByteArray &payload) {
+                        if (code != MC::Heartbeat)
+                            received.append({code, payload});
+                    });
+        });
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         received.clear();
     }
 
@@ -249,9 +239,7 @@ private slots:
         QCOMPARE(differences(fixture->server()->administration().configuration, expected), QStringList());
 
         // A new link reads the edit back; Cancel sends nothing.
-        QVERIFY(fixture->disconnectConsole());
-        fixture->connectConsole();
-        QVERIFY(fixture->waitConnected());
+        QVERIFY(fixture->reconnect());
         received.clear();
         QStringList shown;
         ModalScript again;
@@ -302,9 +290,7 @@ private slots:
         QVERIFY(fixture->console()->mailLists.isEmpty());
 
         fixture->server()->administration().unreadableMailLists.clear();
-        QVERIFY(fixture->disconnectConsole());
-        fixture->connectConsole();
-        QVERIFY(fixture->waitConnected());
+        QVERIFY(fixture->reconnect());
         received.clear();
         QStringList names;
         ModalScript again;
@@ -374,9 +360,7 @@ private slots:
         QCOMPARE(sentCodes(), QList<int>());
 
         fixture->server()->administration().unreadableRepositories.clear();
-        QVERIFY(fixture->disconnectConsole());
-        fixture->connectConsole();
-        QVERIFY(fixture->waitConnected());
+        QVERIFY(fixture->reconnect());
         QVERIFY(!fixture->console()->repositoriesCached);
         received.clear();
         QStringList rows;

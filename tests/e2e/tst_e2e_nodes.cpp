@@ -5,7 +5,6 @@
 #include <Console.h>
 #include <ConsoleMessages.h>
 #include <ConsoleNodes.h>
-#include <ConsoleStartup.h>
 #include <SimFarmhandServer.h>
 #include <nodecontrol/dialogs/clientPreferencesDialog.h>
 #include <nodecontrol/hostSocket.h>
@@ -18,7 +17,6 @@
 #include <nodesview/registerHostsDialog.h>
 #include <SimDispatcherServer.h>
 #include <QSkinnedInputDialog.h>
-#include <rtemplate/RManager.h>
 
 #include <QAction>
 #include <QApplication>
@@ -26,11 +24,9 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QDir>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSettings>
 #include <QTimer>
 #include <QtTest>
 
@@ -102,38 +98,33 @@ private:
 
 void tst_E2eNodes::initTestCase()
 {
-    ConsoleStartup::applySettingsIdentity();
-    qputenv("ROVANE_NO_KEYRING", "1");
+    E2eFixture::prepareProcess();
 }
 
 void tst_E2eNodes::init()
 {
-    QSettings().clear();
-    QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
-    QSettings().sync();
-    QDir(Console::userDataFolder()).removeRecursively();
-    RTemplateEngine::RManager::getUniqueClass()->clear();
+    E2eFixture::resetProfile();
     fixture.reset(new E2eFixture);
     SimFarmSettings settings;
     settings.jobs = 20;
     settings.hosts = 6;
     settings.logs = 10;
-    QString error;
-    QVERIFY2(fixture->start(settings, &error), qPrintable(error));
-
-    // The farmhand plays the farm's first host on that host's own address.
-    hostAddress = fixture->farm().hostAddresses().first();
-    SimFarmhandOptions options;
-    options.address = QHostAddress(hostAddress);
-    options.port = 0;
-    options.hostName = QStringLiteral("render0");
-    farmhand.reset(new SimFarmhandServer(options));
-    QVERIFY2(farmhand->listen(&error), qPrintable(error));
-
-    // The docks are built hidden at start-up and shown once connected.
-    fixture->console()->buildWorkspace();
-    fixture->connectConsole();
-    QVERIFY(fixture->waitConnected());
+    QString farmhandError;
+    const QString error = fixture->startAndConnect(settings, [&] {
+        // The farmhand plays the farm's first host on that host's own address.
+        hostAddress = fixture->farm().hostAddresses().first();
+        SimFarmhandOptions options;
+        options.address = QHostAddress(hostAddress);
+        options.port = 0;
+        options.hostName = QStringLiteral("render0");
+        farmhand.reset(new SimFarmhandServer(options));
+        if (!farmhand->listen(&farmhandError))
+            farmhand.reset();
+        // The docks are built hidden at start-up and shown once connected.
+        fixture->console()->buildWorkspace();
+    });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(farmhand, qPrintable(farmhandError));
     fixture->console()->preferences.managementPort = farmhand->port();
     QVERIFY(nodesHolder());
     QVERIFY(nodesHolder()->isVisibleTo(fixture->console()));

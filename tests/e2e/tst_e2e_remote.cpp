@@ -4,7 +4,6 @@
 // logs from the View menu.
 #include "E2eFixture.h"
 
-#include <ConsoleStartup.h>
 #include <Console.h>
 #include <DispatcherMessageCodes.h>
 #include <SimFarmhandServer.h>
@@ -17,13 +16,10 @@
 #include <nodes/hostsBaseModel.h>
 #include <nodes/instancesBaseModel.h>
 #include <remote/logsInspector.h>
-#include <rtemplate/RManager.h>
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
 #include <QPushButton>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -74,22 +70,15 @@ private:
 
 void tst_E2eRemote::initTestCase()
 {
-    ConsoleStartup::applySettingsIdentity();
-    qputenv("ROVANE_NO_KEYRING", "1");
+    E2eFixture::prepareProcess();
 }
 
 void tst_E2eRemote::init()
 {
-    QSettings().clear();
-    QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
-    QSettings().sync();
-    QDir(Console::userDataFolder()).removeRecursively();
-    RTemplateEngine::RManager::getUniqueClass()->clear();
+    E2eFixture::resetProfile();
     fixture.reset(new E2eFixture);
-    QString error;
-    QVERIFY2(fixture->start(remoteFarm(), &error), qPrintable(error));
-    fixture->connectConsole();
-    QVERIFY(fixture->waitConnected());
+    const QString error = fixture->startAndConnect(remoteFarm());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void tst_E2eRemote::cleanup()

@@ -3,7 +3,6 @@
 
 #include <Console.h>
 #include <ConsoleReports.h>
-#include <ConsoleStartup.h>
 #include <SimDispatcherServer.h>
 #include <SimHistory.h>
 #include <SimStatistics.h>
@@ -19,11 +18,9 @@
 #include <QSkinnedDockWidget.h>
 #include <layouts/Workspace.h>
 #include <layouts/WorkspaceItem.h>
-#include <rtemplate/RManager.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QTimer>
 #include <functional>
@@ -76,22 +73,15 @@ private:
 
 void tst_E2eReports::initTestCase()
 {
-    ConsoleStartup::applySettingsIdentity();
-    qputenv("ROVANE_NO_KEYRING", "1");
+    E2eFixture::prepareProcess();
 }
 
 void tst_E2eReports::init()
 {
-    QSettings().clear();
-    QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
-    QSettings().sync();
-    QDir(Console::userDataFolder()).removeRecursively();
-    RTemplateEngine::RManager::getUniqueClass()->clear();
+    E2eFixture::resetProfile();
     fixture.reset(new E2eFixture);
-    QString error;
-    QVERIFY2(fixture->start(reportsFarm(), &error), qPrintable(error));
-    fixture->connectConsole();
-    QVERIFY(fixture->waitConnected());
+    const QString error = fixture->startAndConnect(reportsFarm());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void tst_E2eReports::cleanup()

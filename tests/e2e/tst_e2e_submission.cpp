@@ -6,7 +6,6 @@
 #include "TestProfile.h"
 
 #include <Console.h>
-#include <ConsoleStartup.h>
 #include <ExtVariantEditors.h>
 #include <ExtVariantManager.h>
 #include <QtVariantProperty.h>
@@ -22,11 +21,9 @@
 #include <submission/SubmissionViewHolder.h>
 #include <widgets/QSkinnedDockWidget.h>
 
-#include <QDir>
 #include <QMenu>
 #include <QSortFilterProxyModel>
 #include <QPushButton>
-#include <QSettings>
 #include <QtTest>
 
 #include <memory>
@@ -90,29 +87,23 @@ private:
 
 void tst_E2eSubmission::initTestCase()
 {
-    ConsoleStartup::applySettingsIdentity();
-    qputenv("ROVANE_NO_KEYRING", "1");
+    E2eFixture::prepareProcess();
 }
 
 void tst_E2eSubmission::init()
 {
-    QSettings().clear();
-    QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
-    QSettings().sync();
-    QDir(Console::userDataFolder()).removeRecursively();
-    RTemplateEngine::RManager::getUniqueClass()->clear();
+    E2eFixture::resetProfile();
     requests.clear();
     fixture.reset(new E2eFixture);
     fixture->setTemplateCount(4);
-    QString error;
-    QVERIFY2(fixture->start(smallFarm(), &error), qPrintable(error));
-    QObject::connect(fixture->server(), &SimDispatcherServer::requestReceived, this,
-                     [this](int, int code, const QByteArray &payload) { requests.append({code, payload}); });
-    // The docks of the current workspace, as the program builds them at
-    // start-up.
-    fixture->console()->buildWorkspace();
-    fixture->connectConsole();
-    QVERIFY(fixture->waitConnected());
+    const QString error = fixture->startAndConnect(smallFarm(), [this] {
+        QObject::connect(fixture->server(), &SimDispatcherServer::requestReceived, this,
+                         [this](int, int code, const QByteArray &payload) { requests.append({code, payload}); });
+        // The docks of the current workspace, as the program builds them at
+        // start-up.
+        fixture->console()->buildWorkspace();
+    });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY(panel());
     // The templates came with the handshake; the panel offers all four.
     QVERIFY(E2eFixture::waitFor([this] { return panel()->view()->templateIds().size() == 4; }, Timeout));

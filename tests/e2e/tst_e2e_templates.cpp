@@ -8,7 +8,6 @@
 #include "TestProfile.h"
 
 #include <Console.h>
-#include <ConsoleStartup.h>
 #include <ConsoleTemplates.h>
 #include <JobView.h>
 #include <JobViewHolder.h>
@@ -28,13 +27,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTimer>
 #include <QtTest>
 
@@ -108,24 +105,17 @@ private:
 
 void tst_E2eTemplates::initTestCase()
 {
-    ConsoleStartup::applySettingsIdentity();
-    qputenv("ROVANE_NO_KEYRING", "1");
+    E2eFixture::prepareProcess();
     QVERIFY2(RTemplateEngine::RManager::initializePythonPath(true, QStringLiteral("console")),
              qPrintable(RTemplateEngine::RManager::initializationError()));
 }
 
 void tst_E2eTemplates::init()
 {
-    QSettings().clear();
-    QSettings().setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
-    QSettings().sync();
-    QDir(Console::userDataFolder()).removeRecursively();
-    RTemplateEngine::RManager::getUniqueClass()->clear();
+    E2eFixture::resetProfile();
     fixture.reset(new E2eFixture);
-    QString error;
-    QVERIFY2(fixture->start(smallFarm(), &error), qPrintable(error));
-    fixture->connectConsole();
-    QVERIFY(fixture->waitConnected());
+    const QString error = fixture->startAndConnect(smallFarm());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void tst_E2eTemplates::cleanup()

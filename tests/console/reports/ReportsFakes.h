@@ -18,6 +18,21 @@
 class job;
 class logsBaseModel;
 
+// What a report window is given: a session with its preferences and the
+// dispatcher status it keeps, and optionally the event log and its links.
+inline ReportsContext reportsContext(DispatcherSession *session, consolePreferences *preferences,
+                                     RClientLib::RServerStatus *status, logsBaseModel *logs,
+                                     LogViewLinks *links)
+{
+    ReportsContext context;
+    context.session = session;
+    context.preferences = preferences;
+    context.serverStatus = status;
+    context.logs = logs;
+    context.links = links;
+    return context;
+}
+
 // The console's dispatcher session as the reports see it: records every
 // request and answers rights and the online state as told. It also holds
 // the preferences and the dispatcher status a context hands out.
@@ -43,13 +58,7 @@ public:
 
     ReportsContext context(logsBaseModel *logs = nullptr, LogViewLinks *links = nullptr)
     {
-        ReportsContext context;
-        context.session = this;
-        context.preferences = &preferences;
-        context.serverStatus = &status;
-        context.logs = logs;
-        context.links = links;
-        return context;
+        return reportsContext(this, &preferences, &status, logs, links);
     }
 
     QList<Request> sentWith(int code) const

@@ -1,6 +1,8 @@
 // The submission panel through a recording session and recording boxes:
 // the form a template builds, the exact job sent as 836/830, the checks
 // that stop a send, and the template's field events.
+#include "SubmissionTestTemplates.h"
+
 #include <submission/SubmissionPrompts.h>
 #include <submission/SubmissionSession.h>
 #include <submission/SubmissionView.h>
@@ -15,8 +17,6 @@
 
 #include <QtTest>
 
-using RTemplateEngine::RManager;
-using RTemplateEngine::RTemplate;
 
 namespace {
 
@@ -113,8 +113,7 @@ private:
     QtVariantProperty *field(const QString &label) const { return m_view->fieldByLabel(label); }
     job *sentJob(int index) const;
 
-    RManager *m_manager = nullptr;
-    templatesModel *m_model = nullptr;
+    SubmissionTestTemplates m_templates;
     RecordingSession *m_session = nullptr;
     RecordingPrompts *m_prompts = nullptr;
     SubmissionView *m_view = nullptr;
@@ -122,23 +121,17 @@ private:
 
 void SubmissionTest::initTestCase()
 {
-    if (!RManager::initializePythonPath(true, QStringLiteral("console")))
-        QFAIL(qPrintable(RManager::initializationError()));
-    m_manager = RManager::allocateClass();
-    for (const auto &entry : {qMakePair(7, QStringLiteral("Render")), qMakePair(9, QStringLiteral("Another"))}) {
-        QString error;
-        RTemplate *templ = m_manager->parsePython(QString::fromLatin1(kTemplate).arg(entry.first).arg(entry.second),
-                                                  entry.second + QStringLiteral(".py"), true, error, true);
-        QVERIFY2(templ, qPrintable(error));
-        templ->Release();
-    }
-    m_model = new templatesModel(m_manager, this);
+    QList<QPair<QString, QString>> sources;
+    for (const auto &entry : {qMakePair(7, QStringLiteral("Render")), qMakePair(9, QStringLiteral("Another"))})
+        sources.append({entry.second + QStringLiteral(".py"),
+                        QString::fromLatin1(kTemplate).arg(entry.first).arg(entry.second)});
+    QString error;
+    QVERIFY2(m_templates.load(sources, &error), qPrintable(error));
 }
 
 void SubmissionTest::cleanupTestCase()
 {
-    delete m_model;
-    RManager::destroyClass(m_manager);
+    m_templates.unload();
 }
 
 void SubmissionTest::init()
@@ -147,7 +140,7 @@ void SubmissionTest::init()
     m_prompts = new RecordingPrompts;
     SubmissionDefaults defaults;
     defaults.defaultEngine = 7;
-    m_view = new SubmissionView(-1, -1, m_manager, m_model, *m_session, *m_prompts, defaults);
+    m_view = new SubmissionView(-1, -1, m_templates.manager, m_templates.model, *m_session, *m_prompts, defaults);
 }
 
 void SubmissionTest::cleanup()
@@ -203,7 +196,7 @@ void SubmissionTest::firstTemplateAndDefaultsShown()
     SubmissionDefaults defaults;
     defaults.defaultEngine = 9;  // the first name in the sorted list
     defaults.priority = 40;
-    SubmissionView view(-1, -1, m_manager, m_model, *m_session, *m_prompts, defaults);
+    SubmissionView view(-1, -1, m_templates.manager, m_templates.model, *m_session, *m_prompts, defaults);
     QCOMPARE(view.properties().size(), 5);
     QCOMPARE(view.properties().at(2)->propertyName(), QStringLiteral("Another"));
     QCOMPARE(view.fieldByLabel(QStringLiteral("Job priority"))->value().toInt(), 40);
@@ -237,10 +230,10 @@ void SubmissionTest::submitSendsTheBuiltJob()
     QCOMPARE(attribute(*sent, "start_frame"), QStringLiteral("12"));
     QCOMPARE(attribute(*sent, "end_frame"), QStringLiteral("17"));
     bool state = false;
-    QCOMPARE(attribute(*sent, m_manager->resolveMappingToJob(7, "QUALITY"), &state), QStringLiteral("1.23457e+06"));
+    QCOMPARE(attribute(*sent, m_templates.manager->resolveMappingToJob(7, "QUALITY"), &state), QStringLiteral("1.23457e+06"));
     QVERIFY(state);  // ticked by the handler's event
-    QCOMPARE(attribute(*sent, m_manager->resolveMappingToJob(7, "RES")), QStringLiteral("sd"));
-    QCOMPARE(attribute(*sent, m_manager->resolveMappingToJob(7, "SCENE"), &state), QString());
+    QCOMPARE(attribute(*sent, m_templates.manager->resolveMappingToJob(7, "RES")), QStringLiteral("sd"));
+    QCOMPARE(attribute(*sent, m_templates.manager->resolveMappingToJob(7, "SCENE"), &state), QString());
     QVERIFY(!state);
     QCOMPARE(attribute(*sent, "ADD_FLAGS", &state), QString());
     QVERIFY(state);

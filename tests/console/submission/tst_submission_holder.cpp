@@ -1,6 +1,8 @@
 // The submission dock's holder: following a queue view's selection, the
 // Edit button in step with the queued job, its workspace status map, job
 // files and the header that sizes the label column.
+#include "SubmissionTestTemplates.h"
+
 #include <submission/SubmissionHeaders.h>
 #include <submission/SubmissionPrompts.h>
 #include <submission/SubmissionSession.h>
@@ -22,8 +24,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using RTemplateEngine::RManager;
-using RTemplateEngine::RTemplate;
 
 namespace {
 
@@ -89,8 +89,7 @@ private Q_SLOTS:
 private:
     QString name() const { return m_holder->view()->fieldByLabel(QStringLiteral("Job name"))->value().toString(); }
 
-    RManager *m_manager = nullptr;
-    templatesModel *m_model = nullptr;
+    SubmissionTestTemplates m_templates;
     HolderSession *m_session = nullptr;
     HolderPrompts *m_prompts = nullptr;
     jobsBaseModel *m_jobs = nullptr;
@@ -100,21 +99,14 @@ private:
 
 void SubmissionHolderTest::initTestCase()
 {
-    if (!RManager::initializePythonPath(true, QStringLiteral("console")))
-        QFAIL(qPrintable(RManager::initializationError()));
-    m_manager = RManager::allocateClass();
     QString error;
-    RTemplate *templ = m_manager->parsePython(QString::fromLatin1(kHolderTemplate), QStringLiteral("holder.py"), true,
-                                              error, true);
-    QVERIFY2(templ, qPrintable(error));
-    templ->Release();
-    m_model = new templatesModel(m_manager, this);
+    QVERIFY2(m_templates.load({{QStringLiteral("holder.py"), QString::fromLatin1(kHolderTemplate)}}, &error),
+             qPrintable(error));
 }
 
 void SubmissionHolderTest::cleanupTestCase()
 {
-    delete m_model;
-    RManager::destroyClass(m_manager);
+    m_templates.unload();
 }
 
 void SubmissionHolderTest::init()
@@ -124,7 +116,7 @@ void SubmissionHolderTest::init()
     m_jobs = new jobsBaseModel;
     SubmissionDefaults defaults;
     defaults.defaultEngine = 41;
-    m_holder = new SubmissionViewHolder(12, 0, m_manager, m_model, m_jobs, *m_session, *m_prompts, defaults);
+    m_holder = new SubmissionViewHolder(12, 0, m_templates.manager, m_templates.model, m_jobs, *m_session, *m_prompts, defaults);
     m_views = {{5, QStringLiteral("Queue A")}, {6, QStringLiteral("Queue B")}};
     m_holder->upperBar()->setQueueViews([this] { return m_views; });
     m_holder->upperBar()->reloadCombo();

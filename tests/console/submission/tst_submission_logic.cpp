@@ -1,6 +1,8 @@
 // The logic option group of each template kind: what it shows, how it
 // follows its switches, what it writes into the job and the checks that
 // stop a send; the engine chooser; the local-path question.
+#include "SubmissionTestTemplates.h"
+
 #include <submission/NetworkPath.h>
 #include <submission/SubmissionPrompts.h>
 #include <submission/SubmissionSession.h>
@@ -121,8 +123,7 @@ private:
     // Builds the job from the fields as a submission does, without sending.
     const job &built();
 
-    RManager *m_manager = nullptr;
-    templatesModel *m_model = nullptr;
+    SubmissionTestTemplates m_templates;
     LogicSession *m_session = nullptr;
     LogicPrompts *m_prompts = nullptr;
     SubmissionView *m_view = nullptr;
@@ -130,29 +131,23 @@ private:
 
 void SubmissionLogicTest::initTestCase()
 {
-    if (!RManager::initializePythonPath(true, QStringLiteral("console")))
-        QFAIL(qPrintable(RManager::initializationError()));
-    m_manager = RManager::allocateClass();
     const QList<QPair<int, const char *>> kinds = {{Multiframe, "kTemplateMultiframe"},
                                                    {Slicing, "kTemplateImageSlicing"},
                                                    {Single, "kTemplateSingleHost"},
                                                    {Broadcast, "kTemplateBroadcast"}};
+    QList<QPair<QString, QString>> sources;
     for (const auto &kind : kinds) {
-        QString error;
         const QString name = QStringLiteral("Logic %1").arg(kind.first);
-        RTemplate *templ = m_manager->parsePython(
-            QString::fromLatin1(kLogicTemplate).arg(kind.first).arg(name).arg(QStringLiteral("RTemplateAPI.") + kind.second),
-            name + QStringLiteral(".py"), true, error, true);
-        QVERIFY2(templ, qPrintable(error));
-        templ->Release();
+        sources.append({name + QStringLiteral(".py"),
+                        QString::fromLatin1(kLogicTemplate).arg(kind.first).arg(name).arg(QStringLiteral("RTemplateAPI.") + kind.second)});
     }
-    m_model = new templatesModel(m_manager, this);
+    QString error;
+    QVERIFY2(m_templates.load(sources, &error), qPrintable(error));
 }
 
 void SubmissionLogicTest::cleanupTestCase()
 {
-    delete m_model;
-    RManager::destroyClass(m_manager);
+    m_templates.unload();
 }
 
 void SubmissionLogicTest::init()
@@ -161,7 +156,7 @@ void SubmissionLogicTest::init()
     m_prompts = new LogicPrompts;
     SubmissionDefaults defaults;
     defaults.defaultEngine = Multiframe;
-    m_view = new SubmissionView(-1, -1, m_manager, m_model, *m_session, *m_prompts, defaults);
+    m_view = new SubmissionView(-1, -1, m_templates.manager, m_templates.model, *m_session, *m_prompts, defaults);
 }
 
 void SubmissionLogicTest::cleanup()
@@ -380,7 +375,7 @@ void SubmissionLogicTest::networkFileSystems()
 void SubmissionLogicTest::engineChooser()
 {
     // Preselected by id, sorted by text, the id given back on OK.
-    selecttemplate chooser(m_manager, Single);
+    selecttemplate chooser(m_templates.manager, Single);
     QComboBox *combo = chooser.templatesCombo();
     QCOMPARE(combo->count(), 4);
     QCOMPARE(combo->itemText(0), QStringLiteral("Logic 21 (21)"));
@@ -389,7 +384,7 @@ void SubmissionLogicTest::engineChooser()
     combo->setCurrentIndex(1);
     QCOMPARE(chooser.selectedTemplateId(), int(Slicing));
 
-    selecttemplate unknown(m_manager, -1);
+    selecttemplate unknown(m_templates.manager, -1);
     QCOMPARE(unknown.selectedTemplateId(), int(Multiframe));
     RManager *empty = RManager::allocateClass();
     {

@@ -1,5 +1,7 @@
 // Presets: the configuration presets file and dialog, the submission
 // presets menu of the panel's bar and the submission presets manager.
+#include "SubmissionTestTemplates.h"
+
 #include <submission/ConfigPresetsFile.h>
 #include <submission/SubmissionPrompts.h>
 #include <submission/SubmissionSession.h>
@@ -25,8 +27,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using RTemplateEngine::RManager;
-using RTemplateEngine::RTemplate;
 
 namespace {
 
@@ -133,31 +133,24 @@ private Q_SLOTS:
     void commandLinePresetsManager();
 
 private:
-    RManager *m_manager = nullptr;
-    templatesModel *m_model = nullptr;
+    SubmissionTestTemplates m_templates;
     QTemporaryDir m_dir;
 };
 
 void SubmissionPresetsTest::initTestCase()
 {
-    if (!RManager::initializePythonPath(true, QStringLiteral("console")))
-        QFAIL(qPrintable(RManager::initializationError()));
-    m_manager = RManager::allocateClass();
+    QList<QPair<QString, QString>> sources;
     for (int id : {31, 32}) {
-        QString error;
         const QString name = QStringLiteral("Preset engine %1").arg(id);
-        RTemplate *templ = m_manager->parsePython(QString::fromLatin1(kPresetTemplate).arg(id).arg(name),
-                                                  name + QStringLiteral(".py"), true, error, true);
-        QVERIFY2(templ, qPrintable(error));
-        templ->Release();
+        sources.append({name + QStringLiteral(".py"), QString::fromLatin1(kPresetTemplate).arg(id).arg(name)});
     }
-    m_model = new templatesModel(m_manager, this);
+    QString error;
+    QVERIFY2(m_templates.load(sources, &error), qPrintable(error));
 }
 
 void SubmissionPresetsTest::cleanupTestCase()
 {
-    delete m_model;
-    RManager::destroyClass(m_manager);
+    m_templates.unload();
 }
 
 void SubmissionPresetsTest::configFileRoundTrip()
@@ -263,12 +256,12 @@ void SubmissionPresetsTest::presetsMenuOfTheTemplate()
     ScriptedPrompts prompts;
     SubmissionDefaults defaults;
     defaults.defaultEngine = 31;
-    SubmissionView view(-1, -1, m_manager, m_model, session, prompts, defaults);
+    SubmissionView view(-1, -1, m_templates.manager, m_templates.model, session, prompts, defaults);
     QList<jobPreset *> presets{presetOf(31, QStringLiteral("zeta"), QStringLiteral("first zeta")),
                                presetOf(32, QStringLiteral("other")), presetOf(31, QStringLiteral("alpha")),
                                presetOf(31, QStringLiteral("zeta"), QStringLiteral("second zeta"))};
     SubmissionViewBar bar(&view, prompts);
-    bar.setPresets(&presets, m_model);
+    bar.setPresets(&presets, m_templates.model);
     bar.preparePresetsMenu();
     QStringList entries;
     for (QAction *action : bar.presetsMenu()->actions())
@@ -290,10 +283,10 @@ void SubmissionPresetsTest::addPresetRefusesTakenAndEmptyNames()
     ScriptedPrompts prompts;
     SubmissionDefaults defaults;
     defaults.defaultEngine = 31;
-    SubmissionView view(-1, -1, m_manager, m_model, session, prompts, defaults);
+    SubmissionView view(-1, -1, m_templates.manager, m_templates.model, session, prompts, defaults);
     QList<jobPreset *> presets{presetOf(31, QStringLiteral("taken")), presetOf(32, QStringLiteral("elsewhere"))};
     SubmissionViewBar bar(&view, prompts);
-    bar.setPresets(&presets, m_model);
+    bar.setPresets(&presets, m_templates.model);
     view.templateField(QStringLiteral("NOTE"))->setValue(QStringLiteral("from the form"));
 
     prompts.answers = QStringList{"taken", "  ", "elsewhere"};
@@ -316,7 +309,7 @@ void SubmissionPresetsTest::submissionPresetsManager()
                                presetOf(31, QStringLiteral("two"))};
     ScriptedPrompts prompts;
     {
-        manageSubmissionPresets dialog(presets, m_model, prompts);
+        manageSubmissionPresets dialog(presets, m_templates.model, prompts);
         QCOMPARE(texts(dialog.templatesList()), (QStringList{"Preset engine 31", "Preset engine 32"}));
         dialog.templatesList()->setCurrentRow(0);
         QCOMPARE(texts(dialog.presetsList()), (QStringList{"one", "two"}));
@@ -330,7 +323,7 @@ void SubmissionPresetsTest::submissionPresetsManager()
         dialog.reject();
     }
     QCOMPARE(presets.size(), 3);
-    manageSubmissionPresets dialog(presets, m_model, prompts);
+    manageSubmissionPresets dialog(presets, m_templates.model, prompts);
     dialog.templatesList()->setCurrentRow(1);
     dialog.presetsList()->setCurrentRow(0);
     prompts.answers = QStringList{"One"};
@@ -386,13 +379,13 @@ void SubmissionPresetsTest::commandLinePresetsManager()
     QTemporaryDir folder;
     ScriptedPrompts prompts;
     {
-        advparamsManager unknown(m_manager, 99, folder.path(), prompts);
+        advparamsManager unknown(m_templates.manager, 99, folder.path(), prompts);
         QVERIFY(!unknown.isValid());
         QCOMPARE(prompts.shown, QStringList{"Invalid template ID specified. Abnormal error!"});
     }
     prompts.shown.clear();
     {
-        advparamsManager manager(m_manager, 31, folder.path(), prompts);
+        advparamsManager manager(m_templates.manager, 31, folder.path(), prompts);
         QVERIFY(manager.isValid());
         QCOMPARE(manager.presetCombo()->currentText(), QStringLiteral("No presets available"));
         // The editor is answered here: the flags are ticked and filled.
@@ -421,14 +414,14 @@ void SubmissionPresetsTest::commandLinePresetsManager()
     writeFile(path, "<?xml version=\"1.0\"?><RovaneCmdPresets version=\"7.0\"/>");
     prompts.shown.clear();
     {
-        advparamsManager old(m_manager, 32, folder.path(), prompts);
+        advparamsManager old(m_templates.manager, 32, folder.path(), prompts);
         QCOMPARE(prompts.shown, QStringList{QStringLiteral("File %1 is corrupted or wrong version. Cannot load "
                                                            "presets!\nInvalid XML document tag.")
                                                 .arg(path)});
     }
     // What OK wrote comes back; a template that raises shows its error and
     // leaves the command line empty.
-    advparamsManager again(m_manager, 31, folder.path(), prompts);
+    advparamsManager again(m_templates.manager, 31, folder.path(), prompts);
     QCOMPARE(again.presetCombo()->currentText(), QStringLiteral("Fast"));
     again.setEditorRun([](advparamsEditor &editor) {
         editor.itemProperty(QStringLiteral("CUSTOM"))->setValue(QStringLiteral("boom"));

@@ -5,44 +5,37 @@
 
 #include <Console.h>
 #include <ConsoleStartup.h>
-#include <QRovaneStyle.h>
 #include <QSkinnedDockWidget.h>
 #include <layouts/WorkspaceItem.h>
 #include <nodesview/HostViewHolder.h>
 
+#include "Screenshot.h"
+#include "ScreenshotConsole.h"
+
 #include <QApplication>
-#include <QPixmap>
-#include <QScreen>
-#include <QTimer>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString output = app.arguments().value(1, QStringLiteral("nodes_in_console.png"));
 
-    ConsoleStartup::applySettingsIdentity();
-    ConsoleStartup::loadFonts(false);
-    QApplication::setStyle(new QRovaneStyle);
+    Screenshot::startConsoleProgram();
 
     E2eFixture fixture;
     SimFarmSettings settings;
     settings.hosts = 20;
     settings.jobs = 60;
-    QString error;
-    if (!fixture.start(settings, &error)) {
-        qWarning("%s", qPrintable(error));
-        return 1;
-    }
     Console *console = fixture.console();
-    ConsoleStartup::prepareMainWindow(*console);
-    console->resize(1280, 800);
-    console->move(0, 0);
-    // Built hidden at start-up, shown once connected, as the program does.
-    console->buildWorkspace();
-    console->show();
-    fixture.connectConsole();
-    if (!fixture.waitConnected()) {
-        qWarning("the console did not connect");
+    const QString error = fixture.startAndConnect(settings, [console] {
+        ConsoleStartup::prepareMainWindow(*console);
+        console->resize(1280, 800);
+        console->move(0, 0);
+        // Built hidden at start-up, shown once connected, as the program does.
+        console->buildWorkspace();
+        console->show();
+    });
+    if (!error.isEmpty()) {
+        qWarning("%s", qPrintable(error));
         return 1;
     }
 
@@ -71,12 +64,5 @@ int main(int argc, char **argv)
                                  QStringLiteral("%1 %2 %3 %4").arg(total).arg(used).arg(8ULL << 30).arg(1ULL << 29));
     }
 
-    int result = 1;
-    QTimer::singleShot(1500, console, [&]() {
-        const QPixmap picture = console->screen()->grabWindow(0, 0, 0, 1280, 800);
-        result = picture.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return result;
+    return Screenshot::grabAfter(app, 1500, QRect(0, 0, 1280, 800), output);
 }

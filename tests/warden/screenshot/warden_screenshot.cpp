@@ -5,10 +5,10 @@
 #include "ServiceControl.h"
 #include "WardenStartup.h"
 
+#include "Screenshot.h"
+
 #include <QApplication>
 #include <QFile>
-#include <QPixmap>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -55,15 +55,5 @@ int main(int argc, char **argv)
         farmhand.send(1400, "3\n2\n2");
         farmhand.send(1400, "4\n1\n1");
     });
-    int result = 1;
-    QTimer::singleShot(1500, &window, [&]() {
-        const QRect area = window.frameGeometry();
-        const QPixmap picture =
-            window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-        result = picture.save(output) ? 0 : 1;
-
-        app.quit();
-    });
-    app.exec();
-    return result;
+    return Screenshot::grabWindowAfter(app, window, 1500, 0, output);
 }

@@ -5,18 +5,13 @@
 #include <admin/ConfigurePools.h>
 #include <admin/poolFeaturesDlg.h>
 #include <admin/poolsModel.h>
-#include <widgets/QRovaneStyle.h>
-#include <widgets/SkinStore.h>
-#include <widgets/skin.h>
+
+#include "Screenshot.h"
+#include "ScreenshotSkin.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QStyle>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeView>
 
 using RClientLib::RNode;
@@ -47,22 +42,6 @@ RTimeRule shotRule(int type, const QDateTime &from, const QDateTime &to, int ava
     return rule;
 }
 
-int grabAfterShowing(QApplication &app, QWidget &window, const QString &output)
-{
-    window.move(30, 30);
-    window.show();
-    int status = 1;
-    QTimer::singleShot(900, [&] {
-        const QRect area = window.frameGeometry().adjusted(-20, -20, 20, 20);
-        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                                          area.height());
-        status = shot.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return status;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -73,10 +52,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
-    QApplication::setStyle(new QRovaneStyle);
-    QTemporaryDir emptySkins;
-    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
-    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, QStringLiteral("Flat dark")));
+    Screenshot::applySkin(app, QStringLiteral("Flat dark"));
 
     RPool render;
     render.setName("Render");
@@ -93,7 +69,7 @@ int main(int argc, char **argv)
 
     if (argc > 2 && qstrcmp(argv[2], "features") == 0) {
         poolFeaturesDlg dialog(&render);
-        return grabAfterShowing(app, dialog, output);
+        return Screenshot::showAndGrab(app, dialog, output);
     }
 
     RPool comp;
@@ -125,5 +101,5 @@ int main(int argc, char **argv)
     const QModelIndex overnight = view->model()->index(1, 0);
     view->selectionModel()->select(overnight, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     editor.resize(900, 420);
-    return grabAfterShowing(app, editor, output);
+    return Screenshot::showAndGrab(app, editor, output);
 }

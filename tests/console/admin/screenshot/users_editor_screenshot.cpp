@@ -5,18 +5,13 @@
 #include <admin/ConfigureUsers.h>
 #include <admin/rightsMask.h>
 #include <admin/userRights.h>
-#include <widgets/QRovaneStyle.h>
-#include <widgets/skin.h>
-#include <widgets/SkinStore.h>
+
+#include "Screenshot.h"
+#include "ScreenshotSkin.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QListWidget>
-#include <QPixmap>
-#include <QScreen>
 #include <QStyle>
-#include <QTemporaryDir>
-#include <QTimer>
 
 using RClientLib::RGroup;
 using RClientLib::RUser;
@@ -41,22 +36,6 @@ RGroup shotGroup(int id, const QByteArray &name)
     return group;
 }
 
-int grabAfterShowing(QApplication &app, QWidget &window, const QString &output)
-{
-    window.move(30, 30);
-    window.show();
-    int status = 1;
-    QTimer::singleShot(900, [&] {
-        const QRect area = window.frameGeometry().adjusted(-20, -20, 20, 20);
-        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                                          area.height());
-        status = shot.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return status;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -67,10 +46,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
-    QApplication::setStyle(new QRovaneStyle);
-    QTemporaryDir emptySkins;
-    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
-    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, QStringLiteral("Flat dark")));
+    Screenshot::applySkin(app, QStringLiteral("Flat dark"));
 
     QList<RGroup> groups{shotGroup(1, "Administrators"), shotGroup(2, "Artists"), shotGroup(3, "Wranglers"),
                          shotGroup(4, "@directory@Lighting")};
@@ -84,7 +60,7 @@ int main(int argc, char **argv)
         dialog.setGroups(offered);
         dialog.loadUser(&user);
         dialog.setRepositories(nullptr);
-        return grabAfterShowing(app, dialog, output);
+        return Screenshot::showAndGrab(app, dialog, output);
     }
 
     ConfigureUsers editor(nullptr);
@@ -96,5 +72,5 @@ int main(int argc, char **argv)
                      shotUser(6, "@directory@jdoe", rights::NewUserDefault)});
     editor.setGroups(groups);
     editor.findChild<QListWidget *>(QStringLiteral("usersList"))->item(1)->setSelected(true);
-    return grabAfterShowing(app, editor, output);
+    return Screenshot::showAndGrab(app, editor, output);
 }

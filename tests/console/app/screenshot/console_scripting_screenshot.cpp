@@ -3,73 +3,41 @@
 // skeletons, and saves a picture of the screen.
 // Usage: console_scripting_screenshot output.png
 #include "Console.h"
-#include "ConsoleStartup.h"
-#include "QRovaneStyle.h"
 
 #include <pythonConsole.h>
 #include <templateseditor.h>
 
 #include <rtemplate/RManager.h>
-#include <rtemplate/RTemplate.h>
+
+#include "Screenshot.h"
+#include "ScreenshotTemplates.h"
+#include "ScreenshotConsole.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QPixmap>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
-#include <QScreen>
-#include <QTimer>
 
 using RTemplateEngine::RManager;
-
-namespace {
-
-bool addSkeleton(RManager *manager, const QString &resource, int uid, const QString &fileName)
-{
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(file.readAll());
-    text.replace(QRegularExpression(QStringLiteral("self\\.setID\\(\\d+\\)")),
-                 QStringLiteral("self.setID(%1)").arg(uid));
-    QString error;
-    RTemplateEngine::RTemplate *templ = manager->parsePython(text, fileName, true, error, true);
-    if (!templ) {
-        qWarning("%s", qPrintable(error));
-        return false;
-    }
-    templ->Release();
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString output = app.arguments().value(1, QStringLiteral("console_scripting.png"));
 
-    ConsoleStartup::applySettingsIdentity();
-    ConsoleStartup::loadFonts(false);
-    QApplication::setStyle(new QRovaneStyle);
+    Screenshot::startConsoleProgram();
     if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
         qWarning("%s", qPrintable(RManager::initializationError()));
         return 1;
     }
     RManager *global = RManager::getUniqueClass(true);
-    if (!addSkeleton(global, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
-                     QStringLiteral("maya_software.py"))
-        || !addSkeleton(global, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
-                        QStringLiteral("shell_script.py")))
+    if (!Screenshot::addSkeleton(global, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
+                                 QStringLiteral("maya_software.py"))
+        || !Screenshot::addSkeleton(global, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
+                                    QStringLiteral("shell_script.py")))
         return 1;
 
     Console console;
-    console.setProcessEnder([](int code) { QCoreApplication::exit(code); });
-    ConsoleStartup::prepareMainWindow(console);
-    console.resize(1280, 800);
-    console.move(0, 0);
-    console.viewsBuilt = true;
-    console.buildWorkspace();
+    Screenshot::prepareMainWindow(console);
+    Screenshot::buildMainWindow(console);
     console.show();
 
     pythonConsole *python = console.pythonConsolePtr;
@@ -90,12 +58,5 @@ int main(int argc, char **argv)
     editor.setGeometry(690, 110, 580, 580);
     editor.show();
 
-    int result = 1;
-    QTimer::singleShot(1500, &console, [&]() {
-        const QPixmap picture = console.screen()->grabWindow(0, 0, 0, 1280, 800);
-        result = picture.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return result;
+    return Screenshot::grabAfter(app, 1500, QRect(0, 0, 1280, 800), output);
 }

@@ -1,19 +1,16 @@
 // Shows one page of the console preferences dialog and saves a picture of
 // the screen. Usage: prefs_screenshot <page row> <output.png>
-#include <QRovaneStyle.h>
-#include <SkinStore.h>
 #include <skin.h>
 
 #include <core/ConsolePreferences.h>
 #include <prefs/preferencesDialog.h>
 
+#include "Screenshot.h"
+#include "ScreenshotSkin.h"
+
 #include <QApplication>
 #include <QListWidget>
-#include <QPixmap>
-#include <QScreen>
 #include <QStandardItemModel>
-#include <QTemporaryDir>
-#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -24,11 +21,8 @@ int main(int argc, char **argv)
     }
     const int page = QString::fromLocal8Bit(argv[1]).toInt();
     const QString output = QString::fromLocal8Bit(argv[2]);
-    QApplication::setStyle(new QRovaneStyle);
-    QTemporaryDir emptySkins;
-    QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
-    skin *current = SkinStore::chooseCurrent(skins, QStringLiteral("Flat dark"));
-    SkinStore::applyStyleSheet(current);
+    QList<skin *> skins;
+    skin *current = Screenshot::applySkin(app, QStringLiteral("Flat dark"), &skins);
 
     consolePreferences preferences;
     preferences.resetColors();
@@ -54,14 +48,5 @@ int main(int argc, char **argv)
     dialog.move(40, 40);
     dialog.show();
 
-    int status = 1;
-    QTimer::singleShot(900, [&] {
-        const QRect area = dialog.frameGeometry().adjusted(-16, -16, 16, 16);
-        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-            0, area.x(), area.y(), area.width(), area.height());
-        status = shot.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return status;
+    return Screenshot::grabWindowAfter(app, dialog, 900, 16, output);
 }

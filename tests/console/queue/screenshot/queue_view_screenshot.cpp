@@ -2,8 +2,6 @@
 // hundred jobs in folders and saves a picture of it.
 // Usage: queue_view_screenshot output.png
 #include "Console.h"
-#include "ConsoleStartup.h"
-#include "QRovaneStyle.h"
 
 #include <JobView.h>
 #include <JobViewBar.h>
@@ -14,9 +12,10 @@
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 
+#include "Screenshot.h"
+#include "ScreenshotConsole.h"
+
 #include <QApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -62,13 +61,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString output = app.arguments().value(1, QStringLiteral("queue_view.png"));
 
-    ConsoleStartup::applySettingsIdentity();
-    ConsoleStartup::loadFonts(false);
-    QApplication::setStyle(new QRovaneStyle);
+    Screenshot::startConsoleProgram();
 
     Console console;
-    console.setProcessEnder([](int code) { QCoreApplication::exit(code); });
-    ConsoleStartup::prepareMainWindow(console);
+    Screenshot::prepareMainWindow(console);
     if (!console.jobsModel)
         console.jobsModel = new jobsBaseModel(&console);
     console.rights = 0x10000000ULL;
@@ -94,13 +90,9 @@ int main(int argc, char **argv)
     }
     model->buildFromIncoming();
 
-    console.resize(1280, 800);
-    console.move(0, 0);
-    console.viewsBuilt = true;
-    console.buildWorkspace();
+    Screenshot::buildMainWindow(console);
     console.show();
 
-    int result = 1;
     QTimer::singleShot(500, &console, [&]() {
         // Open the first folders, the way a user would look at them.
         for (WorkspaceItem *item : console.queueViews()) {
@@ -118,11 +110,5 @@ int main(int argc, char **argv)
             view->selectJob(15);
         }
     });
-    QTimer::singleShot(1800, &console, [&]() {
-        const QPixmap picture = console.screen()->grabWindow(0, 0, 0, 1280, 800);
-        result = picture.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return result;
+    return Screenshot::grabAfter(app, 1800, QRect(0, 0, 1280, 800), output);
 }

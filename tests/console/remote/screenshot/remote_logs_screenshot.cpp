@@ -12,17 +12,12 @@
 #include <remote/logsInspectorContext.h>
 #include <remote/servicestatus.h>
 #include <widgets/IconLoader.h>
-#include <widgets/QRovaneStyle.h>
-#include <widgets/SkinStore.h>
 #include <widgets/skin.h>
 
+#include "Screenshot.h"
+#include "ScreenshotSkin.h"
+
 #include <QApplication>
-#include <QGuiApplication>
-#include <QPalette>
-#include <QPixmap>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 class ShotLinks : public hostSocketContext
@@ -76,18 +71,9 @@ int main(int argc, char **argv)
     const bool service = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("service");
     const QString skinName = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("Flat dark");
 
-    QApplication::setStyle(new QRovaneStyle);
-    QTemporaryDir emptySkins;
-    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
-    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, skinName));
+    Screenshot::applySkin(app, skinName);
 
-    QWidget backdrop(nullptr, Qt::FramelessWindowHint);
-    backdrop.setAutoFillBackground(true);
-    QPalette grey = backdrop.palette();
-    grey.setColor(QPalette::Window, QColor(138, 143, 150));
-    backdrop.setPalette(grey);
-    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    backdrop.show();
+    Screenshot::Backdrop backdrop;
 
     QWidget *shown = nullptr;
     servicestatus progress;
@@ -122,15 +108,7 @@ int main(int argc, char **argv)
         shown = inspector;
     }
 
-    int status = 1;
-    QTimer::singleShot(1500, [&] {
-        const QRect area = shown->frameGeometry().adjusted(-24, -24, 24, 24);
-        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-            0, area.x(), area.y(), area.width(), area.height());
-        status = shot.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
+    const int status = Screenshot::grabWindowAfter(app, *shown, 1500, 24, output);
     hostSocket::setContext(nullptr);
     return status;
 }

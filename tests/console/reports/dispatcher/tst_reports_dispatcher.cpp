@@ -65,13 +65,7 @@ public:
 
     ReportsContext context(logsBaseModel *logModel = nullptr, LogViewLinks *links = nullptr)
     {
-        ReportsContext context;
-        context.session = this;
-        context.preferences = &preferences;
-        context.serverStatus = &status;
-        context.logs = logModel;
-        context.links = links;
-        return context;
+        return reportsContext(this, &preferences, &status, logModel, links);
     }
 
     bool connectAndLogin(quint16 port, const QByteArray &user, const QByteArray &password)

@@ -1,9 +1,6 @@
 // Shows the live statistics view or the history browser over the scripted
 // dispatcher's generated history and saves a picture of the screen.
 // Usage: reports_screenshot statistics|history <output.png>
-#include <QRovaneStyle.h>
-#include <SkinStore.h>
-#include <skin.h>
 
 #include <SimFarm.h>
 #include <SimHistory.h>
@@ -18,13 +15,12 @@
 #include <reports/StatisticsSeries.h>
 #include <reports/StatisticsView.h>
 
+#include "Screenshot.h"
+#include "ScreenshotSkin.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QPixmap>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -48,10 +44,7 @@ int main(int argc, char **argv)
     }
     const QString which = QString::fromLocal8Bit(argv[1]);
     const QString output = QString::fromLocal8Bit(argv[2]);
-    QApplication::setStyle(new QRovaneStyle);
-    QTemporaryDir emptySkins;
-    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
-    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, QStringLiteral("Flat dark")));
+    Screenshot::applySkin(app, QStringLiteral("Flat dark"));
 
     SimFarmSettings settings;
     settings.seed = 5;
@@ -100,14 +93,5 @@ int main(int argc, char **argv)
     shown->move(40, 40);
     shown->show();
 
-    int status = 1;
-    QTimer::singleShot(900, [&] {
-        const QRect area = shown->frameGeometry().adjusted(-16, -16, 16, 16);
-        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-            0, area.x(), area.y(), area.width(), area.height());
-        status = shot.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return status;
+    return Screenshot::grabWindowAfter(app, *shown, 900, 16, output);
 }

@@ -3,23 +3,20 @@
 // Usage: console_submission_screenshot <output.png>
 #include "Console.h"
 #include "ConsoleFeeds.h"
-#include "ConsoleStartup.h"
-#include "QRovaneStyle.h"
 
 #include <ExtVariantManager.h>
 #include <QtVariantProperty.h>
 #include <layouts/WorkspaceItem.h>
 #include <rtemplate/RManager.h>
-#include <rtemplate/RTemplate.h>
 #include <submission/SubmissionView.h>
 #include <submission/SubmissionViewHolder.h>
 #include <widgets/QSkinnedDockWidget.h>
 
+#include "Screenshot.h"
+#include "ScreenshotTemplates.h"
+#include "ScreenshotConsole.h"
+
 #include <QApplication>
-#include <QFile>
-#include <QPixmap>
-#include <QRegularExpression>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -28,23 +25,12 @@ using RTemplateEngine::RManager;
 
 namespace {
 
+// The skeleton of that kind under the UID and name.
 bool addSkeleton(RManager *manager, const char *skeleton, int uid, const QString &name)
 {
-    QFile file(QStringLiteral(":/Template/Resources/%1_template_skeleton.txt").arg(QLatin1String(skeleton)));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(file.readAll());
-    text.replace(QRegularExpression(QStringLiteral("self\\.setID\\(\\d+\\)")), QStringLiteral("self.setID(%1)").arg(uid));
-    text.replace(QRegularExpression(QStringLiteral("self\\.setName\\(\"[^\"]*\"\\)")),
-                 QStringLiteral("self.setName(\"%1\")").arg(name));
-    QString error;
-    RTemplateEngine::RTemplate *templ = manager->parsePython(text, name + QStringLiteral(".py"), true, error, true);
-    if (!templ) {
-        qWarning("%s", qPrintable(error));
-        return false;
-    }
-    templ->Release();
-    return true;
+    return Screenshot::addSkeleton(
+        manager, QStringLiteral(":/Template/Resources/%1_template_skeleton.txt").arg(QLatin1String(skeleton)), uid,
+        name + QStringLiteral(".py"), name);
 }
 
 } // namespace
@@ -54,9 +40,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QString output = app.arguments().value(1, QStringLiteral("console_submission.png"));
 
-    ConsoleStartup::applySettingsIdentity();
-    ConsoleStartup::loadFonts(false);
-    QApplication::setStyle(new QRovaneStyle);
+    Screenshot::startConsoleProgram();
     if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
         qWarning("%s", qPrintable(RManager::initializationError()));
         return 1;
@@ -67,13 +51,9 @@ int main(int argc, char **argv)
         return 1;
 
     Console console;
-    console.setProcessEnder([](int code) { QCoreApplication::exit(code); });
-    ConsoleStartup::prepareMainWindow(console);
+    Screenshot::prepareMainWindow(console);
     ConsoleFeeds::resetTemplatesModel(console);
-    console.resize(1280, 800);
-    console.move(0, 0);
-    console.viewsBuilt = true;
-    console.buildWorkspace();
+    Screenshot::buildMainWindow(console);
     for (WorkspaceItem *item : console.submissionPanels()) {
         auto *holder = item->dock ? qobject_cast<SubmissionViewHolder *>(item->dock->contentWidget()) : nullptr;
         if (!holder)
@@ -94,12 +74,5 @@ int main(int argc, char **argv)
                 if (auto *scroll = item->dock->contentWidget()->findChild<QScrollArea *>())
                     scroll->verticalScrollBar()->setValue(600);
     });
-    int result = 1;
-    QTimer::singleShot(1500, &console, [&]() {
-        const QPixmap picture = console.screen()->grabWindow(0, 0, 0, 1280, 800);
-        result = picture.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return result;
+    return Screenshot::grabAfter(app, 1500, QRect(0, 0, 1280, 800), output);
 }

@@ -2,8 +2,6 @@
 // multiframe skeleton and saves a picture of it.
 // Usage: submission_screenshot <output.png>
 
-#include <QRovaneStyle.h>
-#include <SkinStore.h>
 #include <skin.h>
 #include <submission/SubmissionPrompts.h>
 #include <submission/SubmissionSession.h>
@@ -11,15 +9,14 @@
 #include <templates/templatesModel.h>
 
 #include <rtemplate/RManager.h>
-#include <rtemplate/RTemplate.h>
+
+#include "Screenshot.h"
+#include "ScreenshotTemplates.h"
+#include "ScreenshotSkin.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QRegularExpression>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimer>
 
 using RTemplateEngine::RManager;
@@ -34,24 +31,6 @@ public:
     bool isOnline() const override { return true; }
 };
 
-bool addShotSkeleton(RManager *manager, const QString &resource, int uid, const QString &name)
-{
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(file.readAll());
-    text.replace(QRegularExpression(QStringLiteral("self\\.setID\\(\\d+\\)")), QStringLiteral("self.setID(%1)").arg(uid));
-    text.replace(QStringLiteral("self.setName(\"New template\")"), QStringLiteral("self.setName(\"%1\")").arg(name));
-    QString error;
-    RTemplateEngine::RTemplate *templ = manager->parsePython(text, name + QStringLiteral(".py"), true, error, true);
-    if (!templ) {
-        qWarning("%s", qPrintable(error));
-        return false;
-    }
-    templ->Release();
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -62,20 +41,17 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
-    QApplication::setStyle(new QRovaneStyle);
-    QTemporaryDir emptySkins;
-    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
-    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, QStringLiteral("Flat dark")));
+    Screenshot::applySkin(app, QStringLiteral("Flat dark"));
 
     if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
         qWarning("%s", qPrintable(RManager::initializationError()));
         return 1;
     }
     RManager *manager = RManager::allocateClass();
-    if (!addShotSkeleton(manager, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
-                         QStringLiteral("Maya software"))
-        || !addShotSkeleton(manager, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
-                            QStringLiteral("Shell script")))
+    if (!Screenshot::addSkeleton(manager, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
+                                 QStringLiteral("Maya software.py"), QStringLiteral("Maya software"))
+        || !Screenshot::addSkeleton(manager, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
+                                    QStringLiteral("Shell script.py"), QStringLiteral("Shell script")))
         return 1;
     int status = 1;
     {
@@ -93,14 +69,7 @@ int main(int argc, char **argv)
             if (auto *scroll = holder.findChild<QScrollArea *>())
                 scroll->verticalScrollBar()->setValue(560);
         });
-        QTimer::singleShot(900, [&] {
-            const QRect area = holder.frameGeometry().adjusted(-20, -20, 20, 20);
-            const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                                              area.height());
-            status = shot.save(output) ? 0 : 1;
-            app.quit();
-        });
-        app.exec();
+        status = Screenshot::grabWindowAfter(app, holder, 900, 20, output);
     }
     RManager::destroyClass(manager);
     return status;

@@ -3,45 +3,25 @@
 // output, and saves a picture of it.
 // Usage: templates_editor_screenshot <output.png> [editor|python]
 
-#include <QRovaneStyle.h>
 #include <ScriptsStore.h>
-#include <SkinStore.h>
 #include <TemplateRequests.h>
 #include <pythonConsole.h>
 #include <skin.h>
 #include <templateseditor.h>
 
 #include <rtemplate/RManager.h>
-#include <rtemplate/RTemplate.h>
+
+#include "Screenshot.h"
+#include "ScreenshotTemplates.h"
+#include "ScreenshotSkin.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
-#include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 
 using RTemplateEngine::RManager;
 
 namespace {
-
-bool addSkeleton(RManager *manager, const QString &resource, int uid, const QString &fileName)
-{
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QString text = QString::fromUtf8(file.readAll());
-    text.replace(QRegularExpression(QStringLiteral("self\\.setID\\(\\d+\\)")), QStringLiteral("self.setID(%1)").arg(uid));
-    QString error;
-    RTemplateEngine::RTemplate *templ = manager->parsePython(text, fileName, true, error, true);
-    if (!templ) {
-        qWarning("%s", qPrintable(error));
-        return false;
-    }
-    templ->Release();
-    return true;
-}
 
 class OfflineRequests : public TemplateRequests
 {
@@ -56,16 +36,7 @@ int grabAfterShowing(QApplication &app, QWidget &window, const QString &output)
 {
     window.setGeometry(30, 30, 760, 560);
     window.show();
-    int status = 1;
-    QTimer::singleShot(900, [&] {
-        const QRect area = window.frameGeometry().adjusted(-20, -20, 20, 20);
-        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                                          area.height());
-        status = shot.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return status;
+    return Screenshot::grabWindowAfter(app, window, 900, 20, output);
 }
 
 } // namespace
@@ -78,10 +49,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
-    QApplication::setStyle(new QRovaneStyle);
-    QTemporaryDir emptySkins;
-    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
-    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, QStringLiteral("Flat dark")));
+    Screenshot::applySkin(app, QStringLiteral("Flat dark"));
 
     if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
         qWarning("%s", qPrintable(RManager::initializationError()));
@@ -89,10 +57,10 @@ int main(int argc, char **argv)
     }
     RManager *global = RManager::allocateClass();
     RManager *working = RManager::allocateClass();
-    if (!addSkeleton(global, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
-                     QStringLiteral("maya_software.py"))
-        || !addSkeleton(global, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
-                        QStringLiteral("shell_script.py")))
+    if (!Screenshot::addSkeleton(global, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
+                                 QStringLiteral("maya_software.py"))
+        || !Screenshot::addSkeleton(global, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
+                                    QStringLiteral("shell_script.py")))
         return 1;
 
     int status = 1;

@@ -2,10 +2,11 @@
 // the screen around it.
 // Usage: skinned_dialog_screenshot <output.png> [skin name]
 
-#include <QRovaneStyle.h>
 #include <QSkinnedDialog.h>
-#include <SkinStore.h>
 #include <skin.h>
+
+#include "Screenshot.h"
+#include "ScreenshotSkin.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,9 +15,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QScreen>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -64,37 +62,17 @@ int main(int argc, char **argv)
     const QString output = QString::fromLocal8Bit(argv[1]);
     const QString skinName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("Flat dark");
 
-    QApplication::setStyle(new QRovaneStyle);
-    QTemporaryDir emptySkins;
-    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
-    skin *current = SkinStore::chooseCurrent(skins, skinName);
-    if (current->name != skinName) {
+    if (Screenshot::applySkin(app, skinName)->name != skinName) {
         qWarning("no skin named %s", qPrintable(skinName));
         return 2;
     }
-    SkinStore::applyStyleSheet(current);
 
     // A plain grey window behind the dialog plays the desktop.
-    QWidget backdrop(nullptr, Qt::FramelessWindowHint);
-    backdrop.setAutoFillBackground(true);
-    QPalette grey = backdrop.palette();
-    grey.setColor(QPalette::Window, QColor(138, 143, 150));
-    backdrop.setPalette(grey);
-    backdrop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    backdrop.show();
+    Screenshot::Backdrop backdrop;
 
     SampleDialog dialog;
     dialog.setGeometry(40, 40, 380, 210);
     dialog.show();
 
-    int status = 1;
-    QTimer::singleShot(800, [&] {
-        const QRect area = dialog.frameGeometry().adjusted(-24, -24, 24, 24);
-        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-            0, area.x(), area.y(), area.width(), area.height());
-        status = shot.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return status;
+    return Screenshot::grabWindowAfter(app, dialog, 800, 24, output);
 }

@@ -7,17 +7,15 @@
 #include <ExtQtTreePropertyBrowser.h>
 #include <ExtVariantFactory.h>
 #include <ExtVariantManager.h>
-#include <QRovaneStyle.h>
-#include <SkinStore.h>
 #include <skin.h>
+
+#include "Screenshot.h"
+#include "ScreenshotSkin.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QScreen>
 #include <QScrollArea>
-#include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -49,15 +47,10 @@ int main(int argc, char **argv)
     const QString output = QString::fromLocal8Bit(argv[1]);
     const QString skinName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("Flat dark");
 
-    QApplication::setStyle(new QRovaneStyle);
-    QTemporaryDir emptySkins;
-    const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);
-    skin *current = SkinStore::chooseCurrent(skins, skinName);
-    if (current->name != skinName) {
+    if (Screenshot::applySkin(app, skinName)->name != skinName) {
         qWarning("no skin named %s", qPrintable(skinName));
         return 2;
     }
-    SkinStore::applyStyleSheet(current);
 
     ExtVariantManager manager;
     ExtVariantFactory factory;
@@ -106,14 +99,5 @@ int main(int argc, char **argv)
     window.setGeometry(20, 20, 900, 520);
     window.show();
 
-    int status = 1;
-    QTimer::singleShot(800, [&] {
-        const QRect frame = window.frameGeometry();
-        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(
-            0, frame.x(), frame.y(), frame.width(), frame.height());
-        status = shot.save(output) ? 0 : 1;
-        app.quit();
-    });
-    app.exec();
-    return status;
+    return Screenshot::grabWindowAfter(app, window, 800, 0, output);
 }
