@@ -340,13 +340,6 @@ QString ChunksHistoryView::resumeText(const QString &name) const
 
 // ---- exports --------------------------------------------------------------------
 
-QString ChunksHistoryView::exportFileName(const QString &key, const QString &extension,
-                                          const QString &filter)
-{
-    const QString chosen = ReportFiles::askSaveFileName(this, key, filter);
-    return chosen.isEmpty() ? QString() : ReportFiles::withExtension(chosen, extension);
-}
-
 void ChunksHistoryView::reportWriteFailure(const QString &name, const QString &error)
 {
     QSkinnedMessageBox::warning(this, RovaneTexts::title(),
@@ -355,34 +348,20 @@ void ChunksHistoryView::reportWriteFailure(const QString &name, const QString &e
 
 void ChunksHistoryView::actExportArchive()
 {
-    const QString name = exportFileName(QStringLiteral("ExportArchive"), QStringLiteral(".axl"),
-                                        tr("Rovane Archives (*.axl)"));
-    if (name.isEmpty())
-        return;
-    WaitCursor cursor;
-    QString error;
-    const auto result = ReportFiles::writeTextFile(
-        name,
+    const ReportFiles::Export done = ReportFiles::exportTextFile(
+        this, QStringLiteral("ExportArchive"), tr("Rovane Archives (*.axl)"), QStringLiteral(".axl"),
         [this](QIODevice &device) {
             XmlTargetWriter writer(m_chunks);
             return writeHistoryChunksArchive(writer, &device);
-        },
-        &error);
-    cursor.restore();
-    if (result != ReportFiles::WriteResult::Written)
-        reportWriteFailure(name, error);
+        });
+    if (done.failed())
+        reportWriteFailure(done.name, done.error);
 }
 
 void ChunksHistoryView::actExportXls()
 {
-    const QString name = exportFileName(QStringLiteral("ExportExcel"), QStringLiteral(".xls"),
-                                        tr("Rovane Archives (*.xls)"));
-    if (name.isEmpty())
-        return;
-    WaitCursor cursor;
-    QString error;
-    const auto result = ReportFiles::writeTextFile(
-        name,
+    const ReportFiles::Export done = ReportFiles::exportTextFile(
+        this, QStringLiteral("ExportExcel"), tr("Rovane Archives (*.xls)"), QStringLiteral(".xls"),
         [this](QIODevice &device) {
             QTextStream out(&device);
             auto cell = [&out](const QString &value) {
@@ -425,9 +404,7 @@ void ChunksHistoryView::actExportXls()
             out << "</TABLE></BODY></HTML>";
             out.flush();
             return out.status() == QTextStream::Ok;
-        },
-        &error);
-    cursor.restore();
-    if (result != ReportFiles::WriteResult::Written)
-        reportWriteFailure(name, error);
+        });
+    if (done.failed())
+        reportWriteFailure(done.name, done.error);
 }

@@ -162,12 +162,6 @@ void LogViewHolder::clearLog()
 
 // ---- exports --------------------------------------------------------------------
 
-QString LogViewHolder::exportFileName(const QString &filter)
-{
-    // Both exports share one remembered folder.
-    return ReportFiles::askSaveFileName(this, QStringLiteral("ExportTxt"), filter);
-}
-
 void LogViewHolder::reportExportFailure(int result, const QString &name, const QString &error)
 {
     if (result == int(ReportFiles::WriteResult::NotOpened))
@@ -180,14 +174,10 @@ void LogViewHolder::reportExportFailure(int result, const QString &name, const Q
 
 void LogViewHolder::actionExportTxt()
 {
-    const QString name = exportFileName(tr("Text files (*.txt)"));
-    if (name.isEmpty())
-        return;
-    WaitCursor cursor;
-    QString error;
     const logsBaseModel *model = m_view->baseModel();
-    const auto result = ReportFiles::writeTextFile(
-        name,
+    // Both exports share one remembered folder.
+    const ReportFiles::Export done = ReportFiles::exportTextFile(
+        this, QStringLiteral("ExportTxt"), tr("Text files (*.txt)"), QString(),
         [model](QIODevice &device) {
             // The whole log in arrival order, whatever the view filters.
             QTextStream out(&device);
@@ -198,23 +188,17 @@ void LogViewHolder::actionExportTxt()
                     << QString::fromUtf8(entry->getDescription()) << '\n';
             out.flush();
             return out.status() == QTextStream::Ok;
-        },
-        &error);
-    cursor.restore();
-    if (result != ReportFiles::WriteResult::Written)
-        reportExportFailure(int(result), name, error);
+        });
+    if (done.failed())
+        reportExportFailure(int(done.result), done.name, done.error);
 }
 
 void LogViewHolder::actionExportXml()
 {
-    const QString name = exportFileName(tr("XML files (*.xml)"));
-    if (name.isEmpty())
-        return;
-    WaitCursor cursor;
-    QString error;
     const logsBaseModel *model = m_view->baseModel();
-    const auto result = ReportFiles::writeTextFile(
-        name,
+    // Both exports share one remembered folder.
+    const ReportFiles::Export done = ReportFiles::exportTextFile(
+        this, QStringLiteral("ExportTxt"), tr("XML files (*.xml)"), QString(),
         [model](QIODevice &device) {
             QXmlStreamWriter writer(&device);
             writer.setAutoFormatting(true);
@@ -237,11 +221,9 @@ void LogViewHolder::actionExportXml()
             writer.writeEndElement();
             writer.writeEndDocument();
             return !writer.hasError();
-        },
-        &error);
-    cursor.restore();
-    if (result != ReportFiles::WriteResult::Written)
-        reportExportFailure(int(result), name, error);
+        });
+    if (done.failed())
+        reportExportFailure(int(done.result), done.name, done.error);
 }
 
 // ---- state ----------------------------------------------------------------------

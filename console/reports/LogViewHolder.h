@@ -50,7 +50,6 @@ private:
     void updateSourceButton(int mask);
     static void markEdit(QLineEdit *edit, const QString &text);
     // The export's file, or empty when the user cancelled.
-    QString exportFileName(const QString &filter);
     void reportExportFailure(int result, const QString &name, const QString &error);
 
     DispatcherSession *m_session;

@@ -78,6 +78,19 @@ WriteResult writeTextFile(const QString &name, const std::function<bool(QIODevic
     return WriteResult::Written;
 }
 
+Export exportTextFile(QWidget *parent, const QString &key, const QString &filter,
+                      const QString &extension, const std::function<bool(QIODevice &)> &write)
+{
+    Export done;
+    const QString chosen = askSaveFileName(parent, key, filter);
+    if (chosen.isEmpty())
+        return done;
+    done.name = withExtension(chosen, extension);
+    WaitCursor cursor;
+    done.result = writeTextFile(done.name, write, &done.error);
+    return done;
+}
+
 } // namespace ReportFiles
 
 WaitCursor::WaitCursor()

@@ -402,34 +402,20 @@ void StatisticsView::reportWriteFailure(const QString &name, const QString &erro
 
 void StatisticsView::actExportArchive()
 {
-    const QString name = exportFileName(QStringLiteral("ExportArchive"),
-                                        tr("Rovane Archives (*.axl)"), QStringLiteral(".axl"));
-    if (name.isEmpty())
-        return;
-    WaitCursor cursor;
-    QString error;
-    const auto result = ReportFiles::writeTextFile(
-        name,
+    const ReportFiles::Export done = ReportFiles::exportTextFile(
+        this, QStringLiteral("ExportArchive"), tr("Rovane Archives (*.axl)"), QStringLiteral(".axl"),
         [this](QIODevice &device) {
             XmlTargetWriter writer(m_samples);
             return writeStatsArchive(writer, &device);
-        },
-        &error);
-    cursor.restore();
-    if (result != ReportFiles::WriteResult::Written)
-        reportWriteFailure(name, error);
+        });
+    if (done.failed())
+        reportWriteFailure(done.name, done.error);
 }
 
 void StatisticsView::actExportXls()
 {
-    const QString name = exportFileName(QStringLiteral("ExportExcel"),
-                                        tr("Rovane Archives (*.xls)"), QStringLiteral(".xls"));
-    if (name.isEmpty())
-        return;
-    WaitCursor cursor;
-    QString error;
-    const auto result = ReportFiles::writeTextFile(
-        name,
+    const ReportFiles::Export done = ReportFiles::exportTextFile(
+        this, QStringLiteral("ExportExcel"), tr("Rovane Archives (*.xls)"), QStringLiteral(".xls"),
         [this](QIODevice &device) {
             QTextStream out(&device);
             out.setLocale(QLocale::c());
@@ -511,11 +497,9 @@ void StatisticsView::actExportXls()
             out << "</TABLE></BODY></HTML>";
             out.flush();
             return out.status() == QTextStream::Ok;
-        },
-        &error);
-    cursor.restore();
-    if (result != ReportFiles::WriteResult::Written)
-        reportWriteFailure(name, error);
+        });
+    if (done.failed())
+        reportWriteFailure(done.name, done.error);
 }
 
 void StatisticsView::actExportPdf()
