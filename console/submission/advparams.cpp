@@ -1,6 +1,7 @@
 #include "advparams.h"
 
 #include "SubmissionPrompts.h"
+#include "SubmissionSupport.h"
 
 #include <ExtGroupBoxPropertyBrowser.h>
 #include <ExtVariantFactory.h>
@@ -27,38 +28,9 @@
 
 using RTemplateEngine::RTemplate;
 using RTemplateEngine::RTemplateItem;
+using namespace SubmissionSupport;
 
 namespace {
-
-class AdvParamsWaitCursor
-{
-public:
-    AdvParamsWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~AdvParamsWaitCursor() { QApplication::restoreOverrideCursor(); }
-    AdvParamsWaitCursor(const AdvParamsWaitCursor &) = delete;
-    AdvParamsWaitCursor &operator=(const AdvParamsWaitCursor &) = delete;
-};
-
-// The template for one scope, released at its end.
-class AdvParamsTemplate
-{
-public:
-    AdvParamsTemplate(const RTemplateEngine::RManager *manager, int id)
-        : m_template(manager ? manager->getTemplate(id) : nullptr)
-    {
-    }
-    ~AdvParamsTemplate()
-    {
-        if (m_template)
-            m_template->Release();
-    }
-    AdvParamsTemplate(const AdvParamsTemplate &) = delete;
-    AdvParamsTemplate &operator=(const AdvParamsTemplate &) = delete;
-    RTemplate *get() const { return m_template; }
-
-private:
-    RTemplate *m_template;
-};
 
 QList<RTemplateItem *> additionalItems(RTemplate *templ)
 {
@@ -72,13 +44,6 @@ QList<RTemplateEngine::RTemplateItemComboItem> choicesOf(RTemplateItem *item)
 {
     auto *combo = dynamic_cast<RTemplateEngine::RTemplateItemCombo *>(item);
     return combo ? combo->getItems() : QList<RTemplateEngine::RTemplateItemComboItem>();
-}
-
-int leadingInt(const QString &text)
-{
-    static const QRegularExpression integer(QStringLiteral("^\\s*[-+]?\\d+"));
-    const QRegularExpressionMatch match = integer.match(text);
-    return match.hasMatch() ? match.captured(0).trimmed().toInt() : 0;
 }
 
 } // namespace
@@ -108,7 +73,7 @@ advparamsEditor::advparamsEditor(RTemplateEngine::RManager *manager, int templat
     setMinimumWidth(300);
     m_browser->setFactoryForManager(static_cast<QtVariantPropertyManager *>(m_manager), m_factory);
 
-    AdvParamsTemplate templ(m_templates, m_templateId);
+    HeldTemplate templ(m_templates, m_templateId);
     if (templ.get()) {
         setWindowTitle(tr("Configuring preset for template %1(%2)").arg(templ.get()->getName()).arg(m_templateId));
         m_top = m_manager->addProperty(QtVariantPropertyManager::groupTypeId(), templ.get()->getName());
@@ -139,40 +104,13 @@ advparamsEditor::~advparamsEditor()
 
 void advparamsEditor::addItem(RTemplateItem *item, QtProperty *group)
 {
-    int type;
-    switch (item->getType()) {
-    case 1:
-    case 6:
-        type = ExtVariantManager::filePathTypeId();
-        break;
-    case 2:
-        type = QVariant::Double;
-        break;
-    case 3:
-        type = QVariant::String;
-        break;
-    case 4:
-        type = QVariant::Int;
-        break;
-    case 5:
-        type = QtVariantPropertyManager::enumTypeId();
-        break;
-    case 7:
-        type = ExtVariantManager::multiChoiceTypeId();
-        break;
-    case 8:
-        type = QVariant::Bool;
-        break;
-    case 9:
-        type = ExtVariantManager::yesNoTypeId();
-        break;
-    default:
+    const int type = propertyTypeOfItem(item->getType());
+    if (type < 0)
         return;
-    }
     QtVariantProperty *property = m_manager->addProperty(type, item->getDescription());
     property->setStatusTip(item->getExtendedDescription());
     property->setToolTip(item->getExtendedDescription());
-    const QString pathKey = QStringLiteral("cmdBuilderFileSelectorsDirectoryCache/%1/%2").arg(m_templateId).arg(item->getName());
+    const QString pathKey = filePickerPathKey(m_templateId, item->getName());
     if (item->getType() == 1) {
         QString filters;
         if (auto *file = dynamic_cast<RTemplateEngine::RTemplateItemFile *>(item))
@@ -199,7 +137,7 @@ void advparamsEditor::addItem(RTemplateItem *item, QtProperty *group)
 
 void advparamsEditor::loadPreset()
 {
-    AdvParamsTemplate templ(m_templates, m_templateId);
+    HeldTemplate templ(m_templates, m_templateId);
     if (!templ.get())
         return;
     for (RTemplateItem *item : additionalItems(templ.get())) {
@@ -215,7 +153,7 @@ void advparamsEditor::loadPreset()
             m_manager->setActivator(property, state);
         switch (item->getType()) {
         case 4:
-            property->setValue(leadingInt(text));
+            property->setValue(leadingInteger(text));
             break;
         case 2:
             property->setValue(text.toDouble());
@@ -245,7 +183,7 @@ void advparamsEditor::loadPreset()
 
 void advparamsEditor::storePreset()
 {
-    AdvParamsTemplate templ(m_templates, m_templateId);
+    HeldTemplate templ(m_templates, m_templateId);
     if (!templ.get())
         return;
     for (RTemplateItem *item : additionalItems(templ.get())) {
@@ -285,7 +223,7 @@ void advparamsEditor::storePreset()
 void advparamsEditor::buildCommandLine()
 {
     m_preset->cmdline.clear();
-    AdvParamsTemplate templ(m_templates, m_templateId);
+    HeldTemplate templ(m_templates, m_templateId);
     if (!templ.get())
         return;
     const bool python = templ.get()->isPythonTemplate();
@@ -357,7 +295,7 @@ advparamsManager::advparamsManager(RTemplateEngine::RManager *manager, int templ
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     m_run = [](advparamsEditor &editor) { return editor.exec() == QDialog::Accepted; };
 
-    AdvParamsTemplate templ(m_templates, m_templateId);
+    HeldTemplate templ(m_templates, m_templateId);
     if (!templ.get()) {
         m_prompts.checkFailed(this, tr("Invalid template ID specified. Abnormal error!"));
     } else {
@@ -392,7 +330,7 @@ bool advparamsManager::runEditor(cmdPreset *preset)
 {
     std::unique_ptr<advparamsEditor> editor;
     {
-        AdvParamsWaitCursor wait;
+        BusyCursor wait;
         editor.reset(new advparamsEditor(m_templates, m_templateId, preset, m_prompts, this));
     }
     return editor->isValid() && m_run(*editor);
