@@ -40,6 +40,20 @@ QList<RTemplateItem *> additionalItems(RTemplate *templ)
     return items;
 }
 
+// Calls visit(item, property) for each additional item of the template that
+// has a property.
+template <typename Visit>
+void forEachItemProperty(const RTemplateEngine::RManager *templates, int templateId,
+                         const QMap<QString, QtVariantProperty *> &properties, Visit visit)
+{
+    HeldTemplate templ(templates, templateId);
+    if (!templ.get())
+        return;
+    for (RTemplateItem *item : additionalItems(templ.get()))
+        if (QtVariantProperty *property = properties.value(item->getName()))
+            visit(item, property);
+}
+
 QList<RTemplateEngine::RTemplateItemComboItem> choicesOf(RTemplateItem *item)
 {
     auto *combo = dynamic_cast<RTemplateEngine::RTemplateItemCombo *>(item);
@@ -137,13 +151,7 @@ void advparamsEditor::addItem(RTemplateItem *item, QtProperty *group)
 
 void advparamsEditor::loadPreset()
 {
-    HeldTemplate templ(m_templates, m_templateId);
-    if (!templ.get())
-        return;
-    for (RTemplateItem *item : additionalItems(templ.get())) {
-        QtVariantProperty *property = m_properties.value(item->getName());
-        if (!property)
-            continue;
+    forEachItemProperty(m_templates, m_templateId, m_properties, [this](RTemplateItem *item, QtVariantProperty *property) {
         QByteArray stored;
         bool state = false;
         const QString text = m_preset->items.getString(item->getName().toUtf8(), stored, &state)
@@ -178,18 +186,12 @@ void advparamsEditor::loadPreset()
             property->setValue(text);
             break;
         }
-    }
+    });
 }
 
 void advparamsEditor::storePreset()
 {
-    HeldTemplate templ(m_templates, m_templateId);
-    if (!templ.get())
-        return;
-    for (RTemplateItem *item : additionalItems(templ.get())) {
-        QtVariantProperty *property = m_properties.value(item->getName());
-        if (!property)
-            continue;
+    forEachItemProperty(m_templates, m_templateId, m_properties, [this](RTemplateItem *item, QtVariantProperty *property) {
         const QVariant tick = m_manager->activator(property);
         const bool state = !tick.isValid() || tick.toBool();
         const QVariant value = property->value();
@@ -217,7 +219,7 @@ void advparamsEditor::storePreset()
             break;
         }
         m_preset->items.setString(item->getName().toUtf8(), text.toUtf8(), state, false, false);
-    }
+    });
 }
 
 void advparamsEditor::buildCommandLine()
