@@ -7,13 +7,8 @@ resources/instances.qrc, which serves them as
 :/Instances/Resources/instances/NAME_SIZE.png.
 The shapes are drawn in the 48 x 48 space of make_action_icons.py.
 """
-import os
+from make_action_icons import arc, circle, gear, line, poly, rect, ring, write_sized_icons
 
-from make_action_icons import arc, circle, gear, line, poly, rect, render, ring
-from png_shapes import write_png
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
-OUT = os.path.join(ROOT, "instances")
 SIZES = (16, 24)
 
 WHITE = (250, 250, 250)
@@ -79,19 +74,7 @@ ICONS = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    files = []
-    for name, layers in sorted(ICONS.items()):
-        for size in SIZES:
-            file = "%s_%d.png" % (name, size)
-            write_png(os.path.join(OUT, file), size, size, render(layers, size))
-            files.append(file)
-    lines = ['<!DOCTYPE RCC><RCC version="1.0">', '<qresource prefix="/Instances">']
-    for file in files:
-        lines.append('    <file alias="Resources/instances/%s">instances/%s</file>' % (file, file))
-    lines += ['</qresource>', '</RCC>', '']
-    with open(os.path.join(ROOT, "instances.qrc"), "w") as f:
-        f.write("\n".join(lines))
+    write_sized_icons(ICONS, SIZES, "instances", "/Instances")
 
 
 if __name__ == "__main__":
