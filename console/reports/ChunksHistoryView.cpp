@@ -340,27 +340,19 @@ QString ChunksHistoryView::resumeText(const QString &name) const
 
 // ---- exports --------------------------------------------------------------------
 
-void ChunksHistoryView::reportWriteFailure(const QString &name, const QString &error)
-{
-    QSkinnedMessageBox::warning(this, RovaneTexts::title(),
-                                tr("Cannot write file %1:\n%2.").arg(name, error));
-}
-
 void ChunksHistoryView::actExportArchive()
 {
-    const ReportFiles::Export done = ReportFiles::exportTextFile(
+    ReportFiles::exportTextFileOrWarn(
         this, QStringLiteral("ExportArchive"), tr("Rovane Archives (*.axl)"), QStringLiteral(".axl"),
         [this](QIODevice &device) {
             XmlTargetWriter writer(m_chunks);
             return writeHistoryChunksArchive(writer, &device);
         });
-    if (done.failed())
-        reportWriteFailure(done.name, done.error);
 }
 
 void ChunksHistoryView::actExportXls()
 {
-    const ReportFiles::Export done = ReportFiles::exportTextFile(
+    ReportFiles::exportTextFileOrWarn(
         this, QStringLiteral("ExportExcel"), tr("Rovane Archives (*.xls)"), QStringLiteral(".xls"),
         [this](QIODevice &device) {
             QTextStream out(&device);
@@ -405,6 +397,4 @@ void ChunksHistoryView::actExportXls()
             out.flush();
             return out.status() == QTextStream::Ok;
         });
-    if (done.failed())
-        reportWriteFailure(done.name, done.error);
 }

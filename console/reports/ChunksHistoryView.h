@@ -68,7 +68,6 @@ private:
     void buildForm();
     void fillRows();
     void fillResume(const ChunksHistorySummary &summary);
-    void reportWriteFailure(const QString &name, const QString &error);
 
     QList<historyChunk *> *m_chunks;
     QIcon m_completedIcon;

@@ -1,5 +1,8 @@
 #include "ReportFiles.h"
 
+#include <QSkinnedMessageBox.h>
+#include <RovaneTexts.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -89,6 +92,16 @@ Export exportTextFile(QWidget *parent, const QString &key, const QString &filter
     WaitCursor cursor;
     done.result = writeTextFile(done.name, write, &done.error);
     return done;
+}
+
+void exportTextFileOrWarn(QWidget *parent, const QString &key, const QString &filter,
+                          const QString &extension, const std::function<bool(QIODevice &)> &write)
+{
+    const Export done = exportTextFile(parent, key, filter, extension, write);
+    if (done.failed())
+        QSkinnedMessageBox::warning(parent, RovaneTexts::title(),
+                                    QCoreApplication::translate("ReportFiles", "Cannot write file %1:\n%2.")
+                                        .arg(done.name, done.error));
 }
 
 } // namespace ReportFiles

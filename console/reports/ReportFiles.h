@@ -46,6 +46,9 @@ struct Export
 // caller's.
 Export exportTextFile(QWidget *parent, const QString &key, const QString &filter,
                       const QString &extension, const std::function<bool(QIODevice &)> &write);
+// The same, with a failure told in a warning box.
+void exportTextFileOrWarn(QWidget *parent, const QString &key, const QString &filter,
+                          const QString &extension, const std::function<bool(QIODevice &)> &write);
 
 } // namespace ReportFiles
 

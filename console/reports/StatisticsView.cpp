@@ -394,27 +394,19 @@ QString StatisticsView::exportFileName(const QString &key, const QString &filter
     return chosen.isEmpty() ? QString() : ReportFiles::withExtension(chosen, extension);
 }
 
-void StatisticsView::reportWriteFailure(const QString &name, const QString &error)
-{
-    QSkinnedMessageBox::warning(this, RovaneTexts::title(),
-                                tr("Cannot write file %1:\n%2.").arg(name, error));
-}
-
 void StatisticsView::actExportArchive()
 {
-    const ReportFiles::Export done = ReportFiles::exportTextFile(
+    ReportFiles::exportTextFileOrWarn(
         this, QStringLiteral("ExportArchive"), tr("Rovane Archives (*.axl)"), QStringLiteral(".axl"),
         [this](QIODevice &device) {
             XmlTargetWriter writer(m_samples);
             return writeStatsArchive(writer, &device);
         });
-    if (done.failed())
-        reportWriteFailure(done.name, done.error);
 }
 
 void StatisticsView::actExportXls()
 {
-    const ReportFiles::Export done = ReportFiles::exportTextFile(
+    ReportFiles::exportTextFileOrWarn(
         this, QStringLiteral("ExportExcel"), tr("Rovane Archives (*.xls)"), QStringLiteral(".xls"),
         [this](QIODevice &device) {
             QTextStream out(&device);
@@ -498,8 +490,6 @@ void StatisticsView::actExportXls()
             out.flush();
             return out.status() == QTextStream::Ok;
         });
-    if (done.failed())
-        reportWriteFailure(done.name, done.error);
 }
 
 void StatisticsView::actExportPdf()
