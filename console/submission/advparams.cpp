@@ -343,20 +343,15 @@ void advparamsManager::addNew()
     auto preset = std::make_unique<cmdPreset>();
     if (!runEditor(preset.get()))
         return;
-    QString name;
-    for (;;) {
-        if (!m_prompts.askText(this, tr("Preset name:"), tr("New preset"), &name))
-            return;
-        bool taken = false;
+    const auto taken = [this](const QString &name) {
         for (const cmdPreset *other : qAsConst(m_presets))
-            taken = taken || other->name == name;
-        if (name.trimmed().isEmpty())
-            m_prompts.checkFailed(this, tr("Preset name cannot be empty!"));
-        else if (taken)
-            m_prompts.checkFailed(this, tr("Preset name already exists!"));
-        else
-            break;
-    }
+            if (other->name == name)
+                return true;
+        return false;
+    };
+    QString name;
+    if (!m_prompts.askPresetName(this, taken, &name))
+        return;
     preset->name = name;
     m_presets.append(preset.release());
     fillCombo();
