@@ -99,26 +99,6 @@ AMBER = (230, 170, 60)
 GREY = (150, 150, 150)
 
 
-def write_sized_icons(icons, sizes, folder, prefix):
-    """Writes every icon at every size as resources/FOLDER/NAME_SIZE.png and
-    rewrites resources/FOLDER.qrc, which serves them as
-    :PREFIX/Resources/FOLDER/NAME_SIZE.png."""
-    out = os.path.join(ROOT, folder)
-    os.makedirs(out, exist_ok=True)
-    files = []
-    for name, layers in sorted(icons.items()):
-        for size in sizes:
-            file = "%s_%d.png" % (name, size)
-            write_png(os.path.join(out, file), size, size, render(layers, size))
-            files.append(file)
-    lines = ['<!DOCTYPE RCC><RCC version="1.0">', '<qresource prefix="%s">' % prefix]
-    for file in files:
-        lines.append('    <file alias="Resources/%s/%s">%s/%s</file>' % (folder, file, folder, file))
-    lines += ['</qresource>', '</RCC>', '']
-    with open(os.path.join(ROOT, folder + ".qrc"), "w") as f:
-        f.write("\n".join(lines))
-
-
 def gear(col):
     teeth = [rect(21, 4, 27, 12), rect(21, 36, 27, 44), rect(4, 21, 12, 27), rect(36, 21, 44, 27)]
     for a in (45, 135, 225, 315):

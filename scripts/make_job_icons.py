@@ -7,22 +7,10 @@ which serves them as :/Jobs/Resources/jobs/NAME_SIZE.png.
 The shapes are drawn in the 48 x 48 space of make_action_icons.py and
 scaled down, so they stay bold at the small sizes.
 """
-from make_action_icons import arc, circle, line, poly, rect, ring, write_sized_icons
+from make_action_icons import arc, circle, line, poly, rect, ring
+from status_icons import AMBER, BLUE, DARK, GREEN, GREY, RED, SIZES, WHITE, disc, write_sized_icons
 
-SIZES = (16, 24)
-
-WHITE = (250, 250, 250)
-DARK = (45, 45, 45)
-BLUE = (70, 140, 220)
-GREEN = (70, 170, 80)
-RED = (215, 70, 60)
-AMBER = (235, 165, 40)
-GREY = (140, 150, 160)
 BROWN = (170, 120, 70)
-
-
-def disc(col):
-    return [(DARK, circle(24, 24, 22)), (col, circle(24, 24, 19))]
 
 
 def check(col):

@@ -7,17 +7,9 @@ resources/instances.qrc, which serves them as
 :/Instances/Resources/instances/NAME_SIZE.png.
 The shapes are drawn in the 48 x 48 space of make_action_icons.py.
 """
-from make_action_icons import arc, circle, gear, line, poly, rect, ring, write_sized_icons
+from make_action_icons import arc, circle, gear, line, poly, rect, ring
+from status_icons import AMBER, BLUE, DARK, GREEN, GREY, RED, SIZES, WHITE, disc, write_sized_icons
 
-SIZES = (16, 24)
-
-WHITE = (250, 250, 250)
-DARK = (45, 45, 45)
-BLUE = (70, 140, 220)
-GREEN = (70, 170, 80)
-RED = (215, 70, 60)
-AMBER = (235, 165, 40)
-GREY = (140, 150, 160)
 PURPLE = (150, 100, 200)
 
 
@@ -29,10 +21,6 @@ def monitor(col):
 
 def badge(col):
     return [(DARK, circle(37, 35, 11)), (col, circle(37, 35, 8.5))]
-
-
-def disc(col):
-    return [(DARK, circle(24, 24, 22)), (col, circle(24, 24, 19))]
 
 
 def clock(col):
