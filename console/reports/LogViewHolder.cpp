@@ -109,39 +109,37 @@ void LogViewHolder::statusFilterChanged(QAction *action)
     m_view->proxy()->setStatusFilter(mask);
 }
 
-void LogViewHolder::markEdit(QLineEdit *edit, const QString &text)
+void LogViewHolder::applyTextFilter(QLineEdit *edit, void (logsProxyModel::*setFilter)(const QString &),
+                                    const QString &text)
 {
+    // A filtering edit is marked, so a hidden row is never a mystery.
     edit->setStyleSheet(text.isEmpty() ? QString() : QLatin1String(LogViewBar::FilteredStyle));
+    (m_view->proxy()->*setFilter)(text);
 }
 
 void LogViewHolder::jobFilterChanged(const QString &text)
 {
-    markEdit(m_bar->jobEdit(), text);
-    m_view->proxy()->setJobFilter(text);
+    applyTextFilter(m_bar->jobEdit(), &logsProxyModel::setJobFilter, text);
 }
 
 void LogViewHolder::chunkFilterChanged(const QString &text)
 {
-    markEdit(m_bar->chunkEdit(), text);
-    m_view->proxy()->setChunkFilter(text);
+    applyTextFilter(m_bar->chunkEdit(), &logsProxyModel::setChunkFilter, text);
 }
 
 void LogViewHolder::userFilterChanged(const QString &text)
 {
-    markEdit(m_bar->userEdit(), text);
-    m_view->proxy()->setUserFilter(text);
+    applyTextFilter(m_bar->userEdit(), &logsProxyModel::setUserFilter, text);
 }
 
 void LogViewHolder::ipFilterChanged(const QString &text)
 {
-    markEdit(m_bar->ipEdit(), text);
-    m_view->proxy()->setIpFilter(text);
+    applyTextFilter(m_bar->ipEdit(), &logsProxyModel::setIpFilter, text);
 }
 
 void LogViewHolder::hostFilterChanged(const QString &text)
 {
-    markEdit(m_bar->hostEdit(), text);
-    m_view->proxy()->setHostFilter(text);
+    applyTextFilter(m_bar->hostEdit(), &logsProxyModel::setHostFilter, text);
 }
 
 // ---- dispatcher's log -----------------------------------------------------------
@@ -274,8 +272,7 @@ void LogViewHolder::restoreState(QMap<QString, QString> *status)
     for (const TextFilter &filter : filters) {
         const QString text = status->value(QLatin1String(filter.key));
         filter.edit->setText(text);
-        markEdit(filter.edit, text);
-        (proxy->*filter.apply)(text);
+        applyTextFilter(filter.edit, filter.apply, text);
     }
 
     HeaderColumnList columns;
