@@ -30,24 +30,31 @@ void rememberFolder(const QString &key, const QString &chosen)
     QSettings().setValue(settingsKey(key), info.isDir() ? chosen : info.absolutePath());
 }
 
-QString askSaveFileName(QWidget *parent, const QString &key, const QString &filter)
+namespace {
+using FileDialog = QString (*)(QWidget *, const QString &, const QString &, const QString &, QString *,
+                               QFileDialog::Options);
+
+QString askFileName(FileDialog dialog, const char *title, QWidget *parent, const QString &key,
+                    const QString &filter)
 {
-    const QString name = QFileDialog::getSaveFileName(
-        parent, QCoreApplication::translate("ReportFiles", "Choose a filename..."), lastFolder(key),
-        filter);
+    const QString name = dialog(parent, QCoreApplication::translate("ReportFiles", title), lastFolder(key),
+                                filter, nullptr, QFileDialog::Options());
     if (!name.isEmpty())
         rememberFolder(key, name);
     return name;
 }
+} // namespace
+
+QString askSaveFileName(QWidget *parent, const QString &key, const QString &filter)
+{
+    return askFileName(&QFileDialog::getSaveFileName, QT_TRANSLATE_NOOP("ReportFiles", "Choose a filename..."),
+                       parent, key, filter);
+}
 
 QString askOpenFileName(QWidget *parent, const QString &key, const QString &filter)
 {
-    const QString name = QFileDialog::getOpenFileName(
-        parent, QCoreApplication::translate("ReportFiles", "Pick a file..."), lastFolder(key),
-        filter);
-    if (!name.isEmpty())
-        rememberFolder(key, name);
-    return name;
+    return askFileName(&QFileDialog::getOpenFileName, QT_TRANSLATE_NOOP("ReportFiles", "Pick a file..."), parent,
+                       key, filter);
 }
 
 QString withExtension(const QString &name, const QString &extension)
