@@ -16,6 +16,7 @@
 // reading the same pages alone.
 
 #include "BenchReport.h"
+#include "TurnWatch.h"
 
 #include <core/ConsolePreferences.h>
 #include <core/DispatcherSession.h>
@@ -46,34 +47,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-// The longest gap between two turns of the event loop.
-class TurnWatch : public QObject
-{
-public:
-    TurnWatch()
-    {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const double now = benchNow();
-            m_longest = qMax(m_longest, now - m_last);
-            m_last = now;
-        });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_last = benchNow();
-        m_timer.start();
-    }
-    void stop() { m_timer.stop(); }
-    double longest() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    double m_last = 0;
-    double m_longest = 0;
-};
 
 class Requests : public DispatcherSession
 {

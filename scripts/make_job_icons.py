@@ -7,27 +7,10 @@ which serves them as :/Jobs/Resources/jobs/NAME_SIZE.png.
 The shapes are drawn in the 48 x 48 space of make_action_icons.py and
 scaled down, so they stay bold at the small sizes.
 """
-import os
+from make_action_icons import arc, circle, line, poly, rect, ring
+from status_icons import AMBER, BLUE, DARK, GREEN, GREY, RED, SIZES, WHITE, disc, write_sized_icons
 
-from make_action_icons import arc, circle, line, poly, rect, render, ring
-from png_shapes import write_png
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
-OUT = os.path.join(ROOT, "jobs")
-SIZES = (16, 24)
-
-WHITE = (250, 250, 250)
-DARK = (45, 45, 45)
-BLUE = (70, 140, 220)
-GREEN = (70, 170, 80)
-RED = (215, 70, 60)
-AMBER = (235, 165, 40)
-GREY = (140, 150, 160)
 BROWN = (170, 120, 70)
-
-
-def disc(col):
-    return [(DARK, circle(24, 24, 22)), (col, circle(24, 24, 19))]
 
 
 def check(col):
@@ -83,19 +66,7 @@ ICONS = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    files = []
-    for name, layers in sorted(ICONS.items()):
-        for size in SIZES:
-            file = "%s_%d.png" % (name, size)
-            write_png(os.path.join(OUT, file), size, size, render(layers, size))
-            files.append(file)
-    lines = ['<!DOCTYPE RCC><RCC version="1.0">', '<qresource prefix="/Jobs">']
-    for file in files:
-        lines.append('    <file alias="Resources/jobs/%s">jobs/%s</file>' % (file, file))
-    lines += ['</qresource>', '</RCC>', '']
-    with open(os.path.join(ROOT, "jobs.qrc"), "w") as f:
-        f.write("\n".join(lines))
+    write_sized_icons(ICONS, SIZES, "jobs", "/Jobs")
 
 
 if __name__ == "__main__":

@@ -7,22 +7,9 @@ resources/instances.qrc, which serves them as
 :/Instances/Resources/instances/NAME_SIZE.png.
 The shapes are drawn in the 48 x 48 space of make_action_icons.py.
 """
-import os
+from make_action_icons import arc, circle, gear, line, poly, rect, ring
+from status_icons import AMBER, BLUE, DARK, GREEN, GREY, RED, SIZES, WHITE, disc, write_sized_icons
 
-from make_action_icons import arc, circle, gear, line, poly, rect, render, ring
-from png_shapes import write_png
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
-OUT = os.path.join(ROOT, "instances")
-SIZES = (16, 24)
-
-WHITE = (250, 250, 250)
-DARK = (45, 45, 45)
-BLUE = (70, 140, 220)
-GREEN = (70, 170, 80)
-RED = (215, 70, 60)
-AMBER = (235, 165, 40)
-GREY = (140, 150, 160)
 PURPLE = (150, 100, 200)
 
 
@@ -34,10 +21,6 @@ def monitor(col):
 
 def badge(col):
     return [(DARK, circle(37, 35, 11)), (col, circle(37, 35, 8.5))]
-
-
-def disc(col):
-    return [(DARK, circle(24, 24, 22)), (col, circle(24, 24, 19))]
 
 
 def clock(col):
@@ -79,19 +62,7 @@ ICONS = {
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    files = []
-    for name, layers in sorted(ICONS.items()):
-        for size in SIZES:
-            file = "%s_%d.png" % (name, size)
-            write_png(os.path.join(OUT, file), size, size, render(layers, size))
-            files.append(file)
-    lines = ['<!DOCTYPE RCC><RCC version="1.0">', '<qresource prefix="/Instances">']
-    for file in files:
-        lines.append('    <file alias="Resources/instances/%s">instances/%s</file>' % (file, file))
-    lines += ['</qresource>', '</RCC>', '']
-    with open(os.path.join(ROOT, "instances.qrc"), "w") as f:
-        f.write("\n".join(lines))
+    write_sized_icons(ICONS, SIZES, "instances", "/Instances")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <widgets/QSkinnedDialog.h>
+#include "RecordListDialog.h"
 
 #include <rclientlib/RMailList.h>
 
@@ -15,12 +15,11 @@ class QPushButton;
 
 // The dispatcher's mailing lists: add, duplicate, edit and remove on the
 // dialog's own copies; the console uploads them after OK.
-class ConfigureMails : public QSkinnedDialog
+class ConfigureMails : public RecordListDialog
 {
     Q_OBJECT
 public:
     explicit ConfigureMails(QWidget *parent = nullptr);
-    ~ConfigureMails() override;
 
     // Replaces the dialog's lists by copies; new lists get ids past the highest.
     void setMailLists(const QList<RClientLib::RMailList *> &lists);
@@ -31,41 +30,35 @@ public:
     QListWidget *mailsWidget() const { return m_list; }
     QLineEdit *mailName() const { return m_name; }
     QPlainTextEdit *mailContent() const { return m_content; }
-    QPushButton *applyButton() const { return m_apply; }
+    QPushButton *applyButton() const { return applyEditButton(); }
     QDialogButtonBox *buttonBox() const { return m_buttons; }
 
     // Whether a content is a list of addresses joined by ";".
     static bool contentIsValid(const QString &content);
 
 public slots:
-    void loadSelection();
     void loadContent(QListWidgetItem *item);
     void fillMails(long selectionId = -1);
-    void itemEdited();
-    void addNew();
-    void applyChanges();
     void duplicateMail();
     void removeMail();
-    void accept() override;
+
+protected:
+    QList<long> selectedKeys() const override;
+    std::optional<long> currentKey() const override;
+    void setCurrentKey(long key) override;
+    void populateRows(long selectionId) override;
+    void showSelection() override;
+    bool fieldsAccepted() override;
+    void storeFields(long key) override;
+    void addRecord() override;
+    bool duplicateRecord(long key) override;
+    void removeRecord(long key) override;
 
 private:
-    RClientLib::RMailList *mailListById(long id) const;
-    bool validateAndStore(long key);
-    bool confirmPendingChanges(bool closing);
-    QString freshName() const;
     static long keyOf(const QListWidgetItem *item);
 
-    QList<RClientLib::RMailList *> m_lists;
-    int m_nextMailListId = 1;
-    bool m_modified = false;
-    // Key of the list the fields show: -1 none, Stale after a refill.
-    static constexpr long Stale = -2;
-    long m_loadedKey = Stale;
+    RecordCopies<RClientLib::RMailList> m_lists;
     QListWidget *m_list = nullptr;
-    QPushButton *m_apply = nullptr;
-    QPushButton *m_add = nullptr;
-    QPushButton *m_duplicate = nullptr;
-    QPushButton *m_remove = nullptr;
     QLineEdit *m_name = nullptr;
     QPlainTextEdit *m_content = nullptr;
     QDialogButtonBox *m_buttons = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <widgets/QSkinnedDialog.h>
+#include "RecordListDialog.h"
 
 #include <rclientlib/RRepository.h>
 
@@ -15,14 +15,13 @@ class QTreeWidgetItem;
 
 // The dispatcher's path repositories: add, duplicate, edit and remove on the
 // dialog's own copies; the console uploads them after OK.
-class ConfigurePaths : public QSkinnedDialog
+class ConfigurePaths : public RecordListDialog
 {
     Q_OBJECT
 public:
     explicit ConfigurePaths(QWidget *parent = nullptr);
-    ~ConfigurePaths() override;
 
-    void setNextRepositoryId(int id) { m_nextRepositoryId = id; }
+    void setNextRepositoryId(int id) { m_repositories.setNextId(id); }
     // Replaces the dialog's repositories by copies; new ones get ids past
     // the highest.
     void setRepositories(const QList<RClientLib::RRepository *> &repositories);
@@ -38,38 +37,32 @@ public:
     QTreeWidget *pathsWidget() const { return m_tree; }
     QLineEdit *field(const QString &objectName) const;
     QComboBox *pathScope() const { return m_scope; }
-    QPushButton *applyButton() const { return m_apply; }
+    QPushButton *applyButton() const { return applyEditButton(); }
     QDialogButtonBox *buttonBox() const { return m_buttons; }
 
 public slots:
-    void loadSelection();
     void loadContent(QTreeWidgetItem *item);
     void fillPaths(long selectionId = -1);
-    void itemEdited();
-    void addNew();
-    void applyChanges();
     void duplicatePath();
     void removePath();
-    void accept() override;
+
+protected:
+    QList<long> selectedKeys() const override;
+    std::optional<long> currentKey() const override;
+    void setCurrentKey(long key) override;
+    void populateRows(long selectionId) override;
+    void showSelection() override;
+    bool fieldsAccepted() override;
+    void storeFields(long key) override;
+    void addRecord() override;
+    bool duplicateRecord(long key) override;
+    void removeRecord(long key) override;
 
 private:
-    RClientLib::RRepository *repositoryById(long id) const;
-    bool validateAndStore(long key);
-    bool confirmPendingChanges(bool closing);
-    QString freshName() const;
     static long keyOf(const QTreeWidgetItem *item);
 
-    QList<RClientLib::RRepository *> m_repositories;
-    int m_nextRepositoryId = 1;
-    bool m_modified = false;
-    // Key of the repository the fields show: -1 none, Stale after a refill.
-    static constexpr long Stale = -2;
-    long m_loadedKey = Stale;
+    RecordCopies<RClientLib::RRepository> m_repositories;
     QTreeWidget *m_tree = nullptr;
-    QPushButton *m_apply = nullptr;
-    QPushButton *m_add = nullptr;
-    QPushButton *m_duplicate = nullptr;
-    QPushButton *m_remove = nullptr;
     QLineEdit *m_name = nullptr;
     QComboBox *m_scope = nullptr;
     QLineEdit *m_server = nullptr;

@@ -1,5 +1,7 @@
 #include "DispatcherPreferencesDialog.h"
 
+#include <widgets/PreferencesPageList.h>
+
 #include "MailTemplates.h"
 #include "templatesEditorDialog.h"
 
@@ -161,29 +163,19 @@ DispatcherPreferencesDialog::DispatcherPreferencesDialog(int dispatcherPlatform,
 
 void DispatcherPreferencesDialog::setupPageList()
 {
-    m_pageList->setObjectName(QStringLiteral("preferencesList"));
-    m_pageList->setViewMode(QListView::ListMode);
-    m_pageList->setIconSize(QSize(48, 48));
-    m_pageList->setFlow(QListView::TopToBottom);
-    m_pageList->setMovement(QListView::Static);
-    m_pageList->setUniformItemSizes(true);
-    m_pageList->setSpacing(10);
-    m_pageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QStringList texts = {tr("General"), tr("Network"), tr("Queue"), tr("Logs"), tr("Actions"),
                                tr("Logs and exit codes"), tr("Procs faults"), tr("Mails and web"), tr("Mappings")};
     const QStringList icons = {QStringLiteral("general"), QStringLiteral("network"),  QStringLiteral("queue"),
                                QStringLiteral("logs"),    QStringLiteral("actions"),  QStringLiteral("logscodes"),
                                QStringLiteral("procs"),   QStringLiteral("webmail"), QStringLiteral("mappings")};
-    int widest = 0;
-    for (int i = 0; i < texts.size(); ++i) {
+    QList<QIcon> loaded;
+    for (const QString &name : icons) {
         QIcon icon;
         IconLoader::loadIcon(m_useResources, icon, QStringLiteral("DispPrefs/"),
-                             QStringLiteral("dispprefs/%1_48.png").arg(icons.at(i)), QSize(48, 48));
-        auto *item = new QListWidgetItem(icon, texts.at(i), m_pageList);
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        widest = std::max(widest, QFontMetrics(item->font()).boundingRect(texts.at(i)).width());
+                             QStringLiteral("dispprefs/%1_48.png").arg(name), QSize(48, 48));
+        loaded.append(icon);
     }
-    m_pageList->setFixedWidth(widest + 98);
+    fillPreferencesPageList(m_pageList, texts, loaded);
     connect(m_pageList, &QListWidget::currentItemChanged, this, &DispatcherPreferencesDialog::changePage);
     m_pageList->setCurrentRow(0);
 }

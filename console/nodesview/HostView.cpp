@@ -166,12 +166,7 @@ void HostView::headersContextMenu(const QPoint &position)
 void HostView::contextMenuCustomize()
 {
     HeaderManager manager(this, Qt::WindowFlags(), false);
-    manager.setColumns(m_columns);
-    manager.setDefaultColumns(m_defaultColumns);
-    manager.fillAvailableColumns();
-    manager.fillConfiguredColumns(-1);
-    manager.updateControls();
-    if (manager.exec() != QDialog::Accepted)
+    if (!manager.editColumns(m_columns, m_defaultColumns))
         return;
     m_instancesProxy->beginColumnsReset();
     m_hostsProxy->beginColumnsReset();

@@ -191,12 +191,7 @@ void JobView::contextMenuCustomize()
 {
     HeaderManager manager(this, Qt::WindowFlags(), false);
     manager.setCustomFieldsAllowed(true);
-    manager.setColumns(m_columns);
-    manager.setDefaultColumns(m_defaultColumns);
-    manager.fillAvailableColumns();
-    manager.fillConfiguredColumns(-1);
-    manager.updateControls();
-    if (manager.exec() != QDialog::Accepted)
+    if (!manager.editColumns(m_columns, m_defaultColumns))
         return;
     m_proxy->beginColumnsReset();
     manager.columns(m_columns);

@@ -340,49 +340,20 @@ QString ChunksHistoryView::resumeText(const QString &name) const
 
 // ---- exports --------------------------------------------------------------------
 
-QString ChunksHistoryView::exportFileName(const QString &key, const QString &extension,
-                                          const QString &filter)
-{
-    const QString chosen = ReportFiles::askSaveFileName(this, key, filter);
-    return chosen.isEmpty() ? QString() : ReportFiles::withExtension(chosen, extension);
-}
-
-void ChunksHistoryView::reportWriteFailure(const QString &name, const QString &error)
-{
-    QSkinnedMessageBox::warning(this, RovaneTexts::title(),
-                                tr("Cannot write file %1:\n%2.").arg(name, error));
-}
-
 void ChunksHistoryView::actExportArchive()
 {
-    const QString name = exportFileName(QStringLiteral("ExportArchive"), QStringLiteral(".axl"),
-                                        tr("Rovane Archives (*.axl)"));
-    if (name.isEmpty())
-        return;
-    WaitCursor cursor;
-    QString error;
-    const auto result = ReportFiles::writeTextFile(
-        name,
+    ReportFiles::exportTextFileOrWarn(
+        this, QStringLiteral("ExportArchive"), tr("Rovane Archives (*.axl)"), QStringLiteral(".axl"),
         [this](QIODevice &device) {
             XmlTargetWriter writer(m_chunks);
             return writeHistoryChunksArchive(writer, &device);
-        },
-        &error);
-    cursor.restore();
-    if (result != ReportFiles::WriteResult::Written)
-        reportWriteFailure(name, error);
+        });
 }
 
 void ChunksHistoryView::actExportXls()
 {
-    const QString name = exportFileName(QStringLiteral("ExportExcel"), QStringLiteral(".xls"),
-                                        tr("Rovane Archives (*.xls)"));
-    if (name.isEmpty())
-        return;
-    WaitCursor cursor;
-    QString error;
-    const auto result = ReportFiles::writeTextFile(
-        name,
+    ReportFiles::exportTextFileOrWarn(
+        this, QStringLiteral("ExportExcel"), tr("Rovane Archives (*.xls)"), QStringLiteral(".xls"),
         [this](QIODevice &device) {
             QTextStream out(&device);
             auto cell = [&out](const QString &value) {
@@ -425,9 +396,5 @@ void ChunksHistoryView::actExportXls()
             out << "</TABLE></BODY></HTML>";
             out.flush();
             return out.status() == QTextStream::Ok;
-        },
-        &error);
-    cursor.restore();
-    if (result != ReportFiles::WriteResult::Written)
-        reportWriteFailure(name, error);
+        });
 }

@@ -68,8 +68,6 @@ private:
     void buildForm();
     void fillRows();
     void fillResume(const ChunksHistorySummary &summary);
-    QString exportFileName(const QString &key, const QString &extension, const QString &filter);
-    void reportWriteFailure(const QString &name, const QString &error);
 
     QList<historyChunk *> *m_chunks;
     QIcon m_completedIcon;

@@ -51,6 +51,54 @@ QString dateTimeText(const QDateTime &when)
     return QLocale::system().toString(when, QLocale::ShortFormat);
 }
 
+void showHistoryRange(QLabel *firstLabel, QLabel *lastLabel, QLabel *countLabel, QDateTimeEdit *from,
+                      QDateTimeEdit *to, const QDateTime &first, const QDateTime &last, qint64 count)
+{
+    firstLabel->setText(dateTimeText(first));
+    lastLabel->setText(dateTimeText(last));
+    countLabel->setText(QString::number(count));
+    from->setDateTimeRange(first, last);
+    from->setDateTime(first);
+    to->setDateTimeRange(first, last);
+    to->setDateTime(last);
+}
+
+// The edits of a range serve only its custom choice.
+void enableCustomBounds(const QComboBox *range, QDateTimeEdit *from, QDateTimeEdit *to)
+{
+    const bool custom = range->currentIndex() == 0;
+    from->setEnabled(custom);
+    to->setEnabled(custom);
+}
+
+// Reads an archive the user picks into records; false (the user told) when
+// none was picked or it cannot be read.
+template <typename Records, typename Read>
+bool importHistoryArchive(QWidget *parent, Records *records, Read read)
+{
+    const QString name = ReportFiles::askOpenFileName(parent, QStringLiteral("ImportArchive"),
+                                                      HistoryBrowser::tr("Rovane Archives (*.axl)"));
+    if (name.isEmpty())
+        return false;
+    WaitCursor cursor;
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        cursor.restore();
+        QSkinnedMessageBox::warning(parent, RovaneTexts::title(),
+                                    HistoryBrowser::tr("Cannot read file %1:\n%2.").arg(name, file.errorString()));
+        return false;
+    }
+    XmlTargetReader reader(records);
+    const bool ok = read(reader, &file);
+    file.close();
+    cursor.restore();
+    if (!ok)
+        QSkinnedMessageBox::warning(
+            parent, RovaneTexts::title(),
+            HistoryBrowser::tr("Cannot read file %1:\n%2.").arg(name, reader.errorString()));
+    return ok;
+}
+
 } // namespace
 
 HistoryBrowser::HistoryBrowser(const ReportsContext &context, QWidget *parent)
@@ -325,24 +373,12 @@ void HistoryBrowser::historyStatusRefreshed(const QStringList &fields)
 
 void HistoryBrowser::setStatsRange(const QDateTime &first, const QDateTime &last, qint64 count)
 {
-    m_statFrom->setText(dateTimeText(first));
-    m_statTo->setText(dateTimeText(last));
-    m_statCount->setText(QString::number(count));
-    m_statsFrom->setDateTimeRange(first, last);
-    m_statsFrom->setDateTime(first);
-    m_statsTo->setDateTimeRange(first, last);
-    m_statsTo->setDateTime(last);
+    showHistoryRange(m_statFrom, m_statTo, m_statCount, m_statsFrom, m_statsTo, first, last, count);
 }
 
 void HistoryBrowser::setChunksRange(const QDateTime &first, const QDateTime &last, qint64 count)
 {
-    m_chunkFrom->setText(dateTimeText(first));
-    m_chunkTo->setText(dateTimeText(last));
-    m_chunkCount->setText(QString::number(count));
-    m_chunksFrom->setDateTimeRange(first, last);
-    m_chunksFrom->setDateTime(first);
-    m_chunksTo->setDateTimeRange(first, last);
-    m_chunksTo->setDateTime(last);
+    showHistoryRange(m_chunkFrom, m_chunkTo, m_chunkCount, m_chunksFrom, m_chunksTo, first, last, count);
 }
 
 // ---- streaming ------------------------------------------------------------------
@@ -424,28 +460,48 @@ void HistoryBrowser::refuseReply()
         Qt::QueuedConnection);
 }
 
-void HistoryBrowser::statsQueryAccepted(const QStringList &fields)
+bool HistoryBrowser::acceptStream(Query query, const QStringList &fields)
 {
-    if (m_query != Query::Stats)
-        return;
+    if (m_query != query)
+        return false;
     if (fields.size() < 3) {
         refuseReply();
-        return;
+        return false;
     }
     startStreamProgress(fields.at(2).toInt());
+    return true;
+}
+
+bool HistoryBrowser::takePage(Query query)
+{
+    if (m_query != query)
+        return false;
+    if (m_abortRequested) {
+        cancelQuery();
+        return false;
+    }
+    stepStreamProgress();
+    return true;
+}
+
+void HistoryBrowser::finishQuery(void (HistoryBrowser::*show)())
+{
+    m_query = Query::None;
+    QMetaObject::invokeMethod(this, show, Qt::QueuedConnection);
+}
+
+void HistoryBrowser::statsQueryAccepted(const QStringList &fields)
+{
+    if (!acceptStream(Query::Stats, fields))
+        return;
     beginStatsStream(fields.at(0).toInt(), fields.at(1).toInt());
     send(Code::StatsHistoryNextPage, QStringLiteral("%1\n").arg(nextStatsId()).toUtf8());
 }
 
 void HistoryBrowser::statsPageReceived(const QStringList &fields)
 {
-    if (m_query != Query::Stats)
+    if (!takePage(Query::Stats))
         return;
-    if (m_abortRequested) {
-        cancelQuery();
-        return;
-    }
-    stepStreamProgress();
     if (addStatsSample(fields))
         send(Code::StatsHistoryNextPage, QStringLiteral("%1\n").arg(nextStatsId()).toUtf8());
     else
@@ -460,32 +516,21 @@ void HistoryBrowser::statsQueryDone()
 
 void HistoryBrowser::finishStatsQuery()
 {
-    m_query = Query::None;
-    QMetaObject::invokeMethod(this, &HistoryBrowser::showStatsGraph, Qt::QueuedConnection);
+    finishQuery(&HistoryBrowser::showStatsGraph);
 }
 
 void HistoryBrowser::chunksQueryAccepted(const QStringList &fields)
 {
-    if (m_query != Query::Chunks)
+    if (!acceptStream(Query::Chunks, fields))
         return;
-    if (fields.size() < 3) {
-        refuseReply();
-        return;
-    }
-    startStreamProgress(fields.at(2).toInt());
     beginChunksStream(fields.at(0).toInt(), fields.at(1).toInt());
     send(Code::ChunkHistoryNextPage, QStringLiteral("%1\n").arg(lastChunkId()).toUtf8());
 }
 
 void HistoryBrowser::chunkPageReceived(const QByteArray &payload)
 {
-    if (m_query != Query::Chunks)
+    if (!takePage(Query::Chunks))
         return;
-    if (m_abortRequested) {
-        cancelQuery();
-        return;
-    }
-    stepStreamProgress();
     if (addHistoryChunk(payload))
         send(Code::ChunkHistoryNextPage, QStringLiteral("%1\n").arg(lastChunkId()).toUtf8());
     else
@@ -500,8 +545,7 @@ void HistoryBrowser::chunksQueryDone()
 
 void HistoryBrowser::finishChunksQuery()
 {
-    m_query = Query::None;
-    QMetaObject::invokeMethod(this, &HistoryBrowser::showChunksReport, Qt::QueuedConnection);
+    finishQuery(&HistoryBrowser::showChunksReport);
 }
 
 // ---- views ----------------------------------------------------------------------
@@ -593,17 +637,25 @@ void HistoryBrowser::slotChunksBrowse()
     startQuery(Query::Chunks);
 }
 
-void HistoryBrowser::slotStatsClear()
+bool HistoryBrowser::confirmClear(const QComboBox *range, const QDateTimeEdit *from,
+                                  const QDateTimeEdit *to, qint64 *start, qint64 *end)
 {
-    if (equalBoundsRefused(m_statsRange, m_statsFrom, m_statsTo))
-        return;
+    if (equalBoundsRefused(range, from, to))
+        return false;
     const int answer = QSkinnedMessageBox::question(
         this, RovaneTexts::title(), tr("Are you sure you want to clear the selected range ?"),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
-        return;
+        return false;
+    requestRange(range, from, to, start, end);
+    return true;
+}
+
+void HistoryBrowser::slotStatsClear()
+{
     qint64 start = 0, end = 0;
-    requestRange(m_statsRange, m_statsFrom, m_statsTo, &start, &end);
+    if (!confirmClear(m_statsRange, m_statsFrom, m_statsTo, &start, &end))
+        return;
     clearSamples();
     send(Code::ClearStatsHistory, tr("%1\n%2\n").arg(start).arg(end).toUtf8());
     startQuery(Query::Clear);
@@ -611,15 +663,9 @@ void HistoryBrowser::slotStatsClear()
 
 void HistoryBrowser::slotChunksClear()
 {
-    if (equalBoundsRefused(m_chunksRange, m_chunksFrom, m_chunksTo))
-        return;
-    const int answer = QSkinnedMessageBox::question(
-        this, RovaneTexts::title(), tr("Are you sure you want to clear the selected range ?"),
-        QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return;
     qint64 start = 0, end = 0;
-    requestRange(m_chunksRange, m_chunksFrom, m_chunksTo, &start, &end);
+    if (!confirmClear(m_chunksRange, m_chunksFrom, m_chunksTo, &start, &end))
+        return;
     releaseChunks();
     send(Code::ClearChunkHistory, tr("%1\n%2\n").arg(start).arg(end).toUtf8());
     startQuery(Query::Clear);
@@ -636,16 +682,12 @@ void HistoryBrowser::slotAbortQuery()
 
 void HistoryBrowser::statsRangeChanged()
 {
-    const bool custom = m_statsRange->currentIndex() == 0;
-    m_statsFrom->setEnabled(custom);
-    m_statsTo->setEnabled(custom);
+    enableCustomBounds(m_statsRange, m_statsFrom, m_statsTo);
 }
 
 void HistoryBrowser::chunksRangeChanged()
 {
-    const bool custom = m_chunksRange->currentIndex() == 0;
-    m_chunksFrom->setEnabled(custom);
-    m_chunksTo->setEnabled(custom);
+    enableCustomBounds(m_chunksRange, m_chunksFrom, m_chunksTo);
 }
 
 void HistoryBrowser::chunksFilterChanged()
@@ -658,53 +700,17 @@ void HistoryBrowser::chunksFilterChanged()
 void HistoryBrowser::importStatsArchive()
 {
     clearSamples();
-    const QString name = ReportFiles::askOpenFileName(this, QStringLiteral("ImportArchive"),
-                                                      tr("Rovane Archives (*.axl)"));
-    if (name.isEmpty())
-        return;
-    WaitCursor cursor;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        cursor.restore();
-        QSkinnedMessageBox::warning(this, RovaneTexts::title(),
-                                    tr("Cannot read file %1:\n%2.").arg(name, file.errorString()));
-        return;
-    }
-    XmlTargetReader reader(&m_samples);
-    const bool read = readStatsArchive(reader, &file);
-    file.close();
-    cursor.restore();
-    if (read)
+    const auto read = [](XmlTargetReader &reader, QIODevice *device) { return readStatsArchive(reader, device); };
+    if (importHistoryArchive(this, &m_samples, read))
         showStatsGraph();
-    else
-        QSkinnedMessageBox::warning(
-            this, RovaneTexts::title(),
-            tr("Cannot read file %1:\n%2.").arg(name, reader.errorString()));
 }
 
 void HistoryBrowser::importChunksArchive()
 {
     releaseChunks();
-    const QString name = ReportFiles::askOpenFileName(this, QStringLiteral("ImportArchive"),
-                                                      tr("Rovane Archives (*.axl)"));
-    if (name.isEmpty())
-        return;
-    WaitCursor cursor;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        cursor.restore();
-        QSkinnedMessageBox::warning(this, RovaneTexts::title(),
-                                    tr("Cannot read file %1:\n%2.").arg(name, file.errorString()));
-        return;
-    }
-    XmlTargetReader reader(&m_chunks);
-    const bool read = readHistoryChunksArchive(reader, &file);
-    file.close();
-    cursor.restore();
-    if (read)
+    const auto read = [](XmlTargetReader &reader, QIODevice *device) {
+        return readHistoryChunksArchive(reader, device);
+    };
+    if (importHistoryArchive(this, &m_chunks, read))
         showChunksReport();
-    else
-        QSkinnedMessageBox::warning(
-            this, RovaneTexts::title(),
-            tr("Cannot read file %1:\n%2.").arg(name, reader.errorString()));
 }

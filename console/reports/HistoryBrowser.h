@@ -114,9 +114,18 @@ private:
                              const QDateTimeEdit *to, qint64 *start, qint64 *end);
     void send(int code, const QByteArray &payload);
     void startQuery(Query query);
+    // Whether a header answers the running query (fields: first id, last
+    // id, count); starts the progress. A short header ends the query.
+    bool acceptStream(Query query, const QStringList &fields);
+    // Whether a page of the running query is wanted: an abort ends it here.
+    bool takePage(Query query);
+    // The bounds of a clear the user confirmed; false when refused.
+    bool confirmClear(const QComboBox *range, const QDateTimeEdit *from, const QDateTimeEdit *to,
+                      qint64 *start, qint64 *end);
     // The query ends: the view or report opens on the next turn.
     void finishStatsQuery();
     void finishChunksQuery();
+    void finishQuery(void (HistoryBrowser::*show)());
     void refuseReply();
     void setBusyCursor(bool busy);
     void clearSamples();

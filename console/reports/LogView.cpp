@@ -241,12 +241,7 @@ void LogView::headersContextMenu(const QPoint &position)
 void LogView::contextMenuCustomize()
 {
     HeaderManager editor(this, Qt::WindowFlags(), true);
-    editor.setColumns(m_columns);
-    editor.setDefaultColumns(m_defaults);
-    editor.fillAvailableColumns();
-    editor.fillConfiguredColumns(-1);
-    editor.updateControls();
-    if (editor.exec() != 1)
+    if (!editor.editColumns(m_columns, m_defaults))
         return;
     m_proxy->beginColumnsReset();
     editor.columns(m_columns);

@@ -109,39 +109,37 @@ void LogViewHolder::statusFilterChanged(QAction *action)
     m_view->proxy()->setStatusFilter(mask);
 }
 
-void LogViewHolder::markEdit(QLineEdit *edit, const QString &text)
+void LogViewHolder::applyTextFilter(QLineEdit *edit, void (logsProxyModel::*setFilter)(const QString &),
+                                    const QString &text)
 {
+    // A filtering edit is marked, so a hidden row is never a mystery.
     edit->setStyleSheet(text.isEmpty() ? QString() : QLatin1String(LogViewBar::FilteredStyle));
+    (m_view->proxy()->*setFilter)(text);
 }
 
 void LogViewHolder::jobFilterChanged(const QString &text)
 {
-    markEdit(m_bar->jobEdit(), text);
-    m_view->proxy()->setJobFilter(text);
+    applyTextFilter(m_bar->jobEdit(), &logsProxyModel::setJobFilter, text);
 }
 
 void LogViewHolder::chunkFilterChanged(const QString &text)
 {
-    markEdit(m_bar->chunkEdit(), text);
-    m_view->proxy()->setChunkFilter(text);
+    applyTextFilter(m_bar->chunkEdit(), &logsProxyModel::setChunkFilter, text);
 }
 
 void LogViewHolder::userFilterChanged(const QString &text)
 {
-    markEdit(m_bar->userEdit(), text);
-    m_view->proxy()->setUserFilter(text);
+    applyTextFilter(m_bar->userEdit(), &logsProxyModel::setUserFilter, text);
 }
 
 void LogViewHolder::ipFilterChanged(const QString &text)
 {
-    markEdit(m_bar->ipEdit(), text);
-    m_view->proxy()->setIpFilter(text);
+    applyTextFilter(m_bar->ipEdit(), &logsProxyModel::setIpFilter, text);
 }
 
 void LogViewHolder::hostFilterChanged(const QString &text)
 {
-    markEdit(m_bar->hostEdit(), text);
-    m_view->proxy()->setHostFilter(text);
+    applyTextFilter(m_bar->hostEdit(), &logsProxyModel::setHostFilter, text);
 }
 
 // ---- dispatcher's log -----------------------------------------------------------
@@ -162,12 +160,6 @@ void LogViewHolder::clearLog()
 
 // ---- exports --------------------------------------------------------------------
 
-QString LogViewHolder::exportFileName(const QString &filter)
-{
-    // Both exports share one remembered folder.
-    return ReportFiles::askSaveFileName(this, QStringLiteral("ExportTxt"), filter);
-}
-
 void LogViewHolder::reportExportFailure(int result, const QString &name, const QString &error)
 {
     if (result == int(ReportFiles::WriteResult::NotOpened))
@@ -180,14 +172,10 @@ void LogViewHolder::reportExportFailure(int result, const QString &name, const Q
 
 void LogViewHolder::actionExportTxt()
 {
-    const QString name = exportFileName(tr("Text files (*.txt)"));
-    if (name.isEmpty())
-        return;
-    WaitCursor cursor;
-    QString error;
     const logsBaseModel *model = m_view->baseModel();
-    const auto result = ReportFiles::writeTextFile(
-        name,
+    // Both exports share one remembered folder.
+    const ReportFiles::Export done = ReportFiles::exportTextFile(
+        this, QStringLiteral("ExportTxt"), tr("Text files (*.txt)"), QString(),
         [model](QIODevice &device) {
             // The whole log in arrival order, whatever the view filters.
             QTextStream out(&device);
@@ -198,23 +186,17 @@ void LogViewHolder::actionExportTxt()
                     << QString::fromUtf8(entry->getDescription()) << '\n';
             out.flush();
             return out.status() == QTextStream::Ok;
-        },
-        &error);
-    cursor.restore();
-    if (result != ReportFiles::WriteResult::Written)
-        reportExportFailure(int(result), name, error);
+        });
+    if (done.failed())
+        reportExportFailure(int(done.result), done.name, done.error);
 }
 
 void LogViewHolder::actionExportXml()
 {
-    const QString name = exportFileName(tr("XML files (*.xml)"));
-    if (name.isEmpty())
-        return;
-    WaitCursor cursor;
-    QString error;
     const logsBaseModel *model = m_view->baseModel();
-    const auto result = ReportFiles::writeTextFile(
-        name,
+    // Both exports share one remembered folder.
+    const ReportFiles::Export done = ReportFiles::exportTextFile(
+        this, QStringLiteral("ExportTxt"), tr("XML files (*.xml)"), QString(),
         [model](QIODevice &device) {
             QXmlStreamWriter writer(&device);
             writer.setAutoFormatting(true);
@@ -237,11 +219,9 @@ void LogViewHolder::actionExportXml()
             writer.writeEndElement();
             writer.writeEndDocument();
             return !writer.hasError();
-        },
-        &error);
-    cursor.restore();
-    if (result != ReportFiles::WriteResult::Written)
-        reportExportFailure(int(result), name, error);
+        });
+    if (done.failed())
+        reportExportFailure(int(done.result), done.name, done.error);
 }
 
 // ---- state ----------------------------------------------------------------------
@@ -292,8 +272,7 @@ void LogViewHolder::restoreState(QMap<QString, QString> *status)
     for (const TextFilter &filter : filters) {
         const QString text = status->value(QLatin1String(filter.key));
         filter.edit->setText(text);
-        markEdit(filter.edit, text);
-        (proxy->*filter.apply)(text);
+        applyTextFilter(filter.edit, filter.apply, text);
     }
 
     HeaderColumnList columns;

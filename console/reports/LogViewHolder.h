@@ -11,6 +11,7 @@ class LogView;
 class LogViewBar;
 class QAction;
 class QLineEdit;
+class logsProxyModel;
 
 // What every logs dock hosts: the filter bar above the event log list, or
 // the lock picture when the user may not receive the log. The bar's choices
@@ -48,9 +49,8 @@ public slots:
 private:
     int statusMaskFromMenu() const;
     void updateSourceButton(int mask);
-    static void markEdit(QLineEdit *edit, const QString &text);
+    void applyTextFilter(QLineEdit *edit, void (logsProxyModel::*setFilter)(const QString &), const QString &text);
     // The export's file, or empty when the user cancelled.
-    QString exportFileName(const QString &filter);
     void reportExportFailure(int result, const QString &name, const QString &error);
 
     DispatcherSession *m_session;

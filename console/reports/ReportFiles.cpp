@@ -1,5 +1,8 @@
 #include "ReportFiles.h"
 
+#include <QSkinnedMessageBox.h>
+#include <RovaneTexts.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -27,24 +30,31 @@ void rememberFolder(const QString &key, const QString &chosen)
     QSettings().setValue(settingsKey(key), info.isDir() ? chosen : info.absolutePath());
 }
 
-QString askSaveFileName(QWidget *parent, const QString &key, const QString &filter)
+namespace {
+using FileDialog = QString (*)(QWidget *, const QString &, const QString &, const QString &, QString *,
+                               QFileDialog::Options);
+
+QString askFileName(FileDialog dialog, const char *title, QWidget *parent, const QString &key,
+                    const QString &filter)
 {
-    const QString name = QFileDialog::getSaveFileName(
-        parent, QCoreApplication::translate("ReportFiles", "Choose a filename..."), lastFolder(key),
-        filter);
+    const QString name = dialog(parent, QCoreApplication::translate("ReportFiles", title), lastFolder(key),
+                                filter, nullptr, QFileDialog::Options());
     if (!name.isEmpty())
         rememberFolder(key, name);
     return name;
 }
+} // namespace
+
+QString askSaveFileName(QWidget *parent, const QString &key, const QString &filter)
+{
+    return askFileName(&QFileDialog::getSaveFileName, QT_TRANSLATE_NOOP("ReportFiles", "Choose a filename..."),
+                       parent, key, filter);
+}
 
 QString askOpenFileName(QWidget *parent, const QString &key, const QString &filter)
 {
-    const QString name = QFileDialog::getOpenFileName(
-        parent, QCoreApplication::translate("ReportFiles", "Pick a file..."), lastFolder(key),
-        filter);
-    if (!name.isEmpty())
-        rememberFolder(key, name);
-    return name;
+    return askFileName(&QFileDialog::getOpenFileName, QT_TRANSLATE_NOOP("ReportFiles", "Pick a file..."), parent,
+                       key, filter);
 }
 
 QString withExtension(const QString &name, const QString &extension)
@@ -76,6 +86,29 @@ WriteResult writeTextFile(const QString &name, const std::function<bool(QIODevic
         return WriteResult::NotWritten;
     }
     return WriteResult::Written;
+}
+
+Export exportTextFile(QWidget *parent, const QString &key, const QString &filter,
+                      const QString &extension, const std::function<bool(QIODevice &)> &write)
+{
+    Export done;
+    const QString chosen = askSaveFileName(parent, key, filter);
+    if (chosen.isEmpty())
+        return done;
+    done.name = withExtension(chosen, extension);
+    WaitCursor cursor;
+    done.result = writeTextFile(done.name, write, &done.error);
+    return done;
+}
+
+void exportTextFileOrWarn(QWidget *parent, const QString &key, const QString &filter,
+                          const QString &extension, const std::function<bool(QIODevice &)> &write)
+{
+    const Export done = exportTextFile(parent, key, filter, extension, write);
+    if (done.failed())
+        QSkinnedMessageBox::warning(parent, RovaneTexts::title(),
+                                    QCoreApplication::translate("ReportFiles", "Cannot write file %1:\n%2.")
+                                        .arg(done.name, done.error));
 }
 
 } // namespace ReportFiles

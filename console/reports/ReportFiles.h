@@ -34,6 +34,22 @@ enum class WriteResult { Written, NotOpened, NotWritten };
 WriteResult writeTextFile(const QString &name, const std::function<bool(QIODevice &)> &write,
                           QString *error);
 
+struct Export
+{
+    QString name; // empty when the user cancelled
+    WriteResult result = WriteResult::Written;
+    QString error;
+    bool failed() const { return !name.isEmpty() && result != WriteResult::Written; }
+};
+// Asks for a file name (the extension appended; an empty one appends
+// nothing) and writes it under the wait cursor; telling a failure is the
+// caller's.
+Export exportTextFile(QWidget *parent, const QString &key, const QString &filter,
+                      const QString &extension, const std::function<bool(QIODevice &)> &write);
+// The same, with a failure told in a warning box.
+void exportTextFileOrWarn(QWidget *parent, const QString &key, const QString &filter,
+                          const QString &extension, const std::function<bool(QIODevice &)> &write);
+
 } // namespace ReportFiles
 
 // The wait cursor over the whole application from construction until

@@ -394,42 +394,20 @@ QString StatisticsView::exportFileName(const QString &key, const QString &filter
     return chosen.isEmpty() ? QString() : ReportFiles::withExtension(chosen, extension);
 }
 
-void StatisticsView::reportWriteFailure(const QString &name, const QString &error)
-{
-    QSkinnedMessageBox::warning(this, RovaneTexts::title(),
-                                tr("Cannot write file %1:\n%2.").arg(name, error));
-}
-
 void StatisticsView::actExportArchive()
 {
-    const QString name = exportFileName(QStringLiteral("ExportArchive"),
-                                        tr("Rovane Archives (*.axl)"), QStringLiteral(".axl"));
-    if (name.isEmpty())
-        return;
-    WaitCursor cursor;
-    QString error;
-    const auto result = ReportFiles::writeTextFile(
-        name,
+    ReportFiles::exportTextFileOrWarn(
+        this, QStringLiteral("ExportArchive"), tr("Rovane Archives (*.axl)"), QStringLiteral(".axl"),
         [this](QIODevice &device) {
             XmlTargetWriter writer(m_samples);
             return writeStatsArchive(writer, &device);
-        },
-        &error);
-    cursor.restore();
-    if (result != ReportFiles::WriteResult::Written)
-        reportWriteFailure(name, error);
+        });
 }
 
 void StatisticsView::actExportXls()
 {
-    const QString name = exportFileName(QStringLiteral("ExportExcel"),
-                                        tr("Rovane Archives (*.xls)"), QStringLiteral(".xls"));
-    if (name.isEmpty())
-        return;
-    WaitCursor cursor;
-    QString error;
-    const auto result = ReportFiles::writeTextFile(
-        name,
+    ReportFiles::exportTextFileOrWarn(
+        this, QStringLiteral("ExportExcel"), tr("Rovane Archives (*.xls)"), QStringLiteral(".xls"),
         [this](QIODevice &device) {
             QTextStream out(&device);
             out.setLocale(QLocale::c());
@@ -511,11 +489,7 @@ void StatisticsView::actExportXls()
             out << "</TABLE></BODY></HTML>";
             out.flush();
             return out.status() == QTextStream::Ok;
-        },
-        &error);
-    cursor.restore();
-    if (result != ReportFiles::WriteResult::Written)
-        reportWriteFailure(name, error);
+        });
 }
 
 void StatisticsView::actExportPdf()

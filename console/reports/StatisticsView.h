@@ -70,7 +70,6 @@ private:
     void setSummary(const char *name, const QString &text);
     // The chosen file name with its extension; empty when cancelled.
     QString exportFileName(const QString &key, const QString &filter, const QString &extension);
-    void reportWriteFailure(const QString &name, const QString &error);
 
     StatsSampleList *m_samples;
     StatisticsSeries *m_bandwidth;

@@ -159,12 +159,7 @@ void writeStatsSample(QXmlStreamWriter &writer, const RConsoleStatisticsSample &
 
 void readStatsSample(QXmlStreamReader &reader, RConsoleStatisticsSample &sample)
 {
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            break;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         if (const StatsValue *value = storedValue(reader.name()))
             readValue(*value, reader.readElementText(QXmlStreamReader::SkipChildElements), sample);
         else
@@ -197,12 +192,7 @@ bool readStatsArchive(XmlTargetReader &reader, QIODevice *device)
 void readStatsElements(XmlTargetReader &reader)
 {
     auto *samples = static_cast<StatsSampleList *>(reader.target());
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isEndElement())
-            break;
-        if (!reader.isStartElement())
-            continue;
+    while (nextChildElement(reader)) {
         if (reader.name() == QLatin1String("Stats") && samples) {
             auto *sample = new RConsoleStatisticsSample;
             readStatsSample(reader, *sample);

@@ -1,7 +1,8 @@
 #include "ConfigPresetsFile.h"
 
+#include "PresetsXml.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -88,37 +89,22 @@ bool read(const QString &path, ConfigPresetMaps &maps, QString *error)
 
 bool write(const QString &path, const ConfigPresetMaps &maps, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    QXmlStreamWriter writer(&file);
-    writer.setAutoFormatting(true);
-    writer.writeStartDocument();
-    writer.writeDTD(QStringLiteral("<!DOCTYPE Rovane>"));
-    writer.writeStartElement(QStringLiteral("Rovane"));
-    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("8.0"));
-    const QMap<QString, QByteArray> *groups[] = {&maps.windowsPresets, &maps.linuxPresets, &maps.macPresets};
-    for (int i = 0; i < 3; ++i) {
-        writer.writeStartElement(QLatin1String(kGroups[i]));
-        for (auto it = groups[i]->cbegin(); it != groups[i]->cend(); ++it) {
-            writer.writeStartElement(QStringLiteral("Preset"));
-            writer.writeTextElement(QStringLiteral("Name"), it.key());
-            writer.writeTextElement(QStringLiteral("Data"), QString::fromLatin1(it.value().toBase64()));
-            writer.writeEndElement();
-        }
-        writer.writeEndElement();
-    }
-    writer.writeEndElement();
-    writer.writeEndDocument();
-    if (writer.hasError() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return PresetsXml::write(
+        path, QStringLiteral("Rovane"),
+        [&maps](QXmlStreamWriter &writer) {
+            const QMap<QString, QByteArray> *groups[] = {&maps.windowsPresets, &maps.linuxPresets, &maps.macPresets};
+            for (int i = 0; i < 3; ++i) {
+                writer.writeStartElement(QLatin1String(kGroups[i]));
+                for (auto it = groups[i]->cbegin(); it != groups[i]->cend(); ++it) {
+                    writer.writeStartElement(QStringLiteral("Preset"));
+                    writer.writeTextElement(QStringLiteral("Name"), it.key());
+                    writer.writeTextElement(QStringLiteral("Data"), QString::fromLatin1(it.value().toBase64()));
+                    writer.writeEndElement();
+                }
+                writer.writeEndElement();
+            }
+        },
+        error);
 }
 
 } // namespace ConfigPresetsFile

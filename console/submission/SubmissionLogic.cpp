@@ -5,6 +5,7 @@
 
 #include "NetworkPath.h"
 #include "SubmissionPrompts.h"
+#include "SubmissionSupport.h"
 
 #include <ExtVariantManager.h>
 #include <QtVariantProperty.h>
@@ -19,41 +20,12 @@
 #include <QMetaObject>
 
 using RTemplateEngine::RTemplate;
+using namespace SubmissionSupport;
 
 namespace {
 
 const char *const kFrameCheckNames[] = {"", "Scene", "Chunk"};
 const char *const kFileCheckNames[] = {"", "Size", "Size limits"};
-
-class LogicBusyCursor
-{
-public:
-    LogicBusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~LogicBusyCursor() { QApplication::restoreOverrideCursor(); }
-    LogicBusyCursor(const LogicBusyCursor &) = delete;
-    LogicBusyCursor &operator=(const LogicBusyCursor &) = delete;
-};
-
-// The template for one scope, released at its end.
-class LogicTemplate
-{
-public:
-    LogicTemplate(const RTemplateEngine::RManager *manager, int id)
-        : m_template(manager ? manager->getTemplate(id) : nullptr)
-    {
-    }
-    ~LogicTemplate()
-    {
-        if (m_template)
-            m_template->Release();
-    }
-    LogicTemplate(const LogicTemplate &) = delete;
-    LogicTemplate &operator=(const LogicTemplate &) = delete;
-    RTemplate *get() const { return m_template; }
-
-private:
-    RTemplate *m_template;
-};
 
 int logicKind(int logic)
 {
@@ -127,7 +99,7 @@ QtProperty *SubmissionView::makeLogicGroup(const QString &label, const QString &
 
 void SubmissionView::buildLogicGroup(int logic)
 {
-    LogicTemplate templ(m_templates, m_job->getTemplateID());
+    HeldTemplate templ(m_templates, m_job->getTemplateID());
     switch (logicKind(logic)) {
     case RTemplate::SingleHost:
         buildSingleHostGroup();
@@ -245,7 +217,7 @@ void SubmissionView::dropLogicGroup(QtProperty *&group)
 
 void SubmissionView::showFrameCheckGroup(bool show)
 {
-    LogicBusyCursor busy;
+    BusyCursor busy;
     if (!show) {
         dropLogicGroup(m_frameCheckGroup);
         return;
@@ -269,7 +241,7 @@ void SubmissionView::showFrameCheckGroup(bool show)
 
 void SubmissionView::showMovieAssemblerGroup(bool show)
 {
-    LogicBusyCursor busy;
+    BusyCursor busy;
     if (!show) {
         dropLogicGroup(m_movieGroup);
         return;
@@ -347,7 +319,7 @@ void SubmissionView::loadLogicFields()
 {
     if (!m_logicGroup)
         return;
-    LogicTemplate templ(m_templates, m_job->getTemplateID());
+    HeldTemplate templ(m_templates, m_job->getTemplateID());
     if (!templ.get())
         return;
     switch (logicKind(templ.get()->getTemplateLogic())) {

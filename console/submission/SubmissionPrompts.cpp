@@ -3,11 +3,28 @@
 #include <widgets/QSkinnedInputDialog.h>
 #include <widgets/QSkinnedMessageBox.h>
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
 
 namespace {
 const char *const kBoxTitle = "Rovane 8.6.11";
+}
+
+bool SubmissionPrompts::askPresetName(QWidget *parent, const std::function<bool(const QString &)> &taken,
+                                      QString *name)
+{
+    const auto text = [](const char *source) { return QCoreApplication::translate("SubmissionPrompts", source); };
+    for (;;) {
+        if (!askText(parent, text("Preset name:"), text("New preset"), name))
+            return false;
+        if (name->trimmed().isEmpty())
+            checkFailed(parent, text("Preset name cannot be empty!"));
+        else if (taken(*name))
+            checkFailed(parent, text("Preset name already exists!"));
+        else
+            return true;
+    }
 }
 
 void SubmissionMessageBoxes::checkFailed(QWidget *parent, const QString &text)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // The boxes the panel shows. The console's implementation shows skinned
@@ -21,6 +23,10 @@ public:
     virtual bool ask(QWidget *parent, const QString &text) = 0;
     // One line of text (a preset's name); false when cancelled.
     virtual bool askText(QWidget *parent, const QString &label, const QString &initial, QString *answer) = 0;
+
+    // Asks a new preset's name until it is neither blank nor taken; false
+    // when cancelled.
+    bool askPresetName(QWidget *parent, const std::function<bool(const QString &)> &taken, QString *name);
 };
 
 // The boxes of the console.

@@ -2,6 +2,7 @@
 
 #include "SubmissionPrompts.h"
 #include "SubmissionSession.h"
+#include "SubmissionSupport.h"
 #include "SubmissionViewHolder.h"
 
 #include <ExtVariantFactory.h>
@@ -27,36 +28,9 @@
 using RTemplateEngine::RManager;
 using RTemplateEngine::RTemplate;
 using RTemplateEngine::RTemplateItem;
+using namespace SubmissionSupport;
 
 namespace {
-
-// Holds a template reference for one scope.
-class HeldTemplate
-{
-public:
-    HeldTemplate(const RManager *manager, int id) : m_template(manager ? manager->getTemplate(id) : nullptr) {}
-    ~HeldTemplate()
-    {
-        if (m_template)
-            m_template->Release();
-    }
-    HeldTemplate(const HeldTemplate &) = delete;
-    HeldTemplate &operator=(const HeldTemplate &) = delete;
-    RTemplate *operator->() const { return m_template; }
-    explicit operator bool() const { return m_template != nullptr; }
-
-private:
-    RTemplate *m_template;
-};
-
-class BusyCursor
-{
-public:
-    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 // Field events off for one scope, then back as they were.
 class EventsPaused
@@ -71,21 +45,6 @@ private:
     bool &m_flag;
     bool m_was;
 };
-
-// The leading number of a text, 0 without one.
-double leadingNumber(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
-    const QRegularExpressionMatch match = number.match(text);
-    return match.hasMatch() ? match.captured(0).trimmed().toDouble() : 0.0;
-}
-
-int leadingInteger(const QString &text)
-{
-    static const QRegularExpression integer(QStringLiteral("^\\s*[-+]?\\d+"));
-    const QRegularExpressionMatch match = integer.match(text);
-    return match.hasMatch() ? match.captured(0).trimmed().toInt() : 0;
-}
 
 struct ActionFields
 {
@@ -447,36 +406,9 @@ void SubmissionView::addTemplateItemProperty(int templateId, RTemplateItem *item
     HeldTemplate templ(m_templates, templateId);
     if (!templ)
         return;
-    int type = -1;
-    switch (item->getType()) {
-    case 1:
-    case 6:
-        type = ExtVariantManager::filePathTypeId();
-        break;
-    case 2:
-        type = QVariant::Double;
-        break;
-    case 3:
-        type = QVariant::String;
-        break;
-    case 4:
-        type = QVariant::Int;
-        break;
-    case 5:
-        type = QtVariantPropertyManager::enumTypeId();
-        break;
-    case 7:
-        type = ExtVariantManager::multiChoiceTypeId();
-        break;
-    case 8:
-        type = QVariant::Bool;
-        break;
-    case 9:
-        type = ExtVariantManager::yesNoTypeId();
-        break;
-    default:
+    const int type = propertyTypeOfItem(item->getType());
+    if (type < 0)
         return;
-    }
     QtVariantProperty *property = m_manager->addProperty(type, item->getDescription());
     property->setStatusTip(item->getExtendedDescription());
     property->setToolTip(property->statusTip());
@@ -484,8 +416,7 @@ void SubmissionView::addTemplateItemProperty(int templateId, RTemplateItem *item
     if (item->getType() == 5 || item->getType() == 7)
         property->setAttribute(choiceAttribute, QStringList());
     if (item->getType() == 1 || item->getType() == 6) {
-        const QString key = QStringLiteral("cmdBuilderFileSelectorsDirectoryCache/%1/%2").arg(templateId).arg(item->getName());
-        property->setAttribute(QStringLiteral("filePicker_pathKey"), key);
+        property->setAttribute(QStringLiteral("filePicker_pathKey"), filePickerPathKey(templateId, item->getName()));
         property->setAttribute(QStringLiteral("filePicker_folder"), item->getType() == 6);
         if (auto *file = dynamic_cast<RTemplateEngine::RTemplateItemFile *>(item)) {
             QString filter = tr("Template filter (") + file->getFileFilters() + QLatin1Char(')');

@@ -93,20 +93,15 @@ void SubmissionViewBar::addPreset()
     if (!m_presets)
         return;
     const int templateId = m_view->currentJob()->getTemplateID();
-    QString name;
-    for (;;) {
-        if (!m_prompts.askText(this, tr("Preset name:"), tr("New preset"), &name))
-            return;
-        bool taken = false;
+    const auto taken = [this, templateId](const QString &name) {
         for (const jobPreset *preset : qAsConst(*m_presets))
-            taken = taken || (preset->job() && preset->job()->getTemplateID() == templateId && preset->name() == name);
-        if (name.trimmed().isEmpty())
-            m_prompts.checkFailed(this, tr("Preset name cannot be empty!"));
-        else if (taken)
-            m_prompts.checkFailed(this, tr("Preset name already exists!"));
-        else
-            break;
-    }
+            if (preset->job() && preset->job()->getTemplateID() == templateId && preset->name() == name)
+                return true;
+        return false;
+    };
+    QString name;
+    if (!m_prompts.askPresetName(this, taken, &name))
+        return;
     m_view->buildJobFromFields();
     auto *preset = new jobPreset(m_view->currentJob());
     preset->setName(name);

@@ -1,6 +1,7 @@
 #include "advparams.h"
 
 #include "SubmissionPrompts.h"
+#include "SubmissionSupport.h"
 
 #include <ExtGroupBoxPropertyBrowser.h>
 #include <ExtVariantFactory.h>
@@ -27,38 +28,9 @@
 
 using RTemplateEngine::RTemplate;
 using RTemplateEngine::RTemplateItem;
+using namespace SubmissionSupport;
 
 namespace {
-
-class AdvParamsWaitCursor
-{
-public:
-    AdvParamsWaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~AdvParamsWaitCursor() { QApplication::restoreOverrideCursor(); }
-    AdvParamsWaitCursor(const AdvParamsWaitCursor &) = delete;
-    AdvParamsWaitCursor &operator=(const AdvParamsWaitCursor &) = delete;
-};
-
-// The template for one scope, released at its end.
-class AdvParamsTemplate
-{
-public:
-    AdvParamsTemplate(const RTemplateEngine::RManager *manager, int id)
-        : m_template(manager ? manager->getTemplate(id) : nullptr)
-    {
-    }
-    ~AdvParamsTemplate()
-    {
-        if (m_template)
-            m_template->Release();
-    }
-    AdvParamsTemplate(const AdvParamsTemplate &) = delete;
-    AdvParamsTemplate &operator=(const AdvParamsTemplate &) = delete;
-    RTemplate *get() const { return m_template; }
-
-private:
-    RTemplate *m_template;
-};
 
 QList<RTemplateItem *> additionalItems(RTemplate *templ)
 {
@@ -68,17 +40,24 @@ QList<RTemplateItem *> additionalItems(RTemplate *templ)
     return items;
 }
 
+// Calls visit(item, property) for each additional item of the template that
+// has a property.
+template <typename Visit>
+void forEachItemProperty(const RTemplateEngine::RManager *templates, int templateId,
+                         const QMap<QString, QtVariantProperty *> &properties, Visit visit)
+{
+    HeldTemplate templ(templates, templateId);
+    if (!templ.get())
+        return;
+    for (RTemplateItem *item : additionalItems(templ.get()))
+        if (QtVariantProperty *property = properties.value(item->getName()))
+            visit(item, property);
+}
+
 QList<RTemplateEngine::RTemplateItemComboItem> choicesOf(RTemplateItem *item)
 {
     auto *combo = dynamic_cast<RTemplateEngine::RTemplateItemCombo *>(item);
     return combo ? combo->getItems() : QList<RTemplateEngine::RTemplateItemComboItem>();
-}
-
-int leadingInt(const QString &text)
-{
-    static const QRegularExpression integer(QStringLiteral("^\\s*[-+]?\\d+"));
-    const QRegularExpressionMatch match = integer.match(text);
-    return match.hasMatch() ? match.captured(0).trimmed().toInt() : 0;
 }
 
 } // namespace
@@ -108,7 +87,7 @@ advparamsEditor::advparamsEditor(RTemplateEngine::RManager *manager, int templat
     setMinimumWidth(300);
     m_browser->setFactoryForManager(static_cast<QtVariantPropertyManager *>(m_manager), m_factory);
 
-    AdvParamsTemplate templ(m_templates, m_templateId);
+    HeldTemplate templ(m_templates, m_templateId);
     if (templ.get()) {
         setWindowTitle(tr("Configuring preset for template %1(%2)").arg(templ.get()->getName()).arg(m_templateId));
         m_top = m_manager->addProperty(QtVariantPropertyManager::groupTypeId(), templ.get()->getName());
@@ -139,40 +118,13 @@ advparamsEditor::~advparamsEditor()
 
 void advparamsEditor::addItem(RTemplateItem *item, QtProperty *group)
 {
-    int type;
-    switch (item->getType()) {
-    case 1:
-    case 6:
-        type = ExtVariantManager::filePathTypeId();
-        break;
-    case 2:
-        type = QVariant::Double;
-        break;
-    case 3:
-        type = QVariant::String;
-        break;
-    case 4:
-        type = QVariant::Int;
-        break;
-    case 5:
-        type = QtVariantPropertyManager::enumTypeId();
-        break;
-    case 7:
-        type = ExtVariantManager::multiChoiceTypeId();
-        break;
-    case 8:
-        type = QVariant::Bool;
-        break;
-    case 9:
-        type = ExtVariantManager::yesNoTypeId();
-        break;
-    default:
+    const int type = propertyTypeOfItem(item->getType());
+    if (type < 0)
         return;
-    }
     QtVariantProperty *property = m_manager->addProperty(type, item->getDescription());
     property->setStatusTip(item->getExtendedDescription());
     property->setToolTip(item->getExtendedDescription());
-    const QString pathKey = QStringLiteral("cmdBuilderFileSelectorsDirectoryCache/%1/%2").arg(m_templateId).arg(item->getName());
+    const QString pathKey = filePickerPathKey(m_templateId, item->getName());
     if (item->getType() == 1) {
         QString filters;
         if (auto *file = dynamic_cast<RTemplateEngine::RTemplateItemFile *>(item))
@@ -199,13 +151,7 @@ void advparamsEditor::addItem(RTemplateItem *item, QtProperty *group)
 
 void advparamsEditor::loadPreset()
 {
-    AdvParamsTemplate templ(m_templates, m_templateId);
-    if (!templ.get())
-        return;
-    for (RTemplateItem *item : additionalItems(templ.get())) {
-        QtVariantProperty *property = m_properties.value(item->getName());
-        if (!property)
-            continue;
+    forEachItemProperty(m_templates, m_templateId, m_properties, [this](RTemplateItem *item, QtVariantProperty *property) {
         QByteArray stored;
         bool state = false;
         const QString text = m_preset->items.getString(item->getName().toUtf8(), stored, &state)
@@ -215,7 +161,7 @@ void advparamsEditor::loadPreset()
             m_manager->setActivator(property, state);
         switch (item->getType()) {
         case 4:
-            property->setValue(leadingInt(text));
+            property->setValue(leadingInteger(text));
             break;
         case 2:
             property->setValue(text.toDouble());
@@ -240,18 +186,12 @@ void advparamsEditor::loadPreset()
             property->setValue(text);
             break;
         }
-    }
+    });
 }
 
 void advparamsEditor::storePreset()
 {
-    AdvParamsTemplate templ(m_templates, m_templateId);
-    if (!templ.get())
-        return;
-    for (RTemplateItem *item : additionalItems(templ.get())) {
-        QtVariantProperty *property = m_properties.value(item->getName());
-        if (!property)
-            continue;
+    forEachItemProperty(m_templates, m_templateId, m_properties, [this](RTemplateItem *item, QtVariantProperty *property) {
         const QVariant tick = m_manager->activator(property);
         const bool state = !tick.isValid() || tick.toBool();
         const QVariant value = property->value();
@@ -279,13 +219,13 @@ void advparamsEditor::storePreset()
             break;
         }
         m_preset->items.setString(item->getName().toUtf8(), text.toUtf8(), state, false, false);
-    }
+    });
 }
 
 void advparamsEditor::buildCommandLine()
 {
     m_preset->cmdline.clear();
-    AdvParamsTemplate templ(m_templates, m_templateId);
+    HeldTemplate templ(m_templates, m_templateId);
     if (!templ.get())
         return;
     const bool python = templ.get()->isPythonTemplate();
@@ -357,7 +297,7 @@ advparamsManager::advparamsManager(RTemplateEngine::RManager *manager, int templ
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     m_run = [](advparamsEditor &editor) { return editor.exec() == QDialog::Accepted; };
 
-    AdvParamsTemplate templ(m_templates, m_templateId);
+    HeldTemplate templ(m_templates, m_templateId);
     if (!templ.get()) {
         m_prompts.checkFailed(this, tr("Invalid template ID specified. Abnormal error!"));
     } else {
@@ -392,7 +332,7 @@ bool advparamsManager::runEditor(cmdPreset *preset)
 {
     std::unique_ptr<advparamsEditor> editor;
     {
-        AdvParamsWaitCursor wait;
+        BusyCursor wait;
         editor.reset(new advparamsEditor(m_templates, m_templateId, preset, m_prompts, this));
     }
     return editor->isValid() && m_run(*editor);
@@ -403,20 +343,15 @@ void advparamsManager::addNew()
     auto preset = std::make_unique<cmdPreset>();
     if (!runEditor(preset.get()))
         return;
-    QString name;
-    for (;;) {
-        if (!m_prompts.askText(this, tr("Preset name:"), tr("New preset"), &name))
-            return;
-        bool taken = false;
+    const auto taken = [this](const QString &name) {
         for (const cmdPreset *other : qAsConst(m_presets))
-            taken = taken || other->name == name;
-        if (name.trimmed().isEmpty())
-            m_prompts.checkFailed(this, tr("Preset name cannot be empty!"));
-        else if (taken)
-            m_prompts.checkFailed(this, tr("Preset name already exists!"));
-        else
-            break;
-    }
+            if (other->name == name)
+                return true;
+        return false;
+    };
+    QString name;
+    if (!m_prompts.askPresetName(this, taken, &name))
+        return;
     preset->name = name;
     m_presets.append(preset.release());
     fillCombo();

@@ -1,8 +1,9 @@
 #include "cmdPresets.h"
 
+#include "PresetsXml.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -66,39 +67,25 @@ bool read(const QString &path, QList<cmdPreset *> &presets, QString *error)
 
 bool write(const QString &path, const QList<cmdPreset *> &presets, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    QXmlStreamWriter writer(&file);
-    writer.setAutoFormatting(true);
-    writer.writeStartDocument();
-    writer.writeDTD(QStringLiteral("<!DOCTYPE Rovane>"));
-    writer.writeStartElement(QStringLiteral("RovaneCmdPresets"));
-    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("8.0"));
-    for (const cmdPreset *preset : presets) {
-        writer.writeStartElement(QStringLiteral("Preset"));
-        writer.writeTextElement(QStringLiteral("name"), preset->name);
-        writer.writeTextElement(QStringLiteral("cmdline"), preset->cmdline);
-        const RClientLib::RAttributesMap entries = preset->items.getMap();
-        for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
-            writer.writeEmptyElement(QStringLiteral("item"));
-            writer.writeAttribute(QStringLiteral("key"), QString::fromUtf8(it.key()));
-            writer.writeAttribute(QStringLiteral("value"), QString::fromUtf8(it.value().value));
-            writer.writeAttribute(QStringLiteral("state"), it.value().state ? QStringLiteral("1") : QStringLiteral("0"));
-        }
-        writer.writeEndElement();
-    }
-    writer.writeEndElement();
-    writer.writeEndDocument();
-    if (writer.hasError() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return PresetsXml::write(
+        path, QStringLiteral("RovaneCmdPresets"),
+        [&presets](QXmlStreamWriter &writer) {
+            for (const cmdPreset *preset : presets) {
+                writer.writeStartElement(QStringLiteral("Preset"));
+                writer.writeTextElement(QStringLiteral("name"), preset->name);
+                writer.writeTextElement(QStringLiteral("cmdline"), preset->cmdline);
+                const RClientLib::RAttributesMap entries = preset->items.getMap();
+                for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+                    writer.writeEmptyElement(QStringLiteral("item"));
+                    writer.writeAttribute(QStringLiteral("key"), QString::fromUtf8(it.key()));
+                    writer.writeAttribute(QStringLiteral("value"), QString::fromUtf8(it.value().value));
+                    writer.writeAttribute(QStringLiteral("state"),
+                                          it.value().state ? QStringLiteral("1") : QStringLiteral("0"));
+                }
+                writer.writeEndElement();
+            }
+        },
+        error);
 }
 
 } // namespace CmdPresetsFile

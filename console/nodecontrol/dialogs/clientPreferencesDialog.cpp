@@ -1,4 +1,6 @@
 #include "clientPreferencesDialog.h"
+
+#include <widgets/PreferencesPageList.h>
 #include "nodeSettingsEditors.h"
 
 #include <widgets/QSkinnedMessageBox.h>
@@ -97,23 +99,10 @@ clientPreferencesDialog::clientPreferencesDialog(int platform,
     fillTemplates();
     updateOptions();
 
-    m_pageList->setObjectName(QStringLiteral("preferencesList"));
-    m_pageList->setViewMode(QListView::ListMode);
-    m_pageList->setIconSize(QSize(48, 48));
-    m_pageList->setFlow(QListView::TopToBottom);
-    m_pageList->setMovement(QListView::Static);
-    m_pageList->setUniformItemSizes(true);
-    m_pageList->setSpacing(10);
-    m_pageList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    int widest = 0;
-    for (int i = 0; i < names.size(); ++i) {
-        auto *item = new QListWidgetItem(
-            QIcon(QStringLiteral(":/ClientPrefs/Resources/clientprefs/") + icons.at(i)), names.at(i),
-            m_pageList);
-        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        widest = std::max(widest, QFontMetrics(item->font()).boundingRect(names.at(i)).width());
-    }
-    m_pageList->setFixedWidth(widest + 98);
+    QList<QIcon> loaded;
+    for (const QString &name : icons)
+        loaded.append(QIcon(QStringLiteral(":/ClientPrefs/Resources/clientprefs/") + name));
+    fillPreferencesPageList(m_pageList, names, loaded);
     connect(m_pageList, &QListWidget::currentItemChanged, this, &clientPreferencesDialog::changePage);
     m_pageList->setCurrentRow(0);
 

@@ -198,6 +198,16 @@ bool HeaderManager::currentIn(const QListWidget *list, int *index) const
     return true;
 }
 
+bool HeaderManager::editColumns(const HeaderColumnList &columns, const HeaderColumnList &defaults)
+{
+    setColumns(columns);
+    setDefaultColumns(defaults);
+    fillAvailableColumns();
+    fillConfiguredColumns(-1);
+    updateControls();
+    return exec() == QDialog::Accepted;
+}
+
 void HeaderManager::updateControls()
 {
     for (QWidget *widget : std::initializer_list<QWidget *>{

@@ -35,6 +35,9 @@ public:
     void fillAvailableColumns();
     void fillConfiguredColumns(int currentIndex);
     void updateControls();
+    // The whole use above on a view's columns: true when the user accepted,
+    // and columns() then gives the result.
+    bool editColumns(const HeaderColumnList &columns, const HeaderColumnList &defaults);
 
     // The text form of column lists (see HeaderColumnsXml.h).
     static QString columnsToXml(const HeaderColumnList &columns);

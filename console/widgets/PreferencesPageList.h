@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QFontMetrics>
+#include <QIcon>
+#include <QList>
+#include <QListWidget>
+#include <QStringList>
+
+#include <algorithm>
+
+// The column of page icons beside a preferences dialog's pages: one
+// selectable item a page, the column just wide enough for the widest text.
+inline void fillPreferencesPageList(QListWidget *list, const QStringList &texts, const QList<QIcon> &icons)
+{
+    list->setObjectName(QStringLiteral("preferencesList"));
+    list->setViewMode(QListView::ListMode);
+    list->setIconSize(QSize(48, 48));
+    list->setFlow(QListView::TopToBottom);
+    list->setMovement(QListView::Static);
+    list->setUniformItemSizes(true);
+    list->setSpacing(10);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int widest = 0;
+    for (int i = 0; i < texts.size(); ++i) {
+        auto *item = new QListWidgetItem(icons.value(i), texts.at(i), list);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        widest = std::max(widest, QFontMetrics(item->font()).boundingRect(texts.at(i)).width());
+    }
+    list->setFixedWidth(widest + 98);
+}
