@@ -174,6 +174,9 @@ def main():
     write_png(os.path.join(OUT, "wsmenu.png"), 11, 11,
               render([(c, (lambda s: (lambda x, y: s(x * 11 / 48, y * 11 / 48)))(sh)) for c, sh in wsmenu], 11))
     lines = ['<!DOCTYPE RCC><RCC version="1.0">', '<qresource prefix="/Actions">']
+    # The find button of the log browsers shows the queue's search pictures.
+    for size in (16, 24):
+        lines.append('    <file alias="Resources/icons/search_%d.png">queue/search_%d.png</file>' % (size, size))
     for name in sorted(ICONS):
         lines.append('    <file alias="Resources/icons/%s.png">actions/icons/%s.png</file>' % (name, name))
     lines += ['</qresource>', '<qresource prefix="/Wins">',
