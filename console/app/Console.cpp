@@ -114,7 +114,7 @@ void Console::initialize()
     loadActionIcons();
     setUpQueueServices();
     setUpAdminServices();
-    ConsoleSubmission::install(*this);
+    ConsoleSubmission::install();
     reports = new ConsoleReports(*this);
     setUpRemote();
     createMenus();

@@ -239,6 +239,8 @@ public:
     void refreshScriptsMenu();
     // The view a script is launched from, by location; null clears it.
     void setLaunchingView(int location, QObject *view);
+    // Runs a script of a view's Scripts menu with the view as its launcher.
+    void launchScriptFrom(int location, QObject *script, QObject *view);
     void addApiScript(const QString &name, const QString &group, int location,
                       const QString &content, int launchingContext, const QString &filter);
     void showPythonConsole();

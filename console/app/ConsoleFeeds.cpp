@@ -15,7 +15,6 @@
 #include <rframework/RStringHelper.h>
 #include <reports/logsBaseModel.h>
 #include <pythonConsole.h>
-#include <templatesModel.h>
 
 #include <QSortFilterProxyModel>
 

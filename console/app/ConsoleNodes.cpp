@@ -207,9 +207,7 @@ QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
         console->buildScriptsMenu(menu, mapper, scriptItem::HostView);
     };
     links.launchScript = [console](QObject *script, QObject *launcher) {
-        console->setLaunchingView(scriptItem::HostView, launcher);
-        console->launchScript(qobject_cast<scriptItem *>(script), QString());
-        console->setLaunchingView(scriptItem::HostView, nullptr);
+        console->launchScriptFrom(scriptItem::HostView, script, launcher);
     };
     view->setLinks(links);
     connect(m_console, &Console::HostsNetFilterChanged, holder, &HostViewHolder::changeNetFilter);

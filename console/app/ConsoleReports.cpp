@@ -70,9 +70,7 @@ public:
     }
     void launchScript(QObject *script, QObject *logsView) override
     {
-        m_console.setLaunchingView(scriptItem::LogView, logsView);
-        m_console.launchScript(qobject_cast<scriptItem *>(script), QString());
-        m_console.setLaunchingView(scriptItem::LogView, nullptr);
+        m_console.launchScriptFrom(scriptItem::LogView, script, logsView);
     }
 
 private:

@@ -154,10 +154,8 @@ QList<QPair<int, QString>> queueViewsOf(const Console &console)
 
 namespace ConsoleSubmission {
 
-void install(Console &console)
+void install()
 {
-    if (!console.templatesModelPtr)
-        console.templatesModelPtr = new templatesModel(RTemplateEngine::RManager::getUniqueClass(), &console);
     QueueServices::loadIntoSubmission = [](QWidget *panel, job *source) {
         if (auto *holder = qobject_cast<SubmissionViewHolder *>(panel))
             holder->jobLoad(source);

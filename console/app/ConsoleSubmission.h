@@ -11,8 +11,8 @@ class QWidget;
 // into them ("Send job to", "Set template").
 namespace ConsoleSubmission {
 
-// Installs the queue view's hooks and the templates model the panels offer.
-void install(Console &console);
+// Installs the queue view's hooks of the submission panels.
+void install();
 // The content of a submission dock for the workspace view id.
 QWidget *createPanel(Console &console, int viewId);
 // Once every view of the workspace exists: the panel's followed queue view

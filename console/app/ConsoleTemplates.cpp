@@ -163,6 +163,13 @@ void Console::launchScript(scriptItem *script, const QString &context)
     templatesArea->launcher()->launchScript(script, context);
 }
 
+void Console::launchScriptFrom(int location, QObject *script, QObject *view)
+{
+    setLaunchingView(location, view);
+    launchScript(qobject_cast<scriptItem *>(script), QString());
+    setLaunchingView(location, nullptr);
+}
+
 void Console::setLaunchingView(int location, QObject *view)
 {
     ConsoleContext *context = pythonContext();
