@@ -2,9 +2,9 @@
 // and of the dispatcher, and the farmhand service control of the nodes.
 #include "Console.h"
 #include "ConsoleMessages.h"
+#include "ConsoleNodes.h"
 
 #include <nodecontrol/hostSocket.h>
-#include <nodecontrol/hostSocketContext.h>
 #include <nodes/host.h>
 #include <nodes/hostsBaseModel.h>
 #include <nodes/instance.h>
@@ -14,11 +14,9 @@
 #include <remote/logsInspector.h>
 #include <remote/logsInspectorContext.h>
 #include <remote/servicestatus.h>
-#include <widgets/QSkinnedInputDialog.h>
 #include <rservice/ServiceQueries.h>
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QPointer>
 
 namespace {
@@ -72,52 +70,14 @@ private:
     Console *m_console;
 };
 
-// The node connections' view of the console, for as long as nobody has
-// installed a fuller one.
-class ConsoleNodeLinkContext : public hostSocketContext
-{
-public:
-    explicit ConsoleNodeLinkContext(Console *console)
-        : m_console(console)
-    {
-    }
-    QString hostName(const QString &address) const override
-    {
-        const hostsBaseModel *hosts = m_console->instancesModel ? m_console->instancesModel->hostsModel() : nullptr;
-        const host *machine = hosts ? hosts->getHost(address) : nullptr;
-        return machine ? machine->getHostName() : QString();
-    }
-    bool keepManagementSocket() const override { return m_console->preferences.keepManagementSocket; }
-    void socketCreated(hostSocket *) override {}
-    void showWait(const QString &text) override { m_console->showWaitDialog(text, false); }
-    void closeWait() override { m_console->closeWaitDialog(); }
-    void pushBusyCursor() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    void restoreBusyCursor() override { QApplication::restoreOverrideCursor(); }
-    void critical(const QString &text) override { ConsoleMessages::critical(m_console, text); }
-    bool askPassword(const QString &label, QString *password) override
-    {
-        bool ok = false;
-        const QString answer = QSkinnedInputDialog::getText(m_console, ConsoleMessages::title(), label,
-                                                            QLineEdit::Password, QString(), &ok);
-        if (ok)
-            *password = answer;
-        return ok;
-    }
-
-private:
-    Console *m_console;
-};
-
 // The console's remote parts; one, living as long as the console.
 struct ConsoleRemote
 {
     explicit ConsoleRemote(Console *console)
         : logs(console)
-        , links(console)
     {
     }
     ConsoleLogsContext logs;
-    ConsoleNodeLinkContext links;
     RService::ServiceQueryPool queries;
 };
 
@@ -156,8 +116,6 @@ void Console::setUpRemote()
     g_remote = remote;
     connect(this, &QObject::destroyed, [remote]() {
         remote->queries.stopAll();
-        if (hostSocket::context() == &remote->links)
-            hostSocket::setContext(nullptr);
         if (logsInspector::defaultContext() == &remote->logs)
             logsInspector::setDefaultContext(nullptr);
         if (g_remote == remote)
@@ -167,8 +125,9 @@ void Console::setUpRemote()
     // Ending the process skips destructors: the queries stop first.
     connect(this, &Console::processEnding, this, [remote]() { remote->queries.stopAll(); },
             Qt::DirectConnection);
-    if (!hostSocket::context())
-        hostSocket::setContext(&remote->links);
+    // The node connections (a chunk's log opened before any nodes view)
+    // talk to the console through the nodes hub.
+    ConsoleNodes::of(this);
     logsInspector::setDefaultContext(&remote->logs);
 
     remoteLogs = new logsInspector(&remote->logs, this);
