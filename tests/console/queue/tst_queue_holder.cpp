@@ -8,6 +8,8 @@
 #include <JobView.h>
 #include <JobViewBar.h>
 #include <JobViewHolder.h>
+#include <rclientlib/RFarmConstants.h>
+
 #include <QueueServices.h>
 #include <jobIdDelegate.h>
 #include <jobProgressDelegate.h>
@@ -233,18 +235,18 @@ void tst_Queue::networkFlowSwitch()
 
 void tst_Queue::denyViewFollowsRights()
 {
-    m_fixture->hub().rightsMask = 0x1;
+    m_fixture->hub().rightsMask = RClientLib::Rights::ManageOwnJobs;
     JobViewHolder holder(3, m_fixture->context());
     holder.show();
     QVERIFY(holder.denyWidget()->isVisible());
     QVERIFY(!holder.view()->isVisible());
     QVERIFY(!holder.bar()->isVisible());
-    emit m_fixture->hub().rightsChanged(0x400000000ULL);
+    emit m_fixture->hub().rightsChanged(RClientLib::Rights::ReceiveJobs);
     QVERIFY(!holder.denyWidget()->isVisible());
     QVERIFY(holder.view()->isVisible());
-    emit m_fixture->hub().rightsChanged(0x10000000ULL);
+    emit m_fixture->hub().rightsChanged(RClientLib::Rights::AllRights);
     QVERIFY(holder.view()->isVisible());
-    emit m_fixture->hub().rightsChanged(0x2);
+    emit m_fixture->hub().rightsChanged(RClientLib::Rights::ManageOthersJobs);
     QVERIFY(holder.denyWidget()->isVisible());
 }
 
