@@ -30,6 +30,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace JobStatus = RClientLib::JobStatus;
+
+namespace {
+// Every status with locked and paused jobs: all entries but "Archived" ticked.
+constexpr int Unfiltered =
+    JobStatus::AnyStatus | jobsProxyModel::LockedBit | jobsProxyModel::PausedBit;
+} // namespace
+
 void tst_Queue::defaultColumns()
 {
     JobView *view = m_holder->view();
@@ -84,13 +92,13 @@ void tst_Queue::statusFilterMasks_data()
     QTest::addColumn<int>("mask");
     QTest::addColumn<QString>("buttonText");
 
-    QTest::newRow("unfiltered") << QList<int>() << QList<int>() << 0x507FFF << "Not filtered";
-    QTest::newRow("no paused") << QList<int>{JobViewBar::Paused} << QList<int>() << 0x107FFF
-                               << "Filtered";
+    QTest::newRow("unfiltered") << QList<int>() << QList<int>() << Unfiltered << "Not filtered";
+    QTest::newRow("no paused") << QList<int>{JobViewBar::Paused} << QList<int>()
+                               << (Unfiltered & ~jobsProxyModel::PausedBit) << "Filtered";
     QTest::newRow("no actions") << QList<int>{JobViewBar::Actions} << QList<int>()
-                                << (0x507FFF & ~0x63F0) << "Filtered";
-    QTest::newRow("archived") << QList<int>() << QList<int>{JobViewBar::Archived} << 0x707FFF
-                              << "Filtered";
+                                << (Unfiltered & ~JobStatus::Actions) << "Filtered";
+    QTest::newRow("archived") << QList<int>() << QList<int>{JobViewBar::Archived}
+                              << (Unfiltered | jobsProxyModel::ArchivedBit) << "Filtered";
 }
 
 void tst_Queue::statusFilterMasks()
@@ -117,7 +125,7 @@ void tst_Queue::statusFilterMasks()
 
     // Reset filter brings the unfiltered mask back.
     m_holder->statusFilterChanged(bar->statusResetEntry());
-    QCOMPARE(m_holder->view()->proxy()->statusFilter(), 0x507FFF);
+    QCOMPARE(m_holder->view()->proxy()->statusFilter(), Unfiltered);
     QCOMPARE(bar->statusButton()->text(), QStringLiteral("Not filtered"));
 }
 
@@ -299,7 +307,7 @@ void tst_Queue::viewStateRoundTripsThroughWorkspaces()
     workspace.items().append(item);
     m_holder->saveState(&item->statusMap);
     QCOMPARE(item->statusMap.value(QStringLiteral("statusFilter")),
-             QString::number(0x107FFF));
+             QString::number(Unfiltered & ~jobsProxyModel::PausedBit));
     QCOMPARE(item->statusMap.value(QStringLiteral("collapsingStatus")),
              QStringLiteral("7\n1\n12\n0\n20\n0\n22\n0\n"));
     WorkspacesFile file(dir.filePath(QStringLiteral("Workspaces.xml")));
@@ -316,7 +324,7 @@ void tst_Queue::viewStateRoundTripsThroughWorkspaces()
     JobViewHolder copy(2, m_fixture->context());
     copy.restoreState(&restored);
     jobsProxyModel *copyProxy = copy.view()->proxy();
-    QCOMPARE(copyProxy->statusFilter(), 0x107FFF);
+    QCOMPARE(copyProxy->statusFilter(), Unfiltered & ~jobsProxyModel::PausedBit);
     QVERIFY(!copy.bar()->statusEntry(JobViewBar::Paused)->isChecked());
     QCOMPARE(copyProxy->engineFilter(), QStringLiteral("3,5,"));
     QCOMPARE(copyProxy->excludedPoolFilter(), (QStringList{"a", "b"}));
