@@ -2,6 +2,8 @@
 
 #include <Console.h>
 #include <DispatcherMessageCodes.h>
+#include <rclientlib/RFarmConstants.h>
+
 #include <QHFTCPSocket.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
@@ -14,7 +16,7 @@ LinkFixture::LinkFixture()
     m_console = new Console;
     m_console->jobsModel = new jobsBaseModel(m_console);
     m_console->socket = new QHFTCPSocket(m_console);
-    m_console->rights = 0x10000000ULL;
+    m_console->rights = RClientLib::Rights::AllRights;
     m_console->userName = QStringLiteral("alice");
     job::setLoginName(QStringLiteral("alice"));
 }
