@@ -17,6 +17,7 @@
 #include <submission/SubmissionPrompts.h>
 #include <submission/manageConfigPresets.h>
 #include <submission/SubmissionSession.h>
+#include <submission/SubmissionTestPanel.h>
 #include <submission/SubmissionView.h>
 #include <submission/advparams.h>
 #include <submission/SubmissionViewHolder.h>
@@ -164,6 +165,14 @@ void install()
         selecttemplate dialog(RTemplateEngine::RManager::getUniqueClass(), initial, parent);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedTemplateId() : -1;
     };
+}
+
+void installTemplateTestPanel(Console &console)
+{
+    Console *hub = &console;
+    console.setTemplateTestPanelFactory([hub]() -> TemplateTestPanel * {
+        return new SubmissionTestPanel(sessionOf(*hub), g_prompts, defaultsOf(hub->preferences));
+    });
 }
 
 QWidget *createPanel(Console &console, int viewId)

@@ -7,6 +7,7 @@
 #include "Console.h"
 #include "ConsoleContext.h"
 #include "ConsoleMessages.h"
+#include "ConsoleSubmission.h"
 #include "ConsoleTemplateRequests.h"
 
 #include <QueueServices.h>
@@ -79,6 +80,7 @@ ConsoleTemplates::~ConsoleTemplates() = default;
 void Console::setUpTemplates()
 {
     templatesArea = new ConsoleTemplates(this);
+    ConsoleSubmission::installTemplateTestPanel(*this);
     templatesModelPtr = new templatesModel(processTemplates(), this);
     auto *mapper = new QSignalMapper(this);
     connect(mapper, &QSignalMapper::mappedObject, templatesArea->launcher(), &ScriptsMenu::onScriptAction);
