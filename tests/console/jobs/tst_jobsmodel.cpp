@@ -462,7 +462,7 @@ void TestJobsModel::updatesBatchedPerRange()
 void TestJobsModel::displayValues()
 {
     jobsBaseModel model;
-    model.setTemplateNameResolver([](int id) { return id == 3 ? QStringLiteral("Blender") : QString(); });
+    model.setTemplateNameResolver([](int id) { return id == 3 ? QStringLiteral("Bristle") : QString(); });
     job *root = makeJob(1, -1);
     root->setTemplateID(3);
     model.addJob(root);
@@ -478,7 +478,7 @@ void TestJobsModel::displayValues()
     QCOMPARE(rootIndex.sibling(0, 7).data().toString(), QString());
     QCOMPARE(innerIndex.sibling(0, 6).data().toString(), QStringLiteral("Derived from parent"));
     QCOMPARE(innerIndex.sibling(0, 7).data().toString(), QStringLiteral("Derived from parent"));
-    QCOMPARE(rootIndex.sibling(0, 12).data().toString(), QStringLiteral("Blender"));
+    QCOMPARE(rootIndex.sibling(0, 12).data().toString(), QStringLiteral("Bristle"));
     QCOMPARE(innerIndex.sibling(0, 12).data().toString(), QStringLiteral("Unavailable"));
     QCOMPARE(innerIndex.sibling(0, 33).data().toString(), QStringLiteral("note"));
     QCOMPARE(innerIndex.sibling(0, 23).data().toString(), QStringLiteral("Not started yet!"));

@@ -46,7 +46,7 @@ int main(int argc, char **argv)
         return 1;
     }
     RManager *manager = RManager::getUniqueClass(true);
-    if (!addSkeleton(manager, "multiframe", 3, QStringLiteral("Maya software"))
+    if (!addSkeleton(manager, "multiframe", 3, QStringLiteral("Scene render"))
         || !addSkeleton(manager, "singlehost", 7, QStringLiteral("Shell script")))
         return 1;
 

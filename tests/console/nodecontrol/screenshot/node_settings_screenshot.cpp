@@ -34,7 +34,7 @@ int main(int argc, char **argv)
     SimNode node;
     node.generate(options);
     clientPreferencesDialog dialog(1, {{1, QStringLiteral("Projects")}, {2, QStringLiteral("Textures")}},
-                                   {{1, QStringLiteral("Blender"), {QStringLiteral("executable"),
+                                   {{1, QStringLiteral("Bristle"), {QStringLiteral("executable"),
                                                                     QStringLiteral("threads")}}});
     dialog.setWindowTitle(QStringLiteral("Settings for host render3(127.0.0.3)"));
     dialog.setPreferences(node.settingsForConsole());

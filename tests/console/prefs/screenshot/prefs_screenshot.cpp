@@ -32,7 +32,7 @@ int main(int argc, char **argv)
     preferences.sshLogin = QStringLiteral("root");
     preferences.helpLink = consolePreferences::defaultHelpLink();
     QStandardItemModel templates(0, 2);
-    const QStringList engines = {QStringLiteral("Blender"), QStringLiteral("Command line")};
+    const QStringList engines = {QStringLiteral("Bristle"), QStringLiteral("Command line")};
     for (int i = 0; i < engines.size(); ++i)
         templates.appendRow({new QStandardItem(QString::number(i + 1)),
                              new QStandardItem(engines.at(i))});
