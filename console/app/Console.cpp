@@ -23,6 +23,7 @@
 #include "Background.h"
 #include "ConsoleReports.h"
 #include "QHFTCPSocket.h"
+#include "link/DispatcherLink.h"
 #include "WidgetsEnvironment.h"
 #include "layouts/dispatcherActivityWidget.h"
 #include "layouts/netActivityWidget.h"
@@ -33,6 +34,16 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags), secrets(SecretStore::create())
 {
     g_console = this;
+    m_link = new DispatcherLink(*this, *this, this);
+    connect(m_link, &DispatcherLink::hostConnected, this, &Console::linkHostConnected);
+    connect(m_link, &DispatcherLink::ending, this, &Console::linkEnding);
+    connect(m_link, &DispatcherLink::ended, this, &Console::linkEnded);
+    connect(m_link, &DispatcherLink::onlineChanged, this, &Console::linkOnlineChanged);
+    connect(m_link, &DispatcherLink::userRightsChanged, this, &Console::userRightsChanged);
+    connect(m_link, &DispatcherLink::logsListAvailable, this, &Console::logsListAvailable);
+    connect(m_link, &DispatcherLink::logRemoved, this, &Console::logRemoved);
+    connect(m_link, &DispatcherLink::logContent, this, &Console::logContent);
+    connect(m_link, &DispatcherLink::invalidLog, this, &Console::invalidLog);
     session = new ConsoleSession(this);
     connect(this, &Console::displayChanged, &preferences, &consolePreferences::displayChanged);
     createPythonContext();
@@ -62,11 +73,6 @@ Console::~Console()
     closeWaitDialog();
     qDeleteAll(submissionPresets);
     submissionPresets.clear();
-    clearUsers();
-    clearGroups();
-    clearMailLists();
-    dropRepositories();
-    releaseDispatcherLink();
     if (g_console == this)
         g_console = nullptr;
 }
@@ -89,13 +95,7 @@ void Console::initialize()
     jobsModel = new jobsBaseModel(this);
     connect(this, &Console::displayChanged, jobsModel, &jobsBaseModel::invalidate);
 
-    socket = new QHFTCPSocket(this);
-    socket->setSendBufferLimit(1048576);
-    socket->setRcvBufferLimit(1048576);
     netFilter = 7;
-    disconnectRequested = false;
-    connectionStep = 7;
-    rights = 0;
     setUpDispatcherLink();
 
     setMenuWidget(menuBar);
@@ -103,11 +103,10 @@ void Console::initialize()
 
     netActivity = new netActivityWidget(this);
     dispatcherActivity = new dispatcherActivityWidget(this);
-    netActivity->watch(socket);
+    netActivity->watch(m_link->socket());
     statusBar()->addPermanentWidget(netActivity);
     statusBar()->addPermanentWidget(dispatcherActivity);
 
-    connected = false;
     viewsBuilt = false;
     background = new Background(this);
 
@@ -192,30 +191,21 @@ void Console::changeLogsNetFilter(bool enabled)
 {
     netFilter = enabled ? (netFilter | 4) : (netFilter & ~4);
     emit LogsNetFilterChanged(enabled);
-    sendNetFilter(socket, netFilter);
+    sendNetFilter(m_link->socket(), netFilter);
 }
 
 void Console::changeJobsNetFilter(bool enabled)
 {
     netFilter = enabled ? (netFilter | 1) : (netFilter & ~1);
     emit JobsNetFilterChanged(enabled);
-    sendNetFilter(socket, netFilter);
+    sendNetFilter(m_link->socket(), netFilter);
 }
 
 void Console::changeHostsNetFilter(bool enabled)
 {
     netFilter = enabled ? (netFilter | 2) : (netFilter & ~2);
     emit HostsNetFilterChanged(enabled);
-    sendNetFilter(socket, netFilter);
-}
-
-void Console::socketDataException()
-{
-    ConsoleMessages::critical(
-        this, tr("Unhandled exception in network data content! Connection will be terminated."));
-    disconnectRequested = true;
-    if (socket)
-        socket->disconnectFromHost();
+    sendNetFilter(m_link->socket(), netFilter);
 }
 
 void Console::jobSelectionChanged(int viewId, QList<job *> jobs)
@@ -243,9 +233,8 @@ void Console::closeEvent(QCloseEvent *event)
     bool saved = saveWorkspaces();
     saved = saveSubmissionPresets() && saved;
     saved = saveScripts() && saved;
-    disconnectRequested = true;
-    if (socket)
-        socket->close();
+    m_link->setDisconnectRequested(true);
+    m_link->socket()->close();
     QApplication::restoreOverrideCursor();
 
     if (!saved

@@ -2,14 +2,13 @@
 
 #include "AlarmState.h"
 #include "AlarmsFile.h"
+#include "link/LinkAsker.h"
 
 #include <core/ConsolePreferences.h>
 #include <core/JobsFeed.h>
 #include <core/ViewHost.h>
 #include <CodeEditorSettings.h>
-#include <rtemplate/RTemplateHash.h>
 
-#include <QAbstractSocket>
 #include <QByteArray>
 #include <QHash>
 #include <QIcon>
@@ -61,8 +60,8 @@ struct DispatcherMessage;
 // Types of the console's other subsystems; the hub only holds pointers.
 class Background;
 class ConnectDialog;
+class DispatcherLink;
 class HistoryBrowser;
-class QHFTCPSocket;
 class QSkinnedDockWidget;
 class StatisticsSeries;
 class StatisticsView;
@@ -90,7 +89,7 @@ class templatesModel;
 // are handed what they use (its dispatcherSession(), its preferences, the
 // models, itself as ViewHost and JobsFeed); the rest of the program still
 // reaches it through g_console.
-class Console : public QMainWindow, public ViewHost, public JobsFeed
+class Console : public QMainWindow, public ViewHost, public JobsFeed, private LinkAsker
 {
     Q_OBJECT
 public:
@@ -109,7 +108,7 @@ public:
 
     // Data-flow filter (1 jobs, 2 hosts, 4 logs); sends nothing.
     void setNetFilter(int bits);
-    bool isOnline() const { return connected; }
+    bool isOnline() const;
 
     // Preferences and window state.
     void loadPreferences();
@@ -147,6 +146,8 @@ public:
     // The resources flag of the running console (true without one).
     static bool resourcesInUse();
     bool hasRight(unsigned long long mask) const;
+    // The rights the dispatcher granted on the current link.
+    unsigned long long userRights() const;
 
     void loadActionIcons();
     void createMenus();
@@ -216,12 +217,6 @@ public:
     void resyncPools();
     void startPythonOutput();
     void stopPythonOutput();
-    void requestDispatcherLogs();
-    void requestDispatcherActivityLogs();
-    void requestDispatcherLog(const QString &name);
-    void requestDispatcherActivityLog(const QString &name);
-    void removeDispatcherLog(const QString &name);
-    void removeDispatcherActivityLog(const QString &name);
     void uploadPools();
     void configurePools();
     void showConfigureUsers();
@@ -255,11 +250,6 @@ public:
     // The code-editor preferences as every code editor reads them.
     std::function<CodeEditorSettings()> codeEditorSettings() const;
     ConsoleTemplates *templatesArea = nullptr;
-    // Empty the lists of the bulk exchanges, deleting their records.
-    void clearUsers();
-    void clearGroups();
-    void clearMailLists();
-    void dropRepositories();
     void requestRepositories();
     // The error of "console.py"; goes to the Python console once it exists.
     void reportStartupScriptError(const QString &error);
@@ -300,7 +290,6 @@ public:
     QSortFilterProxyModel *sortedPools = nullptr;
 
     consolePreferences preferences;
-    QHFTCPSocket *socket = nullptr;
     int netFilter = 7;
     QString userName;
 
@@ -309,45 +298,13 @@ public:
 
     QString templatesFolder;
     bool viewsBuilt = false;
-    bool connected = false;
-    bool disconnectRequested = false;
-    int connectionStep = 7;
-    unsigned long long rights = 0;
-    bool directoryBypassed = false;
-    bool passwordChangeLocked = false;
-    bool forceQueueResync = false;
-    QByteArray sqlImportData;
-    bool accountsRequested = false;
-    QObject *hostWaitingForRepositories = nullptr;
-    int platformWaitingForRepositories = 0;
-    bool repositoriesCached = false;
 
     // The event log views, the live statistics with their view and the
     // history browser (ConsoleReports.cpp).
     ConsoleReports *reports = nullptr;
 
-    // State of the bulk exchanges with the dispatcher; the lists own their
-    // records.
-    QList<RClientLib::RRepository *> repositories;
-    QList<RClientLib::RUser *> accountUsers;
-    QList<RClientLib::RGroup *> accountGroups;
-    QList<RClientLib::RMailList *> mailLists;
-    QStringList directorySettings;
+    // The accounts editor while it is open.
     QWidget *configureUsersDialog = nullptr;
-    int clipboardWaitingForRepositories = 0;
-    bool accountsWaitForRepositories = false;
-    int nextRepositoryId = 0;
-    int repositoriesSent = 0;
-    int usersSent = 0;
-    int groupsSent = 0;
-    int mailListsSent = 0;
-    int poolsToSend = 0;
-    int poolsSent = 0;
-    int poolsReceived = 0;
-    bool poolsResyncing = false;
-    QStringList dispatcherLogNames;
-    long dispatcherLogOffset = 0;
-    QString dispatcherLogName;
 
     // Node settings copied per platform, and the configuration presets per
     // platform (name to preset data).
@@ -388,12 +345,6 @@ public:
     QSet<QString> skinFiles;
     QList<jobPreset *> submissionPresets;
 
-    bool jobsTransferRunning = false;
-    bool hostsTransferRunning = false;
-    bool logsTransferRunning = false;
-    bool poolsTransferRunning = false;
-    bool templatesTransferRunning = false;
-
     // Whether the running update check was asked for by the user.
     bool updateCheckInteractive = false;
 
@@ -405,79 +356,14 @@ public:
     UsageDatagramListener *usageListener = nullptr;
     UpdateChecker *updateChecker = nullptr;
 
-    // ---- The dispatcher link: connect dialog, login and connection steps,
-    // dispatch of every message, bulk transfers and template
-    // synchronisation (ConnectDialog, ConsoleConnection.cpp,
-    // ConsoleDispatch.cpp, ConsoleTransfers.cpp, ConsoleTemplateSync.cpp,
-    // ConsoleChunkTransfers.cpp, ConsoleDispatcherLogs.cpp, ConsoleFeeds).
+    // ---- The dispatcher link (link/DispatcherLink.h): the console shows
+    // the connect dialog, the boxes and the windows the link asks for, and
+    // follows the link coming up and going down (ConsoleLink.cpp).
 public:
-    // Called by the set-up once the socket exists, and by the destructor.
-    void setUpDispatcherLink();
-    void releaseDispatcherLink();
-    void nextConnectionStep();
-    void handleServerStatus(const QByteArray &payload);
-    void connectionComplete();
-    void resyncTemplates();
-    void restoreSocketLimits();
-    void showUsersDialog();
-    void clearPoolsUpload();
-    bool saveQueueCache();
-    void syncTemplates();
+    DispatcherLink *link() const { return m_link; }
+    ConnectDialog *connectDialog() const { return m_connectDialog; }
     // The folder of the local template files.
     QString templatesDirectory() const;
-    // A template file name from the dispatcher that names a file directly
-    // in the templates folder.
-    static bool isBareTemplateName(const QString &name);
-    bool isLoginPending() const { return loginPending; }
-
-    ConnectDialog *connectDialog = nullptr;
-    RClientLib::RServerStatus *serverStatus = nullptr;
-    RTemplateEngine::RManager *stagingTemplates = nullptr;
-    RTemplateEngine::RTemplateHashesMap templateHashes;
-    int connectProgress = 0;
-    int jobsReceived = 0;
-    int hostsReceived = 0;
-    int logsReceived = 0;
-    int templatesReceived = 0;
-    int poolsUploadIndex = 0;
-    QList<RClientLib::RPool *> poolsUpload;
-
-public slots:
-    void socketConnected();
-    void socketDisconnected();
-    void socketError(QAbstractSocket::SocketError error);
-    void socketHostFound();
-    void socketStateChanged(QAbstractSocket::SocketState state);
-    void socketMessageReady();
-    void socketSendBufferOverflow();
-    void socketRcvBufferOverflow();
-    void socketZCompressError();
-    void socketZDecompressError();
-
-private:
-    void dispatchMessage(const DispatcherMessage &message);
-    bool handleSessionMessage(const DispatcherMessage &message);
-    bool handleJobMessage(const DispatcherMessage &message);
-    bool handleTransferMessage(const DispatcherMessage &message);
-    bool handleTemplateMessage(const DispatcherMessage &message);
-    bool handleChunkMessage(const DispatcherMessage &message);
-    bool handleDispatcherLogMessage(const DispatcherMessage &message);
-    bool handleNeighbourMessage(const DispatcherMessage &message);
-    void handleLoginReply(const DispatcherMessage &message);
-    void saveQueueSnapshot(const QByteArray &payload);
-    void receiveTemplate(const DispatcherMessage &message);
-    void failTemplateStreaming(const QString &error);
-    void countReceived(int &counter, bool resyncing, const QString &format, int total);
-    // False when the link ended while the report was shown.
-    bool reportUnreadRecords(const QString &family);
-
-    // A login reply is awaited on the current link.
-    bool loginPending = false;
-    // Counts links, so a handler that let the event loop run can tell that
-    // the link it served has ended meanwhile.
-    quint64 linkGeneration = 0;
-    // Records of the running list exchange that could not be read.
-    int unreadRecords = 0;
 
 signals:
     void serviceToBeUpdated(QString host, int status);
@@ -534,6 +420,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // LinkAsker
+    int showLinkBox(ConsoleMessages::Kind kind, const QString &text,
+                    QMessageBox::StandardButtons buttons) override;
+    QString askSaveFileName(const QString &caption, const QString &filter) override;
+    void setUpDispatcherLink();
+    void linkHostConnected();
+    void linkEnding(bool lost);
+    void linkEnded();
+    void linkOnlineChanged(bool online);
+
     QAction *makeAction(const QString &key, const QString &text, const QString &shortcut,
                         const QString &tip, const QIcon &icon, QSignalMapper *mapper);
     void playAlarm(AlarmState &state, QSound *player, int loopDelay, bool loop, bool play,
@@ -555,6 +451,8 @@ private:
     void setUpTemplates();
     void setUpRemote();
 
+    DispatcherLink *m_link = nullptr;
+    ConnectDialog *m_connectDialog = nullptr;
     ConsoleSession *session = nullptr;
     ConsoleContext *pythonContextRecord = nullptr;
     std::unique_ptr<SecretStore> secrets;

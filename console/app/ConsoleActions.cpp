@@ -1,6 +1,11 @@
 // What the entries of the File, Management, Actions, View and Help menus do.
 #include "Console.h"
 
+#include "ConnectDialog.h"
+#include "link/AccountsTopic.h"
+#include "link/DispatcherLink.h"
+#include "link/SessionTopic.h"
+
 #include "AboutDialog.h"
 #include "ConnectDialog.h"
 #include "ConsoleNodes.h"
@@ -17,21 +22,21 @@
 void Console::fileActions(const QString &key)
 {
     if (key == QLatin1String("fileConnect")) {
-        if (connected) {
+        if (isOnline()) {
             if (ConsoleMessages::question(this, tr("You are currently connected to a Dispatcher "
                                                    "service. Are you sure you want to "
                                                    "disconnect ?"))
                 == QMessageBox::Yes) {
-                disconnectRequested = true;
+                m_link->setDisconnectRequested(true);
                 storeCurrentWorkspace();
                 disconnectFromDispatcher();
             }
             return;
         }
-        forceQueueResync = true;
-        connectDialog->setModal(true);
-        connectDialog->focusFirstEmpty();
-        connectDialog->show();
+        m_link->setForceQueueResync(true);
+        m_connectDialog->setModal(true);
+        m_connectDialog->focusFirstEmpty();
+        m_connectDialog->show();
     } else if (key == QLatin1String("filePreferences")) {
         filePreferences();
     } else if (key == QLatin1String("fileImport")) {
@@ -46,13 +51,13 @@ void Console::fileActions(const QString &key)
         }
         QTextStream in(&file);
         in.setCodec("UTF-8");
-        sqlImportData = in.readAll().toUtf8().toBase64();
+        m_link->session().setSqlImportData(in.readAll().toUtf8().toBase64());
         file.close();
         showWaitDialog(tr("Streaming SQL to the Dispatcher service..."), false);
         liftSocketLimits();
         sendRequest(868);
     } else if (key == QLatin1String("fileExport")) {
-        if (!connected)
+        if (!isOnline())
             return;
         showWaitDialog(tr("Streaming SQL from the Dispatcher service..."), false);
         liftSocketLimits();
@@ -85,15 +90,12 @@ void Console::mngActions(const QString &key)
         showWaitDialog(tr("Getting accounts configuration from the Dispatcher service..."), true);
         setWaitRange(0, 1);
         setWaitProgress(0);
-        accountsRequested = true;
-        hostWaitingForRepositories = nullptr;
-        platformWaitingForRepositories = 0;
+        m_link->accounts().forgetWaiters();
+        m_link->accounts().setAccountsRequested(true);
         sendRequest(913);
     } else if (key == QLatin1String("mngConfPaths")) {
-        accountsRequested = false;
-        hostWaitingForRepositories = nullptr;
-        platformWaitingForRepositories = 0;
-        if (repositoriesCached)
+        m_link->accounts().forgetWaiters();
+        if (m_link->accounts().repositoriesCached())
             editRepositories();
         else
             requestRepositories();

@@ -2,6 +2,9 @@
 // choosers, handed the console's session, models and wait dialog.
 #include "Console.h"
 
+#include "link/AccountsTopic.h"
+#include "link/DispatcherLink.h"
+
 #include <QueueServices.h>
 #include <admin/ConfigurePools.h>
 #include <admin/ConfigureUsers.h>
@@ -98,16 +101,17 @@ void Console::showConfigureUsers()
         });
         configureUsersDialog = editor;
     }
+    AccountsTopic &accounts = m_link->accounts();
     // A visible editor keeps its directory page as the user edited it.
     if (!editor->isVisible()) {
-        editor->setRepositories(&repositories);
-        editor->setDirectorySettings(directorySettings);
+        editor->setRepositories(&accounts.repositories());
+        editor->setDirectorySettings(accounts.directorySettings());
     }
     QList<RClientLib::RUser> users;
-    for (const RClientLib::RUser *record : qAsConst(accountUsers))
+    for (const RClientLib::RUser *record : qAsConst(accounts.users()))
         users.append(*record);
     QList<RClientLib::RGroup> groups;
-    for (const RClientLib::RGroup *record : qAsConst(accountGroups))
+    for (const RClientLib::RGroup *record : qAsConst(accounts.groups()))
         groups.append(*record);
     editor->setUsers(users);
     editor->setGroups(groups);
@@ -123,18 +127,18 @@ void Console::configureUsersAccepted()
         return;
     editor->hide();
     showWaitDialog(tr("Sending users configuration to the Dispatcher service..."), true);
-    clearUsers();
-    clearGroups();
+    AccountsTopic &accounts = m_link->accounts();
+    accounts.clearUsers();
+    accounts.clearGroups();
     for (const RClientLib::RUser &user : editor->getUsers())
-        accountUsers.append(new RClientLib::RUser(user));
+        accounts.users().append(new RClientLib::RUser(user));
     for (const RClientLib::RGroup &group : editor->getGroups())
-        accountGroups.append(new RClientLib::RGroup(group));
-    directorySettings = editor->getDirectorySettings();
-    usersSent = 0;
-    groupsSent = 0;
-    setWaitRange(0, accountUsers.size() + accountGroups.size());
+        accounts.groups().append(new RClientLib::RGroup(group));
+    accounts.directorySettings() = editor->getDirectorySettings();
+    accounts.restartUploads();
+    setWaitRange(0, accounts.users().size() + accounts.groups().size());
     setWaitProgress(0);
-    sendRequest(MessageCode::AccountsUploadStart, accountsTransfer::settingsPayload(directorySettings));
+    sendRequest(MessageCode::AccountsUploadStart, accountsTransfer::settingsPayload(accounts.directorySettings()));
     // The editor's own OK button is still on the stack.
     editor->deleteLater();
     configureUsersDialog = nullptr;
@@ -147,7 +151,7 @@ void Console::configurePools()
     loadIcon(pool, QStringLiteral("Pools/"), QStringLiteral("pools/pool"));
     loadIcon(host, QStringLiteral("Pools/"), QStringLiteral("pools/host"));
     editor.setIcons(pool, host);
-    if (editor.exec() != QDialog::Accepted || !connected)
+    if (editor.exec() != QDialog::Accepted || !isOnline())
         return;
     editor.applyToModel(poolsModelPtr);
     uploadPools();
@@ -173,4 +177,16 @@ void Console::setUpAdminServices()
         chosen = chooser.selectedPools();
         return true;
     };
+}
+
+void Console::configureUsersDismissed()
+{
+    if (configureUsersDialog) {
+        configureUsersDialog->hide();
+        // The editor's own Cancel button is still on the stack.
+        configureUsersDialog->deleteLater();
+        configureUsersDialog = nullptr;
+    }
+    m_link->accounts().clearUsers();
+    m_link->accounts().clearGroups();
 }

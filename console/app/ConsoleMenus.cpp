@@ -1,5 +1,6 @@
 // The console's menus, toolbar and their enabled states; icons and pictures.
 #include "Console.h"
+#include "link/DispatcherLink.h"
 #include "ConsoleReports.h"
 
 #include "ConsoleMenuBar.h"
@@ -46,7 +47,7 @@ bool Console::resourcesInUse()
 
 bool Console::hasRight(unsigned long long mask) const
 {
-    return RClientLib::Rights::allows(rights, mask);
+    return m_link->hasRight(mask);
 }
 
 void Console::loadActionIcons()
@@ -305,7 +306,7 @@ void Console::updateActions()
 {
     if (actions.isEmpty())
         return;
-    const bool on = connected;
+    const bool on = isOnline();
     auto set = [this](const char *key, bool enabled) {
         if (QAction *a = actions.value(QLatin1String(key)))
             a->setEnabled(enabled);
@@ -323,7 +324,7 @@ void Console::updateActions()
     set("mngConfigureTemplates", on && hasRight(Rights::ConfigureTemplates));
     set("mngChangeEngineStatus", on && hasRight(Rights::ChangeDispatcherStatus));
     set("mngSoftRestart", on && hasRight(Rights::SoftRestartDispatcher));
-    set("actChangePassword", on && hasRight(Rights::ChangeOwnPassword) && !passwordChangeLocked);
+    set("actChangePassword", on && hasRight(Rights::ChangeOwnPassword) && !m_link->passwordChangeLocked());
     set("actRegisterHosts", on && hasRight(Rights::ConfigureDispatcher));
     set("actScanHosts", on && hasRight(Rights::ConfigureDispatcher));
     for (const char *key :

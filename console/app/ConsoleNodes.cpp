@@ -3,6 +3,8 @@
 #include "ConsoleNodes.h"
 
 #include "Console.h"
+#include "link/AccountsTopic.h"
+#include "link/DispatcherLink.h"
 #include "ConsoleMessages.h"
 #include "ConsoleSubmission.h"
 
@@ -43,7 +45,7 @@ const int OfflineStatus = 0x40000;
 QList<nodeSettingsRepository> dialogRepositories(const Console *console)
 {
     QList<nodeSettingsRepository> list;
-    for (const RClientLib::RRepository *repository : console->repositories)
+    for (const RClientLib::RRepository *repository : console->link()->accounts().repositories())
         list.append({repository->getId(), QString::fromUtf8(repository->getName())});
     return list;
 }
@@ -170,7 +172,7 @@ QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
     if (statusMap)
         holder->restoreState(statusMap);
     holder->changeNetFilter((m_console->netFilter & 2) != 0);
-    holder->setUserRights(m_console->rights);
+    holder->setUserRights(m_console->userRights());
     HostView *view = holder->view();
     view->setPreferences(viewPreferences(m_console->preferences));
     HostViewLinks links;
@@ -342,10 +344,10 @@ void ConsoleNodes::settingsRequested(const QString &key, const QStringList &addr
         const int platform = platforms.value(0);
         if (clipboard(platform).isEmpty())
             return;
-        if (m_console->repositoriesCached) {
+        if (m_console->link()->accounts().repositoriesCached()) {
             showClipboard(platform);
         } else {
-            m_console->platformWaitingForRepositories = platform;
+            m_console->link()->accounts().setPlatformWaiting(platform);
             m_console->requestRepositories();
         }
         return;
@@ -365,18 +367,18 @@ void ConsoleNodes::settingsRequested(const QString &key, const QStringList &addr
     if (key == QLatin1String("hostConfigure")) {
         // A wait the console gave up on (another exchange took the list)
         // gives its connection back.
-        if (m_waitingSocket && m_console->hostWaitingForRepositories != m_waitingSocket) {
+        if (m_waitingSocket && m_console->link()->accounts().hostWaiting() != m_waitingSocket) {
             m_waitingSocket->release();
             m_waitingSocket = nullptr;
         }
-        if (m_console->repositoriesCached) {
+        if (m_console->link()->accounts().repositoriesCached()) {
             socket->acquire();
             socket->requestPreferences();
-        } else if (!m_console->hostWaitingForRepositories) {
+        } else if (!m_console->link()->accounts().hostWaiting()) {
             // Held until the list comes, so the connection outlives the wait.
             socket->acquire();
             m_waitingSocket = socket;
-            m_console->hostWaitingForRepositories = socket;
+            m_console->link()->accounts().setHostWaiting(socket);
             m_console->requestRepositories();
         }
     } else if (key == QLatin1String("hostCopyConfiguration")) {

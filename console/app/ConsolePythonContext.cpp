@@ -1,6 +1,7 @@
 // The console's side of the Python callback context, the node usage listener
 // and the update check.
 #include "Console.h"
+#include "link/DispatcherLink.h"
 
 #include "ConsoleContext.h"
 #include "ConsoleMenuBar.h"
@@ -52,13 +53,13 @@ void Console::setUpPythonContext()
             std::make_unique<InstanceModelDirectory>(instancesModel));
     pythonContextRecord->setModels(jobsModel, pythonContextRecord->instances(), instancesModel,
                                    logsModel);
-    pythonContextRecord->setSocket(socket);
+    pythonContextRecord->setSocket(m_link->socket());
     pythonContextRecord->setMenuBar(menuBar ? menuBar->menuBar() : nullptr);
 
     usageListener = new UsageDatagramListener(this);
     connect(usageListener, &UsageDatagramListener::usageReceived, this,
             [this](const QString &ip, const QString &cpu, const QString &ram) {
-                if (connected)
+                if (isOnline())
                     updateCpuAndRam(ip, cpu, ram);
             });
 
@@ -87,7 +88,7 @@ void Console::checkUdpSocket()
         return;
     const int port = preferences.managementPort;
     const bool portValid = port > 0 && port <= 65535;
-    usageListener->setListening(connected && preferences.listenOnUdpBroadcast && portValid,
+    usageListener->setListening(isOnline() && preferences.listenOnUdpBroadcast && portValid,
                                 quint16(portValid ? port : 0));
 }
 

@@ -1,6 +1,8 @@
 // What reaches past the dispatcher: the remote log browsers of the nodes
 // and of the dispatcher, and the farmhand service control of the nodes.
 #include "Console.h"
+#include "link/DispatcherLink.h"
+#include "link/DispatcherLogsTopic.h"
 #include "ConsoleMessages.h"
 #include "ConsoleNodes.h"
 
@@ -25,21 +27,21 @@ class ConsoleLogsContext : public logsInspectorContext
 {
 public:
     explicit ConsoleLogsContext(Console *console)
-        : m_console(console)
+        : m_console(console), m_logs(console->link()->dispatcherLogs())
     {
     }
     QWidget *dialogParent() const override { return m_console; }
-    void requestDispatcherLogs() override { m_console->requestDispatcherLogs(); }
-    void requestDispatcherActivityLogs() override { m_console->requestDispatcherActivityLogs(); }
-    void requestDispatcherLog(const QString &name) override { m_console->requestDispatcherLog(name); }
+    void requestDispatcherLogs() override { m_logs.requestDispatcherLogs(); }
+    void requestDispatcherActivityLogs() override { m_logs.requestDispatcherActivityLogs(); }
+    void requestDispatcherLog(const QString &name) override { m_logs.requestDispatcherLog(name); }
     void requestDispatcherActivityLog(const QString &name) override
     {
-        m_console->requestDispatcherActivityLog(name);
+        m_logs.requestDispatcherActivityLog(name);
     }
-    void removeDispatcherLog(const QString &name) override { m_console->removeDispatcherLog(name); }
+    void removeDispatcherLog(const QString &name) override { m_logs.removeDispatcherLog(name); }
     void removeDispatcherActivityLog(const QString &name) override
     {
-        m_console->removeDispatcherActivityLog(name);
+        m_logs.removeDispatcherActivityLog(name);
     }
     bool hasRight(unsigned long long mask) const override { return m_console->hasRight(mask); }
     int managementPort() const override { return m_console->preferences.managementPort; }
@@ -68,6 +70,7 @@ public:
 
 private:
     Console *m_console;
+    DispatcherLogsTopic &m_logs;
 };
 
 // The console's remote parts; one, living as long as the console.
@@ -188,7 +191,7 @@ void Console::showDispatcherLogs()
         return;
     remoteLogs->show();
     remoteLogs->resetCategory();
-    requestDispatcherLogs();
+    m_link->dispatcherLogs().requestDispatcherLogs();
 }
 
 void Console::queryServicesStatus()

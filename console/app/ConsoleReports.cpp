@@ -1,6 +1,7 @@
 #include "ConsoleReports.h"
 
 #include "Console.h"
+#include "link/DispatcherLink.h"
 #include "DispatcherMessage.h"
 #include "DispatcherMessageCodes.h"
 
@@ -113,7 +114,7 @@ ReportsContext ConsoleReports::context() const
     ReportsContext context;
     context.session = m_console.dispatcherSession();
     context.preferences = &m_console.preferences;
-    context.serverStatus = m_console.serverStatus;
+    context.serverStatus = m_console.link()->serverStatus();
     context.logs = m_console.logsModel;
     context.links = &d->links;
     return context;
@@ -194,7 +195,7 @@ bool ConsoleReports::handleMessage(const DispatcherMessage &message)
         return true;
     case Code::LiveStatsSample: {
         const qint64 startup =
-            m_console.serverStatus ? m_console.serverStatus->getStartupTime() : 0;
+            m_console.link()->serverStatus()->getStartupTime();
         m_live->setMaximumSamples(m_console.preferences.maximumSamples);
         if (m_live->receiveSample(message.fields(), startup))
             m_console.updateActions();

@@ -5,6 +5,8 @@
 #include "ConsoleTemplates.h"
 
 #include "Console.h"
+#include "link/DispatcherLink.h"
+#include "link/TemplateSyncTopic.h"
 #include "ConsoleContext.h"
 #include "ConsoleMessages.h"
 #include "ConsoleTemplateRequests.h"
@@ -214,7 +216,7 @@ bool Console::runTemplatesEditor()
     TemplateTestPanel *panel =
         templatesArea->testPanelFactory ? templatesArea->testPanelFactory() : nullptr;
     templateseditor editor(
-        stagingTemplates, processTemplates(),
+        m_link->templates().stagingTemplates(), processTemplates(),
         [this] { return jobsModel ? jobsModel->templatesInUse() : QSet<int>(); },
         codeEditorSettings(), this, panel);
     return editor.exec() == QDialog::Accepted;

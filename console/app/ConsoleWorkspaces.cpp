@@ -92,7 +92,7 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
         if (statusMap)
             holder->restoreState(statusMap);
         holder->bar()->changeNetFilter((netFilter & 1) != 0);
-        holder->setUserRights(rights);
+        holder->setUserRights(userRights());
         connect(this, &Console::JobsNetFilterChanged, holder->bar(), &JobViewBar::changeNetFilter);
         connect(holder, &JobViewHolder::selectionChanged, this, &Console::jobSelectionChanged);
         connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshJobs);

@@ -45,6 +45,13 @@ public:
     void setChunksTitle(const QString &title) override { setWindowTitle(title); }
     void clearTree() override;
     void updateChunk(chunk *updated) override;
+    void chunksDownloadBegun(int count) override;
+    void chunkReceived(int received) override;
+    void chunksDownloadEnded() override;
+    void chunksInvalidated() override;
+    void historyDownloadBegun(int count) override;
+    bool historyChunkReceived(historyChunk *record) override;
+    void historyDownloadEnded() override;
 
     void setProgressRange(int minimum, int maximum);
     void setProgressValue(int value);

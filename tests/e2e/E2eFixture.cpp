@@ -2,6 +2,7 @@
 
 #include <ConnectDialog.h>
 #include <Console.h>
+#include <link/DispatcherLink.h>
 #include <ConsoleStartup.h>
 #include <ConsoleMessages.h>
 #include <QHFTCPSocket.h>
@@ -89,7 +90,7 @@ E2eFixture::E2eFixture()
 E2eFixture::~E2eFixture()
 {
     if (m_console) {
-        m_console->disconnectRequested = true;
+        m_console->link()->setDisconnectRequested(true);
         m_console.reset();
     }
     m_server.reset();
@@ -115,7 +116,7 @@ void E2eFixture::resetProfile()
 
 void E2eFixture::restartConsole()
 {
-    m_console->disconnectRequested = true;
+    m_console->link()->setDisconnectRequested(true);
     m_console.reset();
     m_console.reset(new Console);
     m_console->initialize();
@@ -142,7 +143,7 @@ bool E2eFixture::start(const SimFarmSettings &settings, QString *error)
 
 void E2eFixture::connectConsole(bool forceResync)
 {
-    ConnectDialog *dialog = m_console->connectDialog;
+    ConnectDialog *dialog = m_console->connectDialog();
     dialog->setDispatcherAddress(QStringLiteral("127.0.0.1"));
     dialog->setDispatcherPort(m_server->port());
     dialog->setLoginName(QStringLiteral("admin"));
@@ -172,18 +173,18 @@ bool E2eFixture::waitConnected(int timeoutMs)
     timer.start();
     const bool done = waitFor(
         [this]() {
-            return m_console->connected && m_console->connectionStep == 7
-                   && !m_console->jobsTransferRunning && !m_console->hostsTransferRunning
-                   && !m_console->logsTransferRunning && !m_console->poolsTransferRunning
+            return m_console->isOnline() && m_console->link()->connectionStep() == 7
+                   && !m_console->link()->isTransferRunning(Transfer::Jobs) && !m_console->link()->isTransferRunning(Transfer::Hosts)
+                   && !m_console->link()->isTransferRunning(Transfer::Logs) && !m_console->link()->isTransferRunning(Transfer::Pools)
                    && m_server->connections().size() == 1;
         },
         timeoutMs);
     if (!done)
         qWarning("not connected after %lld ms: step %d, transfers %d%d%d%d, logs pending %d, "
                  "boxes %s",
-                 timer.elapsed(), m_console->connectionStep,
-                 m_console->jobsTransferRunning, m_console->hostsTransferRunning,
-                 m_console->logsTransferRunning, m_console->poolsTransferRunning,
+                 timer.elapsed(), m_console->link()->connectionStep(),
+                 m_console->link()->isTransferRunning(Transfer::Jobs), m_console->link()->isTransferRunning(Transfer::Hosts),
+                 m_console->link()->isTransferRunning(Transfer::Logs), m_console->link()->isTransferRunning(Transfer::Pools),
                  m_console->logsModel->pendingCount(),
                  qPrintable(g_boxes.join(QLatin1String(" | "))));
     return done;
@@ -191,10 +192,10 @@ bool E2eFixture::waitConnected(int timeoutMs)
 
 bool E2eFixture::disconnectConsole(int timeoutMs)
 {
-    m_console->disconnectRequested = true;
-    m_console->socket->disconnectFromHost();
+    m_console->link()->setDisconnectRequested(true);
+    m_console->link()->socket()->disconnectFromHost();
     return waitFor(
-        [this]() { return !m_console->connected && m_server->connections().isEmpty(); },
+        [this]() { return !m_console->isOnline() && m_server->connections().isEmpty(); },
         timeoutMs);
 }
 

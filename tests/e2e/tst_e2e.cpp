@@ -4,6 +4,7 @@
 #include "TestProfile.h"
 
 #include <Console.h>
+#include <link/DispatcherLink.h>
 #include <JobFolderView.h>
 #include <JobView.h>
 #include <JobViewHolder.h>
@@ -139,7 +140,7 @@ void tst_E2e::handshakeShowsTheFarm()
     QCOMPARE(fixture->hostsMismatch(), QString());
     QCOMPARE(fixture->logsMismatch(), QString());
     QCOMPARE(fixture->poolsMismatch(), QString());
-    QCOMPARE(console->serverStatus->getNumOfJobs(), farm.jobCount());
+    QCOMPARE(console->link()->serverStatus()->getNumOfJobs(), farm.jobCount());
     QCOMPARE(fixture->boxes(), QStringList());
 }
 
@@ -271,7 +272,7 @@ void tst_E2e::liveEventLogAndPools()
     farm.setPools(pools);
     console->resyncPools();
     QTRY_COMPARE_WITH_TIMEOUT(fixture->poolsMismatch(), QString(), Timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!console->poolsTransferRunning, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!console->link()->isTransferRunning(Transfer::Pools), Timeout);
     QCOMPARE(fixture->boxes(), QStringList());
 }
 
@@ -296,7 +297,7 @@ void tst_E2e::logsDownloadKeepsLiveEntries()
     // Partway through the download, the farm logs more.
     int pendingThen = -1;
     const QMetaObject::Connection watch =
-        connect(console->socket, &QHFTCPSocket::messageReady, this, [&]() {
+        connect(console->link()->socket(), &QHFTCPSocket::messageReady, this, [&]() {
             if (pendingThen >= 0 || console->logsModel->pendingCount() <= 10)
                 return;
             pendingThen = console->logsModel->pendingCount();
@@ -305,8 +306,8 @@ void tst_E2e::logsDownloadKeepsLiveEntries()
         });
     if (resync) {
         console->actionRefreshLogs();
-        QVERIFY(console->logsTransferRunning);
-        QVERIFY(E2eFixture::waitFor([console]() { return !console->logsTransferRunning; },
+        QVERIFY(console->link()->isTransferRunning(Transfer::Logs));
+        QVERIFY(E2eFixture::waitFor([console]() { return !console->link()->isTransferRunning(Transfer::Logs); },
                                     Timeout));
     } else {
         QVERIFY(fixture->reconnect());
@@ -347,7 +348,7 @@ void tst_E2e::liveChangesDuringResync()
 
     int receivedThen = -1;
     const QMetaObject::Connection watch =
-        connect(console->socket, &QHFTCPSocket::messageReady, this, [&]() {
+        connect(console->link()->socket(), &QHFTCPSocket::messageReady, this, [&]() {
             const int received = jobs ? console->jobsModel->incomingCount()
                                       : console->instancesModel->pendingCount();
             if (receivedThen >= 0 || received <= 5)
@@ -374,7 +375,7 @@ void tst_E2e::liveChangesDuringResync()
     else
         console->actionRefreshHosts();
     QVERIFY(E2eFixture::waitFor(
-        [&]() { return !console->jobsTransferRunning && !console->hostsTransferRunning; },
+        [&]() { return !console->link()->isTransferRunning(Transfer::Jobs) && !console->link()->isTransferRunning(Transfer::Hosts); },
         Timeout));
     disconnect(watch);
     QVERIFY(receivedThen > 5);
@@ -498,8 +499,8 @@ void tst_E2e::reconnectFromQueueCache()
     QCOMPARE(fixture->mismatch(), QString());
     // Only the changes came, not the whole queue.
     QVERIFY(expectedUpdates > 0);
-    QCOMPARE(console->serverStatus->getNumOfUpdatedJobs(), expectedUpdates);
-    QCOMPARE(console->jobsReceived, expectedUpdates);
+    QCOMPARE(console->link()->serverStatus()->getNumOfUpdatedJobs(), expectedUpdates);
+    QCOMPARE(console->link()->transfer(Transfer::Jobs).received, expectedUpdates);
     QVERIFY(console->jobsModel->hasJob(added));
     QVERIFY(!console->jobsModel->hasJob(gone));
     QCOMPARE(fixture->boxes(), QStringList());

@@ -6,6 +6,8 @@
 #include "TestProfile.h"
 
 #include <Console.h>
+#include <link/DispatcherLink.h>
+#include <link/AccountsTopic.h>
 #include <JobView.h>
 #include <JobViewHolder.h>
 #include <SimAdministration.h>
@@ -204,7 +206,7 @@ void tst_E2eAdmin::accountsEditedAndReadBack()
     // Cancel sends nothing and drops the editor.
     editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel)->click();
     QTRY_VERIFY_WITH_TIMEOUT(!console->configureUsersDialog, Timeout);
-    QVERIFY(console->accountUsers.isEmpty());
+    QVERIFY(console->link()->accounts().users().isEmpty());
 }
 
 // A new pool with members, priorities and a time rule, and a member taken

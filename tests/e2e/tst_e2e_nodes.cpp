@@ -3,6 +3,8 @@
 #include "E2eFixture.h"
 
 #include <Console.h>
+#include <link/DispatcherLink.h>
+#include <link/AccountsTopic.h>
 #include <ConsoleMessages.h>
 #include <ConsoleNodes.h>
 #include <SimFarmhandServer.h>
@@ -215,7 +217,7 @@ void tst_E2eNodes::nodeSettingsRoundTrip()
     QCOMPARE(title, QStringLiteral("Settings for host render0(%1)").arg(hostAddress));
     QCOMPARE(shown, before);
     QCOMPARE(farmhand->node().settings().value(nodeSettingsRecord::Field::procTimeout), edited);
-    QVERIFY(fixture->console()->repositoriesCached);
+    QVERIFY(fixture->console()->link()->accounts().repositoriesCached());
     // Every exchange gave its user back: the connection is closed and gone.
     QTRY_VERIFY(!hostSocket::getSocket(hostAddress, 0, false));
 }

@@ -1,6 +1,7 @@
 #include "tst_console.h"
 
 #include "Console.h"
+#include <link/DispatcherLink.h>
 #include "ConsoleMenuBar.h"
 #include "ConsoleReports.h"
 #include "ConsoleStartup.h"
@@ -178,9 +179,7 @@ void tst_Console::actionsFollowRights()
 
     Console console;
     console.initialize();
-    console.connected = connected;
-    console.rights = rights;
-    console.passwordChangeLocked = locked;
+    console.link()->assumeState(connected, rights, locked);
     for (int i = 0; i < samples; ++i)
         console.reports->live()->samples()->append(nullptr); // only the count matters here
     console.updateActions();

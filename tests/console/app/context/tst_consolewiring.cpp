@@ -1,6 +1,7 @@
 #include "tst_context.h"
 
 #include "Console.h"
+#include <link/DispatcherLink.h>
 #include "ConsoleContext.h"
 #include "ConsoleMenuBar.h"
 #include "ConsoleMessages.h"
@@ -82,7 +83,7 @@ void TestContext::consoleHandsItsRecordOver()
         QCOMPARE(entries[slot], nullptr);
     for (int slot = Record::HasRight; slot < Record::SlotCount; ++slot)
         QVERIFY2(entries[slot], qPrintable(QString::number(slot)));
-    QCOMPARE(context->socket(), console.socket);
+    QCOMPARE(context->socket(), console.link()->socket());
 
     console.installPythonContext();
     QCOMPARE(RFramework::GetLibraryContext(QStringLiteral("Console")),
@@ -130,7 +131,7 @@ void TestContext::consoleListensWhileConnected()
     console.preferences.listenOnUdpBroadcast = true;
     console.checkUdpSocket();
     QVERIFY(!console.usageListener->isListening()); // not connected
-    console.connected = true;
+    console.link()->assumeState(true, console.userRights());
     console.checkUdpSocket();
     QVERIFY(console.usageListener->isListening());
 
@@ -149,15 +150,15 @@ void TestContext::consoleListensWhileConnected()
     console.preferences.listenOnUdpBroadcast = true;
     console.checkUdpSocket();
     QVERIFY(console.usageListener->isListening());
-    console.connected = false;
+    console.link()->assumeState(false, console.userRights());
     console.checkUdpSocket();
     QVERIFY(!console.usageListener->isListening());
     // A port out of range opens nothing.
-    console.connected = true;
+    console.link()->assumeState(true, console.userRights());
     console.preferences.managementPort = 70000;
     console.checkUdpSocket();
     QVERIFY(!console.usageListener->isListening());
-    console.connected = false;
+    console.link()->assumeState(false, console.userRights());
 }
 
 void TestContext::consoleChecksForUpdates()

@@ -1,6 +1,7 @@
 #include "LinkFixture.h"
 
 #include <Console.h>
+#include <link/DispatcherLink.h>
 #include <DispatcherMessageCodes.h>
 #include <QHFTCPSocket.h>
 #include <jobs/job.h>
@@ -13,8 +14,6 @@ LinkFixture::LinkFixture()
     qputenv("ROVANE_NO_KEYRING", "1");
     m_console = new Console;
     m_console->jobsModel = new jobsBaseModel(m_console);
-    m_console->socket = new QHFTCPSocket(m_console);
-    m_console->rights = 0x10000000ULL;
     m_console->userName = QStringLiteral("alice");
     job::setLoginName(QStringLiteral("alice"));
 }
@@ -33,10 +32,10 @@ bool LinkFixture::connect()
 {
     if (!m_peer.listen())
         return false;
-    m_console->socket->connectToHost(m_peer.address().toString(), m_peer.port());
-    if (!m_console->socket->waitForConnected(5000) || !m_peer.waitForClients(1))
+    m_console->link()->socket()->connectToHost(m_peer.address().toString(), m_peer.port());
+    if (!m_console->link()->socket()->waitForConnected(5000) || !m_peer.waitForClients(1))
         return false;
-    m_console->connected = true;
+    m_console->link()->assumeState(true, 0x10000000ULL);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "TestProfile.h"
 
 #include <Console.h>
+#include <link/DispatcherLink.h>
 #include <DispatcherMessageCodes.h>
 #include <JobView.h>
 #include <JobViewHolder.h>
@@ -55,8 +56,8 @@ struct Dispatch
 {
     explicit Dispatch(Console *console)
     {
-        connection = QObject::connect(console->socket, &QHFTCPSocket::messageReady, console,
-                                      &Console::socketMessageReady);
+        connection = QObject::connect(console->link()->socket(), &QHFTCPSocket::messageReady,
+                                      console->link(), &DispatcherLink::socketMessageReady);
     }
     ~Dispatch() { QObject::disconnect(connection); }
     QMetaObject::Connection connection;

@@ -2,6 +2,7 @@
 // hundred jobs in folders and saves a picture of it.
 // Usage: queue_view_screenshot output.png
 #include "Console.h"
+#include <link/DispatcherLink.h>
 
 #include <JobView.h>
 #include <JobViewBar.h>
@@ -67,7 +68,7 @@ int main(int argc, char **argv)
     Screenshot::prepareMainWindow(console);
     if (!console.jobsModel)
         console.jobsModel = new jobsBaseModel(&console);
-    console.rights = 0x10000000ULL;
+    console.link()->assumeState(console.isOnline(), 0x10000000ULL);
     console.userName = QStringLiteral("alice");
     job::setLoginName(console.userName);
     JobViewBar::loadJobStatusPixmaps();
