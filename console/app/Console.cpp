@@ -45,11 +45,11 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
     connect(m_link, &DispatcherLink::logContent, this, &Console::logContent);
     connect(m_link, &DispatcherLink::invalidLog, this, &Console::invalidLog);
     session = new ConsoleSession(this);
-    connect(this, &Console::displayChanged, &preferences, &consolePreferences::displayChanged);
+    connect(this, &Console::displayChanged, &m_preferences, &consolePreferences::displayChanged);
     createPythonContext();
-    useResources = true;
-    currentWorkspaceId = -1;
-    skinned = true;
+    m_useResources = true;
+    m_currentWorkspaceId = -1;
+    m_skinned = true;
     WidgetsEnvironment::setSkinnedWindows(true);
     WidgetsEnvironment::setPixmapLoader([](const QString &group, const QString &name) {
         QPixmap pixmap;
@@ -60,7 +60,7 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
         return g_console ? g_console->createViewsMenu() : nullptr;
     });
     WidgetsEnvironment::setDefaultPriorityProvider(
-        []() { return g_console ? g_console->preferences.priority : 1; });
+        []() { return g_console ? g_console->preferences().priority : 1; });
     WidgetsEnvironment::setUserDataFolderProvider([]() { return Console::userDataFolder(); });
     WidgetsEnvironment::setResourcesInUseProvider([]() { return Console::resourcesInUse(); });
 }
@@ -71,8 +71,8 @@ Console::~Console()
     // (node control) before the console goes; nothing else runs off the GUI
     // thread.
     closeWaitDialog();
-    qDeleteAll(submissionPresets);
-    submissionPresets.clear();
+    qDeleteAll(m_submissionPresets);
+    m_submissionPresets.clear();
     if (g_console == this)
         g_console = nullptr;
 }
@@ -85,17 +85,17 @@ void Console::initialize()
 
     loadPreferences();
     loadAlarms();
-    updateCheckInteractive = false;
+    m_updateCheckInteractive = false;
 
     menuBar = new ConsoleMenuBar(this);
     workspaceMenu = menuBar->workspaceMenu();
 
     // The models of the other subsystems are made here as they come; so far
     // the jobs model.
-    jobsModel = new jobsBaseModel(this);
-    connect(this, &Console::displayChanged, jobsModel, &jobsBaseModel::invalidate);
+    m_jobsModel = new jobsBaseModel(this);
+    connect(this, &Console::displayChanged, m_jobsModel, &jobsBaseModel::invalidate);
 
-    netFilter = 7;
+    m_netFilter = 7;
     setUpDispatcherLink();
 
     setMenuWidget(menuBar);
@@ -107,14 +107,14 @@ void Console::initialize()
     statusBar()->addPermanentWidget(netActivity);
     statusBar()->addPermanentWidget(dispatcherActivity);
 
-    viewsBuilt = false;
-    background = new Background(this);
+    m_viewsBuilt = false;
+    m_background = new Background(this);
 
     loadActionIcons();
     setUpQueueServices();
     setUpAdminServices();
     ConsoleSubmission::install();
-    reports = new ConsoleReports(*this);
+    m_reports = new ConsoleReports(*this);
     setUpRemote();
     createMenus();
     setUpPythonContext();
@@ -123,7 +123,7 @@ void Console::initialize()
     // The three built-in workspaces and the working copy, which starts with
     // the layout of "Default Right Submission"; then the chooser.
     createBuiltInWorkspaces();
-    fillWorkspaceChooser(currentWorkspaceId);
+    fillWorkspaceChooser(m_currentWorkspaceId);
     connect(menuBar->workspaceChooser(), QOverload<int>::of(&QComboBox::currentIndexChanged),
             this, &Console::workspaceChanged);
 
@@ -132,27 +132,27 @@ void Console::initialize()
     setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
 
-    if (currentWorkspace)
-        currentWorkspace->hideViews();
-    setCentralWidget(background);
-    background->show();
+    if (m_currentWorkspace)
+        m_currentWorkspace->hideViews();
+    setCentralWidget(m_background);
+    m_background->show();
     updateActions();
-    viewsBuilt = false;
+    m_viewsBuilt = false;
     statusBar()->showMessage(tr("Ready."));
 
-    cpuAlarm.reset();
-    ramAlarm.reset();
-    diskAlarm.reset();
+    m_cpuAlarm.reset();
+    m_ramAlarm.reset();
+    m_diskAlarm.reset();
     recreateAlarmSounds();
 
-    alarmTimer = new QTimer(this);
-    alarmTimer->setInterval(1000);
-    connect(alarmTimer, &QTimer::timeout, this, &Console::alarmTimerAction);
-    alarmTimer->start();
-    elapsedTimer = new QTimer(this);
-    elapsedTimer->setInterval(5000);
-    connect(elapsedTimer, &QTimer::timeout, this, &Console::elapsedTimerAction);
-    elapsedTimer->start();
+    m_alarmTimer = new QTimer(this);
+    m_alarmTimer->setInterval(1000);
+    connect(m_alarmTimer, &QTimer::timeout, this, &Console::alarmTimerAction);
+    m_alarmTimer->start();
+    m_elapsedTimer = new QTimer(this);
+    m_elapsedTimer->setInterval(5000);
+    connect(m_elapsedTimer, &QTimer::timeout, this, &Console::elapsedTimerAction);
+    m_elapsedTimer->start();
 }
 
 QString Console::userDataFolder()
@@ -173,7 +173,7 @@ QString Console::userDataFile(const QString &name)
 
 void Console::setNetFilter(int bits)
 {
-    netFilter = bits;
+    m_netFilter = bits;
     emit LogsNetFilterChanged((bits & 4) != 0);
     emit JobsNetFilterChanged((bits & 1) != 0);
     emit HostsNetFilterChanged((bits & 2) != 0);
@@ -189,23 +189,23 @@ void sendNetFilter(QHFTCPSocket *socket, int filter)
 
 void Console::changeLogsNetFilter(bool enabled)
 {
-    netFilter = enabled ? (netFilter | 4) : (netFilter & ~4);
+    m_netFilter = enabled ? (m_netFilter | 4) : (m_netFilter & ~4);
     emit LogsNetFilterChanged(enabled);
-    sendNetFilter(m_link->socket(), netFilter);
+    sendNetFilter(m_link->socket(), m_netFilter);
 }
 
 void Console::changeJobsNetFilter(bool enabled)
 {
-    netFilter = enabled ? (netFilter | 1) : (netFilter & ~1);
+    m_netFilter = enabled ? (m_netFilter | 1) : (m_netFilter & ~1);
     emit JobsNetFilterChanged(enabled);
-    sendNetFilter(m_link->socket(), netFilter);
+    sendNetFilter(m_link->socket(), m_netFilter);
 }
 
 void Console::changeHostsNetFilter(bool enabled)
 {
-    netFilter = enabled ? (netFilter | 2) : (netFilter & ~2);
+    m_netFilter = enabled ? (m_netFilter | 2) : (m_netFilter & ~2);
     emit HostsNetFilterChanged(enabled);
-    sendNetFilter(m_link->socket(), netFilter);
+    sendNetFilter(m_link->socket(), m_netFilter);
 }
 
 void Console::jobSelectionChanged(int viewId, QList<job *> jobs)

@@ -104,7 +104,7 @@ public:
     static QString userDataFolder();
     // The file of that name in the per-user folder.
     static QString userDataFile(const QString &name);
-    bool skinnedWindows() const { return skinned; }
+    bool skinnedWindows() const { return m_skinned; }
 
     // Data-flow filter (1 jobs, 2 hosts, 4 logs); sends nothing.
     void setNetFilter(int bits);
@@ -249,7 +249,6 @@ public:
     void showSupportedTemplates(QWidget *parent, const QString &uids, const QString &title);
     // The code-editor preferences as every code editor reads them.
     std::function<CodeEditorSettings()> codeEditorSettings() const;
-    ConsoleTemplates *templatesArea = nullptr;
     void requestRepositories();
     // The error of "console.py"; goes to the Python console once it exists.
     void reportStartupScriptError(const QString &error);
@@ -282,79 +281,68 @@ public:
     SecretStore *secretStore() const { return secrets.get(); }
 
     // Models and owned objects; null until their subsystem sets them up.
-    instancesBaseModel *instancesModel = nullptr;
-    logsBaseModel *logsModel = nullptr;
-    jobsBaseModel *jobsModel = nullptr;
-    templatesModel *templatesModelPtr = nullptr;
-    poolsModel *poolsModelPtr = nullptr;
-    QSortFilterProxyModel *sortedPools = nullptr;
+    // The setters are for the set-up (and tests) that makes them first.
+    instancesBaseModel *instancesModel() const { return m_instancesModel; }
+    void setInstancesModel(instancesBaseModel *model) { m_instancesModel = model; }
+    logsBaseModel *logsModel() const { return m_logsModel; }
+    jobsBaseModel *jobsModel() const { return m_jobsModel; }
+    void setJobsModel(jobsBaseModel *model) { m_jobsModel = model; }
+    templatesModel *templatesModelPtr() const { return m_templatesModelPtr; }
+    void setTemplatesModel(templatesModel *model) { m_templatesModelPtr = model; }
+    poolsModel *poolsModelPtr() const { return m_poolsModelPtr; }
+    void setPoolsModel(poolsModel *model) { m_poolsModelPtr = model; }
+    QSortFilterProxyModel *sortedPools() const { return m_sortedPools; }
 
-    consolePreferences preferences;
-    int netFilter = 7;
-    QString userName;
+    consolePreferences &preferences() { return m_preferences; }
+    const consolePreferences &preferences() const { return m_preferences; }
+    // Data-flow filter (1 jobs, 2 hosts, 4 logs).
+    int netFilter() const { return m_netFilter; }
+    const QString &userName() const { return m_userName; }
+    void setUserName(const QString &name) { m_userName = name; }
 
-    logsInspector *remoteLogs = nullptr;
-    pythonConsole *pythonConsolePtr = nullptr;
+    logsInspector *remoteLogs() const { return m_remoteLogs; }
+    pythonConsole *pythonConsolePtr() const { return m_pythonConsolePtr; }
 
-    QString templatesFolder;
-    bool viewsBuilt = false;
+    QString templatesFolder() const { return m_templatesFolder; }
+    void setTemplatesFolder(const QString &folder) { m_templatesFolder = folder; }
+    // The views of the current workspace are up (the link is up).
+    bool viewsBuilt() const { return m_viewsBuilt; }
+    void setViewsBuilt(bool built) { m_viewsBuilt = built; }
 
     // The event log views, the live statistics with their view and the
     // history browser (ConsoleReports.cpp).
-    ConsoleReports *reports = nullptr;
+    ConsoleReports *reports() const { return m_reports; }
+    ConsoleTemplates *templatesArea() const { return m_templatesArea; }
 
     // The accounts editor while it is open.
-    QWidget *configureUsersDialog = nullptr;
+    QWidget *configureUsersDialog() const { return m_configureUsersDialog; }
 
-    // Node settings copied per platform, and the configuration presets per
-    // platform (name to preset data).
-    QByteArray settingsClipboards[3];
-    QMap<QString, QByteArray> windowsConfigPresets;
-    QMap<QString, QByteArray> linuxConfigPresets;
-    QMap<QString, QByteArray> macConfigPresets;
+    // The configuration presets per platform (name to preset data).
+    QMap<QString, QByteArray> &windowsConfigPresets() { return m_windowsConfigPresets; }
+    QMap<QString, QByteArray> &linuxConfigPresets() { return m_linuxConfigPresets; }
+    QMap<QString, QByteArray> &macConfigPresets() { return m_macConfigPresets; }
 
     // Alarms: per kind the sounding state and the accepted instance ids.
-    AlarmState cpuAlarm;
-    AlarmState ramAlarm;
-    AlarmState diskAlarm;
-    AcceptedAlarms acceptedAlarms;
-    QSet<int> &cpuAlarmsAccepted = acceptedAlarms.cpu;
-    QSet<int> &ramAlarmsAccepted = acceptedAlarms.ram;
-    QSet<int> &diskAlarmsAccepted = acceptedAlarms.disk;
-    QSound *cpuAlarmSoundPlayer = nullptr;
-    QSound *ramAlarmSoundPlayer = nullptr;
-    QSound *diskAlarmSoundPlayer = nullptr;
-    QTimer *alarmTimer = nullptr;
-    QTimer *elapsedTimer = nullptr;
+    const AlarmState &cpuAlarm() const { return m_cpuAlarm; }
+    const AlarmState &ramAlarm() const { return m_ramAlarm; }
+    const AlarmState &diskAlarm() const { return m_diskAlarm; }
+    AcceptedAlarms &acceptedAlarms() { return m_acceptedAlarms; }
 
-    bool skinned = true;
-    bool useResources = true;
-    Background *background = nullptr;
+    bool useResources() const { return m_useResources; }
+    void setUseResources(bool use) { m_useResources = use; }
 
-    Workspace *currentWorkspace = nullptr;
-    Workspace *defaultLeftWorkspace = nullptr;
-    Workspace *defaultRightWorkspace = nullptr;
-    Workspace *defaultFloatingWorkspace = nullptr;
-    QList<Workspace *> userWorkspaces;
-    int currentWorkspaceId = -1;
-
-    skin *currentSkin = nullptr;
-    QList<skin *> skins;
-    // The user skin files this console read or wrote: the only ones a save
-    // may remove.
-    QSet<QString> skinFiles;
-    QList<jobPreset *> submissionPresets;
-
-    // Whether the running update check was asked for by the user.
-    bool updateCheckInteractive = false;
+    Workspace *currentWorkspace() const { return m_currentWorkspace; }
+    const QList<Workspace *> &userWorkspaces() const { return m_userWorkspaces; }
+    int currentWorkspaceId() const { return m_currentWorkspaceId; }
+    QList<jobPreset *> &submissionPresets() { return m_submissionPresets; }
 
     // The callback record Python code reaches the console through, the node
     // usage listener and the update check (ConsolePythonContext.cpp).
     ConsoleContext *pythonContext() const { return pythonContextRecord; }
     // Hands the record to the framework library; once, at start-up.
     void installPythonContext();
-    UsageDatagramListener *usageListener = nullptr;
-    UpdateChecker *updateChecker = nullptr;
+    UsageDatagramListener *usageListener() const { return m_usageListener; }
+    UpdateChecker *updateChecker() const { return m_updateChecker; }
 
     // ---- The dispatcher link (link/DispatcherLink.h): the console shows
     // the connect dialog, the boxes and the windows the link asks for, and
@@ -453,6 +441,54 @@ private:
 
     DispatcherLink *m_link = nullptr;
     ConnectDialog *m_connectDialog = nullptr;
+    ConsoleTemplates *m_templatesArea = nullptr;
+    instancesBaseModel *m_instancesModel = nullptr;
+    logsBaseModel *m_logsModel = nullptr;
+    jobsBaseModel *m_jobsModel = nullptr;
+    templatesModel *m_templatesModelPtr = nullptr;
+    poolsModel *m_poolsModelPtr = nullptr;
+    QSortFilterProxyModel *m_sortedPools = nullptr;
+    consolePreferences m_preferences;
+    int m_netFilter = 7;
+    QString m_userName;
+    logsInspector *m_remoteLogs = nullptr;
+    pythonConsole *m_pythonConsolePtr = nullptr;
+    QString m_templatesFolder;
+    bool m_viewsBuilt = false;
+    ConsoleReports *m_reports = nullptr;
+    QWidget *m_configureUsersDialog = nullptr;
+    QMap<QString, QByteArray> m_windowsConfigPresets;
+    QMap<QString, QByteArray> m_linuxConfigPresets;
+    QMap<QString, QByteArray> m_macConfigPresets;
+    AlarmState m_cpuAlarm;
+    AlarmState m_ramAlarm;
+    AlarmState m_diskAlarm;
+    AcceptedAlarms m_acceptedAlarms;
+    QSound *m_cpuAlarmSoundPlayer = nullptr;
+    QSound *m_ramAlarmSoundPlayer = nullptr;
+    QSound *m_diskAlarmSoundPlayer = nullptr;
+    QTimer *m_alarmTimer = nullptr;
+    QTimer *m_elapsedTimer = nullptr;
+    bool m_skinned = true;
+    bool m_useResources = true;
+    Background *m_background = nullptr;
+    Workspace *m_currentWorkspace = nullptr;
+    Workspace *m_defaultLeftWorkspace = nullptr;
+    Workspace *m_defaultRightWorkspace = nullptr;
+    Workspace *m_defaultFloatingWorkspace = nullptr;
+    QList<Workspace *> m_userWorkspaces;
+    int m_currentWorkspaceId = -1;
+    skin *m_currentSkin = nullptr;
+    QList<skin *> m_skins;
+    // The user skin files this console read or wrote: the only ones a save
+    // may remove.
+    QSet<QString> m_skinFiles;
+    QList<jobPreset *> m_submissionPresets;
+    // Whether the running update check was asked for by the user.
+    bool m_updateCheckInteractive = false;
+    UsageDatagramListener *m_usageListener = nullptr;
+    UpdateChecker *m_updateChecker = nullptr;
+
     ConsoleSession *session = nullptr;
     ConsoleContext *pythonContextRecord = nullptr;
     std::unique_ptr<SecretStore> secrets;

@@ -73,8 +73,8 @@ void Console::applyAcceptedPreferences(bool oldShowFloating, bool oldPaintDetail
     recreateAlarmSounds();
     saveUserSkins();
     ConsoleNodes::of(this)->applyPreferences();
-    if (oldShowFloating != preferences.showFloating
-        || oldPaintDetailed != preferences.paintDetailed)
+    if (oldShowFloating != m_preferences.showFloating
+        || oldPaintDetailed != m_preferences.paintDetailed)
         emit displayChanged();
     checkUdpSocket();
 }
@@ -109,7 +109,7 @@ void Console::mngActions(const QString &key)
     } else if (key == QLatin1String("mngChangeEngineStatus")) {
         sendRequest(814);
     } else if (key == QLatin1String("mngSoftRestart")) {
-        if (preferences.askConfirm
+        if (m_preferences.askConfirm
             && ConsoleMessages::question(this, tr("Are you sure you want to soft-restart the "
                                                   "Dispatcher service ? Your connection will be "
                                                   "terminated..."))
@@ -174,7 +174,7 @@ namespace {
 // Asks to switch a data flow on before resyncing its views; false on No.
 bool ensureFlow(Console *console, int bit)
 {
-    if (console->netFilter & bit)
+    if (console->netFilter() & bit)
         return true;
     return ConsoleMessages::warning(console,
                                     Console::tr("To resync the view, Rovane needs to enable the "
@@ -186,7 +186,7 @@ bool ensureFlow(Console *console, int bit)
 
 void Console::actionRefreshJobs()
 {
-    if (!(netFilter & 1)) {
+    if (!(m_netFilter & 1)) {
         if (!ensureFlow(this, 1))
             return;
         changeJobsNetFilter(true);
@@ -196,7 +196,7 @@ void Console::actionRefreshJobs()
 
 void Console::actionRefreshHosts()
 {
-    if (!(netFilter & 2)) {
+    if (!(m_netFilter & 2)) {
         if (!ensureFlow(this, 2))
             return;
         changeHostsNetFilter(true);
@@ -206,7 +206,7 @@ void Console::actionRefreshHosts()
 
 void Console::actionRefreshLogs()
 {
-    if (!(netFilter & 4)) {
+    if (!(m_netFilter & 4)) {
         if (!ensureFlow(this, 4))
             return;
         changeLogsNetFilter(true);
@@ -217,7 +217,7 @@ void Console::actionRefreshLogs()
 void Console::helpActions(const QString &key)
 {
     if (key == QLatin1String("helpIndex")) {
-        QDesktopServices::openUrl(QUrl(preferences.helpLink));
+        QDesktopServices::openUrl(QUrl(m_preferences.helpLink));
     } else if (key == QLatin1String("helpConnectToHF")) {
         QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.halvardforge.com/")));
     } else if (key == QLatin1String("helpCheckRelease")) {

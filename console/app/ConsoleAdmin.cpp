@@ -58,8 +58,8 @@ adminSession *adminSessionOf(Console &console)
 QVector<RClientLib::RNode> instancesOf(const Console &console)
 {
     QVector<RClientLib::RNode> nodes;
-    if (console.instancesModel) {
-        for (const instance *node : console.instancesModel->instances())
+    if (console.instancesModel()) {
+        for (const instance *node : console.instancesModel()->instances())
             nodes.append(*node);
     }
     return nodes;
@@ -83,14 +83,14 @@ QAbstractItemModel *templatesListOf(QObject *owner)
 
 void Console::showConfigureUsers()
 {
-    auto *editor = qobject_cast<ConfigureUsers *>(configureUsersDialog);
+    auto *editor = qobject_cast<ConfigureUsers *>(m_configureUsersDialog);
     if (!editor) {
         editor = new ConfigureUsers(adminSessionOf(*this), this);
         QIcon admin, user;
         loadIcon(admin, QStringLiteral("Users/"), QStringLiteral("users/admin"));
         loadIcon(user, QStringLiteral("Users/"), QStringLiteral("users/user"));
         editor->setIcons(admin, user);
-        editor->setPoolsModel(poolsModelPtr);
+        editor->setPoolsModel(m_poolsModelPtr);
         editor->setTemplatesModel(templatesListOf(editor));
         connect(editor, &ConfigureUsers::acceptRequested, this, &Console::configureUsersAccepted);
         connect(editor, &ConfigureUsers::dismissRequested, this, &Console::configureUsersDismissed);
@@ -99,7 +99,7 @@ void Console::showConfigureUsers()
             setWaitProgress(0);
             showWaitDialog(text, true);
         });
-        configureUsersDialog = editor;
+        m_configureUsersDialog = editor;
     }
     AccountsTopic &accounts = m_link->accounts();
     // A visible editor keeps its directory page as the user edited it.
@@ -122,7 +122,7 @@ void Console::showConfigureUsers()
 
 void Console::configureUsersAccepted()
 {
-    auto *editor = qobject_cast<ConfigureUsers *>(configureUsersDialog);
+    auto *editor = qobject_cast<ConfigureUsers *>(m_configureUsersDialog);
     if (!editor)
         return;
     editor->hide();
@@ -141,19 +141,19 @@ void Console::configureUsersAccepted()
     sendRequest(MessageCode::AccountsUploadStart, accountsTransfer::settingsPayload(accounts.directorySettings()));
     // The editor's own OK button is still on the stack.
     editor->deleteLater();
-    configureUsersDialog = nullptr;
+    m_configureUsersDialog = nullptr;
 }
 
 void Console::configurePools()
 {
-    ConfigurePools editor(poolsModelPtr, [this] { return instancesOf(*this); }, this);
+    ConfigurePools editor(m_poolsModelPtr, [this] { return instancesOf(*this); }, this);
     QIcon pool, host;
     loadIcon(pool, QStringLiteral("Pools/"), QStringLiteral("pools/pool"));
     loadIcon(host, QStringLiteral("Pools/"), QStringLiteral("pools/host"));
     editor.setIcons(pool, host);
     if (editor.exec() != QDialog::Accepted || !isOnline())
         return;
-    editor.applyToModel(poolsModelPtr);
+    editor.applyToModel(m_poolsModelPtr);
     uploadPools();
 }
 
@@ -169,8 +169,8 @@ void Console::setUpAdminServices()
     };
     QPointer<Console> console(this);
     QueueServices::choosePools = [console](const QString &current, QWidget *parent, QString &chosen) {
-        selectPool chooser(current, console ? console->poolsModelPtr : nullptr,
-                           console ? console->instancesModel : nullptr,
+        selectPool chooser(current, console ? console->poolsModelPtr() : nullptr,
+                           console ? console->instancesModel() : nullptr,
                            parent);
         if (chooser.exec() != QDialog::Accepted)
             return false;
@@ -181,11 +181,11 @@ void Console::setUpAdminServices()
 
 void Console::configureUsersDismissed()
 {
-    if (configureUsersDialog) {
-        configureUsersDialog->hide();
+    if (m_configureUsersDialog) {
+        m_configureUsersDialog->hide();
         // The editor's own Cancel button is still on the stack.
-        configureUsersDialog->deleteLater();
-        configureUsersDialog = nullptr;
+        m_configureUsersDialog->deleteLater();
+        m_configureUsersDialog = nullptr;
     }
     m_link->accounts().clearUsers();
     m_link->accounts().clearGroups();

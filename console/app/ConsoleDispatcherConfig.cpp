@@ -19,7 +19,7 @@ void showDispatcherPreferences(Console &console, const QByteArray &payload)
     DispatcherPreferencesHost host;
     host.parent = &console;
     host.dispatcherPlatform = console.link()->serverStatus()->getPlatform();
-    host.useResources = console.useResources;
+    host.useResources = console.useResources();
     QPointer<Console> guard(&console);
     host.showWait = [guard](const QString &text) {
         if (guard)

@@ -25,88 +25,88 @@ QList<QByteArray> lines(const QByteArray &payload)
 
 void beginHostsTransfer(Console &console)
 {
-    if (console.instancesModel)
-        console.instancesModel->beginHostsTransfer();
+    if (console.instancesModel())
+        console.instancesModel()->beginHostsTransfer();
 }
 
 bool storePendingInstance(Console &console, const QByteArray &payload)
 {
     // An instance that does not read reports itself (dataException).
-    return console.instancesModel
-           && console.instancesModel->addTransferredRecord(lines(payload));
+    return console.instancesModel()
+           && console.instancesModel()->addTransferredRecord(lines(payload));
 }
 
 void commitPendingInstances(Console &console)
 {
-    if (console.instancesModel)
-        console.instancesModel->commitPendingInstances();
+    if (console.instancesModel())
+        console.instancesModel()->commitPendingInstances();
 }
 
 void clearInstances(Console &console)
 {
-    if (console.instancesModel)
-        console.instancesModel->connectionLost();
+    if (console.instancesModel())
+        console.instancesModel()->connectionLost();
 }
 
 void beginLogsTransfer(Console &console)
 {
-    if (console.logsModel)
-        console.logsModel->beginDownload();
+    if (console.logsModel())
+        console.logsModel()->beginDownload();
 }
 
 bool storeLogEntry(Console &console, const QByteArray &payload, bool live)
 {
-    if (!console.logsModel)
+    if (!console.logsModel())
         return false;
-    return live ? console.logsModel->addLogRecord(lines(payload))
-                : console.logsModel->addPendingRecord(lines(payload));
+    return live ? console.logsModel()->addLogRecord(lines(payload))
+                : console.logsModel()->addPendingRecord(lines(payload));
 }
 
 void flushPendingLogs(Console &console)
 {
-    if (console.logsModel)
-        console.logsModel->flushPending();
+    if (console.logsModel())
+        console.logsModel()->flushPending();
 }
 
 void clearLogs(Console &console)
 {
-    if (console.logsModel)
-        console.logsModel->connectionLost();
+    if (console.logsModel())
+        console.logsModel()->connectionLost();
 }
 
 void clearReceivedPools(Console &console)
 {
-    if (console.poolsModelPtr)
-        console.poolsModelPtr->clearReceived();
+    if (console.poolsModelPtr())
+        console.poolsModelPtr()->clearReceived();
 }
 
 void addReceivedPool(Console &console, const RClientLib::RPool &pool)
 {
-    if (console.poolsModelPtr)
-        console.poolsModelPtr->addReceivedPool(pool);
+    if (console.poolsModelPtr())
+        console.poolsModelPtr()->addReceivedPool(pool);
 }
 
 void commitReceivedPools(Console &console)
 {
-    if (!console.poolsModelPtr)
+    if (!console.poolsModelPtr())
         return;
-    console.poolsModelPtr->finishDownload();
-    if (console.sortedPools) {
-        console.sortedPools->setSourceModel(console.poolsModelPtr);
-        console.sortedPools->sort(1, Qt::AscendingOrder);
+    console.poolsModelPtr()->finishDownload();
+    if (console.sortedPools()) {
+        console.sortedPools()->setSourceModel(console.poolsModelPtr());
+        console.sortedPools()->sort(1, Qt::AscendingOrder);
     }
 }
 
 void clearPools(Console &console)
 {
-    if (console.poolsModelPtr)
-        console.poolsModelPtr->connectionLost();
+    if (console.poolsModelPtr())
+        console.poolsModelPtr()->connectionLost();
 }
 
 void currentPools(Console &console, QList<RClientLib::RPool *> &pools)
 {
-    if (console.poolsModelPtr)
-        console.poolsModelPtr->getPools(pools);
+    if (console.poolsModelPtr())
+        console.poolsModelPtr()->getPools(pools);
 }
 
 bool runTemplatesEditor(Console &console)
@@ -128,8 +128,8 @@ void requestNodePreferences(Console &console, QObject *hostConnection)
 // submission panels' engines) follow.
 void resetTemplatesModel(Console &console)
 {
-    if (console.templatesModelPtr)
-        console.templatesModelPtr->reset();
+    if (console.templatesModelPtr())
+        console.templatesModelPtr()->reset();
 }
 
 void rebuildScriptsMenu(Console &console)
@@ -141,14 +141,14 @@ void rebuildScriptsMenu(Console &console)
 // link is gone.
 void hidePythonConsole(Console &console)
 {
-    if (console.pythonConsolePtr)
-        console.pythonConsolePtr->hideForDisconnect();
+    if (console.pythonConsolePtr())
+        console.pythonConsolePtr()->hideForDisconnect();
 }
 
 void announceEmptyStatistics(Console &console)
 {
-    if (console.reports)
-        console.reports->announceEmptyStatistics();
+    if (console.reports())
+        console.reports()->announceEmptyStatistics();
 }
 
 } // namespace ConsoleFeeds

@@ -32,19 +32,19 @@
 void Console::setUpDispatcherLink()
 {
     // The models the link feeds, unless the set-up made them already.
-    if (!jobsModel)
-        jobsModel = new jobsBaseModel(this);
-    if (!instancesModel)
-        instancesModel = new instancesBaseModel(this);
-    if (!logsModel)
-        logsModel = new logsBaseModel(this);
-    if (!poolsModelPtr)
-        poolsModelPtr = new poolsModel(this);
-    if (!sortedPools) {
-        sortedPools = new poolsSortedModel(this);
-        sortedPools->setSourceModel(poolsModelPtr);
+    if (!m_jobsModel)
+        m_jobsModel = new jobsBaseModel(this);
+    if (!m_instancesModel)
+        m_instancesModel = new instancesBaseModel(this);
+    if (!m_logsModel)
+        m_logsModel = new logsBaseModel(this);
+    if (!m_poolsModelPtr)
+        m_poolsModelPtr = new poolsModel(this);
+    if (!m_sortedPools) {
+        m_sortedPools = new poolsSortedModel(this);
+        m_sortedPools->setSourceModel(m_poolsModelPtr);
     }
-    connect(instancesModel, &instancesBaseModel::dataException, this,
+    connect(m_instancesModel, &instancesBaseModel::dataException, this,
             &Console::socketDataException);
 
     m_connectDialog = new ConnectDialog(this);
@@ -94,21 +94,21 @@ void Console::linkEnding(bool lost)
     ConsoleFeeds::hidePythonConsole(*this);
     if (m_connectDialog)
         m_connectDialog->setIdle(true);
-    if (lost && viewsBuilt)
+    if (lost && m_viewsBuilt)
         storeCurrentWorkspace();
 }
 
 void Console::linkEnded()
 {
-    if (currentWorkspace)
-        currentWorkspace->hideViews();
-    if (background && centralWidget() != background) {
-        setCentralWidget(background);
-        background->show();
+    if (m_currentWorkspace)
+        m_currentWorkspace->hideViews();
+    if (m_background && centralWidget() != m_background) {
+        setCentralWidget(m_background);
+        m_background->show();
     }
     updateActions();
     showStatisticsView(false);
-    viewsBuilt = false;
+    m_viewsBuilt = false;
     if (m_connectDialog) {
         m_connectDialog->setStatusText(QString());
         m_connectDialog->setProgressValue(0);
@@ -133,15 +133,15 @@ void Console::linkOnlineChanged(bool online)
         m_connectDialog->hide();
     }
     emit onlineChanged(true);
-    if (background && centralWidget() == background) {
+    if (m_background && centralWidget() == m_background) {
         takeCentralWidget();
-        background->hide();
+        m_background->hide();
     }
-    if (currentWorkspace)
-        currentWorkspace->restoreViews(this);
+    if (m_currentWorkspace)
+        m_currentWorkspace->restoreViews(this);
     updateActions();
-    viewsBuilt = true;
-    if (preferences.autocheckServices)
+    m_viewsBuilt = true;
+    if (m_preferences.autocheckServices)
         queryServicesStatus();
     checkUdpSocket();
 }
@@ -225,7 +225,7 @@ bool Console::loadQueueCache()
 
 QString Console::templatesDirectory() const
 {
-    return templatesFolder.isEmpty() ? userDataFile(QStringLiteral("templates")) : templatesFolder;
+    return m_templatesFolder.isEmpty() ? userDataFile(QStringLiteral("templates")) : m_templatesFolder;
 }
 
 // Entry point of the node settings clipboard once the repositories are in.

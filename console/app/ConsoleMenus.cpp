@@ -20,7 +20,7 @@ namespace Rights = RClientLib::Rights;
 void Console::loadIcon(QIcon &icon, const QString &group, const QString &name, const QSize &size,
                        QIcon::Mode mode, QIcon::State state) const
 {
-    IconLoader::loadIcon(useResources, icon, group, name, size, mode, state);
+    IconLoader::loadIcon(m_useResources, icon, group, name, size, mode, state);
 }
 
 void Console::loadIcon(bool resources, QIcon &icon, const QString &group, const QString &name,
@@ -31,7 +31,7 @@ void Console::loadIcon(bool resources, QIcon &icon, const QString &group, const 
 
 void Console::loadPixmap(QPixmap &pixmap, const QString &group, const QString &name) const
 {
-    IconLoader::loadPixmap(useResources, pixmap, group, name);
+    IconLoader::loadPixmap(m_useResources, pixmap, group, name);
 }
 
 void Console::loadPixmap(bool resources, QPixmap &pixmap, const QString &group,
@@ -42,7 +42,7 @@ void Console::loadPixmap(bool resources, QPixmap &pixmap, const QString &group,
 
 bool Console::resourcesInUse()
 {
-    return g_console ? g_console->useResources : true;
+    return g_console ? g_console->useResources() : true;
 }
 
 bool Console::hasRight(unsigned long long mask) const
@@ -332,7 +332,7 @@ void Console::updateActions()
           "viewCreateJobsView", "viewCreateInstancesView", "viewCreateLogsView",
           "viewCreateSubmissionView", "viewShowDispatcherLogsView", "viewShowHistoryView"})
         set(key, on);
-    set("viewShowStatisticsView", on && reports && reports->hasSamples());
+    set("viewShowStatisticsView", on && m_reports && m_reports->hasSamples());
     set("viewShowPythonConsole", on && hasRight(Rights::SubmitPythonScripts));
     menuResync->setEnabled(on);
     menuCreateView->setEnabled(on);

@@ -44,8 +44,8 @@ public:
         m_logs.removeDispatcherActivityLog(name);
     }
     bool hasRight(unsigned long long mask) const override { return m_console->hasRight(mask); }
-    int managementPort() const override { return m_console->preferences.managementPort; }
-    QString textViewer() const override { return m_console->preferences.textViewer; }
+    int managementPort() const override { return m_console->preferences().managementPort; }
+    QString textViewer() const override { return m_console->preferences().textViewer; }
     void showWait(const QString &text, bool progressVisible) override
     {
         m_console->showWaitDialog(text, progressVisible);
@@ -96,19 +96,19 @@ static_assert(host::Running == RService::NodeServiceStatus::Running
                   && host::Cancelled == RService::NodeServiceStatus::Cancelled,
               "service status codes differ");
 
-RService::RemoteShellSettings remoteShellOf(const consolePreferences &preferences)
+RService::RemoteShellSettings remoteShellOf(const consolePreferences &m_preferences)
 {
     RService::RemoteShellSettings shell;
-    shell.program = preferences.sshExec;
-    shell.argumentTemplate = preferences.sshArgs;
-    shell.login = preferences.sshLogin;
-    shell.password = preferences.sshPassword;
+    shell.program = m_preferences.sshExec;
+    shell.argumentTemplate = m_preferences.sshArgs;
+    shell.login = m_preferences.sshLogin;
+    shell.password = m_preferences.sshPassword;
     return shell;
 }
 
 hostsBaseModel *remoteHostsOf(const Console *console)
 {
-    return console->instancesModel ? console->instancesModel->hostsModel() : nullptr;
+    return console->instancesModel() ? console->instancesModel()->hostsModel() : nullptr;
 }
 
 } // namespace
@@ -133,13 +133,13 @@ void Console::setUpRemote()
     ConsoleNodes::of(this);
     logsInspector::setDefaultContext(&remote->logs);
 
-    remoteLogs = new logsInspector(&remote->logs, this);
-    remoteLogs->setDispatcherMode(true);
-    remoteLogs->setWindowTitle(tr("Remote logs of Dispatcher service"));
-    connect(this, &Console::logsListAvailable, remoteLogs, &logsInspector::logsListAvailable);
-    connect(this, &Console::logRemoved, remoteLogs, &logsInspector::logRemoved);
-    connect(this, &Console::logContent, remoteLogs, &logsInspector::logContent);
-    connect(this, &Console::invalidLog, remoteLogs, &logsInspector::invalidLog);
+    m_remoteLogs = new logsInspector(&remote->logs, this);
+    m_remoteLogs->setDispatcherMode(true);
+    m_remoteLogs->setWindowTitle(tr("Remote logs of Dispatcher service"));
+    connect(this, &Console::logsListAvailable, m_remoteLogs, &logsInspector::logsListAvailable);
+    connect(this, &Console::logRemoved, m_remoteLogs, &logsInspector::logRemoved);
+    connect(this, &Console::logContent, m_remoteLogs, &logsInspector::logContent);
+    connect(this, &Console::invalidLog, m_remoteLogs, &logsInspector::invalidLog);
 
     connect(&remote->queries, &RService::ServiceQueryPool::serviceToBeUpdated, this,
             &Console::serviceToBeUpdated);
@@ -147,7 +147,7 @@ void Console::setUpRemote()
 
     QueueServices::openChunkLog = [this](const QString &instanceName, const QString &logName,
                                          bool external) {
-        const instance *node = instancesModel ? instancesModel->getInstanceByName(instanceName) : nullptr;
+        const instance *node = m_instancesModel ? m_instancesModel->getInstanceByName(instanceName) : nullptr;
         hostsBaseModel *hosts = remoteHostsOf(this);
         host *machine = node && hosts ? hosts->getHost(QString::fromUtf8(node->getHostIP())) : nullptr;
         // A chunk may name the machine rather than the instance that rendered it.
@@ -167,12 +167,12 @@ void Console::setUpRemote()
     NodeRemoteServices::queueQuery = [this, remote](host *machine) {
         remote->queries.enqueue(new RService::QueryServiceThread(
             machine->getHostIP(), machine->getPlatform(),
-            RService::NodeServiceControl(remoteShellOf(preferences))));
+            RService::NodeServiceControl(remoteShellOf(m_preferences))));
     };
     NodeRemoteServices::controlService = [this](host *machine, bool start, const QString &text,
                                                 int &status, QString &detail) {
         servicestatus progress(this);
-        RService::NodeServiceControl control(remoteShellOf(preferences));
+        RService::NodeServiceControl control(remoteShellOf(m_preferences));
         const bool kept = start ? control.startService(machine->getHostIP(), machine->getPlatform(),
                                                        status, text, progress)
                                 : control.stopService(machine->getHostIP(), machine->getPlatform(),
@@ -187,10 +187,10 @@ void Console::setUpRemote()
 
 void Console::showDispatcherLogs()
 {
-    if (!remoteLogs || remoteLogs->isVisible())
+    if (!m_remoteLogs || m_remoteLogs->isVisible())
         return;
-    remoteLogs->show();
-    remoteLogs->resetCategory();
+    m_remoteLogs->show();
+    m_remoteLogs->resetCategory();
     m_link->dispatcherLogs().requestDispatcherLogs();
 }
 
@@ -204,7 +204,7 @@ void Console::queryServicesStatus()
             continue;
         g_remote->queries.enqueue(new RService::QueryServiceThread(
             machine->getHostIP(), machine->getPlatform(),
-            RService::NodeServiceControl(remoteShellOf(preferences))));
+            RService::NodeServiceControl(remoteShellOf(m_preferences))));
     }
 }
 

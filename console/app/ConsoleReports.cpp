@@ -32,7 +32,7 @@ class ConsoleLogViewLinks : public LogViewLinks
 public:
     explicit ConsoleLogViewLinks(Console &console) : m_console(console) {}
 
-    bool logsFlowEnabled() const override { return (m_console.netFilter & 4) != 0; }
+    bool logsFlowEnabled() const override { return (m_console.netFilter() & 4) != 0; }
     void changeLogsNetFilter(bool enabled) override { m_console.changeLogsNetFilter(enabled); }
     void resyncLogs() override { m_console.resyncLogs(); }
 
@@ -56,7 +56,7 @@ public:
 
     job *findJob(int jobId) const override
     {
-        return m_console.jobsModel ? m_console.jobsModel->findJob(jobId) : nullptr;
+        return m_console.jobsModel() ? m_console.jobsModel()->findJob(jobId) : nullptr;
     }
     void selectChunk(job *owner, int chunkId, bool openLog) override
     {
@@ -97,7 +97,7 @@ struct ConsoleReports::Private
 ConsoleReports::ConsoleReports(Console &console)
     : QObject(&console), m_console(console), d(new Private(console))
 {
-    m_live = new LiveStatistics(console.preferences.maximumSamples, this);
+    m_live = new LiveStatistics(console.preferences().maximumSamples, this);
     m_history = new HistoryBrowser(context(), &console);
     m_history->hide();
 }
@@ -113,9 +113,9 @@ ReportsContext ConsoleReports::context() const
 {
     ReportsContext context;
     context.session = m_console.dispatcherSession();
-    context.preferences = &m_console.preferences;
+    context.preferences = &m_console.preferences();
     context.serverStatus = m_console.link()->serverStatus();
-    context.logs = m_console.logsModel;
+    context.logs = m_console.logsModel();
     context.links = &d->links;
     return context;
 }
@@ -124,7 +124,7 @@ QWidget *ConsoleReports::createLogsView(QMap<QString, QString> *statusMap)
 {
     auto *holder = new LogViewHolder(context());
     holder->restoreState(statusMap);
-    holder->bar()->changeNetFilter((m_console.netFilter & 4) != 0);
+    holder->bar()->changeNetFilter((m_console.netFilter() & 4) != 0);
     connect(&m_console, &Console::LogsNetFilterChanged, holder->bar(), &LogViewBar::changeNetFilter);
     return holder;
 }
@@ -196,7 +196,7 @@ bool ConsoleReports::handleMessage(const DispatcherMessage &message)
     case Code::LiveStatsSample: {
         const qint64 startup =
             m_console.link()->serverStatus()->getStartupTime();
-        m_live->setMaximumSamples(m_console.preferences.maximumSamples);
+        m_live->setMaximumSamples(m_console.preferences().maximumSamples);
         if (m_live->receiveSample(message.fields(), startup))
             m_console.updateActions();
         return true;

@@ -185,7 +185,7 @@ bool E2eFixture::waitConnected(int timeoutMs)
                  timer.elapsed(), m_console->link()->connectionStep(),
                  m_console->link()->isTransferRunning(Transfer::Jobs), m_console->link()->isTransferRunning(Transfer::Hosts),
                  m_console->link()->isTransferRunning(Transfer::Logs), m_console->link()->isTransferRunning(Transfer::Pools),
-                 m_console->logsModel->pendingCount(),
+                 m_console->logsModel()->pendingCount(),
                  qPrintable(g_boxes.join(QLatin1String(" | "))));
     return done;
 }
@@ -228,7 +228,7 @@ QStringList E2eFixture::boxes() const
 
 QString E2eFixture::jobsMismatch() const
 {
-    const jobsBaseModel *model = m_console->jobsModel;
+    const jobsBaseModel *model = m_console->jobsModel();
     if (model->jobCount() != m_farm.jobCount()) {
         QList<int> shownIds;
         for (int id = 1; id <= m_farm.jobCount() * 2 + 100; ++id)
@@ -281,7 +281,7 @@ QString E2eFixture::jobsMismatch() const
 
 QString E2eFixture::instancesMismatch() const
 {
-    const instancesBaseModel *model = m_console->instancesModel;
+    const instancesBaseModel *model = m_console->instancesModel();
     QSet<int> shownIds;
     for (const instance *node : model->instances())
         shownIds.insert(node->getNodeId());
@@ -315,7 +315,7 @@ QString E2eFixture::instancesMismatch() const
 
 QString E2eFixture::hostsMismatch() const
 {
-    const hostsBaseModel *hosts = m_console->instancesModel->hostsModel();
+    const hostsBaseModel *hosts = m_console->instancesModel()->hostsModel();
     QStringList farmAddresses = m_farm.hostAddresses();
     QStringList shownAddresses;
     for (const host *entry : hosts->hosts())
@@ -351,7 +351,7 @@ QString E2eFixture::hostsMismatch() const
 
 QString E2eFixture::logsMismatch() const
 {
-    const logsBaseModel *model = m_console->logsModel;
+    const logsBaseModel *model = m_console->logsModel();
     QList<int> farmIds;
     for (const RLog &entry : m_farm.logs())
         farmIds << entry.getEventID();
@@ -370,7 +370,7 @@ QString E2eFixture::logsMismatch() const
 
 QString E2eFixture::poolsMismatch() const
 {
-    const RPools &shown = m_console->poolsModelPtr->shownPools();
+    const RPools &shown = m_console->poolsModelPtr()->shownPools();
     const QVector<RPool> expected = m_farm.pools();
     if (shown.getPoolsCount() != expected.size())
         return differs(QStringLiteral("pool count"), QString::number(expected.size()),

@@ -147,7 +147,7 @@ void tst_E2e::handshakeShowsTheFarm()
 void tst_E2e::liveJobChanges()
 {
     SimFarm &farm = fixture->farm();
-    jobsBaseModel *model = fixture->console()->jobsModel;
+    jobsBaseModel *model = fixture->console()->jobsModel();
 
     // Status and progress of a job.
     const int running = pickJob();
@@ -244,8 +244,8 @@ void tst_E2e::liveInstanceChanges()
     QVERIFY(farm.removeNode(farm.nodesOfHost(single).first()));
     QTRY_COMPARE_WITH_TIMEOUT(fixture->instancesMismatch() + fixture->hostsMismatch(), QString(),
                               Timeout);
-    QVERIFY(fixture->console()->instancesModel->hasInstance(onKnownHost));
-    QVERIFY(fixture->console()->instancesModel->hasInstance(onNewHost));
+    QVERIFY(fixture->console()->instancesModel()->hasInstance(onKnownHost));
+    QVERIFY(fixture->console()->instancesModel()->hasInstance(onNewHost));
     QCOMPARE(fixture->boxes(), QStringList());
 }
 
@@ -257,12 +257,12 @@ void tst_E2e::liveEventLogAndPools()
     for (int i = 0; i < 5; ++i)
         farm.addLog(1, "e2e entry " + QByteArray::number(i), pickJob());
     QTRY_COMPARE_WITH_TIMEOUT(fixture->logsMismatch(), QString(), Timeout);
-    QCOMPARE(console->logsModel->rowCount(), 305);
+    QCOMPARE(console->logsModel()->rowCount(), 305);
 
     farm.clearLogs();
     farm.addLog(2, "after the clearing");
     QTRY_COMPARE_WITH_TIMEOUT(fixture->logsMismatch(), QString(), Timeout);
-    QCOMPARE(console->logsModel->rowCount(), 1);
+    QCOMPARE(console->logsModel()->rowCount(), 1);
 
     // Pools changed on the dispatcher come with the pools resync.
     QVector<RPool> pools = farm.pools();
@@ -298,9 +298,9 @@ void tst_E2e::logsDownloadKeepsLiveEntries()
     int pendingThen = -1;
     const QMetaObject::Connection watch =
         connect(console->link()->socket(), &QHFTCPSocket::messageReady, this, [&]() {
-            if (pendingThen >= 0 || console->logsModel->pendingCount() <= 10)
+            if (pendingThen >= 0 || console->logsModel()->pendingCount() <= 10)
                 return;
-            pendingThen = console->logsModel->pendingCount();
+            pendingThen = console->logsModel()->pendingCount();
             farm.addLog(1, "during the download");
             farm.addLog(2, "during the download, again");
         });
@@ -315,7 +315,7 @@ void tst_E2e::logsDownloadKeepsLiveEntries()
     disconnect(watch);
     QVERIFY(pendingThen > 10 && pendingThen < farm.logs().size() - 2);
     QTRY_COMPARE_WITH_TIMEOUT(fixture->logsMismatch(), QString(), Timeout);
-    QCOMPARE(console->logsModel->rowCount(), 303);
+    QCOMPARE(console->logsModel()->rowCount(), 303);
     QCOMPARE(fixture->boxes(), QStringList());
 }
 
@@ -349,8 +349,8 @@ void tst_E2e::liveChangesDuringResync()
     int receivedThen = -1;
     const QMetaObject::Connection watch =
         connect(console->link()->socket(), &QHFTCPSocket::messageReady, this, [&]() {
-            const int received = jobs ? console->jobsModel->incomingCount()
-                                      : console->instancesModel->pendingCount();
+            const int received = jobs ? console->jobsModel()->incomingCount()
+                                      : console->instancesModel()->pendingCount();
             if (receivedThen >= 0 || received <= 5)
                 return;
             receivedThen = received;
@@ -389,7 +389,7 @@ void tst_E2e::liveChangesDuringResync()
 void tst_E2e::jobActions()
 {
     SimFarm &farm = fixture->farm();
-    jobsBaseModel *model = fixture->console()->jobsModel;
+    jobsBaseModel *model = fixture->console()->jobsModel();
     const int first = pickJob();
     const int second = pickJob({first});
     QVERIFY(first && second);
@@ -471,13 +471,13 @@ void tst_E2e::reconnectFromQueueCache()
     QVERIFY(QFile::exists(Console::userDataFile(QStringLiteral("queue.xml"))));
     if (restart) {
         fixture->restartConsole();
-        QCOMPARE(fixture->console()->jobsModel->incomingCount(), farm.jobCount());
+        QCOMPARE(fixture->console()->jobsModel()->incomingCount(), farm.jobCount());
     }
     Console *console = fixture->console();
     // The cache is stamped with the console's clock, in whole seconds; the
     // dispatcher sends what changed after the stamp, including changes made
     // within the second the cache was written.
-    const qint64 cacheTime = console->jobsModel->lastUpdateTime();
+    const qint64 cacheTime = console->jobsModel()->lastUpdateTime();
     QVERIFY(cacheTime > 0);
 
     farm.advanceClock();
@@ -501,8 +501,8 @@ void tst_E2e::reconnectFromQueueCache()
     QVERIFY(expectedUpdates > 0);
     QCOMPARE(console->link()->serverStatus()->getNumOfUpdatedJobs(), expectedUpdates);
     QCOMPARE(console->link()->transfer(Transfer::Jobs).received, expectedUpdates);
-    QVERIFY(console->jobsModel->hasJob(added));
-    QVERIFY(!console->jobsModel->hasJob(gone));
+    QVERIFY(console->jobsModel()->hasJob(added));
+    QVERIFY(!console->jobsModel()->hasJob(gone));
     QCOMPARE(fixture->boxes(), QStringList());
 }
 

@@ -44,7 +44,7 @@ ChunksTopic::ChunksTopic(DispatcherLink &link, Console &console) : LinkTopic(lin
 void ChunksTopic::handleChunks(const DispatcherMessage &message)
 {
     namespace Code = MessageCode;
-    jobsBaseModel *model = m_console.jobsModel;
+    jobsBaseModel *model = m_console.jobsModel();
     switch (message.code) {
     case Code::ChunksBegin: {
         if (!message.hasFields(2) || message.intField(1) < 0)
@@ -115,7 +115,7 @@ void ChunksTopic::handleChunks(const DispatcherMessage &message)
 void ChunksTopic::handleHistory(const DispatcherMessage &message)
 {
     namespace Code = MessageCode;
-    jobsBaseModel *model = m_console.jobsModel;
+    jobsBaseModel *model = m_console.jobsModel();
     switch (message.code) {
     case Code::JobChunkHistoryBegin: {
         if (!message.hasFields(4) || message.intField(3) < 0)

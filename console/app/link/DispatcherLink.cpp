@@ -498,7 +498,7 @@ void DispatcherLink::nextConnectionStep()
 {
     if (m_connected)
         return;
-    const int filter = m_console.netFilter;
+    const int filter = m_console.netFilter();
     for (;;) {
         switch (m_connectionStep) {
         case 1:

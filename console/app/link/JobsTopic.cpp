@@ -42,19 +42,19 @@ JobsTopic::JobsTopic(DispatcherLink &link, Console &console) : LinkTopic(link, c
 
 void JobsTopic::beginDownload()
 {
-    if (m_console.jobsModel)
-        m_console.jobsModel->setTransferRunning(true);
+    if (m_console.jobsModel())
+        m_console.jobsModel()->setTransferRunning(true);
 }
 
 void JobsTopic::skipDownload()
 {
-    if (m_console.jobsModel)
-        m_console.jobsModel->setTransferRunning(false);
+    if (m_console.jobsModel())
+        m_console.jobsModel()->setTransferRunning(false);
 }
 
 void JobsTopic::requestQueue()
 {
-    jobsBaseModel *model = m_console.jobsModel;
+    jobsBaseModel *model = m_console.jobsModel();
     ConnectDialog *dialog = m_link.connectDialog();
     model->setTransferRunning(true);
     if (!m_link.forceQueueResync() && model->incomingCount() > 0
@@ -70,7 +70,7 @@ void JobsTopic::requestQueue()
 
 void JobsTopic::linkEnded(bool wasConnected, int step)
 {
-    jobsBaseModel *model = m_console.jobsModel;
+    jobsBaseModel *model = m_console.jobsModel();
     if (!model)
         return;
     // The queue is kept as the cache only when it is the dispatcher's whole
@@ -94,7 +94,7 @@ void JobsTopic::handleLiveChange(const DispatcherMessage &message)
     namespace Code = MessageCode;
     // The model places a change, or keeps it with the jobs waiting to be
     // placed while the queue is downloaded.
-    jobsBaseModel *model = m_console.jobsModel;
+    jobsBaseModel *model = m_console.jobsModel();
     switch (message.code) {
     case Code::JobMoved:
         if (message.hasFields(3))
@@ -122,7 +122,7 @@ void JobsTopic::handleLiveChange(const DispatcherMessage &message)
 void JobsTopic::handleDownload(const DispatcherMessage &message)
 {
     namespace Code = MessageCode;
-    jobsBaseModel *model = m_console.jobsModel;
+    jobsBaseModel *model = m_console.jobsModel();
     RClientLib::RServerStatus *status = m_link.serverStatus();
     TransferState &transfer = m_link.transfer(Transfer::Jobs);
     switch (message.code) {
@@ -193,15 +193,15 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
 bool JobsTopic::saveQueueCache()
 {
     ConnectDialog *dialog = m_link.connectDialog();
-    if (!m_console.jobsModel || !dialog)
+    if (!m_console.jobsModel() || !dialog)
         return false;
-    return m_console.jobsModel->saveCache(Console::userDataFile(QStringLiteral("queue.xml")),
+    return m_console.jobsModel()->saveCache(Console::userDataFile(QStringLiteral("queue.xml")),
                                           dialog->dispatcherAddress(), dialog->loginName());
 }
 
 bool JobsTopic::loadQueueCache()
 {
-    if (m_console.jobsModel)
-        m_console.jobsModel->loadCache(Console::userDataFile(QStringLiteral("queue.xml")));
+    if (m_console.jobsModel())
+        m_console.jobsModel()->loadCache(Console::userDataFile(QStringLiteral("queue.xml")));
     return true;
 }

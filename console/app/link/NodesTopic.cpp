@@ -71,7 +71,7 @@ void NodesTopic::handleDownload(const DispatcherMessage &message)
 void NodesTopic::handleLiveChange(const DispatcherMessage &message)
 {
     namespace Code = MessageCode;
-    instancesBaseModel *instances = m_console.instancesModel;
+    instancesBaseModel *instances = m_console.instancesModel();
     if (!instances)
         return;
     switch (message.code) {

@@ -70,7 +70,7 @@ void ReportsTopic::handleDownload(const DispatcherMessage &message)
 
 void ReportsTopic::handleLiveLog(const DispatcherMessage &message)
 {
-    logsBaseModel *logs = m_console.logsModel;
+    logsBaseModel *logs = m_console.logsModel();
     if (!logs)
         return;
     if (message.code == MessageCode::LogsCleared) {
@@ -84,8 +84,8 @@ void ReportsTopic::handleLiveLog(const DispatcherMessage &message)
 
 void ReportsTopic::handleHistory(const DispatcherMessage &message)
 {
-    if (m_console.reports)
-        m_console.reports->handleMessage(message);
+    if (m_console.reports())
+        m_console.reports()->handleMessage(message);
     else
         m_console.closeWaitDialog();
 }

@@ -79,8 +79,8 @@ void SessionTopic::handle(const DispatcherMessage &message)
     // Python output of the dispatcher: for the Python console.
     case Code::PythonStdout:
     case Code::PythonStderr:
-        if (m_console.pythonConsolePtr)
-            m_console.pythonConsolePtr->handleDispatcherOutput(message.code, message.payload);
+        if (m_console.pythonConsolePtr())
+            m_console.pythonConsolePtr()->handleDispatcherOutput(message.code, message.payload);
         break;
     // Dispatcher settings: the dispatcher preferences editor.
     case Code::DispatcherConfig: {

@@ -181,7 +181,7 @@ void tst_Console::actionsFollowRights()
     console.initialize();
     console.link()->assumeState(connected, rights, locked);
     for (int i = 0; i < samples; ++i)
-        console.reports->live()->samples()->append(nullptr); // only the count matters here
+        console.reports()->live()->samples()->append(nullptr); // only the count matters here
     console.updateActions();
 
     const QStringList keys = {
@@ -234,7 +234,7 @@ void tst_Console::netFilterSignals()
     connect(&console, &Console::HostsNetFilterChanged, this,
             [&](bool on) { order << QStringLiteral("hosts %1").arg(on); });
     console.setNetFilter(5);
-    QCOMPARE(console.netFilter, 5);
+    QCOMPARE(console.netFilter(), 5);
     QCOMPARE(order, QStringList({"logs 1", "jobs 1", "hosts 0"}));
 }
 
@@ -257,7 +257,7 @@ void tst_Console::closeAsksAndSaves()
     int endedWith = -1;
     console.setProcessEnder([&](int code) { endedWith = code; });
     console.resize(640, 480);
-    console.acceptedAlarms.cpu.insert(5);
+    console.acceptedAlarms().cpu.insert(5);
 
     user.answers << QMessageBox::No;
     QCloseEvent declined;

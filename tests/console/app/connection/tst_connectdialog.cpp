@@ -100,7 +100,7 @@ void tst_Connection::manualConnectStoresSettingsButNoPassword()
     RFramework::GetHostName(hostName);
     QCOMPARE(peer->messages().first().payload,
              (hostName + QStringLiteral("\ncarol\ns3cret-pass\n1\n1\n")).toUtf8());
-    QCOMPARE(console->netFilter, 5);
+    QCOMPARE(console->netFilter(), 5);
     QVERIFY(!console->link()->forceQueueResync());
 }
 

@@ -206,13 +206,13 @@ void tst_Connection::chunkTransfers()
     startConnection(1);
     QVERIFY(waitConnected());
     peer->clearMessages();
-    job *five = console->jobsModel->findJob(5);
+    job *five = console->jobsModel()->findJob(5);
     QVERIFY(five);
 
     // A download nobody asked for, or one announcing a negative count, is
     // ignored like one for an unknown job: no window, no acknowledgement.
     QVERIFY(sendAndWait(Code::ChunksBegin, "6\n2\n", 0));
-    QVERIFY(!console->jobsModel->findJob(6)->chunksWindow());
+    QVERIFY(!console->jobsModel()->findJob(6)->chunksWindow());
     // What asking for chunks does: the window is prepared as the request
     // goes out.
     five->prepareChunksView();
@@ -412,11 +412,11 @@ void tst_Connection::handlerBoxRunsEventLoop()
         return;
     }
     QVERIFY(peer->waitForCode(Code::PoolsRequest));
-    QTRY_VERIFY(console->jobsModel->findJob(6));
-    QTRY_VERIFY(!console->jobsModel->findJob(5));
+    QTRY_VERIFY(console->jobsModel()->findJob(6));
+    QTRY_VERIFY(!console->jobsModel()->findJob(5));
     QVERIFY(sync());
     QCOMPARE(codes(), (QList<int>{Code::PoolsRequest, Code::PoolsAck}));
-    QCOMPARE(console->jobsModel->jobCount(), 1);
+    QCOMPARE(console->jobsModel()->jobCount(), 1);
     QCOMPARE(boxes.shown.size(), 1);
 }
 
@@ -493,7 +493,7 @@ void tst_Connection::uploadsFollowAcknowledgements()
         console->uploadPools();
         QVERIFY(console->currentWaitDialog());
         QList<RClientLib::RPool *> pools;
-        console->poolsModelPtr->getPools(pools);
+        console->poolsModelPtr()->getPools(pools);
         QCOMPARE(pools.size(), 2);
         expected = {{Code::PoolsBegin, QByteArray()},
                     {Code::PoolsItem, pools.at(0)->Marshall()},

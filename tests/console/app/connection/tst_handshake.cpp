@@ -213,12 +213,12 @@ void tst_Connection::handshakeSteps()
     QCOMPARE(codes(), expected);
     QCOMPARE(lastPayload(Code::DataFlowFilter), QByteArray::number(filter) + '\n');
     QCOMPARE(console->link()->connectionStep(), 7);
-    QVERIFY(console->viewsBuilt);
+    QVERIFY(console->viewsBuilt());
     QVERIFY(console->link()->socket()->isHeartBeatRunning());
-    QCOMPARE(console->poolsModelPtr->rowCount(), 1);
-    QCOMPARE(console->instancesModel->rowCount(), expected.contains(Code::HostsRequest) ? 1 : 0);
-    QCOMPARE(console->jobsModel->jobCount(), expected.contains(Code::JobsRequest) ? 2 : 0);
-    QCOMPARE(console->logsModel->rowCount(), expected.contains(Code::LogsRequest) ? 1 : 0);
+    QCOMPARE(console->poolsModelPtr()->rowCount(), 1);
+    QCOMPARE(console->instancesModel()->rowCount(), expected.contains(Code::HostsRequest) ? 1 : 0);
+    QCOMPARE(console->jobsModel()->jobCount(), expected.contains(Code::JobsRequest) ? 2 : 0);
+    QCOMPARE(console->logsModel()->rowCount(), expected.contains(Code::LogsRequest) ? 1 : 0);
     QVERIFY(boxes.shown.isEmpty());
     QCOMPARE(console->windowTitle(), QStringLiteral("Rovane Console 8.6.11 - connected as admin to "
                                                     "127.0.0.1:%1")
@@ -290,7 +290,7 @@ void tst_Connection::resyncUsesWaitDialog()
     QVERIFY(!console->currentWaitDialog());
     QCOMPARE(codes(), (QList<int>{Code::JobsRequest, Code::JobsAck, Code::JobsAck, Code::JobsAck,
                                   Code::JobsAck}));
-    QCOMPARE(jobIds(console->jobsModel), (QSet<int>{12, 13, 14}));
+    QCOMPARE(jobIds(console->jobsModel()), (QSet<int>{12, 13, 14}));
     QVERIFY(console->isOnline());
 }
 
@@ -349,8 +349,8 @@ void tst_Connection::jobsSinceCache()
     console->link()->socket()->disconnectFromHost();
     QTRY_VERIFY(!console->isOnline());
     QVERIFY(QFile::exists(Console::userDataFile(QStringLiteral("queue.xml"))));
-    QCOMPARE(console->jobsModel->incomingCount(), 3);
-    const qint64 cacheTime = console->jobsModel->lastUpdateTime();
+    QCOMPARE(console->jobsModel()->incomingCount(), 3);
+    const qint64 cacheTime = console->jobsModel()->lastUpdateTime();
     QVERIFY(cacheTime > 0);
     QVERIFY(peer->waitForDisconnects(1));
     peer->clearMessages();
@@ -365,8 +365,8 @@ void tst_Connection::jobsSinceCache()
     QCOMPARE(codes(), expected);
     if (expected.contains(Code::JobsChangedSince))
         QCOMPARE(lastPayload(Code::JobsChangedSince), QByteArray::number(cacheTime) + '\n');
-    QCOMPARE(jobIds(console->jobsModel), ids);
-    QCOMPARE(console->jobsModel->incomingCount(), 0);
+    QCOMPARE(jobIds(console->jobsModel()), ids);
+    QCOMPARE(console->jobsModel()->incomingCount(), 0);
 }
 
 void tst_Connection::cacheOnlyFromWholeQueue_data()
@@ -402,7 +402,7 @@ void tst_Connection::cacheOnlyFromWholeQueue()
     peer->disconnectClient();
     QVERIFY(peer->waitForDisconnects(2));
     QTRY_VERIFY(console->link()->socket()->state() == QAbstractSocket::UnconnectedState);
-    QCOMPARE(console->jobsModel->incomingCount(), 0);
+    QCOMPARE(console->jobsModel()->incomingCount(), 0);
 
     // Third session: the whole queue is asked for.
     force->setChecked(false);
@@ -413,7 +413,7 @@ void tst_Connection::cacheOnlyFromWholeQueue()
     QVERIFY(waitConnected());
     QVERIFY(peer->countOf(Code::JobsRequest) == 1);
     QCOMPARE(peer->countOf(Code::JobsChangedSince), 0);
-    QCOMPARE(jobIds(console->jobsModel), (QSet<int>{1, 5}));
+    QCOMPARE(jobIds(console->jobsModel()), (QSet<int>{1, 5}));
 }
 
 void tst_Connection::heartbeatAfterSilence()
@@ -463,7 +463,7 @@ void tst_Connection::lostConnectionReportedOnce()
     else
         QVERIFY(boxes.shown.first().second.startsWith(QStringLiteral("Connection error: ")));
     QVERIFY(!console->isOnline());
-    QVERIFY(!console->viewsBuilt);
+    QVERIFY(!console->viewsBuilt());
     QVERIFY(console->connectDialog()->isIdle());
     QVERIFY(!console->link()->socket()->isHeartBeatRunning());
     QCOMPARE(console->windowTitle(), QStringLiteral("Rovane Console 8.6.11"));

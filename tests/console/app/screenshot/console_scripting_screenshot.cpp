@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     Screenshot::buildMainWindow(console);
     console.show();
 
-    pythonConsole *python = console.pythonConsolePtr;
+    pythonConsole *python = console.pythonConsolePtr();
     console.showPythonConsole();
     python->setGeometry(8, 200, 660, 560);
     python->findChild<QPlainTextEdit *>(QStringLiteral("scriptEditor"))

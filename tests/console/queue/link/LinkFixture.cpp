@@ -13,8 +13,8 @@ LinkFixture::LinkFixture()
 {
     qputenv("ROVANE_NO_KEYRING", "1");
     m_console = new Console;
-    m_console->jobsModel = new jobsBaseModel(m_console);
-    m_console->userName = QStringLiteral("alice");
+    m_console->setJobsModel(new jobsBaseModel(m_console));
+    m_console->setUserName(QStringLiteral("alice"));
     job::setLoginName(QStringLiteral("alice"));
 }
 
@@ -25,7 +25,7 @@ LinkFixture::~LinkFixture()
 
 jobsBaseModel *LinkFixture::model() const
 {
-    return m_console->jobsModel;
+    return m_console->jobsModel();
 }
 
 bool LinkFixture::connect()

@@ -231,7 +231,7 @@ void tst_QueueLink::chunksWindowKeepsNoReleasedChunks()
 void tst_QueueLink::jobsFlowSwitchSendsTheFilter()
 {
     Console *console = m_fixture->console();
-    console->netFilter = 7;
+    console->setNetFilter(7);
     console->changeJobsNetFilter(false);
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(811, "6\n")));
     console->changeJobsNetFilter(true);

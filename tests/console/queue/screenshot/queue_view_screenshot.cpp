@@ -66,15 +66,15 @@ int main(int argc, char **argv)
 
     Console console;
     Screenshot::prepareMainWindow(console);
-    if (!console.jobsModel)
-        console.jobsModel = new jobsBaseModel(&console);
+    if (!console.jobsModel())
+        console.setJobsModel(new jobsBaseModel(&console));
     console.link()->assumeState(console.isOnline(), 0x10000000ULL);
-    console.userName = QStringLiteral("alice");
-    job::setLoginName(console.userName);
+    console.setUserName(QStringLiteral("alice"));
+    job::setLoginName(console.userName());
     JobViewBar::loadJobStatusPixmaps();
 
     // Twelve folders (two nested) of shots, and loose jobs at the root.
-    jobsBaseModel *model = console.jobsModel;
+    jobsBaseModel *model = console.jobsModel();
     model->clearIncoming();
     int id = 1;
     QList<int> folders;
