@@ -95,7 +95,6 @@ void Console::initialize()
     m_jobsModel = new jobsBaseModel(this);
     connect(this, &Console::displayChanged, m_jobsModel, &jobsBaseModel::invalidate);
 
-    m_netFilter = 7;
     setUpDispatcherLink();
 
     setMenuWidget(menuBar);
@@ -173,39 +172,28 @@ QString Console::userDataFile(const QString &name)
 
 void Console::setNetFilter(int bits)
 {
-    m_netFilter = bits;
+    m_link->setNetFilter(bits);
     emit LogsNetFilterChanged((bits & 4) != 0);
     emit JobsNetFilterChanged((bits & 1) != 0);
     emit HostsNetFilterChanged((bits & 2) != 0);
 }
 
-namespace {
-void sendNetFilter(QHFTCPSocket *socket, int filter)
-{
-    if (socket)
-        socket->send(811, QStringLiteral("%1\n").arg(filter).toUtf8(), 0);
-}
-} // namespace
-
 void Console::changeLogsNetFilter(bool enabled)
 {
-    m_netFilter = enabled ? (m_netFilter | 4) : (m_netFilter & ~4);
+    m_link->changeNetFilter(4, enabled);
     emit LogsNetFilterChanged(enabled);
-    sendNetFilter(m_link->socket(), m_netFilter);
 }
 
 void Console::changeJobsNetFilter(bool enabled)
 {
-    m_netFilter = enabled ? (m_netFilter | 1) : (m_netFilter & ~1);
+    m_link->changeNetFilter(1, enabled);
     emit JobsNetFilterChanged(enabled);
-    sendNetFilter(m_link->socket(), m_netFilter);
 }
 
 void Console::changeHostsNetFilter(bool enabled)
 {
-    m_netFilter = enabled ? (m_netFilter | 2) : (m_netFilter & ~2);
+    m_link->changeNetFilter(2, enabled);
     emit HostsNetFilterChanged(enabled);
-    sendNetFilter(m_link->socket(), m_netFilter);
 }
 
 void Console::jobSelectionChanged(int viewId, QList<job *> jobs)

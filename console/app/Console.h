@@ -295,8 +295,8 @@ public:
 
     consolePreferences &preferences() { return m_preferences; }
     const consolePreferences &preferences() const { return m_preferences; }
-    // Data-flow filter (1 jobs, 2 hosts, 4 logs).
-    int netFilter() const { return m_netFilter; }
+    // Data-flow filter (1 jobs, 2 hosts, 4 logs); the link's.
+    int netFilter() const;
     const QString &userName() const { return m_userName; }
     void setUserName(const QString &name) { m_userName = name; }
 
@@ -449,7 +449,6 @@ private:
     poolsModel *m_poolsModelPtr = nullptr;
     QSortFilterProxyModel *m_sortedPools = nullptr;
     consolePreferences m_preferences;
-    int m_netFilter = 7;
     QString m_userName;
     logsInspector *m_remoteLogs = nullptr;
     pythonConsole *m_pythonConsolePtr = nullptr;

@@ -186,7 +186,7 @@ bool ensureFlow(Console *console, int bit)
 
 void Console::actionRefreshJobs()
 {
-    if (!(m_netFilter & 1)) {
+    if (!(netFilter() & 1)) {
         if (!ensureFlow(this, 1))
             return;
         changeJobsNetFilter(true);
@@ -196,7 +196,7 @@ void Console::actionRefreshJobs()
 
 void Console::actionRefreshHosts()
 {
-    if (!(m_netFilter & 2)) {
+    if (!(netFilter() & 2)) {
         if (!ensureFlow(this, 2))
             return;
         changeHostsNetFilter(true);
@@ -206,7 +206,7 @@ void Console::actionRefreshHosts()
 
 void Console::actionRefreshLogs()
 {
-    if (!(m_netFilter & 4)) {
+    if (!(netFilter() & 4)) {
         if (!ensureFlow(this, 4))
             return;
         changeLogsNetFilter(true);

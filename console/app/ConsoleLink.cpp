@@ -148,6 +148,11 @@ void Console::linkOnlineChanged(bool online)
 
 // ---- requests on the link ---------------------------------------------------
 
+int Console::netFilter() const
+{
+    return m_link->netFilter();
+}
+
 bool Console::isOnline() const
 {
     return m_link->isOnline();

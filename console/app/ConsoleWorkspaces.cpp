@@ -91,7 +91,7 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
         auto *holder = new JobViewHolder(viewId, queueContext());
         if (statusMap)
             holder->restoreState(statusMap);
-        holder->bar()->changeNetFilter((m_netFilter & 1) != 0);
+        holder->bar()->changeNetFilter((netFilter() & 1) != 0);
         holder->setUserRights(userRights());
         connect(this, &Console::JobsNetFilterChanged, holder->bar(), &JobViewBar::changeNetFilter);
         connect(holder, &JobViewHolder::selectionChanged, this, &Console::jobSelectionChanged);

@@ -128,6 +128,12 @@ const TransferState &DispatcherLink::transfer(Transfer kind) const
 
 // ---- requests ---------------------------------------------------------------
 
+void DispatcherLink::changeNetFilter(int bits, bool enabled)
+{
+    m_netFilter = enabled ? (m_netFilter | bits) : (m_netFilter & ~bits);
+    reply(MessageCode::DataFlowFilter, numberLine(m_netFilter));
+}
+
 bool DispatcherLink::sendRequest(int code, const QByteArray &payload)
 {
     if (m_socket->state() == QAbstractSocket::ConnectedState)
@@ -498,7 +504,7 @@ void DispatcherLink::nextConnectionStep()
 {
     if (m_connected)
         return;
-    const int filter = m_console.netFilter();
+    const int filter = m_netFilter;
     for (;;) {
         switch (m_connectionStep) {
         case 1:

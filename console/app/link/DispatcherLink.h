@@ -86,6 +86,12 @@ public:
     // the cache.
     bool forceQueueResync() const { return m_forceQueueResync; }
     void setForceQueueResync(bool force) { m_forceQueueResync = force; }
+    // The data flows the connection steps download and the dispatcher
+    // sends live (1 jobs, 2 hosts, 4 logs).
+    int netFilter() const { return m_netFilter; }
+    void setNetFilter(int bits) { m_netFilter = bits; }
+    // Turns flows on or off and tells the dispatcher.
+    void changeNetFilter(int bits, bool enabled);
     // For a link whose socket is driven by hand (tests of the views over a
     // scripted peer or without one): the state a handshake would leave.
     void assumeState(bool online, unsigned long long rights, bool passwordChangeLocked = false);
@@ -206,6 +212,7 @@ private:
     bool m_loginPending = false;
     bool m_disconnectRequested = false;
     bool m_forceQueueResync = false;
+    int m_netFilter = 7;
     int m_connectionStep = 7;
     int m_connectProgress = 0;
     unsigned long long m_rights = 0;

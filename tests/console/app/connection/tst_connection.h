@@ -53,6 +53,7 @@ private slots:
     void loginReplies_data();
     void loginReplies();
     void loginReplyOutsideLoginIsIgnored();
+    void boxOpensAfterItsHandler();
     void protocolMismatch_data();
     void protocolMismatch();
     void handshakeSteps_data();

@@ -135,6 +135,25 @@ void tst_Connection::loginReplyOutsideLoginIsIgnored()
     QCOMPARE(peer->disconnectCount(), 0);
 }
 
+// A box raised while a message is handled opens once the handler is done:
+// under the guest warning the connection steps have gone on already, and no
+// other box is open.
+void tst_Connection::boxOpensAfterItsHandler()
+{
+    farm->loginReply = loginReply(2, JobsRight);
+    int stepUnderBox = -1;
+    int depthUnderBox = -1;
+    boxes.whileFirstBoxUp = [&]() {
+        stepUnderBox = console->link()->connectionStep();
+        depthUnderBox = boxes.depth;
+    };
+    startConnection(0);
+    QVERIFY(waitConnected());
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY(stepUnderBox >= 1);
+    QCOMPARE(depthUnderBox, 1);
+}
+
 void tst_Connection::protocolMismatch_data()
 {
     QTest::addColumn<int>("answer");
