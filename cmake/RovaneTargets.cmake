@@ -11,6 +11,16 @@ function(rovane_warnings target)
         QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
 
+# Test and benchmark code is compiled without optimisation in development
+# builds: optimising it costs more processor time than the tests' own runs,
+# and the code they test is still optimised. Release builds (scripts/bench.sh)
+# and the fuzz builds keep their optimisation. Called at the top of a folder.
+macro(rovane_unoptimized_folder)
+    if(NOT ROVANE_FUZZ)
+        add_compile_options($<$<CONFIG:RelWithDebInfo>:-O0>)
+    endif()
+endmacro()
+
 # rovane_library(NAME SOURCES ... [LIBS ...])
 # A static library of our own code, compiled in batches.
 function(rovane_library name)

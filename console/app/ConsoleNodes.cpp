@@ -40,8 +40,6 @@
 
 namespace {
 
-const int OfflineStatus = 0x40000;
-
 QList<nodeSettingsRepository> dialogRepositories(const Console *console)
 {
     QList<nodeSettingsRepository> list;
@@ -230,7 +228,7 @@ void ConsoleNodes::saveHolderState(QWidget *content, QMap<QString, QString> *sta
 
 void ConsoleNodes::registerHosts()
 {
-    if (!m_console->isOnline() || !m_console->hasRight(0x20000))
+    if (!m_console->isOnline() || !m_console->hasRight(RClientLib::Rights::ConfigureDispatcher))
         return;
     registerHostsDialog dialog(m_console);
     if (dialog.exec() != QDialog::Accepted)
@@ -336,7 +334,7 @@ void ConsoleNodes::settingsRequested(const QString &key, const QStringList &addr
         ConsoleSubmission::manageConfigPresets(*m_console, m_console);
         return;
     }
-    if (!m_console->hasRight(0x10000))
+    if (!m_console->hasRight(RClientLib::Rights::ChangeNodeConfiguration))
         return;
     const int port = m_console->preferences().managementPort;
     m_actions->setManagementPort(port);
@@ -392,7 +390,7 @@ void ConsoleNodes::settingsRequested(const QString &key, const QStringList &addr
 
 void ConsoleNodes::applyPreset(int platform, const QString &name, const QStringList &addresses)
 {
-    if (!m_console->hasRight(0x10000))
+    if (!m_console->hasRight(RClientLib::Rights::ChangeNodeConfiguration))
         return;
     m_actions->setManagementPort(m_console->preferences().managementPort);
     QList<nodeSettingsActions::Target> targets;
@@ -496,7 +494,7 @@ void ConsoleNodes::hostPreferencesAvailable(const QByteArray &record)
         return;
     QList<int> offline;
     for (const instance *node : current->instances())
-        if (node->getStatus() == OfflineStatus)
+        if (node->getStatus() == RClientLib::NodeStatus::Offline)
             offline.append(node->getNodeId());
     for (int id : offline)
         m_console->sendRequest(892, nodeSettingsActions::rulesSummaryMessage(id, summary));

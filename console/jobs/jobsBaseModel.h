@@ -207,6 +207,7 @@ private:
         IconTime,
         IconCount
     };
+    static IconId statusIcon(int status);
 
     QModelIndex indexFor(const job *item, int column = 0) const;
     QVector<job *> &listOf(job *folder);

@@ -15,6 +15,7 @@
 #include <admin/ConfigurePools.h>
 #include <admin/ConfigureUsers.h>
 #include <admin/poolsModel.h>
+#include <admin/rightsMask.h>
 #include <admin/userRights.h>
 #include <core/DispatcherSession.h>
 #include <jobs/jobsProxyModel.h>
@@ -183,7 +184,7 @@ void tst_E2eAdmin::accountsEditedAndReadBack()
     QTRY_VERIFY_WITH_TIMEOUT(simUser(*fixture, "artist"), Timeout);
     const quint64 artistRights = simUser(*fixture, "artist")->getAllowedRights();
     QVERIFY(artistRights & Rights::ConfigurePools);
-    QCOMPARE(artistRights, 0xBFF21D00009ULL | Rights::ConfigurePools);
+    QCOMPARE(artistRights, rights::NewUserDefault | Rights::ConfigurePools);
     QCOMPARE(simUser(*fixture, "admin")->getAllowedRights(), cut);
     QCOMPARE(administration(*fixture).groups.size(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(!console->configureUsersDialog(), Timeout);

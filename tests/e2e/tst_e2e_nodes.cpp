@@ -18,6 +18,8 @@
 #include <nodesview/HostViewHolder.h>
 #include <nodesview/registerHostsDialog.h>
 #include <SimDispatcherServer.h>
+#include <rclientlib/RFarmConstants.h>
+
 #include <QSkinnedInputDialog.h>
 
 #include <QAction>
@@ -34,6 +36,8 @@
 
 #include <functional>
 #include <memory>
+
+namespace NodeStatus = RClientLib::NodeStatus;
 
 namespace {
 
@@ -424,7 +428,7 @@ void tst_E2eNodes::ramAlarmAcceptedSurvivesRestart()
     const host *machine = console->instancesModel()->hostsModel()->getHost(hostAddress);
     QList<int> ids;
     for (const instance *node : machine->instances())
-        if (node->getStatus() != 0x40000)
+        if (node->getStatus() != NodeStatus::Offline)
             ids << node->getNodeId();
     if (ids.isEmpty())
         QSKIP("the farm's first host has no instance online");

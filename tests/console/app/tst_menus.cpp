@@ -11,6 +11,8 @@
 
 #include <reports/LiveStatistics.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -22,6 +24,8 @@
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QtTest>
+
+namespace Rights = RClientLib::Rights;
 
 namespace {
 QStringList entryKeys(const QMenu *menu)
@@ -147,22 +151,23 @@ void tst_Console::actionsFollowRights_data()
         << "mngConfPaths" << "mngConfMails" << "mngConfigureTemplates" << "mngChangeEngineStatus"
         << "mngSoftRestart" << "actRegisterHosts" << "actScanHosts" << "viewShowPythonConsole";
 
-    QTest::newRow("disconnected, all rights") << false << qulonglong(0x10000000) << false << 1
+    QTest::newRow("disconnected, all rights") << false << qulonglong(Rights::AllRights) << false << 1
                                               << always;
-    QTest::newRow("all rights") << true << qulonglong(0x10000000) << false << 0
+    QTest::newRow("all rights") << true << qulonglong(Rights::AllRights) << false << 0
                                 << (QStringList(all) << "actChangePassword");
-    QTest::newRow("all rights, samples") << true << qulonglong(0x10000000) << false << 1
+    QTest::newRow("all rights, samples") << true << qulonglong(Rights::AllRights) << false << 1
                                          << (QStringList(all) << "actChangePassword"
                                                               << "viewShowStatisticsView");
-    QTest::newRow("all rights, password locked") << true << qulonglong(0x10000000) << true << 0
+    QTest::newRow("all rights, password locked") << true << qulonglong(Rights::AllRights) << true << 0
                                                  << all;
-    QTest::newRow("engine status bit") << true << qulonglong(0x10000) << false << 0
+    QTest::newRow("engine status bit") << true << qulonglong(Rights::ChangeNodeConfiguration) << false << 0
                                        << (QStringList(always + views) << "mngChangeEngineStatus");
-    QTest::newRow("configure dispatcher") << true << qulonglong(0x20000) << false << 0
+    QTest::newRow("configure dispatcher") << true << qulonglong(Rights::ConfigureDispatcher) << false << 0
                                           << (QStringList(always + views)
                                               << "mngConfDispatcher" << "mngChangeEngineStatus"
                                               << "actRegisterHosts" << "actScanHosts");
-    QTest::newRow("high bits") << true << qulonglong(0x3200000000000ULL) << false << 0
+    QTest::newRow("high bits") << true << qulonglong(Rights::ConfigureAccounts | Rights::ConfigureTemplates
+                                                      | Rights::SubmitPythonScripts) << false << 0
                                << (QStringList(always + views) << "mngConfUsers"
                                                                << "mngConfigureTemplates"
                                                                << "viewShowPythonConsole");
@@ -200,7 +205,8 @@ void tst_Console::actionsFollowRights()
     }
     QCOMPARE(console.scriptsMenu()->isEnabled(), connected);
     QCOMPARE(console.configureMenu()->isEnabled(), connected);
-    QCOMPARE(console.hasRight(0x20000), (rights & 0x20000) || (rights & 0x10000000));
+    QCOMPARE(console.hasRight(Rights::ConfigureDispatcher),
+             (rights & Rights::ConfigureDispatcher) || (rights & Rights::AllRights));
 }
 
 void tst_Console::iconPathRule()

@@ -2,6 +2,8 @@
 
 #include "Console.h"
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QueueServices.h>
 #include <admin/poolsModel.h>
 #include <jobs/job.h>
@@ -14,6 +16,8 @@
 #include <QIcon>
 #include <QStatusBar>
 #include <QtTest>
+
+namespace JobStatus = RClientLib::JobStatus;
 
 using RTemplateEngine::RManager;
 
@@ -72,7 +76,7 @@ void tst_Console::queueServicesInstalledAtSetUp()
     jobsBaseModel *model = console.jobsModel();
     QVERIFY(model);
     auto *item = new job(5);
-    item->setStatus(1024);
+    item->setStatus(JobStatus::Completed);
     item->setTemplateID(31);
     QVERIFY(model->addJob(item));
     const QModelIndex index = model->index(0, 0);

@@ -10,6 +10,8 @@
 #include <dispconfig/templatesEditorDialog.h>
 #include <widgets/QSkinnedMessageBox.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -34,7 +36,7 @@ public:
         sent.append({code, payload});
         return online;
     }
-    unsigned long long rights() const override { return 0x10000000ULL; }
+    unsigned long long rights() const override { return RClientLib::Rights::AllRights; }
     bool isOnline() const override { return online; }
 
     bool online = true;

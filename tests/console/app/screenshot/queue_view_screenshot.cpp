@@ -7,6 +7,8 @@
 #include <JobView.h>
 #include <JobViewBar.h>
 #include <JobViewHolder.h>
+#include <rclientlib/RFarmConstants.h>
+
 #include <QSkinnedDockWidget.h>
 #include <layouts/Workspace.h>
 #include <layouts/WorkspaceItem.h>
@@ -36,13 +38,16 @@ job *makeJob(int id, int parentId, int type, const QByteArray &name)
     item->setSubmissionTime(1765700000 + id * 60);
     if (type == 1)
         return item;
-    static const int statuses[] = {1, 2, 2, 4, 1024, 1024, 2048, 4096, 2};
+    using namespace RClientLib::JobStatus;
+    static const int statuses[] = {OnQueue,   InProgress,        InProgress,      InProgressWarnings,
+                                   Completed, Completed,         CompletedWarnings, CompletedErrors,
+                                   InProgress};
     const int status = statuses[id % 9];
     item->setStatus(status);
-    item->setProgress(status >= 1024 ? 100.0 : (status == 1 ? 0.0 : (id * 7) % 100));
+    item->setProgress(isCompleted(status) ? 100.0 : (status == OnQueue ? 0.0 : (id * 7) % 100));
     item->setPaused(id % 13 == 0);
     item->setLocked(id % 17 == 0);
-    item->setWorkingNodes(status == 2 ? 1 + id % 6 : 0);
+    item->setWorkingNodes(status == InProgress ? 1 + id % 6 : 0);
     item->setDepends(id % 11 == 0 ? QByteArray::number(id - 1) : QByteArray());
     QByteArray states;
     for (int c = 0; c < 40; ++c)
@@ -68,7 +73,7 @@ int main(int argc, char **argv)
     Screenshot::prepareMainWindow(console);
     if (!console.jobsModel())
         console.setJobsModel(new jobsBaseModel(&console));
-    console.link()->assumeState(console.isOnline(), 0x10000000ULL);
+    console.link()->assumeState(console.isOnline(), RClientLib::Rights::AllRights);
     console.setUserName(QStringLiteral("alice"));
     job::setLoginName(console.userName());
     JobViewBar::loadJobStatusPixmaps();

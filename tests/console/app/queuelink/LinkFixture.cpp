@@ -3,6 +3,8 @@
 #include <Console.h>
 #include <link/DispatcherLink.h>
 #include <DispatcherMessageCodes.h>
+#include <rclientlib/RFarmConstants.h>
+
 #include <QHFTCPSocket.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
@@ -35,7 +37,7 @@ bool LinkFixture::connect()
     m_console->link()->socket()->connectToHost(m_peer.address().toString(), m_peer.port());
     if (!m_console->link()->socket()->waitForConnected(5000) || !m_peer.waitForClients(1))
         return false;
-    m_console->link()->assumeState(true, 0x10000000ULL);
+    m_console->link()->assumeState(true, RClientLib::Rights::AllRights);
     return true;
 }
 

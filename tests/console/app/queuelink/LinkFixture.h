@@ -2,6 +2,8 @@
 
 #include "ScriptedPeer.h"
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -37,7 +39,8 @@ public:
     ScriptedPeer &peer() { return m_peer; }
 
     // A job record; the caller owns its reference.
-    static job *makeJob(int id, int parentId, int type = 0, int status = 2);
+    static job *makeJob(int id, int parentId, int type = 0,
+                        int status = RClientLib::JobStatus::InProgress);
     // Replaces the model's queue with the given jobs in one rebuild.
     void load(const QList<job *> &jobs);
 

@@ -9,6 +9,8 @@
 #include <DispatcherMessageCodes.h>
 #include <JobView.h>
 #include <JobViewHolder.h>
+#include <rclientlib/RFarmConstants.h>
+
 #include <QHFTCPSocket.h>
 #include <chunksTree.h>
 #include <chunksView.h>
@@ -21,6 +23,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
+
+namespace ChunkStatus = RClientLib::ChunkStatus;
+namespace JobStatus = RClientLib::JobStatus;
 
 namespace {
 
@@ -46,7 +51,7 @@ QByteArray historyText(int jobId, int chunkId, int recordId)
     record.setId(recordId);
     record.setJobId(jobId);
     record.setChunkId(chunkId);
-    record.setStatus(1);
+    record.setStatus(RClientLib::HistoryStatus::Completed);
     record.setRenderingHost("node_2");
     return record.Marshall();
 }
@@ -100,8 +105,8 @@ void tst_QueueLink::cleanupTestCase()
 // Folder 7 holding job 12, running.
 void tst_QueueLink::init()
 {
-    job *folder = LinkFixture::makeJob(7, -1, 1, 2);
-    job *running = LinkFixture::makeJob(12, 7, 0, 2);
+    job *folder = LinkFixture::makeJob(7, -1, 1, JobStatus::InProgress);
+    job *running = LinkFixture::makeJob(12, 7, 0, JobStatus::InProgress);
     running->setPacketType(1);
     m_fixture->load({folder, running});
     m_holder = new JobViewHolder(1, m_fixture->console()->queueContext());
@@ -133,10 +138,13 @@ void tst_QueueLink::chunksDownloadAndHistory()
         QList<ScriptedPeer::Reply> replies;
         if (message.code == MessageCode::ChunksRequest) {
             replies << ScriptedPeer::Reply{MessageCode::ChunksBegin, "12\n3\n"};
-            for (int id = 1; id <= 3; ++id)
+            for (int id = 1; id <= 3; ++id) {
+                const int status = id == 1 ? ChunkStatus::Completed : ChunkStatus::Submitted;
                 replies << ScriptedPeer::Reply{MessageCode::ChunksItem,
-                                               chunkText(12, id * 5 - 1, id == 1 ? 4 : 2)};
-            replies << ScriptedPeer::Reply{MessageCode::ChunksItem, chunkText(99, 1, 4)};
+                                               chunkText(12, id * 5 - 1, status)};
+            }
+            replies << ScriptedPeer::Reply{MessageCode::ChunksItem,
+                                           chunkText(99, 1, ChunkStatus::Completed)};
             replies << ScriptedPeer::Reply{MessageCode::ChunksEnd, "12\n"};
         } else if (message.code == MessageCode::JobChunkHistoryRequest) {
             replies << ScriptedPeer::Reply{MessageCode::JobChunkHistoryBegin, "12\n0\n0\n2\n"};
@@ -179,7 +187,7 @@ void tst_QueueLink::chunksDownloadAndHistory()
 
     // A change of one chunk refills its row; an invalidation hides the tree.
     chunk changed(nullptr, 9);
-    changed.Unmarshall(chunkText(12, 9, 16));
+    changed.Unmarshall(chunkText(12, 9, ChunkStatus::Errors));
     peer.send(MessageCode::ChunkChanged, changed.Marshall());
     QTRY_COMPARE(window->tree()->topLevelItem(1)->text(3), QStringLiteral("Reported errors"));
     peer.send(MessageCode::ChunksInvalidated, "12\n");
