@@ -11,7 +11,7 @@
 #include <layouts/WorkspaceItem.h>
 #include <nodesview/HostViewHolder.h>
 #include <queue/JobViewHolder.h>
-#include <queue/chunksView.h>
+#include <jobs/JobWindows.h>
 #include <rclientlib/RServerStatus.h>
 #include <reports/HistoryBrowser.h>
 #include <reports/LiveStatistics.h>
@@ -60,7 +60,7 @@ public:
     }
     void selectChunk(job *owner, int chunkId, bool openLog) override
     {
-        if (auto *window = owner ? dynamic_cast<chunksView *>(owner->chunksWindow()) : nullptr)
+        if (JobChunksWindow *window = owner ? owner->chunksWindow() : nullptr)
             window->selectChunk(chunkId, openLog);
     }
 

@@ -38,6 +38,14 @@ public:
         return false;
     }
     virtual void historyDownloadEnded() {}
+
+    // Selects the chunk's row (the event log's "show chunk"), opening its
+    // log when asked.
+    virtual void selectChunk(int chunkId, bool openLog)
+    {
+        Q_UNUSED(chunkId)
+        Q_UNUSED(openLog)
+    }
 };
 
 // Window makers installed once by the console: each makes the window of one

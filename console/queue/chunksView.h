@@ -65,7 +65,7 @@ public:
     // Releases every filed history record; rows that showed one keep their
     // texts but lose their link.
     void clearHistory();
-    void selectChunk(int chunkId, bool openLog);
+    void selectChunk(int chunkId, bool openLog) override;
     QList<chunk *> selectedChunks() const;
 
     int jobId() const { return m_jobId; }
