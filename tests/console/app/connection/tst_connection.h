@@ -63,6 +63,7 @@ private slots:
     void resyncUsesWaitDialog();
     void jobsSinceCache_data();
     void jobsSinceCache();
+    void liveChangesBeforeTheJobsStepWait();
     void cacheOnlyFromWholeQueue_data();
     void cacheOnlyFromWholeQueue();
     void heartbeatAfterSilence();

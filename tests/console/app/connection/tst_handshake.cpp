@@ -388,6 +388,41 @@ void tst_Connection::jobsSinceCache()
     QCOMPARE(console->jobsModel()->incomingCount(), 0);
 }
 
+// Live job changes that arrive before the jobs step are kept with the jobs
+// waiting to be placed, so the queue built from the cache and the changes
+// since it holds them too.
+void tst_Connection::liveChangesBeforeTheJobsStepWait()
+{
+    farm->jobs = {FakeDispatcher::jobRecord(1, "a"), FakeDispatcher::jobRecord(5, "b")};
+    startConnection(1);
+    QVERIFY(waitConnected());
+    console->link()->setDisconnectRequested(true);
+    console->link()->socket()->disconnectFromHost();
+    QVERIFY(peer->waitForDisconnects(1));
+    QTRY_VERIFY(!console->isOnline());
+    console->connectDialog()->findChild<QCheckBox *>(QStringLiteral("forceQueueResync"))
+        ->setChecked(false);
+
+    // The second session stops at the pools step while the queue changes.
+    farm->silent = {Code::PoolsRequest};
+    peer->clearMessages();
+    startConnection(1);
+    QVERIFY(peer->waitForCode(Code::PoolsRequest));
+    QVERIFY(peer->send(Code::JobAdded, FakeDispatcher::jobRecord(9, "live")));
+    QVERIFY(peer->send(Code::JobChanged, FakeDispatcher::jobRecord(5, "changed")));
+    QVERIFY(peer->send(Code::JobsRemoved, "1,"));
+    QVERIFY(sync());
+    QCOMPARE(console->jobsModel()->jobCount(), 0);
+
+    farm->silent.clear();
+    QVERIFY(sendAndWait(Code::PoolsBegin, "0\n", Code::PoolsAck));
+    QVERIFY(peer->send(Code::PoolsEnd, QByteArray()));
+    QVERIFY(waitConnected());
+    QVERIFY(peer->messages(Code::JobsChangedSince).size() == 1);
+    QCOMPARE(jobIds(console->jobsModel()), (QSet<int>{5, 9}));
+    QCOMPARE(console->jobsModel()->findJob(5)->getName(), QByteArray("changed"));
+}
+
 void tst_Connection::cacheOnlyFromWholeQueue_data()
 {
     QTest::addColumn<int>("heldEnd");
