@@ -16,7 +16,6 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPixmap>
-#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <functional>
@@ -38,33 +37,16 @@ class QSound;
 class QTimer;
 class QToolBar;
 class SecretStore;
-class QCursor;
 
-namespace RClientLib {
-class RGroup;
-class RMailList;
-class RPool;
-class RRepository;
-class RServerStatus;
-class RUser;
-} // namespace RClientLib
-
-namespace RTemplateEngine {
-class RManager;
-}
 namespace RService {
 class ServiceQueryPool;
 }
-struct DispatcherMessage;
 
 // Types of the console's other subsystems; the hub only holds pointers.
 class Background;
 class ConnectDialog;
 class DispatcherLink;
-class HistoryBrowser;
 class QSkinnedDockWidget;
-class StatisticsSeries;
-class StatisticsView;
 class WaitDialog;
 class Workspace;
 class WorkspaceItem;
