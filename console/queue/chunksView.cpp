@@ -677,3 +677,51 @@ void chunksView::onScriptAction(QObject *script)
     if (QueueServices::setScriptContext)
         QueueServices::setScriptContext(3, nullptr);
 }
+
+// ---- downloads reported by the dispatcher link --------------------------------
+
+void chunksView::chunksDownloadBegun(int count)
+{
+    setProgressRange(0, count - 1);
+    setProgressValue(0);
+    setProgressVisible(true);
+    setTreeEnabled(false);
+}
+
+void chunksView::chunkReceived(int received)
+{
+    setProgressValue(received);
+}
+
+void chunksView::chunksDownloadEnded()
+{
+    setProgressVisible(false);
+    setTreeEnabled(true);
+    fillTree();
+}
+
+void chunksView::chunksInvalidated()
+{
+    invalidateChunks(true);
+}
+
+void chunksView::historyDownloadBegun(int count)
+{
+    setProgressRange(0, count - 1);
+    setProgressValue(0);
+    setProgressVisible(true);
+}
+
+bool chunksView::historyChunkReceived(historyChunk *record)
+{
+    addHistoryChunk(record);
+    setProgressValue(historyCount());
+    return true;
+}
+
+void chunksView::historyDownloadEnded()
+{
+    setProgressVisible(false);
+    fillTree();
+    historyDownloadFinished();
+}

@@ -159,7 +159,7 @@ void tst_E2eTemplates::userScriptsFromTheFileRunFromTheMenus()
         QVERIFY2(file.save(&error), qPrintable(error));
     }
     QVERIFY(console->loadScripts());
-    QCOMPARE(console->templatesArea->scripts()->userScripts().size(), 4);
+    QCOMPARE(console->templatesArea()->scripts()->userScripts().size(), 4);
     QCOMPARE(entryTexts(console->scriptsMenu()), QStringList{QStringLiteral("On pool")});
 
     JobViewHolder holder(1, console->queueContext());
@@ -179,7 +179,7 @@ void tst_E2eTemplates::userScriptsFromTheFileRunFromTheMenus()
     QCOMPARE(link()->pythonRuns().first().code, QStringLiteral("print('hello')"));
 
     entry(local, QStringLiteral("Local note"))->trigger();
-    QVERIFY(console->pythonConsolePtr->history(QStringLiteral("_console")).join(QString())
+    QVERIFY(console->pythonConsolePtr()->history(QStringLiteral("_console")).join(QString())
                 .contains(QStringLiteral("local note")));
     QCOMPARE(link()->pythonRuns().size(), 1);
 
@@ -202,7 +202,7 @@ void tst_E2eTemplates::userScriptsFromTheFileRunFromTheMenus()
 void tst_E2eTemplates::pythonConsoleRunsOnTheDispatcherAndInstances()
 {
     Console *console = fixture->console();
-    pythonConsole *window = console->pythonConsolePtr;
+    pythonConsole *window = console->pythonConsolePtr();
     QVERIFY(!window->isVisible());
     console->action(QStringLiteral("viewShowPythonConsole"))->trigger();
     QVERIFY(window->isVisible());
@@ -211,7 +211,7 @@ void tst_E2eTemplates::pythonConsoleRunsOnTheDispatcherAndInstances()
     auto *contexts = window->findChild<QComboBox *>(QStringLiteral("pythonContext"));
     auto *input = window->findChild<QLineEdit *>(QStringLiteral("lineEditor"));
     auto *output = window->findChild<QPlainTextEdit *>(QStringLiteral("consoleOutput"));
-    QCOMPARE(contexts->count(), 3 + console->instancesModel->rowCount());
+    QCOMPARE(contexts->count(), 3 + console->instancesModel()->rowCount());
 
     contexts->setCurrentIndex(1);
     input->setText(QStringLiteral("print(6*7)"));
@@ -301,7 +301,7 @@ void tst_E2eTemplates::templateEditedInTheEditorReachesTheDispatcher()
             return fields.size() > 3 && QString::fromUtf8(QByteArray::fromBase64(fields.at(3))).contains(newName);
         }(),
         Timeout);
-    templatesModel *model = console->templatesModelPtr;
+    templatesModel *model = console->templatesModelPtr();
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             for (int row = 0; row < model->rowCount(); ++row)

@@ -1,6 +1,7 @@
 #include "tst_console.h"
 
 #include "Console.h"
+#include <link/DispatcherLink.h>
 #include "ConsoleMenuBar.h"
 #include "ConsoleReports.h"
 #include "ConsoleStartup.h"
@@ -183,11 +184,9 @@ void tst_Console::actionsFollowRights()
 
     Console console;
     console.initialize();
-    console.connected = connected;
-    console.rights = rights;
-    console.passwordChangeLocked = locked;
+    console.link()->assumeState(connected, rights, locked);
     for (int i = 0; i < samples; ++i)
-        console.reports->live()->samples()->append(nullptr); // only the count matters here
+        console.reports()->live()->samples()->append(nullptr); // only the count matters here
     console.updateActions();
 
     const QStringList keys = {
@@ -241,7 +240,7 @@ void tst_Console::netFilterSignals()
     connect(&console, &Console::HostsNetFilterChanged, this,
             [&](bool on) { order << QStringLiteral("hosts %1").arg(on); });
     console.setNetFilter(5);
-    QCOMPARE(console.netFilter, 5);
+    QCOMPARE(console.netFilter(), 5);
     QCOMPARE(order, QStringList({"logs 1", "jobs 1", "hosts 0"}));
 }
 
@@ -264,7 +263,7 @@ void tst_Console::closeAsksAndSaves()
     int endedWith = -1;
     console.setProcessEnder([&](int code) { endedWith = code; });
     console.resize(640, 480);
-    console.acceptedAlarms.cpu.insert(5);
+    console.acceptedAlarms().cpu.insert(5);
 
     user.answers << QMessageBox::No;
     QCloseEvent declined;

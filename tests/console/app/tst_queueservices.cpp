@@ -63,17 +63,17 @@ void tst_Console::queueServicesInstalledAtSetUp()
 
     // Pools are read when asked, so a model made later still counts.
     QCOMPARE(QueueServices::poolNames(), QStringList());
-    console.poolsModelPtr = new poolsModel(&console);
+    console.setPoolsModel(new poolsModel(&console));
     for (const char *name : {"render", "comp"}) {
         RClientLib::RPool pool;
         pool.setName(name);
-        console.poolsModelPtr->addPool(pool);
+        console.poolsModelPtr()->addPool(pool);
     }
     QCOMPARE(QueueServices::poolNames().size(), 2);
     QVERIFY(QueueServices::poolNames().contains(QStringLiteral("render")));
     QVERIFY(QueueServices::poolNames().contains(QStringLiteral("comp")));
 
-    jobsBaseModel *model = console.jobsModel;
+    jobsBaseModel *model = console.jobsModel();
     QVERIFY(model);
     auto *item = new job(5);
     item->setStatus(JobStatus::Completed);

@@ -101,9 +101,9 @@ void tst_Connection::forwardedConnectWhileConnected()
         QVERIFY(peer->messages(Code::Login).last().payload.contains("\nerin\npw\n"));
     } else {
         QTest::qWait(200);
-        QVERIFY(console->connected);
+        QVERIFY(console->isOnline());
         QCOMPARE(peer->disconnectCount(), 0);
-        QCOMPARE(console->connectDialog->loginName(), QStringLiteral("erin"));
+        QCOMPARE(console->connectDialog()->loginName(), QStringLiteral("erin"));
     }
     QVERIFY(sync());
     QCOMPARE(boxes.shown.size(), 1);

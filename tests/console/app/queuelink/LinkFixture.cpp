@@ -1,6 +1,7 @@
 #include "LinkFixture.h"
 
 #include <Console.h>
+#include <link/DispatcherLink.h>
 #include <DispatcherMessageCodes.h>
 #include <rclientlib/RFarmConstants.h>
 
@@ -14,10 +15,8 @@ LinkFixture::LinkFixture()
 {
     qputenv("ROVANE_NO_KEYRING", "1");
     m_console = new Console;
-    m_console->jobsModel = new jobsBaseModel(m_console);
-    m_console->socket = new QHFTCPSocket(m_console);
-    m_console->rights = RClientLib::Rights::AllRights;
-    m_console->userName = QStringLiteral("alice");
+    m_console->setJobsModel(new jobsBaseModel(m_console));
+    m_console->setUserName(QStringLiteral("alice"));
     job::setLoginName(QStringLiteral("alice"));
 }
 
@@ -28,17 +27,17 @@ LinkFixture::~LinkFixture()
 
 jobsBaseModel *LinkFixture::model() const
 {
-    return m_console->jobsModel;
+    return m_console->jobsModel();
 }
 
 bool LinkFixture::connect()
 {
     if (!m_peer.listen())
         return false;
-    m_console->socket->connectToHost(m_peer.address().toString(), m_peer.port());
-    if (!m_console->socket->waitForConnected(5000) || !m_peer.waitForClients(1))
+    m_console->link()->socket()->connectToHost(m_peer.address().toString(), m_peer.port());
+    if (!m_console->link()->socket()->waitForConnected(5000) || !m_peer.waitForClients(1))
         return false;
-    m_console->connected = true;
+    m_console->link()->assumeState(true, RClientLib::Rights::AllRights);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "TestProfile.h"
 
 #include <Console.h>
+#include <link/DispatcherLink.h>
 #include <DispatcherMessageCodes.h>
 #include <JobView.h>
 #include <JobViewHolder.h>
@@ -60,8 +61,8 @@ struct Dispatch
 {
     explicit Dispatch(Console *console)
     {
-        connection = QObject::connect(console->socket, &QHFTCPSocket::messageReady, console,
-                                      &Console::socketMessageReady);
+        connection = QObject::connect(console->link()->socket(), &QHFTCPSocket::messageReady,
+                                      console->link(), &DispatcherLink::socketMessageReady);
     }
     ~Dispatch() { QObject::disconnect(connection); }
     QMetaObject::Connection connection;
@@ -238,7 +239,7 @@ void tst_QueueLink::chunksWindowKeepsNoReleasedChunks()
 void tst_QueueLink::jobsFlowSwitchSendsTheFilter()
 {
     Console *console = m_fixture->console();
-    console->netFilter = 7;
+    console->setNetFilter(7);
     console->changeJobsNetFilter(false);
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(811, "6\n")));
     console->changeJobsNetFilter(true);

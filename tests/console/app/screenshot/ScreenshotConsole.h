@@ -33,7 +33,7 @@ inline void buildMainWindow(Console &console)
 {
     console.resize(1280, 800);
     console.move(0, 0);
-    console.viewsBuilt = true;
+    console.setViewsBuilt(true);
     console.buildWorkspace();
 }
 

@@ -2,6 +2,7 @@
 // hundred jobs in folders and saves a picture of it.
 // Usage: queue_view_screenshot output.png
 #include "Console.h"
+#include <link/DispatcherLink.h>
 
 #include <JobView.h>
 #include <JobViewBar.h>
@@ -70,15 +71,15 @@ int main(int argc, char **argv)
 
     Console console;
     Screenshot::prepareMainWindow(console);
-    if (!console.jobsModel)
-        console.jobsModel = new jobsBaseModel(&console);
-    console.rights = RClientLib::Rights::AllRights;
-    console.userName = QStringLiteral("alice");
-    job::setLoginName(console.userName);
+    if (!console.jobsModel())
+        console.setJobsModel(new jobsBaseModel(&console));
+    console.link()->assumeState(console.isOnline(), RClientLib::Rights::AllRights);
+    console.setUserName(QStringLiteral("alice"));
+    job::setLoginName(console.userName());
     JobViewBar::loadJobStatusPixmaps();
 
     // Twelve folders (two nested) of shots, and loose jobs at the root.
-    jobsBaseModel *model = console.jobsModel;
+    jobsBaseModel *model = console.jobsModel();
     model->clearIncoming();
     int id = 1;
     QList<int> folders;
