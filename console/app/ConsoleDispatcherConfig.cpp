@@ -17,7 +17,11 @@ void showDispatcherPreferences(Console &console, const QByteArray &payload)
     DispatcherPreferencesHost host;
     host.parent = &console;
     host.dispatcherPlatform = console.serverStatus ? console.serverStatus->getPlatform() : 0;
-    host.useResources = console.useResources;
+    host.pageIcon = [&console](const QString &name) {
+        QIcon icon;
+        console.loadIcon(icon, QStringLiteral("DispPrefs/"), name, QSize(48, 48));
+        return icon;
+    };
     QPointer<Console> guard(&console);
     host.showWait = [guard](const QString &text) {
         if (guard)
