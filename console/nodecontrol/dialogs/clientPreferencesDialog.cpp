@@ -88,10 +88,10 @@ clientPreferencesDialog::clientPreferencesDialog(int platform,
     const QStringList names = {tr("Behaviours"), tr("Logs"), tr("Network"), tr("Templates"),
                                tr("Mappings & Paths"), tr("Availability"), tr("Shutdown"),
                                tr("Wakeup")};
-    const QStringList icons = {"clientprefs/behaviours_48.png",   "clientprefs/logs_48.png",
-                               "clientprefs/network_48.png",      "clientprefs/config_templates_48.png",
-                               "clientprefs/mappings_48.png",     "clientprefs/availability_48.png",
-                               "clientprefs/shutdown_48.png",     "clientprefs/wakeup_48.png"};
+    const QStringList icons = {"clientprefs/behaviours_48.png", "clientprefs/logs_48.png",
+                               "clientprefs/network_48.png", "clientprefs/config_templates_48.png",
+                               "clientprefs/mappings_48.png", "clientprefs/availability_48.png",
+                               "clientprefs/shutdown_48.png", "clientprefs/wakeup_48.png"};
     for (int i = 0; i < names.size(); ++i)
         m_pages->addWidget(buildPage(i));
 
