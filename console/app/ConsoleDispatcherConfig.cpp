@@ -19,7 +19,11 @@ void showDispatcherPreferences(Console &console, const QByteArray &payload)
     DispatcherPreferencesHost host;
     host.parent = &console;
     host.dispatcherPlatform = console.link()->serverStatus()->getPlatform();
-    host.useResources = console.useResources();
+    host.pageIcon = [&console](const QString &name) {
+        QIcon icon;
+        console.loadIcon(icon, QStringLiteral("DispPrefs/"), name, QSize(48, 48));
+        return icon;
+    };
     QPointer<Console> guard(&console);
     host.showWait = [guard](const QString &text) {
         if (guard)

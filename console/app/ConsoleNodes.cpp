@@ -48,6 +48,16 @@ QList<nodeSettingsRepository> dialogRepositories(const Console *console)
     return list;
 }
 
+// The node settings pages' icons, from the skin's "ClientPrefs/" group.
+PageIconLoader settingsPageIcons(const Console *console)
+{
+    return [console](const QString &name) {
+        QIcon icon;
+        console->loadIcon(icon, QStringLiteral("ClientPrefs/"), name, QSize(48, 48));
+        return icon;
+    };
+}
+
 HostViewPreferences viewPreferences(const consolePreferences &prefs)
 {
     HostViewPreferences view;
@@ -473,7 +483,8 @@ void ConsoleNodes::hostPreferencesAvailable(const QByteArray &record)
     if (!machine)
         return;
     clientPreferencesDialog dialog(machine->getPlatform(), dialogRepositories(m_console),
-                                   nodesSettingsTemplates(machine->getPlatform()), m_console);
+                                   nodesSettingsTemplates(machine->getPlatform()),
+                                   settingsPageIcons(m_console), m_console);
     dialog.setWindowTitle(QStringLiteral("Settings for host %1(%2)")
                               .arg(hostSocket::hostNameOf(address), address));
     if (!dialog.setPreferences(record))
@@ -547,8 +558,8 @@ void ConsoleNodes::showClipboard(int platform)
                           : platform == 4 ? QStringLiteral("Mac settings on the clipboard")
                                           : QStringLiteral("Windows settings on the clipboard");
     const int shown = platform == 2 || platform == 4 ? platform : 1;
-    clientPreferencesDialog dialog(shown, dialogRepositories(m_console),
-                                   nodesSettingsTemplates(shown), m_console);
+    clientPreferencesDialog dialog(shown, dialogRepositories(m_console), nodesSettingsTemplates(shown),
+                                   settingsPageIcons(m_console), m_console);
     dialog.setWindowTitle(title);
     dialog.setPreferences(clipboard(shown));
     dialog.setCloseOnly();
