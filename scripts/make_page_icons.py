@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Draws the page icons of the node settings and dispatcher preferences
-dialogs.
+"""Draws the page icons of the console preferences, node settings and
+dispatcher preferences dialogs.
 
-Run from anywhere; writes 48 x 48 PNG files under resources/clientprefs/ and
-resources/dispprefs/ (NAME_48.png) and rewrites resources/clientprefs.qrc
-and resources/dispprefs.qrc, which serve them as
+Run from anywhere; writes 48 x 48 PNG files under resources/localprefs/,
+resources/clientprefs/ and resources/dispprefs/ (NAME_48.png) and rewrites
+resources/localprefs.qrc, resources/clientprefs.qrc and
+resources/dispprefs.qrc, which serve them as
+:/LocalPrefs/Resources/localprefs/NAME_48.png,
 :/ClientPrefs/Resources/clientprefs/NAME_48.png and
 :/DispPrefs/Resources/dispprefs/NAME_48.png.
 The shapes use the palette and the dark outlines of the status pictures, so
@@ -127,6 +129,27 @@ BOLT = [(DARK, poly((28, 1), (8, 28), (22, 28), (16, 47), (40, 18), (26, 18), (3
 ENVELOPE = [(DARK, rect(2, 8, 42, 38)), (WHITE, rect(5, 11, 39, 35)),
             (DARK, line(6, 12, 22, 25, 3)), (DARK, line(38, 12, 22, 25, 3))]
 
+MONITOR = [(DARK, rect(3, 6, 45, 36)), (BLUE, rect(6, 9, 42, 33)), (WHITE, rect(8, 11, 22, 13)),
+           (DARK, rect(20, 36, 28, 41)), (DARK, rect(11, 41, 37, 45))]
+
+BARS = [(DARK, rect(3, 44, 45, 47)), (DARK, rect(6, 24, 16, 44)), (RED, rect(8, 26, 14, 44)),
+        (DARK, rect(19, 8, 29, 44)), (GREEN, rect(21, 10, 27, 44)),
+        (DARK, rect(32, 16, 42, 44)), (BLUE, rect(34, 18, 40, 44))]
+
+PALETTE = [(DARK, circle(24, 24, 22)), (AMBER, circle(24, 24, 19.5)), (DARK, circle(31, 31, 6)),
+           (WHITE, circle(31, 31, 4)), (RED, circle(14, 18, 4.5)), (GREEN, circle(24, 11, 4.5)),
+           (BLUE, circle(35, 17, 4.5)), (WHITE, circle(13, 31, 4.5))]
+
+# Console preferences pages, in list order.
+LOCAL_ICONS = {
+    "general": MONITOR,
+    "job": paper(BLUE, (35, 30, 35, 24)) + badge(GREEN),
+    "rc": MONITOR + small_globe(36, 36),
+    "alarms": warning(24, 3, 46),
+    "colors": BARS,
+    "skins": PALETTE,
+}
+
 # Node settings pages, in list order.
 CLIENT_ICONS = {
     "behaviours": wheel(BLUE),
@@ -155,6 +178,7 @@ DISP_ICONS = {
 
 
 def main():
+    write_sized_icons(LOCAL_ICONS, SIZES, "localprefs", "/LocalPrefs")
     write_sized_icons(CLIENT_ICONS, SIZES, "clientprefs", "/ClientPrefs")
     write_sized_icons(DISP_ICONS, SIZES, "dispprefs", "/DispPrefs")
 
