@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -86,6 +87,7 @@ void tst_Connection::forwardedConnectWhileConnected()
     const QString line = connectLine(peer->port());
     std::unique_ptr<QThread> laterStart(
         QThread::create([&]() { delivered = SingleInstance(key).sendMessage(line); }));
+    const auto joinLaterStart = qScopeGuard([&]() { laterStart->wait(); });
 
     QStringList seen;
     bool frameSent = false;
@@ -108,7 +110,6 @@ void tst_Connection::forwardedConnectWhileConnected()
         if (!heldThrough && up.elapsed() < 5000)
             return;
         person.stop();
-        up.invalidate();
         if (answer == 0)
             QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
         else if (QAbstractButton *button =
