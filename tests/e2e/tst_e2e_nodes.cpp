@@ -1,5 +1,6 @@
 // The console's nodes docks and node settings against the scripted
 // dispatcher and a scripted farmhand over loopback.
+#include "TestProfile.h"
 #include "E2eFixture.h"
 
 #include <Console.h>
@@ -450,5 +451,5 @@ void tst_E2eNodes::ramAlarmAcceptedSurvivesRestart()
     QVERIFY(fixture->console()->acceptedAlarms().ram.contains(ids.first()));
 }
 
-QTEST_MAIN(tst_E2eNodes)
+ROVANE_TEST_MAIN(tst_E2eNodes)
 #include "tst_e2e_nodes.moc"

@@ -2,6 +2,7 @@
 // opened from the chunks window through the node's farmhand, shown in the
 // log browser and handed to the external viewer, and the dispatcher's own
 // logs from the View menu.
+#include "TestProfile.h"
 #include "E2eFixture.h"
 
 #include <Console.h>
@@ -50,7 +51,8 @@ bool disposed(const QPointer<logsInspector> &inspector)
 }
 
 // Copies the file it is given next to itself, as a text viewer that shows it.
-const char kViewer[] = "#!/bin/sh\ncp \"$1\" \"$(dirname \"$0\")/seen.txt\"\n";
+// The copy is renamed into place, so the test never reads it half written.
+const char kViewer[] = "#!/bin/sh\nd=\"$(dirname \"$0\")\"\ncp \"$1\" \"$d/seen.tmp\" && mv \"$d/seen.tmp\" \"$d/seen.txt\"\n";
 } // namespace
 
 class tst_E2eRemote : public QObject
@@ -220,5 +222,5 @@ void tst_E2eRemote::dispatcherLogsFromTheViewMenu()
     QVERIFY(E2eFixture::waitFor([&] { return list->topLevelItemCount() == names.size() - 1; }, Timeout));
 }
 
-QTEST_MAIN(tst_E2eRemote)
+ROVANE_TEST_MAIN(tst_E2eRemote)
 #include "tst_e2e_remote.moc"

@@ -1,3 +1,4 @@
+#include "TestProfile.h"
 #include "E2eFixture.h"
 #include "ModalDialogDriver.h"
 
@@ -262,5 +263,5 @@ void tst_E2eReports::preferencesColoursReachStatisticsView()
     QCOMPARE(QSettings().value(QStringLiteral("Statistics/0")).value<QColor>(), picked);
 }
 
-QTEST_MAIN(tst_E2eReports)
+ROVANE_TEST_MAIN(tst_E2eReports)
 #include "tst_e2e_reports.moc"

@@ -1,3 +1,4 @@
+#include "TestProfile.h"
 #include "NodeRecords.h"
 
 #include <nodesview/HostView.h>
@@ -849,5 +850,5 @@ void tst_nodesview::poolMenus()
     QCOMPARE(nodes.at(1).second, QStringLiteral("10.0.0.2"));
 }
 
-QTEST_MAIN(tst_nodesview)
+ROVANE_TEST_MAIN(tst_nodesview)
 #include "tst_nodesview.moc"
