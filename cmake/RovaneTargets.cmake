@@ -111,6 +111,16 @@ function(_rovane_unity_batches target)
             set(content "")
         endif()
     endforeach()
+    # The moc output of the target's headers is compiled with its last batch
+    # rather than as a file of its own, which would parse Qt's headers once
+    # more for every target.
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc AND (count GREATER 0 OR index GREATER 0))
+        set(mocs ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp)
+        string(APPEND content "#include \"../${target}_autogen/mocs_compilation.cpp\"\n")
+        set_source_files_properties(${mocs} PROPERTIES HEADER_FILE_ONLY ON GENERATED ON)
+        set(count 1)
+    endif()
     if(count GREATER 0)
         _rovane_unity_write(${target} ${index} "${content}")
     endif()
