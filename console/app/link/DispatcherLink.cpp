@@ -454,6 +454,18 @@ void DispatcherLink::countReceived(Transfer kind, const QString &format, int tot
     stepProgress();
 }
 
+void DispatcherLink::endDownload(Transfer kind, int step, StrayEnd stray)
+{
+    TransferState &state = transfer(kind);
+    const bool stepsOwn = !state.running && !m_connected && m_connectionStep == step;
+    if (stepsOwn || (!state.running && stray == StrayEnd::Ignore)) {
+        finishStep(step);
+        return;
+    }
+    state.running = false;
+    m_console.closeWaitDialog();
+}
+
 void DispatcherLink::handleLoginReply(const DispatcherMessage &message)
 {
     // Only the reply to the login of this link counts.

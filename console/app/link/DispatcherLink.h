@@ -158,6 +158,12 @@ public:
     // Progress of the large downloads: the connect dialog during the steps,
     // the wait dialog during a resynchronisation.
     void countReceived(Transfer kind, const QString &format, int total);
+    // A list download is over: the connection step it belongs to goes on
+    // to the next, or the resynchronisation that ran it closes its wait
+    // dialog. An end that neither asked for closes the wait dialog only
+    // with CloseWaitDialog (the jobs and pools lists).
+    enum class StrayEnd { Ignore, CloseWaitDialog };
+    void endDownload(Transfer kind, int step, StrayEnd stray = StrayEnd::Ignore);
 
     // ---- topics -----------------------------------------------------------
     SessionTopic &session() const { return *m_session; }

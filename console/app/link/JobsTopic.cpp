@@ -145,12 +145,7 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
         m_link.setStatusText(tr("Sorting jobs..."));
         model->buildFromIncoming();
         model->setTransferRunning(false);
-        if (!m_link.isOnline() && m_link.connectionStep() == 5 && !transfer.running) {
-            m_link.finishStep(5);
-        } else {
-            m_console.closeWaitDialog();
-            transfer.running = false;
-        }
+        m_link.endDownload(Transfer::Jobs, 5, DispatcherLink::StrayEnd::CloseWaitDialog);
         break;
     case Code::JobsUpdateBegin: {
         const int changed = message.intField(0);

@@ -38,7 +38,6 @@ void NodesTopic::linkEnded()
 void NodesTopic::handleDownload(const DispatcherMessage &message)
 {
     namespace Code = MessageCode;
-    TransferState &transfer = m_link.transfer(Transfer::Hosts);
     switch (message.code) {
     case Code::HostsBegin:
         if (m_link.connectionStep() > 4)
@@ -55,12 +54,7 @@ void NodesTopic::handleDownload(const DispatcherMessage &message)
         if (m_link.connectionStep() == 4)
             m_link.setStatusText(tr("Sorting hosts..."));
         ConsoleFeeds::commitPendingInstances(m_console);
-        if (!transfer.running) {
-            m_link.finishStep(4);
-        } else {
-            transfer.running = false;
-            m_console.closeWaitDialog();
-        }
+        m_link.endDownload(Transfer::Hosts, 4);
         break;
     default:
         break;

@@ -56,12 +56,7 @@ void PoolsTopic::handle(const DispatcherMessage &message)
         if (m_link.connectionStep() == 3)
             m_link.setStatusText(tr("Sorting pools..."));
         ConsoleFeeds::commitReceivedPools(m_console);
-        if (!m_link.isOnline() && m_link.connectionStep() == 3 && !transfer.running) {
-            m_link.finishStep(3);
-        } else {
-            m_console.closeWaitDialog();
-            transfer.running = false;
-        }
+        m_link.endDownload(Transfer::Pools, 3, DispatcherLink::StrayEnd::CloseWaitDialog);
         break;
     case Code::PoolsAck:
         if (m_uploadIndex < m_upload.size()) {

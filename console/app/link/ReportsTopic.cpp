@@ -56,12 +56,7 @@ void ReportsTopic::handleDownload(const DispatcherMessage &message)
         if (m_link.connectionStep() == 6)
             m_link.setStatusText(tr("Sorting logs..."));
         ConsoleFeeds::flushPendingLogs(m_console);
-        if (!transfer.running) {
-            m_link.finishStep(6);
-        } else {
-            transfer.running = false;
-            m_console.closeWaitDialog();
-        }
+        m_link.endDownload(Transfer::Logs, 6);
         break;
     default:
         break;

@@ -41,37 +41,9 @@ QueueContext QueueFixture::context()
     return context;
 }
 
-job *QueueFixture::makeJob(int id, int parentId, int type, int status)
-{
-    auto *item = new job(id);
-    item->setParentId(parentId);
-    item->setJobType(type);
-    item->setStatus(status);
-    item->setName(QByteArray("job ") + QByteArray::number(id));
-    item->setOwner("alice");
-    return item;
-}
-
-void QueueFixture::load(const QList<job *> &jobs)
-{
-    m_model->clearIncoming();
-    for (job *item : jobs)
-        m_model->storeIncoming(item);
-    m_model->buildFromIncoming();
-}
-
 Requests QueueFixture::takeRequests()
 {
     Requests taken;
     taken.swap(m_hub.requests);
     return taken;
-}
-
-QString describe(const Requests &requests)
-{
-    QStringList lines;
-    for (const auto &request : requests)
-        lines << QStringLiteral("%1:%2").arg(request.first).arg(
-            QString::fromUtf8(request.second).replace(QLatin1Char('\n'), QLatin1String("|")));
-    return lines.join(QLatin1String(" ; "));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QueueTestRecords.h"
+
 #include <QueueContext.h>
 #include <core/ConsolePreferences.h>
 #include <core/DispatcherSession.h>
@@ -17,17 +19,6 @@
 
 class job;
 class jobsBaseModel;
-
-using Requests = QList<QPair<int, QByteArray>>;
-
-// One expected request.
-inline Requests one(int code, const char *payload)
-{
-    return {qMakePair(code, QByteArray(payload))};
-}
-
-// Requests as readable text ("841:12|" with newlines as '|'), for compares.
-QString describe(const Requests &requests);
 
 // The hub as the queue views see it: records every request, every "not
 // available yet" and every switch of the jobs flow, and answers with the
@@ -66,11 +57,12 @@ public:
     jobsBaseModel *model() const { return m_model; }
     QueueContext context();
 
-    // A job record; the caller owns its reference.
     static job *makeJob(int id, int parentId, int type = 0,
-                        int status = RClientLib::JobStatus::InProgress);
-    // Replaces the model's queue with the given jobs in one rebuild.
-    void load(const QList<job *> &jobs);
+                        int status = RClientLib::JobStatus::InProgress)
+    {
+        return makeQueueJob(id, parentId, type, status);
+    }
+    void load(const QList<job *> &jobs) { loadQueue(*m_model, jobs); }
 
     // The requests sent since the last call, as (code, payload).
     Requests takeRequests();

@@ -1,10 +1,9 @@
 // The submission panel through a recording session and recording boxes:
 // the form a template builds, the exact job sent as 836/830, the checks
 // that stop a send, and the template's field events.
+#include "SubmissionTestDoubles.h"
 #include "SubmissionTestTemplates.h"
 
-#include <submission/SubmissionPrompts.h>
-#include <submission/SubmissionSession.h>
 #include <submission/SubmissionView.h>
 #include <submission/SubmissionViewHolder.h>
 
@@ -19,35 +18,6 @@
 
 
 namespace {
-
-class RecordingSession : public SubmissionSession
-{
-public:
-    struct Sent
-    {
-        int code;
-        QByteArray payload;
-    };
-    bool sendRequest(int code, const QByteArray &payload) override
-    {
-        sent.append({code, payload});
-        return true;
-    }
-    unsigned long long rights() const override { return ~0ULL; }
-    bool isOnline() const override { return true; }
-    QList<Sent> sent;
-};
-
-class RecordingPrompts : public SubmissionPrompts
-{
-public:
-    void checkFailed(QWidget *, const QString &text) override { checks.append(text); }
-    void engineError(QWidget *, const QString &text) override { engine.append(text); }
-    bool ask(QWidget *, const QString &) override { return true; }
-    bool askText(QWidget *, const QString &, const QString &, QString *) override { return false; }
-    QStringList checks;
-    QStringList engine;
-};
 
 // A multiframe template whose handler mirrors START into END and turns
 // QUALITY's tick on, and raises for the value "boom".

@@ -1,11 +1,10 @@
 // The submission dock's holder: following a queue view's selection, the
 // Edit button in step with the queued job, its workspace status map, job
 // files and the header that sizes the label column.
+#include "SubmissionTestDoubles.h"
 #include "SubmissionTestTemplates.h"
 
 #include <submission/SubmissionHeaders.h>
-#include <submission/SubmissionPrompts.h>
-#include <submission/SubmissionSession.h>
 #include <submission/SubmissionView.h>
 #include <submission/SubmissionViewBar.h>
 #include <submission/SubmissionViewHolder.h>
@@ -26,24 +25,6 @@
 
 
 namespace {
-
-class HolderSession : public SubmissionSession
-{
-public:
-    bool sendRequest(int, const QByteArray &) override { return true; }
-    unsigned long long rights() const override { return ~0ULL; }
-    bool isOnline() const override { return true; }
-};
-
-class HolderPrompts : public SubmissionPrompts
-{
-public:
-    void checkFailed(QWidget *, const QString &text) override { shown.append(text); }
-    void engineError(QWidget *, const QString &text) override { shown.append(text); }
-    bool ask(QWidget *, const QString &) override { return true; }
-    bool askText(QWidget *, const QString &, const QString &, QString *) override { return false; }
-    QStringList shown;
-};
 
 const char *const kHolderTemplate = R"(import RTemplateAPI
 manager = RTemplateAPI.RManager.getUniqueClass()
@@ -90,8 +71,8 @@ private:
     QString name() const { return m_holder->view()->fieldByLabel(QStringLiteral("Job name"))->value().toString(); }
 
     SubmissionTestTemplates m_templates;
-    HolderSession *m_session = nullptr;
-    HolderPrompts *m_prompts = nullptr;
+    RecordingSession *m_session = nullptr;
+    RecordingPrompts *m_prompts = nullptr;
     jobsBaseModel *m_jobs = nullptr;
     SubmissionViewHolder *m_holder = nullptr;
     QList<QPair<int, QString>> m_views;
@@ -111,8 +92,8 @@ void SubmissionHolderTest::cleanupTestCase()
 
 void SubmissionHolderTest::init()
 {
-    m_session = new HolderSession;
-    m_prompts = new HolderPrompts;
+    m_session = new RecordingSession;
+    m_prompts = new RecordingPrompts;
     m_jobs = new jobsBaseModel;
     SubmissionDefaults defaults;
     defaults.defaultEngine = 41;

@@ -1,11 +1,10 @@
 // The logic option group of each template kind: what it shows, how it
 // follows its switches, what it writes into the job and the checks that
 // stop a send; the engine chooser; the local-path question.
+#include "SubmissionTestDoubles.h"
 #include "SubmissionTestTemplates.h"
 
 #include <submission/NetworkPath.h>
-#include <submission/SubmissionPrompts.h>
-#include <submission/SubmissionSession.h>
 #include <submission/SubmissionView.h>
 #include <submission/selecttemplate.h>
 
@@ -23,35 +22,6 @@ using RTemplateEngine::RManager;
 using RTemplateEngine::RTemplate;
 
 namespace {
-
-class LogicSession : public SubmissionSession
-{
-public:
-    bool sendRequest(int code, const QByteArray &payload) override
-    {
-        sent.append(qMakePair(code, payload));
-        return true;
-    }
-    unsigned long long rights() const override { return ~0ULL; }
-    bool isOnline() const override { return true; }
-    QList<QPair<int, QByteArray>> sent;
-};
-
-class LogicPrompts : public SubmissionPrompts
-{
-public:
-    void checkFailed(QWidget *, const QString &text) override { checks.append(text); }
-    void engineError(QWidget *, const QString &text) override { checks.append(text); }
-    bool ask(QWidget *, const QString &text) override
-    {
-        questions.append(text);
-        return answer;
-    }
-    bool askText(QWidget *, const QString &, const QString &, QString *) override { return false; }
-    QStringList checks;
-    QStringList questions;
-    bool answer = true;
-};
 
 // One template per logic; the multiframe one checks frames and assembles
 // movies, the image slicing one lists only output formats.
@@ -124,8 +94,8 @@ private:
     const job &built();
 
     SubmissionTestTemplates m_templates;
-    LogicSession *m_session = nullptr;
-    LogicPrompts *m_prompts = nullptr;
+    RecordingSession *m_session = nullptr;
+    RecordingPrompts *m_prompts = nullptr;
     SubmissionView *m_view = nullptr;
 };
 
@@ -152,8 +122,8 @@ void SubmissionLogicTest::cleanupTestCase()
 
 void SubmissionLogicTest::init()
 {
-    m_session = new LogicSession;
-    m_prompts = new LogicPrompts;
+    m_session = new RecordingSession;
+    m_prompts = new RecordingPrompts;
     SubmissionDefaults defaults;
     defaults.defaultEngine = Multiframe;
     m_view = new SubmissionView(-1, -1, m_templates.manager, m_templates.model, *m_session, *m_prompts, defaults);
@@ -321,10 +291,10 @@ void SubmissionLogicTest::logicChecksStopTheSend()
     QTest::qWait(0);
     m_view->submit();
     if (message.isEmpty()) {
-        QCOMPARE(m_prompts->checks, QStringList());
+        QCOMPARE(m_prompts->shown, QStringList());
         QCOMPARE(m_session->sent.size(), 1);
     } else {
-        QCOMPARE(m_prompts->checks, QStringList{message});
+        QCOMPARE(m_prompts->shown, QStringList{message});
         QVERIFY(m_session->sent.isEmpty());
     }
 }
@@ -333,14 +303,14 @@ void SubmissionLogicTest::localPathAsks()
 {
     const QString local = QDir::tempPath() + QStringLiteral("/scene.ma");
     m_view->templateField(QStringLiteral("SCENE"))->setValue(local);
-    m_prompts->answer = false;
+    m_prompts->yes = false;
     m_view->submit();
     QCOMPARE(m_prompts->questions,
              QStringList{QStringLiteral("The path %1 is not referencing a network shared resource. Your render could "
                                         "fail!\nDo you want to continue?")
                              .arg(local)});
     QVERIFY(m_session->sent.isEmpty());
-    m_prompts->answer = true;
+    m_prompts->yes = true;
     m_view->submit();
     QCOMPARE(m_session->sent.size(), 1);
     // A path of another machine's share passes without a question.

@@ -1,10 +1,9 @@
 // Presets: the configuration presets file and dialog, the submission
 // presets menu of the panel's bar and the submission presets manager.
+#include "SubmissionTestDoubles.h"
 #include "SubmissionTestTemplates.h"
 
 #include <submission/ConfigPresetsFile.h>
-#include <submission/SubmissionPrompts.h>
-#include <submission/SubmissionSession.h>
 #include <submission/SubmissionView.h>
 #include <submission/SubmissionViewBar.h>
 #include <submission/advparams.h>
@@ -29,40 +28,6 @@
 
 
 namespace {
-
-class QuietSession : public SubmissionSession
-{
-public:
-    bool sendRequest(int, const QByteArray &) override { return true; }
-    unsigned long long rights() const override { return ~0ULL; }
-    bool isOnline() const override { return true; }
-};
-
-// Answers text prompts from a script (cancel once it runs out) and records
-// every box.
-class ScriptedPrompts : public SubmissionPrompts
-{
-public:
-    void checkFailed(QWidget *, const QString &text) override { shown.append(text); }
-    void engineError(QWidget *, const QString &text) override { shown.append(text); }
-    bool ask(QWidget *, const QString &text) override
-    {
-        shown.append(text);
-        return yes;
-    }
-    bool askText(QWidget *, const QString &, const QString &initial, QString *answer) override
-    {
-        proposed.append(initial);
-        if (answers.isEmpty())
-            return false;
-        *answer = answers.takeFirst();
-        return true;
-    }
-    QStringList answers;
-    QStringList proposed;
-    QStringList shown;
-    bool yes = true;
-};
 
 const char *const kPresetTemplate = R"(import RTemplateAPI
 manager = RTemplateAPI.RManager.getUniqueClass()
@@ -218,7 +183,7 @@ void SubmissionPresetsTest::configDialog()
     ConfigPresetMaps console;
     console.linuxPresets.insert(QStringLiteral("beta"), "b");
     console.linuxPresets.insert(QStringLiteral("Alpha"), "a");
-    ScriptedPrompts prompts;
+    RecordingPrompts prompts;
     {
         manageConfigPresets dialog(console, prompts);
         QCOMPARE(dialog.presetsList()->count(), 0);
@@ -252,8 +217,8 @@ void SubmissionPresetsTest::configDialog()
 
 void SubmissionPresetsTest::presetsMenuOfTheTemplate()
 {
-    QuietSession session;
-    ScriptedPrompts prompts;
+    RecordingSession session;
+    RecordingPrompts prompts;
     SubmissionDefaults defaults;
     defaults.defaultEngine = 31;
     SubmissionView view(-1, -1, m_templates.manager, m_templates.model, session, prompts, defaults);
@@ -279,8 +244,8 @@ void SubmissionPresetsTest::presetsMenuOfTheTemplate()
 
 void SubmissionPresetsTest::addPresetRefusesTakenAndEmptyNames()
 {
-    QuietSession session;
-    ScriptedPrompts prompts;
+    RecordingSession session;
+    RecordingPrompts prompts;
     SubmissionDefaults defaults;
     defaults.defaultEngine = 31;
     SubmissionView view(-1, -1, m_templates.manager, m_templates.model, session, prompts, defaults);
@@ -307,7 +272,7 @@ void SubmissionPresetsTest::submissionPresetsManager()
 {
     QList<jobPreset *> presets{presetOf(31, QStringLiteral("one")), presetOf(32, QStringLiteral("one")),
                                presetOf(31, QStringLiteral("two"))};
-    ScriptedPrompts prompts;
+    RecordingPrompts prompts;
     {
         manageSubmissionPresets dialog(presets, m_templates.model, prompts);
         QCOMPARE(texts(dialog.templatesList()), (QStringList{"Preset engine 31", "Preset engine 32"}));
@@ -377,7 +342,7 @@ void SubmissionPresetsTest::commandLinePresetsFile()
 void SubmissionPresetsTest::commandLinePresetsManager()
 {
     QTemporaryDir folder;
-    ScriptedPrompts prompts;
+    RecordingPrompts prompts;
     {
         advparamsManager unknown(m_templates.manager, 99, folder.path(), prompts);
         QVERIFY(!unknown.isValid());

@@ -1,11 +1,10 @@
 // The template test dialog over a submission panel: the panel follows the
 // template under test, its fields make the job the command lines are built
 // for, and its header sits above the scrolled form and sizes the labels.
+#include "SubmissionTestDoubles.h"
 #include "SubmissionTestTemplates.h"
 
 #include <submission/SubmissionHeaders.h>
-#include <submission/SubmissionPrompts.h>
-#include <submission/SubmissionSession.h>
 #include <submission/SubmissionTestPanel.h>
 #include <submission/SubmissionView.h>
 
@@ -18,29 +17,6 @@
 #include <QtTest>
 
 namespace {
-
-class SilentSession : public SubmissionSession
-{
-public:
-    bool sendRequest(int, const QByteArray &) override
-    {
-        ++sent;
-        return true;
-    }
-    unsigned long long rights() const override { return ~0ULL; }
-    bool isOnline() const override { return true; }
-    int sent = 0;
-};
-
-class RecordingPrompts : public SubmissionPrompts
-{
-public:
-    void checkFailed(QWidget *, const QString &text) override { shown.append(text); }
-    void engineError(QWidget *, const QString &text) override { shown.append(text); }
-    bool ask(QWidget *, const QString &) override { return true; }
-    bool askText(QWidget *, const QString &, const QString &, QString *) override { return false; }
-    QStringList shown;
-};
 
 // %1 UID, %2 name, %3 logic, %4 platform lines, %5 the command line's
 // format over the platform code and the field's attribute %6.
@@ -86,7 +62,7 @@ private Q_SLOTS:
 
 private:
     SubmissionTestTemplates m_templates;
-    SilentSession *m_session = nullptr;
+    RecordingSession *m_session = nullptr;
     RecordingPrompts *m_prompts = nullptr;
     SubmissionTestPanel *m_panel = nullptr;
     templatesTestDialog *m_dialog = nullptr;
@@ -114,7 +90,7 @@ void SubmissionTestPanelTest::cleanupTestCase()
 
 void SubmissionTestPanelTest::init()
 {
-    m_session = new SilentSession;
+    m_session = new RecordingSession;
     m_prompts = new RecordingPrompts;
     m_panel = new SubmissionTestPanel(*m_session, *m_prompts, SubmissionDefaults());
     m_dialog = new templatesTestDialog(m_templates.manager, nullptr, m_panel);
@@ -172,7 +148,7 @@ void SubmissionTestPanelTest::fieldsMakeTheTestedJob()
     m_dialog->findChild<QPushButton *>(QStringLiteral("buildCommandLines"))->click();
     QCOMPARE(m_dialog->output(), output);
     // Trying a template neither checks nor sends anything.
-    QCOMPARE(m_session->sent, 0);
+    QCOMPARE(m_session->sent.size(), 0);
     QCOMPARE(m_prompts->shown, QStringList());
 }
 

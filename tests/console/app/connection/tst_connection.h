@@ -14,6 +14,7 @@
 #include <memory>
 
 class Console;
+class QCheckBox;
 
 // Stands in for the user at the console's message boxes: records each box
 // and answers from a queue (Yes or Ok by default).
@@ -115,6 +116,11 @@ private:
     // (counted from now), or has handled it when `reply` is 0.
     bool sendAndWait(int code, const QByteArray &payload, int reply, int count = 1);
     bool sync();
+    // A session that downloads the queue and ends at the user's request,
+    // which leaves the queue cached; the next session asks for the whole
+    // queue or only the changes since the cache as `forceQueueResync` says.
+    bool connectAndLeave(bool forceQueueResync);
+    QCheckBox *forceQueueResyncBox() const;
 
     std::unique_ptr<Console> console;
     std::unique_ptr<ScriptedPeer> peer;

@@ -313,6 +313,27 @@ void tst_Connection::resyncUsesWaitDialog()
     QVERIFY(console->isOnline());
 }
 
+bool tst_Connection::connectAndLeave(bool forceQueueResync)
+{
+    startConnection(1);
+    if (!waitConnected())
+        return false;
+    console->link()->setDisconnectRequested(true);
+    console->link()->socket()->disconnectFromHost();
+    if (!peer->waitForDisconnects(1) || !QTest::qWaitFor([this] { return !console->isOnline(); }))
+        return false;
+    QCheckBox *force = forceQueueResyncBox();
+    if (!force)
+        return false;
+    force->setChecked(forceQueueResync);
+    return true;
+}
+
+QCheckBox *tst_Connection::forceQueueResyncBox() const
+{
+    return console->connectDialog()->findChild<QCheckBox *>(QStringLiteral("forceQueueResync"));
+}
+
 void tst_Connection::jobsSinceCache_data()
 {
     QTest::addColumn<QString>("secondUser");
@@ -362,23 +383,16 @@ void tst_Connection::jobsSinceCache()
     // A first session leaves a queue cache of jobs 1, 5 and 7.
     farm->jobs = {FakeDispatcher::jobRecord(1, "a"), FakeDispatcher::jobRecord(5, "b"),
                   FakeDispatcher::jobRecord(7, "c")};
-    startConnection(1);
-    QVERIFY(waitConnected());
-    console->link()->setDisconnectRequested(true);
-    console->link()->socket()->disconnectFromHost();
-    QTRY_VERIFY(!console->isOnline());
+    QVERIFY(connectAndLeave(false));
     QVERIFY(QFile::exists(Console::userDataFile(QStringLiteral("queue.xml"))));
     QCOMPARE(console->jobsModel()->incomingCount(), 3);
     const qint64 cacheTime = console->jobsModel()->lastUpdateTime();
     QVERIFY(cacheTime > 0);
-    QVERIFY(peer->waitForDisconnects(1));
     peer->clearMessages();
 
     farm->updateBegin = updateBegin;
     farm->updatedJobs = updates;
     farm->jobs = wholeQueue;
-    console->connectDialog()->findChild<QCheckBox *>(QStringLiteral("forceQueueResync"))
-        ->setChecked(false);
     startConnection(1, secondUser);
     QVERIFY(waitConnected());
     QCOMPARE(codes(), expected);
@@ -394,14 +408,7 @@ void tst_Connection::jobsSinceCache()
 void tst_Connection::liveChangesBeforeTheJobsStepWait()
 {
     farm->jobs = {FakeDispatcher::jobRecord(1, "a"), FakeDispatcher::jobRecord(5, "b")};
-    startConnection(1);
-    QVERIFY(waitConnected());
-    console->link()->setDisconnectRequested(true);
-    console->link()->socket()->disconnectFromHost();
-    QVERIFY(peer->waitForDisconnects(1));
-    QTRY_VERIFY(!console->isOnline());
-    console->connectDialog()->findChild<QCheckBox *>(QStringLiteral("forceQueueResync"))
-        ->setChecked(false);
+    QVERIFY(connectAndLeave(false));
 
     // The second session stops at the pools step while the queue changes.
     farm->silent = {Code::PoolsRequest};
@@ -436,15 +443,7 @@ void tst_Connection::cacheOnlyFromWholeQueue()
 {
     QFETCH(int, heldEnd);
     farm->jobs = {FakeDispatcher::jobRecord(1, "a"), FakeDispatcher::jobRecord(5, "b")};
-    startConnection(1);
-    QVERIFY(waitConnected());
-    console->link()->setDisconnectRequested(true);
-    console->link()->socket()->disconnectFromHost();
-    QVERIFY(peer->waitForDisconnects(1));
-    QTRY_VERIFY(!console->isOnline());
-    QCheckBox *force =
-        console->connectDialog()->findChild<QCheckBox *>(QStringLiteral("forceQueueResync"));
-    force->setChecked(heldEnd == Code::JobsEnd);
+    QVERIFY(connectAndLeave(heldEnd == Code::JobsEnd));
 
     // Second session: the download stops before its end and the link drops.
     farm->updateBegin = "1\n5\n";
@@ -459,7 +458,7 @@ void tst_Connection::cacheOnlyFromWholeQueue()
     QCOMPARE(console->jobsModel()->incomingCount(), 0);
 
     // Third session: the whole queue is asked for.
-    force->setChecked(false);
+    forceQueueResyncBox()->setChecked(false);
     farm->heldEnds.clear();
     peer->clearMessages();
     boxes.shown.clear();

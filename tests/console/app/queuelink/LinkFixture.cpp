@@ -41,26 +41,7 @@ bool LinkFixture::connect()
     return true;
 }
 
-job *LinkFixture::makeJob(int id, int parentId, int type, int status)
-{
-    auto *item = new job(id);
-    item->setParentId(parentId);
-    item->setJobType(type);
-    item->setStatus(status);
-    item->setName(QByteArray("job ") + QByteArray::number(id));
-    item->setOwner("alice");
-    return item;
-}
-
-void LinkFixture::load(const QList<job *> &jobs)
-{
-    model()->clearIncoming();
-    for (job *item : jobs)
-        model()->storeIncoming(item);
-    model()->buildFromIncoming();
-}
-
-QList<QPair<int, QByteArray>> LinkFixture::takeRequests()
+Requests LinkFixture::takeRequests()
 {
     const int marker = MessageCode::ServerStatusRequest;
     m_console->sendRequest(marker, QByteArray("marker\n"));
@@ -78,20 +59,11 @@ QList<QPair<int, QByteArray>> LinkFixture::takeRequests()
         },
         5000);
     Q_UNUSED(arrived)
-    QList<QPair<int, QByteArray>> requests;
+    Requests requests;
     const QList<ScriptedPeer::Message> messages = m_peer.messages();
     const int end = markerAt < 0 ? messages.size() : markerAt;
     for (int i = m_seen; i < end; ++i)
         requests.append(qMakePair(messages.at(i).code, messages.at(i).payload));
     m_seen = markerAt < 0 ? messages.size() : markerAt + 1;
     return requests;
-}
-
-QString describe(const Requests &requests)
-{
-    QStringList lines;
-    for (const auto &request : requests)
-        lines << QStringLiteral("%1:%2").arg(request.first).arg(
-            QString::fromUtf8(request.second).replace(QLatin1Char('\n'), QLatin1String("|")));
-    return lines.join(QLatin1String(" ; "));
 }

@@ -1,26 +1,9 @@
 #pragma once
 
+#include "QueueTestRecords.h"
 #include "ScriptedPeer.h"
 
-#include <rclientlib/RFarmConstants.h>
-
-#include <QByteArray>
-#include <QList>
-#include <QPair>
-#include <QString>
-
 class Console;
-
-using Requests = QList<QPair<int, QByteArray>>;
-
-// One expected request.
-inline Requests one(int code, const char *payload)
-{
-    return {qMakePair(code, QByteArray(payload))};
-}
-
-// Requests as readable text ("841:12|" with newlines as '|'), for compares.
-QString describe(const Requests &requests);
 class job;
 class jobsBaseModel;
 
@@ -38,16 +21,17 @@ public:
     jobsBaseModel *model() const;
     ScriptedPeer &peer() { return m_peer; }
 
-    // A job record; the caller owns its reference.
     static job *makeJob(int id, int parentId, int type = 0,
-                        int status = RClientLib::JobStatus::InProgress);
-    // Replaces the model's queue with the given jobs in one rebuild.
-    void load(const QList<job *> &jobs);
+                        int status = RClientLib::JobStatus::InProgress)
+    {
+        return makeQueueJob(id, parentId, type, status);
+    }
+    void load(const QList<job *> &jobs) { loadQueue(*model(), jobs); }
 
     // Every request sent from now until the marker request comes back:
     // sends a marker (server status request), waits for it and returns the
     // requests before it as (code, payload).
-    QList<QPair<int, QByteArray>> takeRequests();
+    Requests takeRequests();
 
 private:
     Console *m_console = nullptr;
