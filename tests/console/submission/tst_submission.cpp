@@ -1,8 +1,7 @@
 // The submission panel through a recording session and recording boxes:
 // the form a template builds, the exact job sent as 836/830, the checks
 // that stop a send, and the template's field events.
-#include "SubmissionTestDoubles.h"
-#include "SubmissionTestTemplates.h"
+#include "SubmissionTestCase.h"
 
 #include <submission/SubmissionView.h>
 #include <submission/SubmissionViewHolder.h>
@@ -59,15 +58,25 @@ QString attribute(const job &j, const QString &name, bool *state = nullptr)
     return value;
 }
 
+QList<QPair<QString, QString>> templateSources()
+{
+    QList<QPair<QString, QString>> sources;
+    for (const auto &entry : {qMakePair(7, QStringLiteral("Render")), qMakePair(9, QStringLiteral("Another"))})
+        sources.append({entry.second + QStringLiteral(".py"),
+                        QString::fromLatin1(kTemplate).arg(entry.first).arg(entry.second)});
+    return sources;
+}
+
 } // namespace
 
-class SubmissionTest : public QObject
+class SubmissionTest : public SubmissionTestCase
 {
     Q_OBJECT
 
+public:
+    SubmissionTest() : SubmissionTestCase(templateSources()) {}
+
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void formOfTheTemplate();
@@ -83,31 +92,12 @@ private:
     QtVariantProperty *field(const QString &label) const { return m_view->fieldByLabel(label); }
     job *sentJob(int index) const;
 
-    SubmissionTestTemplates m_templates;
-    RecordingSession *m_session = nullptr;
-    RecordingPrompts *m_prompts = nullptr;
     SubmissionView *m_view = nullptr;
 };
 
-void SubmissionTest::initTestCase()
-{
-    QList<QPair<QString, QString>> sources;
-    for (const auto &entry : {qMakePair(7, QStringLiteral("Render")), qMakePair(9, QStringLiteral("Another"))})
-        sources.append({entry.second + QStringLiteral(".py"),
-                        QString::fromLatin1(kTemplate).arg(entry.first).arg(entry.second)});
-    QString error;
-    QVERIFY2(m_templates.load(sources, &error), qPrintable(error));
-}
-
-void SubmissionTest::cleanupTestCase()
-{
-    m_templates.unload();
-}
-
 void SubmissionTest::init()
 {
-    m_session = new RecordingSession;
-    m_prompts = new RecordingPrompts;
+    renewDoubles();
     SubmissionDefaults defaults;
     defaults.defaultEngine = 7;
     m_view = new SubmissionView(-1, -1, m_templates.manager, m_templates.model, *m_session, *m_prompts, defaults);
@@ -116,8 +106,6 @@ void SubmissionTest::init()
 void SubmissionTest::cleanup()
 {
     delete m_view;
-    delete m_prompts;
-    delete m_session;
 }
 
 job *SubmissionTest::sentJob(int index) const

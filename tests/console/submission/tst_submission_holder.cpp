@@ -1,8 +1,7 @@
 // The submission dock's holder: following a queue view's selection, the
 // Edit button in step with the queued job, its workspace status map, job
 // files and the header that sizes the label column.
-#include "SubmissionTestDoubles.h"
-#include "SubmissionTestTemplates.h"
+#include "SubmissionTestCase.h"
 
 #include <submission/SubmissionHeaders.h>
 #include <submission/SubmissionView.h>
@@ -53,13 +52,17 @@ job *queuedJob(int id, int parent, const QByteArray &name, bool folder = false, 
 
 } // namespace
 
-class SubmissionHolderTest : public QObject
+class SubmissionHolderTest : public SubmissionTestCase
 {
     Q_OBJECT
 
+public:
+    SubmissionHolderTest()
+        : SubmissionTestCase({{QStringLiteral("holder.py"), QString::fromLatin1(kHolderTemplate)}})
+    {
+    }
+
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void followsItsQueueView();
@@ -70,30 +73,14 @@ private Q_SLOTS:
 private:
     QString name() const { return m_holder->view()->fieldByLabel(QStringLiteral("Job name"))->value().toString(); }
 
-    SubmissionTestTemplates m_templates;
-    RecordingSession *m_session = nullptr;
-    RecordingPrompts *m_prompts = nullptr;
     jobsBaseModel *m_jobs = nullptr;
     SubmissionViewHolder *m_holder = nullptr;
     QList<QPair<int, QString>> m_views;
 };
 
-void SubmissionHolderTest::initTestCase()
-{
-    QString error;
-    QVERIFY2(m_templates.load({{QStringLiteral("holder.py"), QString::fromLatin1(kHolderTemplate)}}, &error),
-             qPrintable(error));
-}
-
-void SubmissionHolderTest::cleanupTestCase()
-{
-    m_templates.unload();
-}
-
 void SubmissionHolderTest::init()
 {
-    m_session = new RecordingSession;
-    m_prompts = new RecordingPrompts;
+    renewDoubles();
     m_jobs = new jobsBaseModel;
     SubmissionDefaults defaults;
     defaults.defaultEngine = 41;
@@ -107,8 +94,6 @@ void SubmissionHolderTest::cleanup()
 {
     delete m_holder;
     delete m_jobs;
-    delete m_prompts;
-    delete m_session;
 }
 
 void SubmissionHolderTest::followsItsQueueView()

@@ -1,8 +1,7 @@
 // The logic option group of each template kind: what it shows, how it
 // follows its switches, what it writes into the job and the checks that
 // stop a send; the engine chooser; the local-path question.
-#include "SubmissionTestDoubles.h"
-#include "SubmissionTestTemplates.h"
+#include "SubmissionTestCase.h"
 
 #include <submission/NetworkPath.h>
 #include <submission/SubmissionView.h>
@@ -64,15 +63,31 @@ QStringList childLabels(QtProperty *group)
     return labels;
 }
 
+QList<QPair<QString, QString>> templateSources()
+{
+    const QList<QPair<int, const char *>> kinds = {{Multiframe, "kTemplateMultiframe"},
+                                                   {Slicing, "kTemplateImageSlicing"},
+                                                   {Single, "kTemplateSingleHost"},
+                                                   {Broadcast, "kTemplateBroadcast"}};
+    QList<QPair<QString, QString>> sources;
+    for (const auto &kind : kinds) {
+        const QString name = QStringLiteral("Logic %1").arg(kind.first);
+        sources.append({name + QStringLiteral(".py"),
+                        QString::fromLatin1(kLogicTemplate).arg(kind.first).arg(name).arg(QStringLiteral("RTemplateAPI.") + kind.second)});
+    }
+    return sources;
+}
+
 } // namespace
 
-class SubmissionLogicTest : public QObject
+class SubmissionLogicTest : public SubmissionTestCase
 {
     Q_OBJECT
 
+public:
+    SubmissionLogicTest() : SubmissionTestCase(templateSources()) {}
+
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void groupOfEachLogic_data();
@@ -93,37 +108,12 @@ private:
     // Builds the job from the fields as a submission does, without sending.
     const job &built();
 
-    SubmissionTestTemplates m_templates;
-    RecordingSession *m_session = nullptr;
-    RecordingPrompts *m_prompts = nullptr;
     SubmissionView *m_view = nullptr;
 };
 
-void SubmissionLogicTest::initTestCase()
-{
-    const QList<QPair<int, const char *>> kinds = {{Multiframe, "kTemplateMultiframe"},
-                                                   {Slicing, "kTemplateImageSlicing"},
-                                                   {Single, "kTemplateSingleHost"},
-                                                   {Broadcast, "kTemplateBroadcast"}};
-    QList<QPair<QString, QString>> sources;
-    for (const auto &kind : kinds) {
-        const QString name = QStringLiteral("Logic %1").arg(kind.first);
-        sources.append({name + QStringLiteral(".py"),
-                        QString::fromLatin1(kLogicTemplate).arg(kind.first).arg(name).arg(QStringLiteral("RTemplateAPI.") + kind.second)});
-    }
-    QString error;
-    QVERIFY2(m_templates.load(sources, &error), qPrintable(error));
-}
-
-void SubmissionLogicTest::cleanupTestCase()
-{
-    m_templates.unload();
-}
-
 void SubmissionLogicTest::init()
 {
-    m_session = new RecordingSession;
-    m_prompts = new RecordingPrompts;
+    renewDoubles();
     SubmissionDefaults defaults;
     defaults.defaultEngine = Multiframe;
     m_view = new SubmissionView(-1, -1, m_templates.manager, m_templates.model, *m_session, *m_prompts, defaults);
@@ -132,8 +122,6 @@ void SubmissionLogicTest::init()
 void SubmissionLogicTest::cleanup()
 {
     delete m_view;
-    delete m_prompts;
-    delete m_session;
 }
 
 void SubmissionLogicTest::choose(int templateId)

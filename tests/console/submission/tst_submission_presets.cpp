@@ -1,7 +1,6 @@
 // Presets: the configuration presets file and dialog, the submission
 // presets menu of the panel's bar and the submission presets manager.
-#include "SubmissionTestDoubles.h"
-#include "SubmissionTestTemplates.h"
+#include "SubmissionTestCase.h"
 
 #include <submission/ConfigPresetsFile.h>
 #include <submission/SubmissionView.h>
@@ -78,15 +77,26 @@ QStringList texts(const QListWidget *list)
     return result;
 }
 
+QList<QPair<QString, QString>> templateSources()
+{
+    QList<QPair<QString, QString>> sources;
+    for (int id : {31, 32}) {
+        const QString name = QStringLiteral("Preset engine %1").arg(id);
+        sources.append({name + QStringLiteral(".py"), QString::fromLatin1(kPresetTemplate).arg(id).arg(name)});
+    }
+    return sources;
+}
+
 } // namespace
 
-class SubmissionPresetsTest : public QObject
+class SubmissionPresetsTest : public SubmissionTestCase
 {
     Q_OBJECT
 
+public:
+    SubmissionPresetsTest() : SubmissionTestCase(templateSources()) {}
+
 private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
     void configFileRoundTrip();
     void configFileEdges_data();
     void configFileEdges();
@@ -98,25 +108,8 @@ private Q_SLOTS:
     void commandLinePresetsManager();
 
 private:
-    SubmissionTestTemplates m_templates;
     QTemporaryDir m_dir;
 };
-
-void SubmissionPresetsTest::initTestCase()
-{
-    QList<QPair<QString, QString>> sources;
-    for (int id : {31, 32}) {
-        const QString name = QStringLiteral("Preset engine %1").arg(id);
-        sources.append({name + QStringLiteral(".py"), QString::fromLatin1(kPresetTemplate).arg(id).arg(name)});
-    }
-    QString error;
-    QVERIFY2(m_templates.load(sources, &error), qPrintable(error));
-}
-
-void SubmissionPresetsTest::cleanupTestCase()
-{
-    m_templates.unload();
-}
 
 void SubmissionPresetsTest::configFileRoundTrip()
 {

@@ -1,8 +1,7 @@
 // The template test dialog over a submission panel: the panel follows the
 // template under test, its fields make the job the command lines are built
 // for, and its header sits above the scrolled form and sizes the labels.
-#include "SubmissionTestDoubles.h"
-#include "SubmissionTestTemplates.h"
+#include "SubmissionTestCase.h"
 
 #include <submission/SubmissionHeaders.h>
 #include <submission/SubmissionTestPanel.h>
@@ -45,32 +44,9 @@ QString templateText(int uid, const QString &name, const QString &logic, const Q
     return QString::fromLatin1(kTemplate).arg(uid).arg(name, logic, lines, command, attribute);
 }
 
-} // namespace
-
-class SubmissionTestPanelTest : public QObject
+QList<QPair<QString, QString>> templateSources()
 {
-    Q_OBJECT
-
-private Q_SLOTS:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
-    void fieldsMakeTheTestedJob_data();
-    void fieldsMakeTheTestedJob();
-    void headerSizesTheLabels();
-
-private:
-    SubmissionTestTemplates m_templates;
-    RecordingSession *m_session = nullptr;
-    RecordingPrompts *m_prompts = nullptr;
-    SubmissionTestPanel *m_panel = nullptr;
-    templatesTestDialog *m_dialog = nullptr;
-};
-
-void SubmissionTestPanelTest::initTestCase()
-{
-    const QList<QPair<QString, QString>> sources{
+    return {
         {QStringLiteral("render.py"),
          templateText(21, QStringLiteral("Render"), QStringLiteral("kTemplateMultiframe"),
                       {QStringLiteral("platformWindows"), QStringLiteral("platformLinux")},
@@ -79,19 +55,32 @@ void SubmissionTestPanelTest::initTestCase()
          templateText(22, QStringLiteral("Shell"), QStringLiteral("kTemplateBroadcast"),
                       {QStringLiteral("platformOSX")}, QStringLiteral("sh %d %s"), QStringLiteral("SCENE"))},
     };
-    QString error;
-    QVERIFY2(m_templates.load(sources, &error), qPrintable(error));
 }
 
-void SubmissionTestPanelTest::cleanupTestCase()
+} // namespace
+
+class SubmissionTestPanelTest : public SubmissionTestCase
 {
-    m_templates.unload();
-}
+    Q_OBJECT
+
+public:
+    SubmissionTestPanelTest() : SubmissionTestCase(templateSources()) {}
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void fieldsMakeTheTestedJob_data();
+    void fieldsMakeTheTestedJob();
+    void headerSizesTheLabels();
+
+private:
+    SubmissionTestPanel *m_panel = nullptr;
+    templatesTestDialog *m_dialog = nullptr;
+};
 
 void SubmissionTestPanelTest::init()
 {
-    m_session = new RecordingSession;
-    m_prompts = new RecordingPrompts;
+    renewDoubles();
     m_panel = new SubmissionTestPanel(*m_session, *m_prompts, SubmissionDefaults());
     m_dialog = new templatesTestDialog(m_templates.manager, nullptr, m_panel);
 }
@@ -99,8 +88,6 @@ void SubmissionTestPanelTest::init()
 void SubmissionTestPanelTest::cleanup()
 {
     delete m_dialog;
-    delete m_prompts;
-    delete m_session;
 }
 
 void SubmissionTestPanelTest::fieldsMakeTheTestedJob_data()
