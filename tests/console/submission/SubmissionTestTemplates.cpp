@@ -6,6 +6,23 @@
 
 using RTemplateEngine::RManager;
 
+QString testTemplateSource(int id, const QString &name, const QString &logic, QString body)
+{
+    static const char *const head = R"(import RTemplateAPI
+manager = RTemplateAPI.RManager.getUniqueClass()
+class T(RTemplateAPI.RTemplate):
+	def __init__(self):
+		RTemplateAPI.RTemplate.__init__(self)
+		self.setID(%1)
+		self.setName("%2")
+		self.setTemplateLogic(RTemplateAPI.%3)
+)";
+    if (body.startsWith(QLatin1Char('\n')))
+        body.remove(0, 1);
+    return QString::fromLatin1(head).arg(id).arg(name, logic) + body
+           + QStringLiteral("manager.installPyTemplate(T())\n");
+}
+
 bool SubmissionTestTemplates::load(const QList<QPair<QString, QString>> &sources, QString *error)
 {
     if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {

@@ -20,14 +20,7 @@ namespace {
 
 // A multiframe template whose handler mirrors START into END and turns
 // QUALITY's tick on, and raises for the value "boom".
-const char *const kTemplate = R"(import RTemplateAPI
-manager = RTemplateAPI.RManager.getUniqueClass()
-class T(RTemplateAPI.RTemplate):
-	def __init__(self):
-		RTemplateAPI.RTemplate.__init__(self)
-		self.setID(%1)
-		self.setName("%2")
-		self.setTemplateLogic(RTemplateAPI.kTemplateMultiframe)
+const char *const kTemplate = R"(
 		self.setEnableAdditionalFlagsField(1)
 		self.addSubmissionItem(RTemplateAPI.RTemplateItemFile("SCENE", "Scene file", "The scene", "", 1, 1, 1, "*.ma;*.mb"))
 		self.addSubmissionItem(RTemplateAPI.RTemplateItemInteger("START", "Start frame", "First", 1, 0, 1, 0))
@@ -47,7 +40,6 @@ class T(RTemplateAPI.RTemplate):
 			fields.setField("NOSUCH", "1")
 	def onBuildCommandLine(self, platform, job, chunk, prefs, instance):
 		return ""
-manager.installPyTemplate(T())
 )";
 
 QString attribute(const job &j, const QString &name, bool *state = nullptr)
@@ -63,7 +55,8 @@ QList<QPair<QString, QString>> templateSources()
     QList<QPair<QString, QString>> sources;
     for (const auto &entry : {qMakePair(7, QStringLiteral("Render")), qMakePair(9, QStringLiteral("Another"))})
         sources.append({entry.second + QStringLiteral(".py"),
-                        QString::fromLatin1(kTemplate).arg(entry.first).arg(entry.second)});
+                        testTemplateSource(entry.first, entry.second, QStringLiteral("kTemplateMultiframe"),
+                                           QString::fromLatin1(kTemplate))});
     return sources;
 }
 

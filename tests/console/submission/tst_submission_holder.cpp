@@ -25,18 +25,10 @@
 
 namespace {
 
-const char *const kHolderTemplate = R"(import RTemplateAPI
-manager = RTemplateAPI.RManager.getUniqueClass()
-class T(RTemplateAPI.RTemplate):
-	def __init__(self):
-		RTemplateAPI.RTemplate.__init__(self)
-		self.setID(41)
-		self.setName("Holder engine")
-		self.setTemplateLogic(RTemplateAPI.kTemplateBroadcast)
+const char *const kHolderTemplate = R"(
 		self.addSubmissionItem(RTemplateAPI.RTemplateItemString("NOTE", "Note", "A note", "", 0, 0, 0))
 	def onBuildCommandLine(self, platform, job, chunk, prefs, instance):
 		return ""
-manager.installPyTemplate(T())
 )";
 
 job *queuedJob(int id, int parent, const QByteArray &name, bool folder = false, bool locked = false)
@@ -58,7 +50,10 @@ class SubmissionHolderTest : public SubmissionTestCase
 
 public:
     SubmissionHolderTest()
-        : SubmissionTestCase({{QStringLiteral("holder.py"), QString::fromLatin1(kHolderTemplate)}})
+        : SubmissionTestCase({{QStringLiteral("holder.py"),
+                               testTemplateSource(41, QStringLiteral("Holder engine"),
+                                                  QStringLiteral("kTemplateBroadcast"),
+                                                  QString::fromLatin1(kHolderTemplate))}})
     {
     }
 

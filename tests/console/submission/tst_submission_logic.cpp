@@ -24,14 +24,7 @@ namespace {
 
 // One template per logic; the multiframe one checks frames and assembles
 // movies, the image slicing one lists only output formats.
-const char *const kLogicTemplate = R"(import RTemplateAPI
-manager = RTemplateAPI.RManager.getUniqueClass()
-class T(RTemplateAPI.RTemplate):
-	def __init__(self):
-		RTemplateAPI.RTemplate.__init__(self)
-		self.setID(%1)
-		self.setName("%2")
-		self.setTemplateLogic(%3)
+const char *const kLogicTemplate = R"(
 		self.multiframe.setEnableFrameCheck(1)
 		self.multiframe.setEnableMovieAssembler(1)
 		self.imageSlicing.addOutputFileFormat("Png", "png")
@@ -43,7 +36,6 @@ class T(RTemplateAPI.RTemplate):
 		self.addMapping("END", "end_frame")
 	def onBuildCommandLine(self, platform, job, chunk, prefs, instance):
 		return ""
-manager.installPyTemplate(T())
 )";
 
 enum { Multiframe = 21, Slicing = 22, Single = 23, Broadcast = 24 };
@@ -73,7 +65,8 @@ QList<QPair<QString, QString>> templateSources()
     for (const auto &kind : kinds) {
         const QString name = QStringLiteral("Logic %1").arg(kind.first);
         sources.append({name + QStringLiteral(".py"),
-                        QString::fromLatin1(kLogicTemplate).arg(kind.first).arg(name).arg(QStringLiteral("RTemplateAPI.") + kind.second)});
+                        testTemplateSource(kind.first, name, QLatin1String(kind.second),
+                                           QString::fromLatin1(kLogicTemplate))});
     }
     return sources;
 }

@@ -28,14 +28,7 @@
 
 namespace {
 
-const char *const kPresetTemplate = R"(import RTemplateAPI
-manager = RTemplateAPI.RManager.getUniqueClass()
-class T(RTemplateAPI.RTemplate):
-	def __init__(self):
-		RTemplateAPI.RTemplate.__init__(self)
-		self.setID(%1)
-		self.setName("%2")
-		self.setTemplateLogic(RTemplateAPI.kTemplateMultiframe)
+const char *const kPresetTemplate = R"(
 		self.addSubmissionItem(RTemplateAPI.RTemplateItemString("NOTE", "Note", "A note", "", 0, 0, 0))
 		self.addSubmissionAdditionalItem("Flags", RTemplateAPI.RTemplateItemString("CUSTOM", "Custom flags", "Extra", "", 1, 0, 0))
 		self.addSubmissionAdditionalItem("Flags", RTemplateAPI.RTemplateItemDouble("GAMMA", "Gamma", "Gamma", "2.2", 0, 0, 0))
@@ -48,7 +41,6 @@ class T(RTemplateAPI.RTemplate):
 		return text
 	def onBuildCommandLine(self, platform, job, chunk, prefs, instance):
 		return ""
-manager.installPyTemplate(T())
 )";
 
 QByteArray writeFile(const QString &path, const QByteArray &content)
@@ -82,7 +74,8 @@ QList<QPair<QString, QString>> templateSources()
     QList<QPair<QString, QString>> sources;
     for (int id : {31, 32}) {
         const QString name = QStringLiteral("Preset engine %1").arg(id);
-        sources.append({name + QStringLiteral(".py"), QString::fromLatin1(kPresetTemplate).arg(id).arg(name)});
+        sources.append({name + QStringLiteral(".py"), testTemplateSource(id, name, QStringLiteral("kTemplateMultiframe"),
+                                                                         QString::fromLatin1(kPresetTemplate))});
     }
     return sources;
 }

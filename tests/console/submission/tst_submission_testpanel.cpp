@@ -17,22 +17,13 @@
 
 namespace {
 
-// %1 UID, %2 name, %3 logic, %4 platform lines, %5 the command line's
-// format over the platform code and the field's attribute %6.
-const char *const kTemplate = R"(import RTemplateAPI
-manager = RTemplateAPI.RManager.getUniqueClass()
-class T(RTemplateAPI.RTemplate):
-	def __init__(self):
-		RTemplateAPI.RTemplate.__init__(self)
-		self.setID(%1)
-		self.setName("%2")
-		self.setTemplateLogic(RTemplateAPI.%3)
-%4
+// After the platform lines: %1 the command line's format over the
+// platform code and the field's attribute %2.
+const char *const kTemplate = R"(
 		self.addSubmissionItem(RTemplateAPI.RTemplateItemString("SCENE", "Scene", "The scene", "a.ma", 0, 0, 0))
-		self.addMapping("SCENE", "%6")
+		self.addMapping("SCENE", "%2")
 	def onBuildCommandLine(self, platform, job, chunk, prefs, instance):
-		return "%5" % (platform, job.attributeGetString("%6"))
-manager.installPyTemplate(T())
+		return "%1" % (platform, job.attributeGetString("%2"))
 )";
 
 QString templateText(int uid, const QString &name, const QString &logic, const QStringList &platforms,
@@ -41,7 +32,8 @@ QString templateText(int uid, const QString &name, const QString &logic, const Q
     QString lines;
     for (const QString &platform : platforms)
         lines += QStringLiteral("\t\tself.%1.setEnabledByDefault(1)\n").arg(platform);
-    return QString::fromLatin1(kTemplate).arg(uid).arg(name, logic, lines, command, attribute);
+    return testTemplateSource(uid, name, logic,
+                              lines + QString::fromLatin1(kTemplate).arg(command, attribute));
 }
 
 QList<QPair<QString, QString>> templateSources()
