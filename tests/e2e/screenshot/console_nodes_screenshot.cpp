@@ -28,8 +28,7 @@ int main(int argc, char **argv)
     Console *console = fixture.console();
     const QString error = fixture.startAndConnect(settings, [console] {
         ConsoleStartup::prepareMainWindow(*console);
-        console->resize(1280, 800);
-        console->move(0, 0);
+        Screenshot::placeMainWindow(*console);
         // Built hidden at start-up, shown once connected, as the program does.
         console->buildWorkspace();
         console->show();
@@ -64,5 +63,5 @@ int main(int argc, char **argv)
                                  QStringLiteral("%1 %2 %3 %4").arg(total).arg(used).arg(8ULL << 30).arg(1ULL << 29));
     }
 
-    return Screenshot::grabAfter(app, 1500, QRect(0, 0, 1280, 800), output);
+    return Screenshot::grabMainWindowAfter(app, 1500, output);
 }

@@ -7,9 +7,32 @@
 #include <ConsoleStartup.h>
 #include <QRovaneStyle.h>
 
+#include "Screenshot.h"
+
 #include <QApplication>
+#include <QRect>
 
 namespace Screenshot {
+
+// Where the main window stands on the screen when its picture is taken.
+inline QRect mainWindowArea()
+{
+    return QRect(0, 0, 1280, 800);
+}
+
+// The main window at that place and size.
+inline void placeMainWindow(Console &console)
+{
+    console.resize(mainWindowArea().size());
+    console.move(mainWindowArea().topLeft());
+}
+
+// Saves a picture of the main window's area once the event loop has run
+// for `delayMs`; the program's exit code.
+inline int grabMainWindowAfter(QApplication &app, int delayMs, const QString &output)
+{
+    return grabAfter(app, delayMs, mainWindowArea(), output);
+}
 
 // The settings identity, fonts and style the console program starts with.
 inline void startConsoleProgram()
@@ -27,12 +50,11 @@ inline void prepareMainWindow(Console &console)
     ConsoleStartup::prepareMainWindow(console);
 }
 
-// 1280x800 at the corner of the screen, with the views of its workspace
-// built as after a connection.
+// Placed for its picture, with the views of its workspace built as after
+// a connection.
 inline void buildMainWindow(Console &console)
 {
-    console.resize(1280, 800);
-    console.move(0, 0);
+    placeMainWindow(console);
     console.setViewsBuilt(true);
     console.buildWorkspace();
 }

@@ -26,15 +26,10 @@ int main(int argc, char **argv)
     const QString output = app.arguments().value(1, QStringLiteral("console_scripting.png"));
 
     Screenshot::startConsoleProgram();
-    if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
-        qWarning("%s", qPrintable(RManager::initializationError()));
+    if (!Screenshot::startTemplateEngine())
         return 1;
-    }
     RManager *global = RManager::getUniqueClass(true);
-    if (!Screenshot::addSkeleton(global, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
-                                 QStringLiteral("scene_render.py"))
-        || !Screenshot::addSkeleton(global, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
-                                    QStringLiteral("shell_script.py")))
+    if (!Screenshot::addRenderSkeletons(global, Screenshot::SkeletonNames::Own))
         return 1;
 
     Console console;
@@ -60,5 +55,5 @@ int main(int argc, char **argv)
     editor.setGeometry(690, 110, 580, 580);
     editor.show();
 
-    return Screenshot::grabAfter(app, 1500, QRect(0, 0, 1280, 800), output);
+    return Screenshot::grabMainWindowAfter(app, 1500, output);
 }

@@ -23,31 +23,16 @@
 
 using RTemplateEngine::RManager;
 
-namespace {
-
-// The skeleton of that kind under the UID and name.
-bool addSkeleton(RManager *manager, const char *skeleton, int uid, const QString &name)
-{
-    return Screenshot::addSkeleton(
-        manager, QStringLiteral(":/Template/Resources/%1_template_skeleton.txt").arg(QLatin1String(skeleton)), uid,
-        name + QStringLiteral(".py"), name);
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString output = app.arguments().value(1, QStringLiteral("console_submission.png"));
 
     Screenshot::startConsoleProgram();
-    if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
-        qWarning("%s", qPrintable(RManager::initializationError()));
+    if (!Screenshot::startTemplateEngine())
         return 1;
-    }
     RManager *manager = RManager::getUniqueClass(true);
-    if (!addSkeleton(manager, "multiframe", 3, QStringLiteral("Scene render"))
-        || !addSkeleton(manager, "singlehost", 7, QStringLiteral("Shell script")))
+    if (!Screenshot::addRenderSkeletons(manager, Screenshot::SkeletonNames::Shown))
         return 1;
 
     Console console;
@@ -74,5 +59,5 @@ int main(int argc, char **argv)
                 if (auto *scroll = item->dock->contentWidget()->findChild<QScrollArea *>())
                     scroll->verticalScrollBar()->setValue(600);
     });
-    return Screenshot::grabAfter(app, 1500, QRect(0, 0, 1280, 800), output);
+    return Screenshot::grabMainWindowAfter(app, 1500, output);
 }

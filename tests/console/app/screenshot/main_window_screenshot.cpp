@@ -20,5 +20,5 @@ int main(int argc, char **argv)
     Screenshot::buildMainWindow(console);
     console.show();
 
-    return Screenshot::grabAfter(app, 1500, QRect(0, 0, 1280, 800), output);
+    return Screenshot::grabMainWindowAfter(app, 1500, output);
 }

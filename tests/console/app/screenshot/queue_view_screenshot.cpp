@@ -116,5 +116,5 @@ int main(int argc, char **argv)
             view->selectJob(15);
         }
     });
-    return Screenshot::grabAfter(app, 1800, QRect(0, 0, 1280, 800), output);
+    return Screenshot::grabMainWindowAfter(app, 1800, output);
 }

@@ -48,15 +48,10 @@ int main(int argc, char **argv)
     const QString output = QString::fromLocal8Bit(argv[1]);
     Screenshot::applySkin(app, QStringLiteral("Flat dark"));
 
-    if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
-        qWarning("%s", qPrintable(RManager::initializationError()));
+    if (!Screenshot::startTemplateEngine())
         return 1;
-    }
     RManager *manager = RManager::allocateClass();
-    if (!Screenshot::addSkeleton(manager, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
-                                 QStringLiteral("Scene render.py"), QStringLiteral("Scene render"))
-        || !Screenshot::addSkeleton(manager, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
-                                    QStringLiteral("Shell script.py"), QStringLiteral("Shell script")))
+    if (!Screenshot::addRenderSkeletons(manager, Screenshot::SkeletonNames::Shown))
         return 1;
     int status = 1;
     if (argc > 2 && QByteArray(argv[2]) == "test") {

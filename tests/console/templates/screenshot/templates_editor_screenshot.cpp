@@ -51,16 +51,11 @@ int main(int argc, char **argv)
     const QString output = QString::fromLocal8Bit(argv[1]);
     Screenshot::applySkin(app, QStringLiteral("Flat dark"));
 
-    if (!RManager::initializePythonPath(true, QStringLiteral("console"))) {
-        qWarning("%s", qPrintable(RManager::initializationError()));
+    if (!Screenshot::startTemplateEngine())
         return 1;
-    }
     RManager *global = RManager::allocateClass();
     RManager *working = RManager::allocateClass();
-    if (!Screenshot::addSkeleton(global, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
-                                 QStringLiteral("scene_render.py"))
-        || !Screenshot::addSkeleton(global, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
-                                    QStringLiteral("shell_script.py")))
+    if (!Screenshot::addRenderSkeletons(global, Screenshot::SkeletonNames::Own))
         return 1;
 
     int status = 1;
