@@ -62,4 +62,15 @@ inline bool addRenderSkeletons(RTemplateEngine::RManager *manager, SkeletonNames
                           shown ? QStringLiteral("Shell script") : QString());
 }
 
+// The global template manager (the one the console uses) holding those two
+// templates, the engine started first; null, with a warning, when either
+// fails.
+inline RTemplateEngine::RManager *startGlobalTemplates(SkeletonNames names)
+{
+    if (!startTemplateEngine())
+        return nullptr;
+    RTemplateEngine::RManager *global = RTemplateEngine::RManager::getUniqueClass(true);
+    return addRenderSkeletons(global, names) ? global : nullptr;
+}
+
 } // namespace Screenshot

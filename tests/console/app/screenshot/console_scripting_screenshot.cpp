@@ -26,10 +26,8 @@ int main(int argc, char **argv)
     const QString output = app.arguments().value(1, QStringLiteral("console_scripting.png"));
 
     Screenshot::startConsoleProgram();
-    if (!Screenshot::startTemplateEngine())
-        return 1;
-    RManager *global = RManager::getUniqueClass(true);
-    if (!Screenshot::addRenderSkeletons(global, Screenshot::SkeletonNames::Own))
+    RManager *global = Screenshot::startGlobalTemplates(Screenshot::SkeletonNames::Own);
+    if (!global)
         return 1;
 
     Console console;

@@ -7,7 +7,6 @@
 #include <ExtVariantManager.h>
 #include <QtVariantProperty.h>
 #include <layouts/WorkspaceItem.h>
-#include <rtemplate/RManager.h>
 #include <submission/SubmissionView.h>
 #include <submission/SubmissionViewHolder.h>
 #include <widgets/QSkinnedDockWidget.h>
@@ -21,18 +20,13 @@
 #include <QScrollBar>
 #include <QTimer>
 
-using RTemplateEngine::RManager;
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString output = app.arguments().value(1, QStringLiteral("console_submission.png"));
 
     Screenshot::startConsoleProgram();
-    if (!Screenshot::startTemplateEngine())
-        return 1;
-    RManager *manager = RManager::getUniqueClass(true);
-    if (!Screenshot::addRenderSkeletons(manager, Screenshot::SkeletonNames::Shown))
+    if (!Screenshot::startGlobalTemplates(Screenshot::SkeletonNames::Shown))
         return 1;
 
     Console console;
