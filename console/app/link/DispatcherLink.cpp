@@ -457,10 +457,13 @@ void DispatcherLink::countReceived(Transfer kind, const QString &format, int tot
 void DispatcherLink::endDownload(Transfer kind, int step, StrayEnd stray)
 {
     TransferState &state = transfer(kind);
-    const bool stepsOwn = !state.running && !m_connected && m_connectionStep == step;
-    if (stepsOwn || (!state.running && stray == StrayEnd::Ignore)) {
-        finishStep(step);
-        return;
+    if (!state.running) {
+        const bool stepsOwn = !m_connected && m_connectionStep == step;
+        if (stepsOwn || stray == StrayEnd::Ignore) {
+            // Outside its step this does nothing.
+            finishStep(step);
+            return;
+        }
     }
     state.running = false;
     m_console.closeWaitDialog();
