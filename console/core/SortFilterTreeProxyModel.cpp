@@ -387,20 +387,17 @@ void SortFilterTreeProxyModelPrivate::applyPending()
     // Only the persistent indexes of rearranged parents (and of those
     // below rows that went) change.
     const QModelIndexList persistent = q->persistentIndexList();
-    QModelIndexList from;
-    QModelIndexList to;
-    QVector<int> sourceRows;
-    for (const QModelIndex &index : persistent) {
+    // Positions in `persistent` and the source rows they stood for (-1:
+    // gone); the lists handed to the model are made only for indexes whose
+    // row changed, each of their entries being an allocation.
+    QVector<QPair<int, int>> affected;
+    for (int i = 0; i < persistent.size(); ++i) {
+        const QModelIndex &index = persistent.at(i);
         const Mapping *mapping = mappingOf(index);
-        if (mapping->dead) {
-            from.append(index);
-            to.append(QModelIndex());
-            sourceRows.append(-1);
-        } else if (mapping->rearranged) {
-            from.append(index);
-            to.append(QModelIndex());
-            sourceRows.append(mapping->proxyToSource.value(index.row(), -1));
-        }
+        if (mapping->dead)
+            affected.append(qMakePair(i, -1));
+        else if (mapping->rearranged)
+            affected.append(qMakePair(i, mapping->proxyToSource.value(index.row(), -1)));
     }
     for (Change &change : changes) {
         if (change.mapping->dead)
@@ -409,24 +406,22 @@ void SortFilterTreeProxyModelPrivate::applyPending()
         std::fill(change.mapping->sourceToProxy.begin(), change.mapping->sourceToProxy.end(), -1);
         indexRows(change.mapping);
     }
-    // Only indexes whose row changed are handed on: each costs the model
-    // two look-ups in its own table.
-    int kept = 0;
-    for (int i = 0; i < from.size(); ++i) {
-        if (sourceRows.at(i) >= 0) {
-            Mapping *mapping = mappingOf(from.at(i));
-            const int row = mapping->sourceToProxy.value(sourceRows.at(i), -1);
-            if (row == from.at(i).row())
+    QModelIndexList from;
+    QModelIndexList to;
+    for (const auto &entry : qAsConst(affected)) {
+        const QModelIndex &index = persistent.at(entry.first);
+        QModelIndex moved;
+        if (entry.second >= 0) {
+            Mapping *mapping = mappingOf(index);
+            const int row = mapping->sourceToProxy.value(entry.second, -1);
+            if (row == index.row())
                 continue;
             if (row >= 0)
-                to[i] = q->createIndex(row, from.at(i).column(), mapping);
+                moved = q->createIndex(row, index.column(), mapping);
         }
-        from[kept] = from.at(i);
-        to[kept] = to.at(i);
-        ++kept;
+        from.append(index);
+        to.append(moved);
     }
-    from.erase(from.begin() + kept, from.end());
-    to.erase(to.begin() + kept, to.end());
     q->changePersistentIndexList(from, to);
     for (const Change &change : qAsConst(changes))
         change.mapping->rearranged = false;

@@ -106,6 +106,9 @@ private:
     job *m_parent = nullptr;
     QVector<job *> m_children;
     int m_row = -1;
+    // The model's status sets that hold this job's id, one bit each, so
+    // that taking it out looks only where it is.
+    mutable quint16 m_countedIn = 0;
 
     // Folder sums over the direct children's shares. Progress is summed in
     // millionths so that adding and taking away stays exact: a folder whose

@@ -508,49 +508,65 @@ QSet<int> jobsBaseModel::templatesInUse() const
 
 // ---- bookkeeping ---------------------------------------------------------
 
+quint16 jobsBaseModel::statusSetsOf(const job *item)
+{
+    quint16 sets = 0;
+    const auto in = [&sets](int counter) { sets |= quint16(1u << counter); };
+    if (isPlain(item)) {
+        if (!item->getPaused()) {
+            switch (item->getStatus()) {
+            case JobStatus::OnQueue:
+                in(QueuedCount);
+                break;
+            case JobStatus::Completed:
+                in(CompletedCount);
+                break;
+            case JobStatus::CompletedWarnings:
+                in(CompletedWarningCount);
+                break;
+            case JobStatus::CompletedErrors:
+                in(CompletedErrorCount);
+                break;
+            default:
+                in(ActiveCount);
+                break;
+            }
+        }
+        if (item->getArchivied())
+            in(ArchivedCount);
+    }
+    if (item->getPaused())
+        in(PausedCount);
+    if (item->getLocked())
+        in(LockedCount);
+    return sets;
+}
+
 void jobsBaseModel::countJob(const job *item)
 {
     if (!item)
         return;
     const int id = item->getJobId();
-    if (isPlain(item)) {
-        if (!item->getPaused()) {
-            switch (item->getStatus()) {
-            case JobStatus::OnQueue:
-                m_statusSets[QueuedCount].insert(id);
-                break;
-            case JobStatus::Completed:
-                m_statusSets[CompletedCount].insert(id);
-                break;
-            case JobStatus::CompletedWarnings:
-                m_statusSets[CompletedWarningCount].insert(id);
-                break;
-            case JobStatus::CompletedErrors:
-                m_statusSets[CompletedErrorCount].insert(id);
-                break;
-            default:
-                m_statusSets[ActiveCount].insert(id);
-                break;
-            }
-        }
-        if (item->getArchivied())
-            m_statusSets[ArchivedCount].insert(id);
+    const quint16 sets = statusSetsOf(item);
+    for (int counter = 0; counter < CounterCount; ++counter) {
+        if (sets & (1u << counter))
+            m_statusSets[counter].insert(id);
     }
-    if (item->getPaused())
-        m_statusSets[PausedCount].insert(id);
-    if (item->getLocked())
-        m_statusSets[LockedCount].insert(id);
+    item->m_countedIn = sets;
 }
 
 void jobsBaseModel::uncountJob(const job *item)
 {
-    // Taken out of every set: a set keyed by the job's earlier record would
-    // otherwise keep the id when the record changed behind the model's back.
+    // Taken out of the sets it was put in, whatever its record says now
+    // (it may have changed behind the model's back).
     if (!item)
         return;
     const int id = item->getJobId();
-    for (QSet<int> &set : m_statusSets)
-        set.remove(id);
+    for (int counter = 0; counter < CounterCount; ++counter) {
+        if (item->m_countedIn & (1u << counter))
+            m_statusSets[counter].remove(id);
+    }
+    item->m_countedIn = 0;
 }
 
 void jobsBaseModel::addName(QMap<QString, int> &table, const QString &name,

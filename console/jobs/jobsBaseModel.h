@@ -93,6 +93,8 @@ public:
     // Status sets.
     void countJob(const job *item);
     void uncountJob(const job *item);
+    // The sets (bits by counter) a record belongs in.
+    static quint16 statusSetsOf(const job *item);
 
     // Names in use.
     void addOwner(const QString &name);

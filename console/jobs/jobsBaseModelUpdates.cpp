@@ -194,11 +194,14 @@ bool jobsBaseModel::applyUpdate(job *held, job *update)
     }
 
     const quint64 columns = changedColumns(held, update);
-    uncountJob(held);
     const int oldParentId = held->getParentId();
     held->copyFrom(update, true, true);
     held->setJobId(id);
-    countJob(held);
+    // Most updates leave the job in the status sets it was in.
+    if (statusSetsOf(held) != held->m_countedIn) {
+        uncountJob(held);
+        countJob(held);
+    }
 
     // The row follows the record: a changed parent id moves it, or, when
     // the new folder cannot take it, the record keeps the parent it has.

@@ -191,6 +191,15 @@ void TestJobsModel::statusSets()
         actual.append(model.counter(jobsBaseModel::Counter(which)));
     QCOMPARE(actual, counters);
 
+    // A record changed behind the model's back, then an update bringing
+    // that same record: the sets follow the record, not what it was.
+    job *held = model.findJob(7);
+    held->setPaused(!paused);
+    job *same = new job(-1);
+    same->copyFrom(held, true, true);
+    model.updateJob(same);
+    QCOMPARE(checkModel(model), QString());
+
     // A change back to a plain queued job re-files it.
     model.updateJob(makeJob(7, 0));
     QCOMPARE(model.counter(jobsBaseModel::QueuedCount), 1);
