@@ -41,6 +41,9 @@ public:
     // children change, so reading is O(1).
     double getProgress() const override;
     int getWorkingNodes() const override;
+    // The stored record, read without copies; a folder's progress and
+    // working nodes are its sums, which only the getters above give.
+    const Fields &record() const { return m_fields; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -76,6 +79,9 @@ public:
     // RJob::copyFromJob: first = with attributes, second = with id and
     // parent id.
     void copyFrom(const job *source, bool first, bool second);
+    // copyFrom(source, true, true), moving the values where this holds
+    // the only reference to `source` (which is then left without them).
+    void takeRecord(job *source);
     bool attributeString(const QString &name, QString &text, bool *state = nullptr,
                          bool *substitution = nullptr) const;
     void setAttributeString(const QString &name, const QString &text, bool state,

@@ -717,7 +717,12 @@ void jobsBaseModel::markAggregateChain(job *first, job *top)
 
 quint64 jobsBaseModel::changedColumns(const job *before, const job *after)
 {
-    if (before->getJobType() != after->getJobType())
+    // The stored fields compared in place (a getter returns a copy); only
+    // progress and working nodes go through the getters, which give a
+    // folder's sums.
+    const RClientLib::RJob::Fields &b = before->record();
+    const RClientLib::RJob::Fields &a = after->record();
+    if (b.jobType != a.jobType)
         return AllColumns;
     quint64 columns = 0;
     auto mark = [&columns](bool changed, std::initializer_list<int> list) {
@@ -726,49 +731,41 @@ quint64 jobsBaseModel::changedColumns(const job *before, const job *after)
                 columns |= quint64(1) << column;
         }
     };
-    const bool statusChanged = before->getStatus() != after->getStatus();
-    const bool pausedChanged = before->getPaused() != after->getPaused();
-    const bool parentChanged = (before->getParentId() < 1) != (after->getParentId() < 1)
-                               || before->getParentId() != after->getParentId();
-    mark(before->getName() != after->getName(), {0});
+    const bool statusChanged = b.status != a.status;
+    const bool pausedChanged = b.paused != a.paused;
+    const bool parentChanged = (b.parentId < 1) != (a.parentId < 1) || b.parentId != a.parentId;
+    mark(b.name != a.name, {0});
     mark(statusChanged || pausedChanged, {0, 15, 19, 34});
-    mark(before->getLocked() != after->getLocked(), {1});
-    mark(before->getPauseOn() != after->getPauseOn() || before->getResumesOn() != after->getResumesOn()
-             || before->getStartsOn() != after->getStartsOn(),
-         {2});
-    mark(before->getArchivied() != after->getArchivied(), {3});
-    mark(before->getJobId() != after->getJobId(), {4});
-    mark(before->getPriority() != after->getPriority(), {5});
-    mark(before->getIncludedPools() != after->getIncludedPools() || parentChanged, {6});
-    mark(before->getExcludedPools() != after->getExcludedPools() || parentChanged, {7});
-    mark(before->getWorkingNodes() != after->getWorkingNodes()
-             || before->getMaximumNodes() != after->getMaximumNodes(),
-         {8, 13});
-    mark(before->getOwner() != after->getOwner(), {9});
+    mark(b.locked != a.locked, {1});
+    mark(b.pauseOn != a.pauseOn || b.resumesOn != a.resumesOn || b.startsOn != a.startsOn, {2});
+    mark(b.archivied != a.archivied, {3});
+    mark(b.jobId != a.jobId, {4});
+    mark(b.priority != a.priority, {5});
+    mark(b.includedPools != a.includedPools || parentChanged, {6});
+    mark(b.excludedPools != a.excludedPools || parentChanged, {7});
+    mark(before->getWorkingNodes() != after->getWorkingNodes() || b.maximumNodes != a.maximumNodes, {8, 13});
+    mark(b.owner != a.owner, {9});
     mark(parentChanged, {10});
-    mark(before->getDepends() != after->getDepends(), {11});
-    mark(before->getTemplateID() != after->getTemplateID(), {12});
-    mark(before->getPacketType() != after->getPacketType(), {14});
+    mark(b.depends != a.depends, {11});
+    mark(b.templateId != a.templateId, {12});
+    mark(b.packetType != a.packetType, {14});
     mark(before->getProgress() != after->getProgress(), {16});
-    mark(before->getPacketSize() != after->getPacketSize(), {17});
-    mark(before->getRequeued() != after->getRequeued(), {18});
-    mark(before->getExitCodesErrorCheckType() != after->getExitCodesErrorCheckType(), {20});
-    mark(before->getSubmissionTime() != after->getSubmissionTime(), {21});
-    mark(before->getStartTime() != after->getStartTime(), {23, 34});
-    mark(before->getEndTime() != after->getEndTime(), {24, 34});
-    mark(before->getOverrideMailAddress() != after->getOverrideMailAddress(), {25});
-    mark(before->getMailAddress() != after->getMailAddress(), {26});
-    mark(before->getOverrideNotificationsAtJobLevel() != after->getOverrideNotificationsAtJobLevel(), {27});
-    mark(before->getOverrideNotificationsAtChunkLevel()
-             != after->getOverrideNotificationsAtChunkLevel(),
-         {28});
-    mark(before->getNotificationsAtJobLevelType() != after->getNotificationsAtJobLevelType(), {31});
-    mark(before->getNotificationsAtChunkLevelType() != after->getNotificationsAtChunkLevelType(),
-         {32});
-    mark(before->getAttributesMap() != after->getAttributesMap(), {0, 33});
-    mark(before->getProject() != after->getProject(), {35});
-    mark(before->getDepartment() != after->getDepartment(), {36});
-    mark(before->getLogsErrorCheckType() != after->getLogsErrorCheckType(), {37});
+    mark(b.packetSize != a.packetSize, {17});
+    mark(b.requeued != a.requeued, {18});
+    mark(b.exitCodesErrorCheckType != a.exitCodesErrorCheckType, {20});
+    mark(b.submissionTime != a.submissionTime, {21});
+    mark(b.startTime != a.startTime, {23, 34});
+    mark(b.endTime != a.endTime, {24, 34});
+    mark(b.overrideMailAddress != a.overrideMailAddress, {25});
+    mark(b.mailAddress != a.mailAddress, {26});
+    mark(b.overrideNotificationsAtJobLevel != a.overrideNotificationsAtJobLevel, {27});
+    mark(b.overrideNotificationsAtChunkLevel != a.overrideNotificationsAtChunkLevel, {28});
+    mark(b.notificationsAtJobLevelType != a.notificationsAtJobLevelType, {31});
+    mark(b.notificationsAtChunkLevelType != a.notificationsAtChunkLevelType, {32});
+    mark(b.attributesMap != a.attributesMap, {0, 33});
+    mark(b.project != a.project, {35});
+    mark(b.department != a.department, {36});
+    mark(b.logsErrorCheckType != a.logsErrorCheckType, {37});
     return columns;
 }
 
