@@ -6,6 +6,8 @@
 #include <QItemSelection>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <iterator>
 #include <numeric>
 
@@ -157,13 +159,22 @@ int SortFilterTreeProxyModelPrivate::effectiveSortColumn(const Mapping *mapping)
 bool SortFilterTreeProxyModelPrivate::rowLess(const Mapping *mapping, int column, int left, int right) const
 {
     if (column >= 0 && keys.mapping == mapping && keys.column == column) {
-        const QVariant &l = keyOf(left);
-        const QVariant &r = keyOf(right);
         const bool ascending = sortOrder == Qt::AscendingOrder;
-        if (ascending ? valueLess(l, r) : valueLess(r, l))
-            return true;
-        if (ascending ? valueLess(r, l) : valueLess(l, r))
-            return false;
+        const auto leftState = keyOf(left);
+        const auto rightState = keyOf(right);
+        if (leftState == SortFilterTreeKeys::Number && rightState == SortFilterTreeKeys::Number) {
+            const double l = keys.numbers.at(left);
+            const double r = keys.numbers.at(right);
+            if (l != r)
+                return ascending ? l < r : r < l;
+        } else {
+            const QVariant &l = keys.values.at(left);
+            const QVariant &r = keys.values.at(right);
+            if (ascending ? valueLess(l, r) : valueLess(r, l))
+                return true;
+            if (ascending ? valueLess(r, l) : valueLess(l, r))
+                return false;
+        }
     } else if (column >= 0) {
         const QModelIndex l = source()->index(left, column, mapping->sourceParent);
         const QModelIndex r = source()->index(right, column, mapping->sourceParent);
@@ -219,9 +230,11 @@ void SortFilterTreeProxyModelPrivate::takeKeys(const Mapping *mapping, int colum
     keys.column = column;
     // The buffers stay between uses; `known` says which values are current.
     const int rows = mapping->sourceToProxy.size();
-    keys.known.fill(false, rows);
-    if (keys.values.size() < rows)
+    keys.states.fill(SortFilterTreeKeys::Unknown, rows);
+    if (keys.values.size() < rows) {
         keys.values.resize(rows);
+        keys.numbers.resize(rows);
+    }
 }
 
 void SortFilterTreeProxyModelPrivate::dropKeys()
@@ -230,13 +243,34 @@ void SortFilterTreeProxyModelPrivate::dropKeys()
     keys.column = -1;
 }
 
-const QVariant &SortFilterTreeProxyModelPrivate::keyOf(int sourceRow) const
+SortFilterTreeKeys::State SortFilterTreeProxyModelPrivate::keyOf(int sourceRow) const
 {
-    if (!keys.known.at(sourceRow)) {
-        keys.values[sourceRow] = q->sortKey(source()->index(sourceRow, keys.column, keys.mapping->sourceParent));
-        keys.known[sourceRow] = true;
+    const auto known = SortFilterTreeKeys::State(keys.states.at(sourceRow));
+    if (known != SortFilterTreeKeys::Unknown)
+        return known;
+    QVariant value = q->sortKey(source()->index(sourceRow, keys.column, keys.mapping->sourceParent));
+    // The kinds valueLess compares as doubles, exactly (wider integers
+    // are compared as integers there).
+    auto state = SortFilterTreeKeys::Other;
+    switch (value.isNull() ? QMetaType::UnknownType : value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        keys.numbers[sourceRow] = std::isnan(number) ? -std::numeric_limits<double>::infinity() : number;
+        state = SortFilterTreeKeys::Number;
+        break;
     }
-    return keys.values.at(sourceRow);
+    default:
+        break;
+    }
+    // Against a key of another kind a number is compared as a variant.
+    keys.values[sourceRow] = std::move(value);
+    keys.states[sourceRow] = state;
+    return state;
 }
 
 void SortFilterTreeProxyModelPrivate::indexRows(Mapping *mapping, int from)

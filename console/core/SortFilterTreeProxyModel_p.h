@@ -37,10 +37,14 @@ struct SortFilterTreeMapping
 // one sort, pass or insertion lasts (values change between them).
 struct SortFilterTreeKeys
 {
+    enum State : quint8 { Unknown, Number, Other };
     const SortFilterTreeMapping *mapping = nullptr;
     int column = -1;
     QVector<QVariant> values;
-    QVector<bool> known;
+    // A key of a kind that valueLess() compares as a double is kept as one
+    // (NaN as valueLess places it), and compared without the variant.
+    QVector<double> numbers;
+    QVector<quint8> states;
 };
 
 class SortFilterTreeProxyModelPrivate
@@ -67,7 +71,8 @@ public:
     // them; rowLess() uses them for that mapping.
     void takeKeys(const Mapping *mapping, int column);
     void dropKeys();
-    const QVariant &keyOf(int sourceRow) const;
+    // The key's state, and its value in keys.values or keys.numbers.
+    SortFilterTreeKeys::State keyOf(int sourceRow) const;
     void sortShownRows(const Mapping *mapping, QVector<int> &rows) const;
     static void indexRows(Mapping *mapping, int from = 0);
 

@@ -13,17 +13,18 @@
 
 namespace {
 
-// Sorts column 0 by its number, shows rows whose number is not a multiple
-// of 7; with keys on, the same order comes through sortKey().
+// Sorts column 0 by its value, shows rows whose number is not a multiple
+// of 7 (all rows unfiltered); with keys on, the same order comes through
+// sortKey().
 class NumberProxy : public SortFilterTreeProxyModel
 {
 public:
-    explicit NumberProxy(bool keyed) : m_keyed(keyed) { setDynamicSortFilter(true); }
+    explicit NumberProxy(bool keyed, bool filtered = true) : m_keyed(keyed), m_filtered(filtered) {}
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override
     {
-        return sourceModel()->index(sourceRow, 0, sourceParent).data().toInt() % 7 != 0;
+        return !m_filtered || sourceModel()->index(sourceRow, 0, sourceParent).data().toInt() % 7 != 0;
     }
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
     {
@@ -34,6 +35,7 @@ protected:
 
 private:
     bool m_keyed;
+    bool m_filtered;
 };
 
 void setNumber(QStandardItem *item, int value)
@@ -84,6 +86,7 @@ private slots:
     void bulkInsertsKeepAFullSortsOrder();
     void fewChangesAmongManyKeepAFullSortsOrder_data();
     void fewChangesAmongManyKeepAFullSortsOrder();
+    void keysOfMixedKindsSortAsLessThan();
 };
 
 void tst_SortFilterTree::bulkInsertsKeepAFullSortsOrder_data()
@@ -180,6 +183,60 @@ void tst_SortFilterTree::fewChangesAmongManyKeepAFullSortsOrder()
             setNumber(model.item(int(random.bounded(3000))), int(random.bounded(100)));
         proxy.applyPendingChanges();
         QCOMPARE(shownNumbers(proxy, QModelIndex()), fullResort(model, QModelIndex(), Qt::DescendingOrder));
+    }
+}
+
+void tst_SortFilterTree::keysOfMixedKindsSortAsLessThan()
+{
+    // Numbers of several kinds (NaN too), texts and empty values: the
+    // keyed proxy keeps numbers apart from variants, and must still give
+    // lessThan's order.
+    QRandomGenerator random(11);
+    const auto randomValue = [&random]() -> QVariant {
+        switch (random.bounded(7)) {
+        case 0:
+            return int(random.bounded(20)) - 10;
+        case 1:
+            return double(random.bounded(200)) / 10.0 - 10.0;
+        case 2:
+            return std::nan("");
+        case 3:
+            return qint64(random.bounded(20)) - 10;
+        case 4:
+            return QString::number(random.bounded(20));
+        case 5:
+            return QVariant();
+        default:
+            return float(random.bounded(20)) / 2.0f;
+        }
+    };
+    QStandardItemModel model;
+    for (int i = 0; i < 600; ++i) {
+        auto *item = new QStandardItem;
+        item->setData(randomValue(), Qt::DisplayRole);
+        model.appendRow(item);
+    }
+    NumberProxy keyed(true, false);
+    NumberProxy plain(false, false);
+    keyed.setSourceModel(&model);
+    plain.setSourceModel(&model);
+    const auto order = [](const QAbstractProxyModel &proxy) {
+        QVector<int> rows;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            rows.append(proxy.mapToSource(proxy.index(row, 0)).row());
+        return rows;
+    };
+    for (const Qt::SortOrder sortOrder : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        keyed.sort(0, sortOrder);
+        plain.sort(0, sortOrder);
+        QCOMPARE(order(keyed), order(plain));
+        for (int round = 0; round < 3; ++round) {
+            for (int i = 0; i < 40; ++i)
+                model.item(int(random.bounded(600)))->setData(randomValue(), Qt::DisplayRole);
+            keyed.applyPendingChanges();
+            plain.applyPendingChanges();
+            QCOMPARE(order(keyed), order(plain));
+        }
     }
 }
 
