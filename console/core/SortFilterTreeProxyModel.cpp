@@ -422,8 +422,7 @@ void SortFilterTreeProxyModelPrivate::applyPending()
     // below rows that went) change.
     const QModelIndexList persistent = q->persistentIndexList();
     // Positions in `persistent` and the source rows they stood for (-1:
-    // gone); the lists handed to the model are made only for indexes whose
-    // row changed, each of their entries being an allocation.
+    // gone).
     QVector<QPair<int, int>> affected;
     for (int i = 0; i < persistent.size(); ++i) {
         const QModelIndex &index = persistent.at(i);
@@ -440,8 +439,10 @@ void SortFilterTreeProxyModelPrivate::applyPending()
         std::fill(change.mapping->sourceToProxy.begin(), change.mapping->sourceToProxy.end(), -1);
         indexRows(change.mapping);
     }
-    QModelIndexList from;
-    QModelIndexList to;
+    // Only indexes whose row changed are handed on, one by one: lists of
+    // them would cost an allocation per entry. The model files a moved
+    // index after any index still standing at its new place, so the order
+    // of the calls does not matter.
     for (const auto &entry : qAsConst(affected)) {
         const QModelIndex &index = persistent.at(entry.first);
         QModelIndex moved;
@@ -453,10 +454,8 @@ void SortFilterTreeProxyModelPrivate::applyPending()
             if (row >= 0)
                 moved = q->createIndex(row, index.column(), mapping);
         }
-        from.append(index);
-        to.append(moved);
+        q->changePersistentIndex(index, moved);
     }
-    q->changePersistentIndexList(from, to);
     for (const Change &change : qAsConst(changes))
         change.mapping->rearranged = false;
     emit q->layoutChanged(parents, hint);
