@@ -406,9 +406,15 @@ Qt::ItemFlags jobsBaseModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
     Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const job *item = jobAt(index);
+    const bool folder = item && item->getJobType() == 1;
+    // Only folders hold rows: a tree view then neither asks a job for
+    // children nor keeps it among its expanded rows when all are expanded.
+    if (!folder)
+        result |= Qt::ItemNeverHasChildren;
     if (index.column() == 0) {
         result |= Qt::ItemIsDragEnabled;
-        if (const job *item = jobAt(index); item && item->getJobType() == 1)
+        if (folder)
             result |= Qt::ItemIsDropEnabled;
     }
     return result;
