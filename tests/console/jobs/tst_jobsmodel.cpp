@@ -500,6 +500,9 @@ void TestJobsModel::displayValues()
     QVERIFY(model.flags(folderIndex) & Qt::ItemIsDropEnabled);
     QVERIFY(!(model.flags(rootIndex) & Qt::ItemIsDropEnabled));
     QVERIFY(!(model.flags(rootIndex.sibling(0, 1)) & Qt::ItemIsDragEnabled));
+    // Views with every folder open rely on jobs saying they have no rows.
+    QVERIFY(model.flags(rootIndex) & Qt::ItemNeverHasChildren);
+    QVERIFY(!(model.flags(folderIndex) & Qt::ItemNeverHasChildren));
     QVERIFY(model.isTemplateUsed(4));
     QCOMPARE(model.templatesInUse(), (QSet<int>{3, 4}));
 }
