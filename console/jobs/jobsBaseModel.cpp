@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <functional>
+
 namespace JobStatus = RClientLib::JobStatus;
 
 namespace {
@@ -794,34 +797,44 @@ void jobsBaseModel::flushPendingChanges()
     if (m_pendingChanges.isEmpty())
         return;
     // Rows by folder, then one notification per run of adjacent rows over
-    // the columns that changed in any of them.
-    QHash<job *, QVector<QPair<int, quint64>>> rowsByFolder;
+    // the columns that changed in any of them. One sorted list: a list per
+    // folder would cost an allocation for each of thousands of folders.
+    struct Changed
+    {
+        job *folder;
+        int row;
+        quint64 columns;
+    };
+    QVector<Changed> changed;
+    changed.reserve(m_pendingChanges.size());
     for (auto it = m_pendingChanges.cbegin(); it != m_pendingChanges.cend(); ++it) {
         job *item = findJob(it.key());
         if (item && item->m_row >= 0)
-            rowsByFolder[item->m_parent].append(qMakePair(item->m_row, it.value()));
+            changed.append({item->m_parent, item->m_row, it.value()});
     }
     m_pendingChanges.clear();
-    for (auto it = rowsByFolder.begin(); it != rowsByFolder.end(); ++it) {
-        QVector<QPair<int, quint64>> &rows = it.value();
-        std::sort(rows.begin(), rows.end());
-        const QVector<job *> &list = listOf(it.key());
-        int first = 0;
-        while (first < rows.size()) {
-            int last = first;
-            quint64 columns = rows.at(first).second;
-            while (last + 1 < rows.size() && rows.at(last + 1).first <= rows.at(last).first + 1) {
-                ++last;
-                columns |= rows.at(last).second;
-            }
-            const int top = rows.at(first).first;
-            const int bottom = rows.at(last).first;
-            const int left = qCountTrailingZeroBits(columns);
-            const int right = 63 - qCountLeadingZeroBits(columns);
-            emit dataChanged(createIndex(top, left, list.at(top)),
-                             createIndex(bottom, right, list.at(bottom)));
-            first = last + 1;
+    std::sort(changed.begin(), changed.end(), [](const Changed &a, const Changed &b) {
+        if (a.folder != b.folder)
+            return std::less<job *>()(a.folder, b.folder);
+        return a.row < b.row;
+    });
+    int first = 0;
+    while (first < changed.size()) {
+        job *folder = changed.at(first).folder;
+        int last = first;
+        quint64 columns = changed.at(first).columns;
+        while (last + 1 < changed.size() && changed.at(last + 1).folder == folder
+               && changed.at(last + 1).row <= changed.at(last).row + 1) {
+            ++last;
+            columns |= changed.at(last).columns;
         }
+        const QVector<job *> &list = listOf(folder);
+        const int top = changed.at(first).row;
+        const int bottom = changed.at(last).row;
+        const int left = qCountTrailingZeroBits(columns);
+        const int right = 63 - qCountLeadingZeroBits(columns);
+        emit dataChanged(createIndex(top, left, list.at(top)), createIndex(bottom, right, list.at(bottom)));
+        first = last + 1;
     }
 }
 
