@@ -13,30 +13,33 @@
 
 namespace {
 
-// Sorted `placing` merged into sorted `rest`. Few rows into many are placed
-// by binary search, so the rows they pass are not all compared.
+// Sorted `placing` merged into sorted `rest`. Each row's place is found by
+// galloping from the last one, so rows passed over in long stretches are
+// not all compared (nor their sort keys taken).
 template <class Less>
 QVector<int> mergeInto(const QVector<int> &rest, const QVector<int> &placing, Less less)
 {
     QVector<int> merged;
     merged.reserve(rest.size() + placing.size());
-    int searches = 1;
-    for (int size = rest.size(); size > 1; size /= 2)
-        ++searches;
-    if (qint64(placing.size()) * searches >= rest.size()) {
-        merged.resize(rest.size() + placing.size());
-        std::merge(rest.begin(), rest.end(), placing.begin(), placing.end(), merged.begin(), less);
-        return merged;
-    }
-    auto from = rest.begin();
+    auto from = rest.cbegin();
+    const auto end = rest.cend();
     for (int row : placing) {
+        // [from, low) is not after `row`; `high` is after it, or the end.
+        auto low = from;
+        auto high = from;
+        qptrdiff step = 1;
+        while (high != end && !less(row, *high)) {
+            low = high + 1;
+            high = end - high > step ? high + step : end;
+            step *= 2;
+        }
         // After the rows it is not less than: std::merge's place for it.
-        const auto at = std::upper_bound(from, rest.end(), row, less);
+        const auto at = std::upper_bound(low, high, row, less);
         std::copy(from, at, std::back_inserter(merged));
         merged.append(row);
         from = at;
     }
-    std::copy(from, rest.end(), std::back_inserter(merged));
+    std::copy(from, end, std::back_inserter(merged));
     return merged;
 }
 

@@ -578,6 +578,23 @@ void jobsBaseModel::uncountJob(const job *item)
     item->m_countedIn = 0;
 }
 
+void jobsBaseModel::refileJob(const job *item)
+{
+    const quint16 was = item->m_countedIn;
+    const quint16 now = statusSetsOf(item);
+    if (was == now)
+        return;
+    const int id = item->getJobId();
+    for (int counter = 0; counter < CounterCount; ++counter) {
+        const quint16 bit = quint16(1u << counter);
+        if ((was & bit) && !(now & bit))
+            m_statusSets[counter].remove(id);
+        else if ((now & bit) && !(was & bit))
+            m_statusSets[counter].insert(id);
+    }
+    item->m_countedIn = now;
+}
+
 void jobsBaseModel::addName(QMap<QString, int> &table, const QString &name,
                             jobsBaseModel *model, void (jobsBaseModel::*added)(const QString &))
 {

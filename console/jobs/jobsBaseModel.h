@@ -93,6 +93,9 @@ public:
     // Status sets.
     void countJob(const job *item);
     void uncountJob(const job *item);
+    // After its record changed: out of the sets it left, into those it
+    // joined (most updates change neither).
+    void refileJob(const job *item);
     // The sets (bits by counter) a record belongs in.
     static quint16 statusSetsOf(const job *item);
 

@@ -197,11 +197,7 @@ bool jobsBaseModel::applyUpdate(job *held, job *update)
     const int oldParentId = held->getParentId();
     held->takeRecord(update);
     held->setJobId(id);
-    // Most updates leave the job in the status sets it was in.
-    if (statusSetsOf(held) != held->m_countedIn) {
-        uncountJob(held);
-        countJob(held);
-    }
+    refileJob(held);
 
     // The row follows the record: a changed parent id moves it, or, when
     // the new folder cannot take it, the record keeps the parent it has.
