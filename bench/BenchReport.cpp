@@ -36,6 +36,10 @@ BenchReport::BenchReport(const QString &name, int argc, char **argv)
         else if (arg.startsWith(QLatin1String("--repeat=")))
             m_repeats = arg.mid(9).toInt();
     }
+#ifndef __OPTIMIZE__
+    note(QStringLiteral("built without optimisation: these figures compare nothing; "
+                        "scripts/bench.sh builds the benchmarks for release"));
+#endif
 }
 
 void BenchReport::note(const QString &text) const

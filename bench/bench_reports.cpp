@@ -271,7 +271,8 @@ QByteArray chunkPage(int id)
     chunk.setJobFile("/projects/castle/shot.scn");
     chunk.setJobDepartment("lighting");
     chunk.setRenderingHost("node" + QByteArray::number(id % 300));
-    chunk.setStatus(1 + (id % 5 == 0));
+    chunk.setStatus(id % 5 == 0 ? RClientLib::HistoryStatus::CompletedWarnings
+                                : RClientLib::HistoryStatus::Completed);
     chunk.setPacketSize(4);
     chunk.setStartTime(1700000000 + id * 10);
     chunk.setEndTime(1700000000 + id * 10 + 120);

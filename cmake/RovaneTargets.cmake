@@ -11,6 +11,16 @@ function(rovane_warnings target)
         QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 endfunction()
 
+# Test and benchmark code is compiled without optimisation in development
+# builds: optimising it costs more processor time than the tests' own runs,
+# and the code they test is still optimised. Release builds (scripts/bench.sh)
+# and the fuzz builds keep their optimisation. Called at the top of a folder.
+macro(rovane_unoptimized_folder)
+    if(NOT ROVANE_FUZZ)
+        add_compile_options($<$<CONFIG:RelWithDebInfo>:-O0>)
+    endif()
+endmacro()
+
 # rovane_library(NAME SOURCES ... [LIBS ...])
 # A static library of our own code, compiled in batches.
 function(rovane_library name)
@@ -36,6 +46,14 @@ function(rovane_test name)
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ROVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(ROVANE_ASAN)
+        # Freed memory is overwritten, not only held back: Qt's own code is
+        # not instrumented, and an object it uses after its deletion (a
+        # socket deleted under its own signal) would read its old bytes
+        # intact and go unseen.
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+            "ASAN_OPTIONS=string_append::max_free_fill_size=4096:free_fill_byte=165")
+    endif()
 endfunction()
 
 # Parsing Qt's headers is most of every compile. Each target compiles its

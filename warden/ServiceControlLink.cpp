@@ -6,6 +6,8 @@
 #include "instanceItem.h"
 #include "ui_ServiceControl.h"
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCursor>
@@ -138,19 +140,20 @@ void ServiceControl::updateInstanceActions()
     const auto *item = selected.isEmpty() ? nullptr : dynamic_cast<instanceItem *>(selected.first());
     if (!item)
         return;
+    using namespace RClientLib::NodeStatus;
     switch (item->getStatus()) {
-    case 1:
+    case Idle:
         pauseAction->setEnabled(true);
         break;
-    case 2:
+    case Paused:
         resumeAction->setEnabled(true);
         break;
-    case 4:
-    case 8:
-    case 16:
-    case 32:
-    case 4096:
-    case 16384:
+    case Working:
+    case JobInProgress:
+    case StartingJob:
+    case PreChunkAction:
+    case PostChunkAction:
+    case JobKilled:
         for (QAction *action : five)
             action->setEnabled(true);
         break;

@@ -1,4 +1,5 @@
 #include "instanceItem.h"
+#include <rclientlib/RFarmConstants.h>
 
 instanceItem::instanceItem(QTreeWidget *tree, int type) : QTreeWidgetItem(tree, type)
 {
@@ -28,24 +29,25 @@ void instanceItem::setPriority(int priority)
 // By the whole value: a combination of these bits is not one of them.
 QString instanceItem::statusText(int status)
 {
+    using namespace RClientLib::NodeStatus;
     switch (status) {
-    case 1:
+    case Idle:
         return tr("Idle");
-    case 2:
+    case Paused:
         return tr("Paused");
-    case 4:
+    case Working:
         return tr("Job completed");
-    case 8:
+    case JobInProgress:
         return tr("Job in progress");
-    case 16:
+    case StartingJob:
         return tr("Starting job");
-    case 32:
+    case PreChunkAction:
         return tr("Pre-chunk action");
-    case 4096:
+    case PostChunkAction:
         return tr("Post-chunk action");
-    case 8192:
+    case WillingToConnect:
         return tr("Willing to connect");
-    case 16384:
+    case JobKilled:
         return tr("Job killed");
     default:
         return tr("Undefined");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QByteArray>
 #include <QObject>
 
@@ -16,11 +18,10 @@ public:
     virtual unsigned long long rights() const = 0;
     virtual bool isOnline() const = 0;
 
-    // Bit 28 grants every right; a mask of several bits passes on any one.
+    // The all-rights bit grants every right; a mask of several bits passes on any one.
     bool hasRight(unsigned long long mask) const
     {
-        const unsigned long long held = rights();
-        return (held & mask) != 0 || (held & 0x10000000ULL) != 0;
+        return RClientLib::Rights::allows(rights(), mask);
     }
 
 signals:

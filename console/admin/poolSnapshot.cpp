@@ -4,6 +4,8 @@
 
 #include <rframework/SkipUnknownElement.h>
 
+#include <rframework/XmlEnvelope.h>
+
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QXmlStreamReader>
@@ -76,7 +78,7 @@ bool write(QIODevice *device, const poolsModel &model)
     writer.writeStartDocument(QStringLiteral("1.0"));
     writer.writeDTD(QStringLiteral("<!DOCTYPE Rovane>"));
     writer.writeStartElement(QStringLiteral("Rovane"));
-    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("8.0"));
+    writer.writeAttribute(QStringLiteral("version"), QLatin1String(XmlDocumentVersion));
     for (const RPool *pool : model.shownPools().getInnerPoolsContainer()) {
         writer.writeStartElement(QStringLiteral("rootPool"));
         writer.writeTextElement(QStringLiteral("name"), snapshotText(pool->getName()));
@@ -110,7 +112,8 @@ bool read(QIODevice *device, poolsModel *model, QString *reason)
         if (!reader.isStartElement())
             continue;
         if (reader.name() != QLatin1String("Rovane")
-            || reader.attributes().value(QLatin1String("version")) != QLatin1String("8.0")) {
+            || reader.attributes().value(QLatin1String("version"))
+                   != QLatin1String(XmlDocumentVersion)) {
             reader.raiseError(QCoreApplication::translate("poolSnapshot", "Invalid rovane structure file."));
             break;
         }

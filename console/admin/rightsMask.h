@@ -16,7 +16,14 @@ using RClientLib::Rights::ConfigureAccounts;
 using RClientLib::Rights::ConfigureDispatcher;
 using RClientLib::Rights::ConfigurePools;
 // What a new user starts with.
-constexpr unsigned long long NewUserDefault = 0xBFF21D00009ULL;
+constexpr unsigned long long NewUserDefault = [] {
+    using namespace RClientLib::Rights;
+    return ManageOwnJobs | DeleteOwnJobs | ArchiveOwnJobs | SendJobs | ChangeOwnPassword
+           | LoginOverTcp | LoginOnWebServer | ReceiveNodes | ReceiveNodesUpdates | ReceiveJobs
+           | ReceiveOwnJobsUpdates | ReceiveOthersJobsUpdates | ReceiveOwnChunks
+           | ReceiveOthersChunks | ReceiveOwnChunksUpdates | ReceiveOthersChunksUpdates
+           | ReceiveLogs | ReceiveLogsUpdates;
+}();
 
 using row = RClientLib::Rights::Row;
 

@@ -1,5 +1,7 @@
 #include "AlarmsFile.h"
 
+#include <rframework/XmlEnvelope.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
@@ -48,7 +50,8 @@ ReadResult read(const QString &path, const AlarmPersistence &keep, AcceptedAlarm
         if (!xml.isStartElement())
             continue;
         if (xml.name() == QLatin1String("Rovane")
-            && xml.attributes().value(QLatin1String("version")) == QLatin1String("8.0")) {
+            && xml.attributes().value(QLatin1String("version"))
+                   == QLatin1String(XmlDocumentVersion)) {
             while (xml.readNextStartElement()) {
                 if (xml.name() == QLatin1String("ramAlarms"))
                     readIds(xml, alarms.ram, keep.ram);
@@ -86,7 +89,7 @@ bool write(const QString &path, const AcceptedAlarms &alarms, QString *error)
     xml.writeStartDocument();
     xml.writeDTD(QStringLiteral("<!DOCTYPE Rovane>"));
     xml.writeStartElement(QStringLiteral("Rovane"));
-    xml.writeAttribute(QStringLiteral("version"), QStringLiteral("8.0"));
+    xml.writeAttribute(QStringLiteral("version"), QLatin1String(XmlDocumentVersion));
     writeIds(xml, QStringLiteral("ramAlarms"), alarms.ram);
     writeIds(xml, QStringLiteral("cpuAlarms"), alarms.cpu);
     writeIds(xml, QStringLiteral("disksAlarms"), alarms.disk);

@@ -1,6 +1,7 @@
 #include "ConnectDialog.h"
 
 #include "Console.h"
+#include "link/DispatcherLink.h"
 #include "ConsoleMessages.h"
 #include "QHFTCPSocket.h"
 #include "ui_ConnectDialog.h"
@@ -206,30 +207,30 @@ void ConnectDialog::startConnection(bool autoConnect)
         settings.endGroup();
     }
     setIdle(false);
-    if (!g_console || !g_console->socket)
+    if (!g_console || !g_console->link())
         return;
-    g_console->forceQueueResync = ui->forceQueueResync->isChecked();
+    g_console->link()->setForceQueueResync(ui->forceQueueResync->isChecked());
     g_console->setNetFilter(m_filter);
-    g_console->socket->connectToHost(dispatcherAddress(), quint16(dispatcherPort()),
+    g_console->link()->socket()->connectToHost(dispatcherAddress(), quint16(dispatcherPort()),
                                      QIODevice::ReadWrite);
 }
 
 void ConnectDialog::cancelConnection()
 {
-    QHFTCPSocket *socket = g_console ? g_console->socket : nullptr;
+    QHFTCPSocket *socket = g_console ? g_console->link()->socket() : nullptr;
     if (socket && socket->state() != QAbstractSocket::UnconnectedState) {
         setWaitCursor(false);
         const int answer = ConsoleMessages::question(
             this, tr("Are you sure you want to cancel the current connection attempt ?"));
         // The attempt may have ended while the question was open.
-        socket = g_console ? g_console->socket : nullptr;
+        socket = g_console ? g_console->link()->socket() : nullptr;
         // Only No lets the attempt go on; a box closed with Escape answers 0.
         if (answer == QMessageBox::No) {
             setWaitCursor(!isIdle());
             return;
         }
         if (g_console)
-            g_console->disconnectRequested = true;
+            g_console->link()->setDisconnectRequested(true);
     }
     if (socket) {
         socket->abort();

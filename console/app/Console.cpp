@@ -23,6 +23,7 @@
 #include "Background.h"
 #include "ConsoleReports.h"
 #include "QHFTCPSocket.h"
+#include "link/DispatcherLink.h"
 #include "WidgetsEnvironment.h"
 #include "layouts/dispatcherActivityWidget.h"
 #include "layouts/netActivityWidget.h"
@@ -33,12 +34,22 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags), secrets(SecretStore::create())
 {
     g_console = this;
+    m_link = new DispatcherLink(*this, *this, this);
+    connect(m_link, &DispatcherLink::hostConnected, this, &Console::linkHostConnected);
+    connect(m_link, &DispatcherLink::ending, this, &Console::linkEnding);
+    connect(m_link, &DispatcherLink::ended, this, &Console::linkEnded);
+    connect(m_link, &DispatcherLink::onlineChanged, this, &Console::linkOnlineChanged);
+    connect(m_link, &DispatcherLink::userRightsChanged, this, &Console::userRightsChanged);
+    connect(m_link, &DispatcherLink::logsListAvailable, this, &Console::logsListAvailable);
+    connect(m_link, &DispatcherLink::logRemoved, this, &Console::logRemoved);
+    connect(m_link, &DispatcherLink::logContent, this, &Console::logContent);
+    connect(m_link, &DispatcherLink::invalidLog, this, &Console::invalidLog);
     session = new ConsoleSession(this);
-    connect(this, &Console::displayChanged, &preferences, &consolePreferences::displayChanged);
+    connect(this, &Console::displayChanged, &m_preferences, &consolePreferences::displayChanged);
     createPythonContext();
-    useResources = true;
-    currentWorkspaceId = -1;
-    skinned = true;
+    m_useResources = true;
+    m_currentWorkspaceId = -1;
+    m_skinned = true;
     WidgetsEnvironment::setSkinnedWindows(true);
     WidgetsEnvironment::setPixmapLoader([](const QString &group, const QString &name) {
         QPixmap pixmap;
@@ -49,7 +60,7 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
         return g_console ? g_console->createViewsMenu() : nullptr;
     });
     WidgetsEnvironment::setDefaultPriorityProvider(
-        []() { return g_console ? g_console->preferences.priority : 1; });
+        []() { return g_console ? g_console->preferences().priority : 1; });
     WidgetsEnvironment::setUserDataFolderProvider([]() { return Console::userDataFolder(); });
     WidgetsEnvironment::setResourcesInUseProvider([]() { return Console::resourcesInUse(); });
 }
@@ -60,13 +71,8 @@ Console::~Console()
     // (node control) before the console goes; nothing else runs off the GUI
     // thread.
     closeWaitDialog();
-    qDeleteAll(submissionPresets);
-    submissionPresets.clear();
-    clearUsers();
-    clearGroups();
-    clearMailLists();
-    dropRepositories();
-    releaseDispatcherLink();
+    qDeleteAll(m_submissionPresets);
+    m_submissionPresets.clear();
     if (g_console == this)
         g_console = nullptr;
 }
@@ -79,23 +85,16 @@ void Console::initialize()
 
     loadPreferences();
     loadAlarms();
-    updateCheckInteractive = false;
+    m_updateCheckInteractive = false;
 
     menuBar = new ConsoleMenuBar(this);
     workspaceMenu = menuBar->workspaceMenu();
 
     // The models of the other subsystems are made here as they come; so far
     // the jobs model.
-    jobsModel = new jobsBaseModel(this);
-    connect(this, &Console::displayChanged, jobsModel, &jobsBaseModel::invalidate);
+    m_jobsModel = new jobsBaseModel(this);
+    connect(this, &Console::displayChanged, m_jobsModel, &jobsBaseModel::invalidate);
 
-    socket = new QHFTCPSocket(this);
-    socket->setSendBufferLimit(1048576);
-    socket->setRcvBufferLimit(1048576);
-    netFilter = 7;
-    disconnectRequested = false;
-    connectionStep = 7;
-    rights = 0;
     setUpDispatcherLink();
 
     setMenuWidget(menuBar);
@@ -103,19 +102,18 @@ void Console::initialize()
 
     netActivity = new netActivityWidget(this);
     dispatcherActivity = new dispatcherActivityWidget(this);
-    netActivity->watch(socket);
+    netActivity->watch(m_link->socket());
     statusBar()->addPermanentWidget(netActivity);
     statusBar()->addPermanentWidget(dispatcherActivity);
 
-    connected = false;
-    viewsBuilt = false;
-    background = new Background(this);
+    m_viewsBuilt = false;
+    m_background = new Background(this);
 
     loadActionIcons();
     setUpQueueServices();
     setUpAdminServices();
     ConsoleSubmission::install();
-    reports = new ConsoleReports(*this);
+    m_reports = new ConsoleReports(*this);
     setUpRemote();
     createMenus();
     setUpPythonContext();
@@ -124,7 +122,7 @@ void Console::initialize()
     // The three built-in workspaces and the working copy, which starts with
     // the layout of "Default Right Submission"; then the chooser.
     createBuiltInWorkspaces();
-    fillWorkspaceChooser(currentWorkspaceId);
+    fillWorkspaceChooser(m_currentWorkspaceId);
     connect(menuBar->workspaceChooser(), QOverload<int>::of(&QComboBox::currentIndexChanged),
             this, &Console::workspaceChanged);
 
@@ -133,27 +131,27 @@ void Console::initialize()
     setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
 
-    if (currentWorkspace)
-        currentWorkspace->hideViews();
-    setCentralWidget(background);
-    background->show();
+    if (m_currentWorkspace)
+        m_currentWorkspace->hideViews();
+    setCentralWidget(m_background);
+    m_background->show();
     updateActions();
-    viewsBuilt = false;
+    m_viewsBuilt = false;
     statusBar()->showMessage(tr("Ready."));
 
-    cpuAlarm.reset();
-    ramAlarm.reset();
-    diskAlarm.reset();
+    m_cpuAlarm.reset();
+    m_ramAlarm.reset();
+    m_diskAlarm.reset();
     recreateAlarmSounds();
 
-    alarmTimer = new QTimer(this);
-    alarmTimer->setInterval(1000);
-    connect(alarmTimer, &QTimer::timeout, this, &Console::alarmTimerAction);
-    alarmTimer->start();
-    elapsedTimer = new QTimer(this);
-    elapsedTimer->setInterval(5000);
-    connect(elapsedTimer, &QTimer::timeout, this, &Console::elapsedTimerAction);
-    elapsedTimer->start();
+    m_alarmTimer = new QTimer(this);
+    m_alarmTimer->setInterval(1000);
+    connect(m_alarmTimer, &QTimer::timeout, this, &Console::alarmTimerAction);
+    m_alarmTimer->start();
+    m_elapsedTimer = new QTimer(this);
+    m_elapsedTimer->setInterval(5000);
+    connect(m_elapsedTimer, &QTimer::timeout, this, &Console::elapsedTimerAction);
+    m_elapsedTimer->start();
 }
 
 QString Console::userDataFolder()
@@ -174,48 +172,28 @@ QString Console::userDataFile(const QString &name)
 
 void Console::setNetFilter(int bits)
 {
-    netFilter = bits;
+    m_link->setNetFilter(bits);
     emit LogsNetFilterChanged((bits & 4) != 0);
     emit JobsNetFilterChanged((bits & 1) != 0);
     emit HostsNetFilterChanged((bits & 2) != 0);
 }
 
-namespace {
-void sendNetFilter(QHFTCPSocket *socket, int filter)
-{
-    if (socket)
-        socket->send(811, QStringLiteral("%1\n").arg(filter).toUtf8(), 0);
-}
-} // namespace
-
 void Console::changeLogsNetFilter(bool enabled)
 {
-    netFilter = enabled ? (netFilter | 4) : (netFilter & ~4);
+    m_link->changeNetFilter(4, enabled);
     emit LogsNetFilterChanged(enabled);
-    sendNetFilter(socket, netFilter);
 }
 
 void Console::changeJobsNetFilter(bool enabled)
 {
-    netFilter = enabled ? (netFilter | 1) : (netFilter & ~1);
+    m_link->changeNetFilter(1, enabled);
     emit JobsNetFilterChanged(enabled);
-    sendNetFilter(socket, netFilter);
 }
 
 void Console::changeHostsNetFilter(bool enabled)
 {
-    netFilter = enabled ? (netFilter | 2) : (netFilter & ~2);
+    m_link->changeNetFilter(2, enabled);
     emit HostsNetFilterChanged(enabled);
-    sendNetFilter(socket, netFilter);
-}
-
-void Console::socketDataException()
-{
-    ConsoleMessages::critical(
-        this, tr("Unhandled exception in network data content! Connection will be terminated."));
-    disconnectRequested = true;
-    if (socket)
-        socket->disconnectFromHost();
 }
 
 void Console::jobSelectionChanged(int viewId, QList<job *> jobs)
@@ -243,9 +221,8 @@ void Console::closeEvent(QCloseEvent *event)
     bool saved = saveWorkspaces();
     saved = saveSubmissionPresets() && saved;
     saved = saveScripts() && saved;
-    disconnectRequested = true;
-    if (socket)
-        socket->close();
+    m_link->setDisconnectRequested(true);
+    m_link->socket()->close();
     QApplication::restoreOverrideCursor();
 
     if (!saved

@@ -2,14 +2,13 @@
 
 #include "AlarmState.h"
 #include "AlarmsFile.h"
+#include "link/LinkAsker.h"
 
 #include <core/ConsolePreferences.h>
 #include <core/JobsFeed.h>
 #include <core/ViewHost.h>
 #include <CodeEditorSettings.h>
-#include <rtemplate/RTemplateHash.h>
 
-#include <QAbstractSocket>
 #include <QByteArray>
 #include <QHash>
 #include <QIcon>
@@ -17,7 +16,6 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QPixmap>
-#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <functional>
@@ -39,33 +37,16 @@ class QSound;
 class QTimer;
 class QToolBar;
 class SecretStore;
-class QCursor;
 
-namespace RClientLib {
-class RGroup;
-class RMailList;
-class RPool;
-class RRepository;
-class RServerStatus;
-class RUser;
-} // namespace RClientLib
-
-namespace RTemplateEngine {
-class RManager;
-}
 namespace RService {
 class ServiceQueryPool;
 }
-struct DispatcherMessage;
 
 // Types of the console's other subsystems; the hub only holds pointers.
 class Background;
 class ConnectDialog;
-class HistoryBrowser;
-class QHFTCPSocket;
+class DispatcherLink;
 class QSkinnedDockWidget;
-class StatisticsSeries;
-class StatisticsView;
 class WaitDialog;
 class Workspace;
 class WorkspaceItem;
@@ -90,7 +71,7 @@ class templatesModel;
 // are handed what they use (its dispatcherSession(), its preferences, the
 // models, itself as ViewHost and JobsFeed); the rest of the program still
 // reaches it through g_console.
-class Console : public QMainWindow, public ViewHost, public JobsFeed
+class Console : public QMainWindow, public ViewHost, public JobsFeed, private LinkAsker
 {
     Q_OBJECT
 public:
@@ -105,11 +86,11 @@ public:
     static QString userDataFolder();
     // The file of that name in the per-user folder.
     static QString userDataFile(const QString &name);
-    bool skinnedWindows() const { return skinned; }
+    bool skinnedWindows() const { return m_skinned; }
 
     // Data-flow filter (1 jobs, 2 hosts, 4 logs); sends nothing.
     void setNetFilter(int bits);
-    bool isOnline() const { return connected; }
+    bool isOnline() const;
 
     // Preferences and window state.
     void loadPreferences();
@@ -147,6 +128,8 @@ public:
     // The resources flag of the running console (true without one).
     static bool resourcesInUse();
     bool hasRight(unsigned long long mask) const;
+    // The rights the dispatcher granted on the current link.
+    unsigned long long userRights() const;
 
     void loadActionIcons();
     void createMenus();
@@ -216,12 +199,6 @@ public:
     void resyncPools();
     void startPythonOutput();
     void stopPythonOutput();
-    void requestDispatcherLogs();
-    void requestDispatcherActivityLogs();
-    void requestDispatcherLog(const QString &name);
-    void requestDispatcherActivityLog(const QString &name);
-    void removeDispatcherLog(const QString &name);
-    void removeDispatcherActivityLog(const QString &name);
     void uploadPools();
     void configurePools();
     void showConfigureUsers();
@@ -254,12 +231,6 @@ public:
     void showSupportedTemplates(QWidget *parent, const QString &uids, const QString &title);
     // The code-editor preferences as every code editor reads them.
     std::function<CodeEditorSettings()> codeEditorSettings() const;
-    ConsoleTemplates *templatesArea = nullptr;
-    // Empty the lists of the bulk exchanges, deleting their records.
-    void clearUsers();
-    void clearGroups();
-    void clearMailLists();
-    void dropRepositories();
     void requestRepositories();
     // The error of "console.py"; goes to the Python console once it exists.
     void reportStartupScriptError(const QString &error);
@@ -292,192 +263,77 @@ public:
     SecretStore *secretStore() const { return secrets.get(); }
 
     // Models and owned objects; null until their subsystem sets them up.
-    instancesBaseModel *instancesModel = nullptr;
-    logsBaseModel *logsModel = nullptr;
-    jobsBaseModel *jobsModel = nullptr;
-    templatesModel *templatesModelPtr = nullptr;
-    poolsModel *poolsModelPtr = nullptr;
-    QSortFilterProxyModel *sortedPools = nullptr;
+    // The setters are for the set-up (and tests) that makes them first.
+    instancesBaseModel *instancesModel() const { return m_instancesModel; }
+    void setInstancesModel(instancesBaseModel *model) { m_instancesModel = model; }
+    logsBaseModel *logsModel() const { return m_logsModel; }
+    jobsBaseModel *jobsModel() const { return m_jobsModel; }
+    void setJobsModel(jobsBaseModel *model) { m_jobsModel = model; }
+    templatesModel *templatesModelPtr() const { return m_templatesModelPtr; }
+    void setTemplatesModel(templatesModel *model) { m_templatesModelPtr = model; }
+    poolsModel *poolsModelPtr() const { return m_poolsModelPtr; }
+    void setPoolsModel(poolsModel *model) { m_poolsModelPtr = model; }
+    QSortFilterProxyModel *sortedPools() const { return m_sortedPools; }
 
-    consolePreferences preferences;
-    QHFTCPSocket *socket = nullptr;
-    int netFilter = 7;
-    QString userName;
+    consolePreferences &preferences() { return m_preferences; }
+    const consolePreferences &preferences() const { return m_preferences; }
+    // Data-flow filter (1 jobs, 2 hosts, 4 logs); the link's.
+    int netFilter() const;
+    const QString &userName() const { return m_userName; }
+    void setUserName(const QString &name) { m_userName = name; }
 
-    logsInspector *remoteLogs = nullptr;
-    pythonConsole *pythonConsolePtr = nullptr;
+    logsInspector *remoteLogs() const { return m_remoteLogs; }
+    pythonConsole *pythonConsolePtr() const { return m_pythonConsolePtr; }
 
-    QString templatesFolder;
-    bool viewsBuilt = false;
-    bool connected = false;
-    bool disconnectRequested = false;
-    int connectionStep = 7;
-    unsigned long long rights = 0;
-    bool directoryBypassed = false;
-    bool passwordChangeLocked = false;
-    bool forceQueueResync = false;
-    QByteArray sqlImportData;
-    bool accountsRequested = false;
-    QObject *hostWaitingForRepositories = nullptr;
-    int platformWaitingForRepositories = 0;
-    bool repositoriesCached = false;
+    QString templatesFolder() const { return m_templatesFolder; }
+    void setTemplatesFolder(const QString &folder) { m_templatesFolder = folder; }
+    // The views of the current workspace are up (the link is up).
+    bool viewsBuilt() const { return m_viewsBuilt; }
+    void setViewsBuilt(bool built) { m_viewsBuilt = built; }
 
     // The event log views, the live statistics with their view and the
     // history browser (ConsoleReports.cpp).
-    ConsoleReports *reports = nullptr;
+    ConsoleReports *reports() const { return m_reports; }
+    ConsoleTemplates *templatesArea() const { return m_templatesArea; }
 
-    // State of the bulk exchanges with the dispatcher; the lists own their
-    // records.
-    QList<RClientLib::RRepository *> repositories;
-    QList<RClientLib::RUser *> accountUsers;
-    QList<RClientLib::RGroup *> accountGroups;
-    QList<RClientLib::RMailList *> mailLists;
-    QStringList directorySettings;
-    QWidget *configureUsersDialog = nullptr;
-    int clipboardWaitingForRepositories = 0;
-    bool accountsWaitForRepositories = false;
-    int nextRepositoryId = 0;
-    int repositoriesSent = 0;
-    int usersSent = 0;
-    int groupsSent = 0;
-    int mailListsSent = 0;
-    int poolsToSend = 0;
-    int poolsSent = 0;
-    int poolsReceived = 0;
-    bool poolsResyncing = false;
-    QStringList dispatcherLogNames;
-    long dispatcherLogOffset = 0;
-    QString dispatcherLogName;
+    // The accounts editor while it is open.
+    QWidget *configureUsersDialog() const { return m_configureUsersDialog; }
 
-    // Node settings copied per platform, and the configuration presets per
-    // platform (name to preset data).
-    QByteArray settingsClipboards[3];
-    QMap<QString, QByteArray> windowsConfigPresets;
-    QMap<QString, QByteArray> linuxConfigPresets;
-    QMap<QString, QByteArray> macConfigPresets;
+    // The configuration presets per platform (name to preset data).
+    QMap<QString, QByteArray> &windowsConfigPresets() { return m_windowsConfigPresets; }
+    QMap<QString, QByteArray> &linuxConfigPresets() { return m_linuxConfigPresets; }
+    QMap<QString, QByteArray> &macConfigPresets() { return m_macConfigPresets; }
 
     // Alarms: per kind the sounding state and the accepted instance ids.
-    AlarmState cpuAlarm;
-    AlarmState ramAlarm;
-    AlarmState diskAlarm;
-    AcceptedAlarms acceptedAlarms;
-    QSet<int> &cpuAlarmsAccepted = acceptedAlarms.cpu;
-    QSet<int> &ramAlarmsAccepted = acceptedAlarms.ram;
-    QSet<int> &diskAlarmsAccepted = acceptedAlarms.disk;
-    QSound *cpuAlarmSoundPlayer = nullptr;
-    QSound *ramAlarmSoundPlayer = nullptr;
-    QSound *diskAlarmSoundPlayer = nullptr;
-    QTimer *alarmTimer = nullptr;
-    QTimer *elapsedTimer = nullptr;
+    const AlarmState &cpuAlarm() const { return m_cpuAlarm; }
+    const AlarmState &ramAlarm() const { return m_ramAlarm; }
+    const AlarmState &diskAlarm() const { return m_diskAlarm; }
+    AcceptedAlarms &acceptedAlarms() { return m_acceptedAlarms; }
 
-    bool skinned = true;
-    bool useResources = true;
-    Background *background = nullptr;
+    bool useResources() const { return m_useResources; }
+    void setUseResources(bool use) { m_useResources = use; }
 
-    Workspace *currentWorkspace = nullptr;
-    Workspace *defaultLeftWorkspace = nullptr;
-    Workspace *defaultRightWorkspace = nullptr;
-    Workspace *defaultFloatingWorkspace = nullptr;
-    QList<Workspace *> userWorkspaces;
-    int currentWorkspaceId = -1;
-
-    skin *currentSkin = nullptr;
-    QList<skin *> skins;
-    // The user skin files this console read or wrote: the only ones a save
-    // may remove.
-    QSet<QString> skinFiles;
-    QList<jobPreset *> submissionPresets;
-
-    bool jobsTransferRunning = false;
-    bool hostsTransferRunning = false;
-    bool logsTransferRunning = false;
-    bool poolsTransferRunning = false;
-    bool templatesTransferRunning = false;
-
-    // Whether the running update check was asked for by the user.
-    bool updateCheckInteractive = false;
+    Workspace *currentWorkspace() const { return m_currentWorkspace; }
+    const QList<Workspace *> &userWorkspaces() const { return m_userWorkspaces; }
+    int currentWorkspaceId() const { return m_currentWorkspaceId; }
+    QList<jobPreset *> &submissionPresets() { return m_submissionPresets; }
 
     // The callback record Python code reaches the console through, the node
     // usage listener and the update check (ConsolePythonContext.cpp).
     ConsoleContext *pythonContext() const { return pythonContextRecord; }
     // Hands the record to the framework library; once, at start-up.
     void installPythonContext();
-    UsageDatagramListener *usageListener = nullptr;
-    UpdateChecker *updateChecker = nullptr;
+    UsageDatagramListener *usageListener() const { return m_usageListener; }
+    UpdateChecker *updateChecker() const { return m_updateChecker; }
 
-    // ---- The dispatcher link: connect dialog, login and connection steps,
-    // dispatch of every message, bulk transfers and template
-    // synchronisation (ConnectDialog, ConsoleConnection.cpp,
-    // ConsoleDispatch.cpp, ConsoleTransfers.cpp, ConsoleTemplateSync.cpp,
-    // ConsoleChunkTransfers.cpp, ConsoleDispatcherLogs.cpp, ConsoleFeeds).
+    // ---- The dispatcher link (link/DispatcherLink.h): the console shows
+    // the connect dialog, the boxes and the windows the link asks for, and
+    // follows the link coming up and going down (ConsoleLink.cpp).
 public:
-    // Called by the set-up once the socket exists, and by the destructor.
-    void setUpDispatcherLink();
-    void releaseDispatcherLink();
-    void nextConnectionStep();
-    void handleServerStatus(const QByteArray &payload);
-    void connectionComplete();
-    void resyncTemplates();
-    void restoreSocketLimits();
-    void showUsersDialog();
-    void clearPoolsUpload();
-    bool saveQueueCache();
-    void syncTemplates();
+    DispatcherLink *link() const { return m_link; }
+    ConnectDialog *connectDialog() const { return m_connectDialog; }
     // The folder of the local template files.
     QString templatesDirectory() const;
-    // A template file name from the dispatcher that names a file directly
-    // in the templates folder.
-    static bool isBareTemplateName(const QString &name);
-    bool isLoginPending() const { return loginPending; }
-
-    ConnectDialog *connectDialog = nullptr;
-    RClientLib::RServerStatus *serverStatus = nullptr;
-    RTemplateEngine::RManager *stagingTemplates = nullptr;
-    RTemplateEngine::RTemplateHashesMap templateHashes;
-    int connectProgress = 0;
-    int jobsReceived = 0;
-    int hostsReceived = 0;
-    int logsReceived = 0;
-    int templatesReceived = 0;
-    int poolsUploadIndex = 0;
-    QList<RClientLib::RPool *> poolsUpload;
-
-public slots:
-    void socketConnected();
-    void socketDisconnected();
-    void socketError(QAbstractSocket::SocketError error);
-    void socketHostFound();
-    void socketStateChanged(QAbstractSocket::SocketState state);
-    void socketMessageReady();
-    void socketSendBufferOverflow();
-    void socketRcvBufferOverflow();
-    void socketZCompressError();
-    void socketZDecompressError();
-
-private:
-    void dispatchMessage(const DispatcherMessage &message);
-    bool handleSessionMessage(const DispatcherMessage &message);
-    bool handleJobMessage(const DispatcherMessage &message);
-    bool handleTransferMessage(const DispatcherMessage &message);
-    bool handleTemplateMessage(const DispatcherMessage &message);
-    bool handleChunkMessage(const DispatcherMessage &message);
-    bool handleDispatcherLogMessage(const DispatcherMessage &message);
-    bool handleNeighbourMessage(const DispatcherMessage &message);
-    void handleLoginReply(const DispatcherMessage &message);
-    void saveQueueSnapshot(const QByteArray &payload);
-    void receiveTemplate(const DispatcherMessage &message);
-    void failTemplateStreaming(const QString &error);
-    void countReceived(int &counter, bool resyncing, const QString &format, int total);
-    // False when the link ended while the report was shown.
-    bool reportUnreadRecords(const QString &family);
-
-    // A login reply is awaited on the current link.
-    bool loginPending = false;
-    // Counts links, so a handler that let the event loop run can tell that
-    // the link it served has ended meanwhile.
-    quint64 linkGeneration = 0;
-    // Records of the running list exchange that could not be read.
-    int unreadRecords = 0;
 
 signals:
     void serviceToBeUpdated(QString host, int status);
@@ -534,6 +390,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // LinkAsker
+    int showLinkBox(ConsoleMessages::Kind kind, const QString &text,
+                    QMessageBox::StandardButtons buttons) override;
+    QString askSaveFileName(const QString &caption, const QString &filter) override;
+    void setUpDispatcherLink();
+    void linkHostConnected();
+    void linkEnding(bool lost);
+    void linkEnded();
+    void linkOnlineChanged(bool online);
+
     QAction *makeAction(const QString &key, const QString &text, const QString &shortcut,
                         const QString &tip, const QIcon &icon, QSignalMapper *mapper);
     void playAlarm(AlarmState &state, QSound *player, int loopDelay, bool loop, bool play,
@@ -554,6 +420,55 @@ private:
     void setUpAdminServices();
     void setUpTemplates();
     void setUpRemote();
+
+    DispatcherLink *m_link = nullptr;
+    ConnectDialog *m_connectDialog = nullptr;
+    ConsoleTemplates *m_templatesArea = nullptr;
+    instancesBaseModel *m_instancesModel = nullptr;
+    logsBaseModel *m_logsModel = nullptr;
+    jobsBaseModel *m_jobsModel = nullptr;
+    templatesModel *m_templatesModelPtr = nullptr;
+    poolsModel *m_poolsModelPtr = nullptr;
+    QSortFilterProxyModel *m_sortedPools = nullptr;
+    consolePreferences m_preferences;
+    QString m_userName;
+    logsInspector *m_remoteLogs = nullptr;
+    pythonConsole *m_pythonConsolePtr = nullptr;
+    QString m_templatesFolder;
+    bool m_viewsBuilt = false;
+    ConsoleReports *m_reports = nullptr;
+    QWidget *m_configureUsersDialog = nullptr;
+    QMap<QString, QByteArray> m_windowsConfigPresets;
+    QMap<QString, QByteArray> m_linuxConfigPresets;
+    QMap<QString, QByteArray> m_macConfigPresets;
+    AlarmState m_cpuAlarm;
+    AlarmState m_ramAlarm;
+    AlarmState m_diskAlarm;
+    AcceptedAlarms m_acceptedAlarms;
+    QSound *m_cpuAlarmSoundPlayer = nullptr;
+    QSound *m_ramAlarmSoundPlayer = nullptr;
+    QSound *m_diskAlarmSoundPlayer = nullptr;
+    QTimer *m_alarmTimer = nullptr;
+    QTimer *m_elapsedTimer = nullptr;
+    bool m_skinned = true;
+    bool m_useResources = true;
+    Background *m_background = nullptr;
+    Workspace *m_currentWorkspace = nullptr;
+    Workspace *m_defaultLeftWorkspace = nullptr;
+    Workspace *m_defaultRightWorkspace = nullptr;
+    Workspace *m_defaultFloatingWorkspace = nullptr;
+    QList<Workspace *> m_userWorkspaces;
+    int m_currentWorkspaceId = -1;
+    skin *m_currentSkin = nullptr;
+    QList<skin *> m_skins;
+    // The user skin files this console read or wrote: the only ones a save
+    // may remove.
+    QSet<QString> m_skinFiles;
+    QList<jobPreset *> m_submissionPresets;
+    // Whether the running update check was asked for by the user.
+    bool m_updateCheckInteractive = false;
+    UsageDatagramListener *m_usageListener = nullptr;
+    UpdateChecker *m_updateChecker = nullptr;
 
     ConsoleSession *session = nullptr;
     ConsoleContext *pythonContextRecord = nullptr;

@@ -1,6 +1,11 @@
 // What the entries of the File, Management, Actions, View and Help menus do.
 #include "Console.h"
 
+#include "ConnectDialog.h"
+#include "link/AccountsTopic.h"
+#include "link/DispatcherLink.h"
+#include "link/SessionTopic.h"
+
 #include "AboutDialog.h"
 #include "ConnectDialog.h"
 #include "ConsoleNodes.h"
@@ -17,21 +22,21 @@
 void Console::fileActions(const QString &key)
 {
     if (key == QLatin1String("fileConnect")) {
-        if (connected) {
+        if (isOnline()) {
             if (ConsoleMessages::question(this, tr("You are currently connected to a Dispatcher "
                                                    "service. Are you sure you want to "
                                                    "disconnect ?"))
                 == QMessageBox::Yes) {
-                disconnectRequested = true;
+                m_link->setDisconnectRequested(true);
                 storeCurrentWorkspace();
                 disconnectFromDispatcher();
             }
             return;
         }
-        forceQueueResync = true;
-        connectDialog->setModal(true);
-        connectDialog->focusFirstEmpty();
-        connectDialog->show();
+        m_link->setForceQueueResync(true);
+        m_connectDialog->setModal(true);
+        m_connectDialog->focusFirstEmpty();
+        m_connectDialog->show();
     } else if (key == QLatin1String("filePreferences")) {
         filePreferences();
     } else if (key == QLatin1String("fileImport")) {
@@ -46,13 +51,13 @@ void Console::fileActions(const QString &key)
         }
         QTextStream in(&file);
         in.setCodec("UTF-8");
-        sqlImportData = in.readAll().toUtf8().toBase64();
+        m_link->session().setSqlImportData(in.readAll().toUtf8().toBase64());
         file.close();
         showWaitDialog(tr("Streaming SQL to the Dispatcher service..."), false);
         liftSocketLimits();
         sendRequest(868);
     } else if (key == QLatin1String("fileExport")) {
-        if (!connected)
+        if (!isOnline())
             return;
         showWaitDialog(tr("Streaming SQL from the Dispatcher service..."), false);
         liftSocketLimits();
@@ -68,8 +73,8 @@ void Console::applyAcceptedPreferences(bool oldShowFloating, bool oldPaintDetail
     recreateAlarmSounds();
     saveUserSkins();
     ConsoleNodes::of(this)->applyPreferences();
-    if (oldShowFloating != preferences.showFloating
-        || oldPaintDetailed != preferences.paintDetailed)
+    if (oldShowFloating != m_preferences.showFloating
+        || oldPaintDetailed != m_preferences.paintDetailed)
         emit displayChanged();
     checkUdpSocket();
 }
@@ -85,15 +90,12 @@ void Console::mngActions(const QString &key)
         showWaitDialog(tr("Getting accounts configuration from the Dispatcher service..."), true);
         setWaitRange(0, 1);
         setWaitProgress(0);
-        accountsRequested = true;
-        hostWaitingForRepositories = nullptr;
-        platformWaitingForRepositories = 0;
+        m_link->accounts().forgetWaiters();
+        m_link->accounts().setAccountsRequested(true);
         sendRequest(913);
     } else if (key == QLatin1String("mngConfPaths")) {
-        accountsRequested = false;
-        hostWaitingForRepositories = nullptr;
-        platformWaitingForRepositories = 0;
-        if (repositoriesCached)
+        m_link->accounts().forgetWaiters();
+        if (m_link->accounts().repositoriesCached())
             editRepositories();
         else
             requestRepositories();
@@ -107,7 +109,7 @@ void Console::mngActions(const QString &key)
     } else if (key == QLatin1String("mngChangeEngineStatus")) {
         sendRequest(814);
     } else if (key == QLatin1String("mngSoftRestart")) {
-        if (preferences.askConfirm
+        if (m_preferences.askConfirm
             && ConsoleMessages::question(this, tr("Are you sure you want to soft-restart the "
                                                   "Dispatcher service ? Your connection will be "
                                                   "terminated..."))
@@ -172,7 +174,7 @@ namespace {
 // Asks to switch a data flow on before resyncing its views; false on No.
 bool ensureFlow(Console *console, int bit)
 {
-    if (console->netFilter & bit)
+    if (console->netFilter() & bit)
         return true;
     return ConsoleMessages::warning(console,
                                     Console::tr("To resync the view, Rovane needs to enable the "
@@ -184,7 +186,7 @@ bool ensureFlow(Console *console, int bit)
 
 void Console::actionRefreshJobs()
 {
-    if (!(netFilter & 1)) {
+    if (!(netFilter() & 1)) {
         if (!ensureFlow(this, 1))
             return;
         changeJobsNetFilter(true);
@@ -194,7 +196,7 @@ void Console::actionRefreshJobs()
 
 void Console::actionRefreshHosts()
 {
-    if (!(netFilter & 2)) {
+    if (!(netFilter() & 2)) {
         if (!ensureFlow(this, 2))
             return;
         changeHostsNetFilter(true);
@@ -204,7 +206,7 @@ void Console::actionRefreshHosts()
 
 void Console::actionRefreshLogs()
 {
-    if (!(netFilter & 4)) {
+    if (!(netFilter() & 4)) {
         if (!ensureFlow(this, 4))
             return;
         changeLogsNetFilter(true);
@@ -215,7 +217,7 @@ void Console::actionRefreshLogs()
 void Console::helpActions(const QString &key)
 {
     if (key == QLatin1String("helpIndex")) {
-        QDesktopServices::openUrl(QUrl(preferences.helpLink));
+        QDesktopServices::openUrl(QUrl(m_preferences.helpLink));
     } else if (key == QLatin1String("helpConnectToHF")) {
         QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.halvardforge.com/")));
     } else if (key == QLatin1String("helpCheckRelease")) {

@@ -2,6 +2,9 @@
 // choosers, handed the console's session, models and wait dialog.
 #include "Console.h"
 
+#include "link/AccountsTopic.h"
+#include "link/DispatcherLink.h"
+
 #include <QueueServices.h>
 #include <admin/ConfigurePools.h>
 #include <admin/ConfigureUsers.h>
@@ -55,8 +58,8 @@ adminSession *adminSessionOf(Console &console)
 QVector<RClientLib::RNode> instancesOf(const Console &console)
 {
     QVector<RClientLib::RNode> nodes;
-    if (console.instancesModel) {
-        for (const instance *node : console.instancesModel->instances())
+    if (console.instancesModel()) {
+        for (const instance *node : console.instancesModel()->instances())
             nodes.append(*node);
     }
     return nodes;
@@ -80,14 +83,14 @@ QAbstractItemModel *templatesListOf(QObject *owner)
 
 void Console::showConfigureUsers()
 {
-    auto *editor = qobject_cast<ConfigureUsers *>(configureUsersDialog);
+    auto *editor = qobject_cast<ConfigureUsers *>(m_configureUsersDialog);
     if (!editor) {
         editor = new ConfigureUsers(adminSessionOf(*this), this);
         QIcon admin, user;
         loadIcon(admin, QStringLiteral("Users/"), QStringLiteral("users/admin"));
         loadIcon(user, QStringLiteral("Users/"), QStringLiteral("users/user"));
         editor->setIcons(admin, user);
-        editor->setPoolsModel(poolsModelPtr);
+        editor->setPoolsModel(m_poolsModelPtr);
         editor->setTemplatesModel(templatesListOf(editor));
         connect(editor, &ConfigureUsers::acceptRequested, this, &Console::configureUsersAccepted);
         connect(editor, &ConfigureUsers::dismissRequested, this, &Console::configureUsersDismissed);
@@ -96,18 +99,19 @@ void Console::showConfigureUsers()
             setWaitProgress(0);
             showWaitDialog(text, true);
         });
-        configureUsersDialog = editor;
+        m_configureUsersDialog = editor;
     }
+    AccountsTopic &accounts = m_link->accounts();
     // A visible editor keeps its directory page as the user edited it.
     if (!editor->isVisible()) {
-        editor->setRepositories(&repositories);
-        editor->setDirectorySettings(directorySettings);
+        editor->setRepositories(&accounts.repositories());
+        editor->setDirectorySettings(accounts.directorySettings());
     }
     QList<RClientLib::RUser> users;
-    for (const RClientLib::RUser *record : qAsConst(accountUsers))
+    for (const RClientLib::RUser *record : qAsConst(accounts.users()))
         users.append(*record);
     QList<RClientLib::RGroup> groups;
-    for (const RClientLib::RGroup *record : qAsConst(accountGroups))
+    for (const RClientLib::RGroup *record : qAsConst(accounts.groups()))
         groups.append(*record);
     editor->setUsers(users);
     editor->setGroups(groups);
@@ -118,38 +122,38 @@ void Console::showConfigureUsers()
 
 void Console::configureUsersAccepted()
 {
-    auto *editor = qobject_cast<ConfigureUsers *>(configureUsersDialog);
+    auto *editor = qobject_cast<ConfigureUsers *>(m_configureUsersDialog);
     if (!editor)
         return;
     editor->hide();
     showWaitDialog(tr("Sending users configuration to the Dispatcher service..."), true);
-    clearUsers();
-    clearGroups();
+    AccountsTopic &accounts = m_link->accounts();
+    accounts.clearUsers();
+    accounts.clearGroups();
     for (const RClientLib::RUser &user : editor->getUsers())
-        accountUsers.append(new RClientLib::RUser(user));
+        accounts.users().append(new RClientLib::RUser(user));
     for (const RClientLib::RGroup &group : editor->getGroups())
-        accountGroups.append(new RClientLib::RGroup(group));
-    directorySettings = editor->getDirectorySettings();
-    usersSent = 0;
-    groupsSent = 0;
-    setWaitRange(0, accountUsers.size() + accountGroups.size());
+        accounts.groups().append(new RClientLib::RGroup(group));
+    accounts.directorySettings() = editor->getDirectorySettings();
+    accounts.restartUploads();
+    setWaitRange(0, accounts.users().size() + accounts.groups().size());
     setWaitProgress(0);
-    sendRequest(MessageCode::AccountsUploadStart, accountsTransfer::settingsPayload(directorySettings));
+    sendRequest(MessageCode::AccountsUploadStart, accountsTransfer::settingsPayload(accounts.directorySettings()));
     // The editor's own OK button is still on the stack.
     editor->deleteLater();
-    configureUsersDialog = nullptr;
+    m_configureUsersDialog = nullptr;
 }
 
 void Console::configurePools()
 {
-    ConfigurePools editor(poolsModelPtr, [this] { return instancesOf(*this); }, this);
+    ConfigurePools editor(m_poolsModelPtr, [this] { return instancesOf(*this); }, this);
     QIcon pool, host;
     loadIcon(pool, QStringLiteral("Pools/"), QStringLiteral("pools/pool"));
     loadIcon(host, QStringLiteral("Pools/"), QStringLiteral("pools/host"));
     editor.setIcons(pool, host);
-    if (editor.exec() != QDialog::Accepted || !connected)
+    if (editor.exec() != QDialog::Accepted || !isOnline())
         return;
-    editor.applyToModel(poolsModelPtr);
+    editor.applyToModel(m_poolsModelPtr);
     uploadPools();
 }
 
@@ -165,12 +169,24 @@ void Console::setUpAdminServices()
     };
     QPointer<Console> console(this);
     QueueServices::choosePools = [console](const QString &current, QWidget *parent, QString &chosen) {
-        selectPool chooser(current, console ? console->poolsModelPtr : nullptr,
-                           console ? console->instancesModel : nullptr,
+        selectPool chooser(current, console ? console->poolsModelPtr() : nullptr,
+                           console ? console->instancesModel() : nullptr,
                            parent);
         if (chooser.exec() != QDialog::Accepted)
             return false;
         chosen = chooser.selectedPools();
         return true;
     };
+}
+
+void Console::configureUsersDismissed()
+{
+    if (m_configureUsersDialog) {
+        m_configureUsersDialog->hide();
+        // The editor's own Cancel button is still on the stack.
+        m_configureUsersDialog->deleteLater();
+        m_configureUsersDialog = nullptr;
+    }
+    m_link->accounts().clearUsers();
+    m_link->accounts().clearGroups();
 }

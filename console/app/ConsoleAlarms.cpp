@@ -8,32 +8,32 @@
 
 void Console::raiseCpuAlarm(int id)
 {
-    cpuAlarm.raise(id, acceptedAlarms.cpu);
+    m_cpuAlarm.raise(id, m_acceptedAlarms.cpu);
 }
 
 void Console::raiseRamAlarm(int id)
 {
-    ramAlarm.raise(id, acceptedAlarms.ram);
+    m_ramAlarm.raise(id, m_acceptedAlarms.ram);
 }
 
 void Console::raiseDiskAlarm(int id)
 {
-    diskAlarm.raise(id, acceptedAlarms.disk);
+    m_diskAlarm.raise(id, m_acceptedAlarms.disk);
 }
 
 void Console::clearCpuAlarm(int id)
 {
-    cpuAlarm.clear(id);
+    m_cpuAlarm.clear(id);
 }
 
 void Console::clearRamAlarm(int id)
 {
-    ramAlarm.clear(id);
+    m_ramAlarm.clear(id);
 }
 
 void Console::clearDiskAlarm(int id)
 {
-    diskAlarm.clear(id);
+    m_diskAlarm.clear(id);
 }
 
 void Console::playAlarm(AlarmState &state, QSound *player, int loopDelay, bool loop, bool play,
@@ -49,12 +49,12 @@ void Console::playAlarm(AlarmState &state, QSound *player, int loopDelay, bool l
 void Console::alarmTimerAction()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const consolePreferences &p = preferences;
-    playAlarm(cpuAlarm, cpuAlarmSoundPlayer, p.cpuAlarmLoopDelay, p.cpuAlarmLoop,
+    const consolePreferences &p = m_preferences;
+    playAlarm(m_cpuAlarm, m_cpuAlarmSoundPlayer, p.cpuAlarmLoopDelay, p.cpuAlarmLoop,
               p.cpuAlarmPlaysound, now);
-    playAlarm(ramAlarm, ramAlarmSoundPlayer, p.ramAlarmLoopDelay, p.ramAlarmLoop,
+    playAlarm(m_ramAlarm, m_ramAlarmSoundPlayer, p.ramAlarmLoopDelay, p.ramAlarmLoop,
               p.ramAlarmPlaysound, now);
-    playAlarm(diskAlarm, diskAlarmSoundPlayer, p.diskAlarmLoopDelay, p.diskAlarmLoop,
+    playAlarm(m_diskAlarm, m_diskAlarmSoundPlayer, p.diskAlarmLoopDelay, p.diskAlarmLoop,
               p.diskAlarmPlaySound, now);
 }
 
@@ -62,10 +62,10 @@ void Console::elapsedTimerAction()
 {
     // Every row re-read on each step, so rows that come or go meanwhile are
     // taken as they are.
-    if (!instancesModel)
+    if (!m_instancesModel)
         return;
-    for (int row = 0; row < instancesModel->rowCount(); ++row)
-        instancesModel->elapsedChanged(instancesModel->instances().at(row));
+    for (int row = 0; row < m_instancesModel->rowCount(); ++row)
+        m_instancesModel->elapsedChanged(m_instancesModel->instances().at(row));
 }
 
 void Console::recreateAlarmSounds()
@@ -75,35 +75,35 @@ void Console::recreateAlarmSounds()
     auto make = [this](const QString &file) -> QSound * {
         return file.isEmpty() ? nullptr : new QSound(file, this);
     };
-    delete cpuAlarmSoundPlayer;
-    delete ramAlarmSoundPlayer;
-    delete diskAlarmSoundPlayer;
-    cpuAlarmSoundPlayer = make(preferences.cpuAlarmSound);
-    ramAlarmSoundPlayer = make(preferences.ramAlarmSound);
-    diskAlarmSoundPlayer = make(preferences.diskAlarmSound);
+    delete m_cpuAlarmSoundPlayer;
+    delete m_ramAlarmSoundPlayer;
+    delete m_diskAlarmSoundPlayer;
+    m_cpuAlarmSoundPlayer = make(m_preferences.cpuAlarmSound);
+    m_ramAlarmSoundPlayer = make(m_preferences.ramAlarmSound);
+    m_diskAlarmSoundPlayer = make(m_preferences.diskAlarmSound);
 }
 
 void Console::loadAlarms()
 {
     AlarmPersistence keep;
-    keep.cpu = preferences.cpuAlarmKeepPersistance;
-    keep.ram = preferences.ramAlarmKeepPersistance;
-    keep.disk = preferences.diskAlarmKeepPersistance;
+    keep.cpu = m_preferences.cpuAlarmKeepPersistance;
+    keep.ram = m_preferences.ramAlarmKeepPersistance;
+    keep.disk = m_preferences.diskAlarmKeepPersistance;
     // A missing or foreign file leaves no accepted alarms; nothing to tell.
-    AlarmsFile::read(userDataFile(QStringLiteral("Alarms.xml")), keep, acceptedAlarms);
+    AlarmsFile::read(userDataFile(QStringLiteral("Alarms.xml")), keep, m_acceptedAlarms);
 }
 
 bool Console::saveAlarms()
 {
-    if (!preferences.ramAlarmKeepPersistance)
-        acceptedAlarms.ram.clear();
-    if (!preferences.cpuAlarmKeepPersistance)
-        acceptedAlarms.cpu.clear();
-    if (!preferences.diskAlarmKeepPersistance)
-        acceptedAlarms.disk.clear();
+    if (!m_preferences.ramAlarmKeepPersistance)
+        m_acceptedAlarms.ram.clear();
+    if (!m_preferences.cpuAlarmKeepPersistance)
+        m_acceptedAlarms.cpu.clear();
+    if (!m_preferences.diskAlarmKeepPersistance)
+        m_acceptedAlarms.disk.clear();
     const QString path = userDataFile(QStringLiteral("Alarms.xml"));
     QString error;
-    if (AlarmsFile::write(path, acceptedAlarms, &error))
+    if (AlarmsFile::write(path, m_acceptedAlarms, &error))
         return true;
     ConsoleMessages::warning(
         this, tr("Alarms won't be saved:\nCannot write file %1:\n%2.").arg(path, error));

@@ -2,6 +2,8 @@
 // mailing lists and repositories editors that the transfers end in.
 #include "Console.h"
 #include "ConsoleFeeds.h"
+#include "link/AccountsTopic.h"
+#include "link/DispatcherLink.h"
 
 #include <dispconfig/ConfigureMails.h>
 #include <dispconfig/ConfigurePaths.h>
@@ -16,8 +18,12 @@ void showDispatcherPreferences(Console &console, const QByteArray &payload)
 {
     DispatcherPreferencesHost host;
     host.parent = &console;
-    host.dispatcherPlatform = console.serverStatus ? console.serverStatus->getPlatform() : 0;
-    host.useResources = console.useResources;
+    host.dispatcherPlatform = console.link()->serverStatus()->getPlatform();
+    host.pageIcon = [&console](const QString &name) {
+        QIcon icon;
+        console.loadIcon(icon, QStringLiteral("DispPrefs/"), name, QSize(48, 48));
+        return icon;
+    };
     QPointer<Console> guard(&console);
     host.showWait = [guard](const QString &text) {
         if (guard)
@@ -37,23 +43,25 @@ void showDispatcherPreferences(Console &console, const QByteArray &payload)
 bool runRepositoriesEditor(Console &console)
 {
     ConfigurePaths editor(&console);
-    editor.setNextRepositoryId(console.nextRepositoryId);
-    editor.setRepositories(console.repositories);
+    AccountsTopic &accounts = console.link()->accounts();
+    editor.setNextRepositoryId(accounts.nextRepositoryId());
+    editor.setRepositories(accounts.repositories());
     console.closeWaitDialog();
     if (editor.exec() != QDialog::Accepted)
         return false;
-    editor.getRepositories(console.repositories);
+    editor.getRepositories(accounts.repositories());
     return true;
 }
 
 bool runMailListsEditor(Console &console)
 {
     ConfigureMails editor(&console);
-    editor.setMailLists(console.mailLists);
+    AccountsTopic &accounts = console.link()->accounts();
+    editor.setMailLists(accounts.mailLists());
     console.closeWaitDialog();
     if (editor.exec() != QDialog::Accepted)
         return false;
-    editor.getMailLists(console.mailLists);
+    editor.getMailLists(accounts.mailLists());
     return true;
 }
 

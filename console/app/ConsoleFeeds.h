@@ -5,9 +5,6 @@
 
 class Console;
 class QObject;
-class historyChunk;
-class job;
-struct DispatcherMessage;
 
 namespace RClientLib {
 class RPool;
@@ -19,11 +16,6 @@ class RPool;
 // that subsystem; where the subsystem is not part of the console yet, the
 // function says so and does only what keeps the protocol going.
 namespace ConsoleFeeds {
-
-// Dispatcher messages owned by other subsystems (instances live, event log
-// live, history browser, statistics, Python output, dispatcher settings);
-// false for a code that is not one of them.
-bool handleMessage(Console &console, const DispatcherMessage &message);
 
 // Hosts download: true when the instance was read (and kept).
 void beginHostsTransfer(Console &console);
@@ -54,16 +46,6 @@ bool runMailListsEditor(Console &console);
 bool runTemplatesEditor(Console &console);
 void openUsersEditor(Console &console);
 void requestNodePreferences(Console &console, QObject *hostConnection);
-
-// Chunks window of a job.
-void chunksDownloadBegun(Console &console, job *owner, int count);
-void chunkReceived(Console &console, job *owner);
-void chunksDownloadEnded(Console &console, job *owner);
-void chunksInvalidated(Console &console, job *owner);
-void historyDownloadBegun(Console &console, job *owner, int count);
-// True when the window took the record over.
-bool historyChunkReceived(Console &console, job *owner, historyChunk *item);
-void historyDownloadEnded(Console &console, job *owner);
 
 // Odds and ends of the connection.
 void resetTemplatesModel(Console &console);

@@ -1,5 +1,6 @@
 // The console's menus, toolbar and their enabled states; icons and pictures.
 #include "Console.h"
+#include "link/DispatcherLink.h"
 #include "ConsoleReports.h"
 
 #include "ConsoleMenuBar.h"
@@ -19,7 +20,7 @@ namespace Rights = RClientLib::Rights;
 void Console::loadIcon(QIcon &icon, const QString &group, const QString &name, const QSize &size,
                        QIcon::Mode mode, QIcon::State state) const
 {
-    IconLoader::loadIcon(useResources, icon, group, name, size, mode, state);
+    IconLoader::loadIcon(m_useResources, icon, group, name, size, mode, state);
 }
 
 void Console::loadIcon(bool resources, QIcon &icon, const QString &group, const QString &name,
@@ -30,7 +31,7 @@ void Console::loadIcon(bool resources, QIcon &icon, const QString &group, const 
 
 void Console::loadPixmap(QPixmap &pixmap, const QString &group, const QString &name) const
 {
-    IconLoader::loadPixmap(useResources, pixmap, group, name);
+    IconLoader::loadPixmap(m_useResources, pixmap, group, name);
 }
 
 void Console::loadPixmap(bool resources, QPixmap &pixmap, const QString &group,
@@ -41,12 +42,12 @@ void Console::loadPixmap(bool resources, QPixmap &pixmap, const QString &group,
 
 bool Console::resourcesInUse()
 {
-    return g_console ? g_console->useResources : true;
+    return g_console ? g_console->useResources() : true;
 }
 
 bool Console::hasRight(unsigned long long mask) const
 {
-    return RClientLib::Rights::allows(rights, mask);
+    return m_link->hasRight(mask);
 }
 
 void Console::loadActionIcons()
@@ -305,7 +306,7 @@ void Console::updateActions()
 {
     if (actions.isEmpty())
         return;
-    const bool on = connected;
+    const bool on = isOnline();
     auto set = [this](const char *key, bool enabled) {
         if (QAction *a = actions.value(QLatin1String(key)))
             a->setEnabled(enabled);
@@ -323,7 +324,7 @@ void Console::updateActions()
     set("mngConfigureTemplates", on && hasRight(Rights::ConfigureTemplates));
     set("mngChangeEngineStatus", on && hasRight(Rights::ChangeDispatcherStatus));
     set("mngSoftRestart", on && hasRight(Rights::SoftRestartDispatcher));
-    set("actChangePassword", on && hasRight(Rights::ChangeOwnPassword) && !passwordChangeLocked);
+    set("actChangePassword", on && hasRight(Rights::ChangeOwnPassword) && !m_link->passwordChangeLocked());
     set("actRegisterHosts", on && hasRight(Rights::ConfigureDispatcher));
     set("actScanHosts", on && hasRight(Rights::ConfigureDispatcher));
     for (const char *key :
@@ -331,7 +332,7 @@ void Console::updateActions()
           "viewCreateJobsView", "viewCreateInstancesView", "viewCreateLogsView",
           "viewCreateSubmissionView", "viewShowDispatcherLogsView", "viewShowHistoryView"})
         set(key, on);
-    set("viewShowStatisticsView", on && reports && reports->hasSamples());
+    set("viewShowStatisticsView", on && m_reports && m_reports->hasSamples());
     set("viewShowPythonConsole", on && hasRight(Rights::SubmitPythonScripts));
     menuResync->setEnabled(on);
     menuCreateView->setEnabled(on);

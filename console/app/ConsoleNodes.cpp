@@ -3,6 +3,8 @@
 #include "ConsoleNodes.h"
 
 #include "Console.h"
+#include "link/AccountsTopic.h"
+#include "link/DispatcherLink.h"
 #include "ConsoleMessages.h"
 #include "ConsoleSubmission.h"
 
@@ -38,14 +40,22 @@
 
 namespace {
 
-const int OfflineStatus = 0x40000;
-
 QList<nodeSettingsRepository> dialogRepositories(const Console *console)
 {
     QList<nodeSettingsRepository> list;
-    for (const RClientLib::RRepository *repository : console->repositories)
+    for (const RClientLib::RRepository *repository : console->link()->accounts().repositories())
         list.append({repository->getId(), QString::fromUtf8(repository->getName())});
     return list;
+}
+
+// The node settings pages' icons, from the skin's "ClientPrefs/" group.
+PageIconLoader settingsPageIcons(const Console *console)
+{
+    return [console](const QString &name) {
+        QIcon icon;
+        console->loadIcon(icon, QStringLiteral("ClientPrefs/"), name, QSize(48, 48));
+        return icon;
+    };
 }
 
 HostViewPreferences viewPreferences(const consolePreferences &prefs)
@@ -126,7 +136,7 @@ ConsoleNodes *ConsoleNodes::of(Console *console)
 ConsoleNodes::ConsoleNodes(Console *console)
     : QObject(console)
     , m_console(console)
-    , m_actions(new nodeSettingsActions(console->preferences.managementPort, this))
+    , m_actions(new nodeSettingsActions(console->preferences().managementPort, this))
 {
     hostSocket::setContext(this);
     auto loadPicture = [](const QString &name) {
@@ -140,7 +150,7 @@ ConsoleNodes::ConsoleNodes(Console *console)
     // The queue views' "Select into view".
     QueueServices::selectJobInstances = [console](QWidget *content, int jobId) {
         auto *holder = qobject_cast<HostViewHolder *>(content);
-        const job *selected = console->jobsModel ? console->jobsModel->findJob(jobId) : nullptr;
+        const job *selected = console->jobsModel() ? console->jobsModel()->findJob(jobId) : nullptr;
         if (!holder || !selected)
             return;
         holder->clearSelection();
@@ -161,41 +171,41 @@ ConsoleNodes::~ConsoleNodes()
 
 QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
 {
-    if (!m_console->instancesModel) {
-        m_console->instancesModel = new instancesBaseModel(m_console);
+    if (!m_console->instancesModel()) {
+        m_console->setInstancesModel(new instancesBaseModel(m_console));
         wireAlarms();
     }
     applyAlarmSettings();
-    auto *holder = new HostViewHolder(m_console->instancesModel, m_console->dispatcherSession());
+    auto *holder = new HostViewHolder(m_console->instancesModel(), m_console->dispatcherSession());
     if (statusMap)
         holder->restoreState(statusMap);
-    holder->changeNetFilter((m_console->netFilter & 2) != 0);
-    holder->setUserRights(m_console->rights);
+    holder->changeNetFilter((m_console->netFilter() & 2) != 0);
+    holder->setUserRights(m_console->userRights());
     HostView *view = holder->view();
-    view->setPreferences(viewPreferences(m_console->preferences));
+    view->setPreferences(viewPreferences(m_console->preferences()));
     HostViewLinks links;
     links.clipboardFilled = [this](int platform) { return !clipboard(platform).isEmpty(); };
     links.presetNames = [this](int platform) { return consolePresets(platform).keys(); };
     links.templateName = &nodesTemplateName;
     Console *console = m_console;
     links.jobName = [console](int id) {
-        const job *item = console->jobsModel ? console->jobsModel->findJob(id) : nullptr;
+        const job *item = console->jobsModel() ? console->jobsModel()->findJob(id) : nullptr;
         return item ? QString::fromUtf8(item->getName()) : QString();
     };
     links.jobIdOfName = [console](const QByteArray &name) {
-        return name.isEmpty() || !console->jobsModel
+        return name.isEmpty() || !console->jobsModel()
                    ? 0
-                   : nodesJobIdOfName(console->jobsModel, QModelIndex(), name);
+                   : nodesJobIdOfName(console->jobsModel(), QModelIndex(), name);
     };
     links.poolNames = [console]() {
         QStringList names;
-        const QAbstractItemModel *pools = console->sortedPools;
+        const QAbstractItemModel *pools = console->sortedPools();
         for (int row = 0; pools && row < pools->rowCount(); ++row)
             names << pools->index(row, 1).data().toString();
         return names;
     };
     links.poolHolds = [console](const QString &pool, const QString &name, const QString &address) {
-        return console->poolsModelPtr && console->poolsModelPtr->containsNode(pool, name, address);
+        return console->poolsModelPtr() && console->poolsModelPtr()->containsNode(pool, name, address);
     };
     links.queueViews = [console]() {
         QList<QPair<int, QString>> views;
@@ -228,7 +238,7 @@ void ConsoleNodes::saveHolderState(QWidget *content, QMap<QString, QString> *sta
 
 void ConsoleNodes::registerHosts()
 {
-    if (!m_console->isOnline() || !m_console->hasRight(0x20000))
+    if (!m_console->isOnline() || !m_console->hasRight(RClientLib::Rights::ConfigureDispatcher))
         return;
     registerHostsDialog dialog(m_console);
     if (dialog.exec() != QDialog::Accepted)
@@ -238,12 +248,12 @@ void ConsoleNodes::registerHosts()
 
 void ConsoleNodes::wireAlarms()
 {
-    instanceAlarms *alarms = m_console->instancesModel ? m_console->instancesModel->alarms() : nullptr;
+    instanceAlarms *alarms = m_console->instancesModel() ? m_console->instancesModel()->alarms() : nullptr;
     if (!alarms)
         return;
-    alarms->setAccepted(instanceAlarms::Cpu, m_console->acceptedAlarms.cpu);
-    alarms->setAccepted(instanceAlarms::Ram, m_console->acceptedAlarms.ram);
-    alarms->setAccepted(instanceAlarms::Disk, m_console->acceptedAlarms.disk);
+    alarms->setAccepted(instanceAlarms::Cpu, m_console->acceptedAlarms().cpu);
+    alarms->setAccepted(instanceAlarms::Ram, m_console->acceptedAlarms().ram);
+    alarms->setAccepted(instanceAlarms::Disk, m_console->acceptedAlarms().disk);
     Console *console = m_console;
     connect(alarms, &instanceAlarms::alarmRaised, console, [console](int kind, int id) {
         if (kind == instanceAlarms::Cpu)
@@ -262,9 +272,9 @@ void ConsoleNodes::wireAlarms()
             console->clearDiskAlarm(id);
     });
     auto acceptedSet = [console](int kind) -> QSet<int> & {
-        return kind == instanceAlarms::Cpu   ? console->acceptedAlarms.cpu
-               : kind == instanceAlarms::Ram ? console->acceptedAlarms.ram
-                                             : console->acceptedAlarms.disk;
+        return kind == instanceAlarms::Cpu   ? console->acceptedAlarms().cpu
+               : kind == instanceAlarms::Ram ? console->acceptedAlarms().ram
+                                             : console->acceptedAlarms().disk;
     };
     connect(alarms, &instanceAlarms::acceptedDropped, console,
             [acceptedSet](int kind, int id) { acceptedSet(kind).remove(id); });
@@ -272,8 +282,8 @@ void ConsoleNodes::wireAlarms()
     // close cleanly.
     connect(alarms, &instanceAlarms::acceptedAdded, console, [console, acceptedSet](int kind, int id) {
         acceptedSet(kind).insert(id);
-        const consolePreferences &p = console->preferences;
-        AcceptedAlarms kept = console->acceptedAlarms;
+        const consolePreferences &p = console->preferences();
+        AcceptedAlarms kept = console->acceptedAlarms();
         if (!p.cpuAlarmKeepPersistance)
             kept.cpu.clear();
         if (!p.ramAlarmKeepPersistance)
@@ -289,10 +299,10 @@ void ConsoleNodes::wireAlarms()
 
 void ConsoleNodes::applyAlarmSettings()
 {
-    instanceAlarms *alarms = m_console->instancesModel ? m_console->instancesModel->alarms() : nullptr;
+    instanceAlarms *alarms = m_console->instancesModel() ? m_console->instancesModel()->alarms() : nullptr;
     if (!alarms)
         return;
-    const consolePreferences &p = m_console->preferences;
+    const consolePreferences &p = m_console->preferences();
     alarmSettings settings;
     settings.enableCpuAlarm = p.enableCpuAlarm;
     settings.cpuAlarmPercent = p.cpuAlarmPercent;
@@ -310,14 +320,14 @@ void ConsoleNodes::applyPreferences()
 {
     applyAlarmSettings();
     for (HostViewHolder *holder : m_console->findChildren<HostViewHolder *>())
-        holder->view()->setPreferences(viewPreferences(m_console->preferences));
+        holder->view()->setPreferences(viewPreferences(m_console->preferences()));
 }
 
 QMap<QString, QByteArray> &ConsoleNodes::consolePresets(int platform) const
 {
-    return platform == 1   ? m_console->windowsConfigPresets
-           : platform == 4 ? m_console->macConfigPresets
-                           : m_console->linuxConfigPresets;
+    return platform == 1   ? m_console->windowsConfigPresets()
+           : platform == 4 ? m_console->macConfigPresets()
+                           : m_console->linuxConfigPresets();
 }
 
 QByteArray ConsoleNodes::clipboard(int platform) const
@@ -334,18 +344,18 @@ void ConsoleNodes::settingsRequested(const QString &key, const QStringList &addr
         ConsoleSubmission::manageConfigPresets(*m_console, m_console);
         return;
     }
-    if (!m_console->hasRight(0x10000))
+    if (!m_console->hasRight(RClientLib::Rights::ChangeNodeConfiguration))
         return;
-    const int port = m_console->preferences.managementPort;
+    const int port = m_console->preferences().managementPort;
     m_actions->setManagementPort(port);
     if (key.startsWith(QLatin1String("hostInspect"))) {
         const int platform = platforms.value(0);
         if (clipboard(platform).isEmpty())
             return;
-        if (m_console->repositoriesCached) {
+        if (m_console->link()->accounts().repositoriesCached()) {
             showClipboard(platform);
         } else {
-            m_console->platformWaitingForRepositories = platform;
+            m_console->link()->accounts().setPlatformWaiting(platform);
             m_console->requestRepositories();
         }
         return;
@@ -365,18 +375,18 @@ void ConsoleNodes::settingsRequested(const QString &key, const QStringList &addr
     if (key == QLatin1String("hostConfigure")) {
         // A wait the console gave up on (another exchange took the list)
         // gives its connection back.
-        if (m_waitingSocket && m_console->hostWaitingForRepositories != m_waitingSocket) {
+        if (m_waitingSocket && m_console->link()->accounts().hostWaiting() != m_waitingSocket) {
             m_waitingSocket->release();
             m_waitingSocket = nullptr;
         }
-        if (m_console->repositoriesCached) {
+        if (m_console->link()->accounts().repositoriesCached()) {
             socket->acquire();
             socket->requestPreferences();
-        } else if (!m_console->hostWaitingForRepositories) {
+        } else if (!m_console->link()->accounts().hostWaiting()) {
             // Held until the list comes, so the connection outlives the wait.
             socket->acquire();
             m_waitingSocket = socket;
-            m_console->hostWaitingForRepositories = socket;
+            m_console->link()->accounts().setHostWaiting(socket);
             m_console->requestRepositories();
         }
     } else if (key == QLatin1String("hostCopyConfiguration")) {
@@ -390,9 +400,9 @@ void ConsoleNodes::settingsRequested(const QString &key, const QStringList &addr
 
 void ConsoleNodes::applyPreset(int platform, const QString &name, const QStringList &addresses)
 {
-    if (!m_console->hasRight(0x10000))
+    if (!m_console->hasRight(RClientLib::Rights::ChangeNodeConfiguration))
         return;
-    m_actions->setManagementPort(m_console->preferences.managementPort);
+    m_actions->setManagementPort(m_console->preferences().managementPort);
     QList<nodeSettingsActions::Target> targets;
     for (const QString &address : addresses)
         targets.append({address, platform});
@@ -404,13 +414,13 @@ void ConsoleNodes::applyPreset(int platform, const QString &name, const QStringL
 void ConsoleNodes::changePoolMembership(const QString &pool, bool add,
                                         const QList<QPair<QString, QString>> &nodes)
 {
-    if (!m_console->poolsModelPtr || !m_console->isOnline())
+    if (!m_console->poolsModelPtr() || !m_console->isOnline())
         return;
     for (const auto &node : nodes) {
         if (add)
-            m_console->poolsModelPtr->addNode(pool, node.first, node.second);
+            m_console->poolsModelPtr()->addNode(pool, node.first, node.second);
         else
-            m_console->poolsModelPtr->removeNode(pool, node.first, node.second);
+            m_console->poolsModelPtr()->removeNode(pool, node.first, node.second);
     }
     // The whole list goes, also when no instance row was selected.
     m_console->uploadPools();
@@ -459,21 +469,22 @@ hostSocket *ConsoleNodes::releasedSender()
 void ConsoleNodes::hostConnectionChanged()
 {
     auto *socket = qobject_cast<hostSocket *>(sender());
-    if (socket && m_console->instancesModel)
-        m_console->instancesModel->hostsModel()->hostChanged(socket->hostAddress());
+    if (socket && m_console->instancesModel())
+        m_console->instancesModel()->hostsModel()->hostChanged(socket->hostAddress());
 }
 
 void ConsoleNodes::hostPreferencesAvailable(const QByteArray &record)
 {
     hostSocket *socket = releasedSender();
-    if (!socket || !m_console->instancesModel)
+    if (!socket || !m_console->instancesModel())
         return;
     const QString address = socket->hostAddress();
-    const host *machine = m_console->instancesModel->hostsModel()->getHost(address);
+    const host *machine = m_console->instancesModel()->hostsModel()->getHost(address);
     if (!machine)
         return;
     clientPreferencesDialog dialog(machine->getPlatform(), dialogRepositories(m_console),
-                                   nodesSettingsTemplates(machine->getPlatform()), m_console);
+                                   nodesSettingsTemplates(machine->getPlatform()),
+                                   settingsPageIcons(m_console), m_console);
     dialog.setWindowTitle(QStringLiteral("Settings for host %1(%2)")
                               .arg(hostSocket::hostNameOf(address), address));
     if (!dialog.setPreferences(record))
@@ -484,17 +495,17 @@ void ConsoleNodes::hostPreferencesAvailable(const QByteArray &record)
     const QString summary = dialog.getRulesSummary();
     // The dialog ran an event loop: the connection and the host are looked
     // up again, either may be gone.
-    if (hostSocket *again = hostSocket::getSocket(address, m_console->preferences.managementPort,
+    if (hostSocket *again = hostSocket::getSocket(address, m_console->preferences().managementPort,
                                                   true)) {
         again->acquire();
         again->storePreferences(edited);
     }
-    const host *current = m_console->instancesModel->hostsModel()->getHost(address);
+    const host *current = m_console->instancesModel()->hostsModel()->getHost(address);
     if (!current)
         return;
     QList<int> offline;
     for (const instance *node : current->instances())
-        if (node->getStatus() == OfflineStatus)
+        if (node->getStatus() == RClientLib::NodeStatus::Offline)
             offline.append(node->getNodeId());
     for (int id : offline)
         m_console->sendRequest(892, nodeSettingsActions::rulesSummaryMessage(id, summary));
@@ -508,9 +519,9 @@ void ConsoleNodes::hostPreferencesStored()
 void ConsoleNodes::hostCopyPreferencesAvailable(const QByteArray &record)
 {
     hostSocket *socket = releasedSender();
-    if (!socket || !m_console->instancesModel)
+    if (!socket || !m_console->instancesModel())
         return;
-    const host *machine = m_console->instancesModel->hostsModel()->getHost(socket->hostAddress());
+    const host *machine = m_console->instancesModel()->hostsModel()->getHost(socket->hostAddress());
     if (machine)
         m_actions->copyReceived(machine->getPlatform(), record);
 }
@@ -518,9 +529,9 @@ void ConsoleNodes::hostCopyPreferencesAvailable(const QByteArray &record)
 void ConsoleNodes::hostPresetPreferencesAvailable(const QByteArray &record)
 {
     hostSocket *socket = releasedSender();
-    if (!socket || !m_console->instancesModel)
+    if (!socket || !m_console->instancesModel())
         return;
-    const host *machine = m_console->instancesModel->hostsModel()->getHost(socket->hostAddress());
+    const host *machine = m_console->instancesModel()->hostsModel()->getHost(socket->hostAddress());
     if (!machine)
         return;
     const int platform = machine->getPlatform();
@@ -547,8 +558,8 @@ void ConsoleNodes::showClipboard(int platform)
                           : platform == 4 ? QStringLiteral("Mac settings on the clipboard")
                                           : QStringLiteral("Windows settings on the clipboard");
     const int shown = platform == 2 || platform == 4 ? platform : 1;
-    clientPreferencesDialog dialog(shown, dialogRepositories(m_console),
-                                   nodesSettingsTemplates(shown), m_console);
+    clientPreferencesDialog dialog(shown, dialogRepositories(m_console), nodesSettingsTemplates(shown),
+                                   settingsPageIcons(m_console), m_console);
     dialog.setWindowTitle(title);
     dialog.setPreferences(clipboard(shown));
     dialog.setCloseOnly();
@@ -559,15 +570,15 @@ void ConsoleNodes::showClipboard(int platform)
 
 QString ConsoleNodes::hostName(const QString &address) const
 {
-    const host *machine = m_console->instancesModel
-                              ? m_console->instancesModel->hostsModel()->getHost(address)
+    const host *machine = m_console->instancesModel()
+                              ? m_console->instancesModel()->hostsModel()->getHost(address)
                               : nullptr;
     return machine ? machine->getHostName() : QStringLiteral("Undefined");
 }
 
 bool ConsoleNodes::keepManagementSocket() const
 {
-    return m_console->preferences.keepManagementSocket;
+    return m_console->preferences().keepManagementSocket;
 }
 
 void ConsoleNodes::socketCreated(hostSocket *socket)

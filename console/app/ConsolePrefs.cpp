@@ -10,12 +10,12 @@
 void Console::filePreferences()
 {
     PreferencesContext context;
-    context.preferences = &preferences;
-    context.skins = &skins;
-    context.currentSkin = &currentSkin;
+    context.preferences = &m_preferences;
+    context.skins = &m_skins;
+    context.currentSkin = &m_currentSkin;
     context.skinsOwner = this;
-    context.templates = templatesModelPtr;
-    context.pools = sortedPools;
+    context.templates = m_templatesModelPtr;
+    context.pools = m_sortedPools;
     context.pageIcon = [this](const QString &name) {
         QIcon icon;
         loadIcon(icon, QStringLiteral("LocalPrefs/"), name, QSize(48, 48));
@@ -23,8 +23,8 @@ void Console::filePreferences()
     };
     context.applyStyleSheet = [this] { applyStyleSheet(); };
 
-    const bool oldShowFloating = preferences.showFloating;
-    const bool oldPaintDetailed = preferences.paintDetailed;
+    const bool oldShowFloating = m_preferences.showFloating;
+    const bool oldPaintDetailed = m_preferences.paintDetailed;
     preferencesDialog dialog(context, this);
     if (dialog.exec() == QDialog::Accepted)
         applyAcceptedPreferences(oldShowFloating, oldPaintDetailed);

@@ -25,13 +25,13 @@ QString keepAside(const QString &path)
 
 bool Console::loadSubmissionPresets()
 {
-    qDeleteAll(submissionPresets);
-    submissionPresets.clear();
+    qDeleteAll(m_submissionPresets);
+    m_submissionPresets.clear();
     const QString path = userDataFile(QStringLiteral("Presets.xml"));
     if (!QFile::exists(path))
         return false;
     QString error;
-    if (loadPresetsFile(path, submissionPresets, &error))
+    if (loadPresetsFile(path, m_submissionPresets, &error))
         return true;
     const QString backup = keepAside(path);
     ConsoleMessages::warning(this, backup.isEmpty()
@@ -45,7 +45,7 @@ bool Console::saveSubmissionPresets()
 {
     const QString path = userDataFile(QStringLiteral("Presets.xml"));
     QString error;
-    if (!savePresetsFile(path, submissionPresets, &error))
+    if (!savePresetsFile(path, m_submissionPresets, &error))
         ConsoleMessages::warning(this, tr("Presets won't be saved:\nCannot write file %1:\n%2.").arg(path, error));
     // A failed write never keeps the console from closing.
     return true;
@@ -56,12 +56,12 @@ bool Console::loadConfigPresets()
     const QString path = userDataFile(QStringLiteral("ConfigPresets.xml"));
     if (!QFile::exists(path))
         return false;
-    ConfigPresetMaps maps{windowsConfigPresets, linuxConfigPresets, macConfigPresets};
+    ConfigPresetMaps maps{m_windowsConfigPresets, m_linuxConfigPresets, m_macConfigPresets};
     QString error;
     const bool read = ConfigPresetsFile::read(path, maps, &error);
-    windowsConfigPresets = maps.windowsPresets;
-    linuxConfigPresets = maps.linuxPresets;
-    macConfigPresets = maps.macPresets;
+    m_windowsConfigPresets = maps.windowsPresets;
+    m_linuxConfigPresets = maps.linuxPresets;
+    m_macConfigPresets = maps.macPresets;
     if (!read) {
         const QString backup = keepAside(path);
         ConsoleMessages::warning(this, backup.isEmpty()
@@ -76,7 +76,7 @@ bool Console::loadConfigPresets()
 bool Console::saveConfigPresets(QWidget *parent)
 {
     const QString path = userDataFile(QStringLiteral("ConfigPresets.xml"));
-    const ConfigPresetMaps maps{windowsConfigPresets, linuxConfigPresets, macConfigPresets};
+    const ConfigPresetMaps maps{m_windowsConfigPresets, m_linuxConfigPresets, m_macConfigPresets};
     QString error;
     if (ConfigPresetsFile::write(path, maps, &error))
         return true;

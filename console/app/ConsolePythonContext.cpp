@@ -1,6 +1,7 @@
 // The console's side of the Python callback context, the node usage listener
 // and the update check.
 #include "Console.h"
+#include "link/DispatcherLink.h"
 
 #include "ConsoleContext.h"
 #include "ConsoleMenuBar.h"
@@ -24,13 +25,13 @@ void Console::createPythonContext()
     hooks.hasRight = [](quint64 mask) { return g_console && g_console->hasRight(mask); };
     hooks.allLogs = [] {
         QList<CRObject *> entries;
-        if (g_console && g_console->logsModel)
-            for (dlog *entry : g_console->logsModel->logs())
+        if (g_console && g_console->logsModel())
+            for (dlog *entry : g_console->logsModel()->logs())
                 entries.append(entry);
         return entries;
     };
     hooks.logById = [](int eventId) -> CRObject * {
-        return g_console && g_console->logsModel ? g_console->logsModel->getLog(eventId) : nullptr;
+        return g_console && g_console->logsModel() ? g_console->logsModel()->getLog(eventId) : nullptr;
     };
     hooks.selectedChunks = [](QWidget *window) {
         const auto *chunks = qobject_cast<const chunksView *>(window);
@@ -47,23 +48,23 @@ void Console::createPythonContext()
 
 void Console::setUpPythonContext()
 {
-    if (instancesModel)
+    if (m_instancesModel)
         pythonContextRecord->keepInstanceDirectory(
-            std::make_unique<InstanceModelDirectory>(instancesModel));
-    pythonContextRecord->setModels(jobsModel, pythonContextRecord->instances(), instancesModel,
-                                   logsModel);
-    pythonContextRecord->setSocket(socket);
+            std::make_unique<InstanceModelDirectory>(m_instancesModel));
+    pythonContextRecord->setModels(m_jobsModel, pythonContextRecord->instances(), m_instancesModel,
+                                   m_logsModel);
+    pythonContextRecord->setSocket(m_link->socket());
     pythonContextRecord->setMenuBar(menuBar ? menuBar->menuBar() : nullptr);
 
-    usageListener = new UsageDatagramListener(this);
-    connect(usageListener, &UsageDatagramListener::usageReceived, this,
+    m_usageListener = new UsageDatagramListener(this);
+    connect(m_usageListener, &UsageDatagramListener::usageReceived, this,
             [this](const QString &ip, const QString &cpu, const QString &ram) {
-                if (connected)
+                if (isOnline())
                     updateCpuAndRam(ip, cpu, ram);
             });
 
-    updateChecker = new UpdateChecker(this, this);
-    connect(updateChecker, &UpdateChecker::progress, this, [this](int step, const QString &text) {
+    m_updateChecker = new UpdateChecker(this, this);
+    connect(m_updateChecker, &UpdateChecker::progress, this, [this](int step, const QString &text) {
         if (step == 0) {
             setWaitRange(0, 4);
             setWaitProgress(0);
@@ -73,7 +74,7 @@ void Console::setUpPythonContext()
             setWaitText(text);
         }
     });
-    connect(updateChecker, &UpdateChecker::waitEnded, this, &Console::closeWaitDialog);
+    connect(m_updateChecker, &UpdateChecker::waitEnded, this, &Console::closeWaitDialog);
 }
 
 void Console::installPythonContext()
@@ -83,11 +84,11 @@ void Console::installPythonContext()
 
 void Console::checkUdpSocket()
 {
-    if (!usageListener)
+    if (!m_usageListener)
         return;
-    const int port = preferences.managementPort;
+    const int port = m_preferences.managementPort;
     const bool portValid = port > 0 && port <= 65535;
-    usageListener->setListening(connected && preferences.listenOnUdpBroadcast && portValid,
+    m_usageListener->setListening(isOnline() && m_preferences.listenOnUdpBroadcast && portValid,
                                 quint16(portValid ? port : 0));
 }
 
@@ -99,9 +100,9 @@ void Console::updateCpuAndRam(QString address, QString cpu, QString ram)
 
 void Console::checkForUpdates(bool interactive)
 {
-    if (!updateChecker || (!interactive && !preferences.checkUpdates))
+    if (!m_updateChecker || (!interactive && !m_preferences.checkUpdates))
         return;
-    updateCheckInteractive = interactive;
-    updateChecker->setHost(UpdateChecker::configuredHost());
-    updateChecker->check(interactive);
+    m_updateCheckInteractive = interactive;
+    m_updateChecker->setHost(UpdateChecker::configuredHost());
+    m_updateChecker->check(interactive);
 }

@@ -49,7 +49,7 @@ QString templateName(int id)
 QStringList poolNames()
 {
     QStringList names;
-    const poolsModel *pools = g_console ? g_console->poolsModelPtr : nullptr;
+    const poolsModel *pools = g_console ? g_console->poolsModelPtr() : nullptr;
     if (!pools)
         return names;
     for (int row = 0; row < pools->rowCount(); ++row) {
@@ -66,14 +66,14 @@ void Console::setUpQueueServices()
     QueueServices::templates = templateNames;
     QueueServices::poolNames = poolNames;
 
-    if (jobsModel) {
-        const bool resources = useResources;
-        jobsModel->setIconLoader([resources](const QString &group, const QString &name) {
+    if (m_jobsModel) {
+        const bool resources = m_useResources;
+        m_jobsModel->setIconLoader([resources](const QString &group, const QString &name) {
             QIcon icon;
             loadIcon(resources, icon, group, name);
             return icon;
         });
-        jobsModel->setTemplateNameResolver(templateName);
+        m_jobsModel->setTemplateNameResolver(templateName);
     }
     JobViewBar::loadJobStatusPixmaps();
     installQueueWindows(queueContext());
@@ -83,8 +83,8 @@ QueueContext Console::queueContext()
 {
     QueueContext context;
     context.session = session;
-    context.preferences = &preferences;
-    context.jobs = jobsModel;
+    context.preferences = &m_preferences;
+    context.jobs = m_jobsModel;
     context.host = this;
     context.feed = this;
     context.windowParent = this;

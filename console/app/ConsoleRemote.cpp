@@ -1,6 +1,8 @@
 // What reaches past the dispatcher: the remote log browsers of the nodes
 // and of the dispatcher, and the farmhand service control of the nodes.
 #include "Console.h"
+#include "link/DispatcherLink.h"
+#include "link/DispatcherLogsTopic.h"
 #include "ConsoleMessages.h"
 #include "ConsoleNodes.h"
 
@@ -25,25 +27,25 @@ class ConsoleLogsContext : public logsInspectorContext
 {
 public:
     explicit ConsoleLogsContext(Console *console)
-        : m_console(console)
+        : m_console(console), m_logs(console->link()->dispatcherLogs())
     {
     }
     QWidget *dialogParent() const override { return m_console; }
-    void requestDispatcherLogs() override { m_console->requestDispatcherLogs(); }
-    void requestDispatcherActivityLogs() override { m_console->requestDispatcherActivityLogs(); }
-    void requestDispatcherLog(const QString &name) override { m_console->requestDispatcherLog(name); }
+    void requestDispatcherLogs() override { m_logs.requestDispatcherLogs(); }
+    void requestDispatcherActivityLogs() override { m_logs.requestDispatcherActivityLogs(); }
+    void requestDispatcherLog(const QString &name) override { m_logs.requestDispatcherLog(name); }
     void requestDispatcherActivityLog(const QString &name) override
     {
-        m_console->requestDispatcherActivityLog(name);
+        m_logs.requestDispatcherActivityLog(name);
     }
-    void removeDispatcherLog(const QString &name) override { m_console->removeDispatcherLog(name); }
+    void removeDispatcherLog(const QString &name) override { m_logs.removeDispatcherLog(name); }
     void removeDispatcherActivityLog(const QString &name) override
     {
-        m_console->removeDispatcherActivityLog(name);
+        m_logs.removeDispatcherActivityLog(name);
     }
     bool hasRight(unsigned long long mask) const override { return m_console->hasRight(mask); }
-    int managementPort() const override { return m_console->preferences.managementPort; }
-    QString textViewer() const override { return m_console->preferences.textViewer; }
+    int managementPort() const override { return m_console->preferences().managementPort; }
+    QString textViewer() const override { return m_console->preferences().textViewer; }
     void showWait(const QString &text, bool progressVisible) override
     {
         m_console->showWaitDialog(text, progressVisible);
@@ -68,6 +70,7 @@ public:
 
 private:
     Console *m_console;
+    DispatcherLogsTopic &m_logs;
 };
 
 // The console's remote parts; one, living as long as the console.
@@ -93,19 +96,19 @@ static_assert(host::Running == RService::NodeServiceStatus::Running
                   && host::Cancelled == RService::NodeServiceStatus::Cancelled,
               "service status codes differ");
 
-RService::RemoteShellSettings remoteShellOf(const consolePreferences &preferences)
+RService::RemoteShellSettings remoteShellOf(const consolePreferences &m_preferences)
 {
     RService::RemoteShellSettings shell;
-    shell.program = preferences.sshExec;
-    shell.argumentTemplate = preferences.sshArgs;
-    shell.login = preferences.sshLogin;
-    shell.password = preferences.sshPassword;
+    shell.program = m_preferences.sshExec;
+    shell.argumentTemplate = m_preferences.sshArgs;
+    shell.login = m_preferences.sshLogin;
+    shell.password = m_preferences.sshPassword;
     return shell;
 }
 
 hostsBaseModel *remoteHostsOf(const Console *console)
 {
-    return console->instancesModel ? console->instancesModel->hostsModel() : nullptr;
+    return console->instancesModel() ? console->instancesModel()->hostsModel() : nullptr;
 }
 
 } // namespace
@@ -130,13 +133,13 @@ void Console::setUpRemote()
     ConsoleNodes::of(this);
     logsInspector::setDefaultContext(&remote->logs);
 
-    remoteLogs = new logsInspector(&remote->logs, this);
-    remoteLogs->setDispatcherMode(true);
-    remoteLogs->setWindowTitle(tr("Remote logs of Dispatcher service"));
-    connect(this, &Console::logsListAvailable, remoteLogs, &logsInspector::logsListAvailable);
-    connect(this, &Console::logRemoved, remoteLogs, &logsInspector::logRemoved);
-    connect(this, &Console::logContent, remoteLogs, &logsInspector::logContent);
-    connect(this, &Console::invalidLog, remoteLogs, &logsInspector::invalidLog);
+    m_remoteLogs = new logsInspector(&remote->logs, this);
+    m_remoteLogs->setDispatcherMode(true);
+    m_remoteLogs->setWindowTitle(tr("Remote logs of Dispatcher service"));
+    connect(this, &Console::logsListAvailable, m_remoteLogs, &logsInspector::logsListAvailable);
+    connect(this, &Console::logRemoved, m_remoteLogs, &logsInspector::logRemoved);
+    connect(this, &Console::logContent, m_remoteLogs, &logsInspector::logContent);
+    connect(this, &Console::invalidLog, m_remoteLogs, &logsInspector::invalidLog);
 
     connect(&remote->queries, &RService::ServiceQueryPool::serviceToBeUpdated, this,
             &Console::serviceToBeUpdated);
@@ -144,7 +147,7 @@ void Console::setUpRemote()
 
     QueueServices::openChunkLog = [this](const QString &instanceName, const QString &logName,
                                          bool external) {
-        const instance *node = instancesModel ? instancesModel->getInstanceByName(instanceName) : nullptr;
+        const instance *node = m_instancesModel ? m_instancesModel->getInstanceByName(instanceName) : nullptr;
         hostsBaseModel *hosts = remoteHostsOf(this);
         host *machine = node && hosts ? hosts->getHost(QString::fromUtf8(node->getHostIP())) : nullptr;
         // A chunk may name the machine rather than the instance that rendered it.
@@ -164,12 +167,12 @@ void Console::setUpRemote()
     NodeRemoteServices::queueQuery = [this, remote](host *machine) {
         remote->queries.enqueue(new RService::QueryServiceThread(
             machine->getHostIP(), machine->getPlatform(),
-            RService::NodeServiceControl(remoteShellOf(preferences))));
+            RService::NodeServiceControl(remoteShellOf(m_preferences))));
     };
     NodeRemoteServices::controlService = [this](host *machine, bool start, const QString &text,
                                                 int &status, QString &detail) {
         servicestatus progress(this);
-        RService::NodeServiceControl control(remoteShellOf(preferences));
+        RService::NodeServiceControl control(remoteShellOf(m_preferences));
         const bool kept = start ? control.startService(machine->getHostIP(), machine->getPlatform(),
                                                        status, text, progress)
                                 : control.stopService(machine->getHostIP(), machine->getPlatform(),
@@ -184,11 +187,11 @@ void Console::setUpRemote()
 
 void Console::showDispatcherLogs()
 {
-    if (!remoteLogs || remoteLogs->isVisible())
+    if (!m_remoteLogs || m_remoteLogs->isVisible())
         return;
-    remoteLogs->show();
-    remoteLogs->resetCategory();
-    requestDispatcherLogs();
+    m_remoteLogs->show();
+    m_remoteLogs->resetCategory();
+    m_link->dispatcherLogs().requestDispatcherLogs();
 }
 
 void Console::queryServicesStatus()
@@ -201,7 +204,7 @@ void Console::queryServicesStatus()
             continue;
         g_remote->queries.enqueue(new RService::QueryServiceThread(
             machine->getHostIP(), machine->getPlatform(),
-            RService::NodeServiceControl(remoteShellOf(preferences))));
+            RService::NodeServiceControl(remoteShellOf(m_preferences))));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ConsoleReports.h"
 
 #include "Console.h"
+#include "link/DispatcherLink.h"
 #include "DispatcherMessage.h"
 #include "DispatcherMessageCodes.h"
 
@@ -10,7 +11,7 @@
 #include <layouts/WorkspaceItem.h>
 #include <nodesview/HostViewHolder.h>
 #include <queue/JobViewHolder.h>
-#include <queue/chunksView.h>
+#include <jobs/JobWindows.h>
 #include <rclientlib/RServerStatus.h>
 #include <reports/HistoryBrowser.h>
 #include <reports/LiveStatistics.h>
@@ -31,7 +32,7 @@ class ConsoleLogViewLinks : public LogViewLinks
 public:
     explicit ConsoleLogViewLinks(Console &console) : m_console(console) {}
 
-    bool logsFlowEnabled() const override { return (m_console.netFilter & 4) != 0; }
+    bool logsFlowEnabled() const override { return (m_console.netFilter() & 4) != 0; }
     void changeLogsNetFilter(bool enabled) override { m_console.changeLogsNetFilter(enabled); }
     void resyncLogs() override { m_console.resyncLogs(); }
 
@@ -55,11 +56,11 @@ public:
 
     job *findJob(int jobId) const override
     {
-        return m_console.jobsModel ? m_console.jobsModel->findJob(jobId) : nullptr;
+        return m_console.jobsModel() ? m_console.jobsModel()->findJob(jobId) : nullptr;
     }
     void selectChunk(job *owner, int chunkId, bool openLog) override
     {
-        if (auto *window = owner ? dynamic_cast<chunksView *>(owner->chunksWindow()) : nullptr)
+        if (JobChunksWindow *window = owner ? owner->chunksWindow() : nullptr)
             window->selectChunk(chunkId, openLog);
     }
 
@@ -96,7 +97,7 @@ struct ConsoleReports::Private
 ConsoleReports::ConsoleReports(Console &console)
     : QObject(&console), m_console(console), d(new Private(console))
 {
-    m_live = new LiveStatistics(console.preferences.maximumSamples, this);
+    m_live = new LiveStatistics(console.preferences().maximumSamples, this);
     m_history = new HistoryBrowser(context(), &console);
     m_history->hide();
 }
@@ -112,9 +113,9 @@ ReportsContext ConsoleReports::context() const
 {
     ReportsContext context;
     context.session = m_console.dispatcherSession();
-    context.preferences = &m_console.preferences;
-    context.serverStatus = m_console.serverStatus;
-    context.logs = m_console.logsModel;
+    context.preferences = &m_console.preferences();
+    context.serverStatus = m_console.link()->serverStatus();
+    context.logs = m_console.logsModel();
     context.links = &d->links;
     return context;
 }
@@ -123,7 +124,7 @@ QWidget *ConsoleReports::createLogsView(QMap<QString, QString> *statusMap)
 {
     auto *holder = new LogViewHolder(context());
     holder->restoreState(statusMap);
-    holder->bar()->changeNetFilter((m_console.netFilter & 4) != 0);
+    holder->bar()->changeNetFilter((m_console.netFilter() & 4) != 0);
     connect(&m_console, &Console::LogsNetFilterChanged, holder->bar(), &LogViewBar::changeNetFilter);
     return holder;
 }
@@ -194,8 +195,8 @@ bool ConsoleReports::handleMessage(const DispatcherMessage &message)
         return true;
     case Code::LiveStatsSample: {
         const qint64 startup =
-            m_console.serverStatus ? m_console.serverStatus->getStartupTime() : 0;
-        m_live->setMaximumSamples(m_console.preferences.maximumSamples);
+            m_console.link()->serverStatus()->getStartupTime();
+        m_live->setMaximumSamples(m_console.preferences().maximumSamples);
         if (m_live->receiveSample(message.fields(), startup))
             m_console.updateActions();
         return true;

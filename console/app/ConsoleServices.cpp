@@ -10,24 +10,9 @@
 
 #include <QFile>
 
-#include "QHFTCPSocket.h"
-
-bool Console::sendRequest(int code, const QByteArray &payload)
-{
-    if (socket && socket->state() == QAbstractSocket::ConnectedState)
-        return socket->send(code, payload, 0);
-    return false;
-}
-
 DispatcherSession *Console::dispatcherSession() const
 {
     return session;
-}
-
-void Console::disconnectFromDispatcher()
-{
-    if (socket)
-        socket->disconnectFromHost();
 }
 
 void Console::startPythonOutput()
@@ -38,20 +23,4 @@ void Console::startPythonOutput()
 void Console::stopPythonOutput()
 {
     sendRequest(934, QByteArrayLiteral("0\n"));
-}
-
-void Console::requestDispatcherLogs()
-{
-    showWaitDialog(tr("Requesting logs list from the Dispatcher service..."), false);
-    sendRequest(885, QByteArrayLiteral("0\n"));
-    dispatcherLogNames.clear();
-}
-
-void Console::requestRepositories()
-{
-    showWaitDialog(tr("Getting repositories configuration from the Dispatcher service..."), true);
-    setWaitRange(0, 1);
-    setWaitProgress(0);
-    accountsRequested = false;
-    sendRequest(MessageCode::RepositoriesRequest);
 }

@@ -15,7 +15,7 @@ bool ConsoleSession::sendRequest(int code, const QByteArray &payload)
 
 unsigned long long ConsoleSession::rights() const
 {
-    return m_console->rights;
+    return m_console->userRights();
 }
 
 bool ConsoleSession::isOnline() const

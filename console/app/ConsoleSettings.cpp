@@ -24,19 +24,19 @@ QString programFolder()
 void Console::loadPreferences()
 {
     QSettings settings;
-    PreferencesSettings::load(preferences, settings, programFolder());
+    PreferencesSettings::load(m_preferences, settings, programFolder());
     if (secrets)
-        PreferencesSettings::loadSecret(preferences, settings, *secrets);
+        PreferencesSettings::loadSecret(m_preferences, settings, *secrets);
 }
 
 void Console::savePreferences()
 {
     QSettings settings;
-    PreferencesSettings::save(preferences, settings);
+    PreferencesSettings::save(m_preferences, settings);
     settings.sync();
-    if (secrets && !PreferencesSettings::saveSecret(preferences, *secrets)
-        && !preferences.sshPassword.isEmpty())
-        statusBar()->showMessage(preferences.sshPasswordStorageNote, 10000);
+    if (secrets && !PreferencesSettings::saveSecret(m_preferences, *secrets)
+        && !m_preferences.sshPassword.isEmpty())
+        statusBar()->showMessage(m_preferences.sshPasswordStorageNote, 10000);
 }
 
 void Console::restoreWindowState()
@@ -64,6 +64,6 @@ void Console::saveWindowState()
 
 void Console::showStatisticsView(bool show)
 {
-    if (reports)
-        reports->showStatisticsView(show);
+    if (m_reports)
+        m_reports->showStatisticsView(show);
 }

@@ -7,20 +7,20 @@
 
 void Console::loadSkins()
 {
-    qDeleteAll(skins);
-    skins = SkinStore::loadSkins(SkinStore::skinsFolder(userDataFolder()), this);
-    skinFiles = SkinStore::userSkinFiles(skins);
-    currentSkin = SkinStore::chooseCurrent(skins, preferences.defaultskin);
+    qDeleteAll(m_skins);
+    m_skins = SkinStore::loadSkins(SkinStore::skinsFolder(userDataFolder()), this);
+    m_skinFiles = SkinStore::userSkinFiles(m_skins);
+    m_currentSkin = SkinStore::chooseCurrent(m_skins, m_preferences.defaultskin);
 }
 
 void Console::applyStyleSheet()
 {
-    SkinStore::applyStyleSheet(currentSkin);
+    SkinStore::applyStyleSheet(m_currentSkin);
 }
 
 void Console::saveUserSkins()
 {
-    if (!SkinStore::saveUserSkins(SkinStore::skinsFolder(userDataFolder()), skins, &skinFiles))
+    if (!SkinStore::saveUserSkins(SkinStore::skinsFolder(userDataFolder()), m_skins, &m_skinFiles))
         ConsoleMessages::warning(this, tr("Some skins could not be saved: a skin name must be "
                                           "usable as a file name."));
 }

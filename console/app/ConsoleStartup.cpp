@@ -95,7 +95,7 @@ int run(QApplication &app)
     Console console;
     const StartupOptions options = StartupOptions::parse(arguments);
     if (options.noResources)
-        console.useResources = false;
+        console.setUseResources(false);
 
     SingleInstance single(QCoreApplication::applicationFilePath());
     if (!options.allowMultipleInstances) {
@@ -125,10 +125,10 @@ int run(QApplication &app)
     label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     splashMessage(splash, QObject::tr("Initializing..."));
 
-    console.templatesFolder = Console::userDataFolder() + QDir::separator()
-                              + QStringLiteral("templates");
+    console.setTemplatesFolder(Console::userDataFolder() + QDir::separator()
+                              + QStringLiteral("templates"));
     if (!options.templatesDir.isEmpty())
-        console.templatesFolder = options.templatesDir;
+        console.setTemplatesFolder(options.templatesDir);
 
     QApplication::setStyle(new QRovaneStyle);
     splash.show();
@@ -144,7 +144,7 @@ int run(QApplication &app)
     prepareMainWindow(console);
 
     splashMessage(splash, QObject::tr("Enumerating templates..."));
-    TemplatesFolder::load(*templates, console.templatesFolder, &console,
+    TemplatesFolder::load(*templates, console.templatesFolder(), &console,
                           [&splash](const QString &entry) {
                               splashMessage(splash, QObject::tr("Loading template %1...").arg(entry));
                           });

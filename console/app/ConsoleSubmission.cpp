@@ -17,6 +17,7 @@
 #include <submission/SubmissionPrompts.h>
 #include <submission/manageConfigPresets.h>
 #include <submission/SubmissionSession.h>
+#include <submission/SubmissionTestPanel.h>
 #include <submission/SubmissionView.h>
 #include <submission/advparams.h>
 #include <submission/SubmissionViewHolder.h>
@@ -76,19 +77,19 @@ public:
     QStringList poolNames() const override
     {
         QStringList names;
-        if (QAbstractItemModel *pools = m_console.sortedPools)
+        if (QAbstractItemModel *pools = m_console.sortedPools())
             for (int row = 0; row < pools->rowCount(); ++row)
                 names.append(pools->index(row, 1).data().toString());
         return names;
     }
     QSet<QString> poolMembers(const QString &pool) const override
     {
-        return m_console.poolsModelPtr ? m_console.poolsModelPtr->getPoolNodeNames(pool) : QSet<QString>();
+        return m_console.poolsModelPtr() ? m_console.poolsModelPtr()->getPoolNodeNames(pool) : QSet<QString>();
     }
     QStringList instanceNames() const override
     {
         QStringList names;
-        if (QAbstractItemModel *instances = m_console.instancesModel)
+        if (QAbstractItemModel *instances = m_console.instancesModel())
             for (int row = 0; row < instances->rowCount(); ++row)
                 names.append(instances->index(row, 0).data().toString());
         names.sort();
@@ -166,12 +167,20 @@ void install()
     };
 }
 
+void installTemplateTestPanel(Console &console)
+{
+    Console *hub = &console;
+    console.setTemplateTestPanelFactory([hub]() -> TemplateTestPanel * {
+        return new SubmissionTestPanel(sessionOf(*hub), g_prompts, defaultsOf(hub->preferences()));
+    });
+}
+
 QWidget *createPanel(Console &console, int viewId)
 {
     auto *holder = new SubmissionViewHolder(viewId, 0, RTemplateEngine::RManager::getUniqueClass(),
-                                            console.templatesModelPtr, console.jobsModel, sessionOf(console),
-                                            g_prompts, defaultsOf(console.preferences));
-    holder->setPresets(&console.submissionPresets, console.templatesModelPtr);
+                                            console.templatesModelPtr(), console.jobsModel(), sessionOf(console),
+                                            g_prompts, defaultsOf(console.preferences()));
+    holder->setPresets(&console.submissionPresets(), console.templatesModelPtr());
     holder->view()->editorFactory()->setPoolsChooserSource(poolsSourceOf(console));
     holder->view()->editorFactory()->setCommandLineChooser([](int templateId, QWidget *parent, QString *commandLine) {
         advparamsManager manager(RTemplateEngine::RManager::getUniqueClass(), templateId, Console::userDataFolder(),
@@ -186,22 +195,22 @@ QWidget *createPanel(Console &console, int viewId)
     QObject::connect(&console, &Console::jobsViewsChanged, holder->upperBar(), &SubmissionViewUpperBar::reloadCombo);
     QObject::connect(&console, &Console::jobSelectChanged, holder, &SubmissionViewHolder::jobSelectionChanged);
     QObject::connect(&console, &Console::jobsDockRenamed, holder, &SubmissionViewHolder::jobsDockRenamed);
-    if (console.jobsModel) {
-        QObject::connect(console.jobsModel, &jobsBaseModel::jobRemoved, holder, &SubmissionViewHolder::jobRemoved);
-        QObject::connect(console.jobsModel, &jobsBaseModel::jobUpdated, holder, &SubmissionViewHolder::jobUpdated);
+    if (console.jobsModel()) {
+        QObject::connect(console.jobsModel(), &jobsBaseModel::jobRemoved, holder, &SubmissionViewHolder::jobRemoved);
+        QObject::connect(console.jobsModel(), &jobsBaseModel::jobUpdated, holder, &SubmissionViewHolder::jobUpdated);
     }
     return holder;
 }
 
 bool manageConfigPresets(Console &console, QWidget *parent)
 {
-    ConfigPresetMaps maps{console.windowsConfigPresets, console.linuxConfigPresets, console.macConfigPresets};
+    ConfigPresetMaps maps{console.windowsConfigPresets(), console.linuxConfigPresets(), console.macConfigPresets()};
     ::manageConfigPresets dialog(maps, g_prompts, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    console.windowsConfigPresets = maps.windowsPresets;
-    console.linuxConfigPresets = maps.linuxPresets;
-    console.macConfigPresets = maps.macPresets;
+    console.windowsConfigPresets() = maps.windowsPresets;
+    console.linuxConfigPresets() = maps.linuxPresets;
+    console.macConfigPresets() = maps.macPresets;
     return console.saveConfigPresets(&console);
 }
 

@@ -13,6 +13,9 @@ namespace ConsoleSubmission {
 
 // Installs the queue view's hooks of the submission panels.
 void install();
+// Gives the template editor's test dialog a submission panel as its form
+// (once the templates area exists).
+void installTemplateTestPanel(Console &console);
 // The content of a submission dock for the workspace view id.
 QWidget *createPanel(Console &console, int viewId);
 // Once every view of the workspace exists: the panel's followed queue view

@@ -5,8 +5,11 @@
 #include "ConsoleTemplates.h"
 
 #include "Console.h"
+#include "link/DispatcherLink.h"
+#include "link/TemplateSyncTopic.h"
 #include "ConsoleContext.h"
 #include "ConsoleMessages.h"
+#include "ConsoleSubmission.h"
 #include "ConsoleTemplateRequests.h"
 
 #include <QueueServices.h>
@@ -41,9 +44,9 @@ RTemplateEngine::RManager *processTemplates()
 QStringList instanceNamesOf(const Console *console, bool onlineOnly)
 {
     QStringList names;
-    if (!console->instancesModel)
+    if (!console->instancesModel())
         return names;
-    for (const instance *node : console->instancesModel->instances()) {
+    for (const instance *node : console->instancesModel()->instances()) {
         if (onlineOnly && node->getStatus() == RClientLib::NodeStatus::Offline)
             continue;
         names << QString::fromUtf8(node->getInstanceName());
@@ -68,8 +71,8 @@ ConsoleTemplates::ConsoleTemplates(Console *console)
     m_launcher = new ScriptsMenu(
         *m_scripts, *m_requests, processTemplates(),
         [console](const QString &key, const QString &error) {
-            if (console->pythonConsolePtr)
-                console->pythonConsolePtr->appendError(key, error.toUtf8());
+            if (console->pythonConsolePtr())
+                console->pythonConsolePtr()->appendError(key, error.toUtf8());
         },
         this);
 }
@@ -78,23 +81,24 @@ ConsoleTemplates::~ConsoleTemplates() = default;
 
 void Console::setUpTemplates()
 {
-    templatesArea = new ConsoleTemplates(this);
-    templatesModelPtr = new templatesModel(processTemplates(), this);
+    m_templatesArea = new ConsoleTemplates(this);
+    ConsoleSubmission::installTemplateTestPanel(*this);
+    m_templatesModelPtr = new templatesModel(processTemplates(), this);
     auto *mapper = new QSignalMapper(this);
-    connect(mapper, &QSignalMapper::mappedObject, templatesArea->launcher(), &ScriptsMenu::onScriptAction);
-    templatesArea->setMapper(mapper);
+    connect(mapper, &QSignalMapper::mappedObject, m_templatesArea->launcher(), &ScriptsMenu::onScriptAction);
+    m_templatesArea->setMapper(mapper);
 
-    pythonConsolePtr = new pythonConsole(templatesArea->requests(), processTemplates(),
-                                         *templatesArea->scripts(), codeEditorSettings(), this);
-    pythonConsolePtr->hide();
+    m_pythonConsolePtr = new pythonConsole(m_templatesArea->requests(), processTemplates(),
+                                         *m_templatesArea->scripts(), codeEditorSettings(), this);
+    m_pythonConsolePtr->hide();
     // What Python code run inside the console prints.
     pythonContext()->setPythonOutput([this](const QString &text, bool isError) {
         if (isError)
-            pythonConsolePtr->appendError(ConsoleOutputKey, text.toUtf8());
+            m_pythonConsolePtr->appendError(ConsoleOutputKey, text.toUtf8());
         else
-            pythonConsolePtr->appendOutput(ConsoleOutputKey, text.toUtf8());
+            m_pythonConsolePtr->appendOutput(ConsoleOutputKey, text.toUtf8());
     });
-    connect(templatesArea->scripts(), &ScriptsStore::scriptsChanged, this, &Console::refreshScriptsMenu);
+    connect(m_templatesArea->scripts(), &ScriptsStore::scriptsChanged, this, &Console::refreshScriptsMenu);
 
     // The views' scripts menus and their launching view in the Python
     // context.
@@ -114,7 +118,7 @@ void Console::setUpTemplates()
 
 std::function<CodeEditorSettings()> Console::codeEditorSettings() const
 {
-    const consolePreferences *prefs = &preferences;
+    const consolePreferences *prefs = &m_preferences;
     return [prefs] {
         CodeEditorSettings settings;
         settings.autoIndent = prefs->codeAutoIndent;
@@ -126,7 +130,7 @@ std::function<CodeEditorSettings()> Console::codeEditorSettings() const
 
 bool Console::loadScripts()
 {
-    ScriptsStore *scripts = templatesArea->scripts();
+    ScriptsStore *scripts = m_templatesArea->scripts();
     QFile file(scripts->filePath());
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
@@ -134,13 +138,13 @@ bool Console::loadScripts()
     // A damaged file keeps what was read before the error; nothing is said.
     const bool read = scripts->load();
     refreshScriptsMenu();
-    pythonConsolePtr->refreshScripts(nullptr);
+    m_pythonConsolePtr->refreshScripts(nullptr);
     return read;
 }
 
 bool Console::saveScripts()
 {
-    ScriptsStore *scripts = templatesArea->scripts();
+    ScriptsStore *scripts = m_templatesArea->scripts();
     QString error;
     if (!scripts->save(&error))
         ConsoleMessages::warning(this, tr("Scripts won't be saved:\nCannot write file %1:\n%2.")
@@ -150,17 +154,17 @@ bool Console::saveScripts()
 
 void Console::buildScriptsMenu(QMenu *menu, QSignalMapper *mapper, int location)
 {
-    templatesArea->launcher()->buildScriptsMenu(menu, mapper, location);
+    m_templatesArea->launcher()->buildScriptsMenu(menu, mapper, location);
 }
 
 void Console::refreshScriptsMenu()
 {
-    buildScriptsMenu(menuScripts, templatesArea->mapper(), scriptItem::MenuBar);
+    buildScriptsMenu(menuScripts, m_templatesArea->mapper(), scriptItem::MenuBar);
 }
 
 void Console::launchScript(scriptItem *script, const QString &context)
 {
-    templatesArea->launcher()->launchScript(script, context);
+    m_templatesArea->launcher()->launchScript(script, context);
 }
 
 void Console::launchScriptFrom(int location, QObject *script, QObject *view)
@@ -194,35 +198,35 @@ void Console::setLaunchingView(int location, QObject *view)
 void Console::addApiScript(const QString &name, const QString &group, int location,
                            const QString &content, int launchingContext, const QString &filter)
 {
-    templatesArea->scripts()->addApiScript(name, group, location, content, launchingContext, filter);
+    m_templatesArea->scripts()->addApiScript(name, group, location, content, launchingContext, filter);
     refreshScriptsMenu();
 }
 
 void Console::showPythonConsole()
 {
     // Switches the dispatcher's output on and refills the contexts first.
-    pythonConsolePtr->showWindow();
+    m_pythonConsolePtr->showWindow();
 }
 
 void Console::reportStartupScriptError(const QString &error)
 {
-    pythonConsolePtr->appendError(ConsoleOutputKey, error.toUtf8());
+    m_pythonConsolePtr->appendError(ConsoleOutputKey, error.toUtf8());
 }
 
 bool Console::runTemplatesEditor()
 {
     TemplateTestPanel *panel =
-        templatesArea->testPanelFactory ? templatesArea->testPanelFactory() : nullptr;
+        m_templatesArea->testPanelFactory ? m_templatesArea->testPanelFactory() : nullptr;
     templateseditor editor(
-        stagingTemplates, processTemplates(),
-        [this] { return jobsModel ? jobsModel->templatesInUse() : QSet<int>(); },
+        m_link->templates().stagingTemplates(), processTemplates(),
+        [this] { return m_jobsModel ? m_jobsModel->templatesInUse() : QSet<int>(); },
         codeEditorSettings(), this, panel);
     return editor.exec() == QDialog::Accepted;
 }
 
 void Console::setTemplateTestPanelFactory(const std::function<TemplateTestPanel *()> &factory)
 {
-    templatesArea->testPanelFactory = factory;
+    m_templatesArea->testPanelFactory = factory;
 }
 
 void Console::showSupportedTemplates(QWidget *parent, const QString &uids, const QString &title)
@@ -231,7 +235,7 @@ void Console::showSupportedTemplates(QWidget *parent, const QString &uids, const
     QIcon no;
     loadIcon(yes, QStringLiteral("Templates/"), QStringLiteral("templates/yes"));
     loadIcon(no, QStringLiteral("Templates/"), QStringLiteral("templates/no"));
-    supportedTemplatesDialog dialog(templatesModelPtr, yes, no, parent);
+    supportedTemplatesDialog dialog(m_templatesModelPtr, yes, no, parent);
     dialog.setSupportedTemplates(uids);
     dialog.setWindowTitle(title);
     dialog.exec();

@@ -63,17 +63,17 @@ void Console::setWorkspaceActionsEnabled(bool enabled)
 
 void Console::createBuiltInWorkspaces()
 {
-    defaultRightWorkspace = new Workspace(this);
-    defaultRightWorkspace->createDefaultViews(-1);
-    defaultRightWorkspace->setName(tr("Default Right Submission"));
-    defaultLeftWorkspace = new Workspace(this);
-    defaultLeftWorkspace->createDefaultViews(-2);
-    defaultLeftWorkspace->setName(tr("Default Left Submission"));
-    defaultFloatingWorkspace = new Workspace(this);
-    defaultFloatingWorkspace->createDefaultViews(-3);
-    defaultFloatingWorkspace->setName(tr("Default Floating views"));
-    currentWorkspace = new Workspace(this);
-    currentWorkspace->createDefaultViews(-1);
+    m_defaultRightWorkspace = new Workspace(this);
+    m_defaultRightWorkspace->createDefaultViews(-1);
+    m_defaultRightWorkspace->setName(tr("Default Right Submission"));
+    m_defaultLeftWorkspace = new Workspace(this);
+    m_defaultLeftWorkspace->createDefaultViews(-2);
+    m_defaultLeftWorkspace->setName(tr("Default Left Submission"));
+    m_defaultFloatingWorkspace = new Workspace(this);
+    m_defaultFloatingWorkspace->createDefaultViews(-3);
+    m_defaultFloatingWorkspace->setName(tr("Default Floating views"));
+    m_currentWorkspace = new Workspace(this);
+    m_currentWorkspace->createDefaultViews(-1);
 }
 
 QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString &name,
@@ -91,8 +91,8 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
         auto *holder = new JobViewHolder(viewId, queueContext());
         if (statusMap)
             holder->restoreState(statusMap);
-        holder->bar()->changeNetFilter((netFilter & 1) != 0);
-        holder->setUserRights(rights);
+        holder->bar()->changeNetFilter((netFilter() & 1) != 0);
+        holder->setUserRights(userRights());
         connect(this, &Console::JobsNetFilterChanged, holder->bar(), &JobViewBar::changeNetFilter);
         connect(holder, &JobViewHolder::selectionChanged, this, &Console::jobSelectionChanged);
         connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshJobs);
@@ -106,7 +106,7 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
         dock->setRefreshButtonVisible(true);
         break;
     case 2:
-        content = reports->createLogsView(statusMap);
+        content = m_reports->createLogsView(statusMap);
         connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshLogs);
         dock->setRefreshButtonVisible(true);
         break;
@@ -139,8 +139,8 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
 void Console::buildWorkspace()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int alignment = currentWorkspace->alignment();
-    for (WorkspaceItem *item : currentWorkspace->items()) {
+    const int alignment = m_currentWorkspace->alignment();
+    for (WorkspaceItem *item : m_currentWorkspace->items()) {
         if (item->dock)
             continue;
         int areaFlag;
@@ -151,30 +151,30 @@ void Console::buildWorkspace()
         item->dock = createViewDock(item->type, item->id, item->name, &item->statusMap, areaFlag,
                                     item->floating, item->pinned, item->geometry);
     }
-    if (currentWorkspaceId == -3) {
+    if (m_currentWorkspaceId == -3) {
         const QPoint p = mapToGlobal(QPoint(0, 70));
-        const QList<WorkspaceItem *> &items = currentWorkspace->items();
+        const QList<WorkspaceItem *> &items = m_currentWorkspace->items();
         for (int i = 0; i < items.size() && i < 4; ++i) {
             if (items.at(i)->dock)
                 items.at(i)->dock->move(p + QPoint(30 * i, 30 * i));
         }
     }
-    for (WorkspaceItem *item : currentWorkspace->items())
+    for (WorkspaceItem *item : m_currentWorkspace->items())
         if (item->dock)
             ConsoleSubmission::restorePanelState(item->dock->contentWidget(), item->statusMap);
-    if (viewsBuilt)
-        currentWorkspace->restoreViews(this);
+    if (m_viewsBuilt)
+        m_currentWorkspace->restoreViews(this);
     else
-        currentWorkspace->hideViews();
+        m_currentWorkspace->hideViews();
     QApplication::restoreOverrideCursor();
     emit jobsViewsChanged();
 }
 
 void Console::storeCurrentWorkspace()
 {
-    if (!currentWorkspace)
+    if (!m_currentWorkspace)
         return;
-    for (WorkspaceItem *item : currentWorkspace->items()) {
+    for (WorkspaceItem *item : m_currentWorkspace->items()) {
         QSkinnedDockWidget *dock = item->dock;
         if (!dock)
             continue;
@@ -190,12 +190,12 @@ void Console::storeCurrentWorkspace()
         ConsoleReports::saveLogsView(dock->contentWidget(), &item->statusMap);
         ConsoleNodes::saveHolderState(dock->contentWidget(), &item->statusMap);
     }
-    if (currentWorkspaceId <= 0)
+    if (m_currentWorkspaceId <= 0)
         return;
-    currentWorkspace->setState(saveState(0));
-    for (Workspace *workspace : qAsConst(userWorkspaces)) {
-        if (workspace->id() == currentWorkspaceId) {
-            workspace->copyFrom(*currentWorkspace);
+    m_currentWorkspace->setState(saveState(0));
+    for (Workspace *workspace : qAsConst(m_userWorkspaces)) {
+        if (workspace->id() == m_currentWorkspaceId) {
+            workspace->copyFrom(*m_currentWorkspace);
             break;
         }
     }
@@ -203,11 +203,11 @@ void Console::storeCurrentWorkspace()
 
 void Console::closeAllViews()
 {
-    if (!currentWorkspace)
+    if (!m_currentWorkspace)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     storeCurrentWorkspace();
-    QList<WorkspaceItem *> &items = currentWorkspace->items();
+    QList<WorkspaceItem *> &items = m_currentWorkspace->items();
     while (!items.isEmpty()) {
         WorkspaceItem *item = items.takeFirst();
         if (item->dock) {
@@ -234,7 +234,7 @@ void Console::onDockDestroyed(QDockWidget *dock)
 
 void Console::removeViewDock(QDockWidget *dock)
 {
-    QList<WorkspaceItem *> &items = currentWorkspace->items();
+    QList<WorkspaceItem *> &items = m_currentWorkspace->items();
     for (int i = 0; i < items.size(); ++i) {
         WorkspaceItem *item = items.at(i);
         if (item->dock != dock)
@@ -252,10 +252,10 @@ void Console::removeViewDock(QDockWidget *dock)
 
 QMenu *Console::createViewsMenu()
 {
-    if (!viewsBuilt || !currentWorkspace)
+    if (!m_viewsBuilt || !m_currentWorkspace)
         return nullptr;
     auto *menu = new QMenu();
-    for (WorkspaceItem *item : currentWorkspace->items()) {
+    for (WorkspaceItem *item : m_currentWorkspace->items()) {
         if (item->dock)
             menu->addAction(item->dock->toggleViewAction());
     }
@@ -264,12 +264,12 @@ QMenu *Console::createViewsMenu()
 
 void Console::createView(int type)
 {
-    const int id = currentWorkspace->takeNextViewId();
+    const int id = m_currentWorkspace->takeNextViewId();
     const QString name = viewName(type, id);
     const QRect null;
     QSkinnedDockWidget *dock = createViewDock(type, id, name, nullptr,
-                                              currentWorkspace->alignment(), true, false, null);
-    currentWorkspace->items().append(
+                                              m_currentWorkspace->alignment(), true, false, null);
+    m_currentWorkspace->items().append(
         new WorkspaceItem(type, id, name, null, true, true, false, dock));
     dock->show();
     if (type == WorkspaceItem::QueueView)
@@ -293,12 +293,12 @@ void Console::fillWorkspaceChooser(int id)
         const QSignalBlocker blocker(chooser);
         chooser->clear();
         chooser->addItem(tr("Default right submission"),
-                         QVariant::fromValue(defaultRightWorkspace));
-        chooser->addItem(tr("Default left submission"), QVariant::fromValue(defaultLeftWorkspace));
+                         QVariant::fromValue(m_defaultRightWorkspace));
+        chooser->addItem(tr("Default left submission"), QVariant::fromValue(m_defaultLeftWorkspace));
         chooser->addItem(tr("Default floating views"),
-                         QVariant::fromValue(defaultFloatingWorkspace));
+                         QVariant::fromValue(m_defaultFloatingWorkspace));
         chooser->addItem(tr("--------------------------"), QVariant(0));
-        for (Workspace *workspace : qAsConst(userWorkspaces))
+        for (Workspace *workspace : qAsConst(m_userWorkspaces))
             chooser->addItem(workspace->name(), QVariant::fromValue(workspace));
         chooser->setCurrentIndex(-1);
     }
@@ -320,7 +320,7 @@ void Console::fillWorkspaceChooser(int id)
     chooser->setCurrentIndex(target);
     if (target < 0)
         workspaceChanged(-1);
-    setWorkspaceActionsEnabled(currentWorkspaceId > 0);
+    setWorkspaceActionsEnabled(m_currentWorkspaceId > 0);
 }
 
 void Console::workspaceChanged(int index)
@@ -329,31 +329,31 @@ void Console::workspaceChanged(int index)
     QComboBox *chooser = menuBar->workspaceChooser();
     Workspace *workspace = workspaceAt(index);
     if (workspace) {
-        if (workspace->id() == currentWorkspaceId)
+        if (workspace->id() == m_currentWorkspaceId)
             return;
         closeAllViews();
-        currentWorkspace->copyFrom(*workspace);
-        currentWorkspaceId = workspace->id();
+        m_currentWorkspace->copyFrom(*workspace);
+        m_currentWorkspaceId = workspace->id();
         buildWorkspace();
-        setWorkspaceActionsEnabled(currentWorkspaceId > 0);
+        setWorkspaceActionsEnabled(m_currentWorkspaceId > 0);
         return;
     }
     for (int i = 0; i < chooser->count(); ++i) {
         Workspace *candidate = workspaceAt(i);
-        if (candidate && candidate->id() == currentWorkspaceId) {
+        if (candidate && candidate->id() == m_currentWorkspaceId) {
             chooser->setCurrentIndex(i);
             return;
         }
     }
-    currentWorkspaceId = -1;
+    m_currentWorkspaceId = -1;
     chooser->setCurrentIndex(0);
 }
 
 bool Console::loadWorkspaces()
 {
     WorkspacesFile file(userDataFile(QStringLiteral("Workspaces.xml")));
-    int selected = currentWorkspaceId;
-    const WorkspacesFile::LoadResult result = file.load(userWorkspaces, &selected, this);
+    int selected = m_currentWorkspaceId;
+    const WorkspacesFile::LoadResult result = file.load(m_userWorkspaces, &selected, this);
     if (result == WorkspacesFile::Missing)
         return false;
     if (result == WorkspacesFile::Unreadable) {
@@ -367,11 +367,11 @@ bool Console::loadWorkspaces()
 bool Console::saveWorkspaces()
 {
     // Nothing is written before a connection has shown the views.
-    if (!viewsBuilt)
+    if (!m_viewsBuilt)
         return true;
     WorkspacesFile file(userDataFile(QStringLiteral("Workspaces.xml")));
     Workspace *selected = workspaceAt(menuBar->workspaceChooser()->currentIndex());
-    if (file.save(userWorkspaces, selected ? selected->id() : -1))
+    if (file.save(m_userWorkspaces, selected ? selected->id() : -1))
         return true;
     ConsoleMessages::warning(this, tr("Workspaces won't be saved:\nCannot write file %1:\n%2.")
                                        .arg(file.path(), file.errorString()));
@@ -381,14 +381,14 @@ bool Console::saveWorkspaces()
 int Console::nextWorkspaceId() const
 {
     int next = 1;
-    for (Workspace *workspace : userWorkspaces)
+    for (Workspace *workspace : m_userWorkspaces)
         next = qMax(next, workspace->id() + 1);
     return next;
 }
 
 bool Console::workspaceNameExists(const QString &name) const
 {
-    for (Workspace *workspace : userWorkspaces) {
+    for (Workspace *workspace : m_userWorkspaces) {
         if (workspace->name() == name)
             return true;
     }
@@ -411,24 +411,24 @@ QList<WorkspaceItem *> itemsOfType(Workspace *workspace, int type)
 
 QList<WorkspaceItem *> Console::queueViews() const
 {
-    return itemsOfType(currentWorkspace, WorkspaceItem::QueueView);
+    return itemsOfType(m_currentWorkspace, WorkspaceItem::QueueView);
 }
 
 QList<WorkspaceItem *> Console::instancesViews() const
 {
-    return itemsOfType(currentWorkspace, WorkspaceItem::InstancesView);
+    return itemsOfType(m_currentWorkspace, WorkspaceItem::InstancesView);
 }
 
 QList<WorkspaceItem *> Console::submissionPanels() const
 {
-    return itemsOfType(currentWorkspace, WorkspaceItem::SubmissionPanel);
+    return itemsOfType(m_currentWorkspace, WorkspaceItem::SubmissionPanel);
 }
 
 WorkspaceItem *Console::findWorkspaceItem(int viewId) const
 {
-    if (!currentWorkspace)
+    if (!m_currentWorkspace)
         return nullptr;
-    for (WorkspaceItem *item : currentWorkspace->items()) {
+    for (WorkspaceItem *item : m_currentWorkspace->items()) {
         if (item->id == viewId)
             return item;
     }
@@ -466,10 +466,10 @@ void Console::workspaceDuplicate()
     }
     storeCurrentWorkspace();
     auto *workspace = new Workspace(this);
-    workspace->copyFrom(*currentWorkspace);
+    workspace->copyFrom(*m_currentWorkspace);
     workspace->setId(id);
     workspace->setName(name);
-    userWorkspaces.append(workspace);
+    m_userWorkspaces.append(workspace);
     fillWorkspaceChooser(id);
 }
 
@@ -499,7 +499,7 @@ void Console::workspaceRename()
     if (name == workspace->name())
         return;
     workspace->setName(name);
-    currentWorkspace->setName(name);
+    m_currentWorkspace->setName(name);
     chooser->setItemText(index, name);
 }
 
@@ -515,7 +515,7 @@ void Console::workspaceRemove()
                                  QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    userWorkspaces.removeAll(workspace);
+    m_userWorkspaces.removeAll(workspace);
     delete workspace;
     // The entry still points at the deleted workspace; it goes right after
     // the switch, which reads only the entry it switches to.

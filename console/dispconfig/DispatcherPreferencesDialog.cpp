@@ -6,7 +6,6 @@
 #include "templatesEditorDialog.h"
 
 #include <nodecontrol/dialogs/nodeSettingsEditors.h>
-#include <widgets/IconLoader.h>
 #include <widgets/QSkinnedMessageBox.h>
 #include <widgets/RovaneTexts.h>
 
@@ -98,10 +97,10 @@ QString lowerFirst(const QString &text)
 
 } // namespace
 
-DispatcherPreferencesDialog::DispatcherPreferencesDialog(int dispatcherPlatform, bool useResources, QWidget *parent)
+DispatcherPreferencesDialog::DispatcherPreferencesDialog(int dispatcherPlatform, const PageIconLoader &pageIcon,
+                                                         QWidget *parent)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true),
-      m_platform(dispatcherPlatform),
-      m_useResources(useResources)
+      m_platform(dispatcherPlatform)
 {
     for (int i = 0; i < MailTemplates::Count; ++i) {
         m_templates << QString();
@@ -156,26 +155,21 @@ DispatcherPreferencesDialog::DispatcherPreferencesDialog(int dispatcherPlatform,
     // elsewhere they are shown and sent back as they came.
     m_controls.value(QStringLiteral("windowsNetworkDrives"))->setEnabled(m_platform == 1);
 
-    setupPageList();
+    setupPageList(pageIcon);
     setResizable(false);
     applySkin();
 }
 
-void DispatcherPreferencesDialog::setupPageList()
+void DispatcherPreferencesDialog::setupPageList(const PageIconLoader &pageIcon)
 {
     const QStringList texts = {tr("General"), tr("Network"), tr("Queue"), tr("Logs"), tr("Actions"),
                                tr("Logs and exit codes"), tr("Procs faults"), tr("Mails and web"), tr("Mappings")};
-    const QStringList icons = {QStringLiteral("general"), QStringLiteral("network"),  QStringLiteral("queue"),
-                               QStringLiteral("logs"),    QStringLiteral("actions"),  QStringLiteral("logscodes"),
-                               QStringLiteral("procs"),   QStringLiteral("webmail"), QStringLiteral("mappings")};
-    QList<QIcon> loaded;
-    for (const QString &name : icons) {
-        QIcon icon;
-        IconLoader::loadIcon(m_useResources, icon, QStringLiteral("DispPrefs/"),
-                             QStringLiteral("dispprefs/%1_48.png").arg(name), QSize(48, 48));
-        loaded.append(icon);
-    }
-    fillPreferencesPageList(m_pageList, texts, loaded);
+    const QStringList icons = {QStringLiteral("dispprefs/general_48.png"),  QStringLiteral("dispprefs/network_48.png"),
+                               QStringLiteral("dispprefs/queue_48.png"),    QStringLiteral("dispprefs/logs_48.png"),
+                               QStringLiteral("dispprefs/actions_48.png"),  QStringLiteral("dispprefs/logscodes_48.png"),
+                               QStringLiteral("dispprefs/procs_48.png"),    QStringLiteral("dispprefs/webmail_48.png"),
+                               QStringLiteral("dispprefs/mappings_48.png")};
+    fillPreferencesPageList(m_pageList, texts, icons, pageIcon);
     connect(m_pageList, &QListWidget::currentItemChanged, this, &DispatcherPreferencesDialog::changePage);
     m_pageList->setCurrentRow(0);
 }

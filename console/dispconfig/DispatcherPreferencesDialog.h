@@ -1,5 +1,6 @@
 #pragma once
 
+#include <widgets/PageIconLoader.h>
 #include <widgets/QSkinnedDialog.h>
 
 #include <rclientlib/RDispatcherConfiguration.h>
@@ -34,8 +35,9 @@ class DispatcherPreferencesDialog : public QSkinnedDialog
     Q_OBJECT
 public:
     // dispatcherPlatform: the platform code of the dispatcher (1 Windows);
-    // the drive mappings are editable only there.
-    explicit DispatcherPreferencesDialog(int dispatcherPlatform, bool useResources = true,
+    // the drive mappings are editable only there. pageIcon is asked for
+    // "dispprefs/general_48.png" and its siblings.
+    explicit DispatcherPreferencesDialog(int dispatcherPlatform, const PageIconLoader &pageIcon = {},
                                          QWidget *parent = nullptr);
 
     // False, with no widget touched, when the payload is not a configuration.
@@ -95,7 +97,7 @@ private:
     QWidget *buildProcessesPage();
     QWidget *buildMailPage();
     QWidget *buildMappingsPage();
-    void setupPageList();
+    void setupPageList(const PageIconLoader &pageIcon);
 
     QGridLayout *group(QGridLayout *page, int row, int column, const QString &objectName,
                        const QString &title, int columnSpan = 1);
@@ -125,7 +127,6 @@ private:
     QStringList m_templates;
     QStringList m_loadedTemplates;
     int m_platform;
-    bool m_useResources;
 
     QHash<QString, QWidget *> m_controls;
     QList<NumberField> m_numbers;

@@ -10,7 +10,7 @@
 bool runDispatcherPreferences(DispatcherSession &session, const QByteArray &payload,
                               const DispatcherPreferencesHost &host)
 {
-    DispatcherPreferencesDialog dialog(host.dispatcherPlatform, host.useResources, host.parent);
+    DispatcherPreferencesDialog dialog(host.dispatcherPlatform, host.pageIcon, host.parent);
     if (!dialog.loadConfiguration(payload)) {
         if (host.dataException)
             host.dataException();

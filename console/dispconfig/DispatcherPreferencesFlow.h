@@ -1,5 +1,7 @@
 #pragma once
 
+#include <widgets/PageIconLoader.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,9 +16,10 @@ class QWidget;
 struct DispatcherPreferencesHost
 {
     QWidget *parent = nullptr;
-    // Platform code of the dispatcher (1 Windows) and where icons come from.
+    // Platform code of the dispatcher (1 Windows) and the page icons of
+    // the skin's "DispPrefs/" group.
     int dispatcherPlatform = 0;
-    bool useResources = true;
+    PageIconLoader pageIcon;
     std::function<void(const QString &text)> showWait;
     std::function<void()> closeWait;
     std::function<void()> dataException;

@@ -130,7 +130,7 @@ bool writeHistoryChunksArchive(QXmlStreamWriter &writer, QIODevice *device,
     writer.writeStartDocument();
     writer.writeDTD(QStringLiteral("<!DOCTYPE Rovane>"));
     writer.writeStartElement(QStringLiteral("Rovane"));
-    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("8.0"));
+    writer.writeAttribute(QStringLiteral("version"), QLatin1String(XmlDocumentVersion));
     for (const historyChunk *record : records)
         writeHistoryChunkElement(writer, record);
     writer.writeEndElement();
@@ -162,7 +162,8 @@ bool readHistoryChunksArchive(QXmlStreamReader &reader, QIODevice *device,
         if (!reader.isStartElement())
             continue;
         if (reader.name() == QLatin1String("Rovane")
-            && reader.attributes().value(QLatin1String("version")) == QLatin1String("8.0"))
+            && reader.attributes().value(QLatin1String("version"))
+                   == QLatin1String(XmlDocumentVersion))
             readHistoryChunkElements(reader, records);
         else
             reader.raiseError(

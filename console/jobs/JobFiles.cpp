@@ -17,7 +17,6 @@
 namespace {
 
 const QString kRoot = QStringLiteral("Rovane");
-const QString kVersion = QStringLiteral("8.0");
 
 QString invalidStructureText()
 {
@@ -30,7 +29,7 @@ void writeEnvelopeStart(QXmlStreamWriter &writer, QIODevice *device)
     writer.writeStartDocument();
     writer.writeDTD(QStringLiteral("<!DOCTYPE Rovane>"));
     writer.writeStartElement(kRoot);
-    writer.writeAttribute(QStringLiteral("version"), kVersion);
+    writer.writeAttribute(QStringLiteral("version"), QLatin1String(XmlDocumentVersion));
 }
 
 bool writeEnvelopeEnd(QXmlStreamWriter &writer)
@@ -48,7 +47,8 @@ bool acceptRoot(QXmlStreamReader &reader)
         if (!reader.isStartElement())
             continue;
         if (reader.name() == kRoot
-            && reader.attributes().value(QLatin1String("version")) == kVersion)
+            && reader.attributes().value(QLatin1String("version"))
+                   == QLatin1String(XmlDocumentVersion))
             return true;
         reader.raiseError(invalidStructureText());
         return false;

@@ -6,6 +6,7 @@
 
 class QWidget;
 class chunk;
+class historyChunk;
 class job;
 
 // What a job needs of its chunks window. The queue view's window implements
@@ -21,6 +22,30 @@ public:
     virtual void clearTree() = 0;
     // Refreshes the row of a chunk the window shows; other chunks are ignored.
     virtual void updateChunk(chunk *updated) = 0;
+
+    // The downloads of the job's chunks and chunk history, as the dispatcher
+    // link reports them. A window that shows no download ignores them.
+    virtual void chunksDownloadBegun(int count) { Q_UNUSED(count) }
+    virtual void chunkReceived(int received) { Q_UNUSED(received) }
+    virtual void chunksDownloadEnded() {}
+    // The dispatcher says the chunks shown are out of date.
+    virtual void chunksInvalidated() {}
+    virtual void historyDownloadBegun(int count) { Q_UNUSED(count) }
+    // Takes the caller's reference of the record over when it returns true.
+    virtual bool historyChunkReceived(historyChunk *record)
+    {
+        Q_UNUSED(record)
+        return false;
+    }
+    virtual void historyDownloadEnded() {}
+
+    // Selects the chunk's row (the event log's "show chunk"), opening its
+    // log when asked.
+    virtual void selectChunk(int chunkId, bool openLog)
+    {
+        Q_UNUSED(chunkId)
+        Q_UNUSED(openLog)
+    }
 };
 
 // Window makers installed once by the console: each makes the window of one

@@ -6,6 +6,8 @@
 #include "chunk.h"
 #include "job.h"
 
+#include <rframework/XmlEnvelope.h>
+
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
@@ -410,7 +412,8 @@ bool QueueScanner::read(QList<job *> &jobs, QString &address, QString &user, qin
     bool rootClosed = false;
     if (!startTag(tag, attributes, rootClosed))
         return false;
-    if (tag != QLatin1String("Rovane") || attribute(attributes, QLatin1String("version")) != QLatin1String("8.0"))
+    if (tag != QLatin1String("Rovane")
+        || attribute(attributes, QLatin1String("version")) != QLatin1String(XmlDocumentVersion))
         return refuse();
     address = QString::fromUtf8(textAttribute(attributes, "dispatcherAddress"));
     user = QString::fromUtf8(textAttribute(attributes, "username"));
@@ -564,7 +567,9 @@ bool writeQueueFile(const QString &path, const QList<job *> &jobs, const QString
     }
     QByteArray out;
     out.reserve(WriteChunk + (64 << 10));
-    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Rovane>\n<Rovane version=\"8.0\"");
+    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Rovane>\n<Rovane version=\"")
+        .append(XmlDocumentVersion)
+        .append('"');
     appendTextAttribute(out, "dispatcherAddress", dispatcherAddress.toUtf8());
     appendTextAttribute(out, "username", username.toUtf8());
     out.append(">\n");

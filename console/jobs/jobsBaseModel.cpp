@@ -307,6 +307,32 @@ QVariant jobsBaseModel::displayValue(const job *item, int column) const
     }
 }
 
+// The picture of a job's status; on queue for any value it does not know.
+jobsBaseModel::IconId jobsBaseModel::statusIcon(int status)
+{
+    using namespace JobStatus;
+    switch (status) {
+    case InProgress:
+        return IconStarted;
+    case InProgressWarnings:
+        return IconWarning;
+    case InProgressErrors:
+        return IconError;
+    case Completed:
+        return IconCompleted;
+    case CompletedWarnings:
+        return IconCompletedWarning;
+    case CompletedErrors:
+        return IconCompletedError;
+    default:
+        if (isOneOf(status, ActionsDrawnStarted))
+            return IconStarted;
+        if (isOneOf(status, ActionsDrawnAsAction))
+            return IconAction;
+        return IconOnQueue;
+    }
+}
+
 QVariant jobsBaseModel::decoration(const job *item, int column) const
 {
     switch (column) {
@@ -315,30 +341,7 @@ QVariant jobsBaseModel::decoration(const job *item, int column) const
             return m_icons[item->getPaused() ? IconPausedFolder : IconFolder];
         if (item->getPaused())
             return m_icons[IconPaused];
-        switch (item->getStatus()) {
-        case 2:
-        case 128:
-        case 256:
-        case 8192:
-            return m_icons[IconStarted];
-        case 4:
-            return m_icons[IconWarning];
-        case 8:
-            return m_icons[IconError];
-        case 16:
-        case 32:
-        case 512:
-        case 16384:
-            return m_icons[IconAction];
-        case JobStatus::Completed:
-            return m_icons[IconCompleted];
-        case JobStatus::CompletedWarnings:
-            return m_icons[IconCompletedWarning];
-        case JobStatus::CompletedErrors:
-            return m_icons[IconCompletedError];
-        default:
-            return m_icons[IconOnQueue];
-        }
+        return m_icons[statusIcon(item->getStatus())];
     case 1:
         return item->getLocked() ? QVariant(m_icons[IconLocked]) : QVariant();
     case 2:

@@ -212,6 +212,7 @@ private:
         IconTime,
         IconCount
     };
+    static IconId statusIcon(int status);
 
     QModelIndex indexFor(const job *item, int column = 0) const;
     QVector<job *> &listOf(job *folder);

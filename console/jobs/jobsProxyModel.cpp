@@ -4,6 +4,7 @@
 #include "jobsBaseModel.h"
 
 #include <core/ValueOrder.h>
+#include <rclientlib/RFarmConstants.h>
 
 #include <cmath>
 #include <limits>
@@ -337,7 +338,8 @@ bool jobsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePa
     if (item->getPaused())
         bits |= PausedBit;
 
-    if (folder && m_folderFilter && !(m_statusMask & 0x400) && item->getProgress() == 100.0)
+    if (folder && m_folderFilter && !(m_statusMask & RClientLib::JobStatus::Completed)
+        && item->getProgress() == 100.0)
         return false;
 
     const int effective = (m_statusMask & ArchivedBit) ? ArchivedBit : m_statusMask;

@@ -28,7 +28,6 @@ public:
     static constexpr int LockedBit = 0x100000;
     static constexpr int ArchivedBit = 0x200000;
     static constexpr int PausedBit = 0x400000;
-    static constexpr int ActionBits = 0x63f0;
 
     // `columns` and `hiddenIds` belong to the caller and are read live.
     jobsProxyModel(QObject *parent, const HeaderColumnList *columns, bool foldersOnly,

@@ -190,13 +190,13 @@ QVariant instance::decorationData(int column) const
             return s_icons[IdleIcon];
         case NodeStatus::Paused:
             return s_icons[PausedIcon];
-        case 4:
-        case 8:
-        case 16:
-        case 32:
-        case 0x1000:
-        case 0x2000:
-        case 0x4000:
+        case NodeStatus::Working:
+        case NodeStatus::JobInProgress:
+        case NodeStatus::StartingJob:
+        case NodeStatus::PreChunkAction:
+        case NodeStatus::PostChunkAction:
+        case NodeStatus::WillingToConnect:
+        case NodeStatus::JobKilled:
             return s_icons[StartedIcon];
         case NodeStatus::NoRights:
             return s_icons[NoRightsIcon];

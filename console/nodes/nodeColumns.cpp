@@ -1,5 +1,7 @@
 #include "nodeColumns.h"
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QHash>
 
 namespace nodeColumns {
@@ -46,11 +48,11 @@ int columnOfKey(const QString &key)
 QVariant platformText(int platform)
 {
     switch (platform) {
-    case 1:
+    case RClientLib::Platform::Windows:
         return QStringLiteral("Windows");
-    case 2:
+    case RClientLib::Platform::Linux:
         return QStringLiteral("Linux");
-    case 4:
+    case RClientLib::Platform::MacOSX:
         return QStringLiteral("Mac");
     default:
         return QVariant();

@@ -12,6 +12,8 @@
 #include <nodes/instancesBaseModel.h>
 #include <nodes/instancesProxyModel.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
@@ -23,10 +25,11 @@
 #include <QSet>
 #include <QStringList>
 
-namespace {
+namespace NodeStatus = RClientLib::NodeStatus;
+namespace Platform = RClientLib::Platform;
+namespace Rights = RClientLib::Rights;
 
-const int StatusPaused = 2;
-const int StatusOffline = 0x40000;
+namespace {
 
 struct BuiltinColumn {
     const char *key;
@@ -79,19 +82,19 @@ bool passesFilter(const instance *node, SelectionFilter filter)
     case SelectionFilter::OnePerHost:
         return true;
     case SelectionFilter::NotPaused:
-        return status != StatusPaused;
+        return status != NodeStatus::Paused;
     case SelectionFilter::Resumable:
-        return node->getWillPause() || status == StatusPaused;
+        return node->getWillPause() || status == NodeStatus::Paused;
     case SelectionFilter::Working:
         return instance::isBusyStatus(status);
     case SelectionFilter::Offline:
-        return status == StatusOffline;
+        return status == NodeStatus::Offline;
     case SelectionFilter::RealtimeLogOn:
         return node->getRealtimeLogEnabled();
     case SelectionFilter::RealtimeLogOff:
         return !node->getRealtimeLogEnabled();
     case SelectionFilter::NotOffline:
-        return status != StatusOffline;
+        return status != NodeStatus::Offline;
     }
     return false;
 }
@@ -344,7 +347,7 @@ bool HostView::sendIds(int code, SelectionFilter filter, const QByteArray &head,
 
 void HostView::systemEvent(int event, SelectionFilter filter, const QString &question)
 {
-    if (!m_session->hasRight(0x4000))
+    if (!m_session->hasRight(Rights::SendNodeSystemEvents))
         return;
     if (!m_prompts->confirm(this, question))
         return;
@@ -369,15 +372,15 @@ void HostView::hostsActions(const QString &key)
     };
     static const StateRequest stateRequests[] = {
         {"hostRefresh", 0, SelectionFilter::All, 896, 0},
-        {"hostPause", 0x80, SelectionFilter::NotPaused, 855, 0},
-        {"hostResume", 0x80, SelectionFilter::Resumable, 856, 0},
-        {"hostKillAndGo", 0x100, SelectionFilter::Working, 857, 0},
-        {"hostKillAndRedo", 0x100, SelectionFilter::Working, 859, 0},
-        {"hostKillAndPause", 0x100, SelectionFilter::NotPaused, 858, 0},
-        {"hostPriorityIdle", 0x100, SelectionFilter::All, 860, 1},
-        {"hostPriorityNormal", 0x100, SelectionFilter::All, 860, 2},
-        {"hostPriorityHigh", 0x100, SelectionFilter::All, 860, 3},
-        {"hostPriorityRealtime", 0x100, SelectionFilter::All, 860, 4},
+        {"hostPause", Rights::ChangeNodeStatus, SelectionFilter::NotPaused, 855, 0},
+        {"hostResume", Rights::ChangeNodeStatus, SelectionFilter::Resumable, 856, 0},
+        {"hostKillAndGo", Rights::ManageNodeProcesses, SelectionFilter::Working, 857, 0},
+        {"hostKillAndRedo", Rights::ManageNodeProcesses, SelectionFilter::Working, 859, 0},
+        {"hostKillAndPause", Rights::ManageNodeProcesses, SelectionFilter::NotPaused, 858, 0},
+        {"hostPriorityIdle", Rights::ManageNodeProcesses, SelectionFilter::All, 860, 1},
+        {"hostPriorityNormal", Rights::ManageNodeProcesses, SelectionFilter::All, 860, 2},
+        {"hostPriorityHigh", Rights::ManageNodeProcesses, SelectionFilter::All, 860, 3},
+        {"hostPriorityRealtime", Rights::ManageNodeProcesses, SelectionFilter::All, 860, 4},
     };
     for (const StateRequest &request : stateRequests) {
         if (key != QLatin1String(request.key))
@@ -411,14 +414,14 @@ void HostView::hostsActions(const QString &key)
         systemEvent(5, SelectionFilter::All,
                     tr("Are you sure you want to send a Wakeup event to the selected host(s) ?"));
     else if (key == QLatin1String("hostRemoveInstance")) {
-        if (!m_session->hasRight(0x20000))
+        if (!m_session->hasRight(Rights::ConfigureDispatcher))
             return;
         if (!m_prompts->confirm(this, tr("Are you sure you want to remove the registered hosts "
                                          "from the Dispatcher permanently ?")))
             return;
         sendIds(874, SelectionFilter::Offline);
     } else if (key == QLatin1String("hostSoftRestart")) {
-        if (!m_session->hasRight(0x2000))
+        if (!m_session->hasRight(Rights::SoftRestartNode))
             return;
         if (selectedNodeIds(SelectionFilter::OnePerHost).isEmpty())
             return;
@@ -428,7 +431,7 @@ void HostView::hostsActions(const QString &key)
             return;
         sendIds(863, SelectionFilter::OnePerHost, {}, true, "\n");
     } else if (key == QLatin1String("hostChangeNotes")) {
-        if (!m_session->hasRight(0x200))
+        if (!m_session->hasRight(Rights::SetNodeNotes))
             return;
         const RowTarget first = targetOf(rows.first());
         QString notes = first.node ? QString::fromUtf8(first.node->getNotes()) : QString();
@@ -440,7 +443,7 @@ void HostView::hostsActions(const QString &key)
         for (int id : ids)
             m_session->sendRequest(873, QByteArray::number(id) + '\n' + notes.toUtf8() + '\n');
     } else if (key == QLatin1String("hostRealtimeLogEnableAndOpen")) {
-        if (!m_session->hasRight(0x400))
+        if (!m_session->hasRight(Rights::ManageNodeLogs))
             return;
         QList<int> toEnable;
         for (int id : selectedNodeIds(SelectionFilter::All)) {
@@ -457,11 +460,11 @@ void HostView::hostsActions(const QString &key)
         if (!toEnable.isEmpty())
             m_session->sendRequest(883, idCommas(toEnable) + '\n');
     } else if (key == QLatin1String("hostRealtimeLogEnable")) {
-        if (!m_session->hasRight(0x400))
+        if (!m_session->hasRight(Rights::ManageNodeLogs))
             return;
         sendIds(883, SelectionFilter::RealtimeLogOff, {}, true, "\n");
     } else if (key == QLatin1String("hostRealtimeLogDisable")) {
-        if (!m_session->hasRight(0x400))
+        if (!m_session->hasRight(Rights::ManageNodeLogs))
             return;
         const QList<int> ids = selectedNodeIds(SelectionFilter::RealtimeLogOn);
         for (int id : ids)
@@ -476,7 +479,7 @@ void HostView::hostsActions(const QString &key)
     } else if (key == QLatin1String("hostConfigure") || key == QLatin1String("hostCopyConfiguration")
                || key == QLatin1String("hostCreateConfigPreset")
                || key == QLatin1String("hostPasteConfiguration")) {
-        if (!m_session->hasRight(0x10000))
+        if (!m_session->hasRight(Rights::ChangeNodeConfiguration))
             return;
         QStringList addresses;
         QList<int> platforms;
@@ -492,11 +495,11 @@ void HostView::hostsActions(const QString &key)
         emit hostSettingsRequested(key, {}, {});
     } else if (key == QLatin1String("hostInspectWin") || key == QLatin1String("hostInspectLinux")
                || key == QLatin1String("hostInspectMac")) {
-        if (!m_session->hasRight(0x10000))
+        if (!m_session->hasRight(Rights::ChangeNodeConfiguration))
             return;
-        const int platform = key == QLatin1String("hostInspectWin")     ? 1
-                             : key == QLatin1String("hostInspectLinux") ? 2
-                                                                         : 4;
+        const int platform = key == QLatin1String("hostInspectWin")     ? Platform::Windows
+                             : key == QLatin1String("hostInspectLinux") ? Platform::Linux
+                                                                        : Platform::MacOSX;
         if (m_links.clipboardFilled && !m_links.clipboardFilled(platform))
             return;
         emit hostSettingsRequested(key, {}, {platform});
@@ -569,7 +572,8 @@ void HostView::remoteControl(const RowTarget &target)
 void HostView::purge(QObject *action, int code)
 {
     // Reached by keys too: the right and the link are checked here.
-    if (selectedSourceRows().isEmpty() || !m_session->isOnline() || !m_session->hasRight(0x800))
+    if (selectedSourceRows().isEmpty() || !m_session->isOnline()
+        || !m_session->hasRight(Rights::ManageNodeExclusions))
         return;
     QByteArray target = "-1";
     if (auto *entry = qobject_cast<QAction *>(action))
@@ -654,12 +658,12 @@ void HostView::mouseDoubleClickEvent(QMouseEvent *event)
     const instance *node = targetOf(rows.first()).node;
     if (!node)
         return;
-    const bool offline = node->getStatus() == StatusOffline;
+    const bool offline = node->getStatus() == NodeStatus::Offline;
     QString key;
     switch (m_prefs.doubleClickAction) {
     case 0: key = offline ? QString() : QStringLiteral("hostRefresh"); break;
     case 1:
-        key = (node->getWillPause() || node->getStatus() == StatusPaused)
+        key = (node->getWillPause() || node->getStatus() == NodeStatus::Paused)
                   ? QStringLiteral("hostResume") : QStringLiteral("hostPause");
         break;
     case 2: key = QStringLiteral("hostProcessesLogs"); break;

@@ -7,12 +7,16 @@
 #include <nodes/instance.h>
 #include <nodes/instancesBaseModel.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QSet>
 #include <QSignalMapper>
 
 #include <algorithm>
+
+namespace Rights = RClientLib::Rights;
 
 namespace {
 
@@ -87,18 +91,18 @@ void HostView::fillDynamicMenus(const QModelIndexList &rows)
             considered << node;
         for (const instance *node : considered) {
             const int platform = node->getHostPlatform();
-            onWindows |= platform == 1;
-            onLinux |= platform == 2;
-            onMac |= platform == 4;
+            onWindows |= platform == RClientLib::Platform::Windows;
+            onLinux |= platform == RClientLib::Platform::Linux;
+            onMac |= platform == RClientLib::Platform::MacOSX;
             if (hostRow)
                 continue;
             const int status = node->getStatus();
-            busy |= status >= 4 && status <= 4096;
+            busy |= RClientLib::NodeStatus::isBusy(status);
             excludedTemplates |= exclusionIds(node->getTemplatesExclusion());
             excludedJobs |= exclusionIds(node->getJobsExclusion());
         }
     }
-    const bool mayExclude = m_session->hasRight(0x800);
+    const bool mayExclude = m_session->hasRight(Rights::ManageNodeExclusions);
 
     clearDynamicMenu(m_purgeTemplatesMenu, {m_templatesPurgeMapper});
     clearDynamicMenu(m_purgeJobsMenu, {m_jobsPurgeMapper});
@@ -148,7 +152,7 @@ void HostView::fillDynamicMenus(const QModelIndexList &rows)
         for (const QString &name : names)
             mappedEntry(m_presetsMenu, name, m_presetMappers[presetPlatformIndex(presetPlatform)],
                         name, true)
-                ->setEnabled(m_session->hasRight(0x10000));
+                ->setEnabled(m_session->hasRight(Rights::ChangeNodeConfiguration));
     }
 
     const QList<QPair<int, QString>> queueViews =
@@ -239,7 +243,7 @@ void HostView::applyPreset(const QString &name, int platform)
         return;
     if (!m_links.presetNames || !m_links.presetNames(platform).contains(name))
         return;
-    if (!m_session->hasRight(0x10000))
+    if (!m_session->hasRight(Rights::ChangeNodeConfiguration))
         return;
     QStringList addresses;
     QList<int> platforms;

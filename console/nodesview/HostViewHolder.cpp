@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace NodeStatus = RClientLib::NodeStatus;
+namespace Platform = RClientLib::Platform;
+
 namespace {
 
 struct MaskEntry {
@@ -24,20 +27,26 @@ struct MaskEntry {
 };
 
 const MaskEntry statusEntries[] = {
-    {QT_TRANSLATE_NOOP("HostViewBar", "Idle"), 0x1, 0x1},
-    {QT_TRANSLATE_NOOP("HostViewBar", "Occupied"), 0x703C, 0x8},
-    {QT_TRANSLATE_NOOP("HostViewBar", "Paused"), 0x2, 0x2},
-    {QT_TRANSLATE_NOOP("HostViewBar", "Time locked"), 0x10000, 0x10000},
-    {QT_TRANSLATE_NOOP("HostViewBar", "User locked"), 0x20000, 0x20000},
-    {QT_TRANSLATE_NOOP("HostViewBar", "Python locked"), 0x100000, 0x100000},
-    {QT_TRANSLATE_NOOP("HostViewBar", "Process locked"), 0x80000, 0x80000},
-    {QT_TRANSLATE_NOOP("HostViewBar", "Offline"), 0x40000, 0x40000},
+    {QT_TRANSLATE_NOOP("HostViewBar", "Idle"), NodeStatus::Idle, NodeStatus::Idle},
+    {QT_TRANSLATE_NOOP("HostViewBar", "Occupied"), NodeStatus::Occupied, NodeStatus::JobInProgress},
+    {QT_TRANSLATE_NOOP("HostViewBar", "Paused"), NodeStatus::Paused, NodeStatus::Paused},
+    {QT_TRANSLATE_NOOP("HostViewBar", "Time locked"), NodeStatus::TimeLocked,
+     NodeStatus::TimeLocked},
+    {QT_TRANSLATE_NOOP("HostViewBar", "User locked"), NodeStatus::UserLocked,
+     NodeStatus::UserLocked},
+    {QT_TRANSLATE_NOOP("HostViewBar", "Python locked"), NodeStatus::PythonLocked,
+     NodeStatus::PythonLocked},
+    {QT_TRANSLATE_NOOP("HostViewBar", "Process locked"), NodeStatus::ProcessLocked,
+     NodeStatus::ProcessLocked},
+    {QT_TRANSLATE_NOOP("HostViewBar", "Offline"), NodeStatus::Offline, NodeStatus::Offline},
 };
+// Every status bit the menu shows: all but "no rights".
+constexpr int StatusMenuBits = NodeStatus::AnyStatus & ~NodeStatus::NoRights;
 
 const MaskEntry platformEntries[] = {
-    {QT_TRANSLATE_NOOP("HostViewBar", "Windows"), 0x1, 0x1},
-    {QT_TRANSLATE_NOOP("HostViewBar", "Linux"), 0x2, 0x2},
-    {QT_TRANSLATE_NOOP("HostViewBar", "Mac"), 0x4, 0x4},
+    {QT_TRANSLATE_NOOP("HostViewBar", "Windows"), Platform::Windows, Platform::Windows},
+    {QT_TRANSLATE_NOOP("HostViewBar", "Linux"), Platform::Linux, Platform::Linux},
+    {QT_TRANSLATE_NOOP("HostViewBar", "Mac"), Platform::MacOSX, Platform::MacOSX},
 };
 
 QMenu *maskMenu(QWidget *owner, const MaskEntry *entries, int count)
@@ -143,7 +152,7 @@ HostViewHolder::HostViewHolder(instancesBaseModel *model, NodesSession *session,
 
 void HostViewHolder::markStatusFilter(int mask)
 {
-    markMenu(m_statusMenu, m_statusButton, statusEntries, 8, mask, 0x1F703F);
+    markMenu(m_statusMenu, m_statusButton, statusEntries, 8, mask, StatusMenuBits);
 }
 
 void HostViewHolder::markPlatformFilter(int mask)

@@ -2,6 +2,8 @@
 
 #include "HostView.h"
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QMap>
 #include <QWidget>
 
@@ -18,7 +20,7 @@ class HostViewHolder : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int DefaultStatusMask = 0x1FF03F;
+    static constexpr int DefaultStatusMask = RClientLib::NodeStatus::AnyStatus;
 
     HostViewHolder(instancesBaseModel *model, NodesSession *session, QWidget *parent = nullptr);
 

@@ -5,10 +5,15 @@
 #include <nodes/instance.h>
 #include <nodes/instancesBaseModel.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSignalMapper>
+
+namespace NodeStatus = RClientLib::NodeStatus;
+namespace Rights = RClientLib::Rights;
 
 QAction *HostView::keyAction(QMenu *menu, const QString &text, const QString &key)
 {
@@ -143,10 +148,12 @@ bool HostView::prepareContextMenu()
             nodes << node;
         for (const instance *node : nodes) {
             const int status = node->getStatus();
-            canPause |= !node->getWillPause() && status != 2;
-            canResume |= node->getWillPause() || status == 2;
-            canKill |= status == 8 || status == 0x10 || status == 0x20 || status == 0x1000;
-            allOffline &= status == 0x40000;
+            canPause |= !node->getWillPause() && status != NodeStatus::Paused;
+            canResume |= node->getWillPause() || status == NodeStatus::Paused;
+            canKill |= status == NodeStatus::JobInProgress || status == NodeStatus::StartingJob
+                       || status == NodeStatus::PreChunkAction
+                       || status == NodeStatus::PostChunkAction;
+            allOffline &= status == NodeStatus::Offline;
         }
     }
     const bool online = m_session->isOnline();
@@ -155,32 +162,33 @@ bool HostView::prepareContextMenu()
             action->setEnabled(online && when && (!right || m_session->hasRight(right)));
     };
     enable("hostRefresh", 0, !allOffline);
-    enable("hostPause", 0x80, canPause);
-    enable("hostResume", 0x80, canResume);
+    enable("hostPause", Rights::ChangeNodeStatus, canPause);
+    enable("hostResume", Rights::ChangeNodeStatus, canResume);
     for (const char *key : {"hostKillAndGo", "hostKillAndRedo", "hostKillAndPause"})
-        enable(key, 0x100, canKill);
+        enable(key, Rights::ManageNodeProcesses, canKill);
     for (const char *key : {"hostPriorityIdle", "hostPriorityNormal", "hostPriorityHigh",
                             "hostPriorityRealtime"})
-        enable(key, 0x100, !allOffline);
-    enable("hostChangeNotes", 0x200);
+        enable(key, Rights::ManageNodeProcesses, !allOffline);
+    enable("hostChangeNotes", Rights::SetNodeNotes);
     for (const char *key : {"hostRealtimeLogEnableAndOpen", "hostRealtimeLogEnable",
                             "hostRealtimeLogDisable"})
-        enable(key, 0x400, !allOffline);
-    enable("hostSoftRestart", 0x2000, !allOffline);
+        enable(key, Rights::ManageNodeLogs, !allOffline);
+    enable("hostSoftRestart", Rights::SoftRestartNode, !allOffline);
     for (const char *key : {"hostRestartHost", "hostShutdownHost", "hostSuspend", "hostIbernate",
                             "hostForceLogout", "hostWakeup", "hostStartService",
                             "hostStopService", "hostRestartService"})
-        enable(key, 0x4000);
+        enable(key, Rights::SendNodeSystemEvents);
     for (const char *key : {"hostConfigure", "hostCopyConfiguration", "hostPasteConfiguration",
                             "hostCreateConfigPreset"})
-        enable(key, 0x10000);
+        enable(key, Rights::ChangeNodeConfiguration);
     auto clipboardFilled = [this](int platform) {
         return !m_links.clipboardFilled || m_links.clipboardFilled(platform);
     };
-    enable("hostInspectWin", 0x10000, clipboardFilled(1));
-    enable("hostInspectLinux", 0x10000, clipboardFilled(2));
-    enable("hostInspectMac", 0x10000, clipboardFilled(4));
-    enable("hostRemoveInstance", 0x20000, allOffline);
+    using namespace RClientLib::Platform;
+    enable("hostInspectWin", Rights::ChangeNodeConfiguration, clipboardFilled(Windows));
+    enable("hostInspectLinux", Rights::ChangeNodeConfiguration, clipboardFilled(Linux));
+    enable("hostInspectMac", Rights::ChangeNodeConfiguration, clipboardFilled(MacOSX));
+    enable("hostRemoveInstance", Rights::ConfigureDispatcher, allOffline);
     applyServiceStates();
     fillDynamicMenus(rows);
     return true;

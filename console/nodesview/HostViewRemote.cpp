@@ -8,6 +8,8 @@
 #include <nodes/instance.h>
 #include <nodes/instancesBaseModel.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QAction>
 #include <QItemSelectionModel>
 
@@ -15,10 +17,6 @@ std::function<void(host *)> NodeRemoteServices::openLogs;
 std::function<bool(host *, bool, const QString &, int &, QString &)> NodeRemoteServices::controlService;
 std::function<void(host *)> NodeRemoteServices::queueQuery;
 std::function<void(const QString &, int)> NodeRemoteServices::updateServiceStatus;
-
-namespace {
-constexpr unsigned long long RemoteServiceRight = 0x4000;
-} // namespace
 
 QList<host *> HostView::selectedHosts() const
 {
@@ -55,7 +53,7 @@ bool HostView::remoteAction(const QString &key)
     const bool restart = key == QLatin1String("hostRestartService");
     if (!start && !stop && !restart)
         return false;
-    if (!m_session->hasRight(RemoteServiceRight))
+    if (!m_session->hasRight(RClientLib::Rights::SendNodeSystemEvents))
         return true;
     // A start, stop or restart runs an event loop: hosts may go meanwhile.
     QList<QPointer<host>> machines;
@@ -145,7 +143,8 @@ void HostView::restartService(host *machine)
 void HostView::applyServiceStates()
 {
     const QList<host *> machines = selectedHosts();
-    if (machines.size() != 1 || !m_session->isOnline() || !m_session->hasRight(RemoteServiceRight))
+    if (machines.size() != 1 || !m_session->isOnline()
+        || !m_session->hasRight(RClientLib::Rights::SendNodeSystemEvents))
         return;
     const int status = machines.first()->getServiceStatus();
     if (QAction *action = m_actions.value(QStringLiteral("hostStartService")))

@@ -16,6 +16,7 @@
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <jobs/jobsProxyModel.h>
+#include <rclientlib/RFarmConstants.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,8 +63,13 @@ QHBoxLayout *box(std::initializer_list<QWidget *> widgets)
 
 int JobViewBar::statusBits(int entry)
 {
-    static const int bits[StatusEntryCount] = {0x1,   0x63F0, 0x2,    0x4,      0x8,     0x400,
-                                               0x800, 0x1000, 0x400000, 0x100000, 0x200000};
+    // The entries' names are the statuses' names: the class's enum would hide them.
+    namespace Status = RClientLib::JobStatus;
+    static const int bits[StatusEntryCount] = {
+        Status::OnQueue,          Status::Actions,          Status::InProgress,
+        Status::InProgressWarnings, Status::InProgressErrors, Status::Completed,
+        Status::CompletedWarnings, Status::CompletedErrors,  jobsProxyModel::PausedBit,
+        jobsProxyModel::LockedBit, jobsProxyModel::ArchivedBit};
     return entry >= 0 && entry < StatusEntryCount ? bits[entry] : 0;
 }
 

@@ -9,6 +9,8 @@
 #include "QueueContext.h"
 
 #include <jobs/job.h>
+#include <jobs/jobsProxyModel.h>
+#include <rclientlib/RFarmConstants.h>
 
 class DenyViewWidget;
 class JobView;
@@ -24,7 +26,8 @@ class JobViewHolder : public QWidget
     Q_OBJECT
 public:
     // The status of every filter entry but Archived.
-    static constexpr int UnfilteredStatus = 0x507FFF;
+    static constexpr int UnfilteredStatus =
+        RClientLib::JobStatus::AnyStatus | jobsProxyModel::LockedBit | jobsProxyModel::PausedBit;
 
     JobViewHolder(int viewId, const QueueContext &context, QWidget *parent = nullptr);
 

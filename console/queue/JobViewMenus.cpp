@@ -190,7 +190,7 @@ bool JobView::prepareContextMenu()
             pausable = true;
         if (item->getPaused() && !item->getArchivied())
             resumable = true;
-        if (status == 1)
+        if (status == RClientLib::JobStatus::OnQueue)
             noneQueued = false;
         if (item->getRequeued() != 0)
             anyRequeued = true;

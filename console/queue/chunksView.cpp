@@ -31,6 +31,9 @@
 #include <QVBoxLayout>
 
 namespace ChunkStatus = RClientLib::ChunkStatus;
+namespace HistoryStatus = RClientLib::HistoryStatus;
+
+namespace ChunkStatus = RClientLib::ChunkStatus;
 
 namespace {
 
@@ -241,19 +244,19 @@ void chunksView::fillChunkRow(QTreeWidgetItem *row, const chunk *item)
     QString statusText;
     QIcon icon;
     switch (status) {
-    case 1:
+    case ChunkStatus::OnHold:
         statusText = tr("On hold");
         icon = m_onQueueIcon;
         break;
-    case 2:
+    case ChunkStatus::Submitted:
         statusText = tr("Submitted");
         icon = m_startedIcon;
         break;
-    case 4:
+    case ChunkStatus::Completed:
         statusText = tr("Completed");
         icon = m_completedIcon;
         break;
-    case 8:
+    case ChunkStatus::Warnings:
         statusText = tr("Reported warnings");
         icon = m_warningIcon;
         break;
@@ -272,13 +275,13 @@ void chunksView::fillChunkRow(QTreeWidgetItem *row, const chunk *item)
                       m_context.preferences->showFloating);
     row->setText(3, statusText);
     row->setText(4, QStringLiteral("%1").arg(item->getRequeued()));
-    if (status != 1)
+    if (status != ChunkStatus::OnHold)
         row->setText(5, timeText(start));
-    if (status != 1 && status != 2) {
+    if (status != ChunkStatus::OnHold && status != ChunkStatus::Submitted) {
         row->setText(6, timeText(end));
         row->setText(7, spanText(end - start));
     }
-    if (status != 1 || (owner && packetType != 1 && packetType != 2))
+    if (status != ChunkStatus::OnHold || (owner && packetType != 1 && packetType != 2))
         row->setText(8, QString::fromUtf8(item->getRenderedBy()));
     row->setText(9, QStringLiteral("%1").arg(QString::fromUtf8(item->getResult())));
     row->setData(5, Qt::UserRole, start);
@@ -295,16 +298,16 @@ void chunksView::fillHistoryRow(QTreeWidgetItem *row, const historyChunk *record
     QString statusText;
     QIcon icon;
     switch (record->getStatus()) {
-    case 1:
+    case HistoryStatus::Completed:
         statusText = tr("Completed");
         icon = m_completedIcon;
         break;
-    case 2:
+    case HistoryStatus::CompletedWarnings:
         statusText = tr("Completed with warnings");
         icon = m_warningIcon;
         break;
-    case 8:
-    case 16:
+    case HistoryStatus::CompletedErrors:
+    case HistoryStatus::TimedOut:
         statusText = tr("Completed with errors");
         icon = m_errorIcon;
         break;
@@ -567,13 +570,14 @@ bool chunksView::prepareContextMenu()
         if (!held)
             continue;
         const int status = held->getStatus();
-        if (status == 4 || status == 8 || status == 16) {
+        if (status == ChunkStatus::Completed || status == ChunkStatus::Warnings
+            || status == ChunkStatus::Errors) {
             requeue = true;
             log = true;
-        } else if (status == 2) {
+        } else if (status == ChunkStatus::Submitted) {
             requeue = true;
             complete = true;
-        } else if (status == 1) {
+        } else if (status == ChunkStatus::OnHold) {
             complete = true;
         }
         if (held->getRenderedBy().startsWith("From management"))
@@ -672,4 +676,52 @@ void chunksView::onScriptAction(QObject *script)
         QueueServices::launchScript(script, QString());
     if (QueueServices::setScriptContext)
         QueueServices::setScriptContext(3, nullptr);
+}
+
+// ---- downloads reported by the dispatcher link --------------------------------
+
+void chunksView::chunksDownloadBegun(int count)
+{
+    setProgressRange(0, count - 1);
+    setProgressValue(0);
+    setProgressVisible(true);
+    setTreeEnabled(false);
+}
+
+void chunksView::chunkReceived(int received)
+{
+    setProgressValue(received);
+}
+
+void chunksView::chunksDownloadEnded()
+{
+    setProgressVisible(false);
+    setTreeEnabled(true);
+    fillTree();
+}
+
+void chunksView::chunksInvalidated()
+{
+    invalidateChunks(true);
+}
+
+void chunksView::historyDownloadBegun(int count)
+{
+    setProgressRange(0, count - 1);
+    setProgressValue(0);
+    setProgressVisible(true);
+}
+
+bool chunksView::historyChunkReceived(historyChunk *record)
+{
+    addHistoryChunk(record);
+    setProgressValue(historyCount());
+    return true;
+}
+
+void chunksView::historyDownloadEnded()
+{
+    setProgressVisible(false);
+    fillTree();
+    historyDownloadFinished();
 }

@@ -45,6 +45,13 @@ public:
     void setChunksTitle(const QString &title) override { setWindowTitle(title); }
     void clearTree() override;
     void updateChunk(chunk *updated) override;
+    void chunksDownloadBegun(int count) override;
+    void chunkReceived(int received) override;
+    void chunksDownloadEnded() override;
+    void chunksInvalidated() override;
+    void historyDownloadBegun(int count) override;
+    bool historyChunkReceived(historyChunk *record) override;
+    void historyDownloadEnded() override;
 
     void setProgressRange(int minimum, int maximum);
     void setProgressValue(int value);
@@ -58,7 +65,7 @@ public:
     // Releases every filed history record; rows that showed one keep their
     // texts but lose their link.
     void clearHistory();
-    void selectChunk(int chunkId, bool openLog);
+    void selectChunk(int chunkId, bool openLog) override;
     QList<chunk *> selectedChunks() const;
 
     int jobId() const { return m_jobId; }

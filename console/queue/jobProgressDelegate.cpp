@@ -5,6 +5,8 @@
 #include <core/ConsolePreferences.h>
 #include <jobs/job.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QApplication>
 #include <QPainter>
 
@@ -100,7 +102,7 @@ void jobProgressDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled)
                                            ? QPalette::Disabled
                                            : QPalette::Active;
-    if (!item->isFolder() && item->getStatus() == 1) {
+    if (!item->isFolder() && item->getStatus() == RClientLib::JobStatus::OnQueue) {
         painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected)
                                                      ? QPalette::HighlightedText
                                                      : QPalette::Text));

@@ -8,6 +8,8 @@
 #include <widgets/QSkinnedMessageBox.h>
 #include <widgets/RovaneTexts.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -33,8 +35,6 @@ logsInspectorContext *g_inspectorContext = nullptr;
 
 // Removal asks for at most this many files at once.
 constexpr int MaxRemovedAtOnce = 256;
-constexpr unsigned long long DispatcherLogsRight = 0x200000;
-constexpr unsigned long long HostLogsRight = 0x400;
 } // namespace
 
 QIcon logsInspectorContext::skinIcon(const QString &, const QString &) const
@@ -565,8 +565,9 @@ void logsInspector::selectionChanged()
         return;
     }
     m_inspect->setEnabled(true);
-    m_delete->setEnabled(m_context
-                         && m_context->hasRight(m_dispatcherMode ? DispatcherLogsRight : HostLogsRight));
+    const quint64 right = m_dispatcherMode ? RClientLib::Rights::ClearDispatcherLogs
+                                           : RClientLib::Rights::ManageNodeLogs;
+    m_delete->setEnabled(m_context && m_context->hasRight(right));
 }
 
 void logsInspector::invalidLog(const QString &name)

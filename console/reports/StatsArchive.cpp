@@ -171,7 +171,7 @@ bool writeStatsArchive(XmlTargetWriter &writer, QIODevice *device)
 {
     const auto *samples = static_cast<const StatsSampleList *>(writer.target());
     writer.setDevice(device);
-    writeDocumentStart(writer, QStringLiteral("Rovane"), QStringLiteral("8.0"));
+    writeDocumentStart(writer, QStringLiteral("Rovane"), QLatin1String(XmlDocumentVersion));
     if (samples)
         for (const RConsoleStatisticsSample *sample : *samples)
             writeStatsSample(writer, *sample);
@@ -183,7 +183,7 @@ bool writeStatsArchive(XmlTargetWriter &writer, QIODevice *device)
 bool readStatsArchive(XmlTargetReader &reader, QIODevice *device)
 {
     reader.setDevice(device);
-    readDocument(reader, QStringLiteral("Rovane"), QStringLiteral("8.0"),
+    readDocument(reader, QStringLiteral("Rovane"), QLatin1String(XmlDocumentVersion),
                  QCoreApplication::translate("StatsArchive", "Invalid workspace structure file."),
                  [&reader] { readStatsElements(reader); });
     return !reader.hasError();

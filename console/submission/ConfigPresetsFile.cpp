@@ -2,6 +2,8 @@
 
 #include "PresetsXml.h"
 
+#include <rframework/XmlEnvelope.h>
+
 #include <QFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -57,7 +59,8 @@ bool read(const QString &path, ConfigPresetMaps &maps, QString *error)
     QXmlStreamReader reader(&file);
     if (reader.readNextStartElement()) {
         if (reader.name() != QLatin1String("Rovane")
-            || reader.attributes().value(QLatin1String("version")) != QLatin1String("8.0"))
+            || reader.attributes().value(QLatin1String("version"))
+                   != QLatin1String(XmlDocumentVersion))
             reader.raiseError(QObject::tr("Invalid presets structure file."));
         while (!reader.hasError() && reader.readNextStartElement()) {
             QMap<QString, QByteArray> *map = groupMap(maps, reader.name());

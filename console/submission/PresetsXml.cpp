@@ -1,5 +1,7 @@
 #include "PresetsXml.h"
 
+#include <rframework/XmlEnvelope.h>
+
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
@@ -19,7 +21,7 @@ bool write(const QString &path, const QString &rootTag, const std::function<void
     writer.writeStartDocument();
     writer.writeDTD(QStringLiteral("<!DOCTYPE Rovane>"));
     writer.writeStartElement(rootTag);
-    writer.writeAttribute(QStringLiteral("version"), QStringLiteral("8.0"));
+    writer.writeAttribute(QStringLiteral("version"), QLatin1String(XmlDocumentVersion));
     body(writer);
     writer.writeEndElement();
     writer.writeEndDocument();

@@ -2,6 +2,8 @@
 
 #include "PresetsXml.h"
 
+#include <rframework/XmlEnvelope.h>
+
 #include <QDir>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -45,7 +47,8 @@ bool read(const QString &path, QList<cmdPreset *> &presets, QString *error)
     QXmlStreamReader reader(&file);
     if (reader.readNextStartElement()) {
         if (reader.name() != QLatin1String("RovaneCmdPresets")
-            || reader.attributes().value(QLatin1String("version")) != QLatin1String("8.0"))
+            || reader.attributes().value(QLatin1String("version"))
+                   != QLatin1String(XmlDocumentVersion))
             reader.raiseError(QObject::tr("Invalid XML document tag."));
         while (!reader.hasError() && reader.readNextStartElement()) {
             if (reader.name() != QLatin1String("Preset")) {

@@ -13,7 +13,6 @@
 
 namespace {
 const QString RootName = QStringLiteral("Rovane");
-const QString Version = QStringLiteral("8.0");
 
 QList<scriptItem *> &targetList(void *target)
 {
@@ -32,7 +31,7 @@ int decimal(const QString &text)
 bool writeScriptsFile(XmlTargetWriter &writer, QIODevice *device)
 {
     writer.setDevice(device);
-    writeDocumentStart(writer, RootName, Version);
+    writeDocumentStart(writer, RootName, QLatin1String(XmlDocumentVersion));
     for (const scriptItem *script : qAsConst(targetList(writer.target())))
         writeScriptItem(writer, script);
     writer.writeEndElement();
@@ -55,7 +54,7 @@ void writeScriptItem(XmlTargetWriter &writer, const scriptItem *script)
 bool readScriptsFile(XmlTargetReader &reader, QIODevice *device, QObject *owner)
 {
     reader.setDevice(device);
-    readDocument(reader, RootName, Version,
+    readDocument(reader, RootName, QLatin1String(XmlDocumentVersion),
                  QCoreApplication::translate("scriptsFile", "Invalid workspace structure file."),
                  [&] { readScriptsBody(reader, owner); });
     return !reader.hasError();

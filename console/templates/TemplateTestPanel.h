@@ -24,6 +24,9 @@ public:
     virtual void showTemplate(RTemplateEngine::RManager *manager, int uid) = 0;
     // Writes the fields into the job (template UID, logic, attributes).
     virtual void buildJob(RClientLib::RJob &job) = 0;
+    // A bar the dialog shows above the scrolled form and takes over, or
+    // null for none.
+    virtual QWidget *headerBar() { return nullptr; }
 };
 
 // A plain form: one line per submission item of the template, holding its

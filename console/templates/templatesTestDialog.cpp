@@ -12,6 +12,7 @@
 #include <rtemplate/RTemplate.h>
 #include <rtemplate/RTemplateException.h>
 
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -33,6 +34,12 @@ templatesTestDialog::templatesTestDialog(RTemplateEngine::RManager *manager, QWi
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
+    if (QWidget *header = m_panel->headerBar()) {
+        const int height = QFontInfo(font()).pixelSize() + 8;
+        header->setMinimumSize(10, height);
+        header->setMaximumSize(65535, height);
+        layout->addWidget(header);
+    }
     auto *scroll = new QScrollArea(form);
     scroll->setWidgetResizable(true);
     scroll->setWidget(m_panel);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "PageIconLoader.h"
+
 #include <QFontMetrics>
-#include <QIcon>
-#include <QList>
 #include <QListWidget>
 #include <QStringList>
 
@@ -10,7 +10,8 @@
 
 // The column of page icons beside a preferences dialog's pages: one
 // selectable item a page, the column just wide enough for the widest text.
-inline void fillPreferencesPageList(QListWidget *list, const QStringList &texts, const QList<QIcon> &icons)
+inline void fillPreferencesPageList(QListWidget *list, const QStringList &texts, const QStringList &iconNames,
+                                    const PageIconLoader &pageIcon)
 {
     list->setObjectName(QStringLiteral("preferencesList"));
     list->setViewMode(QListView::ListMode);
@@ -22,7 +23,8 @@ inline void fillPreferencesPageList(QListWidget *list, const QStringList &texts,
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     int widest = 0;
     for (int i = 0; i < texts.size(); ++i) {
-        auto *item = new QListWidgetItem(icons.value(i), texts.at(i), list);
+        const QIcon icon = pageIcon ? pageIcon(iconNames.value(i)) : QIcon();
+        auto *item = new QListWidgetItem(icon, texts.at(i), list);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         widest = std::max(widest, QFontMetrics(item->font()).boundingRect(texts.at(i)).width());
     }

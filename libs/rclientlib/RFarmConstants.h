@@ -136,12 +136,27 @@ constexpr int InProgressErrors = 8;
 constexpr int Completed = 1024;
 constexpr int CompletedWarnings = 2048;
 constexpr int CompletedErrors = 4096;
-// The action statuses: 16, 32, 64, 128, 256, 512, 8192 and 16384.
-constexpr int Actions = 0x63f0;
+// The action statuses, one bit each, grouped by how the queue draws them:
+// as started (128, 256, 8192), as an action (16, 32, 512, 16384) and as on
+// queue (64). The dispatcher gives them no names of their own.
+constexpr int ActionsDrawnStarted = 0x80 | 0x100 | 0x2000;
+constexpr int ActionsDrawnAsAction = 0x10 | 0x20 | 0x200 | 0x4000;
+constexpr int ActionDrawnOnQueue = 0x40;
+constexpr int Actions = ActionsDrawnStarted | ActionsDrawnAsAction | ActionDrawnOnQueue;
+constexpr int AnyCompleted = Completed | CompletedWarnings | CompletedErrors;
+// Every status value, as a mask.
+constexpr int AnyStatus =
+    OnQueue | InProgress | InProgressWarnings | InProgressErrors | AnyCompleted | Actions;
+
+// True when `status` is one of the single-bit statuses of `statuses`.
+constexpr bool isOneOf(int status, int statuses)
+{
+    return status > 0 && (status & (status - 1)) == 0 && (status & statuses) != 0;
+}
 
 constexpr bool isCompleted(int status)
 {
-    return status == Completed || status == CompletedWarnings || status == CompletedErrors;
+    return isOneOf(status, AnyCompleted);
 }
 } // namespace JobStatus
 
@@ -163,22 +178,35 @@ constexpr int CompletedErrors = 8;
 constexpr int TimedOut = 16;
 } // namespace HistoryStatus
 
-// A render node instance's status. 4, 8, 16, 32, 0x1000, 0x2000 and 0x4000
-// mean occupied; a status from 4 to 4096 is busy.
+// A render node instance's status. The seven working states mean occupied;
+// a status from Working to PostChunkAction is busy.
 namespace NodeStatus {
 constexpr int Idle = 1;
 constexpr int Paused = 2;
+// The working states, as the farmhand names them. It calls the first one
+// "Job completed": the node still holds its job.
 constexpr int Working = 4;
+constexpr int JobInProgress = 8;
+constexpr int StartingJob = 16;
+constexpr int PreChunkAction = 32;
+constexpr int PostChunkAction = 0x1000;
+constexpr int WillingToConnect = 0x2000;
+constexpr int JobKilled = 0x4000;
+constexpr int Occupied = Working | JobInProgress | StartingJob | PreChunkAction | PostChunkAction
+                         | WillingToConnect | JobKilled;
 constexpr int NoRights = 0x8000;
 constexpr int TimeLocked = 0x10000;
 constexpr int UserLocked = 0x20000;
 constexpr int Offline = 0x40000;
 constexpr int ProcessLocked = 0x80000;
 constexpr int PythonLocked = 0x100000;
+// Every status, as a mask.
+constexpr int AnyStatus = Idle | Paused | Occupied | NoRights | TimeLocked | UserLocked | Offline
+                          | ProcessLocked | PythonLocked;
 
 constexpr bool isBusy(int status)
 {
-    return status >= 4 && status <= 4096;
+    return status >= Working && status <= PostChunkAction;
 }
 } // namespace NodeStatus
 

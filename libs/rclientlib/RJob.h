@@ -9,10 +9,8 @@ namespace RClientLib {
 class RPathTranslator;
 
 // A job or a queue folder (job type 1). The text form starts with the job
-// id. A parent id below 1 is the root of the queue. Status: 1 on queue,
-// 2 in progress, 4 and 8 in progress with warnings or errors, 1024 completed,
-// 2048 and 4096 completed with warnings or errors; the other bits are
-// action statuses. Times are seconds since 1970-01-01 UTC.
+// id. A parent id below 1 is the root of the queue. The status is one of
+// JobStatus (RFarmConstants.h). Times are seconds since 1970-01-01 UTC.
 #define RCLIENTLIB_RJOB_FIELDS(F)                                                                  \
     F(Int, JobId, jobId, -1)                                                                      \
     F(Int, ParentId, parentId, -1)                                                                \

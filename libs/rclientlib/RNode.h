@@ -9,10 +9,8 @@ namespace RClientLib {
 
 // One render node instance as the dispatcher reports it. The text form
 // carries the node id on line 1, after the host address.
-// Status: 1 idle, 2 paused, 4..0x4000 working, 0x8000 no rights,
-// 0x10000 time locked, 0x20000 user locked, 0x40000 offline,
-// 0x80000 process locked, 0x100000 Python locked. Platform: 1 Windows,
-// 2 Linux, 4 Mac. Usage texts are the node's raw figures.
+// Status and platform are NodeStatus and Platform values (RFarmConstants.h).
+// Usage texts are the node's raw figures.
 #define RCLIENTLIB_RNODE_FIELDS(F)                                                                 \
     F(Text, HostIP, hostIp, {})                                                                   \
     F(Int, NodeId, nodeId, -1)                                                                    \

@@ -2,6 +2,7 @@
 
 #include <ConnectDialog.h>
 #include <Console.h>
+#include <link/DispatcherLink.h>
 #include <ConsoleStartup.h>
 #include <ConsoleMessages.h>
 #include <QHFTCPSocket.h>
@@ -89,7 +90,7 @@ E2eFixture::E2eFixture()
 E2eFixture::~E2eFixture()
 {
     if (m_console) {
-        m_console->disconnectRequested = true;
+        m_console->link()->setDisconnectRequested(true);
         m_console.reset();
     }
     m_server.reset();
@@ -115,7 +116,7 @@ void E2eFixture::resetProfile()
 
 void E2eFixture::restartConsole()
 {
-    m_console->disconnectRequested = true;
+    m_console->link()->setDisconnectRequested(true);
     m_console.reset();
     m_console.reset(new Console);
     m_console->initialize();
@@ -142,7 +143,7 @@ bool E2eFixture::start(const SimFarmSettings &settings, QString *error)
 
 void E2eFixture::connectConsole(bool forceResync)
 {
-    ConnectDialog *dialog = m_console->connectDialog;
+    ConnectDialog *dialog = m_console->connectDialog();
     dialog->setDispatcherAddress(QStringLiteral("127.0.0.1"));
     dialog->setDispatcherPort(m_server->port());
     dialog->setLoginName(QStringLiteral("admin"));
@@ -172,29 +173,29 @@ bool E2eFixture::waitConnected(int timeoutMs)
     timer.start();
     const bool done = waitFor(
         [this]() {
-            return m_console->connected && m_console->connectionStep == 7
-                   && !m_console->jobsTransferRunning && !m_console->hostsTransferRunning
-                   && !m_console->logsTransferRunning && !m_console->poolsTransferRunning
+            return m_console->isOnline() && m_console->link()->connectionStep() == 7
+                   && !m_console->link()->isTransferRunning(Transfer::Jobs) && !m_console->link()->isTransferRunning(Transfer::Hosts)
+                   && !m_console->link()->isTransferRunning(Transfer::Logs) && !m_console->link()->isTransferRunning(Transfer::Pools)
                    && m_server->connections().size() == 1;
         },
         timeoutMs);
     if (!done)
         qWarning("not connected after %lld ms: step %d, transfers %d%d%d%d, logs pending %d, "
                  "boxes %s",
-                 timer.elapsed(), m_console->connectionStep,
-                 m_console->jobsTransferRunning, m_console->hostsTransferRunning,
-                 m_console->logsTransferRunning, m_console->poolsTransferRunning,
-                 m_console->logsModel->pendingCount(),
+                 timer.elapsed(), m_console->link()->connectionStep(),
+                 m_console->link()->isTransferRunning(Transfer::Jobs), m_console->link()->isTransferRunning(Transfer::Hosts),
+                 m_console->link()->isTransferRunning(Transfer::Logs), m_console->link()->isTransferRunning(Transfer::Pools),
+                 m_console->logsModel()->pendingCount(),
                  qPrintable(g_boxes.join(QLatin1String(" | "))));
     return done;
 }
 
 bool E2eFixture::disconnectConsole(int timeoutMs)
 {
-    m_console->disconnectRequested = true;
-    m_console->socket->disconnectFromHost();
+    m_console->link()->setDisconnectRequested(true);
+    m_console->link()->socket()->disconnectFromHost();
     return waitFor(
-        [this]() { return !m_console->connected && m_server->connections().isEmpty(); },
+        [this]() { return !m_console->isOnline() && m_server->connections().isEmpty(); },
         timeoutMs);
 }
 
@@ -227,7 +228,7 @@ QStringList E2eFixture::boxes() const
 
 QString E2eFixture::jobsMismatch() const
 {
-    const jobsBaseModel *model = m_console->jobsModel;
+    const jobsBaseModel *model = m_console->jobsModel();
     if (model->jobCount() != m_farm.jobCount()) {
         QList<int> shownIds;
         for (int id = 1; id <= m_farm.jobCount() * 2 + 100; ++id)
@@ -280,7 +281,7 @@ QString E2eFixture::jobsMismatch() const
 
 QString E2eFixture::instancesMismatch() const
 {
-    const instancesBaseModel *model = m_console->instancesModel;
+    const instancesBaseModel *model = m_console->instancesModel();
     QSet<int> shownIds;
     for (const instance *node : model->instances())
         shownIds.insert(node->getNodeId());
@@ -314,7 +315,7 @@ QString E2eFixture::instancesMismatch() const
 
 QString E2eFixture::hostsMismatch() const
 {
-    const hostsBaseModel *hosts = m_console->instancesModel->hostsModel();
+    const hostsBaseModel *hosts = m_console->instancesModel()->hostsModel();
     QStringList farmAddresses = m_farm.hostAddresses();
     QStringList shownAddresses;
     for (const host *entry : hosts->hosts())
@@ -350,7 +351,7 @@ QString E2eFixture::hostsMismatch() const
 
 QString E2eFixture::logsMismatch() const
 {
-    const logsBaseModel *model = m_console->logsModel;
+    const logsBaseModel *model = m_console->logsModel();
     QList<int> farmIds;
     for (const RLog &entry : m_farm.logs())
         farmIds << entry.getEventID();
@@ -369,7 +370,7 @@ QString E2eFixture::logsMismatch() const
 
 QString E2eFixture::poolsMismatch() const
 {
-    const RPools &shown = m_console->poolsModelPtr->shownPools();
+    const RPools &shown = m_console->poolsModelPtr()->shownPools();
     const QVector<RPool> expected = m_farm.pools();
     if (shown.getPoolsCount() != expected.size())
         return differs(QStringLiteral("pool count"), QString::number(expected.size()),

@@ -4,6 +4,7 @@
 #include "TestProfile.h"
 
 #include <Console.h>
+#include <link/DispatcherLink.h>
 #include <JobFolderView.h>
 #include <JobView.h>
 #include <JobViewHolder.h>
@@ -139,14 +140,14 @@ void tst_E2e::handshakeShowsTheFarm()
     QCOMPARE(fixture->hostsMismatch(), QString());
     QCOMPARE(fixture->logsMismatch(), QString());
     QCOMPARE(fixture->poolsMismatch(), QString());
-    QCOMPARE(console->serverStatus->getNumOfJobs(), farm.jobCount());
+    QCOMPARE(console->link()->serverStatus()->getNumOfJobs(), farm.jobCount());
     QCOMPARE(fixture->boxes(), QStringList());
 }
 
 void tst_E2e::liveJobChanges()
 {
     SimFarm &farm = fixture->farm();
-    jobsBaseModel *model = fixture->console()->jobsModel;
+    jobsBaseModel *model = fixture->console()->jobsModel();
 
     // Status and progress of a job.
     const int running = pickJob();
@@ -243,8 +244,8 @@ void tst_E2e::liveInstanceChanges()
     QVERIFY(farm.removeNode(farm.nodesOfHost(single).first()));
     QTRY_COMPARE_WITH_TIMEOUT(fixture->instancesMismatch() + fixture->hostsMismatch(), QString(),
                               Timeout);
-    QVERIFY(fixture->console()->instancesModel->hasInstance(onKnownHost));
-    QVERIFY(fixture->console()->instancesModel->hasInstance(onNewHost));
+    QVERIFY(fixture->console()->instancesModel()->hasInstance(onKnownHost));
+    QVERIFY(fixture->console()->instancesModel()->hasInstance(onNewHost));
     QCOMPARE(fixture->boxes(), QStringList());
 }
 
@@ -256,12 +257,12 @@ void tst_E2e::liveEventLogAndPools()
     for (int i = 0; i < 5; ++i)
         farm.addLog(1, "e2e entry " + QByteArray::number(i), pickJob());
     QTRY_COMPARE_WITH_TIMEOUT(fixture->logsMismatch(), QString(), Timeout);
-    QCOMPARE(console->logsModel->rowCount(), 305);
+    QCOMPARE(console->logsModel()->rowCount(), 305);
 
     farm.clearLogs();
     farm.addLog(2, "after the clearing");
     QTRY_COMPARE_WITH_TIMEOUT(fixture->logsMismatch(), QString(), Timeout);
-    QCOMPARE(console->logsModel->rowCount(), 1);
+    QCOMPARE(console->logsModel()->rowCount(), 1);
 
     // Pools changed on the dispatcher come with the pools resync.
     QVector<RPool> pools = farm.pools();
@@ -271,7 +272,7 @@ void tst_E2e::liveEventLogAndPools()
     farm.setPools(pools);
     console->resyncPools();
     QTRY_COMPARE_WITH_TIMEOUT(fixture->poolsMismatch(), QString(), Timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!console->poolsTransferRunning, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!console->link()->isTransferRunning(Transfer::Pools), Timeout);
     QCOMPARE(fixture->boxes(), QStringList());
 }
 
@@ -296,17 +297,17 @@ void tst_E2e::logsDownloadKeepsLiveEntries()
     // Partway through the download, the farm logs more.
     int pendingThen = -1;
     const QMetaObject::Connection watch =
-        connect(console->socket, &QHFTCPSocket::messageReady, this, [&]() {
-            if (pendingThen >= 0 || console->logsModel->pendingCount() <= 10)
+        connect(console->link()->socket(), &QHFTCPSocket::messageReady, this, [&]() {
+            if (pendingThen >= 0 || console->logsModel()->pendingCount() <= 10)
                 return;
-            pendingThen = console->logsModel->pendingCount();
+            pendingThen = console->logsModel()->pendingCount();
             farm.addLog(1, "during the download");
             farm.addLog(2, "during the download, again");
         });
     if (resync) {
         console->actionRefreshLogs();
-        QVERIFY(console->logsTransferRunning);
-        QVERIFY(E2eFixture::waitFor([console]() { return !console->logsTransferRunning; },
+        QVERIFY(console->link()->isTransferRunning(Transfer::Logs));
+        QVERIFY(E2eFixture::waitFor([console]() { return !console->link()->isTransferRunning(Transfer::Logs); },
                                     Timeout));
     } else {
         QVERIFY(fixture->reconnect());
@@ -314,7 +315,7 @@ void tst_E2e::logsDownloadKeepsLiveEntries()
     disconnect(watch);
     QVERIFY(pendingThen > 10 && pendingThen < farm.logs().size() - 2);
     QTRY_COMPARE_WITH_TIMEOUT(fixture->logsMismatch(), QString(), Timeout);
-    QCOMPARE(console->logsModel->rowCount(), 303);
+    QCOMPARE(console->logsModel()->rowCount(), 303);
     QCOMPARE(fixture->boxes(), QStringList());
 }
 
@@ -347,9 +348,9 @@ void tst_E2e::liveChangesDuringResync()
 
     int receivedThen = -1;
     const QMetaObject::Connection watch =
-        connect(console->socket, &QHFTCPSocket::messageReady, this, [&]() {
-            const int received = jobs ? console->jobsModel->incomingCount()
-                                      : console->instancesModel->pendingCount();
+        connect(console->link()->socket(), &QHFTCPSocket::messageReady, this, [&]() {
+            const int received = jobs ? console->jobsModel()->incomingCount()
+                                      : console->instancesModel()->pendingCount();
             if (receivedThen >= 0 || received <= 5)
                 return;
             receivedThen = received;
@@ -374,7 +375,7 @@ void tst_E2e::liveChangesDuringResync()
     else
         console->actionRefreshHosts();
     QVERIFY(E2eFixture::waitFor(
-        [&]() { return !console->jobsTransferRunning && !console->hostsTransferRunning; },
+        [&]() { return !console->link()->isTransferRunning(Transfer::Jobs) && !console->link()->isTransferRunning(Transfer::Hosts); },
         Timeout));
     disconnect(watch);
     QVERIFY(receivedThen > 5);
@@ -388,7 +389,7 @@ void tst_E2e::liveChangesDuringResync()
 void tst_E2e::jobActions()
 {
     SimFarm &farm = fixture->farm();
-    jobsBaseModel *model = fixture->console()->jobsModel;
+    jobsBaseModel *model = fixture->console()->jobsModel();
     const int first = pickJob();
     const int second = pickJob({first});
     QVERIFY(first && second);
@@ -470,13 +471,13 @@ void tst_E2e::reconnectFromQueueCache()
     QVERIFY(QFile::exists(Console::userDataFile(QStringLiteral("queue.xml"))));
     if (restart) {
         fixture->restartConsole();
-        QCOMPARE(fixture->console()->jobsModel->incomingCount(), farm.jobCount());
+        QCOMPARE(fixture->console()->jobsModel()->incomingCount(), farm.jobCount());
     }
     Console *console = fixture->console();
     // The cache is stamped with the console's clock, in whole seconds; the
     // dispatcher sends what changed after the stamp, including changes made
     // within the second the cache was written.
-    const qint64 cacheTime = console->jobsModel->lastUpdateTime();
+    const qint64 cacheTime = console->jobsModel()->lastUpdateTime();
     QVERIFY(cacheTime > 0);
 
     farm.advanceClock();
@@ -498,10 +499,10 @@ void tst_E2e::reconnectFromQueueCache()
     QCOMPARE(fixture->mismatch(), QString());
     // Only the changes came, not the whole queue.
     QVERIFY(expectedUpdates > 0);
-    QCOMPARE(console->serverStatus->getNumOfUpdatedJobs(), expectedUpdates);
-    QCOMPARE(console->jobsReceived, expectedUpdates);
-    QVERIFY(console->jobsModel->hasJob(added));
-    QVERIFY(!console->jobsModel->hasJob(gone));
+    QCOMPARE(console->link()->serverStatus()->getNumOfUpdatedJobs(), expectedUpdates);
+    QCOMPARE(console->link()->transfer(Transfer::Jobs).received, expectedUpdates);
+    QVERIFY(console->jobsModel()->hasJob(added));
+    QVERIFY(!console->jobsModel()->hasJob(gone));
     QCOMPARE(fixture->boxes(), QStringList());
 }
 

@@ -6,6 +6,8 @@
 #include "TestProfile.h"
 
 #include <Console.h>
+#include <link/DispatcherLink.h>
+#include <link/AccountsTopic.h>
 #include <JobView.h>
 #include <JobViewHolder.h>
 #include <SimAdministration.h>
@@ -13,6 +15,7 @@
 #include <admin/ConfigurePools.h>
 #include <admin/ConfigureUsers.h>
 #include <admin/poolsModel.h>
+#include <admin/rightsMask.h>
 #include <admin/userRights.h>
 #include <core/DispatcherSession.h>
 #include <jobs/jobsProxyModel.h>
@@ -131,10 +134,10 @@ ConfigureUsers *tst_E2eAdmin::openAccounts()
     Console *console = fixture->console();
     console->findChild<QAction *>(QStringLiteral("mngConfUsers"))->trigger();
     if (!E2eFixture::waitFor([console] {
-            return console->configureUsersDialog && console->configureUsersDialog->isVisible();
+            return console->configureUsersDialog() && console->configureUsersDialog()->isVisible();
         }, Timeout))
         return nullptr;
-    return qobject_cast<ConfigureUsers *>(console->configureUsersDialog);
+    return qobject_cast<ConfigureUsers *>(console->configureUsersDialog());
 }
 
 // A user added and given a right in the details dialog, and the admin's
@@ -181,10 +184,10 @@ void tst_E2eAdmin::accountsEditedAndReadBack()
     QTRY_VERIFY_WITH_TIMEOUT(simUser(*fixture, "artist"), Timeout);
     const quint64 artistRights = simUser(*fixture, "artist")->getAllowedRights();
     QVERIFY(artistRights & Rights::ConfigurePools);
-    QCOMPARE(artistRights, 0xBFF21D00009ULL | Rights::ConfigurePools);
+    QCOMPARE(artistRights, rights::NewUserDefault | Rights::ConfigurePools);
     QCOMPARE(simUser(*fixture, "admin")->getAllowedRights(), cut);
     QCOMPARE(administration(*fixture).groups.size(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!console->configureUsersDialog, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!console->configureUsersDialog(), Timeout);
 
     QVERIFY(fixture->reconnect());
     QCOMPARE(console->dispatcherSession()->rights(), cut);
@@ -203,8 +206,8 @@ void tst_E2eAdmin::accountsEditedAndReadBack()
     QVERIFY(artistSeen);
     // Cancel sends nothing and drops the editor.
     editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel)->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!console->configureUsersDialog, Timeout);
-    QVERIFY(console->accountUsers.isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!console->configureUsersDialog(), Timeout);
+    QVERIFY(console->link()->accounts().users().isEmpty());
 }
 
 // A new pool with members, priorities and a time rule, and a member taken
@@ -254,7 +257,7 @@ void tst_E2eAdmin::poolsEditedAndReadBack()
 
     QVERIFY(fixture->reconnect());
     QCOMPARE(fixture->poolsMismatch(), QString());
-    const RPool *shown = console->poolsModelPtr->shownPools().getPool("e2e pool");
+    const RPool *shown = console->poolsModelPtr()->shownPools().getPool("e2e pool");
     QVERIFY(shown);
     QVERIFY(shown->getHasNodesPriority());
     QCOMPARE(shown->getTimeRules().size(), 1);
@@ -268,7 +271,7 @@ void tst_E2eAdmin::poolsEditedAndReadBack()
     });
     console->findChild<QAction *>(QStringLiteral("mngConfPools"))->trigger();
     QVERIFY(cancel.done());
-    QCOMPARE(console->poolsModelPtr->rowCount(), sent);
+    QCOMPARE(console->poolsModelPtr()->rowCount(), sent);
     QCOMPARE(farm.pools().size(), sent);
 }
 

@@ -7,6 +7,8 @@
 #include "TestProfile.h"
 
 #include <Console.h>
+#include <link/DispatcherLink.h>
+#include <link/AccountsTopic.h>
 #include <SimDispatcherServer.h>
 #include <dispconfig/ConfigureMails.h>
 #include <dispconfig/ConfigurePaths.h>
@@ -287,7 +289,7 @@ private slots:
         QCOMPARE(lists.at(1).getId(), 2);
         QCOMPARE(lists.at(1).getName(), QByteArray("compositors"));
         QCOMPARE(lists.at(1).getContent(), QByteArray("a@studio.invalid;b@studio.invalid"));
-        QVERIFY(fixture->console()->mailLists.isEmpty());
+        QVERIFY(fixture->console()->link()->accounts().mailLists().isEmpty());
 
         fixture->server()->administration().unreadableMailLists.clear();
         QVERIFY(fixture->reconnect());
@@ -344,8 +346,8 @@ private slots:
         QCOMPARE(repositories.at(2).getName(), QByteArray("textures"));
         QCOMPARE(repositories.at(2).getScope(), 2);
         QCOMPARE(repositories.at(2).getWindowsSide(), QByteArray("T:\\textures"));
-        QVERIFY(fixture->console()->repositoriesCached);
-        QCOMPARE(fixture->console()->repositories.size(), 3);
+        QVERIFY(fixture->console()->link()->accounts().repositoriesCached());
+        QCOMPARE(fixture->console()->link()->accounts().repositories().size(), 3);
 
         // The cache serves the next opening: nothing downloaded; Cancel sends nothing.
         received.clear();
@@ -361,7 +363,7 @@ private slots:
 
         fixture->server()->administration().unreadableRepositories.clear();
         QVERIFY(fixture->reconnect());
-        QVERIFY(!fixture->console()->repositoriesCached);
+        QVERIFY(!fixture->console()->link()->accounts().repositoriesCached());
         received.clear();
         QStringList rows;
         ModalScript again;

@@ -1,8 +1,11 @@
 // The console's nodes docks and node settings against the scripted
 // dispatcher and a scripted farmhand over loopback.
+#include "TestProfile.h"
 #include "E2eFixture.h"
 
 #include <Console.h>
+#include <link/DispatcherLink.h>
+#include <link/AccountsTopic.h>
 #include <ConsoleMessages.h>
 #include <ConsoleNodes.h>
 #include <SimFarmhandServer.h>
@@ -16,6 +19,8 @@
 #include <nodesview/HostViewHolder.h>
 #include <nodesview/registerHostsDialog.h>
 #include <SimDispatcherServer.h>
+#include <rclientlib/RFarmConstants.h>
+
 #include <QSkinnedInputDialog.h>
 
 #include <QAction>
@@ -32,6 +37,8 @@
 
 #include <functional>
 #include <memory>
+
+namespace NodeStatus = RClientLib::NodeStatus;
 
 namespace {
 
@@ -125,7 +132,7 @@ void tst_E2eNodes::init()
     });
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(farmhand, qPrintable(farmhandError));
-    fixture->console()->preferences.managementPort = farmhand->port();
+    fixture->console()->preferences().managementPort = farmhand->port();
     QVERIFY(nodesHolder());
     QVERIFY(nodesHolder()->isVisibleTo(fixture->console()));
 }
@@ -146,7 +153,7 @@ void tst_E2eNodes::selectHost(const QString &address)
 {
     HostView *view = nodesHolder()->view();
     view->setViewMode(1);
-    const hostsBaseModel *hosts = fixture->console()->instancesModel->hostsModel();
+    const hostsBaseModel *hosts = fixture->console()->instancesModel()->hostsModel();
     const host *machine = hosts->getHost(address);
     QVERIFY(machine);
     view->clearSelection();
@@ -186,13 +193,13 @@ void tst_E2eNodes::nodeActionReachesTheDispatcher()
     view->setPrompts(nullptr);
     QTRY_COMPARE(fixture->farm().node(nodeId).getNotes(), QByteArray("racked in bay 4"));
     // The dispatcher's live change comes back into the view.
-    QTRY_COMPARE(fixture->console()->instancesModel->getInstance(nodeId)->getNotes(),
+    QTRY_COMPARE(fixture->console()->instancesModel()->getInstance(nodeId)->getNotes(),
                  QByteArray("racked in bay 4"));
 }
 
 void tst_E2eNodes::nodeSettingsRoundTrip()
 {
-    QTRY_VERIFY(fixture->console()->instancesModel->hostsModel()->getHost(hostAddress));
+    QTRY_VERIFY(fixture->console()->instancesModel()->hostsModel()->getHost(hostAddress));
     selectHost(hostAddress);
     const QString before =
         farmhand->node().settings().value(nodeSettingsRecord::Field::procTimeout);
@@ -215,18 +222,18 @@ void tst_E2eNodes::nodeSettingsRoundTrip()
     QCOMPARE(title, QStringLiteral("Settings for host render0(%1)").arg(hostAddress));
     QCOMPARE(shown, before);
     QCOMPARE(farmhand->node().settings().value(nodeSettingsRecord::Field::procTimeout), edited);
-    QVERIFY(fixture->console()->repositoriesCached);
+    QVERIFY(fixture->console()->link()->accounts().repositoriesCached());
     // Every exchange gave its user back: the connection is closed and gone.
     QTRY_VERIFY(!hostSocket::getSocket(hostAddress, 0, false));
 }
 
 void tst_E2eNodes::copyAndPasteSettings()
 {
-    QTRY_VERIFY(fixture->console()->instancesModel->hostsModel()->getHost(hostAddress));
+    QTRY_VERIFY(fixture->console()->instancesModel()->hostsModel()->getHost(hostAddress));
     selectHost(hostAddress);
     ConsoleNodes *nodes = ConsoleNodes::of(fixture->console());
     const int platform =
-        fixture->console()->instancesModel->hostsModel()->getHost(hostAddress)->getPlatform();
+        fixture->console()->instancesModel()->hostsModel()->getHost(hostAddress)->getPlatform();
     QVERIFY(nodes->clipboard(platform).isEmpty());
     const QString inspectKey = platform == 1   ? QStringLiteral("hostInspectWin")
                                : platform == 4 ? QStringLiteral("hostInspectMac")
@@ -288,7 +295,7 @@ void tst_E2eNodes::storeAsksTheNodePassword()
     farmhand.reset(new SimFarmhandServer(options));
     QString error;
     QVERIFY2(farmhand->listen(&error), qPrintable(error));
-    QTRY_VERIFY(fixture->console()->instancesModel->hostsModel()->getHost(hostAddress));
+    QTRY_VERIFY(fixture->console()->instancesModel()->hostsModel()->getHost(hostAddress));
     selectHost(hostAddress);
 
     QStringList labels;
@@ -337,11 +344,11 @@ void tst_E2eNodes::registerHostsFromTheActionsMenu()
 
 void tst_E2eNodes::presetCreatedAndApplied()
 {
-    QTRY_VERIFY(fixture->console()->instancesModel->hostsModel()->getHost(hostAddress));
+    QTRY_VERIFY(fixture->console()->instancesModel()->hostsModel()->getHost(hostAddress));
     selectHost(hostAddress);
     ConsoleNodes *nodes = ConsoleNodes::of(fixture->console());
     const int platform =
-        fixture->console()->instancesModel->hostsModel()->getHost(hostAddress)->getPlatform();
+        fixture->console()->instancesModel()->hostsModel()->getHost(hostAddress)->getPlatform();
 
     // The first name is taken already: the user is told and asked again.
     nodes->consolePresets(platform).insert(QStringLiteral("night"), QByteArray("x\n"));
@@ -413,16 +420,16 @@ void tst_E2eNodes::instanceAddedToPool()
 void tst_E2eNodes::ramAlarmAcceptedSurvivesRestart()
 {
     Console *console = fixture->console();
-    QTRY_VERIFY(console->instancesModel->hostsModel()->getHost(hostAddress));
-    console->preferences.enableRamAlarm = true;
-    console->preferences.ramAlarmPercent = 90;
-    console->preferences.ramAlarmKeepPersistance = true;
+    QTRY_VERIFY(console->instancesModel()->hostsModel()->getHost(hostAddress));
+    console->preferences().enableRamAlarm = true;
+    console->preferences().ramAlarmPercent = 90;
+    console->preferences().ramAlarmKeepPersistance = true;
     ConsoleNodes::of(console)->applyPreferences();
 
-    const host *machine = console->instancesModel->hostsModel()->getHost(hostAddress);
+    const host *machine = console->instancesModel()->hostsModel()->getHost(hostAddress);
     QList<int> ids;
     for (const instance *node : machine->instances())
-        if (node->getStatus() != 0x40000)
+        if (node->getStatus() != NodeStatus::Offline)
             ids << node->getNodeId();
     if (ids.isEmpty())
         QSKIP("the farm's first host has no instance online");
@@ -430,19 +437,19 @@ void tst_E2eNodes::ramAlarmAcceptedSurvivesRestart()
     const quint64 total = 16ULL << 30;
     console->updateCpuAndRam(hostAddress, QStringLiteral("50 50"),
                              QStringLiteral("%1 %2 0 0").arg(total).arg(total / 100 * 95));
-    QTRY_VERIFY(console->ramAlarm.active.contains(ids.first()));
+    QTRY_VERIFY(console->ramAlarm().active.contains(ids.first()));
 
     HostView *view = nodesHolder()->view();
     view->setViewMode(0);
     view->clearSelection();
     view->selectInstance(ids.first());
     view->hostsActions(QStringLiteral("hostAcceptRamAlarm"));
-    QVERIFY(console->acceptedAlarms.ram.contains(ids.first()));
-    QVERIFY(!console->ramAlarm.active.contains(ids.first()));
+    QVERIFY(console->acceptedAlarms().ram.contains(ids.first()));
+    QVERIFY(!console->ramAlarm().active.contains(ids.first()));
 
     fixture->restartConsole();
-    QVERIFY(fixture->console()->acceptedAlarms.ram.contains(ids.first()));
+    QVERIFY(fixture->console()->acceptedAlarms().ram.contains(ids.first()));
 }
 
-QTEST_MAIN(tst_E2eNodes)
+ROVANE_TEST_MAIN(tst_E2eNodes)
 #include "tst_e2e_nodes.moc"

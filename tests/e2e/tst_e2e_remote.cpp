@@ -2,6 +2,7 @@
 // opened from the chunks window through the node's farmhand, shown in the
 // log browser and handed to the external viewer, and the dispatcher's own
 // logs from the View menu.
+#include "TestProfile.h"
 #include "E2eFixture.h"
 
 #include <Console.h>
@@ -50,7 +51,8 @@ bool disposed(const QPointer<logsInspector> &inspector)
 }
 
 // Copies the file it is given next to itself, as a text viewer that shows it.
-const char kViewer[] = "#!/bin/sh\ncp \"$1\" \"$(dirname \"$0\")/seen.txt\"\n";
+// The copy is renamed into place, so the test never reads it half written.
+const char kViewer[] = "#!/bin/sh\nd=\"$(dirname \"$0\")\"\ncp \"$1\" \"$d/seen.tmp\" && mv \"$d/seen.tmp\" \"$d/seen.txt\"\n";
 } // namespace
 
 class tst_E2eRemote : public QObject
@@ -95,7 +97,7 @@ void tst_E2eRemote::chunkLogFromTheChunksWindow()
     RChunk rendered;
     for (int id : farm.jobIds()) {
         for (const RChunk &candidate : farm.chunks(id)) {
-            if (!candidate.getRenderedBy().isEmpty() && console->jobsModel->findJob(id)) {
+            if (!candidate.getRenderedBy().isEmpty() && console->jobsModel()->findJob(id)) {
                 jobId = id;
                 rendered = candidate;
                 break;
@@ -121,7 +123,7 @@ void tst_E2eRemote::chunkLogFromTheChunksWindow()
     SimFarmhandServer farmhand(options);
     QString error;
     QVERIFY2(farmhand.listen(&error), qPrintable(error));
-    console->preferences.managementPort = farmhand.port();
+    console->preferences().managementPort = farmhand.port();
     QString instance = machineName;
     instance.replace('.', '_');
     const QString logName = QStringLiteral("%1.%2.%3.%4.%5")
@@ -135,7 +137,7 @@ void tst_E2eRemote::chunkLogFromTheChunksWindow()
     farmhand.node().addLog(SimNode::LogKind::Process, logName, text);
 
     // The chunks window of the job, as the queue view opens it.
-    job *owner = console->jobsModel->findJob(jobId);
+    job *owner = console->jobsModel()->findJob(jobId);
     QVERIFY(console->sendRequest(MessageCode::ChunksRequest, QByteArray::number(jobId) + '\n'));
     owner->prepareChunksView();
     auto *window = dynamic_cast<chunksView *>(owner->chunksWindow());
@@ -152,7 +154,7 @@ void tst_E2eRemote::chunkLogFromTheChunksWindow()
 
     // "Open chunk's log": the host's browser shows the list and the file.
     window->chunkActionOpenLog();
-    host *machine = console->instancesModel->hostsModel()->getHost(address);
+    host *machine = console->instancesModel()->hostsModel()->getHost(address);
     QVERIFY(machine);
     QPointer<logsInspector> inspector = machine->remoteLogs();
     QVERIFY(inspector);
@@ -163,7 +165,7 @@ void tst_E2eRemote::chunkLogFromTheChunksWindow()
     inspector->close();
     QVERIFY(E2eFixture::waitFor([&] { return disposed(inspector); }, Timeout));
     hostSocket *link = hostSocket::getSocket(address, 0, false);
-    QVERIFY2(!link, qPrintable(QStringLiteral("users %1 keep %2").arg(link ? link->userCount() : 0).arg(console->preferences.keepManagementSocket)));
+    QVERIFY2(!link, qPrintable(QStringLiteral("users %1 keep %2").arg(link ? link->userCount() : 0).arg(console->preferences().keepManagementSocket)));
 
     // "... in external viewer": the viewer gets the text; no window shows.
     QTemporaryDir viewerDir;
@@ -173,7 +175,7 @@ void tst_E2eRemote::chunkLogFromTheChunksWindow()
     script.write(kViewer);
     script.close();
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    console->preferences.textViewer = viewer;
+    console->preferences().textViewer = viewer;
     window->chunkActionOpenLogExt();
     inspector = machine->remoteLogs();
     QVERIFY(inspector);
@@ -193,7 +195,7 @@ void tst_E2eRemote::dispatcherLogsFromTheViewMenu()
     QVERIFY(names.size() > 1);
 
     console->action("viewShowDispatcherLogsView")->trigger();
-    logsInspector *inspector = console->remoteLogs;
+    logsInspector *inspector = console->remoteLogs();
     QVERIFY(inspector && inspector->isVisible());
     QCOMPARE(inspector->headerTitle(), QStringLiteral("Remote logs of Dispatcher service"));
     auto *list = inspector->findChild<QTreeWidget *>("logsList");
@@ -220,5 +222,5 @@ void tst_E2eRemote::dispatcherLogsFromTheViewMenu()
     QVERIFY(E2eFixture::waitFor([&] { return list->topLevelItemCount() == names.size() - 1; }, Timeout));
 }
 
-QTEST_MAIN(tst_E2eRemote)
+ROVANE_TEST_MAIN(tst_E2eRemote)
 #include "tst_e2e_remote.moc"

@@ -1,3 +1,4 @@
+#include "TestProfile.h"
 #include "E2eFixture.h"
 #include "ModalDialogDriver.h"
 
@@ -113,7 +114,7 @@ void tst_E2eReports::eventLogDockFillsAndFollows()
     holder->jobFilterChanged(QStringLiteral("12"));
     console->storeCurrentWorkspace();
     WorkspaceItem *kept = nullptr;
-    for (WorkspaceItem *item : console->currentWorkspace->items())
+    for (WorkspaceItem *item : console->currentWorkspace()->items())
         if (item->dock && item->dock->contentWidget() == holder)
             kept = item;
     QVERIFY(kept);
@@ -129,12 +130,12 @@ void tst_E2eReports::statisticsViewDrawsLiveSamples()
     QAction *show = console->action(QStringLiteral("viewShowStatisticsView"));
     QVERIFY(show);
     QTRY_VERIFY_WITH_TIMEOUT(show->isEnabled(), ReportsTimeout);
-    LiveStatistics *live = console->reports->live();
+    LiveStatistics *live = console->reports()->live();
     const int first = live->samples()->size();
     QVERIFY(first >= 1);
 
     show->trigger();
-    StatisticsView *view = console->reports->statisticsView();
+    StatisticsView *view = console->reports()->statisticsView();
     QVERIFY(view);
     QVERIFY(view->isVisible());
     QVERIFY(view->connectionsGraph() && view->bandwidthGraph() && view->bytesGraph());
@@ -165,7 +166,7 @@ void tst_E2eReports::historyBrowserStreamsHistory()
     driver.setIgnoredClasses({QStringLiteral("HistoryBrowser"), QStringLiteral("WaitDialog")});
 
     console->action(QStringLiteral("viewShowHistoryView"))->trigger();
-    HistoryBrowser *browser = console->reports->historyBrowser();
+    HistoryBrowser *browser = console->reports()->historyBrowser();
     QTRY_VERIFY_WITH_TIMEOUT(browser->isVisible(), ReportsTimeout);
     auto *count = browser->findChild<QLabel *>(QStringLiteral("statHistoryTotSamples"));
     QVERIFY(count);
@@ -233,7 +234,7 @@ void tst_E2eReports::preferencesColoursReachStatisticsView()
     QAction *showStats = console->action(QStringLiteral("viewShowStatisticsView"));
     QTRY_VERIFY_WITH_TIMEOUT(showStats->isEnabled(), ReportsTimeout);
     showStats->trigger();
-    StatisticsView *view = console->reports->statisticsView();
+    StatisticsView *view = console->reports()->statisticsView();
     const QColor picked(12, 200, 99);
     QVERIFY(!curveDrawnIn(view->connectionsGraph(), picked));
 
@@ -257,10 +258,10 @@ void tst_E2eReports::preferencesColoursReachStatisticsView()
         dialog->accept();
     });
     preferences->trigger();
-    QCOMPARE(console->preferences.color(0), picked);
+    QCOMPARE(console->preferences().color(0), picked);
     QVERIFY(curveDrawnIn(view->connectionsGraph(), picked));
     QCOMPARE(QSettings().value(QStringLiteral("Statistics/0")).value<QColor>(), picked);
 }
 
-QTEST_MAIN(tst_E2eReports)
+ROVANE_TEST_MAIN(tst_E2eReports)
 #include "tst_e2e_reports.moc"

@@ -134,7 +134,7 @@ QList<QByteArray> tst_E2eSubmission::received(int code) const
 
 job *tst_E2eSubmission::queuedJobNamed(const QByteArray &name) const
 {
-    jobsBaseModel *jobs = fixture->console()->jobsModel;
+    jobsBaseModel *jobs = fixture->console()->jobsModel();
     for (int id : fixture->farm().jobIds())
         if (job *queued = jobs->findJob(id))
             if (queued->getName() == name)
@@ -165,7 +165,7 @@ void tst_E2eSubmission::dockHoldsThePanel()
     for (QAction *action : choosers.first()->poolsMenu()->actions())
         offered.append(action->text());
     QStringList pools;
-    for (QAbstractItemModel *model = fixture->console()->sortedPools; pools.size() < model->rowCount();)
+    for (QAbstractItemModel *model = fixture->console()->sortedPools(); pools.size() < model->rowCount();)
         pools.append(model->index(pools.size(), 1).data().toString());
     QVERIFY(!pools.isEmpty());
     QCOMPARE(offered, pools);

@@ -1,8 +1,8 @@
 // The console's templates and scripting against the scripted dispatcher:
 // user scripts from scripts.xml in the menus and launched in their context,
 // the Python console's runs on the dispatcher and on an instance with the
-// dispatcher's output shown, and a template edited in the template editor
-// pushed to the dispatcher.
+// dispatcher's output shown, a template edited in the template editor
+// pushed to the dispatcher, and the editor's Test on a submission panel.
 #include "E2eFixture.h"
 #include "ModalDialogDriver.h"
 #include "TestProfile.h"
@@ -15,11 +15,14 @@
 #include <SimConnection.h>
 #include <SimDispatcherServer.h>
 #include <SimTemplates.h>
+#include <jobs/job.h>
 #include <jobs/jobsProxyModel.h>
 #include <nodes/instancesBaseModel.h>
 #include <pythonConsole.h>
 #include <scriptItem.h>
+#include <submission/SubmissionView.h>
 #include <templatesModel.h>
+#include <templatesTestDialog.h>
 #include <templateseditor.h>
 
 #include <rtemplate/RManager.h>
@@ -96,6 +99,7 @@ private slots:
     void userScriptsFromTheFileRunFromTheMenus();
     void pythonConsoleRunsOnTheDispatcherAndInstances();
     void templateEditedInTheEditorReachesTheDispatcher();
+    void editorTestShowsTheSubmissionPanel();
 
 private:
     SimConnection *link() const;
@@ -155,7 +159,7 @@ void tst_E2eTemplates::userScriptsFromTheFileRunFromTheMenus()
         QVERIFY2(file.save(&error), qPrintable(error));
     }
     QVERIFY(console->loadScripts());
-    QCOMPARE(console->templatesArea->scripts()->userScripts().size(), 4);
+    QCOMPARE(console->templatesArea()->scripts()->userScripts().size(), 4);
     QCOMPARE(entryTexts(console->scriptsMenu()), QStringList{QStringLiteral("On pool")});
 
     JobViewHolder holder(1, console->queueContext());
@@ -175,7 +179,7 @@ void tst_E2eTemplates::userScriptsFromTheFileRunFromTheMenus()
     QCOMPARE(link()->pythonRuns().first().code, QStringLiteral("print('hello')"));
 
     entry(local, QStringLiteral("Local note"))->trigger();
-    QVERIFY(console->pythonConsolePtr->history(QStringLiteral("_console")).join(QString())
+    QVERIFY(console->pythonConsolePtr()->history(QStringLiteral("_console")).join(QString())
                 .contains(QStringLiteral("local note")));
     QCOMPARE(link()->pythonRuns().size(), 1);
 
@@ -198,7 +202,7 @@ void tst_E2eTemplates::userScriptsFromTheFileRunFromTheMenus()
 void tst_E2eTemplates::pythonConsoleRunsOnTheDispatcherAndInstances()
 {
     Console *console = fixture->console();
-    pythonConsole *window = console->pythonConsolePtr;
+    pythonConsole *window = console->pythonConsolePtr();
     QVERIFY(!window->isVisible());
     console->action(QStringLiteral("viewShowPythonConsole"))->trigger();
     QVERIFY(window->isVisible());
@@ -207,7 +211,7 @@ void tst_E2eTemplates::pythonConsoleRunsOnTheDispatcherAndInstances()
     auto *contexts = window->findChild<QComboBox *>(QStringLiteral("pythonContext"));
     auto *input = window->findChild<QLineEdit *>(QStringLiteral("lineEditor"));
     auto *output = window->findChild<QPlainTextEdit *>(QStringLiteral("consoleOutput"));
-    QCOMPARE(contexts->count(), 3 + console->instancesModel->rowCount());
+    QCOMPARE(contexts->count(), 3 + console->instancesModel()->rowCount());
 
     contexts->setCurrentIndex(1);
     input->setText(QStringLiteral("print(6*7)"));
@@ -297,7 +301,7 @@ void tst_E2eTemplates::templateEditedInTheEditorReachesTheDispatcher()
             return fields.size() > 3 && QString::fromUtf8(QByteArray::fromBase64(fields.at(3))).contains(newName);
         }(),
         Timeout);
-    templatesModel *model = console->templatesModelPtr;
+    templatesModel *model = console->templatesModelPtr();
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             for (int row = 0; row < model->rowCount(); ++row)
@@ -306,6 +310,46 @@ void tst_E2eTemplates::templateEditedInTheEditorReachesTheDispatcher()
             return false;
         }(),
         Timeout);
+    QCOMPARE(fixture->boxes(), QStringList());
+}
+
+// The editor's Test shows the template under test in a full submission
+// panel and builds its command lines from the panel's job.
+void tst_E2eTemplates::editorTestShowsTheSubmissionPanel()
+{
+    Console *console = fixture->console();
+    int testedUid = -1;
+    int panelUid = -2;
+    QString output;
+
+    QTimer driver;
+    driver.setInterval(20);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *editor = qobject_cast<templateseditor *>(widget);
+            if (!editor || !editor->isVisible())
+                continue;
+            driver.stop();
+            testedUid = editor->currentUid();
+            editor->findChild<QPushButton *>(QStringLiteral("testTemplate"))->click();
+            templatesTestDialog *test = editor->testDialog();
+            auto *view = test->isVisible() ? test->findChild<SubmissionView *>() : nullptr;
+            if (view) {
+                panelUid = view->currentJob()->getTemplateID();
+                test->findChild<QPushButton *>(QStringLiteral("buildCommandLines"))->click();
+                output = test->output();
+            }
+            editor->reject();
+            return;
+        }
+    });
+    driver.start();
+    console->action(QStringLiteral("mngConfigureTemplates"))->trigger();
+    driver.stop();
+
+    QVERIFY(testedUid > 0);
+    QCOMPARE(panelUid, testedUid);
+    QVERIFY2(output.startsWith(QLatin1String("Platform: ")), qPrintable(output));
     QCOMPARE(fixture->boxes(), QStringList());
 }
 

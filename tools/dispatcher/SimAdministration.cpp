@@ -24,7 +24,8 @@ void SimAdministration::generate(const QList<SimAccount> &accounts)
     RGroup artists;
     artists.setId(2);
     artists.setGroupName("artists");
-    artists.setAllowedRights(0x1 | 0x8 | 0x20 | 0x100000 | (quint64(1) << 34) | (quint64(1) << 32));
+    artists.setAllowedRights(Rights::ManageOwnJobs | Rights::DeleteOwnJobs | Rights::LockOwnJobs
+                             | Rights::SendJobs | Rights::ReceiveJobs | Rights::ReceiveNodes);
     groups << admins << artists;
 
     directorySettings.clear();

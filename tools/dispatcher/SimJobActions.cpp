@@ -31,8 +31,8 @@ struct JobEdit
     Layout layout = Layout::IdsFirst;
     int values = 0;          // lines after (or before) the ids
     bool jobsOnly = false;   // folders are skipped
-    quint64 own = 0x1;       // rights on the user's own jobs
-    quint64 others = 0x2;    // rights on other users' jobs
+    quint64 own = Rights::ManageOwnJobs;         // rights on the user's own jobs
+    quint64 others = Rights::ManageOthersJobs;   // rights on other users' jobs
     Apply apply;
 };
 
@@ -170,8 +170,9 @@ const QHash<int, JobEdit> &jobEdits()
 {
     static const QHash<int, JobEdit> edits = [] {
         QHash<int, JobEdit> e;
-        auto row = [&e](int code, int values, Apply apply, bool jobsOnly = false, quint64 own = 0x1,
-                        quint64 others = 0x2, Layout layout = Layout::IdsFirst) {
+        auto row = [&e](int code, int values, Apply apply, bool jobsOnly = false,
+                        quint64 own = Rights::ManageOwnJobs,
+                        quint64 others = Rights::ManageOthersJobs, Layout layout = Layout::IdsFirst) {
             e.insert(code, JobEdit{layout, values, jobsOnly, own, others, std::move(apply)});
         };
         row(MC::JobRename, 1,
@@ -181,8 +182,9 @@ const QHash<int, JobEdit> &jobEdits()
                 job.setName(v.at(0));
                 return true;
             },
-            false, 0x1, 0x2, Layout::SingleId);
-        row(MC::JobPriority, 1, integer(&RJob::setPriority, 1, 65535), false, 0x4, 0x4);
+            false, Rights::ManageOwnJobs, Rights::ManageOthersJobs, Layout::SingleId);
+        row(MC::JobPriority, 1, integer(&RJob::setPriority, 1, 65535), false, Rights::ChangeJobsPriorities,
+            Rights::ChangeJobsPriorities);
         row(MC::JobDepartment, 1, text(&RJob::setDepartment));
         row(MC::JobProject, 1, text(&RJob::setProject));
         row(MC::JobTemplate, 1, integer(&RJob::setTemplateID, 0, INT_MAX));
@@ -190,21 +192,25 @@ const QHash<int, JobEdit> &jobEdits()
         row(MC::JobDependencies, 1, text(&RJob::setDepends));
         row(MC::JobDependencyMode, 1, integer(&RJob::setDependMode, 0, 2));
         row(MC::JobMaximumNodes, 1, integer(&RJob::setMaximumNodes, 0, 65535));
-        row(MC::JobPools, 1, text(&RJob::setIncludedPools), false, 0x1, 0x2, Layout::ValuesFirst);
-        row(MC::JobExcludedPools, 1, text(&RJob::setExcludedPools), false, 0x1, 0x2, Layout::ValuesFirst);
+        row(MC::JobPools, 1, text(&RJob::setIncludedPools), false, Rights::ManageOwnJobs,
+            Rights::ManageOthersJobs, Layout::ValuesFirst);
+        row(MC::JobExcludedPools, 1, text(&RJob::setExcludedPools), false, Rights::ManageOwnJobs,
+            Rights::ManageOthersJobs, Layout::ValuesFirst);
         row(MC::JobStartOn, 1, time(&RJob::setStartsOn));
         row(MC::JobResumeOn, 1, time(&RJob::setResumesOn));
         row(MC::JobPauseOn, 1, time(&RJob::setPauseOn));
         row(MC::JobPause, 0,
             state(&RJob::getPaused, true, &RJob::setPaused, [](const RJob &job) { return !isCompleted(job.getStatus()); }));
         row(MC::JobResume, 0, state(&RJob::getPaused, false, &RJob::setPaused));
-        row(MC::JobLock, 0, state(&RJob::getLocked, true, &RJob::setLocked), false, 0x20, 0x40);
-        row(MC::JobUnlock, 0, state(&RJob::getLocked, false, &RJob::setLocked), false, 0x20, 0x40);
+        row(MC::JobLock, 0, state(&RJob::getLocked, true, &RJob::setLocked), false, Rights::LockOwnJobs,
+            Rights::LockOthersJobs);
+        row(MC::JobUnlock, 0, state(&RJob::getLocked, false, &RJob::setLocked), false, Rights::LockOwnJobs,
+            Rights::LockOthersJobs);
         row(MC::JobArchive, 0,
             state(&RJob::getArchivied, true, &RJob::setArchivied, [](const RJob &job) { return isCompleted(job.getStatus()); }),
-            false, 0x20000000, 0x40000000);
-        row(MC::JobUnarchive, 0, state(&RJob::getArchivied, false, &RJob::setArchivied), false, 0x20000000,
-            0x40000000);
+            false, Rights::ArchiveOwnJobs, Rights::ArchiveOthersJobs);
+        row(MC::JobUnarchive, 0, state(&RJob::getArchivied, false, &RJob::setArchivied), false,
+            Rights::ArchiveOwnJobs, Rights::ArchiveOthersJobs);
         row(MC::JobReinitialize, 0,
             [](RJob &job, const Values &, SimFarm *farm) {
                 farm->requeueChunks(job.getJobId(), {}, true);
@@ -363,7 +369,7 @@ void SimConnection::onJobDelete(const SimRequest &request)
         const RJob job = farm()->job(id);
         if (job.getLocked())
             continue;
-        if (!mayManageJob(job, 0x8, 0x10)) {
+        if (!mayManageJob(job, Rights::DeleteOwnJobs, Rights::DeleteOthersJobs)) {
             refused = true;
             continue;
         }
@@ -387,7 +393,8 @@ void SimConnection::onJobMove(const SimRequest &request)
         return;
     }
     for (int id : ids)
-        if (farm()->hasJob(id) && mayManageJob(farm()->job(id), 0x1, 0x2))
+        if (farm()->hasJob(id)
+            && mayManageJob(farm()->job(id), Rights::ManageOwnJobs, Rights::ManageOthersJobs))
             farm()->moveJob(id, folder);
 }
 
@@ -433,7 +440,7 @@ void SimConnection::onEditJob(const SimRequest &request)
         log(QStringLiteral("edit of unknown job %1; ignored").arg(edited.getJobId()));
         return;
     }
-    if (!mayManageJob(*held, 0x1, 0x2)) {
+    if (!mayManageJob(*held, Rights::ManageOwnJobs, Rights::ManageOthersJobs)) {
         send(MC::Unauthorized, QByteArray());
         return;
     }
@@ -459,7 +466,7 @@ void SimConnection::onChunkAction(const SimRequest &request)
     }
     if (!farm()->hasJob(jobId))
         return;
-    if (!mayManageJob(farm()->job(jobId), 0x1, 0x2)) {
+    if (!mayManageJob(farm()->job(jobId), Rights::ManageOwnJobs, Rights::ManageOthersJobs)) {
         send(MC::Unauthorized, QByteArray());
         return;
     }

@@ -131,18 +131,18 @@ const QHash<int, SimConnection::HandlerEntry> &SimConnection::handlers()
         // Node commands
         add(MC::InstanceRefresh, &C::onNodeCommand, 0, "refresh instances");
         for (int code : {MC::InstancePause, MC::InstanceResume})
-            add(code, &C::onNodeCommand, 0x80, "instance status");
+            add(code, &C::onNodeCommand, ChangeNodeStatus, "instance status");
         for (int code : {MC::InstanceKillAndGoOn, MC::InstanceKillAndPause, MC::InstanceKillAndRedo,
                          MC::InstanceProcessPriority})
-            add(code, &C::onNodeCommand, 0x100, "instance process");
-        add(MC::InstanceNotes, &C::onNodeCommand, 0x200, "instance notes");
+            add(code, &C::onNodeCommand, ManageNodeProcesses, "instance process");
+        add(MC::InstanceNotes, &C::onNodeCommand, SetNodeNotes, "instance notes");
         for (int code : {MC::PurgeTemplates, MC::PurgeJobsOnInstances})
-            add(code, &C::onNodeCommand, 0x800, "instance exclusions");
+            add(code, &C::onNodeCommand, ManageNodeExclusions, "instance exclusions");
         for (int code : {MC::InstanceRealtimeLogOn, MC::InstanceRealtimeLogOff})
-            add(code, &C::onNodeCommand, 0x400, "instance realtime log");
-        add(MC::InstanceSoftRestart, &C::onNodeCommand, 0x2000, "instance soft restart");
-        add(MC::HostPowerEvent, &C::onNodeCommand, 0x4000, "host power event");
-        add(MC::InstanceRemove, &C::onNodeCommand, 0x20000, "remove instances");
+            add(code, &C::onNodeCommand, ManageNodeLogs, "instance realtime log");
+        add(MC::InstanceSoftRestart, &C::onNodeCommand, SoftRestartNode, "instance soft restart");
+        add(MC::HostPowerEvent, &C::onNodeCommand, SendNodeSystemEvents, "host power event");
+        add(MC::InstanceRemove, &C::onNodeCommand, ConfigureDispatcher, "remove instances");
         return t;
     }();
     return table;

@@ -313,14 +313,14 @@ void SimFarmhandConnection::instanceCommand(int code, const QByteArray &payload)
     switch (code) {
     case NC::PauseInstance:
     case NC::KillAndPauseInstance:
-        instance->status = SimNode::Paused;
+        instance->status = RClientLib::NodeStatus::Paused;
         break;
     case NC::ResumeInstance:
     case NC::KillAndGoOnInstance:
-        instance->status = SimNode::Idle;
+        instance->status = RClientLib::NodeStatus::Idle;
         break;
     case NC::KillAndRedoInstance:
-        instance->status = SimNode::JobInProgress;
+        instance->status = RClientLib::NodeStatus::JobInProgress;
         break;
     case NC::SetInstancePriority: {
         int priority = 0;

@@ -169,7 +169,9 @@ void SimNode::generate(const SimFarmhandOptions &options)
     for (int i = 0; i < options.instances; ++i) {
         Instance instance;
         const quint32 roll = random.bounded(4);
-        instance.status = roll == 0 ? Paused : roll == 1 ? JobInProgress : Idle;
+        instance.status = roll == 0   ? NodeStatus::Paused
+                          : roll == 1 ? NodeStatus::JobInProgress
+                                      : NodeStatus::Idle;
         m_instances << instance;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nodecontrol/nodeSettingsRecord.h>
+#include <rclientlib/RFarmConstants.h>
 
 #include <QByteArray>
 #include <QList>
@@ -17,15 +18,9 @@ class SimNode
 public:
     enum class LogKind { Process, Activity };
 
-    // Instance status values as the warden shows them.
-    static constexpr int Idle = 1;
-    static constexpr int Paused = 2;
-    static constexpr int JobInProgress = 8;
-    static constexpr int JobKilled = 16384;
-
     struct Instance
     {
-        int status = Idle;
+        int status = RClientLib::NodeStatus::Idle;
         int priority = 2;   // 1 Idle, 2 Normal, 3 High, 4 Realtime
     };
 

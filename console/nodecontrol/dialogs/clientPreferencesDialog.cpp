@@ -63,7 +63,7 @@ QStringList ruleColumns(const RTimeRule &rule)
 clientPreferencesDialog::clientPreferencesDialog(int platform,
                                                  const QList<nodeSettingsRepository> &repositories,
                                                  const QList<nodeSettingsTemplate> &templates,
-                                                 QWidget *parent)
+                                                 const PageIconLoader &pageIcon, QWidget *parent)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true)
     , m_platform(platform)
     , m_repositories(repositories)
@@ -88,9 +88,10 @@ clientPreferencesDialog::clientPreferencesDialog(int platform,
     const QStringList names = {tr("Behaviours"), tr("Logs"), tr("Network"), tr("Templates"),
                                tr("Mappings & Paths"), tr("Availability"), tr("Shutdown"),
                                tr("Wakeup")};
-    const QStringList icons = {"behaviours_48.png", "logs_48.png", "network_48.png",
-                               "config_templates_48.png", "mappings_48.png",
-                               "availability_48.png", "shutdown_48.png", "wakeup_48.png"};
+    const QStringList icons = {"clientprefs/behaviours_48.png", "clientprefs/logs_48.png",
+                               "clientprefs/network_48.png", "clientprefs/config_templates_48.png",
+                               "clientprefs/mappings_48.png", "clientprefs/availability_48.png",
+                               "clientprefs/shutdown_48.png", "clientprefs/wakeup_48.png"};
     for (int i = 0; i < names.size(); ++i)
         m_pages->addWidget(buildPage(i));
 
@@ -99,10 +100,7 @@ clientPreferencesDialog::clientPreferencesDialog(int platform,
     fillTemplates();
     updateOptions();
 
-    QList<QIcon> loaded;
-    for (const QString &name : icons)
-        loaded.append(QIcon(QStringLiteral(":/ClientPrefs/Resources/clientprefs/") + name));
-    fillPreferencesPageList(m_pageList, names, loaded);
+    fillPreferencesPageList(m_pageList, names, icons, pageIcon);
     connect(m_pageList, &QListWidget::currentItemChanged, this, &clientPreferencesDialog::changePage);
     m_pageList->setCurrentRow(0);
 

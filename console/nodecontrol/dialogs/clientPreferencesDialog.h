@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nodecontrol/nodeSettingsRecord.h>
+#include <widgets/PageIconLoader.h>
 #include <widgets/QSkinnedDialog.h>
 
 #include <QByteArray>
@@ -45,9 +46,10 @@ class clientPreferencesDialog : public QSkinnedDialog
 {
     Q_OBJECT
 public:
+    // pageIcon is asked for "clientprefs/behaviours_48.png" and its siblings.
     clientPreferencesDialog(int platform, const QList<nodeSettingsRepository> &repositories,
                             const QList<nodeSettingsTemplate> &templates,
-                            QWidget *parent = nullptr);
+                            const PageIconLoader &pageIcon = {}, QWidget *parent = nullptr);
     ~clientPreferencesDialog() override;
 
     bool setPreferences(const QByteArray &bytes);

@@ -157,18 +157,18 @@ void tst_Console::consoleKeepsAcceptedAlarmsAcrossRuns()
     {
         Console first;
         first.initialize();
-        first.preferences.ramAlarmKeepPersistance = false;
-        first.cpuAlarmsAccepted.insert(11);
-        first.ramAlarmsAccepted.insert(12);
-        first.diskAlarmsAccepted.insert(13);
+        first.preferences().ramAlarmKeepPersistance = false;
+        first.acceptedAlarms().cpu.insert(11);
+        first.acceptedAlarms().ram.insert(12);
+        first.acceptedAlarms().disk.insert(13);
         first.raiseDiskAlarm(13); // raising takes it out of the accepted set
         QVERIFY(first.saveAlarms());
     }
     Console second;
     second.initialize();
-    QCOMPARE(second.cpuAlarmsAccepted, QSet<int>({11}));
-    QVERIFY(second.ramAlarmsAccepted.isEmpty());
-    QVERIFY(second.diskAlarmsAccepted.isEmpty());
+    QCOMPARE(second.acceptedAlarms().cpu, QSet<int>({11}));
+    QVERIFY(second.acceptedAlarms().ram.isEmpty());
+    QVERIFY(second.acceptedAlarms().disk.isEmpty());
 
     // A file that cannot be written is reported, not lost silently.
     const QString path = Console::userDataFile(QStringLiteral("Alarms.xml"));
@@ -190,14 +190,14 @@ void tst_Console::presetsSurviveRestartAndReportFailures()
         first.initialize();
         auto *preset = new jobPreset();
         preset->setName(QStringLiteral("Nightly"));
-        first.submissionPresets.append(preset);
+        first.submissionPresets().append(preset);
         QVERIFY(first.saveSubmissionPresets());
     }
     Console second;
     second.initialize();
     QVERIFY(second.loadSubmissionPresets());
-    QCOMPARE(second.submissionPresets.size(), 1);
-    QCOMPARE(second.submissionPresets.first()->name(), QStringLiteral("Nightly"));
+    QCOMPARE(second.submissionPresets().size(), 1);
+    QCOMPARE(second.submissionPresets().first()->name(), QStringLiteral("Nightly"));
     QVERIFY(user.shown.isEmpty());
 
     const QString path = Console::userDataFile(QStringLiteral("Presets.xml"));

@@ -1,6 +1,7 @@
 #include "tst_console.h"
 
 #include "Console.h"
+#include <link/DispatcherLink.h>
 #include "ConsoleMenuBar.h"
 #include "ConsoleReports.h"
 #include "ConsoleStartup.h"
@@ -9,6 +10,8 @@
 #include "WaitDialog.h"
 
 #include <reports/LiveStatistics.h>
+
+#include <rclientlib/RFarmConstants.h>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,6 +24,8 @@
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QtTest>
+
+namespace Rights = RClientLib::Rights;
 
 namespace {
 QStringList entryKeys(const QMenu *menu)
@@ -146,22 +151,23 @@ void tst_Console::actionsFollowRights_data()
         << "mngConfPaths" << "mngConfMails" << "mngConfigureTemplates" << "mngChangeEngineStatus"
         << "mngSoftRestart" << "actRegisterHosts" << "actScanHosts" << "viewShowPythonConsole";
 
-    QTest::newRow("disconnected, all rights") << false << qulonglong(0x10000000) << false << 1
+    QTest::newRow("disconnected, all rights") << false << qulonglong(Rights::AllRights) << false << 1
                                               << always;
-    QTest::newRow("all rights") << true << qulonglong(0x10000000) << false << 0
+    QTest::newRow("all rights") << true << qulonglong(Rights::AllRights) << false << 0
                                 << (QStringList(all) << "actChangePassword");
-    QTest::newRow("all rights, samples") << true << qulonglong(0x10000000) << false << 1
+    QTest::newRow("all rights, samples") << true << qulonglong(Rights::AllRights) << false << 1
                                          << (QStringList(all) << "actChangePassword"
                                                               << "viewShowStatisticsView");
-    QTest::newRow("all rights, password locked") << true << qulonglong(0x10000000) << true << 0
+    QTest::newRow("all rights, password locked") << true << qulonglong(Rights::AllRights) << true << 0
                                                  << all;
-    QTest::newRow("engine status bit") << true << qulonglong(0x10000) << false << 0
+    QTest::newRow("engine status bit") << true << qulonglong(Rights::ChangeNodeConfiguration) << false << 0
                                        << (QStringList(always + views) << "mngChangeEngineStatus");
-    QTest::newRow("configure dispatcher") << true << qulonglong(0x20000) << false << 0
+    QTest::newRow("configure dispatcher") << true << qulonglong(Rights::ConfigureDispatcher) << false << 0
                                           << (QStringList(always + views)
                                               << "mngConfDispatcher" << "mngChangeEngineStatus"
                                               << "actRegisterHosts" << "actScanHosts");
-    QTest::newRow("high bits") << true << qulonglong(0x3200000000000ULL) << false << 0
+    QTest::newRow("high bits") << true << qulonglong(Rights::ConfigureAccounts | Rights::ConfigureTemplates
+                                                      | Rights::SubmitPythonScripts) << false << 0
                                << (QStringList(always + views) << "mngConfUsers"
                                                                << "mngConfigureTemplates"
                                                                << "viewShowPythonConsole");
@@ -178,11 +184,9 @@ void tst_Console::actionsFollowRights()
 
     Console console;
     console.initialize();
-    console.connected = connected;
-    console.rights = rights;
-    console.passwordChangeLocked = locked;
+    console.link()->assumeState(connected, rights, locked);
     for (int i = 0; i < samples; ++i)
-        console.reports->live()->samples()->append(nullptr); // only the count matters here
+        console.reports()->live()->samples()->append(nullptr); // only the count matters here
     console.updateActions();
 
     const QStringList keys = {
@@ -201,7 +205,8 @@ void tst_Console::actionsFollowRights()
     }
     QCOMPARE(console.scriptsMenu()->isEnabled(), connected);
     QCOMPARE(console.configureMenu()->isEnabled(), connected);
-    QCOMPARE(console.hasRight(0x20000), (rights & 0x20000) || (rights & 0x10000000));
+    QCOMPARE(console.hasRight(Rights::ConfigureDispatcher),
+             (rights & Rights::ConfigureDispatcher) || (rights & Rights::AllRights));
 }
 
 void tst_Console::iconPathRule()
@@ -235,7 +240,7 @@ void tst_Console::netFilterSignals()
     connect(&console, &Console::HostsNetFilterChanged, this,
             [&](bool on) { order << QStringLiteral("hosts %1").arg(on); });
     console.setNetFilter(5);
-    QCOMPARE(console.netFilter, 5);
+    QCOMPARE(console.netFilter(), 5);
     QCOMPARE(order, QStringList({"logs 1", "jobs 1", "hosts 0"}));
 }
 
@@ -258,7 +263,7 @@ void tst_Console::closeAsksAndSaves()
     int endedWith = -1;
     console.setProcessEnder([&](int code) { endedWith = code; });
     console.resize(640, 480);
-    console.acceptedAlarms.cpu.insert(5);
+    console.acceptedAlarms().cpu.insert(5);
 
     user.answers << QMessageBox::No;
     QCloseEvent declined;

@@ -156,13 +156,13 @@ void tst_Console::preferencesSurviveRestart()
     {
         Console first;
         first.initialize();
-        first.preferences.priority = 77;
-        first.preferences.startFrame = 2.5f;
-        first.preferences.askConfirm = false;
-        first.preferences.sshLogin = QStringLiteral("render");
-        first.preferences.sshPassword = QStringLiteral("s3cret");
-        first.preferences.setColor(7, QColor(10, 20, 30));
-        first.preferences.cpuAlarmSound = QStringLiteral("/tmp/none.wav");
+        first.preferences().priority = 77;
+        first.preferences().startFrame = 2.5f;
+        first.preferences().askConfirm = false;
+        first.preferences().sshLogin = QStringLiteral("render");
+        first.preferences().sshPassword = QStringLiteral("s3cret");
+        first.preferences().setColor(7, QColor(10, 20, 30));
+        first.preferences().cpuAlarmSound = QStringLiteral("/tmp/none.wav");
         first.savePreferences();
     }
     const QString file = QDir(qEnvironmentVariable("XDG_CONFIG_HOME"))
@@ -171,14 +171,14 @@ void tst_Console::preferencesSurviveRestart()
 
     Console second;
     second.initialize();
-    QCOMPARE(second.preferences.priority, 77);
-    QCOMPARE(second.preferences.startFrame, 2.5f);
-    QCOMPARE(second.preferences.askConfirm, false);
-    QCOMPARE(second.preferences.sshLogin, QStringLiteral("render"));
-    QCOMPARE(second.preferences.sshPassword, QStringLiteral("s3cret"));
-    QVERIFY(second.preferences.sshPasswordInKeyring);
-    QCOMPARE(second.preferences.color(7), QColor(10, 20, 30));
-    QCOMPARE(second.preferences.cpuAlarmSound, QStringLiteral("/tmp/none.wav"));
+    QCOMPARE(second.preferences().priority, 77);
+    QCOMPARE(second.preferences().startFrame, 2.5f);
+    QCOMPARE(second.preferences().askConfirm, false);
+    QCOMPARE(second.preferences().sshLogin, QStringLiteral("render"));
+    QCOMPARE(second.preferences().sshPassword, QStringLiteral("s3cret"));
+    QVERIFY(second.preferences().sshPasswordInKeyring);
+    QCOMPARE(second.preferences().color(7), QColor(10, 20, 30));
+    QCOMPARE(second.preferences().cpuAlarmSound, QStringLiteral("/tmp/none.wav"));
 }
 
 void tst_Console::sshPasswordNeverInSettingsFile_data()

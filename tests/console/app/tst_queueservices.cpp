@@ -2,6 +2,8 @@
 
 #include "Console.h"
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QueueServices.h>
 #include <admin/poolsModel.h>
 #include <jobs/job.h>
@@ -14,6 +16,8 @@
 #include <QIcon>
 #include <QStatusBar>
 #include <QtTest>
+
+namespace JobStatus = RClientLib::JobStatus;
 
 using RTemplateEngine::RManager;
 
@@ -59,20 +63,20 @@ void tst_Console::queueServicesInstalledAtSetUp()
 
     // Pools are read when asked, so a model made later still counts.
     QCOMPARE(QueueServices::poolNames(), QStringList());
-    console.poolsModelPtr = new poolsModel(&console);
+    console.setPoolsModel(new poolsModel(&console));
     for (const char *name : {"render", "comp"}) {
         RClientLib::RPool pool;
         pool.setName(name);
-        console.poolsModelPtr->addPool(pool);
+        console.poolsModelPtr()->addPool(pool);
     }
     QCOMPARE(QueueServices::poolNames().size(), 2);
     QVERIFY(QueueServices::poolNames().contains(QStringLiteral("render")));
     QVERIFY(QueueServices::poolNames().contains(QStringLiteral("comp")));
 
-    jobsBaseModel *model = console.jobsModel;
+    jobsBaseModel *model = console.jobsModel();
     QVERIFY(model);
     auto *item = new job(5);
-    item->setStatus(1024);
+    item->setStatus(JobStatus::Completed);
     item->setTemplateID(31);
     QVERIFY(model->addJob(item));
     const QModelIndex index = model->index(0, 0);

@@ -37,22 +37,22 @@ void tst_Console::workspaceDuplicateAndRestore()
         Console console;
         console.initialize();
         console.buildWorkspace();
-        QCOMPARE(console.currentWorkspaceId, -1);
+        QCOMPARE(console.currentWorkspaceId(), -1);
         QCOMPARE(chooserTexts(console),
                  QStringList({"Default right submission", "Default left submission",
                               "Default floating views", "--------------------------"}));
         QCOMPARE(console.queueViews().size(), 1);
-        QCOMPARE(console.currentWorkspace->items().size(), 4);
-        QVERIFY(console.currentWorkspace->items().first()->dock);
+        QCOMPARE(console.currentWorkspace()->items().size(), 4);
+        QVERIFY(console.currentWorkspace()->items().first()->dock);
         QVERIFY(!console.action(QStringLiteral("wsRename"))->isEnabled());
 
         // The views of a live connection are shown; now the file may be written.
-        console.viewsBuilt = true;
+        console.setViewsBuilt(true);
         user.textAnswers << QStringLiteral("Lighting");
         console.action(QStringLiteral("wsDuplicate"))->trigger();
         QCOMPARE(user.textProposals, QStringList({"Untitled"}));
-        QCOMPARE(console.currentWorkspaceId, 1);
-        QCOMPARE(console.userWorkspaces.size(), 1);
+        QCOMPARE(console.currentWorkspaceId(), 1);
+        QCOMPARE(console.userWorkspaces().size(), 1);
         QCOMPARE(chooserTexts(console).last(), QStringLiteral("Lighting"));
         QVERIFY(console.action(QStringLiteral("wsRename"))->isEnabled());
         QCOMPARE(console.nextWorkspaceId(), 2);
@@ -72,9 +72,9 @@ void tst_Console::workspaceDuplicateAndRestore()
     restarted.initialize();
     QVERIFY(restarted.loadWorkspaces());
     restarted.buildWorkspace();
-    QCOMPARE(restarted.userWorkspaces.size(), 1);
-    QCOMPARE(restarted.userWorkspaces.first()->name(), QStringLiteral("Lighting"));
-    QCOMPARE(restarted.currentWorkspaceId, 1);
+    QCOMPARE(restarted.userWorkspaces().size(), 1);
+    QCOMPARE(restarted.userWorkspaces().first()->name(), QStringLiteral("Lighting"));
+    QCOMPARE(restarted.currentWorkspaceId(), 1);
     QCOMPARE(restarted.queueViews().size(), 2);
     QCOMPARE(restarted.consoleMenuBar()->workspaceChooser()->currentText(),
              QStringLiteral("Lighting"));
@@ -95,8 +95,8 @@ void tst_Console::workspaceNamesChecked()
     console.action(QStringLiteral("wsDuplicate"))->trigger();
     QCOMPARE(user.texts(), QStringList({"Workspace name cannot be empty!",
                                         "The workspace name already exists!"}));
-    QCOMPARE(console.userWorkspaces.size(), 2);
-    QCOMPARE(console.currentWorkspaceId, 2);
+    QCOMPARE(console.userWorkspaces().size(), 2);
+    QCOMPARE(console.currentWorkspaceId(), 2);
 
     // Rename to a taken name is refused; a new one renames entry and copy.
     user.shown.clear();
@@ -104,11 +104,11 @@ void tst_Console::workspaceNamesChecked()
     console.action(QStringLiteral("wsRename"))->trigger();
     QCOMPARE(user.texts(), QStringList({"The workspace name already exists!"}));
     QCOMPARE(console.consoleMenuBar()->workspaceChooser()->currentText(), QStringLiteral("Three"));
-    QCOMPARE(console.currentWorkspace->name(), QStringLiteral("Three"));
+    QCOMPARE(console.currentWorkspace()->name(), QStringLiteral("Three"));
 
     // Default workspaces cannot be renamed or deleted.
     console.consoleMenuBar()->workspaceChooser()->setCurrentIndex(1);
-    QCOMPARE(console.currentWorkspaceId, -2);
+    QCOMPARE(console.currentWorkspaceId(), -2);
     user.shown.clear();
     QMetaObject::invokeMethod(&console, "workspaceActions", Q_ARG(QString, "wsRename"));
     QMetaObject::invokeMethod(&console, "workspaceActions", Q_ARG(QString, "wsRemove"));
@@ -117,16 +117,16 @@ void tst_Console::workspaceNamesChecked()
 
     // Deleting a user workspace switches to the first built-in one.
     console.consoleMenuBar()->workspaceChooser()->setCurrentIndex(4);
-    QCOMPARE(console.currentWorkspaceId, 1);
+    QCOMPARE(console.currentWorkspaceId(), 1);
     user.answers << QMessageBox::Yes;
     QMetaObject::invokeMethod(&console, "workspaceActions", Q_ARG(QString, "wsRemove"));
-    QCOMPARE(console.currentWorkspaceId, -1);
-    QCOMPARE(console.userWorkspaces.size(), 1);
+    QCOMPARE(console.currentWorkspaceId(), -1);
+    QCOMPARE(console.userWorkspaces().size(), 1);
     QCOMPARE(console.consoleMenuBar()->workspaceChooser()->count(), 5);
 
     // The separator line keeps the current workspace.
     console.consoleMenuBar()->workspaceChooser()->setCurrentIndex(3);
-    QCOMPARE(console.currentWorkspaceId, -1);
+    QCOMPARE(console.currentWorkspaceId(), -1);
     QCOMPARE(console.consoleMenuBar()->workspaceChooser()->currentIndex(), 0);
 }
 
@@ -141,8 +141,8 @@ void tst_Console::workspaceViewsAndRemoval()
 
     // Workspace -2 docks the submission panel left, the rest right.
     console.consoleMenuBar()->workspaceChooser()->setCurrentIndex(1);
-    QCOMPARE(console.currentWorkspaceId, -2);
-    for (WorkspaceItem *item : console.currentWorkspace->items()) {
+    QCOMPARE(console.currentWorkspaceId(), -2);
+    for (WorkspaceItem *item : console.currentWorkspace()->items()) {
         const Qt::DockWidgetArea expected = item->type == WorkspaceItem::SubmissionPanel
                                                 ? Qt::LeftDockWidgetArea
                                                 : Qt::RightDockWidgetArea;
@@ -166,12 +166,12 @@ void tst_Console::workspaceViewsAndRemoval()
     user.answers << QMessageBox::Yes;
     emit logs->dock->destroyed(logs->dock);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(console.currentWorkspace->items().size(), 2);
+    QCOMPARE(console.currentWorkspace()->items().size(), 2);
 
     // No views menu while no connection shows the views; then one toggle
     // entry per view, titled like its dock.
     QVERIFY(!console.createViewsMenu());
-    console.viewsBuilt = true;
+    console.setViewsBuilt(true);
     std::unique_ptr<QMenu> menu(console.createViewsMenu());
     QVERIFY(menu);
     QStringList entries;
@@ -187,7 +187,7 @@ void tst_Console::workspaceSaveFailureAsksBeforeQuitting()
     Console console;
     console.initialize();
     console.buildWorkspace();
-    console.viewsBuilt = true;
+    console.setViewsBuilt(true);
     int endedWith = -1;
     console.setProcessEnder([&](int code) { endedWith = code; });
 
@@ -233,7 +233,7 @@ void tst_Console::unreadableWorkspacesKeptWhenClosing()
     QCOMPARE(user.shown.size(), 1);
     QVERIFY(user.shown.at(0).second.contains(QLatin1String("Workspaces.xml.invalid")));
     console.buildWorkspace();
-    console.viewsBuilt = true;
+    console.setViewsBuilt(true);
     int endedWith = -1;
     console.setProcessEnder([&](int code) { endedWith = code; });
 

@@ -8,7 +8,10 @@
 #include <dispconfig/DispatcherPreferencesFlow.h>
 #include <dispconfig/MailTemplates.h>
 #include <dispconfig/templatesEditorDialog.h>
+#include <widgets/IconLoader.h>
 #include <widgets/QSkinnedMessageBox.h>
+
+#include <rclientlib/RFarmConstants.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,7 +37,7 @@ public:
         sent.append({code, payload});
         return online;
     }
-    unsigned long long rights() const override { return 0x10000000ULL; }
+    unsigned long long rights() const override { return RClientLib::Rights::AllRights; }
     bool isOnline() const override { return online; }
 
     bool online = true;
@@ -112,6 +115,18 @@ private slots:
         QCOMPARE(dialog.pages()->count(), 9);
         QCOMPARE(dialog.pageList()->count(), 9);
         QCOMPARE(dialog.pages()->widget(8)->objectName(), QStringLiteral("Drive_mappings"));
+    }
+
+    // Every page shows its picture from the embedded "DispPrefs/" group.
+    void everyPageHasItsIcon()
+    {
+        DispatcherPreferencesDialog dialog(1, [](const QString &name) {
+            QIcon icon;
+            IconLoader::loadIcon(true, icon, QStringLiteral("DispPrefs/"), name, QSize(48, 48));
+            return icon;
+        });
+        for (int row = 0; row < dialog.pageList()->count(); ++row)
+            QCOMPARE(dialog.pageList()->item(row)->icon().pixmap(48, 48).size(), QSize(48, 48));
     }
 
     void passwordsAreMasked()

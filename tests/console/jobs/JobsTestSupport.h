@@ -3,6 +3,8 @@
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QString>
 
 // QScopedPointer cleanup for reference-counted jobs.
@@ -16,7 +18,8 @@ struct ReleaseJob
 };
 
 // A job record for the tests; the caller owns the one reference.
-job *makeJob(int id, int parentId, int type = 0, int status = 1);
+job *makeJob(int id, int parentId, int type = 0,
+             int status = RClientLib::JobStatus::OnQueue);
 
 // Checks every invariant of the model's tree against a recount from
 // scratch: rows, parent links, parent ids, the id look-up, status sets and

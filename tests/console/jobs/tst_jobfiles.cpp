@@ -11,9 +11,13 @@
 #include <rframework/XmlTargetReader.h>
 #include <rframework/XmlTargetWriter.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace JobStatus = RClientLib::JobStatus;
 
 namespace {
 
@@ -94,7 +98,7 @@ void fillQueue(jobsBaseModel &model)
     full->setLocked(true);
     full->ensureChunkList();
     model.storeIncoming(full);
-    job *plain = makeJob(3, 1, 0, 1024);
+    job *plain = makeJob(3, 1, 0, JobStatus::Completed);
     plain->setArchivied(true);
     plain->setAttributeString(QStringLiteral("k<\"&>\t\n"), QStringLiteral("v <&> \"x\"\t\n\u00e9"), true, true);
     plain->ensureChunkList();
@@ -460,7 +464,7 @@ void TestJobFiles::queueCacheAcrossReconnect()
     locked->setLocked(true);
     locked->setName(kAwkwardName);
     model.storeIncoming(locked);
-    job *archived = makeJob(3, 0, 0, 1024);
+    job *archived = makeJob(3, 0, 0, JobStatus::Completed);
     archived->setArchivied(true);
     model.storeIncoming(archived);
     model.buildFromIncoming();

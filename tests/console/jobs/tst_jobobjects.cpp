@@ -4,8 +4,12 @@
 #include <jobs/historyChunk.h>
 #include <jobs/jobPreset.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QPointer>
 #include <QtTest>
+
+namespace JobStatus = RClientLib::JobStatus;
 
 namespace {
 
@@ -84,9 +88,9 @@ void TestJobObjects::durationOnlyWhenComplete()
     QScopedPointer<job, ReleaseJob> item(makeJob(1, 0));
     item->setStartTime(1000);
     item->setEndTime(4600);
-    item->setStatus(2);
+    item->setStatus(JobStatus::InProgress);
     QCOMPARE(item->duration(), qint64(0));
-    item->setStatus(2048);
+    item->setStatus(JobStatus::CompletedWarnings);
     QCOMPARE(item->duration(), qint64(3600));
 }
 
@@ -134,7 +138,7 @@ void TestJobObjects::chunkUpdateRelinksAndRefreshes()
 
     chunk *update = new chunk(nullptr, 5);
     update->setJobId(3);
-    update->setStatus(4);
+    update->setStatus(JobStatus::InProgressWarnings);
     update->setRenderedBy("node-1");
     item->updateChunk(update);
     update->Release();

@@ -2,9 +2,13 @@
 
 #include <jobs/jobsProxyModel.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
 #include <QtTest>
+
+namespace JobStatus = RClientLib::JobStatus;
 
 namespace {
 
@@ -62,8 +66,8 @@ void buildSample(jobsBaseModel &model)
     model.storeIncoming(makeJob(2, -1, 1));
     model.storeIncoming(makeJob(3, 1, 1));
     model.storeIncoming(makeJob(10, 1));
-    model.storeIncoming(makeJob(11, 1, 0, 2));
-    model.storeIncoming(makeJob(20, 2, 0, 1024));
+    model.storeIncoming(makeJob(11, 1, 0, JobStatus::InProgress));
+    model.storeIncoming(makeJob(20, 2, 0, JobStatus::Completed));
     model.storeIncoming(makeJob(30, 3));
     model.storeIncoming(makeJob(40, 0));
     model.buildFromIncoming();
@@ -160,14 +164,14 @@ void TestJobsModel::statusSets_data()
     QTest::addColumn<QList<int>>("counters");
 
     // completed, completedW, completedE, queued, active, paused, locked, archived
-    QTest::newRow("queued") << 0 << 1 << false << false << false << QList<int>{0, 0, 0, 1, 0, 0, 0, 0};
-    QTest::newRow("completed") << 0 << 1024 << false << false << false << QList<int>{1, 0, 0, 0, 0, 0, 0, 0};
-    QTest::newRow("completed warn") << 0 << 2048 << false << false << false << QList<int>{0, 1, 0, 0, 0, 0, 0, 0};
-    QTest::newRow("completed err") << 0 << 4096 << false << false << false << QList<int>{0, 0, 1, 0, 0, 0, 0, 0};
+    QTest::newRow("queued") << 0 << JobStatus::OnQueue << false << false << false << QList<int>{0, 0, 0, 1, 0, 0, 0, 0};
+    QTest::newRow("completed") << 0 << JobStatus::Completed << false << false << false << QList<int>{1, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("completed warn") << 0 << JobStatus::CompletedWarnings << false << false << false << QList<int>{0, 1, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("completed err") << 0 << JobStatus::CompletedErrors << false << false << false << QList<int>{0, 0, 1, 0, 0, 0, 0, 0};
     QTest::newRow("action") << 0 << 64 << false << false << false << QList<int>{0, 0, 0, 0, 1, 0, 0, 0};
-    QTest::newRow("paused running") << 0 << 2 << true << false << false << QList<int>{0, 0, 0, 0, 0, 1, 0, 0};
-    QTest::newRow("paused archived") << 0 << 2 << true << false << true << QList<int>{0, 0, 0, 0, 0, 1, 0, 1};
-    QTest::newRow("locked queued") << 0 << 1 << false << true << false << QList<int>{0, 0, 0, 1, 0, 0, 1, 0};
+    QTest::newRow("paused running") << 0 << JobStatus::InProgress << true << false << false << QList<int>{0, 0, 0, 0, 0, 1, 0, 0};
+    QTest::newRow("paused archived") << 0 << JobStatus::InProgress << true << false << true << QList<int>{0, 0, 0, 0, 0, 1, 0, 1};
+    QTest::newRow("locked queued") << 0 << JobStatus::OnQueue << false << true << false << QList<int>{0, 0, 0, 1, 0, 0, 1, 0};
     QTest::newRow("folder paused locked archived") << 1 << 1 << true << true << true << QList<int>{0, 0, 0, 0, 0, 1, 1, 0};
 }
 
@@ -435,7 +439,7 @@ void TestJobsModel::updatesBatchedPerRange()
     QSignalSpy changed(&model, &jobsBaseModel::dataChanged);
     QSignalSpy updated(&model, &jobsBaseModel::jobUpdated);
     for (int id : {2, 3, 4, 7, 8, 3})
-        model.updateJob(makeJob(id, 0, 0, 2));
+        model.updateJob(makeJob(id, 0, 0, JobStatus::InProgress));
     QCOMPARE(updated.count(), 6);
     QCOMPARE(changed.count(), 0);
     // The notices go out on their own a moment later, together.
@@ -455,7 +459,7 @@ void TestJobsModel::updatesBatchedPerRange()
     // A progress change touches the progress column alone, so a view
     // sorted by another column need not re-sort.
     changed.clear();
-    job *update = makeJob(5, 0, 0, 1);
+    job *update = makeJob(5, 0, 0, JobStatus::OnQueue);
     update->setProgress(40);
     model.updateJob(update);
     model.flushPendingChanges();
@@ -467,7 +471,7 @@ void TestJobsModel::updatesBatchedPerRange()
 void TestJobsModel::displayValues()
 {
     jobsBaseModel model;
-    model.setTemplateNameResolver([](int id) { return id == 3 ? QStringLiteral("Blender") : QString(); });
+    model.setTemplateNameResolver([](int id) { return id == 3 ? QStringLiteral("Bristle") : QString(); });
     job *root = makeJob(1, -1);
     root->setTemplateID(3);
     model.addJob(root);
@@ -483,7 +487,7 @@ void TestJobsModel::displayValues()
     QCOMPARE(rootIndex.sibling(0, 7).data().toString(), QString());
     QCOMPARE(innerIndex.sibling(0, 6).data().toString(), QStringLiteral("Derived from parent"));
     QCOMPARE(innerIndex.sibling(0, 7).data().toString(), QStringLiteral("Derived from parent"));
-    QCOMPARE(rootIndex.sibling(0, 12).data().toString(), QStringLiteral("Blender"));
+    QCOMPARE(rootIndex.sibling(0, 12).data().toString(), QStringLiteral("Bristle"));
     QCOMPARE(innerIndex.sibling(0, 12).data().toString(), QStringLiteral("Unavailable"));
     QCOMPARE(innerIndex.sibling(0, 33).data().toString(), QStringLiteral("note"));
     QCOMPARE(innerIndex.sibling(0, 23).data().toString(), QStringLiteral("Not started yet!"));

@@ -2,10 +2,14 @@
 
 #include <jobs/jobsProxyModel.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
 #include <QSortFilterProxyModel>
 #include <QtTest>
+
+namespace JobStatus = RClientLib::JobStatus;
 
 namespace {
 
@@ -22,13 +26,13 @@ struct Fixture
         // and 11 (completed in 100 s, template 120, paused); 20 at the root
         // is archived; 30 at the root is locked and in progress; folder 2
         // holds 21, complete.
-        add(1, 0, 1, 1, [](job *j) { j->setProject("fx"); });
-        add(10, 1, 0, 1, [](job *j) {
+        add(1, 0, 1, JobStatus::OnQueue, [](job *j) { j->setProject("fx"); });
+        add(10, 1, 0, JobStatus::OnQueue, [](job *j) {
             j->setTemplateID(12);
             j->setIncludedPools("a,b");
             j->setAttributeString(QStringLiteral("start_frame"), QStringLiteral("12.5"), true, false);
         });
-        add(11, 1, 0, 1024, [](job *j) {
+        add(11, 1, 0, JobStatus::Completed, [](job *j) {
             j->setTemplateID(120);
             j->setPaused(true);
             j->setStartTime(1000);
@@ -36,17 +40,17 @@ struct Fixture
             j->setProgress(100);
             j->setAttributeString(QStringLiteral("memo"), QStringLiteral("Needle in notes"), true, false);
         });
-        add(20, 0, 0, 1024, [](job *j) {
+        add(20, 0, 0, JobStatus::Completed, [](job *j) {
             j->setArchivied(true);
             j->setStartTime(1000);
             j->setEndTime(1010);
         });
-        add(30, 0, 0, 2, [](job *j) {
+        add(30, 0, 0, JobStatus::InProgress, [](job *j) {
             j->setLocked(true);
             j->setTemplateID(1);
         });
-        add(2, 0, 1, 1, [](job *) {});
-        add(21, 2, 0, 1024, [](job *j) { j->setProgress(100); });
+        add(2, 0, 1, JobStatus::OnQueue, [](job *) {});
+        add(21, 2, 0, JobStatus::Completed, [](job *j) { j->setProgress(100); });
         model.buildFromIncoming();
         proxy.setSourceModel(&model);
     }
@@ -91,7 +95,6 @@ struct Fixture
     jobsProxyModel proxy;
     QAbstractItemModelTester tester;
 };
-
 
 // The proxy under test, with its filter and comparison open to the
 // reference below.
@@ -152,7 +155,7 @@ public:
             const int parent = i < 1800 ? 0 : FirstFolder + int(m_random.bounded(1800));
             m_parentOf.insert(id, parent);
             m_folders.append(id);
-            job *folder = makeJob(id, parent, 1, 1);
+            job *folder = makeJob(id, parent, 1, JobStatus::OnQueue);
             folder->setName(randomName());
             model.storeIncoming(folder);
         }
@@ -201,7 +204,8 @@ private:
 
     job *newJob(int id, int parent, bool added = true)
     {
-        static const int statuses[] = {1, 2, 8, 1024};
+        static const int statuses[] = {JobStatus::OnQueue, JobStatus::InProgress,
+                                       JobStatus::InProgressErrors, JobStatus::Completed};
         job *item = makeJob(id, parent, 0, statuses[m_random.bounded(4)]);
         item->setName(randomName());
         item->setProgress(double(m_random.bounded(11) * 10));
@@ -262,7 +266,7 @@ void TestJobsProxy::filters_data()
     QTest::newRow("queued only") << 1 << false << "" << "" << QStringList() << "" << QList<int>{1, 10, 2};
     QTest::newRow("complete folder hidden with folder filter") << 1 << true << "" << "" << QStringList() << ""
                                                                << QList<int>{1, 10};
-    QTest::newRow("complete folder shown for completed") << 0x1c00 << true << "" << "" << QStringList() << ""
+    QTest::newRow("complete folder shown for completed") << JobStatus::AnyCompleted << true << "" << "" << QStringList() << ""
                                                          << QList<int>{1, 2, 21};
     QTest::newRow("engine 12 only") << all << false << "12," << "" << QStringList() << ""
                                     << QList<int>{1, 10, 2};
@@ -376,17 +380,17 @@ void TestJobsProxy::liveUpdateRefilters()
     fixture.proxy.setStatusFilter(1);
     fixture.proxy.sort(0, Qt::AscendingOrder);
     QCOMPARE(fixture.visibleIds(), (QList<int>{1, 10, 2}));
-    job *update = makeJob(10, 1, 0, 1024);
+    job *update = makeJob(10, 1, 0, JobStatus::Completed);
     fixture.model.updateJob(update);
     fixture.settle();
     QCOMPARE(fixture.visibleIds(), (QList<int>{1, 2}));
-    fixture.model.addJob(makeJob(5, 2, 0, 1));
+    fixture.model.addJob(makeJob(5, 2, 0, JobStatus::OnQueue));
     QCOMPARE(fixture.visibleIds(), (QList<int>{1, 2, 5}));
     fixture.model.moveJob(5, 2, 1);
     QCOMPARE(fixture.visibleIds(), (QList<int>{1, 5, 2}));
 
     // A change of the lock flag alone still re-filters the row.
-    job *locked = makeJob(5, 1, 0, 1);
+    job *locked = makeJob(5, 1, 0, JobStatus::OnQueue);
     locked->setLocked(true);
     fixture.model.updateJob(locked);
     fixture.settle();
@@ -396,7 +400,7 @@ void TestJobsProxy::liveUpdateRefilters()
     fixture.proxy.setStatusFilter(0x7fffff & ~jobsProxyModel::ArchivedBit);
     fixture.proxy.setTextFilter(QStringLiteral("target"));
     QCOMPARE(fixture.visibleIds(), (QList<int>{}));
-    job *renamed = makeJob(21, 2, 0, 1024);
+    job *renamed = makeJob(21, 2, 0, JobStatus::Completed);
     renamed->setName("the target");
     renamed->setProgress(100); // the folder's own values stay as they were
     fixture.model.updateJob(renamed);
@@ -412,7 +416,7 @@ void TestJobsProxy::liveUpdateResortsLater()
     QCOMPARE(fixture.rootIds(), (QList<int>{1, 2, 30}));
 
     // A renamed row shows its new name at once and moves with the re-sort.
-    job *renamed = makeJob(30, 0, 0, 2);
+    job *renamed = makeJob(30, 0, 0, JobStatus::InProgress);
     renamed->setName("a first");
     fixture.model.updateJob(renamed);
     fixture.model.flushPendingChanges();
@@ -422,8 +426,8 @@ void TestJobsProxy::liveUpdateResortsLater()
     QCOMPARE(fixture.rootIds(), (QList<int>{30, 1, 2}));
 
     // An added row shows at once; it is in its place after the re-sort.
-    QVERIFY(fixture.model.addJob(makeJob(40, 0, 0, 1)));
-    job *early = makeJob(41, 0, 0, 1);
+    QVERIFY(fixture.model.addJob(makeJob(40, 0, 0, JobStatus::OnQueue)));
+    job *early = makeJob(41, 0, 0, JobStatus::OnQueue);
     early->setName("a");
     QVERIFY(fixture.model.addJob(early));
     QVERIFY(fixture.rootIds().contains(41));
@@ -431,7 +435,7 @@ void TestJobsProxy::liveUpdateResortsLater()
     QTRY_COMPARE_WITH_TIMEOUT(fixture.rootIds(), (QList<int>{41, 30, 1, 2, 40}), 200);
 
     // Left alone, the re-sort comes by itself.
-    job *again = makeJob(30, 0, 0, 2);
+    job *again = makeJob(30, 0, 0, JobStatus::InProgress);
     again->setName("job 31");
     fixture.model.updateJob(again);
     QTRY_COMPARE_WITH_TIMEOUT(fixture.rootIds(), (QList<int>{41, 1, 2, 30, 40}), 3000);
@@ -453,7 +457,7 @@ void TestJobsProxy::changedRowsReachTheView()
 
     // A few changed rows are announced one run of rows at a time, over
     // every column the view shows.
-    job *update = makeJob(30, 0, 0, 2);
+    job *update = makeJob(30, 0, 0, JobStatus::InProgress);
     update->setLocked(true);
     update->setPriority(90);
     fixture.model.updateJob(update);
@@ -469,13 +473,13 @@ void TestJobsProxy::changedRowsReachTheView()
 
     // Many changed rows at once make one notice over every top row.
     for (int id = 100; id < 180; ++id)
-        QVERIFY(fixture.model.addJob(makeJob(id, 0, 0, 2)));
+        QVERIFY(fixture.model.addJob(makeJob(id, 0, 0, JobStatus::InProgress)));
     fixture.settle();
     QCoreApplication::processEvents();
     changed.clear();
     layout.clear();
     for (int id = 100; id < 180; ++id) {
-        job *moved = makeJob(id, 0, 0, 2);
+        job *moved = makeJob(id, 0, 0, JobStatus::InProgress);
         moved->setPriority(id % 7);
         fixture.model.updateJob(moved);
     }
@@ -503,7 +507,7 @@ void TestJobsProxy::randomMessagesKeepAFullSortsOrder_data()
                                               << (0x7fffff & ~jobsProxyModel::ArchivedBit) << false
                                               << QStringLiteral("job 1");
     QTest::newRow("priority, folders filtered too") << "_builtin_priority" << int(Qt::AscendingOrder)
-                                                    << (1 | 1024 | jobsProxyModel::LockedBit) << true
+                                                    << (JobStatus::OnQueue | JobStatus::Completed | jobsProxyModel::LockedBit) << true
                                                     << QString();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RNode.h>
 
 #include <QByteArray>
@@ -11,7 +12,7 @@ struct NodeSpec
     int id = 1;
     QByteArray name = "node";
     QByteArray ip = "10.0.0.1";
-    int status = 1;
+    int status = RClientLib::NodeStatus::Idle;
     int platform = 1;
     QByteArray cpu;
     QByteArray ram;
@@ -52,7 +53,8 @@ inline QList<QByteArray> nodeFields(const NodeSpec &spec)
     return nodeRecord(spec).Marshall().split('\n');
 }
 
-inline NodeSpec node(int id, const QByteArray &ip, int status = 1, const QByteArray &name = {})
+inline NodeSpec node(int id, const QByteArray &ip, int status = RClientLib::NodeStatus::Idle,
+                     const QByteArray &name = {})
 {
     NodeSpec spec;
     spec.id = id;

@@ -2,6 +2,8 @@
 
 #include <TestProfile.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QPushButton>
 
 #include <admin/poolsModel.h>
@@ -22,6 +24,8 @@
 #include <QtTest>
 
 #include <malloc.h>
+
+namespace NodeStatus = RClientLib::NodeStatus;
 
 using namespace nodeColumns;
 
@@ -100,12 +104,12 @@ private slots:
         QTest::addColumn<bool>("willPause");
         QTest::addColumn<QString>("icon");
         QTest::addColumn<bool>("progress");
-        QTest::newRow("idle") << 1 << false << "instances/idle" << false;
-        QTest::newRow("will pause") << 1 << true << "instances/paused" << false;
-        QTest::newRow("working") << 4 << false << "instances/started" << true;
-        QTest::newRow("0x2000 not busy") << 0x2000 << false << "instances/started" << false;
-        QTest::newRow("offline") << 0x40000 << false << "instances/offline" << false;
-        QTest::newRow("python") << 0x100000 << false << "instances/python" << false;
+        QTest::newRow("idle") << NodeStatus::Idle << false << "instances/idle" << false;
+        QTest::newRow("will pause") << NodeStatus::Idle << true << "instances/paused" << false;
+        QTest::newRow("working") << NodeStatus::Working << false << "instances/started" << true;
+        QTest::newRow("0x2000 not busy") << NodeStatus::WillingToConnect << false << "instances/started" << false;
+        QTest::newRow("offline") << NodeStatus::Offline << false << "instances/offline" << false;
+        QTest::newRow("python") << NodeStatus::PythonLocked << false << "instances/python" << false;
         QTest::newRow("unknown") << 3 << false << "" << false;
     }
     void instanceCells()
@@ -126,7 +130,7 @@ private slots:
         QCOMPARE(f.model.index(0, Elapsed).data().toString().isEmpty(), !instance::isBusyStatus(status));
         // The realtime log mark is not shown for an offline node.
         QCOMPARE(iconName(f.model.index(0, RealtimeLog).data(Qt::DecorationRole)).isEmpty(),
-                 status == 0x40000);
+                 status == NodeStatus::Offline);
     }
 
     void instanceTexts()
@@ -181,7 +185,7 @@ private slots:
         NodesFixture f;
         f.add(node(1, "10.0.0.1"));
         f.add(node(2, "10.0.0.1"));
-        f.add(node(3, "10.0.0.2", 0x40000));
+        f.add(node(3, "10.0.0.2", NodeStatus::Offline));
         QCOMPARE(f.model.rowCount(), 3);
         QCOMPARE(f.hostIps(), QStringList({"10.0.0.1", "10.0.0.2"}));
         QCOMPARE(f.childIds("10.0.0.1"), QList<int>({1, 2}));
@@ -211,7 +215,7 @@ private slots:
         f.add(node(2, "10.0.0.1"));
         QSignalSpy changed(&f.model, &QAbstractItemModel::dataChanged);
         // Idle to offline, and to another machine.
-        QVERIFY(f.model.updateNodeRecord(nodeFields(node(1, "10.0.0.9", 0x40000))));
+        QVERIFY(f.model.updateNodeRecord(nodeFields(node(1, "10.0.0.9", NodeStatus::Offline))));
         QCOMPARE(f.counts(), QList<int>({1, 1, 0, 0}));
         QCOMPARE(f.childIds("10.0.0.1"), QList<int>({2}));
         QCOMPARE(f.childIds("10.0.0.9"), QList<int>({1}));
@@ -230,9 +234,9 @@ private slots:
     void newNodeForHeldIdUpdates()
     {
         NodesFixture f;
-        f.add(node(1, "10.0.0.1", 1, "first"));
+        f.add(node(1, "10.0.0.1", NodeStatus::Idle, "first"));
         QSignalSpy inserted(&f.model, &QAbstractItemModel::rowsInserted);
-        f.add(node(1, "10.0.0.2", 2, "again"));
+        f.add(node(1, "10.0.0.2", NodeStatus::Paused, "again"));
         QCOMPARE(inserted.count(), 0);
         QCOMPARE(f.model.rowCount(), 1);
         QCOMPARE(f.model.index(0, 0).data().toString(), QString("again"));
@@ -262,7 +266,7 @@ private slots:
         QVERIFY(f.model.addTransferredRecord(nodeFields(node(4, "10.0.0.3"))));
         QSignalSpy changed(&f.model, &QAbstractItemModel::dataChanged);
         // Live messages during the download work on the transfer list.
-        QVERIFY(f.model.updateNodeRecord(nodeFields(node(3, "10.0.0.2", 2))));
+        QVERIFY(f.model.updateNodeRecord(nodeFields(node(3, "10.0.0.2", NodeStatus::Paused))));
         f.model.removeNode(4);
         QVERIFY(!f.model.applyUsage(2, "1", "2"));
         QCOMPARE(changed.count(), 0);
@@ -291,7 +295,7 @@ private slots:
         // The next download starts from an empty list: no duplicate rows.
         f.model.beginHostsTransfer();
         f.model.addTransferredRecord(nodeFields(node(1, "10.0.0.1")));
-        f.model.addTransferredRecord(nodeFields(node(1, "10.0.0.1", 2)));
+        f.model.addTransferredRecord(nodeFields(node(1, "10.0.0.1", NodeStatus::Paused)));
         f.model.commitPendingInstances();
         QCOMPARE(f.model.rowCount(), 1);
         QCOMPARE(f.model.getInstance(1)->getStatus(), 2);
@@ -438,9 +442,9 @@ private slots:
                                spec(3, "10.0.0.3", "x", "")}
             << QList<int>{3, 2, 1};
         QTest::newRow("name") << "_builtin_instancename"
-                              << QList<NodeSpec>{node(1, "10.0.0.1", 1, "b"),
-                                                 node(2, "10.0.0.2", 1, "c"),
-                                                 node(3, "10.0.0.3", 1, "a")}
+                              << QList<NodeSpec>{node(1, "10.0.0.1", NodeStatus::Idle, "b"),
+                                                 node(2, "10.0.0.2", NodeStatus::Idle, "c"),
+                                                 node(3, "10.0.0.3", NodeStatus::Idle, "a")}
                               << QList<int>{3, 1, 2};
     }
     void proxySort()
@@ -474,9 +478,9 @@ private slots:
     void sortedByName()
     {
         NodesFixture f;
-        f.add(node(1, "10.0.0.1", 1, "delta"));
-        f.add(node(2, "10.0.0.1", 1, "alpha"));
-        f.add(node(3, "10.0.0.2", 1, "charlie"));
+        f.add(node(1, "10.0.0.1", NodeStatus::Idle, "delta"));
+        f.add(node(2, "10.0.0.1", NodeStatus::Idle, "alpha"));
+        f.add(node(3, "10.0.0.2", NodeStatus::Idle, "charlie"));
         instancesSortedModel sorted;
         sorted.setSourceModel(&f.model);
         sorted.sort(0);
@@ -518,7 +522,7 @@ private slots:
         linux.platform = 2;
         f.add(node(1, "10.0.0.1"));
         f.add(linux);
-        f.add(node(3, "10.0.0.2", 0x40000));
+        f.add(node(3, "10.0.0.2", NodeStatus::Offline));
         poolsModel pools;
         RClientLib::RPool pool;
         pool.setName("farm");
@@ -567,7 +571,7 @@ private slots:
         alarmSettings set;
         set.enableCpuAlarm = true;
         alarms->setSettings(set);
-        NodeSpec spec = node(1, "10.0.0.1", 4);
+        NodeSpec spec = node(1, "10.0.0.1", NodeStatus::Working);
         spec.cpu = "5 50";
         spec.threads = 2;
         f.add(spec);
@@ -630,11 +634,11 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("swapOnly");
         QTest::addColumn<bool>("ramRaised");
-        QTest::newRow("95 percent") << QByteArray("1000 950 0 0") << 1 << false << true;
-        QTest::newRow("swap only enabled") << QByteArray("1000 950 0 0") << 1 << true << true;
+        QTest::newRow("95 percent") << QByteArray("1000 950 0 0") << NodeStatus::Idle << false << true;
+        QTest::newRow("swap only enabled") << QByteArray("1000 950 0 0") << NodeStatus::Idle << true << true;
         QTest::newRow("three fields") << QByteArray("1000 950 0") << 1 << false << false;
         QTest::newRow("swap 60") << QByteArray("1000 100 1000 600") << 1 << false << true;
-        QTest::newRow("offline") << QByteArray("1000 950 0 0") << 0x40000 << false << false;
+        QTest::newRow("offline") << QByteArray("1000 950 0 0") << NodeStatus::Offline << false << false;
     }
     void ramAndDiskAlarms()
     {
@@ -653,7 +657,7 @@ private slots:
         spec.drives = {{100, 5}, {100, 13}, {0, 0}};
         instance *n = f.add(spec);
         QTEST(n->getAlarmState().ramAlarm, "ramRaised");
-        QCOMPARE(n->getAlarmState().diskAlarm, status != 0x40000);
+        QCOMPARE(n->getAlarmState().diskAlarm, status != NodeStatus::Offline);
         QVERIFY(qAbs(n->getAverageDisksUsage() - 91.0) < 0.01);
     }
 

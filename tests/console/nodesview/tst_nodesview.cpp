@@ -1,3 +1,4 @@
+#include "TestProfile.h"
 #include "NodeRecords.h"
 
 #include <nodesview/HostView.h>
@@ -15,6 +16,8 @@
 #include <nodes/instancesBaseModel.h>
 #include <nodes/instancesProxyModel.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QAction>
 #include <QTreeWidget>
 #include <QCheckBox>
@@ -24,6 +27,10 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QtTest>
+
+namespace NodeStatus = RClientLib::NodeStatus;
+
+namespace Rights = RClientLib::Rights;
 
 // Records every request instead of sending it.
 class RecordingSession : public NodesSession
@@ -38,7 +45,7 @@ public:
     bool isOnline() const override { return online; }
 
     QList<QByteArray> frames;
-    unsigned long long userRights = 0x10000000ULL;
+    unsigned long long userRights = Rights::AllRights;
     bool online = true;
 };
 
@@ -88,11 +95,11 @@ struct ViewFixture
     ViewFixture()
     {
         view.setPrompts(&prompts);
-        add(node(12, "10.0.0.1", 1));
-        add(node(15, "10.0.0.1", 4));
-        add(node(16, "10.0.0.2", 4))->setWillPause(true);
-        add(node(20, "10.0.0.2", 2));
-        add(node(30, "10.0.0.3", 0x40000));
+        add(node(12, "10.0.0.1", NodeStatus::Idle));
+        add(node(15, "10.0.0.1", NodeStatus::Working));
+        add(node(16, "10.0.0.2", NodeStatus::Working))->setWillPause(true);
+        add(node(20, "10.0.0.2", NodeStatus::Paused));
+        add(node(30, "10.0.0.3", NodeStatus::Offline));
     }
     instance *add(const NodeSpec &spec)
     {
@@ -247,16 +254,16 @@ void tst_nodesview::keysCheckOnlineAndRights()
     QVERIFY(f.session.frames.isEmpty());
 
     f.session.online = true;
-    f.session.userRights = 0x100; // no pause right
+    f.session.userRights = Rights::ManageNodeProcesses; // no pause right
     release(Qt::Key_P, Qt::ControlModifier);
     QVERIFY(f.session.frames.isEmpty());
 
-    f.session.userRights = 0x80;
+    f.session.userRights = Rights::ChangeNodeStatus;
     release(Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(f.session.frames, (QList<QByteArray>{"855:15\n"}));
 
     f.session.frames.clear();
-    f.session.userRights = 0x20000;
+    f.session.userRights = Rights::ConfigureDispatcher;
     f.select({30});
     release(Qt::Key_Delete, Qt::ControlModifier);
     QVERIFY(f.session.frames.isEmpty());
@@ -264,7 +271,7 @@ void tst_nodesview::keysCheckOnlineAndRights()
     QCOMPARE(f.session.frames, (QList<QByteArray>{"874:30\n"}));
 
     f.session.frames.clear();
-    f.session.userRights = 0x10000000ULL;
+    f.session.userRights = Rights::AllRights;
     f.select({12, 15});
     release(Qt::Key_Minus, Qt::ControlModifier);
     QCOMPARE(f.session.frames, (QList<QByteArray>{"862:-1\n12,15,\n"}));
@@ -369,7 +376,7 @@ void tst_nodesview::menuEntriesMapToKeys()
     QVERIFY(!f.view.prepareContextMenu());
 
     f.select({15});
-    f.session.userRights = 0x80;
+    f.session.userRights = Rights::ChangeNodeStatus;
     QVERIFY(f.view.prepareContextMenu());
     QAction *pause = f.view.actionOfKey("hostPause");
     QCOMPARE(pause->text(), QStringLiteral("Pause\tCTRL+P"));
@@ -412,24 +419,28 @@ void tst_nodesview::holderMasksModesAndCounters()
     instancesBaseModel model;
     RecordingSession session;
     HostViewHolder holder(&model, &session);
-    for (const NodeSpec &spec : {node(1, "10.0.0.1", 1), node(2, "10.0.0.1", 2), node(3, "10.0.0.2", 0x40000)})
+    for (const NodeSpec &spec : {node(1, "10.0.0.1", NodeStatus::Idle),
+                                 node(2, "10.0.0.1", NodeStatus::Paused),
+                                 node(3, "10.0.0.2", NodeStatus::Offline)})
         model.addNodeRecord(nodeFields(spec));
     holder.updateCounters();
     QVERIFY(holder.countersText().startsWith(QStringLiteral("Shown: 3  Total: 3  Idle: 1")));
-    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), 0x1FF03F);
+    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), NodeStatus::AnyStatus);
 
     // Unticking "Offline" filters it out of both proxies and marks the button.
     QAction *offline = menuEntry(&holder, "Not filtered", "Offline");
     QVERIFY(offline);
     offline->setChecked(false);
     holder.statusFilterChanged(offline);
-    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), 0x1F703F & ~0x40000);
-    QCOMPARE(holder.view()->hostsProxy()->getStatusFilter(), 0x1F703F & ~0x40000);
+    // The menu shows every status but "no rights".
+    const int allButOffline = NodeStatus::AnyStatus & ~NodeStatus::NoRights & ~NodeStatus::Offline;
+    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), allButOffline);
+    QCOMPARE(holder.view()->hostsProxy()->getStatusFilter(), allButOffline);
     QVERIFY(holder.countersText().startsWith(QStringLiteral("Shown: 2  Total: 3")));
     QAction *reset = menuEntry(&holder, "Filtered", "Reset filter");
     QVERIFY(reset);
     holder.statusFilterChanged(reset);
-    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), 0x1FF03F);
+    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), NodeStatus::AnyStatus);
 
     QAction *linux = menuEntry(&holder, "Not filtered", "Linux", 1);
     QVERIFY(linux);
@@ -454,13 +465,13 @@ void tst_nodesview::holderFlowAndDenyView()
 {
     instancesBaseModel model;
     RecordingSession session;
-    session.userRights = 0x80;
+    session.userRights = Rights::ChangeNodeStatus;
     ScriptedPrompts prompts;
     HostViewHolder holder(&model, &session);
     holder.view()->setPrompts(&prompts);
     holder.show();
     QVERIFY(holder.view()->isHidden());
-    emit session.rightsChanged(0x100000000ULL);
+    emit session.rightsChanged(Rights::ReceiveNodes);
     QVERIFY(!holder.view()->isHidden());
 
     QSignalSpy requested(&holder, &HostViewHolder::hostsNetFilterRequested);
@@ -556,7 +567,7 @@ void tst_nodesview::settingsActionsGoToTheConsole()
     QVERIFY(f.view.actionOfKey(QStringLiteral("hostInspectLinux"))->isEnabled());
 
     // Without the node configuration right the keys do nothing.
-    f.session.userRights = 0x80;
+    f.session.userRights = Rights::ChangeNodeStatus;
     requests.clear();
     for (const char *key : {"hostConfigure", "hostCopyConfiguration", "hostPasteConfiguration",
                             "hostCreateConfigPreset", "hostInspectLinux"})
@@ -593,7 +604,7 @@ void tst_nodesview::instanceDetails()
     QFETCH(QByteArray, ram);
     QFETCH(QStringList, expected);
 
-    NodeSpec spec = node(7, "10.0.0.9", 1, "render7");
+    NodeSpec spec = node(7, "10.0.0.9", NodeStatus::Idle, "render7");
     spec.ram = ram;
     spec.threads = threads;
     spec.drives = {{2000000000ULL, 500000000ULL}, {0, 0}};
@@ -688,7 +699,7 @@ void tst_nodesview::presetsMenu()
              QStringLiteral("Are you sure you want to apply to preset to the selected host(s) ?"));
 
     // Without the configuration right the entries are off and nothing goes.
-    f.session.userRights = 0x80;
+    f.session.userRights = Rights::ChangeNodeStatus;
     QVERIFY(f.view.prepareContextMenu());
     QCOMPARE(entryTitles(menu), QStringList({"night [off]", "render [off]"}));
     f.view.configPresetsWinActions(QStringLiteral("night"));
@@ -729,7 +740,7 @@ void tst_nodesview::exclusionMenus()
     QCOMPARE(selections.at(0).at(1).value<QList<int>>(), QList<int>({301}));
 
     // Without the exclusions right the entries are off and the keys do nothing.
-    f.session.userRights = 0x80;
+    f.session.userRights = Rights::ChangeNodeStatus;
     f.session.frames.clear();
     QVERIFY(f.view.prepareContextMenu());
     QCOMPARE(entryTitles(templates),
@@ -742,9 +753,9 @@ void tst_nodesview::exclusionMenus()
 void tst_nodesview::currentJobIntoQueueView()
 {
     ViewFixture f;
-    f.model.getInstance(12)->setStatus(8);
+    f.model.getInstance(12)->setStatus(NodeStatus::JobInProgress);
     f.model.getInstance(12)->setCurrentJobName("shot_0010");
-    f.model.getInstance(15)->setStatus(8);
+    f.model.getInstance(15)->setStatus(NodeStatus::JobInProgress);
     f.model.getInstance(15)->setCurrentJobName("shot_0020");
     HostViewLinks links;
     links.jobIdOfName = [](const QByteArray &name) { return name.mid(5).toInt(); };
@@ -839,5 +850,5 @@ void tst_nodesview::poolMenus()
     QCOMPARE(nodes.at(1).second, QStringLiteral("10.0.0.2"));
 }
 
-QTEST_MAIN(tst_nodesview)
+ROVANE_TEST_MAIN(tst_nodesview)
 #include "tst_nodesview.moc"

@@ -1,3 +1,4 @@
+#include "TestProfile.h"
 #include "ModalDialogDriver.h"
 
 #include <PreferencesSettings.h>
@@ -588,5 +589,5 @@ void tst_Prefs::savingSkinsKeepsForeignFiles()
     QCOMPARE(QDir(skinsFolder()).entryList(QDir::Files, QDir::Name), QStringList{"notes.txt"});
 }
 
-QTEST_MAIN(tst_Prefs)
+ROVANE_TEST_MAIN(tst_Prefs)
 #include "tst_prefs.moc"

@@ -67,7 +67,8 @@ public:
     QueueContext context();
 
     // A job record; the caller owns its reference.
-    static job *makeJob(int id, int parentId, int type = 0, int status = 2);
+    static job *makeJob(int id, int parentId, int type = 0,
+                        int status = RClientLib::JobStatus::InProgress);
     // Replaces the model's queue with the given jobs in one rebuild.
     void load(const QList<job *> &jobs);
 

@@ -8,7 +8,11 @@
 #include <jobs/jobsBaseModel.h>
 #include <jobs/jobsProxyModel.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QtTest>
+
+namespace JobStatus = RClientLib::JobStatus;
 
 void tst_Queue::initTestCase()
 {
@@ -49,22 +53,22 @@ void tst_Queue::cleanup()
 void tst_Queue::loadStandardQueue()
 {
     QList<job *> jobs;
-    job *folder = QueueFixture::makeJob(7, -1, 1, 2);
+    job *folder = QueueFixture::makeJob(7, -1, 1, JobStatus::InProgress);
     jobs << folder;
-    job *running = QueueFixture::makeJob(12, 7, 0, 2);
+    job *running = QueueFixture::makeJob(12, 7, 0, JobStatus::InProgress);
     running->setPacketType(1);
     jobs << running;
-    job *paused = QueueFixture::makeJob(15, 7, 0, 2);
+    job *paused = QueueFixture::makeJob(15, 7, 0, JobStatus::InProgress);
     paused->setPaused(true);
     paused->setOwner("bob");
     jobs << paused;
-    job *locked = QueueFixture::makeJob(20, -1, 0, 1024);
+    job *locked = QueueFixture::makeJob(20, -1, 0, JobStatus::Completed);
     locked->setLocked(true);
     jobs << locked;
-    job *archived = QueueFixture::makeJob(21, -1, 0, 1024);
+    job *archived = QueueFixture::makeJob(21, -1, 0, JobStatus::Completed);
     archived->setArchivied(true);
     jobs << archived;
-    job *requeued = QueueFixture::makeJob(22, -1, 0, 1);
+    job *requeued = QueueFixture::makeJob(22, -1, 0, JobStatus::OnQueue);
     requeued->setRequeued(1);
     jobs << requeued;
     m_fixture->load(jobs);

@@ -7,6 +7,9 @@
 #include <JobFolderView.h>
 #include <JobView.h>
 #include <JobViewHolder.h>
+
+#include <rclientlib/RFarmConstants.h>
+
 #include <QueueServices.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
@@ -19,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
+
+namespace Rights = RClientLib::Rights;
 
 namespace {
 
@@ -269,7 +274,7 @@ void tst_Queue::keysTestRightsInTheAction()
     };
 
     // Own job, right "manage own jobs": Ctrl+P pauses.
-    hub.rightsMask = 0x1;
+    hub.rightsMask = Rights::ManageOwnJobs;
     press(Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(841, "12\n")));
 
@@ -280,13 +285,13 @@ void tst_Queue::keysTestRightsInTheAction()
     // Chunks detail needs the right to receive the job's chunks.
     press(Qt::Key_C, Qt::ControlModifier);
     // Job 15 is another's: manage-own does not cover it.
-    hub.rightsMask = 0x1;
+    hub.rightsMask = Rights::ManageOwnJobs;
     select({15});
     press(Qt::Key_R, Qt::ControlModifier);
     QVERIFY(m_fixture->takeRequests().isEmpty());
 
     // Offline: no key acts.
-    hub.rightsMask = 0x10000000ULL;
+    hub.rightsMask = Rights::AllRights;
     hub.online = false;
     press(Qt::Key_R, Qt::ControlModifier);
     QVERIFY(m_fixture->takeRequests().isEmpty());
@@ -406,7 +411,7 @@ void tst_Queue::menuEnabling()
     QVERIFY(enabled("jobUnarchive"));
 
     // Kill entries need the node-process right; frame check packet type 1.
-    m_fixture->hub().rightsMask = 0x1 | 0x80;
+    m_fixture->hub().rightsMask = Rights::ManageOwnJobs | Rights::ChangeNodeStatus;
     select({12});
     QVERIFY(view->prepareContextMenu());
     QVERIFY(!enabled("jobKillandpause"));

@@ -10,6 +10,8 @@
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTreeWidget>
@@ -71,13 +73,13 @@ void tst_Queue::chunksRequeueInBatches()
     QVERIFY(m_fixture->takeRequests().isEmpty());
 
     // Without the right to manage the job the keys and actions send nothing.
-    m_fixture->hub().rightsMask = 0x400000000ULL;
+    m_fixture->hub().rightsMask = RClientLib::Rights::ReceiveJobs;
     window->tree()->clearSelection();
     window->tree()->topLevelItem(0)->setSelected(true);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_R, Qt::ControlModifier);
     QApplication::sendEvent(window->tree(), &release);
     QVERIFY(m_fixture->takeRequests().isEmpty());
-    m_fixture->hub().rightsMask = 0x10000000ULL;
+    m_fixture->hub().rightsMask = RClientLib::Rights::AllRights;
     QApplication::sendEvent(window->tree(), &release);
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(879, "12\n1\n")));
 }

@@ -8,6 +8,8 @@
 #include <JobView.h>
 #include <JobViewBar.h>
 #include <JobViewHolder.h>
+#include <rclientlib/RFarmConstants.h>
+
 #include <QueueServices.h>
 #include <jobIdDelegate.h>
 #include <jobProgressDelegate.h>
@@ -27,6 +29,14 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace JobStatus = RClientLib::JobStatus;
+
+namespace {
+// Every status with locked and paused jobs: all entries but "Archived" ticked.
+constexpr int Unfiltered =
+    JobStatus::AnyStatus | jobsProxyModel::LockedBit | jobsProxyModel::PausedBit;
+} // namespace
 
 void tst_Queue::defaultColumns()
 {
@@ -82,13 +92,13 @@ void tst_Queue::statusFilterMasks_data()
     QTest::addColumn<int>("mask");
     QTest::addColumn<QString>("buttonText");
 
-    QTest::newRow("unfiltered") << QList<int>() << QList<int>() << 0x507FFF << "Not filtered";
-    QTest::newRow("no paused") << QList<int>{JobViewBar::Paused} << QList<int>() << 0x107FFF
-                               << "Filtered";
+    QTest::newRow("unfiltered") << QList<int>() << QList<int>() << Unfiltered << "Not filtered";
+    QTest::newRow("no paused") << QList<int>{JobViewBar::Paused} << QList<int>()
+                               << (Unfiltered & ~jobsProxyModel::PausedBit) << "Filtered";
     QTest::newRow("no actions") << QList<int>{JobViewBar::Actions} << QList<int>()
-                                << (0x507FFF & ~0x63F0) << "Filtered";
-    QTest::newRow("archived") << QList<int>() << QList<int>{JobViewBar::Archived} << 0x707FFF
-                              << "Filtered";
+                                << (Unfiltered & ~JobStatus::Actions) << "Filtered";
+    QTest::newRow("archived") << QList<int>() << QList<int>{JobViewBar::Archived}
+                              << (Unfiltered | jobsProxyModel::ArchivedBit) << "Filtered";
 }
 
 void tst_Queue::statusFilterMasks()
@@ -115,7 +125,7 @@ void tst_Queue::statusFilterMasks()
 
     // Reset filter brings the unfiltered mask back.
     m_holder->statusFilterChanged(bar->statusResetEntry());
-    QCOMPARE(m_holder->view()->proxy()->statusFilter(), 0x507FFF);
+    QCOMPARE(m_holder->view()->proxy()->statusFilter(), Unfiltered);
     QCOMPARE(bar->statusButton()->text(), QStringLiteral("Not filtered"));
 }
 
@@ -233,18 +243,18 @@ void tst_Queue::networkFlowSwitch()
 
 void tst_Queue::denyViewFollowsRights()
 {
-    m_fixture->hub().rightsMask = 0x1;
+    m_fixture->hub().rightsMask = RClientLib::Rights::ManageOwnJobs;
     JobViewHolder holder(3, m_fixture->context());
     holder.show();
     QVERIFY(holder.denyWidget()->isVisible());
     QVERIFY(!holder.view()->isVisible());
     QVERIFY(!holder.bar()->isVisible());
-    emit m_fixture->hub().rightsChanged(0x400000000ULL);
+    emit m_fixture->hub().rightsChanged(RClientLib::Rights::ReceiveJobs);
     QVERIFY(!holder.denyWidget()->isVisible());
     QVERIFY(holder.view()->isVisible());
-    emit m_fixture->hub().rightsChanged(0x10000000ULL);
+    emit m_fixture->hub().rightsChanged(RClientLib::Rights::AllRights);
     QVERIFY(holder.view()->isVisible());
-    emit m_fixture->hub().rightsChanged(0x2);
+    emit m_fixture->hub().rightsChanged(RClientLib::Rights::ManageOthersJobs);
     QVERIFY(holder.denyWidget()->isVisible());
 }
 
@@ -297,7 +307,7 @@ void tst_Queue::viewStateRoundTripsThroughWorkspaces()
     workspace.items().append(item);
     m_holder->saveState(&item->statusMap);
     QCOMPARE(item->statusMap.value(QStringLiteral("statusFilter")),
-             QString::number(0x107FFF));
+             QString::number(Unfiltered & ~jobsProxyModel::PausedBit));
     QCOMPARE(item->statusMap.value(QStringLiteral("collapsingStatus")),
              QStringLiteral("7\n1\n12\n0\n20\n0\n22\n0\n"));
     WorkspacesFile file(dir.filePath(QStringLiteral("Workspaces.xml")));
@@ -314,7 +324,7 @@ void tst_Queue::viewStateRoundTripsThroughWorkspaces()
     JobViewHolder copy(2, m_fixture->context());
     copy.restoreState(&restored);
     jobsProxyModel *copyProxy = copy.view()->proxy();
-    QCOMPARE(copyProxy->statusFilter(), 0x107FFF);
+    QCOMPARE(copyProxy->statusFilter(), Unfiltered & ~jobsProxyModel::PausedBit);
     QVERIFY(!copy.bar()->statusEntry(JobViewBar::Paused)->isChecked());
     QCOMPARE(copyProxy->engineFilter(), QStringLiteral("3,5,"));
     QCOMPARE(copyProxy->excludedPoolFilter(), (QStringList{"a", "b"}));

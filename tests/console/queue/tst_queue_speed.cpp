@@ -8,9 +8,13 @@
 #include <jobs/jobsBaseModel.h>
 #include <jobs/jobsProxyModel.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QtTest>
+
+namespace JobStatus = RClientLib::JobStatus;
 
 void tst_Queue::burstOfUpdatesOnLargeQueue()
 {
@@ -19,9 +23,10 @@ void tst_Queue::burstOfUpdatesOnLargeQueue()
     constexpr int Updates = 20000;
     QList<job *> jobs;
     for (int f = 1; f <= Folders; ++f)
-        jobs << QueueFixture::makeJob(f, -1, 1, 2);
+        jobs << QueueFixture::makeJob(f, -1, 1, JobStatus::InProgress);
     for (int i = 0; i < Jobs; ++i) {
-        job *item = QueueFixture::makeJob(1000 + i, 1 + i % Folders, 0, i % 7 == 0 ? 1024 : 2);
+        const int status = i % 7 == 0 ? JobStatus::Completed : JobStatus::InProgress;
+        job *item = QueueFixture::makeJob(1000 + i, 1 + i % Folders, 0, status);
         item->setPriority(i % 100);
         item->setPaused(i % 11 == 0);
         jobs << item;
@@ -35,7 +40,7 @@ void tst_Queue::burstOfUpdatesOnLargeQueue()
     m_holder->show();
     view->sortByColumn(8, Qt::DescendingOrder);
     // Paused jobs hidden.
-    view->proxy()->setStatusFilter(JobViewHolder::UnfilteredStatus & ~0x400000);
+    view->proxy()->setStatusFilter(JobViewHolder::UnfilteredStatus & ~jobsProxyModel::PausedBit);
     view->jobsActions(QStringLiteral("expandAll"));
     QCoreApplication::processEvents();
     QVERIFY(view->testAttribute(Qt::WA_WState_Visible));
@@ -43,7 +48,8 @@ void tst_Queue::burstOfUpdatesOnLargeQueue()
     timer.restart();
     for (int i = 0; i < Updates; ++i) {
         const int id = 1000 + (i * 5) % Jobs;
-        job *update = QueueFixture::makeJob(id, 1 + (id - 1000) % Folders, 0, 2);
+        job *update =
+            QueueFixture::makeJob(id, 1 + (id - 1000) % Folders, 0, JobStatus::InProgress);
         update->setPriority((i * 13) % 100);
         update->setProgress(i % 100);
         update->setPaused((id - 1000) % 11 == 0);

@@ -2,6 +2,7 @@
 // paged, read, removed and refreshed against the scripted farmhand, the
 // chunk log handed to the external viewer, and the dispatcher mode through
 // a recording console.
+#include "TestProfile.h"
 #include <SimFarmhandServer.h>
 
 #include <nodecontrol/hostSocket.h>
@@ -407,5 +408,5 @@ void tst_Remote::findWrapsAround()
     QFile::remove(inspector.lastExternalFile());
 }
 
-QTEST_MAIN(tst_Remote)
+ROVANE_TEST_MAIN(tst_Remote)
 #include "tst_remote.moc"

@@ -201,11 +201,11 @@ void TemplatesEditorTest::emptySetDoesNothing()
 
 void TemplatesEditorTest::editingFlagsFollowUndo()
 {
-    addGlobal(3, QStringLiteral("Maya"));
-    addGlobal(12, QStringLiteral("Blender"));
+    addGlobal(3, QStringLiteral("Mosaic"));
+    addGlobal(12, QStringLiteral("Bristle"));
     open();
-    QCOMPARE(combo()->itemText(0), QStringLiteral("Blender (12)"));
-    QCOMPARE(combo()->itemText(1), QStringLiteral("Maya (3)"));
+    QCOMPARE(combo()->itemText(0), QStringLiteral("Bristle (12)"));
+    QCOMPARE(combo()->itemText(1), QStringLiteral("Mosaic (3)"));
     // The first template by UID is shown, wherever sorting puts it.
     QCOMPARE(m_editor->currentUid(), 3);
     QCOMPARE(combo()->currentIndex(), 1);
@@ -245,15 +245,15 @@ void TemplatesEditorTest::editingFlagsFollowUndo()
 
 void TemplatesEditorTest::updateChangesOnlyTheWorkingSet()
 {
-    addGlobal(12, QStringLiteral("Blender"));
+    addGlobal(12, QStringLiteral("Bristle"));
     open();
-    replaceText(m_editor->codeEditor(), QStringLiteral("\"Blender\""), QStringLiteral("\"Blender 4\""));
+    replaceText(m_editor->codeEditor(), QStringLiteral("\"Bristle\""), QStringLiteral("\"Bristle 4\""));
     button(QStringLiteral("updateTemplate"))->click();
-    QCOMPARE(workingName(12), QStringLiteral("Blender 4"));
+    QCOMPARE(workingName(12), QStringLiteral("Bristle 4"));
     RTemplate *global = m_global->getTemplate(12);
-    QCOMPARE(global->getName(), QStringLiteral("Blender"));
+    QCOMPARE(global->getName(), QStringLiteral("Bristle"));
     global->Release();
-    QCOMPARE(combo()->itemText(0), QStringLiteral("Blender 4 (12)"));
+    QCOMPARE(combo()->itemText(0), QStringLiteral("Bristle 4 (12)"));
     QVERIFY(!button(QStringLiteral("updateTemplate"))->isEnabled());
     QVERIFY(button(QStringLiteral("confirmChanges"))->isEnabled());
     QVERIFY(!m_editor->codeEditor()->document()->isUndoAvailable());
@@ -261,7 +261,7 @@ void TemplatesEditorTest::updateChangesOnlyTheWorkingSet()
 
 void TemplatesEditorTest::validationRefusesAnotherUid()
 {
-    addGlobal(12, QStringLiteral("Blender"));
+    addGlobal(12, QStringLiteral("Bristle"));
     open();
     ModalDialogDriver driver;
     driver.pressButton(QStringLiteral("OK"));
@@ -274,7 +274,7 @@ void TemplatesEditorTest::validationRefusesAnotherUid()
     button(QStringLiteral("updateTemplate"))->click();
     QVERIFY(driver.waitUntilDone());
     QVERIFY(driver.seenDialogs().last().contains(QLatin1String("Invalid UID assigned to existing template!")));
-    QCOMPARE(workingName(12), QStringLiteral("Blender"));
+    QCOMPARE(workingName(12), QStringLiteral("Bristle"));
     QVERIFY(!m_working->getTemplate(99));
 
     replaceText(m_editor->codeEditor(), QStringLiteral("setID(99)"), QStringLiteral("setID(99"));
@@ -286,7 +286,7 @@ void TemplatesEditorTest::validationRefusesAnotherUid()
 
 void TemplatesEditorTest::createFromSkeletonUsesTheChosenUid()
 {
-    addGlobal(3, QStringLiteral("Maya"));
+    addGlobal(3, QStringLiteral("Mosaic"));
     open();
     answerTemplateProperties(QStringLiteral("slices.py"), QStringLiteral("12"));
     QMetaObject::invokeMethod(m_editor.get(), "slotCreateFromSF");
@@ -314,24 +314,24 @@ void TemplatesEditorTest::createFromSkeletonUsesTheChosenUid()
 
 void TemplatesEditorTest::propertiesChangeTheUid()
 {
-    addGlobal(3, QStringLiteral("Maya"));
+    addGlobal(3, QStringLiteral("Mosaic"));
     open();
-    answerTemplateProperties(QStringLiteral("maya.py"), QStringLiteral("30"));
+    answerTemplateProperties(QStringLiteral("mosaic.py"), QStringLiteral("30"));
     button(QStringLiteral("editTemplate"))->click();
     QVERIFY(!m_working->getTemplate(3));
     RTemplate *moved = m_working->getTemplate(30);
     QVERIFY(moved);
-    QCOMPARE(moved->getFileName(), QStringLiteral("maya.py"));
+    QCOMPARE(moved->getFileName(), QStringLiteral("mosaic.py"));
     QVERIFY(moved->getContent().contains(QLatin1String("self.setID(30)")));
     moved->Release();
-    QCOMPARE(combo()->currentText(), QStringLiteral("Maya (30)"));
+    QCOMPARE(combo()->currentText(), QStringLiteral("Mosaic (30)"));
     QVERIFY(button(QStringLiteral("updateTemplate"))->isEnabled());   // properties pending
     QVERIFY(!button(QStringLiteral("confirmChanges"))->isEnabled());
 }
 
 void TemplatesEditorTest::propertiesRefuseUidsOfQueuedJobs()
 {
-    addGlobal(3, QStringLiteral("Maya"));
+    addGlobal(3, QStringLiteral("Mosaic"));
     m_inUse = {3};
     open();
     QStringList seen;
@@ -347,8 +347,8 @@ void TemplatesEditorTest::propertiesRefuseUidsOfQueuedJobs()
 
 void TemplatesEditorTest::removeRespectsTheQueue()
 {
-    addGlobal(3, QStringLiteral("Maya"));
-    addGlobal(12, QStringLiteral("Blender"));
+    addGlobal(3, QStringLiteral("Mosaic"));
+    addGlobal(12, QStringLiteral("Bristle"));
     m_inUse = {12};
     open();
     combo()->setCurrentIndex(0);
@@ -358,7 +358,7 @@ void TemplatesEditorTest::removeRespectsTheQueue()
     button(QStringLiteral("removeTemplate"))->click();
     QVERIFY(driver.waitUntilDone());
     QVERIFY(driver.seenDialogs().last().contains(QLatin1String("Template is currently used inside your queue")));
-    QCOMPARE(workingName(12), QStringLiteral("Blender"));
+    QCOMPARE(workingName(12), QStringLiteral("Bristle"));
 
     combo()->setCurrentIndex(1);
     QCOMPARE(m_editor->currentUid(), 3);
@@ -394,7 +394,7 @@ void TemplatesEditorTest::exportSetWritesOnlyInsideTheFolder()
 
 void TemplatesEditorTest::importSetNeedsQueuedTemplates()
 {
-    addGlobal(3, QStringLiteral("Maya"));
+    addGlobal(3, QStringLiteral("Mosaic"));
     m_inUse = {3};
     open();
     QTemporaryDir dir;
@@ -412,12 +412,12 @@ void TemplatesEditorTest::importSetNeedsQueuedTemplates()
     QMetaObject::invokeMethod(m_editor.get(), "slotImportSet");
     QVERIFY(driver.waitUntilDone());
     QVERIFY(driver.seenDialogs().last().contains(QLatin1String("do not contain one or more template(s)")));
-    QCOMPARE(workingName(3), QStringLiteral("Maya"));
+    QCOMPARE(workingName(3), QStringLiteral("Mosaic"));
     QVERIFY(workingName(7).isEmpty());
 
-    write(QStringLiteral("A.py"), commandTemplate(3, QStringLiteral("Maya 2")));
+    write(QStringLiteral("A.py"), commandTemplate(3, QStringLiteral("Mosaic 2")));
     QMetaObject::invokeMethod(m_editor.get(), "slotImportSet");
-    QCOMPARE(workingName(3), QStringLiteral("Maya 2"));
+    QCOMPARE(workingName(3), QStringLiteral("Mosaic 2"));
     QCOMPARE(workingName(7), QStringLiteral("Nüke"));
     QCOMPARE(combo()->count(), 2);
     QVERIFY(driver.errors().isEmpty());
@@ -425,7 +425,7 @@ void TemplatesEditorTest::importSetNeedsQueuedTemplates()
 
 void TemplatesEditorTest::testDialogBuildsCommandLines()
 {
-    addGlobal(12, QStringLiteral("Blender"));
+    addGlobal(12, QStringLiteral("Bristle"));
     open();
     button(QStringLiteral("testTemplate"))->click();
     templatesTestDialog *test = m_editor->testDialog();
@@ -459,8 +459,8 @@ void TemplatesEditorTest::testDialogBuildsCommandLines()
 
 void TemplatesEditorTest::confirmFillsTheHashesMap()
 {
-    addGlobal(3, QStringLiteral("Maya"));
-    addGlobal(12, QStringLiteral("Blender"));
+    addGlobal(3, QStringLiteral("Mosaic"));
+    addGlobal(12, QStringLiteral("Bristle"));
     open();
     ModalDialogDriver driver;
     driver.pressButton(QStringLiteral("No"));

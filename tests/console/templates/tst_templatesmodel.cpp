@@ -67,14 +67,14 @@ void TemplatesModelTest::rowsAndHeaders()
     QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("ID"));
     QCOMPARE(model.headerData(1, Qt::Vertical).toString(), QStringLiteral("Name"));
 
-    ManagerFixture set({{3, QStringLiteral("Maya")}, {12, QStringLiteral("Blender")}});
+    ManagerFixture set({{3, QStringLiteral("Mosaic")}, {12, QStringLiteral("Bristle")}});
     templatesModel filled(set.manager);
     QAbstractItemModelTester filledTester(&filled, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(filled.rowCount(), 2);
     QCOMPARE(filled.columnCount(), 2);
     QCOMPARE(filled.index(0, 0).data().userType(), int(QMetaType::Int));
     QCOMPARE(filled.index(1, 1).data(Qt::EditRole).toString(),
-             filled.index(1, 0).data().toInt() == 12 ? QStringLiteral("Blender") : QStringLiteral("Maya"));
+             filled.index(1, 0).data().toInt() == 12 ? QStringLiteral("Bristle") : QStringLiteral("Mosaic"));
     QVERIFY(!filled.index(2, 0).isValid());
     QVERIFY(!filled.data(filled.index(0, 0), Qt::ToolTipRole).isValid());
     QVERIFY(!filled.index(0, 0, filled.index(0, 0)).isValid());
@@ -82,7 +82,7 @@ void TemplatesModelTest::rowsAndHeaders()
 
 void TemplatesModelTest::changesShowAfterReset()
 {
-    ManagerFixture set({{3, QStringLiteral("Maya")}});
+    ManagerFixture set({{3, QStringLiteral("Mosaic")}});
     templatesModel model(set.manager);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     const QModelIndex kept = model.index(0, 1);
@@ -91,7 +91,7 @@ void TemplatesModelTest::changesShowAfterReset()
     // An index made before the change reads nothing rather than a freed
     // template.
     QVERIFY(!kept.data().isValid());
-    set.add(4, QStringLiteral("Nuke"));
+    set.add(4, QStringLiteral("Nodal"));
     set.add(5, QStringLiteral("Houdini"));
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     model.reset();
@@ -120,17 +120,17 @@ void TemplatesModelTest::supportedTemplates_data()
 {
     QTest::addColumn<QString>("uids");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("two supported") << "3,12" << QStringList{"Blender (12)+", "Maya (3)+", "Nuke (4)-"};
-    QTest::newRow("blank is not trimmed") << "3, 12" << QStringList{"Blender (12)-", "Maya (3)+", "Nuke (4)-"};
-    QTest::newRow("empty") << "" << QStringList{"Blender (12)-", "Maya (3)-", "Nuke (4)-"};
-    QTest::newRow("unknown uid adds nothing") << "99,4" << QStringList{"Blender (12)-", "Maya (3)-", "Nuke (4)+"};
+    QTest::newRow("two supported") << "3,12" << QStringList{"Bristle (12)+", "Mosaic (3)+", "Nodal (4)-"};
+    QTest::newRow("blank is not trimmed") << "3, 12" << QStringList{"Bristle (12)-", "Mosaic (3)+", "Nodal (4)-"};
+    QTest::newRow("empty") << "" << QStringList{"Bristle (12)-", "Mosaic (3)-", "Nodal (4)-"};
+    QTest::newRow("unknown uid adds nothing") << "99,4" << QStringList{"Bristle (12)-", "Mosaic (3)-", "Nodal (4)+"};
 }
 
 void TemplatesModelTest::supportedTemplates()
 {
     QFETCH(QString, uids);
     QFETCH(QStringList, expected);
-    ManagerFixture set({{3, QStringLiteral("Maya")}, {12, QStringLiteral("Blender")}, {4, QStringLiteral("Nuke")}});
+    ManagerFixture set({{3, QStringLiteral("Mosaic")}, {12, QStringLiteral("Bristle")}, {4, QStringLiteral("Nodal")}});
     templatesModel model(set.manager);
     QPixmap yesPixmap(16, 16);
     yesPixmap.fill(Qt::green);
@@ -159,9 +159,9 @@ void TemplatesModelTest::fileNameAndUidChecks_data()
 
     QTest::newRow("unchanged existing") << false << "t3.py" << "3" << QString();
     QTest::newRow("uid of another") << false << "t3.py" << "12"
-                                    << "UID 12 already used by another instanced template (Blender(t12.py))";
+                                    << "UID 12 already used by another instanced template (Bristle(t12.py))";
     QTest::newRow("file of another") << false << "t12.py" << "3"
-                                     << "Filename t12.py already used by another instanced template (Blender(12))";
+                                     << "Filename t12.py already used by another instanced template (Bristle(12))";
     QTest::newRow("not a number") << false << "t3.py" << "abc" << "UID must be greater than 0!";
     QTest::newRow("upper-case PY") << false << "new.PY" << "3"
                                    << "Template filename cannot be empty and must end with .py extension!";
@@ -171,7 +171,7 @@ void TemplatesModelTest::fileNameAndUidChecks_data()
     QTest::newRow("backslash refused") << false << "a\\b.py" << "3"
                                        << "Template filename cannot contain folder separators or \"..\"!";
     QTest::newRow("new template checks its proposal") << true << "t3.py" << "40"
-                                                      << "Filename t3.py already used by another instanced template (Maya(3))";
+                                                      << "Filename t3.py already used by another instanced template (Mosaic(3))";
     QTest::newRow("new free proposal") << true << "untitled_40.py" << "40" << QString();
 }
 
@@ -181,7 +181,7 @@ void TemplatesModelTest::fileNameAndUidChecks()
     QFETCH(QString, fileName);
     QFETCH(QString, uid);
     QFETCH(QString, refusal);
-    ManagerFixture set({{3, QStringLiteral("Maya")}, {12, QStringLiteral("Blender")}});
+    ManagerFixture set({{3, QStringLiteral("Mosaic")}, {12, QStringLiteral("Bristle")}});
     editTemplate dialog(set.manager);
     dialog.setNewTemplate(isNew);
     if (isNew) {

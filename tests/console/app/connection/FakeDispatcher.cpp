@@ -8,6 +8,7 @@
 #include <rclientlib/RNode.h>
 #include <rclientlib/RPool.h>
 #include <rclientlib/RServerStatus.h>
+#include <rclientlib/RFarmConstants.h>
 
 namespace Code = MessageCode;
 using Reply = ScriptedPeer::Reply;
@@ -106,7 +107,7 @@ QByteArray FakeDispatcher::node(int id, const QByteArray &address)
     record.setHostIP(address);
     record.setHostName("node" + QByteArray::number(id));
     record.setInstanceName("node" + QByteArray::number(id) + "_1");
-    record.setStatus(1);
+    record.setStatus(RClientLib::NodeStatus::Idle);
     return record.Marshall();
 }
 
@@ -116,7 +117,7 @@ QByteArray FakeDispatcher::jobRecord(int id, const QByteArray &name)
     record.setJobId(id);
     record.setParentId(-1);
     record.setName(name);
-    record.setStatus(1);
+    record.setStatus(RClientLib::JobStatus::OnQueue);
     QByteArray text;
     marshallJob(text, &record);
     return text;

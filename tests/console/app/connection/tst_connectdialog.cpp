@@ -3,6 +3,7 @@
 
 #include <ConnectDialog.h>
 #include <Console.h>
+#include <link/DispatcherLink.h>
 #include <DispatcherMessageCodes.h>
 #include <QHFTCPSocket.h>
 
@@ -27,7 +28,7 @@ QPushButton *filterButton(ConnectDialog *dialog)
 
 void tst_Connection::connectDialogDefaults()
 {
-    ConnectDialog *dialog = console->connectDialog;
+    ConnectDialog *dialog = console->connectDialog();
     QCOMPARE(dialog->dispatcherAddress(), QStringLiteral("127.0.0.1"));
     QCOMPARE(dialog->dispatcherPort(), 9781);
     QCOMPARE(dialog->loginName(), QStringLiteral("admin"));
@@ -45,7 +46,7 @@ void tst_Connection::connectDialogDefaults()
 
 void tst_Connection::connectDialogFilterButton()
 {
-    ConnectDialog *dialog = console->connectDialog;
+    ConnectDialog *dialog = console->connectDialog();
     QPushButton *button = filterButton(dialog);
     QList<QAction *> actions = button->menu()->actions();
     QCOMPARE(actions.size(), 3);
@@ -67,7 +68,7 @@ void tst_Connection::connectDialogFilterButton()
 
 void tst_Connection::manualConnectStoresSettingsButNoPassword()
 {
-    ConnectDialog *dialog = console->connectDialog;
+    ConnectDialog *dialog = console->connectDialog();
     dialog->setDispatcherAddress(QStringLiteral("127.0.0.1"));
     dialog->setDispatcherPort(peer->port());
     dialog->setLoginName(QStringLiteral("carol"));
@@ -99,8 +100,8 @@ void tst_Connection::manualConnectStoresSettingsButNoPassword()
     RFramework::GetHostName(hostName);
     QCOMPARE(peer->messages().first().payload,
              (hostName + QStringLiteral("\ncarol\ns3cret-pass\n1\n1\n")).toUtf8());
-    QCOMPARE(console->netFilter, 5);
-    QVERIFY(!console->forceQueueResync);
+    QCOMPARE(console->netFilter(), 5);
+    QVERIFY(!console->link()->forceQueueResync());
 }
 
 void tst_Connection::lineBreaksAreRefused_data()
@@ -120,7 +121,7 @@ void tst_Connection::lineBreaksAreRefused()
     QFETCH(QString, user);
     QFETCH(QString, password);
 
-    ConnectDialog *dialog = console->connectDialog;
+    ConnectDialog *dialog = console->connectDialog();
     dialog->setDispatcherPort(peer->port());
     if (commandLine) {
         console->processArgs(QStringList{QStringLiteral("-connect"), QStringLiteral("-user"), user,
@@ -135,7 +136,7 @@ void tst_Connection::lineBreaksAreRefused()
                                         "breaks.")});
     QTest::qWait(100);
     QCOMPARE(peer->clientCount(), 0);
-    QCOMPARE(console->socket->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(console->link()->socket()->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(dialog->isIdle());
     QVERIFY(!QSettings().contains(QStringLiteral("connection/username")));
 }
@@ -166,8 +167,8 @@ void tst_Connection::commandLineConnects()
     QCOMPARE(boxes.texts(),
              QStringList{QStringLiteral("You are already connected to a Dispatcher service. Are "
                                         "you sure you want to reconnect ?")});
-    QVERIFY(console->connected);
-    QCOMPARE(console->connectDialog->loginName(), QStringLiteral("erin"));
+    QVERIFY(console->isOnline());
+    QCOMPARE(console->connectDialog()->loginName(), QStringLiteral("erin"));
     QCOMPARE(peer->disconnectCount(), 0);
 }
 
@@ -185,21 +186,21 @@ void tst_Connection::cancelConnectionAttempt()
     farm->silent = {Code::Login};
     startConnection(0);
     QVERIFY(peer->waitForCode(Code::Login));
-    QVERIFY(!console->connectDialog->isIdle());
+    QVERIFY(!console->connectDialog()->isIdle());
 
     boxes.answers = {answer};
-    console->connectDialog->cancelConnection();
+    console->connectDialog()->cancelConnection();
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
                                 "Are you sure you want to cancel the current connection attempt ?")});
     if (answer != QMessageBox::No) {
         QVERIFY(peer->waitForDisconnects(1));
-        QVERIFY(console->connectDialog->isIdle());
-        QCOMPARE(console->socket->state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(console->connectDialog()->isIdle());
+        QCOMPARE(console->link()->socket()->state(), QAbstractSocket::UnconnectedState);
         QTest::qWait(100);
         // The console's own disconnection is not reported.
         QCOMPARE(boxes.shown.size(), 1);
     } else {
-        QVERIFY(!console->connectDialog->isIdle());
+        QVERIFY(!console->connectDialog()->isIdle());
         QVERIFY(peer->send(Code::LoginReply, farm->loginReply));
         QVERIFY(waitConnected());
     }

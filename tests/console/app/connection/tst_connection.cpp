@@ -2,6 +2,7 @@
 
 #include <ConnectDialog.h>
 #include <Console.h>
+#include <link/DispatcherLink.h>
 #include <ConsoleStartup.h>
 #include <DispatcherMessageCodes.h>
 #include <TestProfile.h>
@@ -92,7 +93,7 @@ void tst_Connection::init()
 void tst_Connection::cleanup()
 {
     if (console) {
-        console->disconnectRequested = true;
+        console->link()->setDisconnectRequested(true);
         console.reset();
     }
     farm.reset();
@@ -111,7 +112,7 @@ void tst_Connection::makeConsole()
 
 void tst_Connection::startConnection(int filter, const QString &login)
 {
-    ConnectDialog *dialog = console->connectDialog;
+    ConnectDialog *dialog = console->connectDialog();
     dialog->setDispatcherAddress(QStringLiteral("127.0.0.1"));
     dialog->setDispatcherPort(peer->port());
     dialog->setLoginName(login);
@@ -124,7 +125,7 @@ bool tst_Connection::waitConnected(int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!console->connected && timer.elapsed() < timeoutMs)
+    while (!console->isOnline() && timer.elapsed() < timeoutMs)
         QTest::qWait(10);
     // The console is connected once it has sent the end of the steps; the
     // peer may not have read that frame yet.
@@ -132,9 +133,9 @@ bool tst_Connection::waitConnected(int timeoutMs)
         const QList<ScriptedPeer::Message> messages = peer->messages();
         return !messages.isEmpty() && messages.last().code == MessageCode::ConnectionStepsDone;
     };
-    while (console->connected && !stepsDoneRead() && timer.elapsed() < timeoutMs)
+    while (console->isOnline() && !stepsDoneRead() && timer.elapsed() < timeoutMs)
         QTest::qWait(5);
-    return console->connected && stepsDoneRead();
+    return console->isOnline() && stepsDoneRead();
 }
 
 QList<int> tst_Connection::codes() const

@@ -53,6 +53,7 @@ private slots:
     void loginReplies_data();
     void loginReplies();
     void loginReplyOutsideLoginIsIgnored();
+    void boxOpensAfterItsHandler();
     void protocolMismatch_data();
     void protocolMismatch();
     void handshakeSteps_data();
@@ -62,6 +63,7 @@ private slots:
     void resyncUsesWaitDialog();
     void jobsSinceCache_data();
     void jobsSinceCache();
+    void liveChangesBeforeTheJobsStepWait();
     void cacheOnlyFromWholeQueue_data();
     void cacheOnlyFromWholeQueue();
     void heartbeatAfterSilence();

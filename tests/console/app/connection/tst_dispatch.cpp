@@ -4,6 +4,10 @@
 
 #include <ConnectDialog.h>
 #include <Console.h>
+#include <link/DispatcherLink.h>
+#include <link/AccountsTopic.h>
+#include <link/SessionTopic.h>
+#include <link/DispatcherLogsTopic.h>
 #include <DispatcherMessageCodes.h>
 #include <ModalDialogDriver.h>
 #include <QHFTCPSocket.h>
@@ -171,7 +175,7 @@ void tst_Connection::templateRefused()
     startConnection(0);
 
     QVERIFY(peer->waitForDisconnects(1));
-    QTRY_VERIFY(console->connectDialog->isIdle());
+    QTRY_VERIFY(console->connectDialog()->isIdle());
     QList<int> expected = LoginToTemplates;
     for (int i = 0; i < requests; ++i)
         expected.append(Code::TemplateRequest);
@@ -191,8 +195,8 @@ void tst_Connection::templateRefused()
     QCOMPARE(seven->getContent().toUtf8(), oldSeven);
     seven->Release();
     // The window is not closed: the console stays usable.
-    QVERIFY(!console->connected);
-    QVERIFY(console->connectDialog->isIdle());
+    QVERIFY(!console->isOnline());
+    QVERIFY(console->connectDialog()->isIdle());
 }
 
 void tst_Connection::chunkTransfers()
@@ -202,13 +206,13 @@ void tst_Connection::chunkTransfers()
     startConnection(1);
     QVERIFY(waitConnected());
     peer->clearMessages();
-    job *five = console->jobsModel->findJob(5);
+    job *five = console->jobsModel()->findJob(5);
     QVERIFY(five);
 
     // A download nobody asked for, or one announcing a negative count, is
     // ignored like one for an unknown job: no window, no acknowledgement.
     QVERIFY(sendAndWait(Code::ChunksBegin, "6\n2\n", 0));
-    QVERIFY(!console->jobsModel->findJob(6)->chunksWindow());
+    QVERIFY(!console->jobsModel()->findJob(6)->chunksWindow());
     // What asking for chunks does: the window is prepared as the request
     // goes out.
     five->prepareChunksView();
@@ -262,7 +266,7 @@ void tst_Connection::dispatcherLogTransfers()
     QSignalSpy removed(console.get(), &Console::logRemoved);
     QSignalSpy invalid(console.get(), &Console::invalidLog);
 
-    console->requestDispatcherLogs();
+    console->link()->dispatcherLogs().requestDispatcherLogs();
     QVERIFY(peer->waitForCode(Code::DispatcherLogList, 1));
     QVERIFY(sendAndWait(Code::DispatcherLogList, "a.log\n\nb.log\n", Code::DispatcherLogList));
     QVERIFY(sendAndWait(Code::DispatcherLogList, "\n\n", 0));
@@ -270,7 +274,7 @@ void tst_Connection::dispatcherLogTransfers()
     QCOMPARE(lists.first().first().toStringList(),
              (QStringList{QStringLiteral("a.log"), QStringLiteral("b.log")}));
 
-    console->requestDispatcherLog(QStringLiteral("a.log"));
+    console->link()->dispatcherLogs().requestDispatcherLog(QStringLiteral("a.log"));
     QVERIFY(peer->waitForCode(Code::DispatcherLogContent, 1));
     const QString text = QStringLiteral("d\u00e9marrage \u2713\n");
     QVERIFY(sendAndWait(Code::DispatcherLogContent, "20\n9\n" + text.toUtf8().toBase64() + "\n",
@@ -281,9 +285,9 @@ void tst_Connection::dispatcherLogTransfers()
     QCOMPARE(contents.first().at(2).toString(), text);
     // The end of the log: too few fields.
     QVERIFY(sendAndWait(Code::DispatcherLogContent, "20\n0\n", 0));
-    QCOMPARE(console->dispatcherLogOffset, 0L);
+    QCOMPARE(console->link()->dispatcherLogs().offset(), 0L);
 
-    console->removeDispatcherLog(QStringLiteral("a.log"));
+    console->link()->dispatcherLogs().removeDispatcherLog(QStringLiteral("a.log"));
     QVERIFY(peer->waitForCode(Code::DispatcherLogRemove, 1));
     QVERIFY(sendAndWait(Code::DispatcherLogRemove, "a.log\n", 0));
     QCOMPARE(removed.count(), 1);
@@ -323,10 +327,10 @@ void tst_Connection::socketLimitsAroundSnapshots()
     startConnection(0);
     QVERIFY(waitConnected());
     peer->clearMessages();
-    console->sqlImportData = "c3FsCg==";
+    console->link()->session().setSqlImportData("c3FsCg==");
     console->liftSocketLimits();
-    QCOMPARE(console->socket->sendBufferLimit(), qint64(0));
-    QCOMPARE(console->socket->rcvBufferLimit(), qint64(0));
+    QCOMPARE(console->link()->socket()->sendBufferLimit(), qint64(0));
+    QCOMPARE(console->link()->socket()->rcvBufferLimit(), qint64(0));
 
     // The snapshot is bytes, not text: a zero and bytes that are no UTF-8.
     const QByteArray sql("INSERT INTO jobs VALUES ('\xff\xfe', 1);\r\n\x00end", 40);
@@ -340,12 +344,12 @@ void tst_Connection::socketLimitsAroundSnapshots()
     } else {
         QVERIFY(peer->send(reply, QByteArray()));
     }
-    QTRY_COMPARE(console->socket->rcvBufferLimit(), qint64(1048576));
-    QCOMPARE(console->socket->sendBufferLimit(), qint64(1048576));
+    QTRY_COMPARE(console->link()->socket()->rcvBufferLimit(), qint64(1048576));
+    QCOMPARE(console->link()->socket()->sendBufferLimit(), qint64(1048576));
     QVERIFY(sync());
     if (reply == Code::SqlSnapshotExportData)
         QCOMPARE(readFile(target), sql);
-    QCOMPARE(console->sqlImportData.isEmpty(),
+    QCOMPARE(console->link()->session().sqlImportData().isEmpty(),
              reply == Code::SqlSnapshotImportDone || reply == Code::SqlSnapshotImportFailed);
     QCOMPARE(boxes.texts(), box.isEmpty() ? QStringList() : QStringList{box});
     QVERIFY(codes().isEmpty());
@@ -368,7 +372,7 @@ void tst_Connection::shortAndUnknownMessagesDoNotStall()
     QCOMPARE(boxes.shown.first().first, Kind::Information);
     QCOMPARE(boxes.shown.first().second, QStringLiteral("Account password successfully changed!"));
     QVERIFY(codes().isEmpty());
-    QVERIFY(console->connected);
+    QVERIFY(console->isOnline());
 }
 
 void tst_Connection::handlerBoxRunsEventLoop_data()
@@ -396,10 +400,10 @@ void tst_Connection::handlerBoxRunsEventLoop()
     if (linkLost) {
         QTest::qWait(50);
         peer->disconnectClient();
-        QTRY_VERIFY(console->socket->state() == QAbstractSocket::UnconnectedState);
+        QTRY_VERIFY(console->link()->socket()->state() == QAbstractSocket::UnconnectedState);
         QTest::qWait(300);
         QVERIFY(codes().isEmpty());
-        QVERIFY(!console->connected);
+        QVERIFY(!console->isOnline());
         QCOMPARE(boxes.texts(),
                  (QStringList{QStringLiteral("The pools configuration has been changed by a "
                                              "different session. Do you want to update it ?"),
@@ -408,11 +412,11 @@ void tst_Connection::handlerBoxRunsEventLoop()
         return;
     }
     QVERIFY(peer->waitForCode(Code::PoolsRequest));
-    QTRY_VERIFY(console->jobsModel->findJob(6));
-    QTRY_VERIFY(!console->jobsModel->findJob(5));
+    QTRY_VERIFY(console->jobsModel()->findJob(6));
+    QTRY_VERIFY(!console->jobsModel()->findJob(5));
     QVERIFY(sync());
     QCOMPARE(codes(), (QList<int>{Code::PoolsRequest, Code::PoolsAck}));
-    QCOMPARE(console->jobsModel->jobCount(), 1);
+    QCOMPARE(console->jobsModel()->jobCount(), 1);
     QCOMPARE(boxes.shown.size(), 1);
 }
 
@@ -447,10 +451,10 @@ void tst_Connection::repositoriesDownload()
     QVERIFY(sendAndWait(Code::RepositoriesEnd, QByteArray(), 0));
     QVERIFY(editor.waitUntilDone());
     QVERIFY(editor.seenDialogs().join(QLatin1Char('|')).contains(QLatin1String("Repositories")));
-    QCOMPARE(console->nextRepositoryId, nextId);
-    QCOMPARE(console->repositories.size(), 1);
-    QCOMPARE(console->repositories.first()->getName(), QByteArray("store"));
-    QVERIFY(console->repositoriesCached);
+    QCOMPARE(console->link()->accounts().nextRepositoryId(), nextId);
+    QCOMPARE(console->link()->accounts().repositories().size(), 1);
+    QCOMPARE(console->link()->accounts().repositories().first()->getName(), QByteArray("store"));
+    QVERIFY(console->link()->accounts().repositoriesCached());
     QVERIFY(!console->currentWaitDialog());
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
                                 "1 of the repositories sent by the Dispatcher service could not "
@@ -460,8 +464,8 @@ void tst_Connection::repositoriesDownload()
 
     // The dispatcher drops the console's copy.
     QVERIFY(sendAndWait(Code::DropRepositoriesCache, QByteArray(), 0));
-    QVERIFY(!console->repositoriesCached);
-    QVERIFY(console->repositories.isEmpty());
+    QVERIFY(!console->link()->accounts().repositoriesCached());
+    QVERIFY(console->link()->accounts().repositories().isEmpty());
 }
 
 void tst_Connection::uploadsFollowAcknowledgements_data()
@@ -489,7 +493,7 @@ void tst_Connection::uploadsFollowAcknowledgements()
         console->uploadPools();
         QVERIFY(console->currentWaitDialog());
         QList<RClientLib::RPool *> pools;
-        console->poolsModelPtr->getPools(pools);
+        console->poolsModelPtr()->getPools(pools);
         QCOMPARE(pools.size(), 2);
         expected = {{Code::PoolsBegin, QByteArray()},
                     {Code::PoolsItem, pools.at(0)->Marshall()},
@@ -502,11 +506,11 @@ void tst_Connection::uploadsFollowAcknowledgements()
             auto *repository = new RClientLib::RRepository;
             repository->setId(id);
             repository->setName("store" + QByteArray::number(id));
-            console->repositories.append(repository);
+            console->link()->accounts().repositories().append(repository);
         }
-        console->repositoriesSent = 0;
-        expected = {{Code::RepositoriesItem, console->repositories.at(0)->Marshall()},
-                    {Code::RepositoriesItem, console->repositories.at(1)->Marshall()},
+        console->link()->accounts().restartUploads();
+        expected = {{Code::RepositoriesItem, console->link()->accounts().repositories().at(0)->Marshall()},
+                    {Code::RepositoriesItem, console->link()->accounts().repositories().at(1)->Marshall()},
                     {Code::RepositoriesEnd, QByteArray()}};
         drive = {Code::RepositoriesAck, Code::RepositoriesAck, Code::RepositoriesAck};
     } else if (family == QLatin1String("accounts")) {
@@ -516,9 +520,9 @@ void tst_Connection::uploadsFollowAcknowledgements()
         auto *group = new RClientLib::RGroup;
         group->setId(3);
         group->setGroupName("artists");
-        console->accountUsers = {user};
-        console->accountGroups = {group};
-        console->usersSent = console->groupsSent = 0;
+        console->link()->accounts().users() = {user};
+        console->link()->accounts().groups() = {group};
+        console->link()->accounts().restartUploads();
         expected = {{Code::UsersBegin, "bob\nartists"},
                     {Code::UsersItem, user->Marshall()},
                     {Code::UsersEnd, QByteArray()},
@@ -531,8 +535,8 @@ void tst_Connection::uploadsFollowAcknowledgements()
         auto *list = new RClientLib::RMailList;
         list->setId(1);
         list->setName("render");
-        console->mailLists = {list};
-        console->mailListsSent = 0;
+        console->link()->accounts().mailLists() = {list};
+        console->link()->accounts().restartUploads();
         expected = {{Code::MailingListsItem, list->Marshall()},
                     {Code::MailingListsEnd, QByteArray()}};
         drive = {Code::MailingListsAck, Code::MailingListsAck};

@@ -7,11 +7,15 @@
 #include <Console.h>
 #include <ConsoleStartup.h>
 #include <DispatcherMessageCodes.h>
+#include <QSkinnedMessageBox.h>
 #include <SingleInstance.h>
 
-#include <QDataStream>
-#include <QLocalSocket>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 #include <QtTest>
 
@@ -23,38 +27,27 @@ QString uniqueInstanceKey()
     return QStringLiteral("/opt/rovane/console-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-// Hands one line over as a later start does, but a moment after it has
-// connected, so that the line arrives through the socket's read slot.
-bool sendLine(const QString &key, const QString &line)
-{
-    QLocalSocket socket;
-    socket.connectToServer(SingleInstance::socketPathFor(key));
-    if (!socket.waitForConnected(5000))
-        return false;
-    QThread::msleep(50);
-    const QByteArray payload = line.toUtf8();
-    QByteArray frame;
-    QDataStream(&frame, QIODevice::WriteOnly) << quint32(payload.size());
-    socket.write(frame + payload);
-    if (!socket.waitForBytesWritten(5000))
-        return false;
-    if (socket.bytesAvailable() < 1 && !socket.waitForReadyRead(5000))
-        return false;
-    socket.disconnectFromServer();
-    return true;
-}
-
-// Hands the lines over one after the other, each waiting for its receipt;
-// the event loop runs meanwhile.
+// Hands the lines over one after the other as later starts do, each waiting
+// for its receipt; the event loop runs meanwhile.
 bool forwardLines(const QString &key, const QStringList &lines)
 {
     bool delivered = true;
     std::unique_ptr<QThread> sender(QThread::create([&]() {
         for (const QString &line : lines)
-            delivered = sendLine(key, line) && delivered;
+            delivered = SingleInstance(key).sendMessage(line) && delivered;
     }));
     sender->start();
     return QTest::qWaitFor([&]() { return sender->isFinished(); }, 15000) && delivered;
+}
+
+QAbstractButton *buttonNamed(QWidget *box, const char *text)
+{
+    const auto buttons = box->findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        if (button->isVisible() && button->text() == QLatin1String(text))
+            return button;
+    }
+    return nullptr;
 }
 
 QString connectLine(quint16 port)
@@ -72,9 +65,12 @@ void tst_Connection::forwardedConnectWhileConnected_data()
     QTest::newRow("escape") << 0;
 }
 
-// The box asking whether to reconnect stays up while the later start, done,
-// closes its end of the local socket; the console lives on and does what
-// the answer says.
+// A later start hands "-connect" over to the connected console. The real box
+// asking whether to reconnect stays up while the later start, done, closes
+// its end of the local socket and the link delivers a frame; once answered,
+// the console lives on and does what the answer says. (Handled from inside
+// the local socket's read slot, the box let that socket be deleted under its
+// own signal, and the console died once the box closed.)
 void tst_Connection::forwardedConnectWhileConnected()
 {
     QFETCH(int, answer);
@@ -82,18 +78,57 @@ void tst_Connection::forwardedConnectWhileConnected()
     SingleInstance single(key);
     QVERIFY(single.listen());
     ConsoleStartup::forwardCommandLines(single, *console);
-    startConnection(0);
+    startConnection(1);
     QVERIFY(waitConnected());
     peer->clearMessages();
+    BoxAnswers::uninstall(); // the real box, with its own event loop
 
-    boxes.firstBoxMs = 300;
-    boxes.answers = {answer};
-    QVERIFY(forwardLines(key, {connectLine(peer->port())}));
-    QTRY_COMPARE(boxes.shown.size(), 1);
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("You are already connected to a Dispatcher "
-                                                       "service. Are you sure you want to "
-                                                       "reconnect ?")});
-    QTRY_COMPARE(boxes.depth, 0);
+    bool delivered = false;
+    const QString line = connectLine(peer->port());
+    std::unique_ptr<QThread> laterStart(
+        QThread::create([&]() { delivered = SingleInstance(key).sendMessage(line); }));
+    const auto joinLaterStart = qScopeGuard([&]() { laterStart->wait(); });
+
+    QStringList seen;
+    bool frameSent = false;
+    bool heldThrough = false;
+    QElapsedTimer up;
+    QTimer person;
+    person.setInterval(10);
+    connect(&person, &QTimer::timeout, &person, [&]() {
+        auto *box = qobject_cast<QSkinnedMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (!up.isValid()) {
+            up.start();
+            seen.append(box->text());
+        }
+        // The later start's end is closed before the frame leaves the peer.
+        if (!frameSent && laterStart->isFinished())
+            frameSent = peer->send(Code::JobAdded, FakeDispatcher::jobRecord(6, "six"));
+        heldThrough = frameSent && console->jobsModel()->findJob(6);
+        if (!heldThrough && up.elapsed() < 5000)
+            return;
+        person.stop();
+        if (answer == 0)
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Escape);
+        else if (QAbstractButton *button =
+                     buttonNamed(box, answer == QMessageBox::Yes ? "Yes" : "No"))
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            box->reject();
+    });
+    person.start();
+    laterStart->start();
+
+    QTRY_VERIFY_WITH_TIMEOUT(!person.isActive(), 10000);
+    QVERIFY(laterStart->wait(5000));
+    QVERIFY(delivered);
+    QVERIFY(heldThrough);
+    QCOMPARE(seen, QStringList{QStringLiteral("You are already connected to a Dispatcher "
+                                              "service. Are you sure you want to reconnect ?")});
+    QTRY_VERIFY(!QApplication::activeModalWidget()
+                || !qobject_cast<QSkinnedMessageBox *>(QApplication::activeModalWidget()));
     if (answer == QMessageBox::Yes) {
         QVERIFY(peer->waitForDisconnects(1));
         QVERIFY(peer->waitForCode(Code::Login));
@@ -101,12 +136,11 @@ void tst_Connection::forwardedConnectWhileConnected()
         QVERIFY(peer->messages(Code::Login).last().payload.contains("\nerin\npw\n"));
     } else {
         QTest::qWait(200);
-        QVERIFY(console->connected);
+        QVERIFY(console->isOnline());
         QCOMPARE(peer->disconnectCount(), 0);
-        QCOMPARE(console->connectDialog->loginName(), QStringLiteral("erin"));
+        QCOMPARE(console->connectDialog()->loginName(), QStringLiteral("erin"));
+        QVERIFY(console->jobsModel()->findJob(6));
     }
-    QVERIFY(sync());
-    QCOMPARE(boxes.shown.size(), 1);
 }
 
 // Every line of a burst opens a box (a user name with a line break): each is

@@ -4,6 +4,7 @@
 
 #include <ConnectDialog.h>
 #include <Console.h>
+#include <link/DispatcherLink.h>
 #include <DispatcherMessageCodes.h>
 #include <QHFTCPSocket.h>
 #include <WaitDialog.h>
@@ -100,18 +101,18 @@ void tst_Connection::loginReplies()
         QCOMPARE(codes(), (QList<int>{Code::Login, Code::DataFlowFilter, Code::ServerStatusRequest,
                                       Code::TemplateSyncRequest, Code::PoolsRequest,
                                       Code::PoolsAck, Code::ConnectionStepsDone}));
-        QCOMPARE(console->passwordChangeLocked, passwordLocked);
-        QVERIFY(console->connectDialog->isHidden());
-        QVERIFY(console->connectDialog->isIdle());
+        QCOMPARE(console->link()->passwordChangeLocked(), passwordLocked);
+        QVERIFY(console->connectDialog()->isHidden());
+        QVERIFY(console->connectDialog()->isIdle());
     } else {
         QVERIFY(peer->waitForDisconnects(1));
         QCOMPARE(codes(), QList<int>{Code::Login});
-        QTRY_VERIFY(console->connectDialog->isIdle());
-        QVERIFY(!console->connected);
+        QTRY_VERIFY(console->connectDialog()->isIdle());
+        QVERIFY(!console->isOnline());
     }
     QCOMPARE(peer->messages().first().payload,
              (hostName + QStringLiteral("\nadmin\npw\n1\n0\n")).toUtf8());
-    QCOMPARE(console->rights, rights);
+    QCOMPARE(console->userRights(), rights);
     QCOMPARE(rightsSpy.count(), 1);
     QCOMPARE(rightsSpy.first().first().toULongLong(), rights);
     // A refused login is the console's own disconnection: one box only.
@@ -127,11 +128,30 @@ void tst_Connection::loginReplyOutsideLoginIsIgnored()
 
     QVERIFY(sendAndWait(Code::LoginReply, loginReply(3, AllRights), 0));
     QVERIFY(sendAndWait(Code::LoginReply, loginReply(0, AllRights), 0));
-    QVERIFY(console->connected);
-    QCOMPARE(console->rights, qulonglong(JobsRight));
+    QVERIFY(console->isOnline());
+    QCOMPARE(console->userRights(), qulonglong(JobsRight));
     QCOMPARE(peer->messageCount(), frames);
     QVERIFY(boxes.shown.isEmpty());
     QCOMPARE(peer->disconnectCount(), 0);
+}
+
+// A box raised while a message is handled opens once the handler is done:
+// under the guest warning the connection steps have gone on already, and no
+// other box is open.
+void tst_Connection::boxOpensAfterItsHandler()
+{
+    farm->loginReply = loginReply(2, JobsRight);
+    int stepUnderBox = -1;
+    int depthUnderBox = -1;
+    boxes.whileFirstBoxUp = [&]() {
+        stepUnderBox = console->link()->connectionStep();
+        depthUnderBox = boxes.depth;
+    };
+    startConnection(0);
+    QVERIFY(waitConnected());
+    QCOMPARE(boxes.shown.size(), 1);
+    QVERIFY(stepUnderBox >= 1);
+    QCOMPARE(depthUnderBox, 1);
 }
 
 void tst_Connection::protocolMismatch_data()
@@ -159,8 +179,8 @@ void tst_Connection::protocolMismatch()
         QVERIFY(peer->waitForDisconnects(1));
         QCOMPARE(codes(), (QList<int>{Code::Login, Code::DataFlowFilter,
                                       Code::ServerStatusRequest}));
-        QTRY_VERIFY(console->connectDialog->isIdle());
-        QVERIFY(!console->connected);
+        QTRY_VERIFY(console->connectDialog()->isIdle());
+        QVERIFY(!console->isOnline());
     }
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown.first().first, Kind::Warning);
@@ -211,13 +231,13 @@ void tst_Connection::handshakeSteps()
 
     QCOMPARE(codes(), expected);
     QCOMPARE(lastPayload(Code::DataFlowFilter), QByteArray::number(filter) + '\n');
-    QCOMPARE(console->connectionStep, 7);
-    QVERIFY(console->viewsBuilt);
-    QVERIFY(console->socket->isHeartBeatRunning());
-    QCOMPARE(console->poolsModelPtr->rowCount(), 1);
-    QCOMPARE(console->instancesModel->rowCount(), expected.contains(Code::HostsRequest) ? 1 : 0);
-    QCOMPARE(console->jobsModel->jobCount(), expected.contains(Code::JobsRequest) ? 2 : 0);
-    QCOMPARE(console->logsModel->rowCount(), expected.contains(Code::LogsRequest) ? 1 : 0);
+    QCOMPARE(console->link()->connectionStep(), 7);
+    QVERIFY(console->viewsBuilt());
+    QVERIFY(console->link()->socket()->isHeartBeatRunning());
+    QCOMPARE(console->poolsModelPtr()->rowCount(), 1);
+    QCOMPARE(console->instancesModel()->rowCount(), expected.contains(Code::HostsRequest) ? 1 : 0);
+    QCOMPARE(console->jobsModel()->jobCount(), expected.contains(Code::JobsRequest) ? 2 : 0);
+    QCOMPARE(console->logsModel()->rowCount(), expected.contains(Code::LogsRequest) ? 1 : 0);
     QVERIFY(boxes.shown.isEmpty());
     QCOMPARE(console->windowTitle(), QStringLiteral("Rovane Console 8.6.11 - connected as admin to "
                                                     "127.0.0.1:%1")
@@ -253,11 +273,11 @@ void tst_Connection::downloadProgress()
     farm->heldEnds = {heldEnd};
     startConnection(filter);
 
-    QTRY_COMPARE(console->connectDialog->statusText(), status);
-    QCOMPARE(console->connectDialog->progressValue(), progress);
+    QTRY_COMPARE(console->connectDialog()->statusText(), status);
+    QCOMPARE(console->connectDialog()->progressValue(), progress);
     // 1 log + 2 jobs + 1 instance + 1 pool + 5
-    QCOMPARE(console->connectDialog->progressMaximum(), 10);
-    QVERIFY(!console->connected);
+    QCOMPARE(console->connectDialog()->progressMaximum(), 10);
+    QVERIFY(!console->isOnline());
 
     QVERIFY(peer->send(heldEnd, QByteArray()));
     QVERIFY(waitConnected());
@@ -278,19 +298,19 @@ void tst_Connection::resyncUsesWaitDialog()
     QVERIFY(peer->send(Code::ResyncQueue, QByteArray()));
     QVERIFY(peer->waitForCode(Code::JobsAck, 4));
     console->resyncJobs();
-    QVERIFY(console->jobsTransferRunning);
+    QVERIFY(console->link()->isTransferRunning(Transfer::Jobs));
     WaitDialog *wait = console->currentWaitDialog();
     QVERIFY(wait && wait->isVisible());
     QCOMPARE(wait->text(), QStringLiteral("Updating jobs queue..."));
     QTRY_COMPARE(wait->value(), 3);
 
     QVERIFY(peer->send(Code::JobsEnd, QByteArray()));
-    QTRY_VERIFY(!console->jobsTransferRunning);
+    QTRY_VERIFY(!console->link()->isTransferRunning(Transfer::Jobs));
     QVERIFY(!console->currentWaitDialog());
     QCOMPARE(codes(), (QList<int>{Code::JobsRequest, Code::JobsAck, Code::JobsAck, Code::JobsAck,
                                   Code::JobsAck}));
-    QCOMPARE(jobIds(console->jobsModel), (QSet<int>{12, 13, 14}));
-    QVERIFY(console->connected);
+    QCOMPARE(jobIds(console->jobsModel()), (QSet<int>{12, 13, 14}));
+    QVERIFY(console->isOnline());
 }
 
 void tst_Connection::jobsSinceCache_data()
@@ -344,12 +364,12 @@ void tst_Connection::jobsSinceCache()
                   FakeDispatcher::jobRecord(7, "c")};
     startConnection(1);
     QVERIFY(waitConnected());
-    console->disconnectRequested = true;
-    console->socket->disconnectFromHost();
-    QTRY_VERIFY(!console->connected);
+    console->link()->setDisconnectRequested(true);
+    console->link()->socket()->disconnectFromHost();
+    QTRY_VERIFY(!console->isOnline());
     QVERIFY(QFile::exists(Console::userDataFile(QStringLiteral("queue.xml"))));
-    QCOMPARE(console->jobsModel->incomingCount(), 3);
-    const qint64 cacheTime = console->jobsModel->lastUpdateTime();
+    QCOMPARE(console->jobsModel()->incomingCount(), 3);
+    const qint64 cacheTime = console->jobsModel()->lastUpdateTime();
     QVERIFY(cacheTime > 0);
     QVERIFY(peer->waitForDisconnects(1));
     peer->clearMessages();
@@ -357,15 +377,50 @@ void tst_Connection::jobsSinceCache()
     farm->updateBegin = updateBegin;
     farm->updatedJobs = updates;
     farm->jobs = wholeQueue;
-    console->connectDialog->findChild<QCheckBox *>(QStringLiteral("forceQueueResync"))
+    console->connectDialog()->findChild<QCheckBox *>(QStringLiteral("forceQueueResync"))
         ->setChecked(false);
     startConnection(1, secondUser);
     QVERIFY(waitConnected());
     QCOMPARE(codes(), expected);
     if (expected.contains(Code::JobsChangedSince))
         QCOMPARE(lastPayload(Code::JobsChangedSince), QByteArray::number(cacheTime) + '\n');
-    QCOMPARE(jobIds(console->jobsModel), ids);
-    QCOMPARE(console->jobsModel->incomingCount(), 0);
+    QCOMPARE(jobIds(console->jobsModel()), ids);
+    QCOMPARE(console->jobsModel()->incomingCount(), 0);
+}
+
+// Live job changes that arrive before the jobs step are kept with the jobs
+// waiting to be placed, so the queue built from the cache and the changes
+// since it holds them too.
+void tst_Connection::liveChangesBeforeTheJobsStepWait()
+{
+    farm->jobs = {FakeDispatcher::jobRecord(1, "a"), FakeDispatcher::jobRecord(5, "b")};
+    startConnection(1);
+    QVERIFY(waitConnected());
+    console->link()->setDisconnectRequested(true);
+    console->link()->socket()->disconnectFromHost();
+    QVERIFY(peer->waitForDisconnects(1));
+    QTRY_VERIFY(!console->isOnline());
+    console->connectDialog()->findChild<QCheckBox *>(QStringLiteral("forceQueueResync"))
+        ->setChecked(false);
+
+    // The second session stops at the pools step while the queue changes.
+    farm->silent = {Code::PoolsRequest};
+    peer->clearMessages();
+    startConnection(1);
+    QVERIFY(peer->waitForCode(Code::PoolsRequest));
+    QVERIFY(peer->send(Code::JobAdded, FakeDispatcher::jobRecord(9, "live")));
+    QVERIFY(peer->send(Code::JobChanged, FakeDispatcher::jobRecord(5, "changed")));
+    QVERIFY(peer->send(Code::JobsRemoved, "1,"));
+    QVERIFY(sync());
+    QCOMPARE(console->jobsModel()->jobCount(), 0);
+
+    farm->silent.clear();
+    QVERIFY(sendAndWait(Code::PoolsBegin, "0\n", Code::PoolsAck));
+    QVERIFY(peer->send(Code::PoolsEnd, QByteArray()));
+    QVERIFY(waitConnected());
+    QVERIFY(peer->messages(Code::JobsChangedSince).size() == 1);
+    QCOMPARE(jobIds(console->jobsModel()), (QSet<int>{5, 9}));
+    QCOMPARE(console->jobsModel()->findJob(5)->getName(), QByteArray("changed"));
 }
 
 void tst_Connection::cacheOnlyFromWholeQueue_data()
@@ -383,12 +438,12 @@ void tst_Connection::cacheOnlyFromWholeQueue()
     farm->jobs = {FakeDispatcher::jobRecord(1, "a"), FakeDispatcher::jobRecord(5, "b")};
     startConnection(1);
     QVERIFY(waitConnected());
-    console->disconnectRequested = true;
-    console->socket->disconnectFromHost();
+    console->link()->setDisconnectRequested(true);
+    console->link()->socket()->disconnectFromHost();
     QVERIFY(peer->waitForDisconnects(1));
-    QTRY_VERIFY(!console->connected);
+    QTRY_VERIFY(!console->isOnline());
     QCheckBox *force =
-        console->connectDialog->findChild<QCheckBox *>(QStringLiteral("forceQueueResync"));
+        console->connectDialog()->findChild<QCheckBox *>(QStringLiteral("forceQueueResync"));
     force->setChecked(heldEnd == Code::JobsEnd);
 
     // Second session: the download stops before its end and the link drops.
@@ -400,8 +455,8 @@ void tst_Connection::cacheOnlyFromWholeQueue()
     QVERIFY(peer->waitForCode(heldEnd == Code::JobsEnd ? Code::JobsAck : Code::UpdateAck, 2));
     peer->disconnectClient();
     QVERIFY(peer->waitForDisconnects(2));
-    QTRY_VERIFY(console->socket->state() == QAbstractSocket::UnconnectedState);
-    QCOMPARE(console->jobsModel->incomingCount(), 0);
+    QTRY_VERIFY(console->link()->socket()->state() == QAbstractSocket::UnconnectedState);
+    QCOMPARE(console->jobsModel()->incomingCount(), 0);
 
     // Third session: the whole queue is asked for.
     force->setChecked(false);
@@ -412,14 +467,14 @@ void tst_Connection::cacheOnlyFromWholeQueue()
     QVERIFY(waitConnected());
     QVERIFY(peer->countOf(Code::JobsRequest) == 1);
     QCOMPARE(peer->countOf(Code::JobsChangedSince), 0);
-    QCOMPARE(jobIds(console->jobsModel), (QSet<int>{1, 5}));
+    QCOMPARE(jobIds(console->jobsModel()), (QSet<int>{1, 5}));
 }
 
 void tst_Connection::heartbeatAfterSilence()
 {
     QSettings().setValue(QStringLiteral("network/heartbeat_resolution"), 1);
     makeConsole();
-    console->socket->setHeartBeatPeriod(50);
+    console->link()->socket()->setHeartBeatPeriod(50);
     startConnection(0);
     QVERIFY(waitConnected());
     QVERIFY(peer->waitForCode(Code::Heartbeat, 1, 5000));
@@ -452,7 +507,7 @@ void tst_Connection::lostConnectionReportedOnce()
         QVERIFY(peer->waitForCode(Code::PoolsRequest));
 
     peer->disconnectClient();
-    QTRY_VERIFY(console->socket->state() == QAbstractSocket::UnconnectedState);
+    QTRY_VERIFY(console->link()->socket()->state() == QAbstractSocket::UnconnectedState);
     QTest::qWait(100);
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.shown.first().first, Kind::Critical);
@@ -461,10 +516,10 @@ void tst_Connection::lostConnectionReportedOnce()
                  QStringLiteral("The remote host terminated the active connection!"));
     else
         QVERIFY(boxes.shown.first().second.startsWith(QStringLiteral("Connection error: ")));
-    QVERIFY(!console->connected);
-    QVERIFY(!console->viewsBuilt);
-    QVERIFY(console->connectDialog->isIdle());
-    QVERIFY(!console->socket->isHeartBeatRunning());
+    QVERIFY(!console->isOnline());
+    QVERIFY(!console->viewsBuilt());
+    QVERIFY(console->connectDialog()->isIdle());
+    QVERIFY(!console->link()->socket()->isHeartBeatRunning());
     QCOMPARE(console->windowTitle(), QStringLiteral("Rovane Console 8.6.11"));
     QCOMPARE(console->action(QStringLiteral("fileConnect"))->text(), QStringLiteral("&Connect"));
 }

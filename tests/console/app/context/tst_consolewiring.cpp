@@ -1,6 +1,7 @@
 #include "tst_context.h"
 
 #include "Console.h"
+#include <link/DispatcherLink.h>
 #include "ConsoleContext.h"
 #include "ConsoleMenuBar.h"
 #include "ConsoleMessages.h"
@@ -74,15 +75,15 @@ void TestContext::consoleHandsItsRecordOver()
     typedef RTemplateEngine::ConsoleContext Record;
     void **entries = context->record()->entries;
     QCOMPARE(entries[Record::ConsoleObject], static_cast<void *>(&console));
-    QCOMPARE(entries[Record::JobsModel], static_cast<void *>(console.jobsModel));
-    QCOMPARE(entries[Record::InstancesModel], static_cast<void *>(console.instancesModel));
-    QCOMPARE(entries[Record::LogsModel], static_cast<void *>(console.logsModel));
+    QCOMPARE(entries[Record::JobsModel], static_cast<void *>(console.jobsModel()));
+    QCOMPARE(entries[Record::InstancesModel], static_cast<void *>(console.instancesModel()));
+    QCOMPARE(entries[Record::LogsModel], static_cast<void *>(console.logsModel()));
     QCOMPARE(entries[Record::MenuBar], static_cast<void *>(console.consoleMenuBar()->menuBar()));
     for (int slot = Record::LaunchingJobView; slot <= Record::LaunchingChunksView; ++slot)
         QCOMPARE(entries[slot], nullptr);
     for (int slot = Record::HasRight; slot < Record::SlotCount; ++slot)
         QVERIFY2(entries[slot], qPrintable(QString::number(slot)));
-    QCOMPARE(context->socket(), console.socket);
+    QCOMPARE(context->socket(), console.link()->socket());
 
     console.installPythonContext();
     QCOMPARE(RFramework::GetLibraryContext(QStringLiteral("Console")),
@@ -90,7 +91,7 @@ void TestContext::consoleHandsItsRecordOver()
 
     // The chunks selected in the chunks window that launched a script.
     job *owner = new job(30);
-    QVERIFY(console.jobsModel->addJob(owner));
+    QVERIFY(console.jobsModel()->addJob(owner));
     owner->prepareChunksView();
     for (int id : {1, 2, 3})
         owner->appendChunk(new chunk(owner, id));
@@ -123,18 +124,18 @@ void TestContext::consoleListensWhileConnected()
     Console &console = *under.console;
     auto *node = new instance(5);
     node->setHostIP("127.0.0.1");
-    console.instancesModel->addInstance(node);
+    console.instancesModel()->addInstance(node);
 
     const quint16 port = freeUdpPort();
-    console.preferences.managementPort = port;
-    console.preferences.listenOnUdpBroadcast = true;
+    console.preferences().managementPort = port;
+    console.preferences().listenOnUdpBroadcast = true;
     console.checkUdpSocket();
-    QVERIFY(!console.usageListener->isListening()); // not connected
-    console.connected = true;
+    QVERIFY(!console.usageListener()->isListening()); // not connected
+    console.link()->assumeState(true, console.userRights());
     console.checkUdpSocket();
-    QVERIFY(console.usageListener->isListening());
+    QVERIFY(console.usageListener()->isListening());
 
-    QSignalSpy received(console.usageListener, &UsageDatagramListener::usageReceived);
+    QSignalSpy received(console.usageListener(), &UsageDatagramListener::usageReceived);
     QUdpSocket out;
     out.writeDatagram("ROVANE_BROADCAST\nn\n1\n2\n3\n33 44\n100 50 0 0\n", QHostAddress::LocalHost,
                       port);
@@ -143,21 +144,21 @@ void TestContext::consoleListensWhileConnected()
     QCOMPARE(node->getRamUsage(), QByteArray("100 50 0 0"));
 
     // The preference switched off, or the link gone: the socket closes.
-    console.preferences.listenOnUdpBroadcast = false;
+    console.preferences().listenOnUdpBroadcast = false;
     console.checkUdpSocket();
-    QVERIFY(!console.usageListener->isListening());
-    console.preferences.listenOnUdpBroadcast = true;
+    QVERIFY(!console.usageListener()->isListening());
+    console.preferences().listenOnUdpBroadcast = true;
     console.checkUdpSocket();
-    QVERIFY(console.usageListener->isListening());
-    console.connected = false;
+    QVERIFY(console.usageListener()->isListening());
+    console.link()->assumeState(false, console.userRights());
     console.checkUdpSocket();
-    QVERIFY(!console.usageListener->isListening());
+    QVERIFY(!console.usageListener()->isListening());
     // A port out of range opens nothing.
-    console.connected = true;
-    console.preferences.managementPort = 70000;
+    console.link()->assumeState(true, console.userRights());
+    console.preferences().managementPort = 70000;
     console.checkUdpSocket();
-    QVERIFY(!console.usageListener->isListening());
-    console.connected = false;
+    QVERIFY(!console.usageListener()->isListening());
+    console.link()->assumeState(false, console.userRights());
 }
 
 void TestContext::consoleChecksForUpdates()
@@ -168,15 +169,15 @@ void TestContext::consoleChecksForUpdates()
     QVERIFY(server.start());
     server.answer(200, "OK", "8.6.11");
     QSettings().setValue(QStringLiteral("network/webHost"), server.hostAndPort());
-    QSignalSpy finished(console.updateChecker, &UpdateChecker::finished);
+    QSignalSpy finished(console.updateChecker(), &UpdateChecker::finished);
 
     // Start-up with the preference off asks nothing.
-    console.preferences.checkUpdates = false;
+    console.preferences().checkUpdates = false;
     console.checkForUpdates(false);
-    QVERIFY(!console.updateChecker->isRunning());
+    QVERIFY(!console.updateChecker()->isRunning());
 
     // The Help menu's check shows its wait dialog, then the answer.
-    QSignalSpy progress(console.updateChecker, &UpdateChecker::progress);
+    QSignalSpy progress(console.updateChecker(), &UpdateChecker::progress);
     console.checkForUpdates(true);
     QVERIFY(console.currentWaitDialog());
     QVERIFY(finished.wait(10000));
@@ -186,7 +187,7 @@ void TestContext::consoleChecksForUpdates()
 
     // At start-up with the preference on, a different release is offered.
     server.answer(200, "OK", "9.0.0");
-    console.preferences.checkUpdates = true;
+    console.preferences().checkUpdates = true;
     under.shown.clear();
     console.checkForUpdates(false);
     QVERIFY(finished.wait(10000));

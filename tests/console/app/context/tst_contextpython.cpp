@@ -282,7 +282,7 @@ void TestContext::pythonReadsInstancesLogsAndSelections()
                             "2 None\n"
                             "[] (-1, [])"));
     QCOMPARE(farm.errors, QString());
-    farm.rights = 0x10000000;
+    farm.rights = RClientLib::Rights::AllRights;
     QCOMPARE(farm.run(QStringLiteral("print(RClientAPI.HasRight(8))")), QStringLiteral("True"));
     for (RClientLib::RNode *node : farm.nodes.instances())
         QCOMPARE(node->referenceCount(), 1);

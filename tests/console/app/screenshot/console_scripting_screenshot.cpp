@@ -3,6 +3,8 @@
 // skeletons, and saves a picture of the screen.
 // Usage: console_scripting_screenshot output.png
 #include "Console.h"
+#include <link/DispatcherLink.h>
+#include <link/TemplateSyncTopic.h>
 
 #include <pythonConsole.h>
 #include <templateseditor.h>
@@ -30,7 +32,7 @@ int main(int argc, char **argv)
     }
     RManager *global = RManager::getUniqueClass(true);
     if (!Screenshot::addSkeleton(global, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
-                                 QStringLiteral("maya_software.py"))
+                                 QStringLiteral("scene_render.py"))
         || !Screenshot::addSkeleton(global, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
                                     QStringLiteral("shell_script.py")))
         return 1;
@@ -40,7 +42,7 @@ int main(int argc, char **argv)
     Screenshot::buildMainWindow(console);
     console.show();
 
-    pythonConsole *python = console.pythonConsolePtr;
+    pythonConsole *python = console.pythonConsolePtr();
     console.showPythonConsole();
     python->setGeometry(8, 200, 660, 560);
     python->findChild<QPlainTextEdit *>(QStringLiteral("scriptEditor"))
@@ -52,7 +54,7 @@ int main(int argc, char **argv)
     if (!global->runPythonString(QStringLiteral("1 / 0"), QStringLiteral("<console>"), error))
         console.reportStartupScriptError(error);
 
-    templateseditor editor(console.stagingTemplates, global, [] { return QSet<int>(); },
+    templateseditor editor(console.link()->templates().stagingTemplates(), global, [] { return QSet<int>(); },
                            console.codeEditorSettings(), &console);
     editor.setModal(false);
     editor.setGeometry(690, 110, 580, 580);

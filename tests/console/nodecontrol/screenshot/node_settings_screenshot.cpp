@@ -5,6 +5,7 @@
 #include <SimFarmhandOptions.h>
 #include <SimNode.h>
 #include <dialogs/clientPreferencesDialog.h>
+#include <widgets/IconLoader.h>
 #include <widgets/skin.h>
 
 #include "Screenshot.h"
@@ -34,8 +35,14 @@ int main(int argc, char **argv)
     SimNode node;
     node.generate(options);
     clientPreferencesDialog dialog(1, {{1, QStringLiteral("Projects")}, {2, QStringLiteral("Textures")}},
-                                   {{1, QStringLiteral("Blender"), {QStringLiteral("executable"),
-                                                                    QStringLiteral("threads")}}});
+                                   {{1, QStringLiteral("Bristle"), {QStringLiteral("executable"),
+                                                                    QStringLiteral("threads")}}},
+                                   [](const QString &name) {
+                                       QIcon icon;
+                                       IconLoader::loadIcon(true, icon, QStringLiteral("ClientPrefs/"), name,
+                                                            QSize(48, 48));
+                                       return icon;
+                                   });
     dialog.setWindowTitle(QStringLiteral("Settings for host render3(127.0.0.3)"));
     dialog.setPreferences(node.settingsForConsole());
     dialog.pageList()->setCurrentRow(page);

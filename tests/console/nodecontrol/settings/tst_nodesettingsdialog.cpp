@@ -7,6 +7,7 @@
 #include <nodecontrol/hostSocket.h>
 #include <nodecontrol/hostSocketContext.h>
 #include <nodecontrol/nodeSettingsRecord.h>
+#include <widgets/IconLoader.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -221,6 +222,19 @@ private slots:
         penguin.pageList()->setCurrentRow(5);
         QCOMPARE(penguin.findChild<QStackedWidget *>()->currentWidget()->objectName(),
                  QStringLiteral("Time_rules"));
+    }
+
+    // Every page shows its picture from the embedded "ClientPrefs/" group.
+    void everyPageHasItsIcon()
+    {
+        clientPreferencesDialog dialog(1, {}, {}, [](const QString &name) {
+            QIcon icon;
+            IconLoader::loadIcon(true, icon, QStringLiteral("ClientPrefs/"), name, QSize(48, 48));
+            return icon;
+        });
+        QCOMPARE(dialog.pageList()->count(), 8);
+        for (int row = 0; row < dialog.pageList()->count(); ++row)
+            QCOMPARE(dialog.pageList()->item(row)->icon().pixmap(48, 48).size(), QSize(48, 48));
     }
 
     // Moving a rule down changes the written order; the summary follows.

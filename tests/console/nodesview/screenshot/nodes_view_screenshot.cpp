@@ -40,7 +40,8 @@ int main(int argc, char **argv)
     for (int machine = 1; machine <= 6; ++machine) {
         const QByteArray ip = "10.0.1." + QByteArray::number(machine);
         for (int slot = 0; slot < (machine % 3) + 1; ++slot, ++id) {
-            static const int statuses[] = {4, 1, 4, 2, 4, 0x40000};
+            using namespace RClientLib::NodeStatus;
+            static const int statuses[] = {Working, Idle, Working, Paused, Working, Offline};
             NodeSpec spec = node(id, ip, statuses[(id + machine) % 6],
                                  "render" + QByteArray::number(machine) + "_" + QByteArray::number(slot));
             spec.platform = machine % 2 ? 1 : 2;

@@ -2,6 +2,7 @@
 // the screen. Usage: prefs_screenshot <page row> <output.png>
 #include <skin.h>
 
+#include <widgets/IconLoader.h>
 #include <core/ConsolePreferences.h>
 #include <prefs/preferencesDialog.h>
 
@@ -32,7 +33,7 @@ int main(int argc, char **argv)
     preferences.sshLogin = QStringLiteral("root");
     preferences.helpLink = consolePreferences::defaultHelpLink();
     QStandardItemModel templates(0, 2);
-    const QStringList engines = {QStringLiteral("Blender"), QStringLiteral("Command line")};
+    const QStringList engines = {QStringLiteral("Bristle"), QStringLiteral("Command line")};
     for (int i = 0; i < engines.size(); ++i)
         templates.appendRow({new QStandardItem(QString::number(i + 1)),
                              new QStandardItem(engines.at(i))});
@@ -43,6 +44,11 @@ int main(int argc, char **argv)
     context.currentSkin = &current;
     context.skinsOwner = &app;
     context.templates = &templates;
+    context.pageIcon = [](const QString &name) {
+        QIcon icon;
+        IconLoader::loadIcon(true, icon, QStringLiteral("LocalPrefs/"), name, QSize(48, 48));
+        return icon;
+    };
     preferencesDialog dialog(context);
     dialog.findChild<QListWidget *>(QStringLiteral("preferencesList"))->setCurrentRow(page);
     dialog.move(40, 40);

@@ -13,8 +13,12 @@
 #include <nodes/instancesBaseModel.h>
 #include <nodes/instancesProxyModel.h>
 
+#include <rclientlib/RFarmConstants.h>
+
 #include <QAction>
 #include <QtTest>
+
+namespace Rights = RClientLib::Rights;
 
 namespace {
 class OnlineSession : public NodesSession
@@ -23,7 +27,7 @@ public:
     bool sendRequest(int, const QByteArray &) override { return true; }
     unsigned long long rights() const override { return userRights; }
     bool isOnline() const override { return true; }
-    unsigned long long userRights = 0x4000;
+    unsigned long long userRights = Rights::SendNodeSystemEvents;
 };
 
 class RecordingPrompts : public NodePrompts
@@ -141,46 +145,46 @@ void tst_HostServices::serviceActions_data()
     QTest::addColumn<QStringList>("errors");
     const QStringList all{"10.0.0.1", "10.0.0.2", "10.0.0.3"};
     QTest::newRow("start takes the stopped host only") << "hostStartService" << all << QList<Answer>{}
-        << 0x4000ULL
+        << Rights::SendNodeSystemEvents
         << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)] from 0", "keep 10.0.0.1 0"}
         << QStringList{};
     QTest::newRow("stop takes the running host only") << "hostStopService" << all << QList<Answer>{}
-        << 0x4000ULL
+        << Rights::SendNodeSystemEvents
         << QStringList{"stop 10.0.0.2 [Stopping service on b-host(10.0.0.2)] from 2", "keep 10.0.0.2 2"}
         << QStringList{};
-    QTest::newRow("no right, nothing") << "hostStartService" << all << QList<Answer>{} << 0x80ULL
+    QTest::newRow("no right, nothing") << "hostStartService" << all << QList<Answer>{} << Rights::ChangeNodeStatus
         << QStringList{} << QStringList{};
     QTest::newRow("not installed") << "hostStartService" << QStringList{"10.0.0.1"}
-        << QList<Answer>{{false, 3, {}}} << 0x4000ULL
+        << QList<Answer>{{false, 3, {}}} << Rights::SendNodeSystemEvents
         << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)] from 0"}
         << QStringList{"Error starting service on a-host(10.0.0.1). Service not installed"};
     QTest::newRow("access denied") << "hostStopService" << QStringList{"10.0.0.2"}
-        << QList<Answer>{{false, 4, {}}} << 0x4000ULL
+        << QList<Answer>{{false, 4, {}}} << Rights::SendNodeSystemEvents
         << QStringList{"stop 10.0.0.2 [Stopping service on b-host(10.0.0.2)] from 2"}
         << QStringList{"Error stopping service on b-host(10.0.0.2). Insufficient rights on the remote host"};
     QTest::newRow("unexpected state") << "hostStartService" << QStringList{"10.0.0.1"}
-        << QList<Answer>{{false, 5, {}}} << 0x4000ULL
+        << QList<Answer>{{false, 5, {}}} << Rights::SendNodeSystemEvents
         << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)] from 0"}
         << QStringList{"Error starting service on a-host(10.0.0.1). Unknown reason"};
     QTest::newRow("refused command says why") << "hostStartService" << QStringList{"10.0.0.1"}
-        << QList<Answer>{{false, 0, "The host address is not an IP address."}} << 0x4000ULL
+        << QList<Answer>{{false, 0, "The host address is not an IP address."}} << Rights::SendNodeSystemEvents
         << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)] from 0"}
         << QStringList{"Error starting service on a-host(10.0.0.1). The host address is not an IP address."};
     QTest::newRow("cancelled: no message") << "hostStopService" << QStringList{"10.0.0.2"}
-        << QList<Answer>{{false, 6, {}}} << 0x4000ULL
+        << QList<Answer>{{false, 6, {}}} << Rights::SendNodeSystemEvents
         << QStringList{"stop 10.0.0.2 [Stopping service on b-host(10.0.0.2)] from 2"} << QStringList{};
     QTest::newRow("restart: stop, then start") << "hostRestartService" << QStringList{"10.0.0.2"}
-        << QList<Answer>{} << 0x4000ULL
+        << QList<Answer>{} << Rights::SendNodeSystemEvents
         << QStringList{"stop 10.0.0.2 [Restarting service (Stop phase) on b-host(10.0.0.2)] from 2",
                        "start 10.0.0.2 [Restarting service (Start phase) on b-host(10.0.0.2)] from 0",
                        "keep 10.0.0.2 0"}
         << QStringList{};
     QTest::newRow("restart: failed stop, no start") << "hostRestartService" << QStringList{"10.0.0.1"}
-        << QList<Answer>{{false, 4, {}}} << 0x4000ULL
+        << QList<Answer>{{false, 4, {}}} << Rights::SendNodeSystemEvents
         << QStringList{"stop 10.0.0.1 [Restarting service (Stop phase) on a-host(10.0.0.1)] from 2"}
         << QStringList{"Error restarting service on a-host(10.0.0.1). Insufficient rights on the remote host"};
     QTest::newRow("restart skips an unknown state") << "hostRestartService" << QStringList{"10.0.0.3"}
-        << QList<Answer>{} << 0x4000ULL << QStringList{} << QStringList{};
+        << QList<Answer>{} << Rights::SendNodeSystemEvents << QStringList{} << QStringList{};
 }
 
 void tst_HostServices::serviceActions()

@@ -1,13 +1,18 @@
 // Shows the submission panel with the console's default skin over the
-// multiframe skeleton and saves a picture of it.
-// Usage: submission_screenshot <output.png>
+// multiframe skeleton, or the template test dialog on that panel with the
+// command lines built, and saves a picture of it.
+// Usage: submission_screenshot <output.png> [panel|test]
 
 #include <skin.h>
 #include <submission/SubmissionPrompts.h>
 #include <submission/SubmissionSession.h>
+#include <submission/SubmissionTestPanel.h>
+#include <submission/SubmissionView.h>
 #include <submission/SubmissionViewHolder.h>
 #include <templates/templatesModel.h>
+#include <templates/templatesTestDialog.h>
 
+#include <QtVariantProperty.h>
 #include <rtemplate/RManager.h>
 
 #include "Screenshot.h"
@@ -37,7 +42,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        qWarning("usage: submission_screenshot <output.png>");
+        qWarning("usage: submission_screenshot <output.png> [panel|test]");
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
@@ -49,12 +54,29 @@ int main(int argc, char **argv)
     }
     RManager *manager = RManager::allocateClass();
     if (!Screenshot::addSkeleton(manager, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
-                                 QStringLiteral("Maya software.py"), QStringLiteral("Maya software"))
+                                 QStringLiteral("Scene render.py"), QStringLiteral("Scene render"))
         || !Screenshot::addSkeleton(manager, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
                                     QStringLiteral("Shell script.py"), QStringLiteral("Shell script")))
         return 1;
     int status = 1;
-    {
+    if (argc > 2 && QByteArray(argv[2]) == "test") {
+        OfflineSession session;
+        SubmissionMessageBoxes prompts;
+        auto *panel = new SubmissionTestPanel(session, prompts, SubmissionDefaults());
+        templatesTestDialog dialog(manager, nullptr, panel);
+        dialog.showTemplate(3);
+        if (QtVariantProperty *scene = panel->view()->templateField(QStringLiteral("FILENAME")))
+            scene->setValue(QStringLiteral("/projects/shot_010/scene.mb"));
+        dialog.simulateCmd();
+        dialog.setGeometry(30, 30, 560, 760);
+        dialog.show();
+        // Scrolled past the General group, to the template's own fields.
+        QTimer::singleShot(300, [&] {
+            if (auto *scroll = dialog.findChild<QScrollArea *>())
+                scroll->verticalScrollBar()->setValue(560);
+        });
+        status = Screenshot::grabWindowAfter(app, dialog, 900, 20, output);
+    } else {
         templatesModel model(manager);
         OfflineSession session;
         SubmissionMessageBoxes prompts;

@@ -58,7 +58,7 @@ int main(int argc, char **argv)
     RManager *global = RManager::allocateClass();
     RManager *working = RManager::allocateClass();
     if (!Screenshot::addSkeleton(global, QStringLiteral(":/Template/Resources/multiframe_template_skeleton.txt"), 3,
-                                 QStringLiteral("maya_software.py"))
+                                 QStringLiteral("scene_render.py"))
         || !Screenshot::addSkeleton(global, QStringLiteral(":/Template/Resources/singlehost_template_skeleton.txt"), 7,
                                     QStringLiteral("shell_script.py")))
         return 1;

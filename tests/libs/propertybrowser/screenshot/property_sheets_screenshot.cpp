@@ -83,15 +83,15 @@ int main(int argc, char **argv)
 
     auto *tree = new ExtQtTreePropertyBrowser;
     tree->setFactoryForManager(&manager, &factory);
-    QtVariantProperty *blender = manager.addProperty(group, QStringLiteral("Blender"));
-    manager.setActivator(blender, true);
-    field(manager, blender, ExtVariantManager::filePathTypeId(), "Executable", "/opt/blender/blender");
-    field(manager, blender, QVariant::Int, "Threads", 16, false);
-    field(manager, blender, QVariant::Bool, "Use GPU", true);
+    QtVariantProperty *bristle = manager.addProperty(group, QStringLiteral("Bristle"));
+    manager.setActivator(bristle, true);
+    field(manager, bristle, ExtVariantManager::filePathTypeId(), "Executable", "/opt/bristle/bristle");
+    field(manager, bristle, QVariant::Int, "Threads", 16, false);
+    field(manager, bristle, QVariant::Bool, "Use GPU", true);
     QtVariantProperty *shell = manager.addProperty(group, QStringLiteral("Shell command"));
     manager.setActivator(shell, false);
     field(manager, shell, QVariant::String, "Interpreter", "/bin/sh");
-    tree->addProperty(blender);
+    tree->addProperty(bristle);
     tree->addProperty(shell);
     tree->setExpanded(tree->topLevelItem(shell), false);
     layout->addWidget(tree, 2);

@@ -1,0 +1,316 @@
+// The console's side of the dispatcher link: the connect dialog, the boxes
+// and file choosers the link asks for, what the window does when the link
+// comes up and goes down, the requests the rest of the console makes on the
+// link, and the command line.
+#include "Console.h"
+
+#include "ConnectDialog.h"
+#include "ConsoleFeeds.h"
+#include "ConsoleMessages.h"
+#include "ConsoleNodes.h"
+#include "QHFTCPSocket.h"
+#include "link/AccountsTopic.h"
+#include "link/DispatcherLink.h"
+#include "link/JobsTopic.h"
+#include "link/PoolsTopic.h"
+#include "link/TemplateSyncTopic.h"
+
+#include "Background.h"
+#include "layouts/Workspace.h"
+
+#include <admin/poolsModel.h>
+#include <admin/poolsSortedModel.h>
+#include <jobs/jobsBaseModel.h>
+#include <nodes/instancesBaseModel.h>
+#include <reports/logsBaseModel.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
+void Console::setUpDispatcherLink()
+{
+    // The models the link feeds, unless the set-up made them already.
+    if (!m_jobsModel)
+        m_jobsModel = new jobsBaseModel(this);
+    if (!m_instancesModel)
+        m_instancesModel = new instancesBaseModel(this);
+    if (!m_logsModel)
+        m_logsModel = new logsBaseModel(this);
+    if (!m_poolsModelPtr)
+        m_poolsModelPtr = new poolsModel(this);
+    if (!m_sortedPools) {
+        m_sortedPools = new poolsSortedModel(this);
+        m_sortedPools->setSourceModel(m_poolsModelPtr);
+    }
+    connect(m_instancesModel, &instancesBaseModel::dataException, this,
+            &Console::socketDataException);
+
+    m_connectDialog = new ConnectDialog(this);
+    m_connectDialog->setModal(false);
+    m_connectDialog->hide();
+    m_link->setUp(m_connectDialog);
+}
+
+int Console::showLinkBox(ConsoleMessages::Kind kind, const QString &text,
+                         QMessageBox::StandardButtons buttons)
+{
+    switch (kind) {
+    case ConsoleMessages::Kind::Warning:
+        return ConsoleMessages::warning(this, text, buttons);
+    case ConsoleMessages::Kind::Question:
+        return ConsoleMessages::question(this, text, buttons);
+    case ConsoleMessages::Kind::Information:
+        return ConsoleMessages::information(this, text, buttons);
+    default:
+        return ConsoleMessages::critical(this, text, buttons);
+    }
+}
+
+QString Console::askSaveFileName(const QString &caption, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(this, caption, QString(), filter, nullptr,
+                                        QFileDialog::DontUseNativeDialog);
+}
+
+// ---- the link coming up and going down ------------------------------------
+
+void Console::linkHostConnected()
+{
+    setWindowTitle(tr("Rovane Console %1 - connected as %2 to %3:%4")
+                       .arg(QStringLiteral("8.6.11"), m_connectDialog->loginName(),
+                            m_connectDialog->dispatcherAddress())
+                       .arg(m_connectDialog->dispatcherPort()));
+    if (QAction *connectAction = action(QStringLiteral("fileConnect"))) {
+        connectAction->setText(tr("&Disconnect"));
+        connectAction->setIcon(icons.value(QStringLiteral("disconnect")));
+    }
+}
+
+void Console::linkEnding(bool lost)
+{
+    closeWaitDialog();
+    ConsoleFeeds::hidePythonConsole(*this);
+    if (m_connectDialog)
+        m_connectDialog->setIdle(true);
+    if (lost && m_viewsBuilt)
+        storeCurrentWorkspace();
+}
+
+void Console::linkEnded()
+{
+    if (m_currentWorkspace)
+        m_currentWorkspace->hideViews();
+    if (m_background && centralWidget() != m_background) {
+        setCentralWidget(m_background);
+        m_background->show();
+    }
+    updateActions();
+    showStatisticsView(false);
+    m_viewsBuilt = false;
+    if (m_connectDialog) {
+        m_connectDialog->setStatusText(QString());
+        m_connectDialog->setProgressValue(0);
+    }
+    checkUdpSocket();
+    setWindowTitle(tr("Rovane Console %1").arg(QStringLiteral("8.6.11")));
+    if (QAction *connectAction = action(QStringLiteral("fileConnect"))) {
+        connectAction->setText(tr("&Connect"));
+        connectAction->setIcon(icons.value(QStringLiteral("connect")));
+    }
+}
+
+void Console::linkOnlineChanged(bool online)
+{
+    if (!online) {
+        emit onlineChanged(false);
+        return;
+    }
+    if (m_connectDialog) {
+        m_connectDialog->setIdle(true);
+        m_connectDialog->setModal(false);
+        m_connectDialog->hide();
+    }
+    emit onlineChanged(true);
+    if (m_background && centralWidget() == m_background) {
+        takeCentralWidget();
+        m_background->hide();
+    }
+    if (m_currentWorkspace)
+        m_currentWorkspace->restoreViews(this);
+    updateActions();
+    m_viewsBuilt = true;
+    if (m_preferences.autocheckServices)
+        queryServicesStatus();
+    checkUdpSocket();
+}
+
+// ---- requests on the link ---------------------------------------------------
+
+int Console::netFilter() const
+{
+    return m_link->netFilter();
+}
+
+bool Console::isOnline() const
+{
+    return m_link->isOnline();
+}
+
+unsigned long long Console::userRights() const
+{
+    return m_link->rights();
+}
+
+bool Console::sendRequest(int code, const QByteArray &payload)
+{
+    return m_link->sendRequest(code, payload);
+}
+
+void Console::disconnectFromDispatcher()
+{
+    m_link->disconnectFromDispatcher();
+}
+
+void Console::liftSocketLimits()
+{
+    m_link->liftSocketLimits();
+}
+
+void Console::socketDataException()
+{
+    m_link->dataException();
+}
+
+void Console::resyncJobs()
+{
+    m_link->resyncJobs();
+}
+
+void Console::resyncHosts()
+{
+    m_link->resyncHosts();
+}
+
+void Console::resyncLogs()
+{
+    m_link->resyncLogs();
+}
+
+void Console::resyncPools()
+{
+    m_link->resyncPools();
+}
+
+void Console::uploadPools()
+{
+    m_link->pools().uploadPools();
+}
+
+void Console::requestRepositories()
+{
+    m_link->accounts().requestRepositories();
+}
+
+void Console::editRepositories()
+{
+    m_link->accounts().editRepositories();
+}
+
+void Console::configureTemplates()
+{
+    m_link->templates().configureTemplates();
+}
+
+bool Console::loadQueueCache()
+{
+    return m_link->jobs().loadQueueCache();
+}
+
+QString Console::templatesDirectory() const
+{
+    return m_templatesFolder.isEmpty() ? userDataFile(QStringLiteral("templates")) : m_templatesFolder;
+}
+
+// Entry point of the node settings clipboard once the repositories are in.
+void Console::showClipboardPreferences(int platform)
+{
+    ConsoleNodes::of(this)->showClipboard(platform);
+}
+
+// ---- command line ----------------------------------------------------------
+
+namespace {
+// The old link closes once its last bytes are out; the new one starts after
+// that, from the event loop, never from inside the socket's own signal.
+void connectOnceClosed(QHFTCPSocket &socket, ConnectDialog *dialog)
+{
+    if (socket.state() == QAbstractSocket::UnconnectedState) {
+        dialog->startConnection(true);
+        return;
+    }
+    auto *waiter = new QObject(dialog);
+    QObject::connect(&socket, &QAbstractSocket::disconnected, waiter, [&socket, dialog, waiter]() {
+        QObject::disconnect(&socket, nullptr, waiter, nullptr);
+        waiter->deleteLater();
+        QTimer::singleShot(0, dialog, [dialog]() { dialog->startConnection(true); });
+    });
+}
+} // namespace
+
+void Console::processArgs(const QString &message)
+{
+    processArgs(message.split(QLatin1Char(' '), Qt::SkipEmptyParts));
+}
+
+void Console::processArgs(const QStringList &arguments)
+{
+    bool connectNow = false;
+    bool refused = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &option = arguments.at(i);
+        const bool hasValue = i + 1 < arguments.size();
+        const QString value = hasValue ? arguments.at(i + 1) : QString();
+        if (option == QLatin1String("-connect")) {
+            connectNow = true;
+        } else if (!hasValue) {
+            continue;
+        } else if (option == QLatin1String("-server")) {
+            m_connectDialog->setDispatcherAddress(value);
+        } else if (option == QLatin1String("-user") || option == QLatin1String("-pass")) {
+            if (!ConnectDialog::canTravelInLogin(value)) {
+                refused = true;
+                continue;
+            }
+            if (option == QLatin1String("-user"))
+                m_connectDialog->setLoginName(value);
+            else
+                m_connectDialog->setPassword(value);
+        } else if (option == QLatin1String("-port")) {
+            m_connectDialog->setDispatcherPort(value.toInt());
+        } else if (option == QLatin1String("-filter")) {
+            m_connectDialog->setFlowFilter(value.toInt());
+        } else if (option == QLatin1String("-skipdirectoryauth")) {
+            m_connectDialog->setSkipDirectoryServer(value.toInt() != 0);
+        }
+    }
+    if (refused) {
+        ConsoleMessages::critical(this, ConnectDialog::lineBreakRefusal());
+        return;
+    }
+    if (!connectNow)
+        return;
+    if (isOnline()) {
+        if (ConsoleMessages::question(this, tr("You are already connected to a Dispatcher "
+                                               "service. Are you sure you want to reconnect ?"))
+            != QMessageBox::Yes)
+            return;
+        m_link->setDisconnectRequested(true);
+        storeCurrentWorkspace();
+        m_link->disconnectFromDispatcher();
+    }
+    m_connectDialog->setModal(true);
+    m_connectDialog->show();
+    connectOnceClosed(*m_link->socket(), m_connectDialog);
+}

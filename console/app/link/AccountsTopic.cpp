@@ -1,0 +1,358 @@
+#include "AccountsTopic.h"
+
+#include "DispatcherLink.h"
+
+#include "Console.h"
+#include "ConsoleFeeds.h"
+#include "DispatcherMessage.h"
+#include "DispatcherMessageCodes.h"
+
+#include <rclientlib/RGroup.h>
+#include <rclientlib/RMailList.h>
+#include <rclientlib/RRepository.h>
+#include <rclientlib/RUser.h>
+
+#include <QCoreApplication>
+
+namespace {
+// Reads one record of a list exchange into a new object; null when the
+// record cannot be read.
+template <class Record>
+Record *readRecord(const QByteArray &payload)
+{
+    auto *record = new Record;
+    if (record->Unmarshall(payload))
+        return record;
+    delete record;
+    return nullptr;
+}
+
+// Appends a received record, or counts it as unread; a record that cannot
+// be read is left out and the transfer goes on.
+template <class Record>
+void receive(const QByteArray &payload, QList<Record *> &list, int &received, int &unread,
+             Console &console)
+{
+    if (Record *record = readRecord<Record>(payload)) {
+        list.append(record);
+        ++received;
+        console.setWaitProgress(received);
+    } else {
+        ++unread;
+    }
+}
+
+// Sends the next record of an upload on its acknowledgement; the end
+// message once all went. True when the upload ended.
+template <class Record>
+bool sendNext(DispatcherLink &link, const QList<Record *> &list, int &sent, int itemCode,
+              int endCode, Console &console)
+{
+    if (sent < list.size()) {
+        link.reply(itemCode, list.at(sent)->Marshall());
+        ++sent;
+        console.setWaitProgress(sent);
+        return false;
+    }
+    link.reply(endCode);
+    return true;
+}
+} // namespace
+
+AccountsTopic::AccountsTopic(DispatcherLink &link, Console &console) : LinkTopic(link, console)
+{
+    namespace Code = MessageCode;
+    link.route({Code::RepositoriesBegin, Code::RepositoriesItem, Code::RepositoriesEnd,
+                Code::RepositoriesAck, Code::DropRepositoriesCache},
+               [this](const DispatcherMessage &message) { handleRepositories(message); });
+    link.route({Code::AccountsConfig, Code::UsersBegin, Code::UsersItem, Code::UsersEnd,
+                Code::GroupsBegin, Code::GroupsItem, Code::GroupsEnd, Code::UsersUploadReady,
+                Code::UsersAck, Code::GroupsUploadStart, Code::GroupsAck},
+               [this](const DispatcherMessage &message) { handleAccounts(message); });
+    link.route({Code::MailingListsBegin, Code::MailingListsItem, Code::MailingListsEnd,
+                Code::MailingListsAck},
+               [this](const DispatcherMessage &message) { handleMailLists(message); });
+}
+
+AccountsTopic::~AccountsTopic()
+{
+    clearUsers();
+    clearGroups();
+    clearMailLists();
+    dropRepositories();
+}
+
+void AccountsTopic::forgetWaiters()
+{
+    m_accountsRequested = false;
+    m_hostWaiting = nullptr;
+    m_platformWaiting = 0;
+}
+
+void AccountsTopic::linkStarting()
+{
+    m_repositoriesCached = false;
+    m_hostWaiting = nullptr;
+    m_platformWaiting = 0;
+}
+
+void AccountsTopic::restartUploads()
+{
+    m_repositoriesSent = 0;
+    m_usersSent = 0;
+    m_groupsSent = 0;
+    m_mailListsSent = 0;
+}
+
+void AccountsTopic::reportUnreadRecords(const QString &family)
+{
+    if (m_unreadRecords == 0)
+        return;
+    const int count = m_unreadRecords;
+    m_unreadRecords = 0;
+    m_link.tell(ConsoleMessages::Kind::Critical,
+                tr("%1 of the %2 sent by the Dispatcher service could not be read and were left "
+                   "out.")
+                    .arg(count)
+                    .arg(family));
+}
+
+// ---- repositories ------------------------------------------------------------
+
+void AccountsTopic::handleRepositories(const DispatcherMessage &message)
+{
+    namespace Code = MessageCode;
+    switch (message.code) {
+    case Code::RepositoriesBegin:
+        qDeleteAll(m_repositories);
+        m_repositories.clear();
+        m_unreadRecords = 0;
+        m_nextRepositoryId = message.field(0).isEmpty() ? 1 : message.intField(0);
+        m_repositoriesSent = 0;
+        if (message.hasFields(2))
+            m_console.setWaitRange(0, message.intField(1));
+        reply(Code::RepositoriesAck);
+        break;
+    case Code::RepositoriesItem:
+        receive(message.payload, m_repositories, m_repositoriesSent, m_unreadRecords, m_console);
+        reply(Code::RepositoriesAck);
+        break;
+    case Code::RepositoriesEnd:
+        m_repositoriesCached = true;
+        reportUnreadRecords(tr("repositories"));
+        if (m_accountsRequested) {
+            m_accountsRequested = false;
+            m_link.later([this]() { showUsersDialog(); });
+        } else if (m_hostWaiting) {
+            const QPointer<QObject> host = m_hostWaiting;
+            m_hostWaiting = nullptr;
+            m_link.later([this, host]() {
+                if (host)
+                    ConsoleFeeds::requestNodePreferences(m_console, host);
+            });
+        } else if (m_platformWaiting) {
+            const int platform = m_platformWaiting;
+            m_platformWaiting = 0;
+            m_link.later([this, platform]() {
+                m_console.closeWaitDialog();
+                m_console.showClipboardPreferences(platform);
+            });
+        } else {
+            m_link.later([this]() { editRepositories(); });
+        }
+        break;
+    case Code::RepositoriesAck:
+        if (sendNext(m_link, m_repositories, m_repositoriesSent, Code::RepositoriesItem,
+                     Code::RepositoriesEnd, m_console))
+            m_console.closeWaitDialog();
+        break;
+    case Code::DropRepositoriesCache:
+        dropRepositories();
+        break;
+    default:
+        break;
+    }
+}
+
+void AccountsTopic::requestRepositories()
+{
+    m_console.showWaitDialog(
+        tr("Getting repositories configuration from the Dispatcher service..."), true);
+    m_console.setWaitRange(0, 1);
+    m_console.setWaitProgress(0);
+    m_accountsRequested = false;
+    m_link.sendRequest(MessageCode::RepositoriesRequest);
+}
+
+void AccountsTopic::editRepositories()
+{
+    m_console.closeWaitDialog();
+    if (!ConsoleFeeds::runRepositoriesEditor(m_console) || !m_link.isOnline())
+        return;
+    m_console.showWaitDialog(
+        tr("Sending repositories configuration to the Dispatcher service..."), true);
+    m_repositoriesSent = 0;
+    m_console.setWaitRange(0, m_repositories.size());
+    m_console.setWaitProgress(0);
+    QStringList ids;
+    for (const RClientLib::RRepository *repository : qAsConst(m_repositories))
+        ids.append(QString::number(repository->getId()));
+    m_link.sendRequest(MessageCode::RepositoriesBegin, ids.join(QLatin1Char(',')).toUtf8());
+    m_repositoriesCached = true;
+}
+
+void AccountsTopic::dropRepositories()
+{
+    qDeleteAll(m_repositories);
+    m_repositories.clear();
+    m_repositoriesCached = false;
+}
+
+// ---- accounts ------------------------------------------------------------------
+
+void AccountsTopic::handleAccounts(const DispatcherMessage &message)
+{
+    namespace Code = MessageCode;
+    switch (message.code) {
+    case Code::AccountsConfig:
+        m_directorySettings = message.fields();
+        reply(Code::AccountsRequest);
+        break;
+    case Code::UsersBegin:
+        clearUsers();
+        m_unreadRecords = 0;
+        m_usersSent = 0;
+        m_console.setWaitRange(0, message.intField(0));
+        reply(Code::UsersAck);
+        break;
+    case Code::UsersItem:
+        receive(message.payload, m_users, m_usersSent, m_unreadRecords, m_console);
+        reply(Code::UsersAck);
+        break;
+    case Code::UsersEnd:
+        reply(Code::GroupsRequest);
+        break;
+    case Code::GroupsBegin:
+        clearGroups();
+        m_groupsSent = 0;
+        if (!message.field(0).isEmpty()) {
+            m_console.setWaitRange(0, message.intField(0));
+            m_console.showWaitDialog(
+                tr("Getting groups configuration from the Dispatcher service..."), true);
+        }
+        reply(Code::GroupsAck);
+        break;
+    case Code::GroupsItem:
+        receive(message.payload, m_groups, m_groupsSent, m_unreadRecords, m_console);
+        reply(Code::GroupsAck);
+        break;
+    case Code::GroupsEnd:
+        reportUnreadRecords(tr("users and groups"));
+        if (m_repositoriesCached) {
+            m_link.later([this]() { showUsersDialog(); });
+        } else {
+            m_accountsRequested = true;
+            reply(Code::RepositoriesRequest);
+        }
+        break;
+    case Code::UsersUploadReady: {
+        QStringList userNames;
+        for (const RClientLib::RUser *user : qAsConst(m_users))
+            userNames.append(QString::fromUtf8(user->getAccountName()));
+        QStringList groupNames;
+        for (const RClientLib::RGroup *group : qAsConst(m_groups))
+            groupNames.append(QString::fromUtf8(group->getGroupName()));
+        reply(Code::UsersBegin, (userNames.join(QLatin1Char(',')) + QLatin1Char('\n')
+                                 + groupNames.join(QLatin1Char(',')))
+                                    .toUtf8());
+        break;
+    }
+    case Code::UsersAck:
+        if (sendNext(m_link, m_users, m_usersSent, Code::UsersItem, Code::UsersEnd, m_console))
+            clearUsers();
+        break;
+    case Code::GroupsUploadStart:
+        reply(Code::GroupsBegin);
+        break;
+    case Code::GroupsAck:
+        if (sendNext(m_link, m_groups, m_groupsSent, Code::GroupsItem, Code::GroupsEnd, m_console))
+            clearGroups();
+        break;
+    default:
+        break;
+    }
+}
+
+void AccountsTopic::showUsersDialog()
+{
+    ConsoleFeeds::openUsersEditor(m_console);
+    m_console.closeWaitDialog();
+}
+
+void AccountsTopic::clearUsers()
+{
+    qDeleteAll(m_users);
+    m_users.clear();
+}
+
+void AccountsTopic::clearGroups()
+{
+    qDeleteAll(m_groups);
+    m_groups.clear();
+}
+
+// ---- mailing lists -------------------------------------------------------------
+
+void AccountsTopic::handleMailLists(const DispatcherMessage &message)
+{
+    namespace Code = MessageCode;
+    switch (message.code) {
+    case Code::MailingListsBegin:
+        clearMailLists();
+        m_unreadRecords = 0;
+        m_mailListsSent = 0;
+        if (!message.field(0).isEmpty())
+            m_console.setWaitRange(0, message.intField(0));
+        reply(Code::MailingListsAck);
+        break;
+    case Code::MailingListsItem:
+        receive(message.payload, m_mailLists, m_mailListsSent, m_unreadRecords, m_console);
+        reply(Code::MailingListsAck);
+        break;
+    case Code::MailingListsEnd:
+        reportUnreadRecords(tr("mailing lists"));
+        m_link.later([this]() { editMailLists(); });
+        break;
+    case Code::MailingListsAck:
+        if (sendNext(m_link, m_mailLists, m_mailListsSent, Code::MailingListsItem,
+                     Code::MailingListsEnd, m_console)) {
+            clearMailLists();
+            m_console.closeWaitDialog();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void AccountsTopic::editMailLists()
+{
+    m_console.closeWaitDialog();
+    // The editor runs modally: the link may end meanwhile.
+    if (!ConsoleFeeds::runMailListsEditor(m_console) || !m_link.isOnline()) {
+        clearMailLists();
+        return;
+    }
+    m_console.showWaitDialog(
+        tr("Sending distribution lists content to the Dispatcher service..."), true);
+    m_console.setWaitRange(0, m_mailLists.size());
+    m_console.setWaitProgress(0);
+    m_mailListsSent = 0;
+    m_link.sendRequest(MessageCode::MailingListsBegin);
+}
+
+void AccountsTopic::clearMailLists()
+{
+    qDeleteAll(m_mailLists);
+    m_mailLists.clear();
+}

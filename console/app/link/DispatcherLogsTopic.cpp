@@ -1,0 +1,134 @@
+#include "DispatcherLogsTopic.h"
+
+#include "DispatcherLink.h"
+
+#include "Console.h"
+#include "DispatcherMessage.h"
+#include "DispatcherMessageCodes.h"
+
+#include <QApplication>
+
+DispatcherLogsTopic::DispatcherLogsTopic(DispatcherLink &link, Console &console)
+    : LinkTopic(link, console)
+{
+    namespace Code = MessageCode;
+    link.route({Code::DispatcherLogList, Code::ActivityLogList, Code::DispatcherLogContent,
+                Code::ActivityLogContent, Code::DispatcherLogRemove, Code::ActivityLogRemove,
+                Code::DispatcherLogUnreadable},
+               [this](const DispatcherMessage &message) { handle(message); });
+}
+
+void DispatcherLogsTopic::requestList(int code)
+{
+    m_console.showWaitDialog(tr("Requesting logs list from the Dispatcher service..."), false);
+    m_link.sendRequest(code, QByteArrayLiteral("0\n"));
+    m_names.clear();
+}
+
+void DispatcherLogsTopic::requestLog(int code, const QString &name)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_name = name;
+    m_offset = 0;
+    m_link.sendRequest(code, QStringLiteral("%1\n0\n").arg(name).toUtf8());
+}
+
+void DispatcherLogsTopic::removeLog(int code, const QString &name)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_name = name;
+    m_link.sendRequest(code, name.toUtf8());
+}
+
+void DispatcherLogsTopic::requestDispatcherLogs()
+{
+    requestList(MessageCode::DispatcherLogList);
+}
+
+void DispatcherLogsTopic::requestDispatcherActivityLogs()
+{
+    requestList(MessageCode::ActivityLogList);
+}
+
+void DispatcherLogsTopic::requestDispatcherLog(const QString &name)
+{
+    requestLog(MessageCode::DispatcherLogContent, name);
+}
+
+void DispatcherLogsTopic::requestDispatcherActivityLog(const QString &name)
+{
+    requestLog(MessageCode::ActivityLogContent, name);
+}
+
+void DispatcherLogsTopic::removeDispatcherLog(const QString &name)
+{
+    removeLog(MessageCode::DispatcherLogRemove, name);
+}
+
+void DispatcherLogsTopic::removeDispatcherActivityLog(const QString &name)
+{
+    removeLog(MessageCode::ActivityLogRemove, name);
+}
+
+void DispatcherLogsTopic::handle(const DispatcherMessage &message)
+{
+    namespace Code = MessageCode;
+    switch (message.code) {
+    case Code::DispatcherLogList:
+    case Code::ActivityLogList: {
+        const QStringList names = message.nonEmptyFields();
+        if (!names.isEmpty()) {
+            m_names.append(names);
+            reply(message.code, QByteArray::number(m_names.size()) + '\n');
+            return;
+        }
+        m_console.closeWaitDialog();
+        emit m_link.logsListAvailable(m_names);
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    case Code::DispatcherLogContent:
+    case Code::ActivityLogContent: {
+        const QStringList parts = message.nonEmptyFields();
+        if (parts.size() < 3) {
+            QApplication::restoreOverrideCursor();
+            m_offset = 0;
+            return;
+        }
+        const long total = parts.at(0).toLong();
+        const long next = parts.at(1).toLong();
+        const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+            parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const QString content = decoded ? QString::fromUtf8(decoded.decoded) : QString();
+        if (next != 0) {
+            m_offset = next;
+            reply(message.code,
+                  (m_name + QLatin1Char('\n') + QString::number(next) + QLatin1Char('\n'))
+                      .toUtf8());
+            emit m_link.logContent(total, next, content);
+        } else if (!content.isEmpty()) {
+            // The last page still carries text: it is shown, not dropped.
+            emit m_link.logContent(total, next, content);
+            QApplication::restoreOverrideCursor();
+        }
+        return;
+    }
+    case Code::DispatcherLogRemove:
+    case Code::ActivityLogRemove: {
+        const QStringList parts = message.nonEmptyFields();
+        if (parts.isEmpty())
+            QApplication::restoreOverrideCursor();
+        else
+            emit m_link.logRemoved(parts.first());
+        return;
+    }
+    case Code::DispatcherLogUnreadable: {
+        const QStringList parts = message.nonEmptyFields();
+        if (!parts.isEmpty())
+            emit m_link.invalidLog(parts.first());
+        return;
+    }
+    default:
+        return;
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "LinkTopic.h"
+
+#include <QCoreApplication>
+
+#include <QString>
+#include <QStringList>
+
+struct DispatcherMessage;
+
+// The dispatcher's own log files (service and activity logs): listed, read
+// page by page and removed for the logs inspector, which hears the results
+// through the link's signals.
+class DispatcherLogsTopic : public LinkTopic
+{
+    Q_DECLARE_TR_FUNCTIONS(DispatcherLogsTopic)
+
+public:
+    DispatcherLogsTopic(DispatcherLink &link, Console &console);
+
+    void requestDispatcherLogs();
+    void requestDispatcherActivityLogs();
+    void requestDispatcherLog(const QString &name);
+    void requestDispatcherActivityLog(const QString &name);
+    void removeDispatcherLog(const QString &name);
+    void removeDispatcherActivityLog(const QString &name);
+
+    // Where the next page of the file being read starts (0: none pending).
+    long offset() const { return m_offset; }
+
+private:
+    void requestList(int code);
+    void requestLog(int code, const QString &name);
+    void removeLog(int code, const QString &name);
+    void handle(const DispatcherMessage &message);
+
+    QStringList m_names;
+    long m_offset = 0;
+    QString m_name;
+};

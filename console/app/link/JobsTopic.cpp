@@ -1,0 +1,207 @@
+#include "JobsTopic.h"
+
+#include "DispatcherLink.h"
+
+#include "ConnectDialog.h"
+#include "Console.h"
+#include "DispatcherMessage.h"
+#include "DispatcherMessageCodes.h"
+
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <rclientlib/RServerStatus.h>
+
+#include <QCoreApplication>
+
+namespace {
+QByteArray sinceLine(qint64 number)
+{
+    return QByteArray::number(number) + '\n';
+}
+
+// A job read from a message; null when it cannot be read.
+job *readJob(const QByteArray &payload)
+{
+    job *item = new job(-1);
+    if (unmarshallJob(payload, item))
+        return item;
+    item->Release();
+    return nullptr;
+}
+} // namespace
+
+JobsTopic::JobsTopic(DispatcherLink &link, Console &console) : LinkTopic(link, console)
+{
+    namespace Code = MessageCode;
+    link.route({Code::JobMoved, Code::JobChanged, Code::JobAdded, Code::JobsRemoved},
+               [this](const DispatcherMessage &message) { handleLiveChange(message); });
+    link.route({Code::JobsBegin, Code::JobsItem, Code::JobsEnd, Code::JobsUpdateEnd,
+                Code::JobsUpdateBegin, Code::JobsUpdateItem},
+               [this](const DispatcherMessage &message) { handleDownload(message); });
+}
+
+void JobsTopic::beginDownload()
+{
+    if (m_console.jobsModel())
+        m_console.jobsModel()->setTransferRunning(true);
+}
+
+void JobsTopic::skipDownload()
+{
+    if (m_console.jobsModel())
+        m_console.jobsModel()->setTransferRunning(false);
+}
+
+void JobsTopic::requestQueue()
+{
+    jobsBaseModel *model = m_console.jobsModel();
+    ConnectDialog *dialog = m_link.connectDialog();
+    model->setTransferRunning(true);
+    if (!m_link.forceQueueResync() && model->incomingCount() > 0
+        && model->cacheMatches(dialog->dispatcherAddress(), dialog->loginName())) {
+        m_link.setStatusText(tr("Updating jobs..."));
+        reply(MessageCode::JobsChangedSince, sinceLine(model->lastUpdateTime()));
+    } else {
+        model->clearIncoming();
+        m_link.setStatusText(tr("Requesting jobs..."));
+        reply(MessageCode::JobsRequest);
+    }
+}
+
+void JobsTopic::linkEnded(bool wasConnected, int step)
+{
+    jobsBaseModel *model = m_console.jobsModel();
+    if (!model)
+        return;
+    // The queue is kept as the cache only when it is the dispatcher's whole
+    // queue: a cache stamped now but missing changes would never receive
+    // them. A download cut short leaves nothing to build on; before the jobs
+    // step none had begun and the cache read at start-up stays.
+    const bool cutShort = model->isTransferRunning() && step >= 5;
+    if (wasConnected && !cutShort) {
+        saveQueueCache();
+        model->clearIncoming();
+        model->cacheJobs();
+    } else if (cutShort) {
+        model->clearIncoming();
+    }
+    model->setTransferRunning(false);
+    model->clear();
+}
+
+void JobsTopic::handleLiveChange(const DispatcherMessage &message)
+{
+    namespace Code = MessageCode;
+    // The model places a change, or keeps it with the jobs waiting to be
+    // placed while the queue is downloaded.
+    jobsBaseModel *model = m_console.jobsModel();
+    switch (message.code) {
+    case Code::JobMoved:
+        if (message.hasFields(3))
+            model->moveJob(message.intField(0), message.intField(1), message.intField(2));
+        break;
+    case Code::JobChanged:
+        if (job *update = readJob(message.payload))
+            model->updateJob(update);
+        break;
+    case Code::JobAdded:
+        if (job *added = readJob(message.payload))
+            model->addJob(added);
+        break;
+    case Code::JobsRemoved: {
+        const QStringList ids = message.field(0).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &id : ids)
+            model->removeJob(id.toInt());
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void JobsTopic::handleDownload(const DispatcherMessage &message)
+{
+    namespace Code = MessageCode;
+    jobsBaseModel *model = m_console.jobsModel();
+    RClientLib::RServerStatus *status = m_link.serverStatus();
+    TransferState &transfer = m_link.transfer(Transfer::Jobs);
+    switch (message.code) {
+    case Code::JobsBegin:
+        model->clearIncoming();
+        model->setTransferRunning(true);
+        if (transfer.running)
+            m_console.setWaitRange(0, message.intField(0));
+        reply(Code::JobsAck);
+        break;
+    case Code::JobsItem:
+        reply(Code::JobsAck);
+        if (job *item = readJob(message.payload))
+            model->storeIncoming(item);
+        m_link.countReceived(Transfer::Jobs, tr("Retrieving jobs (%1/%2)..."),
+                             status->getNumOfJobs());
+        break;
+    case Code::JobsEnd:
+    case Code::JobsUpdateEnd:
+        m_link.setStatusText(tr("Sorting jobs..."));
+        model->buildFromIncoming();
+        model->setTransferRunning(false);
+        if (!m_link.isOnline() && m_link.connectionStep() == 5 && !transfer.running) {
+            m_link.finishStep(5);
+        } else {
+            m_console.closeWaitDialog();
+            transfer.running = false;
+        }
+        break;
+    case Code::JobsUpdateBegin: {
+        const int changed = message.intField(0);
+        if (message.hasFields(2) && changed >= 0) {
+            status->setNumOfUpdatedJobs(changed);
+            const QStringList removed =
+                message.field(1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (const QString &id : removed)
+                model->dropIncoming(id.toInt());
+            m_console.setWaitRange(0, changed);
+            reply(Code::UpdateAck);
+        } else {
+            // The dispatcher sends the whole queue instead.
+            status->setNumOfUpdatedJobs(0);
+            if (message.hasFields(2))
+                model->clearIncoming();
+            m_console.setWaitRange(0, status->getNumOfJobs());
+            reply(Code::JobsAck);
+        }
+        break;
+    }
+    case Code::JobsUpdateItem: {
+        reply(Code::UpdateAck);
+        job *item = readJob(message.payload);
+        if (!item)
+            break;
+        model->storeIncoming(item);
+        m_link.setStatusText(tr("Retrieving jobs (%1/%2)...")
+                                 .arg(transfer.received)
+                                 .arg(status->getNumOfUpdatedJobs()));
+        ++transfer.received;
+        m_link.stepProgress();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool JobsTopic::saveQueueCache()
+{
+    ConnectDialog *dialog = m_link.connectDialog();
+    if (!m_console.jobsModel() || !dialog)
+        return false;
+    return m_console.jobsModel()->saveCache(Console::userDataFile(QStringLiteral("queue.xml")),
+                                          dialog->dispatcherAddress(), dialog->loginName());
+}
+
+bool JobsTopic::loadQueueCache()
+{
+    if (m_console.jobsModel())
+        m_console.jobsModel()->loadCache(Console::userDataFile(QStringLiteral("queue.xml")));
+    return true;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "LinkTopic.h"
+
+#include <QCoreApplication>
+
+#include <QByteArray>
+
+struct DispatcherMessage;
+
+// The messages of the session itself: the login reply and the server
+// status of the handshake (the link runs the steps), the dispatcher's
+// notices and refusals, the queue snapshot in both directions, the
+// directory updates, the Python output and the dispatcher's settings.
+class SessionTopic : public LinkTopic
+{
+    Q_DECLARE_TR_FUNCTIONS(SessionTopic)
+
+public:
+    SessionTopic(DispatcherLink &link, Console &console);
+
+    // The SQL text an import streams once the dispatcher is ready for it.
+    void setSqlImportData(const QByteArray &data) { m_sqlImportData = data; }
+    const QByteArray &sqlImportData() const { return m_sqlImportData; }
+
+private:
+    void handle(const DispatcherMessage &message);
+    void handleSnapshot(const DispatcherMessage &message);
+    void saveQueueSnapshot(const QByteArray &payload);
+
+    QByteArray m_sqlImportData;
+};

@@ -1,0 +1,271 @@
+#include "TemplateSyncTopic.h"
+
+#include "DispatcherLink.h"
+
+#include "Console.h"
+#include "ConsoleFeeds.h"
+#include "DispatcherMessage.h"
+#include "DispatcherMessageCodes.h"
+#include "QHFTCPSocket.h"
+
+#include <rframework/RBase64.h>
+#include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+using RTemplateEngine::RManager;
+using RTemplateEngine::RTemplate;
+using RTemplateEngine::RTemplateHashesMap;
+
+namespace {
+
+// Shown once per run.
+bool g_cacheWarningPending = true;
+
+RManager *globalTemplates()
+{
+    return RManager::getUniqueClass();
+}
+
+} // namespace
+
+TemplateSyncTopic::TemplateSyncTopic(DispatcherLink &link, Console &console)
+    : LinkTopic(link, console), m_staging(RManager::allocateClass())
+{
+    namespace Code = MessageCode;
+    link.route({Code::TemplateHashMap, Code::TemplateContent, Code::TemplateRequest,
+                Code::TemplateUploadFinished, Code::TemplatesChanged},
+               [this](const DispatcherMessage &message) { handle(message); });
+}
+
+TemplateSyncTopic::~TemplateSyncTopic()
+{
+    RManager::deleteHashesMap(m_templateHashes);
+    RManager::destroyClass(m_staging);
+}
+
+// Template file names come from the dispatcher: only a bare name may be
+// used, so that no file outside the templates folder is touched.
+bool TemplateSyncTopic::isBareTemplateName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || name.contains(QLatin1Char(':')) || name.contains(QChar(0)))
+        return false;
+    return !QDir::isAbsolutePath(name);
+}
+
+void TemplateSyncTopic::failTemplateStreaming(const QString &error)
+{
+    m_link.tell(ConsoleMessages::Kind::Critical,
+                tr("Unexpected failure during template streaming: %1").arg(error));
+    TransferState &transfer = m_link.transfer(Transfer::Templates);
+    if (transfer.running) {
+        transfer.running = false;
+        m_console.closeWaitDialog();
+    }
+    // The local set cannot follow the dispatcher's: the link ends, the
+    // window stays.
+    if (m_link.socket()->state() != QAbstractSocket::UnconnectedState) {
+        m_link.setDisconnectRequested(true);
+        m_link.disconnectFromDispatcher();
+    }
+}
+
+void TemplateSyncTopic::handle(const DispatcherMessage &message)
+{
+    namespace Code = MessageCode;
+    switch (message.code) {
+    case Code::TemplateHashMap:
+        receiveHashes(message.payload);
+        break;
+    case Code::TemplateContent:
+        if (message.hasFields(4))
+            receiveTemplate(message);
+        break;
+    case Code::TemplateRequest:
+        sendTemplate(message.intField(0));
+        break;
+    case Code::TemplateUploadFinished: {
+        m_console.closeWaitDialog();
+        RManager *global = globalTemplates();
+        global->clear();
+        global->copyFrom(m_staging);
+        global->flushGC();
+        ConsoleFeeds::resetTemplatesModel(m_console);
+        break;
+    }
+    case Code::TemplatesChanged:
+        m_link.ask(ConsoleMessages::Kind::Question,
+                   tr("The templates configuration has been changed by a different session. Do "
+                      "you want to update them ?\nSkipping the update may result in data loss "
+                      "and wrong behaviours!"),
+                   QMessageBox::Yes | QMessageBox::No, [this](int answer) {
+                       if (answer == QMessageBox::Yes && m_link.isOnline())
+                           m_link.resyncTemplates();
+                   });
+        break;
+    default:
+        break;
+    }
+}
+
+void TemplateSyncTopic::receiveHashes(const QByteArray &payload)
+{
+    RTemplateHashesMap received;
+    QString error;
+    if (!RManager::unmarshallHashesMap(payload, received, &error)) {
+        failTemplateStreaming(error);
+        return;
+    }
+    for (const auto &hash : qAsConst(received)) {
+        if (!isBareTemplateName(hash.getFilename())) {
+            const QString refused = hash.getFilename();
+            RManager::deleteHashesMap(received);
+            failTemplateStreaming(tr("refused template file name \"%1\"").arg(refused));
+            return;
+        }
+    }
+    RManager::deleteHashesMap(m_templateHashes);
+    m_templateHashes = received;
+    syncTemplates();
+}
+
+void TemplateSyncTopic::sendTemplate(int id)
+{
+    RTemplate *templ = m_staging->getTemplate(id);
+    if (!templ)
+        return;
+    const QByteArray content = templ->getContent().toUtf8();
+    const QString text = QStringLiteral("%1\n%2\n%3\n%4\n")
+                             .arg(templ->getID())
+                             .arg(templ->getMd5Hash(), templ->getFileName(),
+                                  QString::fromLatin1(content.toBase64()));
+    templ->Release();
+    reply(MessageCode::TemplateContent, text.toUtf8());
+    m_console.setWaitProgress(m_console.waitProgress() + 1);
+}
+
+void TemplateSyncTopic::syncTemplates()
+{
+    RManager *global = globalTemplates();
+    RTemplateHashesMap toFetch;
+    RTemplateHashesMap toRemove;
+    global->calculateHashesDiffs(m_templateHashes, toFetch, toRemove);
+
+    const QString folder = m_console.templatesDirectory();
+    QDir(folder).mkpath(QStringLiteral(".unused"));
+    for (const auto &hash : qAsConst(toRemove)) {
+        const QString name = hash.getFilename();
+        if (isBareTemplateName(name)) {
+            const QString target = folder + QStringLiteral("/.unused/") + name;
+            QFile::remove(target);
+            QFile::rename(folder + QLatin1Char('/') + name, target);
+        }
+        // The working copy of the editor is left alone; the templates the
+        // console uses follow the dispatcher.
+        global->unloadTemplate(hash.getUid());
+    }
+
+    TransferState &transfer = m_link.transfer(Transfer::Templates);
+    if (!toFetch.isEmpty()) {
+        if (transfer.received == 0 && transfer.running)
+            m_console.setWaitRange(0, toFetch.size());
+        reply(MessageCode::TemplateRequest, QByteArray::number(toFetch.firstKey()) + '\n');
+    } else {
+        if (transfer.running) {
+            global->flushGC();
+            transfer.running = false;
+            m_console.closeWaitDialog();
+        } else {
+            m_link.finishStep(2);
+        }
+        ConsoleFeeds::resetTemplatesModel(m_console);
+    }
+    RManager::deleteHashesMap(toFetch);
+    RManager::deleteHashesMap(toRemove);
+}
+
+void TemplateSyncTopic::receiveTemplate(const DispatcherMessage &message)
+{
+    const int id = message.intField(0);
+    const QString name = message.field(2);
+    TransferState &transfer = m_link.transfer(Transfer::Templates);
+    if (transfer.running) {
+        m_console.setWaitText(tr("Updating %1").arg(name));
+        m_console.setWaitProgress(++transfer.received);
+    } else {
+        m_link.setStatusText(tr("Updating %1").arg(name));
+    }
+    if (!isBareTemplateName(name)) {
+        failTemplateStreaming(tr("refused template file name \"%1\"").arg(name));
+        return;
+    }
+    QByteArray content;
+    if (!RFramework::RBase64::Decode(message.field(3).toLatin1(), &content)) {
+        failTemplateStreaming(QString());
+        return;
+    }
+
+    // The new template is parsed first: a template that fails leaves the
+    // old one and its file as they were.
+    RManager *global = globalTemplates();
+    RTemplate *old = global->getTemplate(id);
+    const QString oldName = old ? old->getFileName() : QString();
+    if (old)
+        old->Release();
+    QString error;
+    RTemplate *parsed = global->parsePython(QString::fromUtf8(content), name, true, error, true);
+    if (!parsed) {
+        failTemplateStreaming(error);
+        return;
+    }
+    const QString folder = m_console.templatesDirectory();
+    QDir().mkpath(folder);
+    if (parsed->getID() != id && old)
+        global->unloadTemplate(id);
+    if (!oldName.isEmpty() && oldName != name && isBareTemplateName(oldName))
+        QFile::remove(folder + QLatin1Char('/') + oldName);
+    global->updateTemplateHash(parsed);
+
+    QSaveFile file(folder + QLatin1Char('/') + name);
+    const QByteArray bytes = parsed->getContent().toUtf8();
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+                         && file.write(bytes) == bytes.size() && file.commit();
+    parsed->Release();
+    if (!written && g_cacheWarningPending) {
+        g_cacheWarningPending = false;
+        m_link.tell(ConsoleMessages::Kind::Critical,
+                    tr("Cannot store new or updated templates in the local cache. Check your "
+                       "file system permissions!"));
+    }
+    syncTemplates();
+}
+
+void TemplateSyncTopic::configureTemplates()
+{
+    RManager *global = globalTemplates();
+    if (!ConsoleFeeds::runTemplatesEditor(m_console)) {
+        m_staging->clear();
+    } else if (m_link.isOnline()) {
+        const RTemplateHashesMap edited = m_staging->getInternalHashesMap();
+        const QByteArray text = RManager::marshallHashesMap(edited);
+        RTemplateHashesMap toFetch;
+        RTemplateHashesMap toRemove;
+        global->calculateHashesDiffs(edited, toFetch, toRemove);
+        m_console.setWaitProgress(0);
+        m_console.setWaitRange(0, toFetch.size());
+        m_console.showWaitDialog(tr("Sending updated templates to the Dispatcher service..."),
+                                 true);
+        reply(MessageCode::TemplateHashMap, text);
+        RManager::deleteHashesMap(toFetch);
+        RManager::deleteHashesMap(toRemove);
+        global->copyFrom(m_staging);
+    }
+    global->flushGC();
+}

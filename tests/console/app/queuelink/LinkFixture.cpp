@@ -1,0 +1,97 @@
+#include "LinkFixture.h"
+
+#include <Console.h>
+#include <link/DispatcherLink.h>
+#include <DispatcherMessageCodes.h>
+#include <rclientlib/RFarmConstants.h>
+
+#include <QHFTCPSocket.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+
+#include <QtTest>
+
+LinkFixture::LinkFixture()
+{
+    qputenv("ROVANE_NO_KEYRING", "1");
+    m_console = new Console;
+    m_console->setJobsModel(new jobsBaseModel(m_console));
+    m_console->setUserName(QStringLiteral("alice"));
+    job::setLoginName(QStringLiteral("alice"));
+}
+
+LinkFixture::~LinkFixture()
+{
+    delete m_console;
+}
+
+jobsBaseModel *LinkFixture::model() const
+{
+    return m_console->jobsModel();
+}
+
+bool LinkFixture::connect()
+{
+    if (!m_peer.listen())
+        return false;
+    m_console->link()->socket()->connectToHost(m_peer.address().toString(), m_peer.port());
+    if (!m_console->link()->socket()->waitForConnected(5000) || !m_peer.waitForClients(1))
+        return false;
+    m_console->link()->assumeState(true, RClientLib::Rights::AllRights);
+    return true;
+}
+
+job *LinkFixture::makeJob(int id, int parentId, int type, int status)
+{
+    auto *item = new job(id);
+    item->setParentId(parentId);
+    item->setJobType(type);
+    item->setStatus(status);
+    item->setName(QByteArray("job ") + QByteArray::number(id));
+    item->setOwner("alice");
+    return item;
+}
+
+void LinkFixture::load(const QList<job *> &jobs)
+{
+    model()->clearIncoming();
+    for (job *item : jobs)
+        model()->storeIncoming(item);
+    model()->buildFromIncoming();
+}
+
+QList<QPair<int, QByteArray>> LinkFixture::takeRequests()
+{
+    const int marker = MessageCode::ServerStatusRequest;
+    m_console->sendRequest(marker, QByteArray("marker\n"));
+    int markerAt = -1;
+    const bool arrived = QTest::qWaitFor(
+        [&]() {
+            const QList<ScriptedPeer::Message> messages = m_peer.messages();
+            for (int i = m_seen; i < messages.size(); ++i) {
+                if (messages.at(i).code == marker) {
+                    markerAt = i;
+                    return true;
+                }
+            }
+            return false;
+        },
+        5000);
+    Q_UNUSED(arrived)
+    QList<QPair<int, QByteArray>> requests;
+    const QList<ScriptedPeer::Message> messages = m_peer.messages();
+    const int end = markerAt < 0 ? messages.size() : markerAt;
+    for (int i = m_seen; i < end; ++i)
+        requests.append(qMakePair(messages.at(i).code, messages.at(i).payload));
+    m_seen = markerAt < 0 ? messages.size() : markerAt + 1;
+    return requests;
+}
+
+QString describe(const Requests &requests)
+{
+    QStringList lines;
+    for (const auto &request : requests)
+        lines << QStringLiteral("%1:%2").arg(request.first).arg(
+            QString::fromUtf8(request.second).replace(QLatin1Char('\n'), QLatin1String("|")));
+    return lines.join(QLatin1String(" ; "));
+}

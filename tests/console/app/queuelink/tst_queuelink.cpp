@@ -1,0 +1,250 @@
+// The chunks window fed by the console's own link: a download from a
+// scripted peer through the console's socket, history, and the window's
+// own references to the chunks it shows while a new transfer starts.
+#include "LinkFixture.h"
+#include "TestProfile.h"
+
+#include <Console.h>
+#include <link/DispatcherLink.h>
+#include <DispatcherMessageCodes.h>
+#include <JobView.h>
+#include <JobViewHolder.h>
+#include <rclientlib/RFarmConstants.h>
+
+#include <QHFTCPSocket.h>
+#include <chunksTree.h>
+#include <chunksView.h>
+#include <jobs/chunk.h>
+#include <jobs/historyChunk.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+namespace ChunkStatus = RClientLib::ChunkStatus;
+namespace JobStatus = RClientLib::JobStatus;
+
+namespace {
+
+QByteArray chunkText(int jobId, int chunkId, int status)
+{
+    chunk item(nullptr, chunkId);
+    item.setJobId(jobId);
+    item.setStatus(status);
+    item.setStartFrame(float(chunkId));
+    item.setEndFrame(float(chunkId));
+    item.setByFrame(1);
+    item.setFrameStart(chunkId);
+    item.setFrameStep(1);
+    item.setStartingTime(1000);
+    item.setEndingTime(1000 + 61);
+    item.setRenderedBy("node_1");
+    return item.Marshall();
+}
+
+QByteArray historyText(int jobId, int chunkId, int recordId)
+{
+    historyChunk record(recordId);
+    record.setId(recordId);
+    record.setJobId(jobId);
+    record.setChunkId(chunkId);
+    record.setStatus(RClientLib::HistoryStatus::Completed);
+    record.setRenderingHost("node_2");
+    return record.Marshall();
+}
+
+// The console's own message handler reads the socket, as when connected.
+struct Dispatch
+{
+    explicit Dispatch(Console *console)
+    {
+        connection = QObject::connect(console->link()->socket(), &QHFTCPSocket::messageReady,
+                                      console->link(), &DispatcherLink::socketMessageReady);
+    }
+    ~Dispatch() { QObject::disconnect(connection); }
+    QMetaObject::Connection connection;
+};
+
+} // namespace
+
+class tst_QueueLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void chunksDownloadAndHistory();
+    void chunksWindowKeepsNoReleasedChunks();
+    void jobsFlowSwitchSendsTheFilter();
+
+private:
+    void select(const QList<int> &ids);
+
+    QScopedPointer<LinkFixture> m_fixture;
+    JobViewHolder *m_holder = nullptr;
+};
+
+void tst_QueueLink::initTestCase()
+{
+    m_fixture.reset(new LinkFixture);
+    QVERIFY(m_fixture->connect());
+}
+
+void tst_QueueLink::cleanupTestCase()
+{
+    m_fixture.reset();
+}
+
+// Folder 7 holding job 12, running.
+void tst_QueueLink::init()
+{
+    job *folder = LinkFixture::makeJob(7, -1, 1, JobStatus::InProgress);
+    job *running = LinkFixture::makeJob(12, 7, 0, JobStatus::InProgress);
+    running->setPacketType(1);
+    m_fixture->load({folder, running});
+    m_holder = new JobViewHolder(1, m_fixture->console()->queueContext());
+    m_holder->restoreState(nullptr);
+    m_fixture->takeRequests();
+}
+
+void tst_QueueLink::cleanup()
+{
+    delete m_holder;
+    m_holder = nullptr;
+    m_fixture->takeRequests();
+}
+
+void tst_QueueLink::select(const QList<int> &ids)
+{
+    m_holder->clearSelection();
+    for (int id : ids)
+        m_holder->view()->addJobToSelection(id);
+}
+
+void tst_QueueLink::chunksDownloadAndHistory()
+{
+    Dispatch dispatch(m_fixture->console());
+    ScriptedPeer &peer = m_fixture->peer();
+    job *item = m_fixture->model()->findJob(12);
+    // The dispatcher answers the chunks request with a transfer of three.
+    peer.setResponder([](const ScriptedPeer::Message &message) {
+        QList<ScriptedPeer::Reply> replies;
+        if (message.code == MessageCode::ChunksRequest) {
+            replies << ScriptedPeer::Reply{MessageCode::ChunksBegin, "12\n3\n"};
+            for (int id = 1; id <= 3; ++id) {
+                const int status = id == 1 ? ChunkStatus::Completed : ChunkStatus::Submitted;
+                replies << ScriptedPeer::Reply{MessageCode::ChunksItem,
+                                               chunkText(12, id * 5 - 1, status)};
+            }
+            replies << ScriptedPeer::Reply{MessageCode::ChunksItem,
+                                           chunkText(99, 1, ChunkStatus::Completed)};
+            replies << ScriptedPeer::Reply{MessageCode::ChunksEnd, "12\n"};
+        } else if (message.code == MessageCode::JobChunkHistoryRequest) {
+            replies << ScriptedPeer::Reply{MessageCode::JobChunkHistoryBegin, "12\n0\n0\n2\n"};
+            replies << ScriptedPeer::Reply{MessageCode::JobChunkHistoryItem, historyText(12, 4, 100)};
+            replies << ScriptedPeer::Reply{MessageCode::JobChunkHistoryItem, historyText(12, 77, 101)};
+            replies << ScriptedPeer::Reply{MessageCode::JobChunkHistoryEnd, "12\n"};
+        }
+        return replies;
+    });
+
+    select({12});
+    m_holder->view()->jobsActions(QStringLiteral("jobChunksDetails"));
+    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
+    QVERIFY(window);
+    QTRY_VERIFY(window->tree()->isEnabled());
+    QCOMPARE(window->tree()->topLevelItemCount(), 3);
+    QVERIFY(!window->progressBar()->isVisible());
+    QVERIFY(window->historyButton()->isVisibleTo(window));
+    // Sorted by chunk id as numbers: 4, 9, 14.
+    QCOMPARE(window->tree()->topLevelItem(0)->text(0), QStringLiteral("4"));
+    QCOMPARE(window->tree()->topLevelItem(2)->text(0), QStringLiteral("14"));
+    QCOMPARE(window->tree()->topLevelItem(0)->text(7), QStringLiteral("00:01:01"));
+    QCOMPARE(window->tree()->topLevelItem(0)->text(3), QStringLiteral("Completed"));
+    // Each item was acknowledged; the chunk of an unknown job was not.
+    QTRY_COMPARE(peer.countOf(MessageCode::ChunksAck), 4);
+    QCOMPARE(peer.messages(MessageCode::ChunksAck).first().payload, QByteArray("12\n0\n"));
+    QCOMPARE(peer.messages(MessageCode::ChunksAck).last().payload, QByteArray("12\n14\n"));
+
+    // History: the record of chunk 4 shows under it; the other stays filed.
+    QMetaObject::invokeMethod(window, "downloadChunksHistory");
+    QTRY_VERIFY(window->historyButton()->isEnabled());
+    QCOMPARE(window->historyCount(), 2);
+    QTreeWidgetItem *first = window->tree()->topLevelItem(0);
+    QCOMPARE(first->childCount(), 1);
+    QCOMPARE(first->child(0)->text(0), QStringLiteral("100"));
+    QCOMPARE(first->child(0)->text(8), QStringLiteral("node_2"));
+    QCOMPARE(peer.messages(MessageCode::JobChunkHistoryRequest).last().payload,
+             QByteArray("12\n\n"));
+    QTRY_COMPARE(peer.countOf(MessageCode::JobChunkHistoryAck), 3);
+
+    // A change of one chunk refills its row; an invalidation hides the tree.
+    chunk changed(nullptr, 9);
+    changed.Unmarshall(chunkText(12, 9, ChunkStatus::Errors));
+    peer.send(MessageCode::ChunkChanged, changed.Marshall());
+    QTRY_COMPARE(window->tree()->topLevelItem(1)->text(3), QStringLiteral("Reported errors"));
+    peer.send(MessageCode::ChunksInvalidated, "12\n");
+    QTRY_VERIFY(!window->tree()->isVisibleTo(window));
+    QVERIFY(window->invalidatedLabel()->isVisibleTo(window));
+    QVERIFY(window->selectedChunks().isEmpty());
+
+    peer.setResponder(nullptr);
+    m_fixture->takeRequests();
+}
+
+void tst_QueueLink::chunksWindowKeepsNoReleasedChunks()
+{
+    job *item = m_fixture->model()->findJob(12);
+    item->prepareChunksView();
+    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
+    QVERIFY(window);
+    for (int id = 1; id <= 3; ++id)
+        item->appendChunk(new chunk(item, id));
+    window->setTreeEnabled(true);
+    window->fillTree();
+    window->tree()->selectAll();
+    QCOMPARE(window->selectedChunks().size(), 3);
+
+    // A new transfer starts: the job drops its chunks while the old rows
+    // still show; reading them is safe until the rows are replaced.
+    Dispatch dispatch(m_fixture->console());
+    ScriptedPeer &peer = m_fixture->peer();
+    peer.send(MessageCode::ChunksBegin, "12\n2\n");
+    QTRY_VERIFY(!window->tree()->isEnabled());
+    QCOMPARE(item->chunkCount(), 0);
+    emit m_fixture->console()->displayChanged();
+    QCOMPARE(window->selectedChunks().size(), 3);
+    window->chunkActionResetRequeue();
+    const Requests sent = m_fixture->takeRequests();
+    QCOMPARE(describe(sent), QStringLiteral("829:12|0| ; 942:12|1,2,3|"));
+    peer.send(MessageCode::ChunksEnd, "12\n");
+    QTRY_VERIFY(window->tree()->isEnabled());
+    QCOMPARE(window->tree()->topLevelItemCount(), 0);
+
+    // The job goes with its window.
+    QPointer<QWidget> windowWidget(window);
+    m_fixture->model()->removeJob(12);
+    QTRY_VERIFY(windowWidget.isNull());
+}
+
+// The bar's network flow switch reaches the console, which sends the new
+// data-flow filter.
+void tst_QueueLink::jobsFlowSwitchSendsTheFilter()
+{
+    Console *console = m_fixture->console();
+    console->setNetFilter(7);
+    console->changeJobsNetFilter(false);
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(one(811, "6\n")));
+    console->changeJobsNetFilter(true);
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(one(811, "7\n")));
+}
+
+ROVANE_TEST_MAIN(tst_QueueLink)
+#include "tst_queuelink.moc"

@@ -1,0 +1,197 @@
+// The template test dialog over a submission panel: the panel follows the
+// template under test, its fields make the job the command lines are built
+// for, and its header sits above the scrolled form and sizes the labels.
+#include "SubmissionTestTemplates.h"
+
+#include <submission/SubmissionHeaders.h>
+#include <submission/SubmissionPrompts.h>
+#include <submission/SubmissionSession.h>
+#include <submission/SubmissionTestPanel.h>
+#include <submission/SubmissionView.h>
+
+#include <QtVariantProperty.h>
+#include <rclientlib/RJob.h>
+#include <templates/templatesTestDialog.h>
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QtTest>
+
+namespace {
+
+class SilentSession : public SubmissionSession
+{
+public:
+    bool sendRequest(int, const QByteArray &) override
+    {
+        ++sent;
+        return true;
+    }
+    unsigned long long rights() const override { return ~0ULL; }
+    bool isOnline() const override { return true; }
+    int sent = 0;
+};
+
+class RecordingPrompts : public SubmissionPrompts
+{
+public:
+    void checkFailed(QWidget *, const QString &text) override { shown.append(text); }
+    void engineError(QWidget *, const QString &text) override { shown.append(text); }
+    bool ask(QWidget *, const QString &) override { return true; }
+    bool askText(QWidget *, const QString &, const QString &, QString *) override { return false; }
+    QStringList shown;
+};
+
+// %1 UID, %2 name, %3 logic, %4 platform lines, %5 the command line's
+// format over the platform code and the field's attribute %6.
+const char *const kTemplate = R"(import RTemplateAPI
+manager = RTemplateAPI.RManager.getUniqueClass()
+class T(RTemplateAPI.RTemplate):
+	def __init__(self):
+		RTemplateAPI.RTemplate.__init__(self)
+		self.setID(%1)
+		self.setName("%2")
+		self.setTemplateLogic(RTemplateAPI.%3)
+%4
+		self.addSubmissionItem(RTemplateAPI.RTemplateItemString("SCENE", "Scene", "The scene", "a.ma", 0, 0, 0))
+		self.addMapping("SCENE", "%6")
+	def onBuildCommandLine(self, platform, job, chunk, prefs, instance):
+		return "%5" % (platform, job.attributeGetString("%6"))
+manager.installPyTemplate(T())
+)";
+
+QString templateText(int uid, const QString &name, const QString &logic, const QStringList &platforms,
+                     const QString &command, const QString &attribute)
+{
+    QString lines;
+    for (const QString &platform : platforms)
+        lines += QStringLiteral("\t\tself.%1.setEnabledByDefault(1)\n").arg(platform);
+    return QString::fromLatin1(kTemplate).arg(uid).arg(name, logic, lines, command, attribute);
+}
+
+} // namespace
+
+class SubmissionTestPanelTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void fieldsMakeTheTestedJob_data();
+    void fieldsMakeTheTestedJob();
+    void headerSizesTheLabels();
+
+private:
+    SubmissionTestTemplates m_templates;
+    SilentSession *m_session = nullptr;
+    RecordingPrompts *m_prompts = nullptr;
+    SubmissionTestPanel *m_panel = nullptr;
+    templatesTestDialog *m_dialog = nullptr;
+};
+
+void SubmissionTestPanelTest::initTestCase()
+{
+    const QList<QPair<QString, QString>> sources{
+        {QStringLiteral("render.py"),
+         templateText(21, QStringLiteral("Render"), QStringLiteral("kTemplateMultiframe"),
+                      {QStringLiteral("platformWindows"), QStringLiteral("platformLinux")},
+                      QStringLiteral("render %d %s"), QStringLiteral("job_file"))},
+        {QStringLiteral("shell.py"),
+         templateText(22, QStringLiteral("Shell"), QStringLiteral("kTemplateBroadcast"),
+                      {QStringLiteral("platformOSX")}, QStringLiteral("sh %d %s"), QStringLiteral("SCENE"))},
+    };
+    QString error;
+    QVERIFY2(m_templates.load(sources, &error), qPrintable(error));
+}
+
+void SubmissionTestPanelTest::cleanupTestCase()
+{
+    m_templates.unload();
+}
+
+void SubmissionTestPanelTest::init()
+{
+    m_session = new SilentSession;
+    m_prompts = new RecordingPrompts;
+    m_panel = new SubmissionTestPanel(*m_session, *m_prompts, SubmissionDefaults());
+    m_dialog = new templatesTestDialog(m_templates.manager, nullptr, m_panel);
+}
+
+void SubmissionTestPanelTest::cleanup()
+{
+    delete m_dialog;
+    delete m_prompts;
+    delete m_session;
+}
+
+void SubmissionTestPanelTest::fieldsMakeTheTestedJob_data()
+{
+    QTest::addColumn<int>("uid");
+    QTest::addColumn<int>("logic");
+    QTest::addColumn<QString>("attribute");
+    QTest::addColumn<QString>("output");
+
+    QTest::newRow("multiframe, Windows and Linux")
+        << 21 << 1 << QStringLiteral("job_file")
+        << QStringLiteral("Platform: Windows\nrender 1 shot.ma\n\n\nPlatform: Linux\nrender 2 shot.ma\n\n\n");
+    QTest::newRow("broadcast, Mac") << 22 << 4 << QStringLiteral("SCENE")
+                                    << QStringLiteral("Platform: Mac\nsh 4 shot.ma\n\n\n");
+}
+
+void SubmissionTestPanelTest::fieldsMakeTheTestedJob()
+{
+    QFETCH(int, uid);
+    QFETCH(int, logic);
+    QFETCH(QString, attribute);
+    QFETCH(QString, output);
+
+    // The other template first: the panel has to follow the one under test.
+    m_dialog->showTemplate(uid == 21 ? 22 : 21);
+    m_dialog->showTemplate(uid);
+    SubmissionView *view = m_panel->view();
+    QVERIFY(view);
+    QCOMPARE(view->firstId(), -1);
+    QCOMPARE(view->secondId(), -1);
+    QtVariantProperty *scene = view->templateField(QStringLiteral("SCENE"));
+    QVERIFY(scene);
+    QCOMPARE(scene->value().toString(), QStringLiteral("a.ma"));
+    scene->setValue(QStringLiteral("shot.ma"));
+
+    RClientLib::RJob *built = new RClientLib::RJob;
+    m_panel->buildJob(*built);
+    QCOMPARE(built->getTemplateID(), uid);
+    QCOMPARE(built->getPacketType(), logic);
+    QByteArray value;
+    QVERIFY(built->attributeGetString(attribute.toUtf8(), value));
+    QCOMPARE(value, QByteArray("shot.ma"));
+    built->Release();
+
+    m_dialog->findChild<QPushButton *>(QStringLiteral("buildCommandLines"))->click();
+    QCOMPARE(m_dialog->output(), output);
+    // Trying a template neither checks nor sends anything.
+    QCOMPARE(m_session->sent, 0);
+    QCOMPARE(m_prompts->shown, QStringList());
+}
+
+void SubmissionTestPanelTest::headerSizesTheLabels()
+{
+    m_dialog->showTemplate(21);
+    m_dialog->show();
+    auto *headers = qobject_cast<SubmissionHeaders *>(m_panel->headerBar());
+    QVERIFY(headers);
+    auto *scroll = m_dialog->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QVERIFY(!scroll->isAncestorOf(headers));
+    QCOMPARE(headers->parentWidget(), scroll->parentWidget());
+    QVERIFY(headers->geometry().bottom() < scroll->geometry().top());
+
+    emit headers->leftResized(170);
+    QCOMPARE(m_panel->view()->labelWidth(), 170);
+}
+
+QTEST_MAIN(SubmissionTestPanelTest)
+
+#include "tst_submission_testpanel.moc"
