@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JobIdIndex.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QIcon>
@@ -250,7 +252,7 @@ private:
     QString m_cacheUser;
     qint64 m_lastUpdateTime = 0;
     std::map<int, job *> m_incoming;
-    QHash<int, job *> m_jobsById;
+    JobIdIndex m_jobsById;
     QMap<QString, int> m_ownerCounts;
     QMap<QString, int> m_departmentCounts;
     QMap<QString, int> m_groupCounts;
