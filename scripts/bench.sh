@@ -36,5 +36,9 @@ for name in "${names[@]}"; do
         continue
     fi
     "$program" || status=1
+    # The live updates have a second target with every folder open.
+    if [ "$name" = updates ]; then
+        "$program" --expanded || status=1
+    fi
 done
 exit $status

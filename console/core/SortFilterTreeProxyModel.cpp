@@ -6,9 +6,42 @@
 #include <QItemSelection>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <iterator>
 #include <numeric>
 
 namespace {
+
+// Sorted `placing` merged into sorted `rest`. Each row's place is found by
+// galloping from the last one, so rows passed over in long stretches are
+// not all compared (nor their sort keys taken).
+template <class Less>
+QVector<int> mergeInto(const QVector<int> &rest, const QVector<int> &placing, Less less)
+{
+    QVector<int> merged;
+    merged.reserve(rest.size() + placing.size());
+    auto from = rest.cbegin();
+    const auto end = rest.cend();
+    for (int row : placing) {
+        // [from, low) is not after `row`; `high` is after it, or the end.
+        auto low = from;
+        auto high = from;
+        qptrdiff step = 1;
+        while (high != end && !less(row, *high)) {
+            low = high + 1;
+            high = end - high > step ? high + step : end;
+            step *= 2;
+        }
+        // After the rows it is not less than: std::merge's place for it.
+        const auto at = std::upper_bound(low, high, row, less);
+        std::copy(from, at, std::back_inserter(merged));
+        merged.append(row);
+        from = at;
+    }
+    std::copy(from, end, std::back_inserter(merged));
+    return merged;
+}
 
 // A pass's mark on a row taken out of its place to be placed again.
 constexpr quint8 TakenOut = 0x80;
@@ -16,6 +49,10 @@ constexpr quint8 TakenOut = 0x80;
 // Past this many parents a layout change names none (the whole model):
 // a list of thousands costs more than it tells.
 constexpr int MostNamedParents = 64;
+
+// Past this many places in one parent, rows inserted together go in under
+// one layout change of that parent.
+constexpr int MostInsertedRuns = 16;
 
 using Mapping = SortFilterTreeMapping;
 
@@ -124,7 +161,24 @@ int SortFilterTreeProxyModelPrivate::effectiveSortColumn(const Mapping *mapping)
 
 bool SortFilterTreeProxyModelPrivate::rowLess(const Mapping *mapping, int column, int left, int right) const
 {
-    if (column >= 0) {
+    if (column >= 0 && keys.mapping == mapping && keys.column == column) {
+        const bool ascending = sortOrder == Qt::AscendingOrder;
+        const auto leftState = keyOf(left);
+        const auto rightState = keyOf(right);
+        if (leftState == SortFilterTreeKeys::Number && rightState == SortFilterTreeKeys::Number) {
+            const double l = keys.numbers.at(left);
+            const double r = keys.numbers.at(right);
+            if (l != r)
+                return ascending ? l < r : r < l;
+        } else {
+            const QVariant &l = keys.values.at(left);
+            const QVariant &r = keys.values.at(right);
+            if (ascending ? valueLess(l, r) : valueLess(r, l))
+                return true;
+            if (ascending ? valueLess(r, l) : valueLess(l, r))
+                return false;
+        }
+    } else if (column >= 0) {
         const QModelIndex l = source()->index(left, column, mapping->sourceParent);
         const QModelIndex r = source()->index(right, column, mapping->sourceParent);
         const bool ascending = sortOrder == Qt::AscendingOrder;
@@ -148,7 +202,17 @@ void SortFilterTreeProxyModelPrivate::sortShownRows(const Mapping *mapping, QVec
         cells[i] = source()->index(rows.at(i), column, mapping->sourceParent);
     QVector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
-    if (sortOrder == Qt::AscendingOrder)
+    if (q->hasSortKeys()) {
+        QVector<QVariant> values(rows.size());
+        for (int i = 0; i < rows.size(); ++i)
+            values[i] = q->sortKey(cells.at(i));
+        if (sortOrder == Qt::AscendingOrder)
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return valueLess(values.at(a), values.at(b)); });
+        else
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return valueLess(values.at(b), values.at(a)); });
+    } else if (sortOrder == Qt::AscendingOrder)
         std::stable_sort(order.begin(), order.end(),
                          [&](int a, int b) { return q->lessThan(cells.at(a), cells.at(b)); });
     else
@@ -159,14 +223,57 @@ void SortFilterTreeProxyModelPrivate::sortShownRows(const Mapping *mapping, QVec
         rows[i] = sourceOrder.at(order.at(i));
 }
 
-int SortFilterTreeProxyModelPrivate::placeOf(const Mapping *mapping, int sourceRow) const
+void SortFilterTreeProxyModelPrivate::takeKeys(const Mapping *mapping, int column)
 {
-    const int column = effectiveSortColumn(mapping);
-    const auto &rows = mapping->proxyToSource;
-    const auto at = std::lower_bound(rows.begin(), rows.end(), sourceRow, [&](int shown, int wanted) {
-        return rowLess(mapping, column, shown, wanted);
-    });
-    return int(at - rows.begin());
+    if (column < 0 || !q->hasSortKeys()) {
+        dropKeys();
+        return;
+    }
+    keys.mapping = mapping;
+    keys.column = column;
+    // The buffers stay between uses; `known` says which values are current.
+    const int rows = mapping->sourceToProxy.size();
+    keys.states.fill(SortFilterTreeKeys::Unknown, rows);
+    if (keys.values.size() < rows) {
+        keys.values.resize(rows);
+        keys.numbers.resize(rows);
+    }
+}
+
+void SortFilterTreeProxyModelPrivate::dropKeys()
+{
+    keys.mapping = nullptr;
+    keys.column = -1;
+}
+
+SortFilterTreeKeys::State SortFilterTreeProxyModelPrivate::keyOf(int sourceRow) const
+{
+    const auto known = SortFilterTreeKeys::State(keys.states.at(sourceRow));
+    if (known != SortFilterTreeKeys::Unknown)
+        return known;
+    QVariant value = q->sortKey(source()->index(sourceRow, keys.column, keys.mapping->sourceParent));
+    // The kinds valueLess compares as doubles, exactly (wider integers
+    // are compared as integers there).
+    auto state = SortFilterTreeKeys::Other;
+    switch (value.isNull() ? QMetaType::UnknownType : value.userType()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        keys.numbers[sourceRow] = std::isnan(number) ? -std::numeric_limits<double>::infinity() : number;
+        state = SortFilterTreeKeys::Number;
+        break;
+    }
+    default:
+        break;
+    }
+    // Against a key of another kind a number is compared as a variant.
+    keys.values[sourceRow] = std::move(value);
+    keys.states[sourceRow] = state;
+    return state;
 }
 
 void SortFilterTreeProxyModelPrivate::indexRows(Mapping *mapping, int from)
@@ -271,10 +378,11 @@ void SortFilterTreeProxyModelPrivate::applyPending()
                 if (mapping->pending.at(row) != TakenOut)
                     rest.append(row);
             }
+            takeKeys(mapping, column);
             const auto less = [&](int a, int b) { return rowLess(mapping, column, a, b); };
             std::sort(placing.begin(), placing.end(), less);
-            QVector<int> merged(rest.size() + placing.size());
-            std::merge(rest.begin(), rest.end(), placing.begin(), placing.end(), merged.begin(), less);
+            QVector<int> merged = mergeInto(rest, placing, less);
+            dropKeys();
             if (merged != mapping->proxyToSource) {
                 shownOrHidden = shownOrHidden || merged.size() != mapping->proxyToSource.size()
                                 || !hidden.isEmpty();
@@ -316,20 +424,16 @@ void SortFilterTreeProxyModelPrivate::applyPending()
     // Only the persistent indexes of rearranged parents (and of those
     // below rows that went) change.
     const QModelIndexList persistent = q->persistentIndexList();
-    QModelIndexList from;
-    QModelIndexList to;
-    QVector<int> sourceRows;
-    for (const QModelIndex &index : persistent) {
+    // Positions in `persistent` and the source rows they stood for (-1:
+    // gone).
+    QVector<QPair<int, int>> affected;
+    for (int i = 0; i < persistent.size(); ++i) {
+        const QModelIndex &index = persistent.at(i);
         const Mapping *mapping = mappingOf(index);
-        if (mapping->dead) {
-            from.append(index);
-            to.append(QModelIndex());
-            sourceRows.append(-1);
-        } else if (mapping->rearranged) {
-            from.append(index);
-            to.append(QModelIndex());
-            sourceRows.append(mapping->proxyToSource.value(index.row(), -1));
-        }
+        if (mapping->dead)
+            affected.append(qMakePair(i, -1));
+        else if (mapping->rearranged)
+            affected.append(qMakePair(i, mapping->proxyToSource.value(index.row(), -1)));
     }
     for (Change &change : changes) {
         if (change.mapping->dead)
@@ -338,15 +442,23 @@ void SortFilterTreeProxyModelPrivate::applyPending()
         std::fill(change.mapping->sourceToProxy.begin(), change.mapping->sourceToProxy.end(), -1);
         indexRows(change.mapping);
     }
-    for (int i = 0; i < from.size(); ++i) {
-        if (sourceRows.at(i) < 0)
-            continue;
-        Mapping *mapping = mappingOf(from.at(i));
-        const int row = mapping->sourceToProxy.value(sourceRows.at(i), -1);
-        if (row >= 0)
-            to[i] = q->createIndex(row, from.at(i).column(), mapping);
+    // Only indexes whose row changed are handed on, one by one: lists of
+    // them would cost an allocation per entry. The model files a moved
+    // index after any index still standing at its new place, so the order
+    // of the calls does not matter.
+    for (const auto &entry : qAsConst(affected)) {
+        const QModelIndex &index = persistent.at(entry.first);
+        QModelIndex moved;
+        if (entry.second >= 0) {
+            Mapping *mapping = mappingOf(index);
+            const int row = mapping->sourceToProxy.value(entry.second, -1);
+            if (row == index.row())
+                continue;
+            if (row >= 0)
+                moved = q->createIndex(row, index.column(), mapping);
+        }
+        q->changePersistentIndex(index, moved);
     }
-    q->changePersistentIndexList(from, to);
     for (const Change &change : qAsConst(changes))
         change.mapping->rearranged = false;
     emit q->layoutChanged(parents, hint);
@@ -485,22 +597,85 @@ void SortFilterTreeProxyModelPrivate::sourceRowsInserted(const QModelIndex &pare
     }
     rekeyChildren(mapping, first, count);
 
-    // While changed rows wait out of their places, a binary search can land
-    // beside one of them: a new row then waits with them.
-    const bool waiting = !mapping->pendingRows.isEmpty() && effectiveSortColumn(mapping) >= 0;
-    const QModelIndex proxyParent = proxyIndexOf(mapping);
+    QVector<int> accepted;
     for (int row = first; row <= last; ++row) {
-        if (!q->filterAcceptsRow(row, mapping->sourceParent))
-            continue;
-        const int place = placeOf(mapping, row);
-        q->beginInsertRows(proxyParent, place, place);
-        mapping->proxyToSource.insert(place, row);
-        indexRows(mapping, place);
-        q->endInsertRows();
-        if (waiting)
+        if (q->filterAcceptsRow(row, mapping->sourceParent))
+            accepted.append(row);
+    }
+    if (!accepted.isEmpty())
+        insertShown(mapping, accepted);
+    schedulePass();
+}
+
+void SortFilterTreeProxyModelPrivate::insertShown(Mapping *mapping, QVector<int> &rows)
+{
+    const int column = effectiveSortColumn(mapping);
+    takeKeys(mapping, column);
+    const auto less = [&](int a, int b) { return rowLess(mapping, column, a, b); };
+    std::sort(rows.begin(), rows.end(), less);
+    // Each new row's place among the rows shown before; new rows with the
+    // same place go in together.
+    QVector<int> places;
+    places.reserve(rows.size());
+    const auto &shown = mapping->proxyToSource;
+    auto from = shown.begin();
+    int runs = 0;
+    for (int row : qAsConst(rows)) {
+        const auto at = std::upper_bound(from, shown.end(), row, less);
+        runs += places.isEmpty() || places.last() != int(at - shown.begin());
+        places.append(int(at - shown.begin()));
+        from = at;
+    }
+    const QModelIndex proxyParent = proxyIndexOf(mapping);
+    if (runs <= MostInsertedRuns) {
+        int inserted = 0;
+        int start = 0;
+        while (start < rows.size()) {
+            int end = start;
+            while (end + 1 < rows.size() && places.at(end + 1) == places.at(start))
+                ++end;
+            const int place = places.at(start) + inserted;
+            const int count = end - start + 1;
+            q->beginInsertRows(proxyParent, place, place + count - 1);
+            mapping->proxyToSource.insert(place, count, -1);
+            std::copy(rows.begin() + start, rows.begin() + end + 1, mapping->proxyToSource.begin() + place);
+            indexRows(mapping, place);
+            q->endInsertRows();
+            inserted += count;
+            start = end + 1;
+        }
+    } else {
+        // Rows scattered over many places: one layout change of this parent
+        // instead of an insertion (and a renumbering) per place.
+        const QList<QPersistentModelIndex> parents{proxyIndexOf(mapping)};
+        emit q->layoutAboutToBeChanged(parents, QAbstractItemModel::NoLayoutChangeHint);
+        const QModelIndexList persistent = q->persistentIndexList();
+        QModelIndexList moved;
+        QVector<int> sourceRows;
+        for (const QModelIndex &index : persistent) {
+            if (mappingOf(index) == mapping) {
+                moved.append(index);
+                sourceRows.append(mapping->proxyToSource.value(index.row(), -1));
+            }
+        }
+        mapping->proxyToSource = mergeInto(mapping->proxyToSource, rows, less);
+        indexRows(mapping);
+        QModelIndexList to;
+        to.reserve(moved.size());
+        for (int i = 0; i < moved.size(); ++i) {
+            const int row = mapping->sourceToProxy.value(sourceRows.at(i), -1);
+            to.append(row < 0 ? QModelIndex() : q->createIndex(row, moved.at(i).column(), mapping));
+        }
+        q->changePersistentIndexList(moved, to);
+        emit q->layoutChanged(parents, QAbstractItemModel::NoLayoutChangeHint);
+    }
+    dropKeys();
+    // While changed rows wait out of their places, a binary search can land
+    // beside one of them: new rows then wait with them.
+    if (!mapping->pendingRows.isEmpty() && column >= 0) {
+        for (int row : qAsConst(rows))
             markChanged(mapping, row, SortFilterTreeProxyModel::Resort);
     }
-    schedulePass();
 }
 
 void SortFilterTreeProxyModelPrivate::sourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
@@ -813,6 +988,16 @@ bool SortFilterTreeProxyModel::filterAcceptsRow(int, const QModelIndex &) const
 bool SortFilterTreeProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
     return valueLess(left.data(), right.data());
+}
+
+bool SortFilterTreeProxyModel::hasSortKeys() const
+{
+    return false;
+}
+
+QVariant SortFilterTreeProxyModel::sortKey(const QModelIndex &sourceIndex) const
+{
+    return sourceIndex.data();
 }
 
 int SortFilterTreeProxyModel::changeEffects(const QModelIndex &topLeft, const QModelIndex &bottomRight,

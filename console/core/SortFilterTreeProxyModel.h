@@ -72,6 +72,12 @@ protected:
     virtual bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const;
     // Source indexes at the sort column; by default their display texts.
     virtual bool lessThan(const QModelIndex &left, const QModelIndex &right) const;
+    // A proxy whose lessThan is valueLess() of one value per row says so
+    // here and gives that value through sortKey(); a sort or a pass then
+    // takes each row's value once instead of twice per comparison.
+    virtual bool hasSortKeys() const;
+    // The value lessThan() compares for a source index at the sort column.
+    virtual QVariant sortKey(const QModelIndex &sourceIndex) const;
     // ChangeEffect bits for a change of the source's values in the range;
     // by default a re-filter, and a re-sort when the range holds the sort
     // column.

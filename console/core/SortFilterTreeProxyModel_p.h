@@ -7,6 +7,7 @@
 #include <QModelIndex>
 #include <QSet>
 #include <QTimer>
+#include <QVariant>
 #include <QVector>
 
 // The rows one source parent shows. A proxy index points at the mapping of
@@ -32,6 +33,20 @@ struct SortFilterTreeMapping
     bool rearranged = false;
 };
 
+// Sort keys of one mapping's rows, taken on first use and kept only while
+// one sort, pass or insertion lasts (values change between them).
+struct SortFilterTreeKeys
+{
+    enum State : quint8 { Unknown, Number, Other };
+    const SortFilterTreeMapping *mapping = nullptr;
+    int column = -1;
+    QVector<QVariant> values;
+    // A key of a kind that valueLess() compares as a double is kept as one
+    // (NaN as valueLess places it), and compared without the variant.
+    QVector<double> numbers;
+    QVector<quint8> states;
+};
+
 class SortFilterTreeProxyModelPrivate
 {
 public:
@@ -52,8 +67,13 @@ public:
     // Ordering: the sort column's comparison, ties by source row.
     int effectiveSortColumn(const Mapping *mapping) const;
     bool rowLess(const Mapping *mapping, int column, int left, int right) const;
+    // Keys for `mapping` from now until dropKeys(), where the proxy has
+    // them; rowLess() uses them for that mapping.
+    void takeKeys(const Mapping *mapping, int column);
+    void dropKeys();
+    // The key's state, and its value in keys.values or keys.numbers.
+    SortFilterTreeKeys::State keyOf(int sourceRow) const;
     void sortShownRows(const Mapping *mapping, QVector<int> &rows) const;
-    int placeOf(const Mapping *mapping, int sourceRow) const;
     static void indexRows(Mapping *mapping, int from = 0);
 
     // Drops mappings: out of the look-ups now, deleted by sweep().
@@ -72,6 +92,8 @@ public:
     void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                            const QVector<int> &roles);
     void sourceRowsInserted(const QModelIndex &parent, int first, int last);
+    // Shows new source rows (sorts `rows`).
+    void insertShown(Mapping *mapping, QVector<int> &rows);
     void sourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
     void sourceRowsRemoved(const QModelIndex &parent, int first, int last);
     void sourceLayoutAboutToBeChanged();
@@ -83,6 +105,7 @@ public:
     SortFilterTreeProxyModel *q;
     Mapping *root = nullptr;
     QHash<QModelIndex, Mapping *> mappings;
+    mutable SortFilterTreeKeys keys;
     QSet<Mapping *> changedMappings;
     QVector<Mapping *> graveyard;
     QTimer passTimer;

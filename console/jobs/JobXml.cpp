@@ -366,9 +366,15 @@ namespace {
 // A Job child in the order written; the flags have no Field.
 struct JobSlot
 {
-    const char *name;
+    QLatin1String name;
     const Field<RJob> *field;
     int flag; // 0: a field; 1 paused, 2 locked, 3 archivied
+};
+
+struct ChunkSlot
+{
+    QLatin1String name;
+    const Field<RChunk> *field;
 };
 
 const QVector<JobSlot> &jobSlots()
@@ -376,12 +382,12 @@ const QVector<JobSlot> &jobSlots()
     static const QVector<JobSlot> order = [] {
         QVector<JobSlot> all;
         for (const Field<RJob> &field : kJobFieldsBeforeFlags)
-            all.append({field.name, &field, 0});
-        all.append({"paused", nullptr, 1});
-        all.append({"locked", nullptr, 2});
-        all.append({"archivied", nullptr, 3});
+            all.append({QLatin1String(field.name), &field, 0});
+        all.append({QLatin1String("paused"), nullptr, 1});
+        all.append({QLatin1String("locked"), nullptr, 2});
+        all.append({QLatin1String("archivied"), nullptr, 3});
         for (const Field<RJob> &field : kJobFieldsAfterFlags)
-            all.append({field.name, &field, 0});
+            all.append({QLatin1String(field.name), &field, 0});
         return all;
     }();
     return order;
@@ -393,7 +399,7 @@ const Slot *findSlot(const QVector<Slot> &order, QLatin1String name, int &hint)
     const int count = order.size();
     for (int tried = 0; tried < count; ++tried) {
         const int at = (hint + tried) % count;
-        if (name == QLatin1String(order.at(at).name)) {
+        if (name == order.at(at).name) {
             hint = at + 1;
             return &order.at(at);
         }
@@ -401,12 +407,12 @@ const Slot *findSlot(const QVector<Slot> &order, QLatin1String name, int &hint)
     return nullptr;
 }
 
-const QVector<const Field<RChunk> *> &chunkSlots()
+const QVector<ChunkSlot> &chunkSlots()
 {
-    static const QVector<const Field<RChunk> *> order = [] {
-        QVector<const Field<RChunk> *> all;
+    static const QVector<ChunkSlot> order = [] {
+        QVector<ChunkSlot> all;
         for (const Field<RChunk> &field : kChunkFields)
-            all.append(&field);
+            all.append({QLatin1String(field.name), &field});
         return all;
     }();
     return order;
@@ -506,15 +512,9 @@ bool takeJobField(job *item, QLatin1String name, const QByteArray &text, bool ba
 
 bool takeChunkField(chunk *item, QLatin1String name, const QByteArray &text, bool base64, int &hint)
 {
-    const QVector<const Field<RChunk> *> &order = chunkSlots();
-    const int count = order.size();
-    for (int tried = 0; tried < count; ++tried) {
-        const int at = (hint + tried) % count;
-        if (name == QLatin1String(order.at(at)->name)) {
-            hint = at + 1;
-            order.at(at)->take(text, base64, *item);
-            return true;
-        }
-    }
-    return false;
+    const ChunkSlot *slot = findSlot(chunkSlots(), name, hint);
+    if (!slot)
+        return false;
+    slot->field->take(text, base64, *item);
+    return true;
 }

@@ -11,7 +11,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
-#include <QVarLengthArray>
 #include <QXmlStreamReader>
 
 #include <cstring>
@@ -70,12 +69,35 @@ void forEachInTreeOrder(const QList<job *> &jobs, Visit visit)
 class QueueScanner
 {
 public:
+    // An attribute's value as it stands in the file, or decoded where it
+    // held entities.
     struct Attribute
     {
         QLatin1String name;
-        QByteArray value;
+        QLatin1String raw;
+        QByteArray decoded;
+        bool isDecoded = false;
+        QLatin1String value() const
+        {
+            return isDecoded ? QLatin1String(decoded.constData(), decoded.size()) : raw;
+        }
     };
-    using Attributes = QVarLengthArray<Attribute, 8>;
+    // The writers put at most five attributes on an element; an element
+    // with more is the stream reader's.
+    class Attributes
+    {
+    public:
+        static constexpr int Most = 8;
+        const Attribute *begin() const { return m_items; }
+        const Attribute *end() const { return m_items + m_count; }
+        bool isFull() const { return m_count == Most; }
+        void clear() { m_count = 0; }
+        Attribute &next() { return m_items[m_count++]; }
+
+    private:
+        Attribute m_items[Most];
+        int m_count = 0;
+    };
 
     QueueScanner(const char *begin, const char *end, bool withFlags)
         : m_p(begin), m_end(end), m_withFlags(withFlags)
@@ -130,8 +152,19 @@ private:
     // text is only valid until the next call.
     bool text(QLatin1String tag, QByteArray &value);
     bool decode(const char *begin, const char *end, QByteArray &out);
-    static QByteArray attribute(const Attributes &attributes, QLatin1String name);
+    static QLatin1String attribute(const Attributes &attributes, QLatin1String name);
     static QByteArray textAttribute(const Attributes &attributes, const char *name);
+    static bool isBase64(const Attributes &attributes)
+    {
+        return attribute(attributes, QLatin1String("encoding")) == QLatin1String("base64");
+    }
+    // `holder` shows the bytes without copying them; a holder reused this
+    // way allocates nothing after its first use.
+    static const QByteArray &view(QByteArray &holder, const char *begin, int size)
+    {
+        holder.setRawData(begin, uint(size));
+        return holder;
+    }
 
     bool readJob(job *item);
     bool readAttributes(job *item);
@@ -142,6 +175,7 @@ private:
     bool m_withFlags;
     bool m_refused = false;
     QByteArray m_decoded;
+    QByteArray m_view;
 };
 
 bool QueueScanner::startTag(QLatin1String &tag, Attributes &attributes, bool &selfClosed)
@@ -194,29 +228,45 @@ bool QueueScanner::startTag(QLatin1String &tag, Attributes &attributes, bool &se
                 return refuse();
             entities = entities || *c == '&';
         }
-        for (const Attribute &known : qAsConst(attributes)) {
+        for (const Attribute &known : attributes) {
             if (known.name == attributeName)
                 return refuse();
         }
-        Attribute read{attributeName, QByteArray()};
-        if (entities) {
-            if (!decode(start, close, read.value))
-                return refuse();
-        } else {
-            read.value = QByteArray::fromRawData(start, int(close - start));
-        }
-        if (!isPlainXmlBytes(read.value))
+        if (attributes.isFull())
             return refuse();
-        attributes.append(read);
+        Attribute &read = attributes.next();
+        read.isDecoded = false;
+        read.name = attributeName;
+        read.raw = QLatin1String(start, int(close - start));
+        if (entities) {
+            if (!decode(start, close, read.decoded) || !isPlainXmlBytes(read.decoded))
+                return refuse();
+            read.isDecoded = true;
+        } else {
+            // Tabs and line feeds were refused above: any other control
+            // character is not plain, and non-ASCII needs the full check.
+            bool ascii = true;
+            for (const char *c = start; c < close; ++c) {
+                const uchar u = uchar(*c);
+                if (u < 0x20)
+                    return refuse();
+                ascii = ascii && u < 0x80;
+            }
+            if (!ascii && !isPlainXmlBytes(view(m_view, start, int(close - start))))
+                return refuse();
+        }
         m_p = close + 1;
     }
 }
 
 bool QueueScanner::endTag(QLatin1String tag)
 {
-    // On "</".
+    // On "</"; the name must be the tag's and end there.
     m_p += 2;
-    if (name() != tag)
+    if (m_end - m_p < tag.size() || std::memcmp(m_p, tag.data(), size_t(tag.size())) != 0)
+        return refuse();
+    m_p += tag.size();
+    if (m_p < m_end && isNameChar(*m_p))
         return refuse();
     skipSpace();
     if (m_p >= m_end || *m_p != '>')
@@ -230,11 +280,12 @@ bool QueueScanner::nextChild(QLatin1String parent)
     skipSpace();
     if (m_p >= m_end || *m_p != '<')
         return refuse();
-    if (startsWith("</")) {
+    const char next = m_end - m_p > 1 ? m_p[1] : '\0';
+    if (next == '/') {
         endTag(parent);
         return false;
     }
-    if (startsWith("<!") || startsWith("<?"))
+    if (next == '!' || next == '?')
         return refuse();
     return true;
 }
@@ -259,7 +310,7 @@ bool QueueScanner::text(QLatin1String tag, QByteArray &value)
             return refuse();
         value = m_decoded;
     } else {
-        value = QByteArray::fromRawData(start, int(c - start));
+        view(value, start, int(c - start));
     }
     // Non-ASCII must be UTF-8 of characters XML allows (the stream reader
     // refuses the rest); a carriage return would be folded.
@@ -311,19 +362,31 @@ bool QueueScanner::decode(const char *begin, const char *end, QByteArray &out)
     return true;
 }
 
-QByteArray QueueScanner::attribute(const Attributes &attributes, QLatin1String name)
+QLatin1String QueueScanner::attribute(const Attributes &attributes, QLatin1String name)
 {
     for (const Attribute &read : attributes) {
         if (read.name == name)
-            return read.value;
+            return read.value();
     }
-    return QByteArray();
+    return QLatin1String();
 }
 
 QByteArray QueueScanner::textAttribute(const Attributes &attributes, const char *name)
 {
-    const QByteArray encoding = attribute(attributes, QLatin1String(QByteArray(name) + "Encoding"));
-    return readAttributeBytes(attribute(attributes, QLatin1String(name)), encoding == "base64");
+    const QLatin1String plainName(name);
+    const QLatin1String value = attribute(attributes, plainName);
+    QLatin1String encoding;
+    const QLatin1String suffix("Encoding");
+    for (const Attribute &read : attributes) {
+        if (read.name.size() == plainName.size() + suffix.size() && read.name.startsWith(plainName)
+            && read.name.endsWith(suffix)) {
+            encoding = read.value();
+            break;
+        }
+    }
+    if (encoding == QLatin1String("base64"))
+        return readAttributeBytes(QByteArray::fromRawData(value.data(), value.size()), true);
+    return QByteArray(value.data(), value.size());
 }
 
 bool QueueScanner::read(QList<job *> &jobs, QString &address, QString &user, qint64 *lastUpdateTime)
@@ -350,7 +413,7 @@ bool QueueScanner::read(QList<job *> &jobs, QString &address, QString &user, qin
     if (!startTag(tag, attributes, rootClosed))
         return false;
     if (tag != QLatin1String("Rovane")
-        || attribute(attributes, QLatin1String("version")) != XmlDocumentVersion)
+        || attribute(attributes, QLatin1String("version")) != QLatin1String(XmlDocumentVersion))
         return refuse();
     address = QString::fromUtf8(textAttribute(attributes, "dispatcherAddress"));
     user = QString::fromUtf8(textAttribute(attributes, "username"));
@@ -404,11 +467,11 @@ bool QueueScanner::readJob(job *item)
                 return false;
             continue;
         }
-        value.clear();
-        if (!selfClosed && !text(tag, value))
+        if (selfClosed)
+            view(value, m_p, 0);
+        else if (!text(tag, value))
             return false;
-        const bool base64 = attribute(attributes, QLatin1String("encoding")) == "base64";
-        if (!takeJobField(item, tag, value, base64, m_withFlags, hint))
+        if (!takeJobField(item, tag, value, isBase64(attributes), m_withFlags, hint))
             return refuse();
     }
     return !m_refused;
@@ -428,8 +491,10 @@ bool QueueScanner::readAttributes(job *item)
             return refuse();
         const QByteArray key = textAttribute(attributes, "key");
         const QByteArray value = textAttribute(attributes, "value");
-        const bool state = readIntBytes(attribute(attributes, QLatin1String("state"))) != 0;
-        const bool subst = readIntBytes(attribute(attributes, QLatin1String("subst"))) != 0;
+        const QLatin1String stateText = attribute(attributes, QLatin1String("state"));
+        const bool state = readIntBytes(view(m_view, stateText.data(), stateText.size())) != 0;
+        const QLatin1String substText = attribute(attributes, QLatin1String("subst"));
+        const bool subst = readIntBytes(view(m_view, substText.data(), substText.size())) != 0;
         if (!selfClosed && !text(tag, ignored))
             return false;
         item->attributeSetString(key, value, state, subst);
@@ -454,11 +519,13 @@ bool QueueScanner::readChunks(job *item)
         int hint = 0;
         bool fieldsClosed = selfClosed;
         while (!fieldsClosed && nextChild(chunkTag)) {
-            value.clear();
             bool empty = false;
-            const bool ok = startTag(tag, attributes, empty) && (empty || text(tag, value));
-            const bool base64 = attribute(attributes, QLatin1String("encoding")) == "base64";
-            if (!ok || !takeChunkField(read, tag, value, base64, hint)) {
+            bool ok = startTag(tag, attributes, empty);
+            if (ok && empty)
+                view(value, m_p, 0);
+            else if (ok)
+                ok = text(tag, value);
+            if (!ok || !takeChunkField(read, tag, value, isBase64(attributes), hint)) {
                 read->Release();
                 return refuse();
             }

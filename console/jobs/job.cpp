@@ -292,6 +292,16 @@ void job::copyFrom(const job *source, bool first, bool second)
         copyFromJob(*source, first, second);
 }
 
+void job::takeRecord(job *source)
+{
+    if (!source)
+        return;
+    if (source->referenceCount() == 1)
+        m_fields = std::move(source->m_fields);
+    else
+        copyFromJob(*source, true, true);
+}
+
 bool job::attributeString(const QString &name, QString &text, bool *state,
                           bool *substitution) const
 {

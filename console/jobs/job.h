@@ -41,6 +41,9 @@ public:
     // children change, so reading is O(1).
     double getProgress() const override;
     int getWorkingNodes() const override;
+    // The stored record, read without copies; a folder's progress and
+    // working nodes are its sums, which only the getters above give.
+    const Fields &record() const { return m_fields; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -76,6 +79,9 @@ public:
     // RJob::copyFromJob: first = with attributes, second = with id and
     // parent id.
     void copyFrom(const job *source, bool first, bool second);
+    // copyFrom(source, true, true), moving the values where this holds
+    // the only reference to `source` (which is then left without them).
+    void takeRecord(job *source);
     bool attributeString(const QString &name, QString &text, bool *state = nullptr,
                          bool *substitution = nullptr) const;
     void setAttributeString(const QString &name, const QString &text, bool state,
@@ -106,6 +112,9 @@ private:
     job *m_parent = nullptr;
     QVector<job *> m_children;
     int m_row = -1;
+    // The model's status sets that hold this job's id, one bit each, so
+    // that taking it out looks only where it is.
+    mutable quint16 m_countedIn = 0;
 
     // Folder sums over the direct children's shares. Progress is summed in
     // millionths so that adding and taking away stays exact: a folder whose

@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <functional>
+
 namespace JobStatus = RClientLib::JobStatus;
 
 namespace {
@@ -409,9 +412,15 @@ Qt::ItemFlags jobsBaseModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
     Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const job *item = jobAt(index);
+    const bool folder = item && item->getJobType() == 1;
+    // Only folders hold rows: a tree view then neither asks a job for
+    // children nor keeps it among its expanded rows when all are expanded.
+    if (!folder)
+        result |= Qt::ItemNeverHasChildren;
     if (index.column() == 0) {
         result |= Qt::ItemIsDragEnabled;
-        if (const job *item = jobAt(index); item && item->getJobType() == 1)
+        if (folder)
             result |= Qt::ItemIsDropEnabled;
     }
     return result;
@@ -511,49 +520,82 @@ QSet<int> jobsBaseModel::templatesInUse() const
 
 // ---- bookkeeping ---------------------------------------------------------
 
+quint16 jobsBaseModel::statusSetsOf(const job *item)
+{
+    quint16 sets = 0;
+    const auto in = [&sets](int counter) { sets |= quint16(1u << counter); };
+    if (isPlain(item)) {
+        if (!item->getPaused()) {
+            switch (item->getStatus()) {
+            case JobStatus::OnQueue:
+                in(QueuedCount);
+                break;
+            case JobStatus::Completed:
+                in(CompletedCount);
+                break;
+            case JobStatus::CompletedWarnings:
+                in(CompletedWarningCount);
+                break;
+            case JobStatus::CompletedErrors:
+                in(CompletedErrorCount);
+                break;
+            default:
+                in(ActiveCount);
+                break;
+            }
+        }
+        if (item->getArchivied())
+            in(ArchivedCount);
+    }
+    if (item->getPaused())
+        in(PausedCount);
+    if (item->getLocked())
+        in(LockedCount);
+    return sets;
+}
+
 void jobsBaseModel::countJob(const job *item)
 {
     if (!item)
         return;
     const int id = item->getJobId();
-    if (isPlain(item)) {
-        if (!item->getPaused()) {
-            switch (item->getStatus()) {
-            case JobStatus::OnQueue:
-                m_statusSets[QueuedCount].insert(id);
-                break;
-            case JobStatus::Completed:
-                m_statusSets[CompletedCount].insert(id);
-                break;
-            case JobStatus::CompletedWarnings:
-                m_statusSets[CompletedWarningCount].insert(id);
-                break;
-            case JobStatus::CompletedErrors:
-                m_statusSets[CompletedErrorCount].insert(id);
-                break;
-            default:
-                m_statusSets[ActiveCount].insert(id);
-                break;
-            }
-        }
-        if (item->getArchivied())
-            m_statusSets[ArchivedCount].insert(id);
+    const quint16 sets = statusSetsOf(item);
+    for (int counter = 0; counter < CounterCount; ++counter) {
+        if (sets & (1u << counter))
+            m_statusSets[counter].insert(id);
     }
-    if (item->getPaused())
-        m_statusSets[PausedCount].insert(id);
-    if (item->getLocked())
-        m_statusSets[LockedCount].insert(id);
+    item->m_countedIn = sets;
 }
 
 void jobsBaseModel::uncountJob(const job *item)
 {
-    // Taken out of every set: a set keyed by the job's earlier record would
-    // otherwise keep the id when the record changed behind the model's back.
+    // Taken out of the sets it was put in, whatever its record says now
+    // (it may have changed behind the model's back).
     if (!item)
         return;
     const int id = item->getJobId();
-    for (QSet<int> &set : m_statusSets)
-        set.remove(id);
+    for (int counter = 0; counter < CounterCount; ++counter) {
+        if (item->m_countedIn & (1u << counter))
+            m_statusSets[counter].remove(id);
+    }
+    item->m_countedIn = 0;
+}
+
+void jobsBaseModel::refileJob(const job *item)
+{
+    const quint16 was = item->m_countedIn;
+    const quint16 now = statusSetsOf(item);
+    if (was == now)
+        return;
+    const int id = item->getJobId();
+    for (int counter = 0; counter < CounterCount; ++counter) {
+        const quint16 bit = quint16(1u << counter);
+        if ((was & bit) && !(now & bit))
+            m_statusSets[counter].remove(id);
+        else if ((now & bit) && !(was & bit))
+            m_statusSets[counter].insert(id);
+    }
+    item->m_countedIn = now;
 }
 
 void jobsBaseModel::addName(QMap<QString, int> &table, const QString &name,
@@ -704,7 +746,12 @@ void jobsBaseModel::markAggregateChain(job *first, job *top)
 
 quint64 jobsBaseModel::changedColumns(const job *before, const job *after)
 {
-    if (before->getJobType() != after->getJobType())
+    // The stored fields compared in place (a getter returns a copy); only
+    // progress and working nodes go through the getters, which give a
+    // folder's sums.
+    const RClientLib::RJob::Fields &b = before->record();
+    const RClientLib::RJob::Fields &a = after->record();
+    if (b.jobType != a.jobType)
         return AllColumns;
     quint64 columns = 0;
     auto mark = [&columns](bool changed, std::initializer_list<int> list) {
@@ -713,49 +760,41 @@ quint64 jobsBaseModel::changedColumns(const job *before, const job *after)
                 columns |= quint64(1) << column;
         }
     };
-    const bool statusChanged = before->getStatus() != after->getStatus();
-    const bool pausedChanged = before->getPaused() != after->getPaused();
-    const bool parentChanged = (before->getParentId() < 1) != (after->getParentId() < 1)
-                               || before->getParentId() != after->getParentId();
-    mark(before->getName() != after->getName(), {0});
+    const bool statusChanged = b.status != a.status;
+    const bool pausedChanged = b.paused != a.paused;
+    const bool parentChanged = (b.parentId < 1) != (a.parentId < 1) || b.parentId != a.parentId;
+    mark(b.name != a.name, {0});
     mark(statusChanged || pausedChanged, {0, 15, 19, 34});
-    mark(before->getLocked() != after->getLocked(), {1});
-    mark(before->getPauseOn() != after->getPauseOn() || before->getResumesOn() != after->getResumesOn()
-             || before->getStartsOn() != after->getStartsOn(),
-         {2});
-    mark(before->getArchivied() != after->getArchivied(), {3});
-    mark(before->getJobId() != after->getJobId(), {4});
-    mark(before->getPriority() != after->getPriority(), {5});
-    mark(before->getIncludedPools() != after->getIncludedPools() || parentChanged, {6});
-    mark(before->getExcludedPools() != after->getExcludedPools() || parentChanged, {7});
-    mark(before->getWorkingNodes() != after->getWorkingNodes()
-             || before->getMaximumNodes() != after->getMaximumNodes(),
-         {8, 13});
-    mark(before->getOwner() != after->getOwner(), {9});
+    mark(b.locked != a.locked, {1});
+    mark(b.pauseOn != a.pauseOn || b.resumesOn != a.resumesOn || b.startsOn != a.startsOn, {2});
+    mark(b.archivied != a.archivied, {3});
+    mark(b.jobId != a.jobId, {4});
+    mark(b.priority != a.priority, {5});
+    mark(b.includedPools != a.includedPools || parentChanged, {6});
+    mark(b.excludedPools != a.excludedPools || parentChanged, {7});
+    mark(before->getWorkingNodes() != after->getWorkingNodes() || b.maximumNodes != a.maximumNodes, {8, 13});
+    mark(b.owner != a.owner, {9});
     mark(parentChanged, {10});
-    mark(before->getDepends() != after->getDepends(), {11});
-    mark(before->getTemplateID() != after->getTemplateID(), {12});
-    mark(before->getPacketType() != after->getPacketType(), {14});
+    mark(b.depends != a.depends, {11});
+    mark(b.templateId != a.templateId, {12});
+    mark(b.packetType != a.packetType, {14});
     mark(before->getProgress() != after->getProgress(), {16});
-    mark(before->getPacketSize() != after->getPacketSize(), {17});
-    mark(before->getRequeued() != after->getRequeued(), {18});
-    mark(before->getExitCodesErrorCheckType() != after->getExitCodesErrorCheckType(), {20});
-    mark(before->getSubmissionTime() != after->getSubmissionTime(), {21});
-    mark(before->getStartTime() != after->getStartTime(), {23, 34});
-    mark(before->getEndTime() != after->getEndTime(), {24, 34});
-    mark(before->getOverrideMailAddress() != after->getOverrideMailAddress(), {25});
-    mark(before->getMailAddress() != after->getMailAddress(), {26});
-    mark(before->getOverrideNotificationsAtJobLevel() != after->getOverrideNotificationsAtJobLevel(), {27});
-    mark(before->getOverrideNotificationsAtChunkLevel()
-             != after->getOverrideNotificationsAtChunkLevel(),
-         {28});
-    mark(before->getNotificationsAtJobLevelType() != after->getNotificationsAtJobLevelType(), {31});
-    mark(before->getNotificationsAtChunkLevelType() != after->getNotificationsAtChunkLevelType(),
-         {32});
-    mark(before->getAttributesMap() != after->getAttributesMap(), {0, 33});
-    mark(before->getProject() != after->getProject(), {35});
-    mark(before->getDepartment() != after->getDepartment(), {36});
-    mark(before->getLogsErrorCheckType() != after->getLogsErrorCheckType(), {37});
+    mark(b.packetSize != a.packetSize, {17});
+    mark(b.requeued != a.requeued, {18});
+    mark(b.exitCodesErrorCheckType != a.exitCodesErrorCheckType, {20});
+    mark(b.submissionTime != a.submissionTime, {21});
+    mark(b.startTime != a.startTime, {23, 34});
+    mark(b.endTime != a.endTime, {24, 34});
+    mark(b.overrideMailAddress != a.overrideMailAddress, {25});
+    mark(b.mailAddress != a.mailAddress, {26});
+    mark(b.overrideNotificationsAtJobLevel != a.overrideNotificationsAtJobLevel, {27});
+    mark(b.overrideNotificationsAtChunkLevel != a.overrideNotificationsAtChunkLevel, {28});
+    mark(b.notificationsAtJobLevelType != a.notificationsAtJobLevelType, {31});
+    mark(b.notificationsAtChunkLevelType != a.notificationsAtChunkLevelType, {32});
+    mark(b.attributesMap != a.attributesMap, {0, 33});
+    mark(b.project != a.project, {35});
+    mark(b.department != a.department, {36});
+    mark(b.logsErrorCheckType != a.logsErrorCheckType, {37});
     return columns;
 }
 
@@ -778,34 +817,44 @@ void jobsBaseModel::flushPendingChanges()
     if (m_pendingChanges.isEmpty())
         return;
     // Rows by folder, then one notification per run of adjacent rows over
-    // the columns that changed in any of them.
-    QHash<job *, QVector<QPair<int, quint64>>> rowsByFolder;
+    // the columns that changed in any of them. One sorted list: a list per
+    // folder would cost an allocation for each of thousands of folders.
+    struct Changed
+    {
+        job *folder;
+        int row;
+        quint64 columns;
+    };
+    QVector<Changed> changed;
+    changed.reserve(m_pendingChanges.size());
     for (auto it = m_pendingChanges.cbegin(); it != m_pendingChanges.cend(); ++it) {
         job *item = findJob(it.key());
         if (item && item->m_row >= 0)
-            rowsByFolder[item->m_parent].append(qMakePair(item->m_row, it.value()));
+            changed.append({item->m_parent, item->m_row, it.value()});
     }
     m_pendingChanges.clear();
-    for (auto it = rowsByFolder.begin(); it != rowsByFolder.end(); ++it) {
-        QVector<QPair<int, quint64>> &rows = it.value();
-        std::sort(rows.begin(), rows.end());
-        const QVector<job *> &list = listOf(it.key());
-        int first = 0;
-        while (first < rows.size()) {
-            int last = first;
-            quint64 columns = rows.at(first).second;
-            while (last + 1 < rows.size() && rows.at(last + 1).first <= rows.at(last).first + 1) {
-                ++last;
-                columns |= rows.at(last).second;
-            }
-            const int top = rows.at(first).first;
-            const int bottom = rows.at(last).first;
-            const int left = qCountTrailingZeroBits(columns);
-            const int right = 63 - qCountLeadingZeroBits(columns);
-            emit dataChanged(createIndex(top, left, list.at(top)),
-                             createIndex(bottom, right, list.at(bottom)));
-            first = last + 1;
+    std::sort(changed.begin(), changed.end(), [](const Changed &a, const Changed &b) {
+        if (a.folder != b.folder)
+            return std::less<job *>()(a.folder, b.folder);
+        return a.row < b.row;
+    });
+    int first = 0;
+    while (first < changed.size()) {
+        job *folder = changed.at(first).folder;
+        int last = first;
+        quint64 columns = changed.at(first).columns;
+        while (last + 1 < changed.size() && changed.at(last + 1).folder == folder
+               && changed.at(last + 1).row <= changed.at(last).row + 1) {
+            ++last;
+            columns |= changed.at(last).columns;
         }
+        const QVector<job *> &list = listOf(folder);
+        const int top = changed.at(first).row;
+        const int bottom = changed.at(last).row;
+        const int left = qCountTrailingZeroBits(columns);
+        const int right = 63 - qCountLeadingZeroBits(columns);
+        emit dataChanged(createIndex(top, left, list.at(top)), createIndex(bottom, right, list.at(bottom)));
+        first = last + 1;
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JobIdIndex.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QIcon>
@@ -93,6 +95,11 @@ public:
     // Status sets.
     void countJob(const job *item);
     void uncountJob(const job *item);
+    // After its record changed: out of the sets it left, into those it
+    // joined (most updates change neither).
+    void refileJob(const job *item);
+    // The sets (bits by counter) a record belongs in.
+    static quint16 statusSetsOf(const job *item);
 
     // Names in use.
     void addOwner(const QString &name);
@@ -245,7 +252,7 @@ private:
     QString m_cacheUser;
     qint64 m_lastUpdateTime = 0;
     std::map<int, job *> m_incoming;
-    QHash<int, job *> m_jobsById;
+    JobIdIndex m_jobsById;
     QMap<QString, int> m_ownerCounts;
     QMap<QString, int> m_departmentCounts;
     QMap<QString, int> m_groupCounts;

@@ -180,25 +180,24 @@ bool jobsBaseModel::updateJob(job *update)
 bool jobsBaseModel::applyUpdate(job *held, job *update)
 {
     const int id = held->getJobId();
-    if (held->getOwner() != update->getOwner()) {
+    if (held->record().owner != update->record().owner) {
         removeOwner(QString::fromUtf8(held->getOwner()));
         addOwner(QString::fromUtf8(update->getOwner()));
     }
-    if (held->getDepartment() != update->getDepartment()) {
+    if (held->record().department != update->record().department) {
         removeDepartment(QString::fromUtf8(held->getDepartment()));
         addDepartment(QString::fromUtf8(update->getDepartment()));
     }
-    if (held->getProject() != update->getProject()) {
+    if (held->record().project != update->record().project) {
         removeGroup(QString::fromUtf8(held->getProject()));
         addGroup(QString::fromUtf8(update->getProject()));
     }
 
     const quint64 columns = changedColumns(held, update);
-    uncountJob(held);
     const int oldParentId = held->getParentId();
-    held->copyFrom(update, true, true);
+    held->takeRecord(update);
     held->setJobId(id);
-    countJob(held);
+    refileJob(held);
 
     // The row follows the record: a changed parent id moves it, or, when
     // the new folder cannot take it, the record keeps the parent it has.

@@ -441,6 +441,15 @@ bool jobsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right)
     return valueLess(sortValue(leftJob), sortValue(rightJob));
 }
 
+QVariant jobsProxyModel::sortKey(const QModelIndex &sourceIndex) const
+{
+    // lessThan's value; with no sort key every row is the same invalid value.
+    const job *item = jobsBaseModel::jobAt(sourceIndex);
+    if (!item || m_sortKey.isEmpty())
+        return QVariant();
+    return sortValue(item);
+}
+
 void jobsProxyModel::countItems(const QModelIndex &index, int &jobs, int &folders) const
 {
     if (!index.isValid()) {

@@ -83,6 +83,8 @@ public:
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    bool hasSortKeys() const override { return true; }
+    QVariant sortKey(const QModelIndex &sourceIndex) const override;
     int changeEffects(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                       const QVector<int> &roles) const override;
     void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,

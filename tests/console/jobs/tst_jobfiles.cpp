@@ -607,6 +607,15 @@ void TestJobFiles::queueFileReadsAsTheStreamReader_data()
     QTest::newRow("attribute name starting with a digit")
         << QByteArray("<Rovane version=\"8.0\" 1x=\"u\">" + job + "</Rovane>");
     QTest::newRow("element name starting with a dot") << QByteArray(root + "<.Extra/>" + job + "</Rovane>");
+    QTest::newRow("more attributes than the writers put")
+        << QByteArray("<Rovane version=\"8.0\" a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\" g=\"7\" "
+                      "username=\"u\">" + job + "</Rovane>");
+    QTest::newRow("end tag longer than its start tag") << QByteArray(root + "<Job><id>7</id2></Job></Rovane>");
+    QTest::newRow("control character in an attribute")
+        << QByteArray("<Rovane version=\"8.0\" username=\"a\x01b\">" + job + "</Rovane>");
+    QTest::newRow("non-ASCII attribute") << QByteArray("<Rovane version=\"8.0\" username=\"J\xc3\xa9r\xc3\xb4me\">"
+                                                        + job + "</Rovane>");
+    QTest::newRow("empty elements") << QByteArray(root + "<Job><id>9</id><name/><progress/></Job></Rovane>");
 }
 
 void TestJobFiles::queueFileReadsAsTheStreamReader()

@@ -1,5 +1,6 @@
 #include "JobsTestSupport.h"
 
+#include <jobs/JobIdIndex.h>
 #include <jobs/jobsProxyModel.h>
 
 #include <rclientlib/RFarmConstants.h>
@@ -85,6 +86,7 @@ private slots:
     void buildDropsOrphansAndLoops();
     void statusSets_data();
     void statusSets();
+    void idIndexAnswersAsAHash();
     void messageOrders_data();
     void messageOrders();
     void randomMessageOrders();
@@ -194,6 +196,15 @@ void TestJobsModel::statusSets()
     for (int which = 0; which < jobsBaseModel::CounterCount; ++which)
         actual.append(model.counter(jobsBaseModel::Counter(which)));
     QCOMPARE(actual, counters);
+
+    // A record changed behind the model's back, then an update bringing
+    // that same record: the sets follow the record, not what it was.
+    job *held = model.findJob(7);
+    held->setPaused(!paused);
+    job *same = new job(-1);
+    same->copyFrom(held, true, true);
+    model.updateJob(same);
+    QCOMPARE(checkModel(model), QString());
 
     // A change back to a plain queued job re-files it.
     model.updateJob(makeJob(7, 0));
@@ -495,6 +506,9 @@ void TestJobsModel::displayValues()
     QVERIFY(model.flags(folderIndex) & Qt::ItemIsDropEnabled);
     QVERIFY(!(model.flags(rootIndex) & Qt::ItemIsDropEnabled));
     QVERIFY(!(model.flags(rootIndex.sibling(0, 1)) & Qt::ItemIsDragEnabled));
+    // Views with every folder open rely on jobs saying they have no rows.
+    QVERIFY(model.flags(rootIndex) & Qt::ItemNeverHasChildren);
+    QVERIFY(!(model.flags(folderIndex) & Qt::ItemNeverHasChildren));
     QVERIFY(model.isTemplateUsed(4));
     QCOMPARE(model.templatesInUse(), (QSet<int>{3, 4}));
 }
@@ -660,6 +674,44 @@ void TestJobsModel::peerFiguresCannotOverflowFolderSums()
     QVERIFY(unmarshallJob(payload, received.data()));
     QCOMPARE(received->getProgress(), 100.0);
     QCOMPARE(received->getWorkingNodes(), 0);
+}
+
+
+void TestJobsModel::idIndexAnswersAsAHash()
+{
+    // Ids crowded into a small range, so that runs of neighbours form,
+    // wrap around the table's end and lose members from their middle.
+    QRandomGenerator random(7);
+    QVector<job *> jobs;
+    for (int i = 0; i < 4; ++i)
+        jobs.append(reinterpret_cast<job *>(quintptr(0x1000 * (i + 1))));
+    JobIdIndex index;
+    QHash<int, job *> expected;
+    for (int step = 0; step < 20000; ++step) {
+        const int id = int(random.bounded(600)) - 100;
+        if (random.bounded(3) == 0) {
+            index.remove(id);
+            expected.remove(id);
+        } else {
+            job *item = jobs.at(int(random.bounded(quint32(jobs.size()))));
+            index.insert(id, item);
+            expected.insert(id, item);
+        }
+        if (step % 500 == 0 || step == 19999) {
+            QCOMPARE(index.size(), expected.size());
+            for (int probe = -100; probe < 500; ++probe)
+                QCOMPARE(index.value(probe), expected.value(probe, nullptr));
+            int seen = 0;
+            for (job *item : index) {
+                QVERIFY(item);
+                ++seen;
+            }
+            QCOMPARE(seen, expected.size());
+        }
+    }
+    index.clear();
+    QCOMPARE(index.size(), 0);
+    QVERIFY(!index.contains(1));
 }
 
 int runJobsModelTests(int argc, char **argv)
