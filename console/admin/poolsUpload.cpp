@@ -19,6 +19,12 @@ void poolsUpload::start(const QList<RClientLib::RPool> &pools)
     m_session->sendRequest(PoolsBegin);
 }
 
+void poolsUpload::cancel()
+{
+    m_running = false;
+    m_toSend.clear();
+}
+
 bool poolsUpload::handleMessage(int code, const QByteArray &)
 {
     if (code != PoolsAck || !m_running)

@@ -18,6 +18,8 @@ public:
     explicit poolsUpload(adminSession *session, QObject *parent = nullptr);
 
     void start(const QList<RClientLib::RPool> &pools);
+    // Drops a running upload without sending anything: its connection is gone.
+    void cancel();
     bool isRunning() const { return m_running; }
     // Returns whether the message belonged to a running upload.
     bool handleMessage(int code, const QByteArray &payload);

@@ -103,10 +103,16 @@ void clearPools(Console &console)
         console.poolsModelPtr()->connectionLost();
 }
 
-void currentPools(Console &console, QList<RClientLib::RPool *> &pools)
+QList<RClientLib::RPool> currentPools(Console &console)
 {
+    QList<RClientLib::RPool *> owned;
     if (console.poolsModelPtr())
-        console.poolsModelPtr()->getPools(pools);
+        console.poolsModelPtr()->getPools(owned);
+    QList<RClientLib::RPool> pools;
+    for (const RClientLib::RPool *pool : qAsConst(owned))
+        pools << *pool;
+    qDeleteAll(owned);
+    return pools;
 }
 
 bool runTemplatesEditor(Console &console)

@@ -34,8 +34,8 @@ void clearReceivedPools(Console &console);
 void addReceivedPool(Console &console, const RClientLib::RPool &pool);
 void commitReceivedPools(Console &console);
 void clearPools(Console &console);
-// Copies of the pools the console shows, appended to the list.
-void currentPools(Console &console, QList<RClientLib::RPool *> &pools);
+// Copies of the pools the console shows.
+QList<RClientLib::RPool> currentPools(Console &console);
 
 // Editors run at the end of a download; true when the user accepted and the
 // console's lists hold the edited records.

@@ -343,7 +343,7 @@ void DispatcherLink::socketStateChanged(QAbstractSocket::SocketState state)
         transfer(Transfer::Hosts).received = 0;
         transfer(Transfer::Pools).received = 0;
         transfer(Transfer::Logs).received = 0;
-        m_pools->resetUpload();
+        m_pools->cancelUpload();
         break;
     case QAbstractSocket::ConnectedState: {
         setStatusText(tr("Authenticating..."));

@@ -7,23 +7,54 @@
 #include "DispatcherMessage.h"
 #include "DispatcherMessageCodes.h"
 
+#include <admin/adminSession.h>
+#include <admin/poolsUpload.h>
 #include <rclientlib/RPool.h>
 #include <rclientlib/RServerStatus.h>
 
 #include <QCoreApplication>
 
-PoolsTopic::PoolsTopic(DispatcherLink &link, Console &console) : LinkTopic(link, console)
+namespace {
+
+// The pools upload's session: the link itself.
+class LinkAdminSession : public adminSession
+{
+public:
+    explicit LinkAdminSession(DispatcherLink &link) : m_link(link)
+    {
+        connect(&link, &DispatcherLink::userRightsChanged, this, &adminSession::rightsChanged);
+        connect(&link, &DispatcherLink::onlineChanged, this, &adminSession::onlineChanged);
+    }
+    bool sendRequest(int code, const QByteArray &payload) override { return m_link.sendRequest(code, payload); }
+    unsigned long long rights() const override { return m_link.rights(); }
+    bool isOnline() const override { return m_link.isOnline(); }
+
+private:
+    DispatcherLink &m_link;
+};
+
+} // namespace
+
+PoolsTopic::PoolsTopic(DispatcherLink &link, Console &console)
+    : LinkTopic(link, console),
+      m_session(std::make_unique<LinkAdminSession>(link)),
+      m_upload(std::make_unique<poolsUpload>(m_session.get()))
 {
     namespace Code = MessageCode;
     link.route({Code::PoolsBegin, Code::PoolsItem, Code::PoolsEnd, Code::PoolsAck,
                 Code::PoolsChanged},
                [this](const DispatcherMessage &message) { handle(message); });
+    poolsUpload *upload = m_upload.get();
+    QObject::connect(upload, &poolsUpload::waitText, upload,
+                     [&console](const QString &text) { console.showWaitDialog(text, true); });
+    QObject::connect(upload, &poolsUpload::waitRange, upload,
+                     [&console](int maximum) { console.setWaitRange(0, maximum); });
+    QObject::connect(upload, &poolsUpload::waitProgress, upload,
+                     [&console](int value) { console.setWaitProgress(value); });
+    QObject::connect(upload, &poolsUpload::finished, upload, [&console] { console.closeWaitDialog(); });
 }
 
-PoolsTopic::~PoolsTopic()
-{
-    clearPoolsUpload();
-}
+PoolsTopic::~PoolsTopic() = default;
 
 void PoolsTopic::linkEnded()
 {
@@ -59,15 +90,8 @@ void PoolsTopic::handle(const DispatcherMessage &message)
         m_link.endDownload(Transfer::Pools, 3, DispatcherLink::StrayEnd::CloseWaitDialog);
         break;
     case Code::PoolsAck:
-        if (m_uploadIndex < m_upload.size()) {
-            reply(Code::PoolsItem, m_upload.at(m_uploadIndex)->Marshall());
-            ++m_uploadIndex;
-            m_console.setWaitProgress(m_uploadIndex);
-        } else {
-            m_console.closeWaitDialog();
-            reply(Code::PoolsEnd);
-            clearPoolsUpload();
-        }
+        // An acknowledgement outside an upload asks for nothing.
+        m_upload->handleMessage(message.code, message.payload);
         break;
     case Code::PoolsChanged:
         m_link.ask(ConsoleMessages::Kind::Question,
@@ -85,17 +109,10 @@ void PoolsTopic::handle(const DispatcherMessage &message)
 
 void PoolsTopic::uploadPools()
 {
-    clearPoolsUpload();
-    ConsoleFeeds::currentPools(m_console, m_upload);
-    m_uploadIndex = 0;
-    m_console.showWaitDialog(tr("Sending pools content to the Dispatcher service..."), true);
-    m_console.setWaitRange(0, m_upload.size());
-    m_console.setWaitProgress(0);
-    m_link.sendRequest(MessageCode::PoolsBegin);
+    m_upload->start(ConsoleFeeds::currentPools(m_console));
 }
 
-void PoolsTopic::clearPoolsUpload()
+void PoolsTopic::cancelUpload()
 {
-    qDeleteAll(m_upload);
-    m_upload.clear();
+    m_upload->cancel();
 }

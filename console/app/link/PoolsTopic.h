@@ -4,13 +4,11 @@
 
 #include <QCoreApplication>
 
-#include <QList>
+#include <memory>
 
+class adminSession;
+class poolsUpload;
 struct DispatcherMessage;
-
-namespace RClientLib {
-class RPool;
-}
 
 // The farm's pools: their download, the upload of the edited set and the
 // notice that another session changed them.
@@ -24,13 +22,13 @@ public:
 
     // Sends the pools the console shows, one record per acknowledgement.
     void uploadPools();
-    void clearPoolsUpload();
-    void resetUpload() { m_uploadIndex = 0; }
+    // A new connection: an upload of the one before is dropped.
+    void cancelUpload();
     void linkEnded();
 
 private:
     void handle(const DispatcherMessage &message);
 
-    QList<RClientLib::RPool *> m_upload;
-    int m_uploadIndex = 0;
+    std::unique_ptr<adminSession> m_session;
+    std::unique_ptr<poolsUpload> m_upload;
 };

@@ -4,10 +4,13 @@
 
 #include "Console.h"
 #include "ConsoleFeeds.h"
+#include "ConsoleTemplateRequests.h"
+#include "ConsoleTemplates.h"
 #include "DispatcherMessage.h"
 #include "DispatcherMessageCodes.h"
 #include "QHFTCPSocket.h"
 
+#include <TemplatePush.h>
 #include <rframework/RBase64.h>
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
@@ -89,17 +92,11 @@ void TemplateSyncTopic::handle(const DispatcherMessage &message)
             receiveTemplate(message);
         break;
     case Code::TemplateRequest:
-        sendTemplate(message.intField(0));
+        push().answerRequest(message.payload);
         break;
-    case Code::TemplateUploadFinished: {
-        m_console.closeWaitDialog();
-        RManager *global = globalTemplates();
-        global->clear();
-        global->copyFrom(m_staging);
-        global->flushGC();
-        ConsoleFeeds::resetTemplatesModel(m_console);
+    case Code::TemplateUploadFinished:
+        push().finish();
         break;
-    }
     case Code::TemplatesChanged:
         m_link.ask(ConsoleMessages::Kind::Question,
                    tr("The templates configuration has been changed by a different session. Do "
@@ -136,19 +133,21 @@ void TemplateSyncTopic::receiveHashes(const QByteArray &payload)
     syncTemplates();
 }
 
-void TemplateSyncTopic::sendTemplate(int id)
+// Made on first use: the console's template requests come after the link.
+TemplatePush &TemplateSyncTopic::push()
 {
-    RTemplate *templ = m_staging->getTemplate(id);
-    if (!templ)
-        return;
-    const QByteArray content = templ->getContent().toUtf8();
-    const QString text = QStringLiteral("%1\n%2\n%3\n%4\n")
-                             .arg(templ->getID())
-                             .arg(templ->getMd5Hash(), templ->getFileName(),
-                                  QString::fromLatin1(content.toBase64()));
-    templ->Release();
-    reply(MessageCode::TemplateContent, text.toUtf8());
-    m_console.setWaitProgress(m_console.waitProgress() + 1);
+    if (!m_push) {
+        m_push = std::make_unique<TemplatePush>(m_console.templatesArea()->requests(), m_staging,
+                                                globalTemplates());
+        Console &console = m_console;
+        QObject::connect(m_push.get(), &TemplatePush::templateSent, m_push.get(),
+                         [&console](int count) { console.setWaitProgress(count); });
+        QObject::connect(m_push.get(), &TemplatePush::finished, m_push.get(), [&console] {
+            console.closeWaitDialog();
+            ConsoleFeeds::resetTemplatesModel(console);
+        });
+    }
+    return *m_push;
 }
 
 void TemplateSyncTopic::syncTemplates()
@@ -249,23 +248,16 @@ void TemplateSyncTopic::receiveTemplate(const DispatcherMessage &message)
 
 void TemplateSyncTopic::configureTemplates()
 {
-    RManager *global = globalTemplates();
     if (!ConsoleFeeds::runTemplatesEditor(m_console)) {
         m_staging->clear();
-    } else if (m_link.isOnline()) {
-        const RTemplateHashesMap edited = m_staging->getInternalHashesMap();
-        const QByteArray text = RManager::marshallHashesMap(edited);
-        RTemplateHashesMap toFetch;
-        RTemplateHashesMap toRemove;
-        global->calculateHashesDiffs(edited, toFetch, toRemove);
-        m_console.setWaitProgress(0);
-        m_console.setWaitRange(0, toFetch.size());
-        m_console.showWaitDialog(tr("Sending updated templates to the Dispatcher service..."),
-                                 true);
-        reply(MessageCode::TemplateHashMap, text);
-        RManager::deleteHashesMap(toFetch);
-        RManager::deleteHashesMap(toRemove);
-        global->copyFrom(m_staging);
+    } else {
+        const int count = push().begin();
+        if (count >= 0) {
+            m_console.setWaitProgress(0);
+            m_console.setWaitRange(0, count);
+            m_console.showWaitDialog(tr("Sending updated templates to the Dispatcher service..."),
+                                     true);
+        }
     }
-    global->flushGC();
+    globalTemplates()->flushGC();
 }

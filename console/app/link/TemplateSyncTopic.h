@@ -6,7 +6,10 @@
 
 #include <rtemplate/RTemplateHash.h>
 
+#include <memory>
+
 class QString;
+class TemplatePush;
 struct DispatcherMessage;
 
 namespace RTemplateEngine {
@@ -41,9 +44,10 @@ private:
     void handle(const DispatcherMessage &message);
     void receiveHashes(const QByteArray &payload);
     void receiveTemplate(const DispatcherMessage &message);
-    void sendTemplate(int id);
     void failTemplateStreaming(const QString &error);
+    TemplatePush &push();
 
     RTemplateEngine::RManager *m_staging = nullptr;
+    std::unique_ptr<TemplatePush> m_push;
     RTemplateEngine::RTemplateHashesMap m_templateHashes;
 };
