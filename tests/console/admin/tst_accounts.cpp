@@ -602,6 +602,23 @@ private slots:
         QCOMPARE(session.sent, expected);
         QCOMPARE(finished.size(), 1);
     }
+
+    // A new connection drops the upload: the next acknowledgement is not its.
+    void poolsUploadCancelled()
+    {
+        RClientLib::RPool pool;
+        pool.setName("render");
+        recordingSession session;
+        poolsUpload upload(&session);
+        QSignalSpy finished(&upload, &poolsUpload::finished);
+        upload.start({pool, pool});
+        QVERIFY(upload.handleMessage(823, {}));
+        upload.cancel();
+        QVERIFY(!upload.isRunning());
+        QVERIFY(!upload.handleMessage(823, {}));
+        QCOMPARE(session.codes(), (QList<int>{1042, 1043}));
+        QCOMPARE(finished.size(), 0);
+    }
 };
 
 ROVANE_TEST_MAIN(TestAccounts)

@@ -164,6 +164,18 @@ void TemplatePushTest::framesOfThePush()
     QCOMPARE(requests.sent.last().code, MC::TemplateContent);
     QCOMPARE(requests.sent.last().payload,
              "5\n" + md5.toUtf8() + "\nfive.py\n" + content.toUtf8().toBase64() + '\n');
+    push.finish();
+    QVERIFY(!push.isRunning());
+
+    // A finish that no push of this console asked for leaves the templates
+    // the console uses alone, even when the working set was dropped.
+    working->clear();
+    QSignalSpy finished(&push, &TemplatePush::finished);
+    push.finish();
+    QCOMPARE(finished.size(), 1);
+    RTemplate *kept = global->getTemplate(5);
+    QVERIFY(kept);
+    kept->Release();
     RManager::destroyClass(global);
     RManager::destroyClass(working);
 }

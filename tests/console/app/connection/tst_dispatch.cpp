@@ -11,6 +11,7 @@
 #include <DispatcherMessageCodes.h>
 #include <ModalDialogDriver.h>
 #include <QHFTCPSocket.h>
+#include <WaitDialog.h>
 
 #include <queue/QueueWindows.h>
 #include <queue/chunksView.h>
@@ -492,6 +493,8 @@ void tst_Connection::uploadsFollowAcknowledgements()
     if (family == QLatin1String("pools")) {
         console->uploadPools();
         QVERIFY(console->currentWaitDialog());
+        QCOMPARE(console->currentWaitDialog()->text(),
+                 QStringLiteral("Sending pools content to the Dispatcher service..."));
         QList<RClientLib::RPool *> pools;
         console->poolsModelPtr()->getPools(pools);
         QCOMPARE(pools.size(), 2);
@@ -549,6 +552,12 @@ void tst_Connection::uploadsFollowAcknowledgements()
         QVERIFY(peer->waitForMessages(before + 1));
     }
     QVERIFY(sync());
+    if (family == QLatin1String("pools")) {
+        QVERIFY(!console->currentWaitDialog());
+        // An acknowledgement after the end asks for nothing more.
+        QVERIFY(peer->send(Code::PoolsAck, QByteArray()));
+        QVERIFY(sync());
+    }
     QList<QPair<int, QByteArray>> sent;
     for (const ScriptedPeer::Message &message : peer->messages())
         sent.append(qMakePair(message.code, message.payload));
