@@ -6,9 +6,12 @@
 #include <rclientlib/RFarmConstants.h>
 
 #include <QCloseEvent>
+#include <QRandomGenerator>
 #include <QWidget>
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -300,6 +303,123 @@ void job::takeRecord(job *source)
         m_fields = std::move(source->m_fields);
     else
         copyFromJob(*source, true, true);
+}
+
+namespace {
+
+namespace RField = RClientLib::RField;
+
+#define JOB_COUNT_TEXT(K, N, m, init) +int(std::is_same<RCLIENTLIB_KIND(K), RField::Text>::value)
+constexpr int TextFields = 0 RCLIENTLIB_RJOB_FIELDS(JOB_COUNT_TEXT);
+#undef JOB_COUNT_TEXT
+
+// A multiply-and-rotate digest over whole words, keyed per process so that
+// a peer cannot aim for a collision it can compute ahead.
+class VariableDigest
+{
+public:
+    VariableDigest() : m_hash(key()) {}
+
+    void add(quint64 word)
+    {
+        m_hash ^= word * 0x9E3779B97F4A7C15ull;
+        m_hash = ((m_hash << 31) | (m_hash >> 33)) * 0xBF58476D1CE4E5B9ull;
+    }
+    void add(const QByteArray &text)
+    {
+        const char *data = text.constData();
+        int left = text.size();
+        add(quint64(left));
+        for (; left >= 8; left -= 8, data += 8) {
+            quint64 word;
+            std::memcpy(&word, data, 8);
+            add(word);
+        }
+        if (left > 0) {
+            quint64 word = 0;
+            std::memcpy(&word, data, size_t(left));
+            add(word);
+        }
+    }
+    // Only the kinds kept on the heap count; the rest are compared as they are.
+    void field(RField::Text, const QByteArray &text) { add(text); }
+    void field(RField::Attributes, const RClientLib::RAttributesMap &attributes)
+    {
+        add(quint64(attributes.size()));
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            add(it.key());
+            add(it->value);
+            add(quint64(it->state) | quint64(it->substitution) << 1 | quint64(it->extra) << 2);
+        }
+    }
+    template <class Kind, class Value>
+    void field(Kind, const Value &)
+    {
+    }
+
+    // Never 0, which stands for "nothing remembered".
+    quint64 result() const { return m_hash | 1; }
+
+private:
+    static quint64 key()
+    {
+        static const quint64 value = QRandomGenerator::global()->generate64();
+        return value;
+    }
+
+    quint64 m_hash;
+};
+
+template <class Kind, class Value>
+void assignScalar(Kind, Value &target, const Value &source)
+{
+    target = source;
+}
+void assignScalar(RField::Text, QByteArray &, const QByteArray &) {}
+void assignScalar(RField::Attributes, RClientLib::RAttributesMap &, const RClientLib::RAttributesMap &) {}
+
+} // namespace
+
+quint64 job::variableFieldsDigest() const
+{
+    VariableDigest digest;
+    m_fields.visit([&digest](auto kind, const char *, const auto &value) { digest.field(kind, value); });
+    return digest.result();
+}
+
+void job::rememberVariableFields(quint64 digest)
+{
+    static_assert(TextFields == std::tuple_size<decltype(m_rememberedTexts)>::value,
+                  "one remembered text per text field");
+    int next = 0;
+    m_fields.visit([this, &next](auto kind, const char *, const auto &value) {
+        using Kind = decltype(kind);
+        if constexpr (std::is_same<Kind, RField::Text>::value)
+            m_rememberedTexts[size_t(next++)] = value;
+        else if constexpr (std::is_same<Kind, RField::Attributes>::value)
+            m_rememberedAttributes = value;
+    });
+    m_variableDigest = digest;
+}
+
+bool job::variableFieldsUnchanged(quint64 digest) const
+{
+    if (m_variableDigest != digest)
+        return false;
+    bool same = m_fields.attributesMap.isSharedWith(m_rememberedAttributes);
+    int next = 0;
+    m_fields.visit([this, &next, &same](auto kind, const char *, const auto &value) {
+        if constexpr (std::is_same<decltype(kind), RField::Text>::value)
+            same = value.isSharedWith(m_rememberedTexts[size_t(next++)]) && same;
+    });
+    return same;
+}
+
+void job::takeScalarFields(const job *source)
+{
+#define JOB_ASSIGN_SCALAR(K, N, m, init) assignScalar(RCLIENTLIB_KIND(K)(), m_fields.m, source->m_fields.m);
+    RCLIENTLIB_RJOB_FIELDS(JOB_ASSIGN_SCALAR)
+#undef JOB_ASSIGN_SCALAR
 }
 
 bool job::attributeString(const QString &name, QString &text, bool *state,

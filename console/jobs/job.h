@@ -11,6 +11,7 @@
 #include <QVector>
 #include <QWidget>
 
+#include <array>
 #include <memory>
 
 class chunk;
@@ -82,6 +83,22 @@ public:
     // copyFrom(source, true, true), moving the values where this holds
     // the only reference to `source` (which is then left without them).
     void takeRecord(job *source);
+
+    // The record's texts and attributes, the parts kept on the heap, as one
+    // keyed 64-bit digest. Comparing them field by field reads a dozen
+    // cold allocations of a held job; a live update mostly leaves them as
+    // they are, which the digest tells from the update's own fresh bytes.
+    quint64 variableFieldsDigest() const;
+    // Remembers the digest with a shared copy of the parts it covers: any
+    // later change of them, through a setter or in place, detaches the
+    // field from the copy, so a changed part is never taken as unchanged.
+    void rememberVariableFields(quint64 digest);
+    // True when the remembered digest equals `digest` and no part changed
+    // since it was remembered.
+    bool variableFieldsUnchanged(quint64 digest) const;
+    // The source's numbers, flags and times only; the texts and attributes
+    // stay as they are.
+    void takeScalarFields(const job *source);
     bool attributeString(const QString &name, QString &text, bool *state = nullptr,
                          bool *substitution = nullptr) const;
     void setAttributeString(const QString &name, const QString &text, bool state,
@@ -124,6 +141,11 @@ private:
     // What this job currently adds to its folder's sums.
     qint64 m_progressShare = 0;
     int m_workingShare = 0;
+
+    // See rememberVariableFields(); one text per Text field of the record.
+    quint64 m_variableDigest = 0;
+    std::array<QByteArray, 14> m_rememberedTexts;
+    RClientLib::RAttributesMap m_rememberedAttributes;
 
     QPointer<QWidget> m_framesCheck;
     QPointer<QWidget> m_chunksWidget;

@@ -746,6 +746,27 @@ void jobsBaseModel::markAggregateChain(job *first, job *top)
 
 quint64 jobsBaseModel::changedColumns(const job *before, const job *after)
 {
+    const RClientLib::RJob::Fields &b = before->record();
+    const RClientLib::RJob::Fields &a = after->record();
+    if (b.jobType != a.jobType)
+        return AllColumns;
+    return changedScalarColumns(before, after) | changedVariableColumns(before, after);
+}
+
+namespace {
+
+void markColumns(quint64 &columns, bool changed, std::initializer_list<int> list)
+{
+    if (changed) {
+        for (int column : list)
+            columns |= quint64(1) << column;
+    }
+}
+
+} // namespace
+
+quint64 jobsBaseModel::changedScalarColumns(const job *before, const job *after)
+{
     // The stored fields compared in place (a getter returns a copy); only
     // progress and working nodes go through the getters, which give a
     // folder's sums.
@@ -754,28 +775,18 @@ quint64 jobsBaseModel::changedColumns(const job *before, const job *after)
     if (b.jobType != a.jobType)
         return AllColumns;
     quint64 columns = 0;
-    auto mark = [&columns](bool changed, std::initializer_list<int> list) {
-        if (changed) {
-            for (int column : list)
-                columns |= quint64(1) << column;
-        }
-    };
+    auto mark = [&columns](bool changed, std::initializer_list<int> list) { markColumns(columns, changed, list); };
     const bool statusChanged = b.status != a.status;
     const bool pausedChanged = b.paused != a.paused;
     const bool parentChanged = (b.parentId < 1) != (a.parentId < 1) || b.parentId != a.parentId;
-    mark(b.name != a.name, {0});
     mark(statusChanged || pausedChanged, {0, 15, 19, 34});
     mark(b.locked != a.locked, {1});
     mark(b.pauseOn != a.pauseOn || b.resumesOn != a.resumesOn || b.startsOn != a.startsOn, {2});
     mark(b.archivied != a.archivied, {3});
     mark(b.jobId != a.jobId, {4});
     mark(b.priority != a.priority, {5});
-    mark(b.includedPools != a.includedPools || parentChanged, {6});
-    mark(b.excludedPools != a.excludedPools || parentChanged, {7});
+    mark(parentChanged, {6, 7, 10});
     mark(before->getWorkingNodes() != after->getWorkingNodes() || b.maximumNodes != a.maximumNodes, {8, 13});
-    mark(b.owner != a.owner, {9});
-    mark(parentChanged, {10});
-    mark(b.depends != a.depends, {11});
     mark(b.templateId != a.templateId, {12});
     mark(b.packetType != a.packetType, {14});
     mark(before->getProgress() != after->getProgress(), {16});
@@ -786,15 +797,29 @@ quint64 jobsBaseModel::changedColumns(const job *before, const job *after)
     mark(b.startTime != a.startTime, {23, 34});
     mark(b.endTime != a.endTime, {24, 34});
     mark(b.overrideMailAddress != a.overrideMailAddress, {25});
-    mark(b.mailAddress != a.mailAddress, {26});
     mark(b.overrideNotificationsAtJobLevel != a.overrideNotificationsAtJobLevel, {27});
     mark(b.overrideNotificationsAtChunkLevel != a.overrideNotificationsAtChunkLevel, {28});
     mark(b.notificationsAtJobLevelType != a.notificationsAtJobLevelType, {31});
     mark(b.notificationsAtChunkLevelType != a.notificationsAtChunkLevelType, {32});
+    mark(b.logsErrorCheckType != a.logsErrorCheckType, {37});
+    return columns;
+}
+
+quint64 jobsBaseModel::changedVariableColumns(const job *before, const job *after)
+{
+    const RClientLib::RJob::Fields &b = before->record();
+    const RClientLib::RJob::Fields &a = after->record();
+    quint64 columns = 0;
+    auto mark = [&columns](bool changed, std::initializer_list<int> list) { markColumns(columns, changed, list); };
+    mark(b.name != a.name, {0});
+    mark(b.includedPools != a.includedPools, {6});
+    mark(b.excludedPools != a.excludedPools, {7});
+    mark(b.owner != a.owner, {9});
+    mark(b.depends != a.depends, {11});
+    mark(b.mailAddress != a.mailAddress, {26});
     mark(b.attributesMap != a.attributesMap, {0, 33});
     mark(b.project != a.project, {35});
     mark(b.department != a.department, {36});
-    mark(b.logsErrorCheckType != a.logsErrorCheckType, {37});
     return columns;
 }
 

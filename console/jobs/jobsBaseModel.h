@@ -228,6 +228,10 @@ private:
     static constexpr quint64 AllColumns = (quint64(1) << ColumnCount) - 1;
     static constexpr quint64 AggregateColumns = (quint64(1) << 8) | (quint64(1) << 16);
     static quint64 changedColumns(const job *before, const job *after);
+    // The two halves of changedColumns: numbers, flags and times; texts
+    // and attributes.
+    static quint64 changedScalarColumns(const job *before, const job *after);
+    static quint64 changedVariableColumns(const job *before, const job *after);
     void markChanged(const job *item, quint64 columns = AllColumns);
     // Marks `first` and, when `top` is given, every folder above it up to
     // `top`: their progress and working nodes changed.
