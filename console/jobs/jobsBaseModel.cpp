@@ -857,7 +857,11 @@ void jobsBaseModel::flushPendingChanges()
         if (item && item->m_row >= 0)
             changed.append({item->m_parent, item->m_row, it.value()});
     }
+    // The next batch is likely as large: its table is made that size at
+    // once rather than grown through every rehash on the way.
+    const int batch = m_pendingChanges.size();
     m_pendingChanges.clear();
+    m_pendingChanges.reserve(batch);
     std::sort(changed.begin(), changed.end(), [](const Changed &a, const Changed &b) {
         if (a.folder != b.folder)
             return std::less<job *>()(a.folder, b.folder);
