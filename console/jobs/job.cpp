@@ -352,10 +352,7 @@ public:
             add(quint64(it->state) | quint64(it->substitution) << 1 | quint64(it->extra) << 2);
         }
     }
-    template <class Kind, class Value>
-    void field(Kind, const Value &)
-    {
-    }
+    template <class Kind, class Value> void field(Kind, const Value &) {}
 
     // Never 0, which stands for "nothing remembered".
     quint64 result() const { return m_hash | 1; }
@@ -370,20 +367,22 @@ private:
     quint64 m_hash;
 };
 
-template <class Kind, class Value>
-void assignScalar(Kind, Value &target, const Value &source)
+template <class Kind, class Value> void assignScalar(Kind, Value &target, const Value &source)
 {
     target = source;
 }
 void assignScalar(RField::Text, QByteArray &, const QByteArray &) {}
-void assignScalar(RField::Attributes, RClientLib::RAttributesMap &, const RClientLib::RAttributesMap &) {}
+void assignScalar(RField::Attributes, RClientLib::RAttributesMap &,
+                  const RClientLib::RAttributesMap &)
+{}
 
 } // namespace
 
 quint64 job::variableFieldsDigest() const
 {
     VariableDigest digest;
-    m_fields.visit([&digest](auto kind, const char *, const auto &value) { digest.field(kind, value); });
+    m_fields.visit(
+        [&digest](auto kind, const char *, const auto &value) { digest.field(kind, value); });
     return digest.result();
 }
 
@@ -417,7 +416,8 @@ bool job::variableFieldsUnchanged(quint64 digest) const
 
 void job::takeScalarFields(const job *source)
 {
-#define JOB_ASSIGN_SCALAR(K, N, m, init) assignScalar(RCLIENTLIB_KIND(K)(), m_fields.m, source->m_fields.m);
+#define JOB_ASSIGN_SCALAR(K, N, m, init)                                                           \
+    assignScalar(RCLIENTLIB_KIND(K)(), m_fields.m, source->m_fields.m);
     RCLIENTLIB_RJOB_FIELDS(JOB_ASSIGN_SCALAR)
 #undef JOB_ASSIGN_SCALAR
 }

@@ -775,7 +775,9 @@ quint64 jobsBaseModel::changedScalarColumns(const job *before, const job *after)
     if (b.jobType != a.jobType)
         return AllColumns;
     quint64 columns = 0;
-    auto mark = [&columns](bool changed, std::initializer_list<int> list) { markColumns(columns, changed, list); };
+    auto mark = [&columns](bool changed, std::initializer_list<int> list) {
+        markColumns(columns, changed, list);
+    };
     const bool statusChanged = b.status != a.status;
     const bool pausedChanged = b.paused != a.paused;
     const bool parentChanged = (b.parentId < 1) != (a.parentId < 1) || b.parentId != a.parentId;
@@ -786,7 +788,8 @@ quint64 jobsBaseModel::changedScalarColumns(const job *before, const job *after)
     mark(b.jobId != a.jobId, {4});
     mark(b.priority != a.priority, {5});
     mark(parentChanged, {6, 7, 10});
-    mark(before->getWorkingNodes() != after->getWorkingNodes() || b.maximumNodes != a.maximumNodes, {8, 13});
+    mark(before->getWorkingNodes() != after->getWorkingNodes() || b.maximumNodes != a.maximumNodes,
+         {8, 13});
     mark(b.templateId != a.templateId, {12});
     mark(b.packetType != a.packetType, {14});
     mark(before->getProgress() != after->getProgress(), {16});
@@ -810,7 +813,9 @@ quint64 jobsBaseModel::changedVariableColumns(const job *before, const job *afte
     const RClientLib::RJob::Fields &b = before->record();
     const RClientLib::RJob::Fields &a = after->record();
     quint64 columns = 0;
-    auto mark = [&columns](bool changed, std::initializer_list<int> list) { markColumns(columns, changed, list); };
+    auto mark = [&columns](bool changed, std::initializer_list<int> list) {
+        markColumns(columns, changed, list);
+    };
     mark(b.name != a.name, {0});
     mark(b.includedPools != a.includedPools, {6});
     mark(b.excludedPools != a.excludedPools, {7});

@@ -191,8 +191,8 @@ bool jobsBaseModel::applyUpdate(job *held, job *update)
     // changed: they lie in allocations of their own, which a held job
     // seldom has in the cache.
     const quint64 digest = update->variableFieldsDigest();
-    if (held->variableFieldsUnchanged(digest)
-        && held->record().jobType == update->record().jobType) {
+    if (held->variableFieldsUnchanged(digest) &&
+        held->record().jobType == update->record().jobType) {
         columns = changedScalarColumns(held, update);
         held->takeScalarFields(update);
     } else {

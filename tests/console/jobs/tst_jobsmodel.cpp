@@ -475,7 +475,14 @@ void TestJobsModel::updatesBatchedPerRange()
 // An update's texts and attributes are looked at only when they differ from
 // what the held job was last given; whatever changed them since, on either
 // side, must still reach the held record and the views.
-enum class TextChange { UpdateName, UpdateAttribute, UpdatePools, UpdateOwner, HeldNameSet, HeldAttributeEdited };
+enum class TextChange {
+    UpdateName,
+    UpdateAttribute,
+    UpdatePools,
+    UpdateOwner,
+    HeldNameSet,
+    HeldAttributeEdited
+};
 Q_DECLARE_METATYPE(TextChange)
 
 void TestJobsModel::updateTextsAgainstHeldRecord_data()
@@ -517,12 +524,24 @@ void TestJobsModel::updateTextsAgainstHeldRecord()
 
     job *update = sample();
     switch (change) {
-    case TextChange::UpdateName: update->setName("renamed"); break;
-    case TextChange::UpdateAttribute: update->attributeSetString("memo", "second", true, false); break;
-    case TextChange::UpdatePools: update->setIncludedPools("gpu"); break;
-    case TextChange::UpdateOwner: update->setOwner("carol"); break;
-    case TextChange::HeldNameSet: held->setName("local"); break;
-    case TextChange::HeldAttributeEdited: held->attributeSetString("memo", "local", true, false); break;
+    case TextChange::UpdateName:
+        update->setName("renamed");
+        break;
+    case TextChange::UpdateAttribute:
+        update->attributeSetString("memo", "second", true, false);
+        break;
+    case TextChange::UpdatePools:
+        update->setIncludedPools("gpu");
+        break;
+    case TextChange::UpdateOwner:
+        update->setOwner("carol");
+        break;
+    case TextChange::HeldNameSet:
+        held->setName("local");
+        break;
+    case TextChange::HeldAttributeEdited:
+        held->attributeSetString("memo", "local", true, false);
+        break;
     }
     job *expected = makeJob(5, 0);
     expected->copyFrom(update, true, true);
