@@ -132,6 +132,8 @@ private:
     // The model's status sets that hold this job's id, one bit each, so
     // that taking it out looks only where it is.
     mutable quint16 m_countedIn = 0;
+    // Columns of the model's change notice that waits for this job.
+    mutable quint64 m_pendingColumns = 0;
 
     // Folder sums over the direct children's shares. Progress is summed in
     // millionths so that adding and taking away stays exact: a folder whose

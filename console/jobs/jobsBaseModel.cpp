@@ -680,10 +680,10 @@ void jobsBaseModel::clear()
     m_ownerCounts.clear();
     m_departmentCounts.clear();
     m_groupCounts.clear();
+    dropPendingChanges();
     m_jobsById.clear();
     for (QSet<int> &set : m_statusSets)
         set.clear();
-    m_pendingChanges.clear();
     for (job *item : roots) {
         item->m_row = -1;
         item->Release();
@@ -726,8 +726,19 @@ void jobsBaseModel::markChanged(const job *item, quint64 columns)
 {
     if (!item || !columns)
         return;
-    m_pendingChanges[item->getJobId()] |= columns;
+    if (!item->m_pendingColumns)
+        m_pendingIds.append(item->getJobId());
+    item->m_pendingColumns |= columns;
     scheduleFlush();
+}
+
+void jobsBaseModel::dropPendingChanges()
+{
+    for (int id : qAsConst(m_pendingIds)) {
+        if (job *item = findJob(id))
+            item->m_pendingColumns = 0;
+    }
+    m_pendingIds.clear();
 }
 
 void jobsBaseModel::markAggregateChain(job *first, job *top)
@@ -844,7 +855,7 @@ void jobsBaseModel::setFlushInterval(int ms)
 void jobsBaseModel::flushPendingChanges()
 {
     m_flushTimer.stop();
-    if (m_pendingChanges.isEmpty())
+    if (m_pendingIds.isEmpty())
         return;
     // Rows by folder, then one notification per run of adjacent rows over
     // the columns that changed in any of them. One sorted list: a list per
@@ -856,17 +867,18 @@ void jobsBaseModel::flushPendingChanges()
         quint64 columns;
     };
     QVector<Changed> changed;
-    changed.reserve(m_pendingChanges.size());
-    for (auto it = m_pendingChanges.cbegin(); it != m_pendingChanges.cend(); ++it) {
-        job *item = findJob(it.key());
-        if (item && item->m_row >= 0)
-            changed.append({item->m_parent, item->m_row, it.value()});
+    changed.reserve(m_pendingIds.size());
+    for (int id : qAsConst(m_pendingIds)) {
+        // An id comes twice when its job left and another took the id; the
+        // first visit takes the columns.
+        job *item = findJob(id);
+        if (!item || !item->m_pendingColumns)
+            continue;
+        if (item->m_row >= 0)
+            changed.append({item->m_parent, item->m_row, item->m_pendingColumns});
+        item->m_pendingColumns = 0;
     }
-    // The next batch is likely as large: its table is made that size at
-    // once rather than grown through every rehash on the way.
-    const int batch = m_pendingChanges.size();
-    m_pendingChanges.clear();
-    m_pendingChanges.reserve(batch);
+    m_pendingIds.clear();
     std::sort(changed.begin(), changed.end(), [](const Changed &a, const Changed &b) {
         if (a.folder != b.folder)
             return std::less<job *>()(a.folder, b.folder);

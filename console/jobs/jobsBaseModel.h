@@ -233,6 +233,9 @@ private:
     static quint64 changedScalarColumns(const job *before, const job *after);
     static quint64 changedVariableColumns(const job *before, const job *after);
     void markChanged(const job *item, quint64 columns = AllColumns);
+    // Forgets every waiting notice; called while the id index still holds
+    // the jobs.
+    void dropPendingChanges();
     // Marks `first` and, when `top` is given, every folder above it up to
     // `top`: their progress and working nodes changed.
     void markAggregateChain(job *first, job *top);
@@ -268,6 +271,8 @@ private:
     bool m_showFloating = false;
     std::function<QString(int)> m_templateName;
 
-    QHash<int, quint64> m_pendingChanges;
+    // Ids of the jobs whose change notices wait, each once; the columns
+    // wait in the job itself, so marking a change needs no look-up.
+    QVector<int> m_pendingIds;
     QTimer m_flushTimer;
 };

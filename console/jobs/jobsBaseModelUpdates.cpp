@@ -328,7 +328,7 @@ void jobsBaseModel::removeJob(int id)
         uncountJob(gone);
         leaveNames(gone);
         m_jobsById.remove(gone->getJobId());
-        m_pendingChanges.remove(gone->getJobId());
+        gone->m_pendingColumns = 0;
     }
     // Unlink first, so a job kept alive elsewhere (a script, a window)
     // holds no pointer into the released subtree.
@@ -355,13 +355,13 @@ void jobsBaseModel::buildFromIncoming()
 
     QVector<job *> oldRoots;
     oldRoots.swap(m_rootJobs);
+    dropPendingChanges();
     m_jobsById.clear();
     m_ownerCounts.clear();
     m_departmentCounts.clear();
     m_groupCounts.clear();
     for (QSet<int> &set : m_statusSets)
         set.clear();
-    m_pendingChanges.clear();
 
     // Children by folder id, each list in ascending id order.
     QHash<int, QVector<job *>> byFolder;
@@ -373,6 +373,7 @@ void jobsBaseModel::buildFromIncoming()
         item->m_row = -1;
         item->m_progressSum = item->m_workingSum = 0;
         item->m_progressShare = item->m_workingShare = 0;
+        item->m_pendingColumns = 0;
         if (item->getParentId() < 1) {
             item->m_row = m_rootJobs.size();
             m_rootJobs.append(item);
