@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 namespace {
 
@@ -309,10 +308,6 @@ namespace {
 
 namespace RField = RClientLib::RField;
 
-#define JOB_COUNT_TEXT(K, N, m, init) +int(std::is_same<RCLIENTLIB_KIND(K), RField::Text>::value)
-constexpr int TextFields = 0 RCLIENTLIB_RJOB_FIELDS(JOB_COUNT_TEXT);
-#undef JOB_COUNT_TEXT
-
 // A multiply-and-rotate digest over whole words, keyed per process so that
 // a peer cannot aim for a collision it can compute ahead.
 class VariableDigest
@@ -388,8 +383,6 @@ quint64 job::variableFieldsDigest() const
 
 void job::rememberVariableFields(quint64 digest)
 {
-    static_assert(TextFields == std::tuple_size<decltype(m_rememberedTexts)>::value,
-                  "one remembered text per text field");
     int next = 0;
     m_fields.visit([this, &next](auto kind, const char *, const auto &value) {
         using Kind = decltype(kind);

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <memory>
+#include <type_traits>
 
 class chunk;
 class jobsBaseModel;
@@ -145,8 +146,12 @@ private:
     int m_workingShare = 0;
 
     // See rememberVariableFields(); one text per Text field of the record.
+#define JOB_COUNT_TEXT(K, N, m, init)                                                              \
+    +int(std::is_same<RCLIENTLIB_KIND(K), RClientLib::RField::Text>::value)
+    static constexpr int TextFieldCount = 0 RCLIENTLIB_RJOB_FIELDS(JOB_COUNT_TEXT);
+#undef JOB_COUNT_TEXT
     quint64 m_variableDigest = 0;
-    std::array<QByteArray, 14> m_rememberedTexts;
+    std::array<QByteArray, TextFieldCount> m_rememberedTexts;
     RClientLib::RAttributesMap m_rememberedAttributes;
 
     QPointer<QWidget> m_framesCheck;
