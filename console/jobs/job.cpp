@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -308,17 +309,28 @@ namespace {
 
 namespace RField = RClientLib::RField;
 
-// A multiply-and-rotate digest over whole words, keyed per process so that
-// a peer cannot aim for a collision it can compute ahead.
+// SipHash-2-4 over whole words, under a key drawn once per process: without
+// the key a peer cannot make two different sets of texts give one digest.
+// Every text is preceded by its length, so the words read back one way only.
 class VariableDigest
 {
 public:
-    VariableDigest() : m_hash(key()) {}
+    VariableDigest()
+    {
+        const Key &k = key();
+        m_v[0] = k.first ^ 0x736f6d6570736575ull;
+        m_v[1] = k.second ^ 0x646f72616e646f6dull;
+        m_v[2] = k.first ^ 0x6c7967656e657261ull;
+        m_v[3] = k.second ^ 0x7465646279746573ull;
+    }
 
     void add(quint64 word)
     {
-        m_hash ^= word * 0x9E3779B97F4A7C15ull;
-        m_hash = ((m_hash << 31) | (m_hash >> 33)) * 0xBF58476D1CE4E5B9ull;
+        m_v[3] ^= word;
+        round(m_v);
+        round(m_v);
+        m_v[0] ^= word;
+        ++m_words;
     }
     void add(const QByteArray &text)
     {
@@ -350,16 +362,49 @@ public:
     template <class Kind, class Value> void field(Kind, const Value &) {}
 
     // Never 0, which stands for "nothing remembered".
-    quint64 result() const { return m_hash | 1; }
-
-private:
-    static quint64 key()
+    quint64 result() const
     {
-        static const quint64 value = QRandomGenerator::global()->generate64();
-        return value;
+        quint64 v[4] = {m_v[0], m_v[1], m_v[2], m_v[3]};
+        const quint64 last = m_words << 56;
+        v[3] ^= last;
+        round(v);
+        round(v);
+        v[0] ^= last;
+        v[2] ^= 0xff;
+        for (int i = 0; i < 4; ++i)
+            round(v);
+        return (v[0] ^ v[1] ^ v[2] ^ v[3]) | 1;
     }
 
-    quint64 m_hash;
+private:
+    using Key = std::pair<quint64, quint64>;
+    static const Key &key()
+    {
+        static const Key value{QRandomGenerator::system()->generate64(),
+                               QRandomGenerator::system()->generate64()};
+        return value;
+    }
+    static quint64 rotl(quint64 x, int b) { return (x << b) | (x >> (64 - b)); }
+    static void round(quint64 *v)
+    {
+        v[0] += v[1];
+        v[1] = rotl(v[1], 13);
+        v[1] ^= v[0];
+        v[0] = rotl(v[0], 32);
+        v[2] += v[3];
+        v[3] = rotl(v[3], 16);
+        v[3] ^= v[2];
+        v[0] += v[3];
+        v[3] = rotl(v[3], 21);
+        v[3] ^= v[0];
+        v[2] += v[1];
+        v[1] = rotl(v[1], 17);
+        v[1] ^= v[2];
+        v[2] = rotl(v[2], 32);
+    }
+
+    quint64 m_v[4];
+    quint64 m_words = 0;
 };
 
 template <class Kind, class Value> void assignScalar(Kind, Value &target, const Value &source)
