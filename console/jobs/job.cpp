@@ -6,9 +6,12 @@
 #include <rclientlib/RFarmConstants.h>
 
 #include <QCloseEvent>
+#include <QRandomGenerator>
 #include <QWidget>
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace {
 
@@ -300,6 +303,161 @@ void job::takeRecord(job *source)
         m_fields = std::move(source->m_fields);
     else
         copyFromJob(*source, true, true);
+}
+
+namespace {
+
+namespace RField = RClientLib::RField;
+
+// SipHash-2-4 over whole words, under a key drawn once per process: without
+// the key a peer cannot make two different sets of texts give one digest.
+// Every text is preceded by its length, so the words read back one way only.
+class VariableDigest
+{
+public:
+    VariableDigest()
+    {
+        const Key &k = key();
+        m_v[0] = k.first ^ 0x736f6d6570736575ull;
+        m_v[1] = k.second ^ 0x646f72616e646f6dull;
+        m_v[2] = k.first ^ 0x6c7967656e657261ull;
+        m_v[3] = k.second ^ 0x7465646279746573ull;
+    }
+
+    void add(quint64 word)
+    {
+        m_v[3] ^= word;
+        round(m_v);
+        round(m_v);
+        m_v[0] ^= word;
+        ++m_words;
+    }
+    void add(const QByteArray &text)
+    {
+        const char *data = text.constData();
+        int left = text.size();
+        add(quint64(left));
+        for (; left >= 8; left -= 8, data += 8) {
+            quint64 word;
+            std::memcpy(&word, data, 8);
+            add(word);
+        }
+        if (left > 0) {
+            quint64 word = 0;
+            std::memcpy(&word, data, size_t(left));
+            add(word);
+        }
+    }
+    // Only the kinds kept on the heap count; the rest are compared as they are.
+    void field(RField::Text, const QByteArray &text) { add(text); }
+    void field(RField::Attributes, const RClientLib::RAttributesMap &attributes)
+    {
+        add(quint64(attributes.size()));
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            add(it.key());
+            add(it->value);
+            add(quint64(it->state) | quint64(it->substitution) << 1 | quint64(it->extra) << 2);
+        }
+    }
+    template <class Kind, class Value> void field(Kind, const Value &) {}
+
+    // Never 0, which stands for "nothing remembered".
+    quint64 result() const
+    {
+        quint64 v[4] = {m_v[0], m_v[1], m_v[2], m_v[3]};
+        const quint64 last = m_words << 56;
+        v[3] ^= last;
+        round(v);
+        round(v);
+        v[0] ^= last;
+        v[2] ^= 0xff;
+        for (int i = 0; i < 4; ++i)
+            round(v);
+        return (v[0] ^ v[1] ^ v[2] ^ v[3]) | 1;
+    }
+
+private:
+    using Key = std::pair<quint64, quint64>;
+    static const Key &key()
+    {
+        static const Key value{QRandomGenerator::system()->generate64(),
+                               QRandomGenerator::system()->generate64()};
+        return value;
+    }
+    static quint64 rotl(quint64 x, int b) { return (x << b) | (x >> (64 - b)); }
+    static void round(quint64 *v)
+    {
+        v[0] += v[1];
+        v[1] = rotl(v[1], 13);
+        v[1] ^= v[0];
+        v[0] = rotl(v[0], 32);
+        v[2] += v[3];
+        v[3] = rotl(v[3], 16);
+        v[3] ^= v[2];
+        v[0] += v[3];
+        v[3] = rotl(v[3], 21);
+        v[3] ^= v[0];
+        v[2] += v[1];
+        v[1] = rotl(v[1], 17);
+        v[1] ^= v[2];
+        v[2] = rotl(v[2], 32);
+    }
+
+    quint64 m_v[4];
+    quint64 m_words = 0;
+};
+
+template <class Kind, class Value> void assignScalar(Kind, Value &target, const Value &source)
+{
+    target = source;
+}
+void assignScalar(RField::Text, QByteArray &, const QByteArray &) {}
+void assignScalar(RField::Attributes, RClientLib::RAttributesMap &,
+                  const RClientLib::RAttributesMap &)
+{}
+
+} // namespace
+
+quint64 job::variableFieldsDigest() const
+{
+    VariableDigest digest;
+    m_fields.visit(
+        [&digest](auto kind, const char *, const auto &value) { digest.field(kind, value); });
+    return digest.result();
+}
+
+void job::rememberVariableFields(quint64 digest)
+{
+    int next = 0;
+    m_fields.visit([this, &next](auto kind, const char *, const auto &value) {
+        using Kind = decltype(kind);
+        if constexpr (std::is_same<Kind, RField::Text>::value)
+            m_rememberedTexts[size_t(next++)] = value;
+        else if constexpr (std::is_same<Kind, RField::Attributes>::value)
+            m_rememberedAttributes = value;
+    });
+    m_variableDigest = digest;
+}
+
+bool job::variableFieldsUnchanged(quint64 digest) const
+{
+    if (m_variableDigest != digest)
+        return false;
+    bool same = m_fields.attributesMap.isSharedWith(m_rememberedAttributes);
+    int next = 0;
+    m_fields.visit([this, &next, &same](auto kind, const char *, const auto &value) {
+        if constexpr (std::is_same<decltype(kind), RField::Text>::value)
+            same = value.isSharedWith(m_rememberedTexts[size_t(next++)]) && same;
+    });
+    return same;
+}
+
+void job::takeScalarFields(const job *source)
+{
+#define JOB_ASSIGN_SCALAR(K, N, m, init)                                                           \
+    assignScalar(RCLIENTLIB_KIND(K)(), m_fields.m, source->m_fields.m);
+    RCLIENTLIB_RJOB_FIELDS(JOB_ASSIGN_SCALAR)
+#undef JOB_ASSIGN_SCALAR
 }
 
 bool job::attributeString(const QString &name, QString &text, bool *state,

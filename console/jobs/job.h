@@ -11,7 +11,9 @@
 #include <QVector>
 #include <QWidget>
 
+#include <array>
 #include <memory>
+#include <type_traits>
 
 class chunk;
 class jobsBaseModel;
@@ -82,6 +84,22 @@ public:
     // copyFrom(source, true, true), moving the values where this holds
     // the only reference to `source` (which is then left without them).
     void takeRecord(job *source);
+
+    // The record's texts and attributes, the parts kept on the heap, as one
+    // keyed 64-bit digest. Comparing them field by field reads a dozen
+    // cold allocations of a held job; a live update mostly leaves them as
+    // they are, which the digest tells from the update's own fresh bytes.
+    quint64 variableFieldsDigest() const;
+    // Remembers the digest with a shared copy of the parts it covers: any
+    // later change of them, through a setter or in place, detaches the
+    // field from the copy, so a changed part is never taken as unchanged.
+    void rememberVariableFields(quint64 digest);
+    // True when the remembered digest equals `digest` and no part changed
+    // since it was remembered.
+    bool variableFieldsUnchanged(quint64 digest) const;
+    // The source's numbers, flags and times only; the texts and attributes
+    // stay as they are.
+    void takeScalarFields(const job *source);
     bool attributeString(const QString &name, QString &text, bool *state = nullptr,
                          bool *substitution = nullptr) const;
     void setAttributeString(const QString &name, const QString &text, bool state,
@@ -115,6 +133,8 @@ private:
     // The model's status sets that hold this job's id, one bit each, so
     // that taking it out looks only where it is.
     mutable quint16 m_countedIn = 0;
+    // Columns of the model's change notice that waits for this job.
+    mutable quint64 m_pendingColumns = 0;
 
     // Folder sums over the direct children's shares. Progress is summed in
     // millionths so that adding and taking away stays exact: a folder whose
@@ -124,6 +144,15 @@ private:
     // What this job currently adds to its folder's sums.
     qint64 m_progressShare = 0;
     int m_workingShare = 0;
+
+    // See rememberVariableFields(); one text per Text field of the record.
+#define JOB_COUNT_TEXT(K, N, m, init)                                                              \
+    +int(std::is_same<RCLIENTLIB_KIND(K), RClientLib::RField::Text>::value)
+    static constexpr int TextFieldCount = 0 RCLIENTLIB_RJOB_FIELDS(JOB_COUNT_TEXT);
+#undef JOB_COUNT_TEXT
+    quint64 m_variableDigest = 0;
+    std::array<QByteArray, TextFieldCount> m_rememberedTexts;
+    RClientLib::RAttributesMap m_rememberedAttributes;
 
     QPointer<QWidget> m_framesCheck;
     QPointer<QWidget> m_chunksWidget;

@@ -680,10 +680,10 @@ void jobsBaseModel::clear()
     m_ownerCounts.clear();
     m_departmentCounts.clear();
     m_groupCounts.clear();
+    dropPendingChanges();
     m_jobsById.clear();
     for (QSet<int> &set : m_statusSets)
         set.clear();
-    m_pendingChanges.clear();
     for (job *item : roots) {
         item->m_row = -1;
         item->Release();
@@ -726,8 +726,19 @@ void jobsBaseModel::markChanged(const job *item, quint64 columns)
 {
     if (!item || !columns)
         return;
-    m_pendingChanges[item->getJobId()] |= columns;
+    if (!item->m_pendingColumns)
+        m_pendingIds.append(item->getJobId());
+    item->m_pendingColumns |= columns;
     scheduleFlush();
+}
+
+void jobsBaseModel::dropPendingChanges()
+{
+    for (int id : qAsConst(m_pendingIds)) {
+        if (job *item = findJob(id))
+            item->m_pendingColumns = 0;
+    }
+    m_pendingIds.clear();
 }
 
 void jobsBaseModel::markAggregateChain(job *first, job *top)
@@ -746,6 +757,27 @@ void jobsBaseModel::markAggregateChain(job *first, job *top)
 
 quint64 jobsBaseModel::changedColumns(const job *before, const job *after)
 {
+    const RClientLib::RJob::Fields &b = before->record();
+    const RClientLib::RJob::Fields &a = after->record();
+    if (b.jobType != a.jobType)
+        return AllColumns;
+    return changedScalarColumns(before, after) | changedVariableColumns(before, after);
+}
+
+namespace {
+
+void markColumns(quint64 &columns, bool changed, std::initializer_list<int> list)
+{
+    if (changed) {
+        for (int column : list)
+            columns |= quint64(1) << column;
+    }
+}
+
+} // namespace
+
+quint64 jobsBaseModel::changedScalarColumns(const job *before, const job *after)
+{
     // The stored fields compared in place (a getter returns a copy); only
     // progress and working nodes go through the getters, which give a
     // folder's sums.
@@ -755,27 +787,20 @@ quint64 jobsBaseModel::changedColumns(const job *before, const job *after)
         return AllColumns;
     quint64 columns = 0;
     auto mark = [&columns](bool changed, std::initializer_list<int> list) {
-        if (changed) {
-            for (int column : list)
-                columns |= quint64(1) << column;
-        }
+        markColumns(columns, changed, list);
     };
     const bool statusChanged = b.status != a.status;
     const bool pausedChanged = b.paused != a.paused;
     const bool parentChanged = (b.parentId < 1) != (a.parentId < 1) || b.parentId != a.parentId;
-    mark(b.name != a.name, {0});
     mark(statusChanged || pausedChanged, {0, 15, 19, 34});
     mark(b.locked != a.locked, {1});
     mark(b.pauseOn != a.pauseOn || b.resumesOn != a.resumesOn || b.startsOn != a.startsOn, {2});
     mark(b.archivied != a.archivied, {3});
     mark(b.jobId != a.jobId, {4});
     mark(b.priority != a.priority, {5});
-    mark(b.includedPools != a.includedPools || parentChanged, {6});
-    mark(b.excludedPools != a.excludedPools || parentChanged, {7});
-    mark(before->getWorkingNodes() != after->getWorkingNodes() || b.maximumNodes != a.maximumNodes, {8, 13});
-    mark(b.owner != a.owner, {9});
-    mark(parentChanged, {10});
-    mark(b.depends != a.depends, {11});
+    mark(parentChanged, {6, 7, 10});
+    mark(before->getWorkingNodes() != after->getWorkingNodes() || b.maximumNodes != a.maximumNodes,
+         {8, 13});
     mark(b.templateId != a.templateId, {12});
     mark(b.packetType != a.packetType, {14});
     mark(before->getProgress() != after->getProgress(), {16});
@@ -786,15 +811,31 @@ quint64 jobsBaseModel::changedColumns(const job *before, const job *after)
     mark(b.startTime != a.startTime, {23, 34});
     mark(b.endTime != a.endTime, {24, 34});
     mark(b.overrideMailAddress != a.overrideMailAddress, {25});
-    mark(b.mailAddress != a.mailAddress, {26});
     mark(b.overrideNotificationsAtJobLevel != a.overrideNotificationsAtJobLevel, {27});
     mark(b.overrideNotificationsAtChunkLevel != a.overrideNotificationsAtChunkLevel, {28});
     mark(b.notificationsAtJobLevelType != a.notificationsAtJobLevelType, {31});
     mark(b.notificationsAtChunkLevelType != a.notificationsAtChunkLevelType, {32});
+    mark(b.logsErrorCheckType != a.logsErrorCheckType, {37});
+    return columns;
+}
+
+quint64 jobsBaseModel::changedVariableColumns(const job *before, const job *after)
+{
+    const RClientLib::RJob::Fields &b = before->record();
+    const RClientLib::RJob::Fields &a = after->record();
+    quint64 columns = 0;
+    auto mark = [&columns](bool changed, std::initializer_list<int> list) {
+        markColumns(columns, changed, list);
+    };
+    mark(b.name != a.name, {0});
+    mark(b.includedPools != a.includedPools, {6});
+    mark(b.excludedPools != a.excludedPools, {7});
+    mark(b.owner != a.owner, {9});
+    mark(b.depends != a.depends, {11});
+    mark(b.mailAddress != a.mailAddress, {26});
     mark(b.attributesMap != a.attributesMap, {0, 33});
     mark(b.project != a.project, {35});
     mark(b.department != a.department, {36});
-    mark(b.logsErrorCheckType != a.logsErrorCheckType, {37});
     return columns;
 }
 
@@ -814,7 +855,7 @@ void jobsBaseModel::setFlushInterval(int ms)
 void jobsBaseModel::flushPendingChanges()
 {
     m_flushTimer.stop();
-    if (m_pendingChanges.isEmpty())
+    if (m_pendingIds.isEmpty())
         return;
     // Rows by folder, then one notification per run of adjacent rows over
     // the columns that changed in any of them. One sorted list: a list per
@@ -826,13 +867,18 @@ void jobsBaseModel::flushPendingChanges()
         quint64 columns;
     };
     QVector<Changed> changed;
-    changed.reserve(m_pendingChanges.size());
-    for (auto it = m_pendingChanges.cbegin(); it != m_pendingChanges.cend(); ++it) {
-        job *item = findJob(it.key());
-        if (item && item->m_row >= 0)
-            changed.append({item->m_parent, item->m_row, it.value()});
+    changed.reserve(m_pendingIds.size());
+    for (int id : qAsConst(m_pendingIds)) {
+        // An id comes twice when its job left and another took the id; the
+        // first visit takes the columns.
+        job *item = findJob(id);
+        if (!item || !item->m_pendingColumns)
+            continue;
+        if (item->m_row >= 0)
+            changed.append({item->m_parent, item->m_row, item->m_pendingColumns});
+        item->m_pendingColumns = 0;
     }
-    m_pendingChanges.clear();
+    m_pendingIds.clear();
     std::sort(changed.begin(), changed.end(), [](const Changed &a, const Changed &b) {
         if (a.folder != b.folder)
             return std::less<job *>()(a.folder, b.folder);

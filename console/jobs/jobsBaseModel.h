@@ -228,7 +228,14 @@ private:
     static constexpr quint64 AllColumns = (quint64(1) << ColumnCount) - 1;
     static constexpr quint64 AggregateColumns = (quint64(1) << 8) | (quint64(1) << 16);
     static quint64 changedColumns(const job *before, const job *after);
+    // The two halves of changedColumns: numbers, flags and times; texts
+    // and attributes.
+    static quint64 changedScalarColumns(const job *before, const job *after);
+    static quint64 changedVariableColumns(const job *before, const job *after);
     void markChanged(const job *item, quint64 columns = AllColumns);
+    // Forgets every waiting notice; called while the id index still holds
+    // the jobs.
+    void dropPendingChanges();
     // Marks `first` and, when `top` is given, every folder above it up to
     // `top`: their progress and working nodes changed.
     void markAggregateChain(job *first, job *top);
@@ -264,6 +271,8 @@ private:
     bool m_showFloating = false;
     std::function<QString(int)> m_templateName;
 
-    QHash<int, quint64> m_pendingChanges;
+    // Ids of the jobs whose change notices wait, each once; the columns
+    // wait in the job itself, so marking a change needs no look-up.
+    QVector<int> m_pendingIds;
     QTimer m_flushTimer;
 };

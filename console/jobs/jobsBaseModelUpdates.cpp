@@ -26,6 +26,9 @@ void jobsBaseModel::storeIncoming(job *item)
     if (!item)
         return;
     item->setParent(nullptr);
+    // Remembered while the record is fresh in the cache; the first live
+    // update then needs none of its texts.
+    item->rememberVariableFields(item->variableFieldsDigest());
     const int id = item->getJobId();
     auto it = m_incoming.find(id);
     if (it != m_incoming.end()) {
@@ -57,6 +60,7 @@ void jobsBaseModel::replaceIncoming(job *item)
         return;
     }
     item->setParent(nullptr);
+    item->rememberVariableFields(item->variableFieldsDigest());
     if (it->second != item)
         it->second->Release();
     it->second = item;
@@ -152,6 +156,7 @@ bool jobsBaseModel::addJob(job *item)
         }
     }
     countJob(item);
+    item->rememberVariableFields(item->variableFieldsDigest());
     m_jobsById.insert(id, item);
     placeJob(item, folder);
     enterNames(item);
@@ -180,22 +185,33 @@ bool jobsBaseModel::updateJob(job *update)
 bool jobsBaseModel::applyUpdate(job *held, job *update)
 {
     const int id = held->getJobId();
-    if (held->record().owner != update->record().owner) {
-        removeOwner(QString::fromUtf8(held->getOwner()));
-        addOwner(QString::fromUtf8(update->getOwner()));
-    }
-    if (held->record().department != update->record().department) {
-        removeDepartment(QString::fromUtf8(held->getDepartment()));
-        addDepartment(QString::fromUtf8(update->getDepartment()));
-    }
-    if (held->record().project != update->record().project) {
-        removeGroup(QString::fromUtf8(held->getProject()));
-        addGroup(QString::fromUtf8(update->getProject()));
-    }
-
-    const quint64 columns = changedColumns(held, update);
     const int oldParentId = held->getParentId();
-    held->takeRecord(update);
+    quint64 columns = 0;
+    // The texts and attributes are read only when their digest says they
+    // changed: they lie in allocations of their own, which a held job
+    // seldom has in the cache.
+    const quint64 digest = update->variableFieldsDigest();
+    if (held->variableFieldsUnchanged(digest) &&
+        held->record().jobType == update->record().jobType) {
+        columns = changedScalarColumns(held, update);
+        held->takeScalarFields(update);
+    } else {
+        if (held->record().owner != update->record().owner) {
+            removeOwner(QString::fromUtf8(held->getOwner()));
+            addOwner(QString::fromUtf8(update->getOwner()));
+        }
+        if (held->record().department != update->record().department) {
+            removeDepartment(QString::fromUtf8(held->getDepartment()));
+            addDepartment(QString::fromUtf8(update->getDepartment()));
+        }
+        if (held->record().project != update->record().project) {
+            removeGroup(QString::fromUtf8(held->getProject()));
+            addGroup(QString::fromUtf8(update->getProject()));
+        }
+        columns = changedColumns(held, update);
+        held->takeRecord(update);
+        held->rememberVariableFields(digest);
+    }
     held->setJobId(id);
     refileJob(held);
 
@@ -312,7 +328,7 @@ void jobsBaseModel::removeJob(int id)
         uncountJob(gone);
         leaveNames(gone);
         m_jobsById.remove(gone->getJobId());
-        m_pendingChanges.remove(gone->getJobId());
+        gone->m_pendingColumns = 0;
     }
     // Unlink first, so a job kept alive elsewhere (a script, a window)
     // holds no pointer into the released subtree.
@@ -339,13 +355,13 @@ void jobsBaseModel::buildFromIncoming()
 
     QVector<job *> oldRoots;
     oldRoots.swap(m_rootJobs);
+    dropPendingChanges();
     m_jobsById.clear();
     m_ownerCounts.clear();
     m_departmentCounts.clear();
     m_groupCounts.clear();
     for (QSet<int> &set : m_statusSets)
         set.clear();
-    m_pendingChanges.clear();
 
     // Children by folder id, each list in ascending id order.
     QHash<int, QVector<job *>> byFolder;
@@ -357,6 +373,7 @@ void jobsBaseModel::buildFromIncoming()
         item->m_row = -1;
         item->m_progressSum = item->m_workingSum = 0;
         item->m_progressShare = item->m_workingShare = 0;
+        item->m_pendingColumns = 0;
         if (item->getParentId() < 1) {
             item->m_row = m_rootJobs.size();
             m_rootJobs.append(item);

@@ -95,6 +95,8 @@ private slots:
     void changeDownloadDropsRemovedIds();
     void nameTables();
     void updatesBatchedPerRange();
+    void updateTextsAgainstHeldRecord_data();
+    void updateTextsAgainstHeldRecord();
     void displayValues();
     void formatDuration_data();
     void formatDuration();
@@ -468,6 +470,90 @@ void TestJobsModel::updatesBatchedPerRange()
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toModelIndex().column(), 16);
     QCOMPARE(changed.at(0).at(1).toModelIndex().column(), 16);
+}
+
+// An update's texts and attributes are looked at only when they differ from
+// what the held job was last given; whatever changed them since, on either
+// side, must still reach the held record and the views.
+enum class TextChange {
+    UpdateName,
+    UpdateAttribute,
+    UpdatePools,
+    UpdateOwner,
+    HeldNameSet,
+    HeldAttributeEdited
+};
+Q_DECLARE_METATYPE(TextChange)
+
+void TestJobsModel::updateTextsAgainstHeldRecord_data()
+{
+    QTest::addColumn<TextChange>("change");
+    QTest::addColumn<int>("column"); // expected in the change notice, -1: none
+    QTest::newRow("update renames") << TextChange::UpdateName << 0;
+    QTest::newRow("update edits an attribute") << TextChange::UpdateAttribute << 33;
+    QTest::newRow("update changes the pools") << TextChange::UpdatePools << 6;
+    QTest::newRow("update changes the owner") << TextChange::UpdateOwner << 9;
+    QTest::newRow("held job renamed meanwhile") << TextChange::HeldNameSet << 0;
+    QTest::newRow("held attribute edited in place") << TextChange::HeldAttributeEdited << 33;
+}
+
+void TestJobsModel::updateTextsAgainstHeldRecord()
+{
+    QFETCH(TextChange, change);
+    QFETCH(int, column);
+    auto sample = [] {
+        job *item = makeJob(5, 0);
+        item->setName("render");
+        item->setOwner("bob");
+        item->attributeSetString("memo", "first", true, false);
+        return item;
+    };
+    jobsBaseModel model;
+    model.addJob(sample());
+    job *held = model.findJob(5);
+    QVERIFY(held);
+    // An update with the same texts changes only what it changes.
+    job *same = sample();
+    same->setPriority(7);
+    QSignalSpy changed(&model, &jobsBaseModel::dataChanged);
+    model.updateJob(same);
+    model.flushPendingChanges();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex().column(), 5);
+    QCOMPARE(changed.at(0).at(1).toModelIndex().column(), 5);
+
+    job *update = sample();
+    switch (change) {
+    case TextChange::UpdateName:
+        update->setName("renamed");
+        break;
+    case TextChange::UpdateAttribute:
+        update->attributeSetString("memo", "second", true, false);
+        break;
+    case TextChange::UpdatePools:
+        update->setIncludedPools("gpu");
+        break;
+    case TextChange::UpdateOwner:
+        update->setOwner("carol");
+        break;
+    case TextChange::HeldNameSet:
+        held->setName("local");
+        break;
+    case TextChange::HeldAttributeEdited:
+        held->attributeSetString("memo", "local", true, false);
+        break;
+    }
+    job *expected = makeJob(5, 0);
+    expected->copyFrom(update, true, true);
+    changed.clear();
+    model.updateJob(update);
+    model.flushPendingChanges();
+    QCOMPARE(held->fields(), expected->fields());
+    QCOMPARE(model.users(), QStringList{QString::fromUtf8(expected->getOwner())});
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(changed.at(0).at(0).toModelIndex().column() <= column);
+    QVERIFY(changed.at(0).at(1).toModelIndex().column() >= column);
+    expected->Release();
 }
 
 void TestJobsModel::displayValues()
