@@ -163,12 +163,20 @@ void DispatcherLink::restoreSocketLimits()
     m_socket->setRcvBufferLimit(SocketLimit);
 }
 
+// A box may have let the link end before the request: a download that
+// never starts must not stay running (the wait dialog would stay up and the
+// next link's steps would take its end for the resync's).
+bool DispatcherLink::canResync(Transfer kind) const
+{
+    return !transfer(kind).running && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
 // Starts a download outside the connection steps, unless one runs.
 bool DispatcherLink::startResync(Transfer kind, const QString &text, int request)
 {
-    TransferState &state = transfer(kind);
-    if (state.running)
+    if (!canResync(kind))
         return false;
+    TransferState &state = transfer(kind);
     m_console.setWaitProgress(0);
     m_console.showWaitDialog(text, true);
     state.received = 0;
@@ -179,7 +187,7 @@ bool DispatcherLink::startResync(Transfer kind, const QString &text, int request
 
 void DispatcherLink::resyncJobs()
 {
-    if (transfer(Transfer::Jobs).running)
+    if (!canResync(Transfer::Jobs))
         return;
     m_jobs->beginDownload();
     startResync(Transfer::Jobs, tr("Updating jobs queue..."), MessageCode::JobsRequest);
@@ -187,7 +195,7 @@ void DispatcherLink::resyncJobs()
 
 void DispatcherLink::resyncHosts()
 {
-    if (transfer(Transfer::Hosts).running)
+    if (!canResync(Transfer::Hosts))
         return;
     ConsoleFeeds::beginHostsTransfer(m_console);
     startResync(Transfer::Hosts, tr("Updating instances queue..."), MessageCode::HostsRequest);
@@ -409,6 +417,7 @@ void DispatcherLink::socketDisconnected()
     m_jobs->linkEnded(wasConnected, step);
     m_reports->linkEnded();
     m_pools->linkEnded();
+    m_dispatcherLogs->linkEnded();
     for (TransferState &state : m_transfers)
         state.running = false;
     QApplication::restoreOverrideCursor();

@@ -203,6 +203,7 @@ private:
     // Ends the link over broken data; the disconnection is the console's
     // own.
     void endLink(const QString &text);
+    bool canResync(Transfer kind) const;
     bool startResync(Transfer kind, const QString &text, int request);
     void post(std::function<void()> prompt);
     void schedulePrompts();

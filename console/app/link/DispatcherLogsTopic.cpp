@@ -27,17 +27,41 @@ void DispatcherLogsTopic::requestList(int code)
 
 void DispatcherLogsTopic::requestLog(int code, const QString &name)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     m_name = name;
     m_offset = 0;
-    m_link.sendRequest(code, QStringLiteral("%1\n0\n").arg(name).toUtf8());
+    if (m_link.sendRequest(code, QStringLiteral("%1\n0\n").arg(name).toUtf8()))
+        setWaitCursor();
 }
 
 void DispatcherLogsTopic::removeLog(int code, const QString &name)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     m_name = name;
-    m_link.sendRequest(code, name.toUtf8());
+    if (m_link.sendRequest(code, name.toUtf8()))
+        setWaitCursor();
+}
+
+// One wait cursor for the request waiting for its reply.
+void DispatcherLogsTopic::setWaitCursor()
+{
+    if (m_waitCursor)
+        return;
+    m_waitCursor = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void DispatcherLogsTopic::clearWaitCursor()
+{
+    if (!m_waitCursor)
+        return;
+    m_waitCursor = false;
+    QApplication::restoreOverrideCursor();
+}
+
+// No reply comes on an ended link.
+void DispatcherLogsTopic::linkEnded()
+{
+    clearWaitCursor();
+    m_offset = 0;
 }
 
 void DispatcherLogsTopic::requestDispatcherLogs()
@@ -84,14 +108,14 @@ void DispatcherLogsTopic::handle(const DispatcherMessage &message)
         }
         m_console.closeWaitDialog();
         emit m_link.logsListAvailable(m_names);
-        QApplication::restoreOverrideCursor();
+        clearWaitCursor();
         return;
     }
     case Code::DispatcherLogContent:
     case Code::ActivityLogContent: {
         const QStringList parts = message.nonEmptyFields();
         if (parts.size() < 3) {
-            QApplication::restoreOverrideCursor();
+            clearWaitCursor();
             m_offset = 0;
             return;
         }
@@ -106,10 +130,11 @@ void DispatcherLogsTopic::handle(const DispatcherMessage &message)
                   (m_name + QLatin1Char('\n') + QString::number(next) + QLatin1Char('\n'))
                       .toUtf8());
             emit m_link.logContent(total, next, content);
-        } else if (!content.isEmpty()) {
+        } else {
             // The last page still carries text: it is shown, not dropped.
-            emit m_link.logContent(total, next, content);
-            QApplication::restoreOverrideCursor();
+            if (!content.isEmpty())
+                emit m_link.logContent(total, next, content);
+            clearWaitCursor();
         }
         return;
     }
@@ -117,7 +142,7 @@ void DispatcherLogsTopic::handle(const DispatcherMessage &message)
     case Code::ActivityLogRemove: {
         const QStringList parts = message.nonEmptyFields();
         if (parts.isEmpty())
-            QApplication::restoreOverrideCursor();
+            clearWaitCursor();
         else
             emit m_link.logRemoved(parts.first());
         return;

@@ -28,14 +28,18 @@ public:
 
     // Where the next page of the file being read starts (0: none pending).
     long offset() const { return m_offset; }
+    void linkEnded();
 
 private:
     void requestList(int code);
     void requestLog(int code, const QString &name);
     void removeLog(int code, const QString &name);
     void handle(const DispatcherMessage &message);
+    void setWaitCursor();
+    void clearWaitCursor();
 
     QStringList m_names;
     long m_offset = 0;
     QString m_name;
+    bool m_waitCursor = false;
 };

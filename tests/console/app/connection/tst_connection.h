@@ -70,6 +70,7 @@ private slots:
     void heartbeatAfterSilence();
     void lostConnectionReportedOnce_data();
     void lostConnectionReportedOnce();
+    void resyncWithoutLinkStartsNothing();
 
     // dispatch
     void templatePull();
@@ -88,6 +89,8 @@ private slots:
     void uploadsFollowAcknowledgements();
     void unreadableRecordsAreReported_data();
     void unreadableRecordsAreReported();
+    void dispatcherLogWaitCursorEndsWithTheLink_data();
+    void dispatcherLogWaitCursorEndsWithTheLink();
 
     // connect dialog and command line
     void connectDialogDefaults();

@@ -622,3 +622,42 @@ void tst_Connection::unreadableRecordsAreReported()
     QCOMPARE(codes(), expected);
     QCOMPARE(boxes.texts(), QStringList{report});
 }
+
+void tst_Connection::dispatcherLogWaitCursorEndsWithTheLink_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("read, link lost before the reply") << false << true;
+    QTest::newRow("remove, link lost before the reply") << true << true;
+    QTest::newRow("read without a link") << false << false;
+    QTest::newRow("remove without a link") << true << false;
+}
+
+// The wait cursor of a log read or removal waits for the reply; a link that
+// ends first, or was never there, leaves no wait cursor behind.
+void tst_Connection::dispatcherLogWaitCursorEndsWithTheLink()
+{
+    QFETCH(bool, remove);
+    QFETCH(bool, connected);
+    // A row that failed leaves its cursor: the next starts clean.
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    if (connected) {
+        startConnection(0);
+        QVERIFY(waitConnected());
+    }
+    DispatcherLogsTopic &logs = console->link()->dispatcherLogs();
+    if (remove)
+        logs.removeDispatcherLog(QStringLiteral("a.log"));
+    else
+        logs.requestDispatcherLog(QStringLiteral("a.log"));
+    if (connected) {
+        QVERIFY(peer->waitForCode(remove ? Code::DispatcherLogRemove
+                                         : Code::DispatcherLogContent));
+        peer->disconnectClient();
+        QTRY_VERIFY(console->link()->socket()->state() == QAbstractSocket::UnconnectedState);
+        QTRY_VERIFY(!console->isOnline());
+        QTest::qWait(50);
+    }
+    QVERIFY(!QApplication::overrideCursor());
+}

@@ -522,3 +522,31 @@ void tst_Connection::lostConnectionReportedOnce()
     QCOMPARE(console->windowTitle(), QStringLiteral("Rovane Console 8.6.11"));
     QCOMPARE(console->action(QStringLiteral("fileConnect"))->text(), QStringLiteral("&Connect"));
 }
+
+// A resynchronisation asked for once the link is gone (a box let it end)
+// sends nothing and leaves nothing running: no wait dialog stays up, and the
+// next link's downloads end their connection steps.
+void tst_Connection::resyncWithoutLinkStartsNothing()
+{
+    startConnection(7);
+    QVERIFY(waitConnected());
+    peer->disconnectClient();
+    QTRY_VERIFY(console->link()->socket()->state() == QAbstractSocket::UnconnectedState);
+    QTRY_VERIFY(!console->isOnline());
+
+    console->resyncJobs();
+    console->resyncHosts();
+    console->resyncLogs();
+    console->resyncPools();
+    for (Transfer kind : {Transfer::Jobs, Transfer::Hosts, Transfer::Logs, Transfer::Pools})
+        QVERIFY(!console->link()->isTransferRunning(kind));
+    QVERIFY(!console->currentWaitDialog());
+    QVERIFY(!console->jobsModel()->isTransferRunning());
+
+    peer->clearMessages();
+    farm->jobs = {FakeDispatcher::jobRecord(10, "a")};
+    farm->pools = {FakeDispatcher::pool(1, "p")};
+    startConnection(7);
+    QVERIFY(waitConnected());
+    QCOMPARE(jobIds(console->jobsModel()), (QSet<int>{10}));
+}
