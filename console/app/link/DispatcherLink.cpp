@@ -29,6 +29,7 @@
 
 #include <QApplication>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -595,9 +596,13 @@ void DispatcherLink::handleServerStatus(const QByteArray &payload)
         dataException();
         return;
     }
-    m_dialog->setProgressMaximum(m_serverStatus->getNumOfLogs() + m_serverStatus->getNumOfJobs()
-                                 + m_serverStatus->getNumOfInstances()
-                                 + m_serverStatus->getNumOfPools() + 5);
+    // The counts are the dispatcher's: a negative one adds nothing and the
+    // sum stops at the top of the range.
+    const qint64 records = qint64(qMax(0, m_serverStatus->getNumOfLogs()))
+                           + qMax(0, m_serverStatus->getNumOfJobs())
+                           + qMax(0, m_serverStatus->getNumOfInstances())
+                           + qMax(0, m_serverStatus->getNumOfPools());
+    m_dialog->setProgressMaximum(int(qMin<qint64>(records + 5, std::numeric_limits<int>::max())));
     if (m_connectionStep != 1 || m_connected)
         return;
     const int version = m_serverStatus->getManagementProtocolVersion();

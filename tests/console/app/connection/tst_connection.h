@@ -71,6 +71,8 @@ private slots:
     void lostConnectionReportedOnce_data();
     void lostConnectionReportedOnce();
     void resyncWithoutLinkStartsNothing();
+    void serverStatusCountsAreBounded_data();
+    void serverStatusCountsAreBounded();
 
     // dispatch
     void templatePull();

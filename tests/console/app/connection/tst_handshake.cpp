@@ -14,6 +14,7 @@
 #include <jobs/jobsBaseModel.h>
 #include <nodes/instancesBaseModel.h>
 #include <rclientlib/RFarmConstants.h>
+#include <rclientlib/RServerStatus.h>
 #include <reports/logsBaseModel.h>
 #include <rframework/RFramework.h>
 
@@ -21,6 +22,8 @@
 #include <QCheckBox>
 #include <QSettings>
 #include <QtTest>
+
+#include <limits>
 
 namespace Code = MessageCode;
 using Kind = ConsoleMessages::Kind;
@@ -549,4 +552,34 @@ void tst_Connection::resyncWithoutLinkStartsNothing()
     startConnection(7);
     QVERIFY(waitConnected());
     QCOMPARE(jobIds(console->jobsModel()), (QSet<int>{10}));
+}
+
+void tst_Connection::serverStatusCountsAreBounded_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("maximum");
+    QTest::newRow("negative") << -1000 << 5;
+    QTest::newRow("sum past the int range") << std::numeric_limits<int>::max()
+                                            << std::numeric_limits<int>::max();
+}
+
+// The connect dialog's progress range is made from the dispatcher's counts:
+// a negative count adds nothing and a sum past the int range stays at its
+// top instead of wrapping below zero.
+void tst_Connection::serverStatusCountsAreBounded()
+{
+    QFETCH(int, count);
+    QFETCH(int, maximum);
+    startConnection(0);
+    QVERIFY(waitConnected());
+
+    RClientLib::RServerStatus status;
+    status.setManagementProtocolVersion(farm->protocol);
+    status.setNumOfJobs(count);
+    status.setNumOfInstances(count);
+    status.setNumOfLogs(count);
+    status.setNumOfPools(count);
+    QVERIFY(sendAndWait(Code::ServerStatus, status.Marshall(), 0));
+    QCOMPARE(console->connectDialog()->progressMaximum(), maximum);
+    QVERIFY(console->isOnline());
 }
