@@ -301,13 +301,17 @@ void Console::processArgs(const QStringList &arguments)
     }
     if (!connectNow)
         return;
-    if (isOnline()) {
+    // A link still in its connection steps counts as up: left alone, its
+    // later end would start this connection out of the blue.
+    if (m_link->socket()->state() == QAbstractSocket::ConnectedState) {
         if (ConsoleMessages::question(this, tr("You are already connected to a Dispatcher "
                                                "service. Are you sure you want to reconnect ?"))
             != QMessageBox::Yes)
             return;
         m_link->setDisconnectRequested(true);
-        storeCurrentWorkspace();
+        // Views hidden during the steps would be stored as closed.
+        if (m_viewsBuilt)
+            storeCurrentWorkspace();
         m_link->disconnectFromDispatcher();
     }
     m_connectDialog->setModal(true);

@@ -109,6 +109,8 @@ private slots:
     void forwardedConnectWhileConnected();
     void forwardedLinesDoNotNestBoxes();
     void forwardedConnectWaitsForLostLinkBox();
+    void connectDuringTheStepsAsksFirst_data();
+    void connectDuringTheStepsAsksFirst();
 
 private:
     void makeConsole();

@@ -192,3 +192,45 @@ void tst_Connection::forwardedConnectWaitsForLostLinkBox()
     QCOMPARE(boxes.shown.size(), 1);
     QCOMPARE(boxes.maxDepth, 1);
 }
+
+void tst_Connection::connectDuringTheStepsAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes") << int(QMessageBox::Yes);
+    QTest::newRow("no") << int(QMessageBox::No);
+}
+
+// A -connect while the connection steps download the farm's state asks, as
+// on a link that is up. Kept, the link goes on and its later end starts no
+// connection of its own; dropped, the console connects again at once.
+void tst_Connection::connectDuringTheStepsAsksFirst()
+{
+    QFETCH(int, answer);
+    farm->heldEnds = {Code::PoolsEnd};
+    startConnection(0);
+    QVERIFY(peer->waitForCode(Code::PoolsAck));
+    QVERIFY(!console->isOnline());
+
+    boxes.answers = {answer};
+    console->processArgs(connectLine(peer->port()));
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("You are already connected to a Dispatcher "
+                                                        "service. Are you sure you want to "
+                                                        "reconnect ?")});
+    farm->heldEnds.clear();
+    if (answer == QMessageBox::Yes) {
+        QVERIFY(peer->waitForDisconnects(1));
+        QVERIFY(peer->waitForCode(Code::Login, 2));
+        QVERIFY(waitConnected());
+        QVERIFY(peer->messages(Code::Login).last().payload.contains("\nerin\npw\n"));
+        QCOMPARE(boxes.shown.size(), 1);
+        return;
+    }
+    QVERIFY(peer->send(Code::PoolsEnd, QByteArray()));
+    QVERIFY(waitConnected());
+    console->link()->setDisconnectRequested(true);
+    console->disconnectFromDispatcher();
+    QVERIFY(peer->waitForDisconnects(1));
+    QTest::qWait(300);
+    QCOMPARE(peer->countOf(Code::Login), 1);
+    QVERIFY(!console->isOnline());
+}
