@@ -187,7 +187,11 @@ void AccountsTopic::requestRepositories()
 void AccountsTopic::editRepositories()
 {
     m_console.closeWaitDialog();
-    if (!ConsoleFeeds::runRepositoriesEditor(m_console) || !m_link.isOnline())
+    // The editor runs modally: the link that sent the records may end, and
+    // another come up, meanwhile.
+    const quint64 generation = m_link.generation();
+    if (!ConsoleFeeds::runRepositoriesEditor(m_console) || !m_link.isOnline()
+        || m_link.generation() != generation)
         return;
     m_console.showWaitDialog(
         tr("Sending repositories configuration to the Dispatcher service..."), true);
@@ -338,8 +342,11 @@ void AccountsTopic::handleMailLists(const DispatcherMessage &message)
 void AccountsTopic::editMailLists()
 {
     m_console.closeWaitDialog();
-    // The editor runs modally: the link may end meanwhile.
-    if (!ConsoleFeeds::runMailListsEditor(m_console) || !m_link.isOnline()) {
+    // The editor runs modally: the link that sent the lists may end, and
+    // another come up, meanwhile.
+    const quint64 generation = m_link.generation();
+    if (!ConsoleFeeds::runMailListsEditor(m_console) || !m_link.isOnline()
+        || m_link.generation() != generation) {
         clearMailLists();
         return;
     }

@@ -71,6 +71,9 @@ public:
     // The handshake is done and the link is up.
     bool isOnline() const { return m_connected; }
     bool isLoginPending() const { return m_loginPending; }
+    // Changes whenever a link starts or ends: work begun for one link
+    // checks it before going on with another.
+    quint64 generation() const { return m_generation; }
     // 0 login, 1 handshake, 2 templates, 3 pools, 4 hosts, 5 jobs, 6 logs,
     // 7 done (and while offline).
     int connectionStep() const { return m_connectionStep; }

@@ -93,6 +93,8 @@ private slots:
     void unreadableRecordsAreReported();
     void dispatcherLogWaitCursorEndsWithTheLink_data();
     void dispatcherLogWaitCursorEndsWithTheLink();
+    void editorOutlivingItsLinkSendsNothing_data();
+    void editorOutlivingItsLinkSendsNothing();
 
     // connect dialog and command line
     void connectDialogDefaults();

@@ -661,3 +661,58 @@ void tst_Connection::dispatcherLogWaitCursorEndsWithTheLink()
     }
     QVERIFY(!QApplication::overrideCursor());
 }
+
+void tst_Connection::editorOutlivingItsLinkSendsNothing_data()
+{
+    QTest::addColumn<int>("beginCode");
+    QTest::addColumn<int>("endCode");
+    QTest::addColumn<QString>("editorClass");
+    QTest::newRow("repositories") << int(Code::RepositoriesBegin) << int(Code::RepositoriesEnd)
+                                  << QStringLiteral("ConfigurePaths");
+    QTest::newRow("mailing lists") << int(Code::MailingListsBegin) << int(Code::MailingListsEnd)
+                                   << QStringLiteral("ConfigureMails");
+}
+
+// The editors of the dispatcher's records run modally. When the link that
+// sent the records ends meanwhile and a new one comes up (a -connect handed
+// over by a later start), what the user accepts belonged to the old
+// dispatcher: nothing is sent on the new link.
+void tst_Connection::editorOutlivingItsLinkSendsNothing()
+{
+    QFETCH(int, beginCode);
+    QFETCH(int, endCode);
+    QFETCH(QString, editorClass);
+    startConnection(0);
+    QVERIFY(waitConnected());
+
+    bool relinked = false;
+    bool accepted = false;
+    QTimer person;
+    person.setInterval(10);
+    connect(&person, &QTimer::timeout, &person, [&]() {
+        auto *editor = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!editor || !editor->inherits(editorClass.toLatin1().constData()))
+            return;
+        person.stop();
+        peer->disconnectClient();
+        if (QTest::qWaitFor([this]() { return !console->isOnline(); })) {
+            startConnection(0);
+            relinked = QTest::qWaitFor([this]() { return peer->clientCount() == 2; })
+                       && waitConnected();
+        }
+        editor->accept();
+        accepted = true;
+    });
+    person.start();
+    QVERIFY(peer->send(beginCode, "1\n0\n"));
+    QVERIFY(peer->send(endCode, QByteArray()));
+    QTRY_VERIFY_WITH_TIMEOUT(accepted, 15000);
+    QVERIFY(relinked);
+    QVERIFY(console->isOnline());
+    QVERIFY(sync());
+
+    for (const ScriptedPeer::Message &message : peer->messages())
+        QVERIFY2(message.client == 0 || message.code != beginCode,
+                 qPrintable(QStringLiteral("sent %1 on the new link").arg(message.code)));
+    QVERIFY(!console->currentWaitDialog());
+}
