@@ -248,7 +248,10 @@ void TemplateSyncTopic::receiveTemplate(const DispatcherMessage &message)
 
 void TemplateSyncTopic::configureTemplates()
 {
-    if (!ConsoleFeeds::runTemplatesEditor(m_console)) {
+    // The editor runs modally: a set edited against a link that ended
+    // meanwhile is not pushed to the one that replaced it.
+    const quint64 generation = m_link.generation();
+    if (!ConsoleFeeds::runTemplatesEditor(m_console) || m_link.generation() != generation) {
         m_staging->clear();
     } else {
         const int count = push().begin();

@@ -671,12 +671,16 @@ void tst_Connection::editorOutlivingItsLinkSendsNothing_data()
                                   << QStringLiteral("ConfigurePaths");
     QTest::newRow("mailing lists") << int(Code::MailingListsBegin) << int(Code::MailingListsEnd)
                                    << QStringLiteral("ConfigureMails");
+    // Opened by the user; accepted, it sends the set's hashes map.
+    QTest::newRow("templates") << int(Code::TemplateHashMap) << 0
+                               << QStringLiteral("templateseditor");
 }
 
 // The editors of the dispatcher's records run modally. When the link that
 // sent the records ends meanwhile and a new one comes up (a -connect handed
 // over by a later start), what the user accepts belonged to the old
-// dispatcher: nothing is sent on the new link.
+// dispatcher: nothing is sent on the new link. So for the templates editor
+// the user opened on the old link.
 void tst_Connection::editorOutlivingItsLinkSendsNothing()
 {
     QFETCH(int, beginCode);
@@ -704,8 +708,12 @@ void tst_Connection::editorOutlivingItsLinkSendsNothing()
         accepted = true;
     });
     person.start();
-    QVERIFY(peer->send(beginCode, "1\n0\n"));
-    QVERIFY(peer->send(endCode, QByteArray()));
+    if (endCode) {
+        QVERIFY(peer->send(beginCode, "1\n0\n"));
+        QVERIFY(peer->send(endCode, QByteArray()));
+    } else {
+        console->configureTemplates();
+    }
     QTRY_VERIFY_WITH_TIMEOUT(accepted, 15000);
     QVERIFY(relinked);
     QVERIFY(console->isOnline());
