@@ -301,9 +301,11 @@ void Console::processArgs(const QStringList &arguments)
     }
     if (!connectNow)
         return;
-    // A link still in its connection steps counts as up: left alone, its
-    // later end would start this connection out of the blue.
-    if (m_link->socket()->state() == QAbstractSocket::ConnectedState) {
+    // A link still in its connection steps, or still being reached, counts
+    // as up: left alone, its later end would start this connection out of
+    // the blue. A closing link is waited for.
+    const QAbstractSocket::SocketState state = m_link->socket()->state();
+    if (state != QAbstractSocket::UnconnectedState && state != QAbstractSocket::ClosingState) {
         if (ConsoleMessages::question(this, tr("You are already connected to a Dispatcher "
                                                "service. Are you sure you want to reconnect ?"))
             != QMessageBox::Yes)
@@ -312,7 +314,14 @@ void Console::processArgs(const QStringList &arguments)
         // Views hidden during the steps would be stored as closed.
         if (m_viewsBuilt)
             storeCurrentWorkspace();
-        m_link->disconnectFromDispatcher();
+        // An attempt still reaching the dispatcher is dropped now: closed
+        // the usual way, it would connect and log in first.
+        QHFTCPSocket *socket = m_link->socket();
+        if (socket->state() == QAbstractSocket::HostLookupState
+            || socket->state() == QAbstractSocket::ConnectingState)
+            socket->abort();
+        else
+            m_link->disconnectFromDispatcher();
     }
     m_connectDialog->setModal(true);
     m_connectDialog->show();

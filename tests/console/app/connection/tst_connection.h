@@ -113,6 +113,8 @@ private slots:
     void forwardedConnectWaitsForLostLinkBox();
     void connectDuringTheStepsAsksFirst_data();
     void connectDuringTheStepsAsksFirst();
+    void connectDuringAnAttemptAsksFirst_data();
+    void connectDuringAnAttemptAsksFirst();
 
 private:
     void makeConsole();

@@ -234,3 +234,38 @@ void tst_Connection::connectDuringTheStepsAsksFirst()
     QCOMPARE(peer->countOf(Code::Login), 1);
     QVERIFY(!console->isOnline());
 }
+
+void tst_Connection::connectDuringAnAttemptAsksFirst_data()
+{
+    connectDuringTheStepsAsksFirst_data();
+}
+
+// The same while the socket is still reaching the dispatcher: dropped, the
+// attempt gives way to the new one at once; kept, its link's later end
+// starts nothing (it goes on with the settings the line brought).
+void tst_Connection::connectDuringAnAttemptAsksFirst()
+{
+    QFETCH(int, answer);
+    startConnection(0);
+    const QAbstractSocket::SocketState state = console->link()->socket()->state();
+    QVERIFY(state == QAbstractSocket::HostLookupState
+            || state == QAbstractSocket::ConnectingState);
+
+    boxes.answers = {answer};
+    console->processArgs(connectLine(peer->port()));
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("You are already connected to a Dispatcher "
+                                                        "service. Are you sure you want to "
+                                                        "reconnect ?")});
+    QVERIFY(waitConnected());
+    QCOMPARE(peer->countOf(Code::Login), 1);
+    if (answer == QMessageBox::Yes)
+        QVERIFY(peer->messages(Code::Login).first().payload.contains("\nerin\npw\n"));
+
+    console->link()->setDisconnectRequested(true);
+    console->disconnectFromDispatcher();
+    QVERIFY(peer->waitForDisconnects(1));
+    QTest::qWait(300);
+    QCOMPARE(peer->countOf(Code::Login), 1);
+    QVERIFY(!console->isOnline());
+    QCOMPARE(boxes.shown.size(), 1);
+}
