@@ -176,12 +176,17 @@ void AccountsTopic::handleRepositories(const DispatcherMessage &message)
 
 void AccountsTopic::requestRepositories()
 {
+    m_accountsRequested = false;
+    // Without a link no reply would close the wait dialog, and nothing
+    // waits for the list.
+    if (!m_link.sendRequest(MessageCode::RepositoriesRequest)) {
+        forgetWaiters();
+        return;
+    }
     m_console.showWaitDialog(
         tr("Getting repositories configuration from the Dispatcher service..."), true);
     m_console.setWaitRange(0, 1);
     m_console.setWaitProgress(0);
-    m_accountsRequested = false;
-    m_link.sendRequest(MessageCode::RepositoriesRequest);
 }
 
 void AccountsTopic::editRepositories()

@@ -20,9 +20,10 @@ DispatcherLogsTopic::DispatcherLogsTopic(DispatcherLink &link, Console &console)
 
 void DispatcherLogsTopic::requestList(int code)
 {
-    m_console.showWaitDialog(tr("Requesting logs list from the Dispatcher service..."), false);
-    m_link.sendRequest(code, QByteArrayLiteral("0\n"));
     m_names.clear();
+    // Without a link no reply would ever close the wait dialog.
+    if (m_link.sendRequest(code, QByteArrayLiteral("0\n")))
+        m_console.showWaitDialog(tr("Requesting logs list from the Dispatcher service..."), false);
 }
 
 void DispatcherLogsTopic::requestLog(int code, const QString &name)

@@ -87,12 +87,13 @@ private slots:
     void handlerBoxRunsEventLoop();
     void repositoriesDownload_data();
     void repositoriesDownload();
+    void repositoriesRequestWithoutLinkLeavesNoWait();
     void uploadsFollowAcknowledgements_data();
     void uploadsFollowAcknowledgements();
     void unreadableRecordsAreReported_data();
     void unreadableRecordsAreReported();
-    void dispatcherLogWaitCursorEndsWithTheLink_data();
-    void dispatcherLogWaitCursorEndsWithTheLink();
+    void dispatcherLogRequestsEndWithTheLink_data();
+    void dispatcherLogRequestsEndWithTheLink();
     void editorOutlivingItsLinkSendsNothing_data();
     void editorOutlivingItsLinkSendsNothing();
 

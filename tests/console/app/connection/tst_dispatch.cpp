@@ -623,21 +623,25 @@ void tst_Connection::unreadableRecordsAreReported()
     QCOMPARE(boxes.texts(), QStringList{report});
 }
 
-void tst_Connection::dispatcherLogWaitCursorEndsWithTheLink_data()
+void tst_Connection::dispatcherLogRequestsEndWithTheLink_data()
 {
-    QTest::addColumn<bool>("remove");
+    QTest::addColumn<int>("request");
     QTest::addColumn<bool>("connected");
-    QTest::newRow("read, link lost before the reply") << false << true;
-    QTest::newRow("remove, link lost before the reply") << true << true;
-    QTest::newRow("read without a link") << false << false;
-    QTest::newRow("remove without a link") << true << false;
+    const QList<QPair<int, const char *>> requests = {{Code::DispatcherLogList, "list"},
+                                                      {Code::DispatcherLogContent, "read"},
+                                                      {Code::DispatcherLogRemove, "remove"}};
+    for (const auto &request : requests) {
+        QTest::addRow("%s, link lost before the reply", request.second) << request.first << true;
+        QTest::addRow("%s without a link", request.second) << request.first << false;
+    }
 }
 
-// The wait cursor of a log read or removal waits for the reply; a link that
-// ends first, or was never there, leaves no wait cursor behind.
-void tst_Connection::dispatcherLogWaitCursorEndsWithTheLink()
+// A request on the dispatcher's log files shows a wait dialog or a wait
+// cursor until its reply; a link that ends first, or was never there (the
+// remote logs window stays open after the link), leaves neither behind.
+void tst_Connection::dispatcherLogRequestsEndWithTheLink()
 {
-    QFETCH(bool, remove);
+    QFETCH(int, request);
     QFETCH(bool, connected);
     // A row that failed leaves its cursor: the next starts clean.
     while (QApplication::overrideCursor())
@@ -647,19 +651,21 @@ void tst_Connection::dispatcherLogWaitCursorEndsWithTheLink()
         QVERIFY(waitConnected());
     }
     DispatcherLogsTopic &logs = console->link()->dispatcherLogs();
-    if (remove)
+    if (request == Code::DispatcherLogList)
+        logs.requestDispatcherLogs();
+    else if (request == Code::DispatcherLogRemove)
         logs.removeDispatcherLog(QStringLiteral("a.log"));
     else
         logs.requestDispatcherLog(QStringLiteral("a.log"));
     if (connected) {
-        QVERIFY(peer->waitForCode(remove ? Code::DispatcherLogRemove
-                                         : Code::DispatcherLogContent));
+        QVERIFY(peer->waitForCode(request));
         peer->disconnectClient();
         QTRY_VERIFY(console->link()->socket()->state() == QAbstractSocket::UnconnectedState);
         QTRY_VERIFY(!console->isOnline());
         QTest::qWait(50);
     }
     QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(!console->currentWaitDialog());
 }
 
 void tst_Connection::editorOutlivingItsLinkSendsNothing_data()
@@ -723,4 +729,16 @@ void tst_Connection::editorOutlivingItsLinkSendsNothing()
         QVERIFY2(message.client == 0 || message.code != beginCode,
                  qPrintable(QStringLiteral("sent %1 on the new link").arg(message.code)));
     QVERIFY(!console->currentWaitDialog());
+}
+
+// A node's settings may ask for the repositories once the link is gone
+// (its window stays open): no reply would close a wait dialog, and no later
+// download may open the node's settings.
+void tst_Connection::repositoriesRequestWithoutLinkLeavesNoWait()
+{
+    QObject host;
+    console->link()->accounts().setHostWaiting(&host);
+    console->requestRepositories();
+    QVERIFY(!console->currentWaitDialog());
+    QVERIFY(!console->link()->accounts().hostWaiting());
 }
