@@ -419,6 +419,7 @@ void DispatcherLink::socketDisconnected()
     m_reports->linkEnded();
     m_pools->linkEnded();
     m_dispatcherLogs->linkEnded();
+    m_session->linkEnded();
     for (TransferState &state : m_transfers)
         state.running = false;
     QApplication::restoreOverrideCursor();

@@ -95,6 +95,13 @@ void SessionTopic::handle(const DispatcherMessage &message)
     }
 }
 
+// The next link starts with the usual buffer limits and nothing to import.
+void SessionTopic::linkEnded()
+{
+    m_sqlImportData.clear();
+    m_link.restoreSocketLimits();
+}
+
 void SessionTopic::handleSnapshot(const DispatcherMessage &message)
 {
     namespace Code = MessageCode;

@@ -22,6 +22,8 @@ public:
     // The SQL text an import streams once the dispatcher is ready for it.
     void setSqlImportData(const QByteArray &data) { m_sqlImportData = data; }
     const QByteArray &sqlImportData() const { return m_sqlImportData; }
+    // A snapshot under way ends with the link.
+    void linkEnded();
 
 private:
     void handle(const DispatcherMessage &message);

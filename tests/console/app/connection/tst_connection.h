@@ -82,6 +82,7 @@ private slots:
     void dispatcherLogTransfers();
     void socketLimitsAroundSnapshots_data();
     void socketLimitsAroundSnapshots();
+    void snapshotCutShortByTheLinkEnd();
     void shortAndUnknownMessagesDoNotStall();
     void handlerBoxRunsEventLoop_data();
     void handlerBoxRunsEventLoop();

@@ -742,3 +742,20 @@ void tst_Connection::repositoriesRequestWithoutLinkLeavesNoWait()
     QVERIFY(!console->currentWaitDialog());
     QVERIFY(!console->link()->accounts().hostWaiting());
 }
+
+// A snapshot cut short by the end of the link leaves neither unlimited
+// socket buffers nor import data for the next link.
+void tst_Connection::snapshotCutShortByTheLinkEnd()
+{
+    startConnection(0);
+    QVERIFY(waitConnected());
+    console->link()->session().setSqlImportData("c3FsCg==");
+    console->liftSocketLimits();
+    peer->disconnectClient();
+    QTRY_VERIFY(console->link()->socket()->state() == QAbstractSocket::UnconnectedState);
+    QTRY_VERIFY(!console->isOnline());
+
+    QCOMPARE(console->link()->socket()->rcvBufferLimit(), qint64(1048576));
+    QCOMPARE(console->link()->socket()->sendBufferLimit(), qint64(1048576));
+    QVERIFY(console->link()->session().sqlImportData().isEmpty());
+}
