@@ -246,9 +246,10 @@ void DispatcherLink::route(std::initializer_list<int> codes, const Handler &hand
 void DispatcherLink::socketMessageReady()
 {
     // Each frame is taken off the buffer before it is handled. A handler
-    // that ended the link drops what is left of it.
+    // that ended the link drops what is left of it, also while the socket
+    // still writes its last bytes before closing.
     const quint64 generation = m_generation;
-    while (m_socket->hasMessage()) {
+    while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->hasMessage()) {
         int code = 0;
         QByteArray payload;
         if (!m_socket->getMessage(&code, &payload))

@@ -84,6 +84,7 @@ private slots:
     void socketLimitsAroundSnapshots();
     void snapshotCutShortByTheLinkEnd();
     void shortAndUnknownMessagesDoNotStall();
+    void framesAfterBrokenDataAreDropped();
     void handlerBoxRunsEventLoop_data();
     void handlerBoxRunsEventLoop();
     void repositoriesDownload_data();

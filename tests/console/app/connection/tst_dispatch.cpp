@@ -759,3 +759,23 @@ void tst_Connection::snapshotCutShortByTheLinkEnd()
     QCOMPARE(console->link()->socket()->sendBufferLimit(), qint64(1048576));
     QVERIFY(console->link()->session().sqlImportData().isEmpty());
 }
+
+// Broken data ends the link: the frames that came with it are not handled,
+// even while the socket still has replies to write before it closes.
+void tst_Connection::framesAfterBrokenDataAreDropped()
+{
+    startConnection(1);
+    QVERIFY(waitConnected());
+    peer->clearMessages();
+    // One read: a frame answered at once, a chunk that cannot be read, a
+    // notice that would open a box.
+    QVERIFY(peer->send(Code::HostsBegin, "0\n"));
+    QVERIFY(peer->send(Code::ChunkChanged, "broken"));
+    QVERIFY(peer->send(Code::PasswordChangeResult, "1\n"));
+    QVERIFY(peer->waitForDisconnects(1));
+    QTRY_VERIFY(!console->isOnline());
+    QTest::qWait(50);
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
+                                "Unhandled exception in network data content! Connection will be "
+                                "terminated.")});
+}
