@@ -365,9 +365,11 @@ void DispatcherLink::socketStateChanged(QAbstractSocket::SocketState state)
         m_jobs->beginDownload();
         QString hostName;
         RFramework::GetHostName(hostName);
+        m_linkAddress = m_socket->peerName();
+        m_linkLogin = m_dialog->loginName();
         // Protocol text: never translated.
         const QString login = QStringLiteral("%1\n%2\n%3\n%4\n%5\n")
-                                  .arg(hostName, m_dialog->loginName(), m_dialog->password(),
+                                  .arg(hostName, m_linkLogin, m_dialog->password(),
                                        QStringLiteral("1"),
                                        m_dialog->skipDirectoryServer() ? QStringLiteral("1")
                                                                        : QStringLiteral("0"));

@@ -74,6 +74,10 @@ public:
     // Changes whenever a link starts or ends: work begun for one link
     // checks it before going on with another.
     quint64 generation() const { return m_generation; }
+    // The dispatcher and the user the current (or last) link logged in
+    // with; the connect dialog may hold others by now.
+    const QString &linkAddress() const { return m_linkAddress; }
+    const QString &linkLogin() const { return m_linkLogin; }
     // 0 login, 1 handshake, 2 templates, 3 pools, 4 hosts, 5 jobs, 6 logs,
     // 7 done (and while offline).
     int connectionStep() const { return m_connectionStep; }
@@ -226,6 +230,8 @@ private:
     int m_connectionStep = 7;
     int m_connectProgress = 0;
     unsigned long long m_rights = 0;
+    QString m_linkAddress;
+    QString m_linkLogin;
     bool m_directoryBypassed = false;
     bool m_passwordChangeLocked = false;
     // Counts links, so that a queued answer or window of an ended link is

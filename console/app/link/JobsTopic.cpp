@@ -2,7 +2,6 @@
 
 #include "DispatcherLink.h"
 
-#include "ConnectDialog.h"
 #include "Console.h"
 #include "DispatcherMessage.h"
 #include "DispatcherMessageCodes.h"
@@ -55,10 +54,9 @@ void JobsTopic::skipDownload()
 void JobsTopic::requestQueue()
 {
     jobsBaseModel *model = m_console.jobsModel();
-    ConnectDialog *dialog = m_link.connectDialog();
     model->setTransferRunning(true);
     if (!m_link.forceQueueResync() && model->incomingCount() > 0
-        && model->cacheMatches(dialog->dispatcherAddress(), dialog->loginName())) {
+        && model->cacheMatches(m_link.linkAddress(), m_link.linkLogin())) {
         m_link.setStatusText(tr("Updating jobs..."));
         reply(MessageCode::JobsChangedSince, sinceLine(model->lastUpdateTime()));
     } else {
@@ -185,13 +183,14 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
     }
 }
 
+// Stamped with the link the queue came from: a -connect may have changed
+// the connect dialog before this link ended.
 bool JobsTopic::saveQueueCache()
 {
-    ConnectDialog *dialog = m_link.connectDialog();
-    if (!m_console.jobsModel() || !dialog)
+    if (!m_console.jobsModel() || m_link.linkAddress().isEmpty())
         return false;
     return m_console.jobsModel()->saveCache(Console::userDataFile(QStringLiteral("queue.xml")),
-                                          dialog->dispatcherAddress(), dialog->loginName());
+                                          m_link.linkAddress(), m_link.linkLogin());
 }
 
 bool JobsTopic::loadQueueCache()

@@ -67,6 +67,7 @@ private slots:
     void liveChangesBeforeTheJobsStepWait();
     void cacheOnlyFromWholeQueue_data();
     void cacheOnlyFromWholeQueue();
+    void queueCacheKeepsItsOwnLink();
     void heartbeatAfterSilence();
     void lostConnectionReportedOnce_data();
     void lostConnectionReportedOnce();

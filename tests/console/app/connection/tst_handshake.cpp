@@ -583,3 +583,30 @@ void tst_Connection::serverStatusCountsAreBounded()
     QCOMPARE(console->connectDialog()->progressMaximum(), maximum);
     QVERIFY(console->isOnline());
 }
+
+// A -connect as another user ends the link after the connect dialog took
+// the new settings: the queue cache the old link leaves is stamped with the
+// old link's user, so the new link asks for its whole queue.
+void tst_Connection::queueCacheKeepsItsOwnLink()
+{
+    farm->jobs = {FakeDispatcher::jobRecord(1, "a"), FakeDispatcher::jobRecord(5, "b")};
+    startConnection(1);
+    QVERIFY(waitConnected());
+    QVERIFY(forceQueueResyncBox());
+    forceQueueResyncBox()->setChecked(false);
+    peer->clearMessages();
+
+    farm->jobs = {FakeDispatcher::jobRecord(8, "x")};
+    boxes.answers = {QMessageBox::Yes};
+    console->processArgs(QStringList{
+        QStringLiteral("-server"), QStringLiteral("127.0.0.1"), QStringLiteral("-port"),
+        QString::number(peer->port()), QStringLiteral("-user"), QStringLiteral("erin"),
+        QStringLiteral("-pass"), QStringLiteral("pw"), QStringLiteral("-filter"),
+        QStringLiteral("1"), QStringLiteral("-connect")});
+    QVERIFY(peer->waitForDisconnects(1));
+    QVERIFY(peer->waitForCode(Code::Login));
+    QVERIFY(waitConnected());
+    QCOMPARE(peer->countOf(Code::JobsChangedSince), 0);
+    QCOMPARE(peer->countOf(Code::JobsRequest), 1);
+    QCOMPARE(jobIds(console->jobsModel()), (QSet<int>{8}));
+}
