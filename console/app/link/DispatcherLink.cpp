@@ -521,7 +521,7 @@ void DispatcherLink::handleLoginReply(const DispatcherMessage &message)
     if (m_directoryBypassed)
         tell(ConsoleMessages::Kind::Critical, tr("Directory authentication bypassed. Login from "
                                                  "regular Rovane users database!"));
-    job::setLoginName(m_dialog->loginName());
+    job::setLoginName(m_linkLogin);
     ConsoleFeeds::rebuildScriptsMenu(m_console);
 
     ++m_connectionStep;
