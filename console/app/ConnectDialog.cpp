@@ -184,6 +184,11 @@ QString ConnectDialog::lineBreakRefusal()
     return tr("The user name and the password cannot contain line breaks.");
 }
 
+QString ConnectDialog::portRefusal()
+{
+    return tr("The port must be a number from 1 to 65535.");
+}
+
 void ConnectDialog::startConnection()
 {
     startConnection(false);
@@ -193,6 +198,13 @@ void ConnectDialog::startConnection(bool autoConnect)
 {
     if (!canTravelInLogin(loginName()) || !canTravelInLogin(password())) {
         ConsoleMessages::critical(this, lineBreakRefusal());
+        return;
+    }
+    // A port past the 16 bits would be cut down to another dispatcher's.
+    bool portIsNumber = false;
+    const int port = ui->dispatcherPort->text().trimmed().toInt(&portIsNumber);
+    if (!portIsNumber || port < 1 || port > 65535) {
+        ConsoleMessages::critical(this, portRefusal());
         return;
     }
     if (!autoConnect) {

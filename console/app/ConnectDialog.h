@@ -53,6 +53,8 @@ public:
     // password holding one cannot be carried.
     static bool canTravelInLogin(const QString &text);
     static QString lineBreakRefusal();
+    // The text of the box that refuses a port outside 1-65535.
+    static QString portRefusal();
 
 public slots:
     void startConnection(bool autoConnect);

@@ -438,6 +438,8 @@ private:
     bool m_viewsBuilt = false;
     ConsoleReports *m_reports = nullptr;
     QWidget *m_configureUsersDialog = nullptr;
+    // The link generation the users editor was filled from.
+    quint64 m_configureUsersGeneration = 0;
     QMap<QString, QByteArray> m_windowsConfigPresets;
     QMap<QString, QByteArray> m_linuxConfigPresets;
     QMap<QString, QByteArray> m_macConfigPresets;

@@ -115,6 +115,7 @@ void Console::showConfigureUsers()
         groups.append(*record);
     editor->setUsers(users);
     editor->setGroups(groups);
+    m_configureUsersGeneration = m_link->generation();
     closeWaitDialog();
     editor->show();
     editor->raise();
@@ -126,6 +127,13 @@ void Console::configureUsersAccepted()
     if (!editor)
         return;
     editor->hide();
+    // The editor stays open across links: what it holds was read from the
+    // link that filled it and goes to no other dispatcher.
+    if (!isOnline() || m_link->generation() != m_configureUsersGeneration) {
+        editor->deleteLater();
+        m_configureUsersDialog = nullptr;
+        return;
+    }
     showWaitDialog(tr("Sending users configuration to the Dispatcher service..."), true);
     AccountsTopic &accounts = m_link->accounts();
     accounts.clearUsers();

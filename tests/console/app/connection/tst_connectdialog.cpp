@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
@@ -139,6 +140,34 @@ void tst_Connection::lineBreaksAreRefused()
     QCOMPARE(console->link()->socket()->state(), QAbstractSocket::UnconnectedState);
     QVERIFY(dialog->isIdle());
     QVERIFY(!QSettings().contains(QStringLiteral("connection/username")));
+}
+
+// A port that does not fit 16 bits would be cut down to another one and
+// reach whatever listens there.
+void tst_Connection::portOutOfRangeIsRefused_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::newRow("zero") << QStringLiteral("0");
+    QTest::newRow("past 16 bits") << QStringLiteral("70000");
+    QTest::newRow("negative") << QStringLiteral("-1");
+    QTest::newRow("not a number") << QStringLiteral("97x1");
+}
+
+void tst_Connection::portOutOfRangeIsRefused()
+{
+    QFETCH(QString, port);
+
+    ConnectDialog *dialog = console->connectDialog();
+    dialog->setLoginName(QStringLiteral("bob"));
+    dialog->setPassword(QStringLiteral("pw"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("dispatcherPort"))->setText(port);
+    dialog->startConnection();
+    QCOMPARE(boxes.texts(), QStringList{ConnectDialog::portRefusal()});
+    QTest::qWait(100);
+    QCOMPARE(peer->clientCount(), 0);
+    QCOMPARE(console->link()->socket()->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(dialog->isIdle());
+    QVERIFY(!QSettings().contains(QStringLiteral("connection/port")));
 }
 
 void tst_Connection::commandLineConnects()

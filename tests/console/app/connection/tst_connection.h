@@ -99,6 +99,7 @@ private slots:
     void dispatcherLogRequestsEndWithTheLink();
     void editorOutlivingItsLinkSendsNothing_data();
     void editorOutlivingItsLinkSendsNothing();
+    void usersEditorOutlivingItsLinkSendsNothing();
 
     // connect dialog and command line
     void connectDialogDefaults();
@@ -106,6 +107,8 @@ private slots:
     void manualConnectStoresSettingsButNoPassword();
     void lineBreaksAreRefused_data();
     void lineBreaksAreRefused();
+    void portOutOfRangeIsRefused_data();
+    void portOutOfRangeIsRefused();
     void commandLineConnects();
     void cancelConnectionAttempt_data();
     void cancelConnectionAttempt();

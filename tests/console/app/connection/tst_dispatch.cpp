@@ -731,6 +731,29 @@ void tst_Connection::editorOutlivingItsLinkSendsNothing()
     QVERIFY(!console->currentWaitDialog());
 }
 
+// The users editor is not modal and stays open while the link that filled
+// it ends and another comes up: accepting it then sends nothing there.
+void tst_Connection::usersEditorOutlivingItsLinkSendsNothing()
+{
+    startConnection(0);
+    QVERIFY(waitConnected());
+    console->showConfigureUsers();
+    QVERIFY(console->configureUsersDialog());
+
+    peer->disconnectClient();
+    QTRY_VERIFY(!console->isOnline());
+    startConnection(0);
+    QTRY_COMPARE(peer->clientCount(), 2);
+    QVERIFY(waitConnected());
+
+    console->configureUsersAccepted();
+    QVERIFY(sync());
+    for (const ScriptedPeer::Message &message : peer->messages())
+        QVERIFY2(message.code != Code::AccountsUploadStart, "users sent on the new link");
+    QVERIFY(!console->configureUsersDialog());
+    QVERIFY(!console->currentWaitDialog());
+}
+
 // A node's settings may ask for the repositories once the link is gone
 // (its window stays open): no reply would close a wait dialog, and no later
 // download may open the node's settings.
