@@ -159,7 +159,9 @@ void Console::configurePools()
     loadIcon(pool, QStringLiteral("Pools/"), QStringLiteral("pools/pool"));
     loadIcon(host, QStringLiteral("Pools/"), QStringLiteral("pools/host"));
     editor.setIcons(pool, host);
-    if (editor.exec() != QDialog::Accepted || !isOnline())
+    // The editor runs modally: the link may end, and another come up, meanwhile.
+    const quint64 generation = m_link->generation();
+    if (editor.exec() != QDialog::Accepted || !isOnline() || m_link->generation() != generation)
         return;
     editor.applyToModel(m_poolsModelPtr);
     uploadPools();

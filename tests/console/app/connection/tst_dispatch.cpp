@@ -680,6 +680,8 @@ void tst_Connection::editorOutlivingItsLinkSendsNothing_data()
     // Opened by the user; accepted, it sends the set's hashes map.
     QTest::newRow("templates") << int(Code::TemplateHashMap) << 0
                                << QStringLiteral("templateseditor");
+    // Opened by the user; accepted, it uploads the pools.
+    QTest::newRow("pools") << int(Code::PoolsBegin) << 0 << QStringLiteral("ConfigurePools");
 }
 
 // The editors of the dispatcher's records run modally. When the link that
@@ -717,6 +719,8 @@ void tst_Connection::editorOutlivingItsLinkSendsNothing()
     if (endCode) {
         QVERIFY(peer->send(beginCode, "1\n0\n"));
         QVERIFY(peer->send(endCode, QByteArray()));
+    } else if (editorClass == QLatin1String("ConfigurePools")) {
+        console->configurePools();
     } else {
         console->configureTemplates();
     }
