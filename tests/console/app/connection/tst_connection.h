@@ -124,6 +124,7 @@ private slots:
     void connectDuringAnAttemptAsksFirst();
 
 private:
+    void leaveAndStayAway();
     void makeConsole();
     // Fills the connect dialog and connects to the peer (no settings written).
     void startConnection(int filter = 7, const QString &login = QStringLiteral("admin"));

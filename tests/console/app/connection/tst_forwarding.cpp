@@ -227,6 +227,13 @@ void tst_Connection::connectDuringTheStepsAsksFirst()
     }
     QVERIFY(peer->send(Code::PoolsEnd, QByteArray()));
     QVERIFY(waitConnected());
+    leaveAndStayAway();
+}
+
+// Leaves the dispatcher at the user's request; no connection may start by
+// itself afterwards.
+void tst_Connection::leaveAndStayAway()
+{
     console->link()->setDisconnectRequested(true);
     console->disconnectFromDispatcher();
     QVERIFY(peer->waitForDisconnects(1));
@@ -261,11 +268,8 @@ void tst_Connection::connectDuringAnAttemptAsksFirst()
     if (answer == QMessageBox::Yes)
         QVERIFY(peer->messages(Code::Login).first().payload.contains("\nerin\npw\n"));
 
-    console->link()->setDisconnectRequested(true);
-    console->disconnectFromDispatcher();
-    QVERIFY(peer->waitForDisconnects(1));
-    QTest::qWait(300);
-    QCOMPARE(peer->countOf(Code::Login), 1);
-    QVERIFY(!console->isOnline());
+    leaveAndStayAway();
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(boxes.shown.size(), 1);
 }
