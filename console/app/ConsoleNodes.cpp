@@ -3,6 +3,7 @@
 #include "ConsoleNodes.h"
 
 #include "Console.h"
+#include "ConsoleTemplates.h"
 #include "link/AccountsTopic.h"
 #include "link/DispatcherLink.h"
 #include "ConsoleMessages.h"
@@ -70,17 +71,6 @@ HostViewPreferences viewPreferences(const consolePreferences &prefs)
     view.macExec = prefs.macExec;
     view.macArgs = prefs.macArgs;
     return view;
-}
-
-QString nodesTemplateName(int id)
-{
-    const RTemplateEngine::RManager *manager = RTemplateEngine::RManager::getUniqueClass(false);
-    RTemplateEngine::RTemplate *templ = manager ? manager->getTemplate(id) : nullptr;
-    if (!templ)
-        return QString();
-    const QString name = templ->getName();
-    templ->Release();
-    return name;
 }
 
 // The templates that run on the platform, with the variables a node keeps
@@ -186,7 +176,7 @@ QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
     HostViewLinks links;
     links.clipboardFilled = [this](int platform) { return !clipboard(platform).isEmpty(); };
     links.presetNames = [this](int platform) { return consolePresets(platform).keys(); };
-    links.templateName = &nodesTemplateName;
+    links.templateName = &globalTemplateName;
     Console *console = m_console;
     links.jobName = [console](int id) {
         const job *item = console->jobsModel() ? console->jobsModel()->findJob(id) : nullptr;

@@ -4,6 +4,7 @@
 // view, the scripts and the remote logs install their own hooks when they
 // come; until then the queue view says those actions are not available.
 #include "Console.h"
+#include "ConsoleTemplates.h"
 #include "ConsoleSession.h"
 
 #include <JobViewBar.h>
@@ -35,17 +36,6 @@ QList<QPair<int, QString>> templateNames()
     return names;
 }
 
-QString templateName(int id)
-{
-    const RTemplateEngine::RManager *manager = RTemplateEngine::RManager::getUniqueClass(false);
-    RTemplateEngine::RTemplate *templ = manager ? manager->getTemplate(id) : nullptr;
-    if (!templ)
-        return QString();
-    const QString name = templ->getName();
-    templ->Release();
-    return name;
-}
-
 QStringList poolNames()
 {
     QStringList names;
@@ -73,7 +63,7 @@ void Console::setUpQueueServices()
             loadIcon(resources, icon, group, name);
             return icon;
         });
-        m_jobsModel->setTemplateNameResolver(templateName);
+        m_jobsModel->setTemplateNameResolver(globalTemplateName);
     }
     JobViewBar::loadJobStatusPixmaps();
     installQueueWindows(queueContext());

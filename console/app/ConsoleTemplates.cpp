@@ -26,6 +26,7 @@
 #include <nodes/instancesBaseModel.h>
 #include <rclientlib/RFarmConstants.h>
 #include <rtemplate/RManager.h>
+#include <rtemplate/RTemplate.h>
 
 #include <QAbstractItemView>
 #include <QFile>
@@ -55,6 +56,17 @@ QStringList instanceNamesOf(const Console *console, bool onlineOnly)
 }
 
 } // namespace
+
+QString globalTemplateName(int id)
+{
+    const RTemplateEngine::RManager *manager = RTemplateEngine::RManager::getUniqueClass(false);
+    RTemplateEngine::RTemplate *templ = manager ? manager->getTemplate(id) : nullptr;
+    if (!templ)
+        return QString();
+    const QString name = templ->getName();
+    templ->Release();
+    return name;
+}
 
 bool ConsoleTemplateRequests::mayRunPython() const
 {

@@ -6,6 +6,7 @@
 #include <memory>
 
 class Console;
+class QString;
 class ConsoleTemplateRequests;
 class QSignalMapper;
 class ScriptsMenu;
@@ -40,3 +41,6 @@ private:
     ScriptsMenu *m_launcher = nullptr;
     QSignalMapper *m_mapper = nullptr;
 };
+
+// The name of the console's template of that id; empty when there is none.
+QString globalTemplateName(int id);
