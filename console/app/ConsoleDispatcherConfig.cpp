@@ -1,6 +1,8 @@
 // The dispatcher configuration editors: the preferences reply, and the
 // mailing lists and repositories editors that the transfers end in.
 #include "Console.h"
+
+#include <widgets/PageIconLoader.h>
 #include "ConsoleFeeds.h"
 #include "link/AccountsTopic.h"
 #include "link/DispatcherLink.h"
@@ -19,11 +21,7 @@ void showDispatcherPreferences(Console &console, const QByteArray &payload)
     DispatcherPreferencesHost host;
     host.parent = &console;
     host.dispatcherPlatform = console.link()->serverStatus()->getPlatform();
-    host.pageIcon = [&console](const QString &name) {
-        QIcon icon;
-        console.loadIcon(icon, QStringLiteral("DispPrefs/"), name, QSize(48, 48));
-        return icon;
-    };
+    host.pageIcon = pageIconsOf(console.useResources(), QStringLiteral("DispPrefs/"));
     QPointer<Console> guard(&console);
     host.showWait = [guard](const QString &text) {
         if (guard)

@@ -3,6 +3,8 @@
 #include "ConsoleNodes.h"
 
 #include "Console.h"
+
+#include <widgets/PageIconLoader.h>
 #include "ConsoleTemplates.h"
 #include "link/AccountsTopic.h"
 #include "link/DispatcherLink.h"
@@ -52,11 +54,7 @@ QList<nodeSettingsRepository> dialogRepositories(const Console *console)
 // The node settings pages' icons, from the skin's "ClientPrefs/" group.
 PageIconLoader settingsPageIcons(const Console *console)
 {
-    return [console](const QString &name) {
-        QIcon icon;
-        console->loadIcon(icon, QStringLiteral("ClientPrefs/"), name, QSize(48, 48));
-        return icon;
-    };
+    return pageIconsOf(console->useResources(), QStringLiteral("ClientPrefs/"));
 }
 
 HostViewPreferences viewPreferences(const consolePreferences &prefs)

@@ -2,6 +2,8 @@
 // skins and models; what OK changed is stored and put to work here.
 #include "Console.h"
 
+#include <widgets/PageIconLoader.h>
+
 #include <prefs/preferencesDialog.h>
 #include <templates/templatesModel.h>
 
@@ -16,11 +18,7 @@ void Console::filePreferences()
     context.skinsOwner = this;
     context.templates = m_templatesModelPtr;
     context.pools = m_sortedPools;
-    context.pageIcon = [this](const QString &name) {
-        QIcon icon;
-        loadIcon(icon, QStringLiteral("LocalPrefs/"), name, QSize(48, 48));
-        return icon;
-    };
+    context.pageIcon = pageIconsOf(useResources(), QStringLiteral("LocalPrefs/"));
     context.applyStyleSheet = [this] { applyStyleSheet(); };
 
     const bool oldShowFloating = m_preferences.showFloating;

@@ -8,7 +8,7 @@
 #include <dispconfig/DispatcherPreferencesFlow.h>
 #include <dispconfig/MailTemplates.h>
 #include <dispconfig/templatesEditorDialog.h>
-#include <widgets/IconLoader.h>
+#include <widgets/PageIconLoader.h>
 #include <widgets/QSkinnedMessageBox.h>
 
 #include <rclientlib/RFarmConstants.h>
@@ -120,11 +120,7 @@ private slots:
     // Every page shows its picture from the embedded "DispPrefs/" group.
     void everyPageHasItsIcon()
     {
-        DispatcherPreferencesDialog dialog(1, [](const QString &name) {
-            QIcon icon;
-            IconLoader::loadIcon(true, icon, QStringLiteral("DispPrefs/"), name, QSize(48, 48));
-            return icon;
-        });
+        DispatcherPreferencesDialog dialog(1, pageIconsOf(true, QStringLiteral("DispPrefs/")));
         for (int row = 0; row < dialog.pageList()->count(); ++row)
             QCOMPARE(dialog.pageList()->item(row)->icon().pixmap(48, 48).size(), QSize(48, 48));
     }

@@ -4,7 +4,7 @@
 
 #include <SimAdministration.h>
 #include <dispconfig/DispatcherPreferencesDialog.h>
-#include <widgets/IconLoader.h>
+#include <widgets/PageIconLoader.h>
 #include <widgets/skin.h>
 
 #include "Screenshot.h"
@@ -28,11 +28,7 @@ int main(int argc, char **argv)
 
     Screenshot::Backdrop backdrop;
 
-    DispatcherPreferencesDialog dialog(1, [](const QString &name) {
-        QIcon icon;
-        IconLoader::loadIcon(true, icon, QStringLiteral("DispPrefs/"), name, QSize(48, 48));
-        return icon;
-    });
+    DispatcherPreferencesDialog dialog(1, pageIconsOf(true, QStringLiteral("DispPrefs/")));
     if (!dialog.loadConfiguration(SimAdministration::seededConfiguration().Marshall()))
         return 1;
     dialog.pageList()->setCurrentRow(page);

@@ -5,7 +5,7 @@
 #include <SimFarmhandOptions.h>
 #include <SimNode.h>
 #include <dialogs/clientPreferencesDialog.h>
-#include <widgets/IconLoader.h>
+#include <widgets/PageIconLoader.h>
 #include <widgets/skin.h>
 
 #include "Screenshot.h"
@@ -37,12 +37,7 @@ int main(int argc, char **argv)
     clientPreferencesDialog dialog(1, {{1, QStringLiteral("Projects")}, {2, QStringLiteral("Textures")}},
                                    {{1, QStringLiteral("Bristle"), {QStringLiteral("executable"),
                                                                     QStringLiteral("threads")}}},
-                                   [](const QString &name) {
-                                       QIcon icon;
-                                       IconLoader::loadIcon(true, icon, QStringLiteral("ClientPrefs/"), name,
-                                                            QSize(48, 48));
-                                       return icon;
-                                   });
+                                   pageIconsOf(true, QStringLiteral("ClientPrefs/")));
     dialog.setWindowTitle(QStringLiteral("Settings for host render3(127.0.0.3)"));
     dialog.setPreferences(node.settingsForConsole());
     dialog.pageList()->setCurrentRow(page);

@@ -7,7 +7,7 @@
 #include <nodecontrol/hostSocket.h>
 #include <nodecontrol/hostSocketContext.h>
 #include <nodecontrol/nodeSettingsRecord.h>
-#include <widgets/IconLoader.h>
+#include <widgets/PageIconLoader.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -227,11 +227,7 @@ private slots:
     // Every page shows its picture from the embedded "ClientPrefs/" group.
     void everyPageHasItsIcon()
     {
-        clientPreferencesDialog dialog(1, {}, {}, [](const QString &name) {
-            QIcon icon;
-            IconLoader::loadIcon(true, icon, QStringLiteral("ClientPrefs/"), name, QSize(48, 48));
-            return icon;
-        });
+        clientPreferencesDialog dialog(1, {}, {}, pageIconsOf(true, QStringLiteral("ClientPrefs/")));
         QCOMPARE(dialog.pageList()->count(), 8);
         for (int row = 0; row < dialog.pageList()->count(); ++row)
             QCOMPARE(dialog.pageList()->item(row)->icon().pixmap(48, 48).size(), QSize(48, 48));

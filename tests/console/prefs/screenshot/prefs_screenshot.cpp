@@ -2,7 +2,7 @@
 // the screen. Usage: prefs_screenshot <page row> <output.png>
 #include <skin.h>
 
-#include <widgets/IconLoader.h>
+#include <widgets/PageIconLoader.h>
 #include <core/ConsolePreferences.h>
 #include <prefs/preferencesDialog.h>
 
@@ -44,11 +44,7 @@ int main(int argc, char **argv)
     context.currentSkin = &current;
     context.skinsOwner = &app;
     context.templates = &templates;
-    context.pageIcon = [](const QString &name) {
-        QIcon icon;
-        IconLoader::loadIcon(true, icon, QStringLiteral("LocalPrefs/"), name, QSize(48, 48));
-        return icon;
-    };
+    context.pageIcon = pageIconsOf(true, QStringLiteral("LocalPrefs/"));
     preferencesDialog dialog(context);
     dialog.findChild<QListWidget *>(QStringLiteral("preferencesList"))->setCurrentRow(page);
     dialog.move(40, 40);
