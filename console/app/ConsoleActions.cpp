@@ -34,7 +34,6 @@ void Console::fileActions(const QString &key)
             return;
         }
         m_link->setForceQueueResync(true);
-        m_connectDialog->setModal(true);
         m_connectDialog->focusFirstEmpty();
         m_connectDialog->show();
     } else if (key == QLatin1String("filePreferences")) {

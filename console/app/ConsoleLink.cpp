@@ -47,8 +47,11 @@ void Console::setUpDispatcherLink()
     connect(m_instancesModel, &instancesBaseModel::dataException, this,
             &Console::socketDataException);
 
+    // Modal for good: a window's modality must not change while it is shown,
+    // or Qt keeps it on its list of modal windows once hidden, and every
+    // other window stays blocked.
     m_connectDialog = new ConnectDialog(this);
-    m_connectDialog->setModal(false);
+    m_connectDialog->setModal(true);
     m_connectDialog->hide();
     m_link->setUp(m_connectDialog);
 }
@@ -129,7 +132,6 @@ void Console::linkOnlineChanged(bool online)
     }
     if (m_connectDialog) {
         m_connectDialog->setIdle(true);
-        m_connectDialog->setModal(false);
         m_connectDialog->hide();
     }
     emit onlineChanged(true);
@@ -323,7 +325,6 @@ void Console::processArgs(const QStringList &arguments)
         else
             m_link->disconnectFromDispatcher();
     }
-    m_connectDialog->setModal(true);
     m_connectDialog->show();
     connectOnceClosed(*m_link->socket(), m_connectDialog);
 }

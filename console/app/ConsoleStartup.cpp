@@ -76,6 +76,35 @@ void prepareMainWindow(Console &console)
     console.applyStyleSheet();
 }
 
+void loadConsole(Console &console, const std::function<void(const QString &)> &progress)
+{
+    RManager *templates = RManager::getUniqueClass(true);
+    console.installPythonContext();
+    progress(QObject::tr("Restoring states..."));
+    prepareMainWindow(console);
+
+    progress(QObject::tr("Enumerating templates..."));
+    TemplatesFolder::load(*templates, console.templatesFolder(), &console,
+                          [&progress](const QString &entry) {
+                              progress(QObject::tr("Loading template %1...").arg(entry));
+                          });
+    templates->fillInternalHashesMap();
+    ConsoleFeeds::resetTemplatesModel(console);
+
+    progress(QObject::tr("Loading workspaces..."));
+    console.loadWorkspaces();
+    progress(QObject::tr("Loading config presets..."));
+    console.loadConfigPresets();
+    progress(QObject::tr("Loading scripts..."));
+    console.loadScripts();
+    progress(QObject::tr("Loading presets..."));
+    console.loadSubmissionPresets();
+    progress(QObject::tr("Building workspace..."));
+    console.buildWorkspace();
+    progress(QObject::tr("Restoring items..."));
+    console.loadQueueCache();
+}
+
 void forwardCommandLines(SingleInstance &single, Console &console)
 {
     auto *forwarded = new ForwardedCommands(console);
@@ -85,6 +114,8 @@ void forwardCommandLines(SingleInstance &single, Console &console)
 
 int run(QApplication &app)
 {
+    // First of all: whatever is built below may read its settings.
+    applySettingsIdentity();
     const QStringList arguments = QCoreApplication::arguments();
     const QString message = StartupOptions::messageText(arguments);
 
@@ -115,8 +146,6 @@ int run(QApplication &app)
     auto *label = new QLabel(&splash);
     QCoreApplication::processEvents();
 
-    applySettingsIdentity();
-
     label->setText(QObject::tr("%1 - Release Build %2 %3")
                        .arg(QStringLiteral("8.6.11"), QStringLiteral("10443"),
                             QStringLiteral("Thu Apr 13 09:58:24 2017")));
@@ -139,30 +168,7 @@ int run(QApplication &app)
     }
     forwardCommandLines(single, console);
 
-    console.installPythonContext();
-    splashMessage(splash, QObject::tr("Restoring states..."));
-    prepareMainWindow(console);
-
-    splashMessage(splash, QObject::tr("Enumerating templates..."));
-    TemplatesFolder::load(*templates, console.templatesFolder(), &console,
-                          [&splash](const QString &entry) {
-                              splashMessage(splash, QObject::tr("Loading template %1...").arg(entry));
-                          });
-    templates->fillInternalHashesMap();
-    ConsoleFeeds::resetTemplatesModel(console);
-
-    splashMessage(splash, QObject::tr("Loading workspaces..."));
-    console.loadWorkspaces();
-    splashMessage(splash, QObject::tr("Loading config presets..."));
-    console.loadConfigPresets();
-    splashMessage(splash, QObject::tr("Loading scripts..."));
-    console.loadScripts();
-    splashMessage(splash, QObject::tr("Loading presets..."));
-    console.loadSubmissionPresets();
-    splashMessage(splash, QObject::tr("Building workspace..."));
-    console.buildWorkspace();
-    splashMessage(splash, QObject::tr("Restoring items..."));
-    console.loadQueueCache();
+    loadConsole(console, [&splash](const QString &text) { splashMessage(splash, text); });
 
     QString scriptError;
     if (!TemplatesFolder::runStartupScript(*templates, RFramework::GetModuleBasePath(),

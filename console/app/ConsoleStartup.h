@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QApplication;
 class Console;
 class SingleInstance;
@@ -20,6 +22,11 @@ QStringList loadFonts(bool showWarnings);
 
 // Window state, title, the console set-up, skins and style sheet.
 void prepareMainWindow(Console &console);
+
+// Everything between the main window's making and its showing: the window
+// and its skins, the templates, workspaces, presets and scripts, the views
+// and the queue cache. `progress` gets a line for each step.
+void loadConsole(Console &console, const std::function<void(const QString &)> &progress);
 
 // Command lines handed over by later starts reach the console's command
 // line handling.

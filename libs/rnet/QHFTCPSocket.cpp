@@ -17,11 +17,6 @@ QHFTCPSocket::QHFTCPSocket(QObject *parent)
     connect(this, &QAbstractSocket::stateChanged, this, &QHFTCPSocket::linkStateChanged);
     m_sendBuffer.reserve(DefaultBufferLimit);
     setReadBufferSize(ReadBufferSize);
-
-    QSettings settings;
-    settings.beginGroup(QStringLiteral("network"));
-    m_heartBeatResolution = settings.value(QStringLiteral("heartbeat_resolution"), 600).toInt();
-    settings.endGroup();
 }
 
 QHFTCPSocket::~QHFTCPSocket()
@@ -97,6 +92,12 @@ void QHFTCPSocket::setSendBufferLimit(qint64 limit)
 
 void QHFTCPSocket::startHeartBeat()
 {
+    // Read here, not when the socket is made: the owner may be built before
+    // the program has named its settings file.
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("network"));
+    m_heartBeatResolution = settings.value(QStringLiteral("heartbeat_resolution"), 600).toInt();
+    settings.endGroup();
     m_lastSend = QDateTime::currentDateTimeUtc();
     if (m_heartBeatTimer)
         return;

@@ -75,9 +75,20 @@ QString idDifference(const QString &what, const A &farmIds, const B &shownIds)
 
 } // namespace
 
-E2eFixture::E2eFixture()
+E2eFixture::E2eFixture(Mode mode)
 {
     g_boxes.clear();
+    if (mode == Mode::Program) {
+        m_console.reset(new Console);
+        m_console->setTemplatesFolder(Console::userDataFolder() + QStringLiteral("/templates"));
+        ConsoleStartup::loadConsole(*m_console, [](const QString &) {});
+        m_console->resize(1400, 900);
+        m_console->show();
+        m_console->activateWindow();
+        if (!QTest::qWaitForWindowExposed(m_console.get()))
+            qWarning("the console window was never shown");
+        return;
+    }
     ConsoleMessages::setHandler(
         [](ConsoleMessages::Kind, const QString &text, QMessageBox::StandardButtons buttons) {
             g_boxes.append(text);

@@ -20,7 +20,11 @@ class SimTemplates;
 class E2eFixture
 {
 public:
-    E2eFixture();
+    // Bare: a console set up for its models and views, whose boxes are
+    // answered Yes or Ok at once. Program: the console loaded and shown as
+    // the program starts it, with real boxes a test must answer.
+    enum class Mode { Bare, Program };
+    explicit E2eFixture(Mode mode = Mode::Bare);
     ~E2eFixture();
 
     // Once per test program, before any fixture: the console's settings

@@ -483,22 +483,23 @@ void tst_Net::heartbeat()
     QFETCH(QVariant, resolution);
     QFETCH(bool, beats);
 
+    // The socket is made before the setting is written, as the console makes
+    // its socket before the program names its settings file.
+    ScriptedPeer peer;
+    QVERIFY(peer.listen());
+    QHFTCPSocket socket;
     QSettings settings;
     if (resolution.isValid())
         settings.setValue(QStringLiteral("network/heartbeat_resolution"), resolution);
     else
         settings.remove(QStringLiteral("network/heartbeat_resolution"));
     settings.sync();
-
-    ScriptedPeer peer;
-    QVERIFY(peer.listen());
-    QHFTCPSocket socket;
-    QCOMPARE(socket.heartBeatResolution(), resolution.isValid() ? resolution.toInt() : 600);
     QCOMPARE(socket.heartBeatPeriod(), 5000);
     socket.setHeartBeatPeriod(40);
     QVERIFY(connectTo(socket, peer));
 
     socket.startHeartBeat();
+    QCOMPARE(socket.heartBeatResolution(), resolution.isValid() ? resolution.toInt() : 600);
     socket.startHeartBeat(); // a second start keeps the one timer
     const auto timers = socket.findChildren<QTimer *>();
     QCOMPARE(std::count_if(timers.cbegin(), timers.cend(),

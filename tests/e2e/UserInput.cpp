@@ -1,0 +1,281 @@
+#include "UserInput.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWindow>
+#include <QtTest>
+
+namespace UserInput {
+
+namespace {
+
+QWindow *windowOf(QWidget *widget, QPoint *pos)
+{
+    QWidget *top = widget->window();
+    if (!top->windowHandle())
+        top->winId();
+    if (pos)
+        *pos = widget->mapTo(top, pos->isNull() ? widget->rect().center() : *pos);
+    return top->windowHandle();
+}
+
+} // namespace
+
+void click(QWidget *widget, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
+{
+    QWindow *window = windowOf(widget, &pos);
+    QTest::mouseClick(window, button, modifiers, pos);
+}
+
+void doubleClick(QWidget *widget, QPoint pos)
+{
+    QWindow *window = windowOf(widget, &pos);
+    // A double click is a click, then a press and release the window system
+    // reports as the second of a pair.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, pos);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
+void key(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(windowOf(widget, nullptr), Qt::Key(key), modifiers);
+}
+
+void type(QWidget *widget, const QString &text)
+{
+    QWindow *window = windowOf(widget, nullptr);
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+void closeWindow(QWidget *window)
+{
+    // What the window manager asks of the program for the close button.
+    window->window()->close();
+}
+
+void fill(QWidget *lineEdit, const QString &text)
+{
+    click(lineEdit);
+    key(lineEdit, Qt::Key_A, Qt::ControlModifier);
+    key(lineEdit, Qt::Key_Delete);
+    type(lineEdit, text);
+}
+
+QList<QWidget *> visibleWindows()
+{
+    QList<QWidget *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || !widget->isWindow())
+            continue;
+        const QByteArray name = widget->metaObject()->className();
+        if (name == "QTipLabel" || name == "QComboBoxPrivateContainer"
+            || name == "QSplashScreen")
+            continue;
+        windows.append(widget);
+    }
+    return windows;
+}
+
+bool modalWindowUp(QWidget *except)
+{
+    for (QWidget *window : visibleWindows())
+        if (window != except && window->isModal())
+            return true;
+    return false;
+}
+
+} // namespace UserInput
+
+// ---- WindowWatcher ----------------------------------------------------------
+
+namespace {
+
+QString plainText(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    const int tab = text.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? text : text.left(tab);
+}
+
+QString describe(QWidget *window)
+{
+    QString title = window->windowTitle();
+    if (auto *dialog = qobject_cast<QDialog *>(window)) {
+        // Skinned dialogs draw their title in a header label.
+        if (title.isEmpty())
+            title = dialog->objectName();
+    }
+    return QStringLiteral("%1 '%2'").arg(QLatin1String(window->metaObject()->className()), title);
+}
+
+QAbstractButton *dismissButton(QWidget *window)
+{
+    static const QStringList texts = {QStringLiteral("Cancel"), QStringLiteral("Close"),
+                                      QStringLiteral("No"), QStringLiteral("OK"),
+                                      QStringLiteral("Ok")};
+    for (const QString &text : texts)
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->isEnabled() && plainText(button->text()) == text)
+                return button;
+    return nullptr;
+}
+
+} // namespace
+
+WindowWatcher::WindowWatcher(QObject *parent) : QObject(parent)
+{
+    m_timer.setInterval(20);
+    connect(&m_timer, &QTimer::timeout, this, &WindowWatcher::poll);
+}
+
+void WindowWatcher::startAction(const QStringList &menuPath)
+{
+    m_before.clear();
+    for (QWidget *window : UserInput::visibleWindows())
+        m_before.insert(window);
+    m_path = menuPath;
+    m_seen.clear();
+    m_errors.clear();
+    m_attempts.clear();
+    m_lastChange = QDateTime::currentMSecsSinceEpoch();
+    m_timer.start();
+}
+
+bool WindowWatcher::finishAction(int timeoutMs, int quietMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        QTest::qWait(10);
+        bool newWindowUp = false;
+        for (QWidget *window : UserInput::visibleWindows())
+            if (!m_before.contains(window))
+                newWindowUp = true;
+        const qint64 quiet = QDateTime::currentMSecsSinceEpoch() - m_lastChange;
+        if (m_path.isEmpty() && m_busy == 0 && !newWindowUp && quiet >= quietMs) {
+            m_timer.stop();
+            return true;
+        }
+    }
+    m_timer.stop();
+    if (!m_path.isEmpty())
+        m_errors << QStringLiteral("menu items not reached: %1").arg(m_path.join(QLatin1String(" > ")));
+    for (QWidget *window : UserInput::visibleWindows())
+        if (!m_before.contains(window))
+            m_errors << QStringLiteral("still open: %1").arg(describe(window));
+    if (m_busy)
+        m_errors << QStringLiteral("a step is still running");
+    return false;
+}
+
+void WindowWatcher::later(std::function<void()> step)
+{
+    ++m_busy;
+    m_lastChange = QDateTime::currentMSecsSinceEpoch();
+    QTimer::singleShot(0, this, [this, step = std::move(step)]() {
+        step();
+        --m_busy;
+        m_lastChange = QDateTime::currentMSecsSinceEpoch();
+    });
+}
+
+void WindowWatcher::poll()
+{
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        handleMenu(menu);
+        return;
+    }
+    for (QWidget *window : UserInput::visibleWindows()) {
+        if (m_before.contains(window) || qobject_cast<QMenu *>(window))
+            continue;
+        handleWindow(window);
+    }
+}
+
+void WindowWatcher::handleMenu(QMenu *menu)
+{
+    if (m_attempts.value(menu) > 0)
+        return; // a step on it runs
+    if (m_path.isEmpty()) {
+        m_errors << QStringLiteral("a menu opened with no item to choose");
+        m_attempts[menu] = 1;
+        later([menu]() { UserInput::key(menu, Qt::Key_Escape); });
+        return;
+    }
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator() || plainText(action->text()) != m_path.first())
+            continue;
+        if (!action->isEnabled()) {
+            m_errors << QStringLiteral("menu item disabled: %1").arg(m_path.first());
+            m_path.clear();
+            m_attempts[menu] = 1;
+            later([menu]() { UserInput::key(menu, Qt::Key_Escape); });
+            return;
+        }
+        m_path.removeFirst();
+        // The menu is done with; a submenu opened by the click becomes the
+        // active popup and is walked next.
+        m_attempts[menu] = 1;
+        const QPoint pos = menu->actionGeometry(action).center();
+        later([menu, pos]() { UserInput::click(menu, pos); });
+        return;
+    }
+    m_errors << QStringLiteral("no menu item '%1'").arg(m_path.first());
+    m_path.clear();
+    m_attempts[menu] = 1;
+    later([menu]() { UserInput::key(menu, Qt::Key_Escape); });
+}
+
+void WindowWatcher::handleWindow(QWidget *window)
+{
+    int &attempts = m_attempts[window];
+    if (attempts == 0) {
+        m_seen << describe(window);
+        m_lastChange = QDateTime::currentMSecsSinceEpoch();
+        if (m_answer && m_answer(window)) {
+            attempts = 1;
+            return;
+        }
+    }
+    // Each way out gets a few polls to work before the next is tried.
+    const int step = attempts++;
+    if (step % 10 != 0)
+        return;
+    QPointer<QWidget> target(window);
+    switch (step / 10) {
+    case 0:
+        later([target]() {
+            if (target && target->isVisible())
+                UserInput::key(target, Qt::Key_Escape);
+        });
+        break;
+    case 1:
+        later([target]() {
+            if (target && target->isVisible())
+                UserInput::closeWindow(target);
+        });
+        break;
+    case 2:
+        if (QAbstractButton *button = dismissButton(window)) {
+            QPointer<QAbstractButton> pressed(button);
+            later([pressed]() {
+                if (pressed && pressed->isVisible())
+                    UserInput::click(pressed);
+            });
+        }
+        break;
+    default:
+        if (step == 30) {
+            m_errors << QStringLiteral("cannot close %1").arg(describe(window));
+            window->hide();
+        }
+        break;
+    }
+}

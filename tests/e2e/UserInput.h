@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+// Input as a user gives it: every click and key goes to the window system's
+// queue of the window that holds the widget, so that Qt's modal blocking,
+// focus and shortcuts apply to it as they do to real input. A widget that a
+// modal window blocks receives nothing.
+namespace UserInput {
+
+// `pos` in the widget's coordinates; its centre when null.
+void click(QWidget *widget, QPoint pos = QPoint(), Qt::MouseButton button = Qt::LeftButton,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void doubleClick(QWidget *widget, QPoint pos = QPoint());
+// A key to the window holding `widget`; its focus widget gets it.
+void key(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+void type(QWidget *widget, const QString &text);
+// As the title bar's close button.
+void closeWindow(QWidget *window);
+// Clicks into a line edit, selects what it holds and types over it.
+void fill(QWidget *lineEdit, const QString &text);
+
+// The visible top-level windows that a user sees and answers (tooltips and
+// combo-box lists left out).
+QList<QWidget *> visibleWindows();
+// A modal window other than `except` is up.
+bool modalWindowUp(QWidget *except = nullptr);
+
+} // namespace UserInput
+
+// Answers what comes up while a user's action runs, from the event loop, as
+// the user would: menus that open are walked along a path of item texts,
+// every other window that appears is noted and closed again (Escape, then
+// the close button, then its Cancel, Close or No button). Each step runs
+// from a timer of its own, so an action that opens a nested event loop does
+// not stop the watcher.
+class WindowWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    explicit WindowWatcher(QObject *parent = nullptr);
+
+    // Windows visible now are not the action's.
+    void startAction(const QStringList &menuPath = {});
+    // Waits until the menu path is walked and the windows that came up are
+    // closed again, and the event loop has been quiet for `quietMs`.
+    bool finishAction(int timeoutMs, int quietMs = 150);
+
+    // Windows seen during the action, "Class 'title'" each, in order.
+    QStringList seen() const { return m_seen; }
+    QStringList errors() const { return m_errors; }
+    // Called for each window that comes up before it is closed; returns
+    // true when it handled (answered) the window itself.
+    void setAnswer(std::function<bool(QWidget *)> answer) { m_answer = std::move(answer); }
+
+private:
+    void poll();
+    void handleMenu(QMenu *menu);
+    void handleWindow(QWidget *window);
+    void later(std::function<void()> step);
+
+    QTimer m_timer;
+    QSet<QWidget *> m_before;
+    QStringList m_path;
+    QStringList m_seen;
+    QStringList m_errors;
+    QHash<QWidget *, int> m_attempts;
+    std::function<bool(QWidget *)> m_answer;
+    int m_busy = 0;
+    qint64 m_lastChange = 0;
+};

@@ -1,0 +1,357 @@
+// The console as a user meets it: the main window loaded and shown as the
+// program starts it, every click and key sent through the window system, the
+// boxes answered by pressing their buttons. Each way a link starts or ends is
+// followed by a click on the menu bar, which must open its menu: a window
+// left blocking input (a modal one hidden but not let go) fails it.
+#include "E2eFixture.h"
+#include "TestProfile.h"
+#include "UserInput.h"
+
+#include <ConnectDialog.h>
+#include <Console.h>
+#include <ConsoleMenuBar.h>
+#include <ForwardedCommands.h>
+#include <QHFTCPSocket.h>
+#include <SimConnection.h>
+#include <SimDispatcherServer.h>
+#include <link/DispatcherLink.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int Timeout = 20000;
+
+SimFarmSettings smallFarm()
+{
+    SimFarmSettings settings;
+    settings.seed = 5;
+    settings.jobs = 40;
+    settings.hosts = 4;
+    settings.logs = 20;
+    settings.pools = 2;
+    return settings;
+}
+
+QAbstractButton *buttonOf(QWidget *window, const QString &text)
+{
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        if (button->isVisible() && button->text().remove(QLatin1Char('&')) == text)
+            return button;
+    return nullptr;
+}
+
+// A peer that takes the connection and then says nothing, or says only
+// what `bytes` holds.
+class RawPeer : public QObject
+{
+public:
+    explicit RawPeer(const QByteArray &bytes = QByteArray()) : m_bytes(bytes)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this]() {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                if (!m_bytes.isEmpty())
+                    socket->write(m_bytes);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_bytes;
+};
+
+} // namespace
+
+class tst_E2eUser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void connectionPaths_data();
+    void connectionPaths();
+    void cancelWhileConnecting();
+
+private:
+    Console *console() const { return fixture->console(); }
+    ConnectDialog *dialog() const { return console()->connectDialog(); }
+    QString commandLine(quint16 port, const QString &password = QStringLiteral("secret")) const;
+
+    // Clicks "File" on the menu bar; its menu must open.
+    void fileMenuOpensOnClick();
+    // File > Connect through the menu bar.
+    void openConnectDialogFromMenu();
+    // Fills the connect dialog by typing and presses its Connect button.
+    void connectFromDialog(quint16 port, const QString &password = QStringLiteral("secret"));
+    // Waits for a box holding `text` and presses `button` on it; false when
+    // none came.
+    static bool answerBox(const QString &text, const QString &button);
+    void waitConnected();
+
+    std::unique_ptr<E2eFixture> fixture;
+    std::unique_ptr<ForwardedCommands> forwarded;
+};
+
+void tst_E2eUser::initTestCase()
+{
+    E2eFixture::prepareProcess();
+}
+
+void tst_E2eUser::init()
+{
+    E2eFixture::resetProfile();
+    fixture.reset(new E2eFixture(E2eFixture::Mode::Program));
+    QString error;
+    QVERIFY2(fixture->start(smallFarm(), &error), qPrintable(error));
+    forwarded.reset(new ForwardedCommands(*console()));
+    forwarded->setParent(nullptr);
+}
+
+void tst_E2eUser::cleanup()
+{
+    forwarded.reset();
+    fixture.reset();
+}
+
+QString tst_E2eUser::commandLine(quint16 port, const QString &password) const
+{
+    return QStringLiteral("-connect -server 127.0.0.1 -port %1 -user admin -pass %2")
+        .arg(port)
+        .arg(password);
+}
+
+void tst_E2eUser::fileMenuOpensOnClick()
+{
+    QMenuBar *bar = console()->consoleMenuBar()->menuBar();
+    QMenu *file = console()->topMenus().first();
+    QVERIFY(!file->isVisible());
+    UserInput::click(bar, bar->actionGeometry(file->menuAction()).center());
+    QTRY_VERIFY2(file->isVisible(), "a click on File opened no menu");
+    UserInput::key(file, Qt::Key_Escape);
+    QTRY_VERIFY(!file->isVisible());
+}
+
+void tst_E2eUser::openConnectDialogFromMenu()
+{
+    QMenuBar *bar = console()->consoleMenuBar()->menuBar();
+    QMenu *file = console()->topMenus().first();
+    UserInput::click(bar, bar->actionGeometry(file->menuAction()).center());
+    QTRY_VERIFY2(file->isVisible(), "a click on File opened no menu");
+    QAction *connect = console()->action(QStringLiteral("fileConnect"));
+    UserInput::click(file, file->actionGeometry(connect).center());
+    QTRY_VERIFY(dialog()->isVisible());
+}
+
+void tst_E2eUser::connectFromDialog(quint16 port, const QString &password)
+{
+    QTRY_VERIFY(dialog()->isVisible());
+    UserInput::fill(dialog()->findChild<QLineEdit *>(QStringLiteral("dispAddress")),
+                    QStringLiteral("127.0.0.1"));
+    UserInput::fill(dialog()->findChild<QLineEdit *>(QStringLiteral("dispatcherPort")),
+                    QString::number(port));
+    UserInput::fill(dialog()->findChild<QLineEdit *>(QStringLiteral("login")),
+                    QStringLiteral("admin"));
+    UserInput::fill(dialog()->findChild<QLineEdit *>(QStringLiteral("password")), password);
+    UserInput::click(dialog()->findChild<QPushButton *>(QStringLiteral("connectButton")));
+}
+
+bool tst_E2eUser::answerBox(const QString &text, const QString &button)
+{
+    // Looked for from a timer: a box runs its own event loop, inside which
+    // a plain polling loop of ours would never get back to its check.
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
+        if (answered)
+            return;
+        for (QWidget *window : UserInput::visibleWindows()) {
+            const QList<QLabel *> labels = window->findChildren<QLabel *>();
+            for (QLabel *label : labels) {
+                QAbstractButton *target = buttonOf(window, button);
+                if (!label->isVisible() || !label->text().contains(text) || !target)
+                    continue;
+                answered = true;
+                QTimer::singleShot(0, target, [target]() { UserInput::click(target); });
+                return;
+            }
+        }
+    });
+    poll.start();
+    if (E2eFixture::waitFor([&answered]() { return answered; }, Timeout))
+        return true;
+    QStringList windows;
+    for (QWidget *window : UserInput::visibleWindows())
+        windows << QLatin1String(window->metaObject()->className());
+    qWarning("no box with '%s' and '%s'; windows up: %s", qPrintable(text), qPrintable(button),
+             qPrintable(windows.join(QLatin1String(", "))));
+    return false;
+}
+
+void tst_E2eUser::waitConnected()
+{
+    QVERIFY2(fixture->waitConnected(Timeout), "the console did not connect");
+    QTRY_VERIFY(!dialog()->isVisible());
+}
+
+void tst_E2eUser::connectionPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("command line") << "command line";
+    QTest::newRow("File > Connect") << "menu";
+    QTest::newRow("forwarded while idle") << "forwarded idle";
+    QTest::newRow("forwarded while connecting") << "forwarded connecting";
+    QTest::newRow("forwarded while connected") << "forwarded connected";
+    QTest::newRow("forwarded after a denied login") << "forwarded denied";
+    QTest::newRow("forwarded after a refused connection") << "forwarded refused";
+    QTest::newRow("forwarded after a link broken by bad data") << "forwarded bad data";
+    QTest::newRow("reconnection after a loss") << "lost";
+    QTest::newRow("disconnect from the menu") << "disconnect";
+}
+
+void tst_E2eUser::connectionPaths()
+{
+    QFETCH(QString, path);
+    const quint16 port = fixture->server()->port();
+    // An unconnected console takes input.
+    fileMenuOpensOnClick();
+
+    if (path == QLatin1String("command line")) {
+        console()->processArgs(commandLine(port).split(QLatin1Char(' ')));
+        waitConnected();
+    } else if (path == QLatin1String("menu")) {
+        openConnectDialogFromMenu();
+        connectFromDialog(port);
+        waitConnected();
+    } else if (path == QLatin1String("forwarded idle")) {
+        forwarded->take(commandLine(port));
+        waitConnected();
+    } else if (path == QLatin1String("forwarded connecting")) {
+        openConnectDialogFromMenu();
+        connectFromDialog(port);
+        forwarded->take(commandLine(port));
+        QVERIFY(answerBox(QStringLiteral("Are you sure you want to reconnect"), QStringLiteral("Yes")));
+        waitConnected();
+    } else if (path == QLatin1String("forwarded connected")) {
+        console()->processArgs(commandLine(port).split(QLatin1Char(' ')));
+        waitConnected();
+        fileMenuOpensOnClick();
+        forwarded->take(commandLine(port));
+        QVERIFY(answerBox(QStringLiteral("Are you sure you want to reconnect"), QStringLiteral("Yes")));
+        QTRY_VERIFY_WITH_TIMEOUT(!console()->isOnline() || dialog()->isVisible(), Timeout);
+        waitConnected();
+    } else if (path == QLatin1String("forwarded denied")) {
+        openConnectDialogFromMenu();
+        connectFromDialog(port, QStringLiteral("wrong"));
+        QVERIFY(answerBox(QString(), QStringLiteral("Ok")));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog()->isIdle(), Timeout);
+        QVERIFY(dialog()->isVisible());
+        forwarded->take(commandLine(port));
+        waitConnected();
+    } else if (path == QLatin1String("forwarded refused")) {
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            closedPort = probe.serverPort();
+        }
+        openConnectDialogFromMenu();
+        connectFromDialog(closedPort);
+        QVERIFY(answerBox(QStringLiteral("Connection error"), QStringLiteral("Ok")));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog()->isIdle(), Timeout);
+        forwarded->take(commandLine(port));
+        waitConnected();
+    } else if (path == QLatin1String("forwarded bad data")) {
+        // A header whose length field is below its own four bytes.
+        RawPeer broken(QByteArray(13, '\0'));
+        openConnectDialogFromMenu();
+        connectFromDialog(broken.port());
+        QVERIFY(answerBox(QString(), QStringLiteral("Ok")));
+        QTRY_VERIFY_WITH_TIMEOUT(console()->link()->socket()->state()
+                                     == QAbstractSocket::UnconnectedState,
+                                 Timeout);
+        forwarded->take(commandLine(port));
+        waitConnected();
+    } else if (path == QLatin1String("lost")) {
+        console()->processArgs(commandLine(port).split(QLatin1Char(' ')));
+        waitConnected();
+        const QList<SimConnection *> links = fixture->server()->connections();
+        QCOMPARE(links.size(), 1);
+        fixture->server()->close();
+        QString error;
+        QVERIFY(answerBox(QStringLiteral("terminated the active connection"), QStringLiteral("Ok")));
+        QTRY_VERIFY_WITH_TIMEOUT(!console()->isOnline(), Timeout);
+        fileMenuOpensOnClick();
+        QVERIFY2(fixture->server()->listen(&error), qPrintable(error));
+        openConnectDialogFromMenu();
+        connectFromDialog(fixture->server()->port());
+        waitConnected();
+    } else if (path == QLatin1String("disconnect")) {
+        console()->processArgs(commandLine(port).split(QLatin1Char(' ')));
+        waitConnected();
+        QMenuBar *bar = console()->consoleMenuBar()->menuBar();
+        QMenu *file = console()->topMenus().first();
+        UserInput::click(bar, bar->actionGeometry(file->menuAction()).center());
+        QTRY_VERIFY(file->isVisible());
+        QAction *disconnect = console()->action(QStringLiteral("fileConnect"));
+        QCOMPARE(disconnect->text(), QStringLiteral("&Disconnect"));
+        // The click opens a question; it is answered from the event loop.
+        bool answered = false;
+        QTimer::singleShot(0, this, [&answered]() {
+            answered = answerBox(QStringLiteral("Are you sure you want to disconnect"),
+                                 QStringLiteral("Yes"));
+        });
+        UserInput::click(file, file->actionGeometry(disconnect).center());
+        QTRY_VERIFY(answered);
+        QTRY_VERIFY_WITH_TIMEOUT(!console()->isOnline(), Timeout);
+    }
+    QVERIFY2(!UserInput::modalWindowUp(), "a box is still up");
+    fileMenuOpensOnClick();
+}
+
+void tst_E2eUser::cancelWhileConnecting()
+{
+    RawPeer silent;
+    openConnectDialogFromMenu();
+    connectFromDialog(silent.port());
+    QTRY_VERIFY(!dialog()->isIdle());
+    QTRY_COMPARE(console()->link()->socket()->state(), QAbstractSocket::ConnectedState);
+    bool answered = false;
+    QTimer::singleShot(0, this, [&answered]() {
+        answered = answerBox(QStringLiteral("Are you sure you want to cancel"),
+                             QStringLiteral("Yes"));
+    });
+    UserInput::click(dialog()->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+    QTRY_VERIFY(answered);
+    QTRY_VERIFY(dialog()->isIdle());
+    QCOMPARE(console()->link()->socket()->state(), QAbstractSocket::UnconnectedState);
+    UserInput::key(dialog(), Qt::Key_Escape);
+    QTRY_VERIFY(!dialog()->isVisible());
+    fileMenuOpensOnClick();
+    // The console still connects afterwards.
+    openConnectDialogFromMenu();
+    connectFromDialog(fixture->server()->port());
+    waitConnected();
+    fileMenuOpensOnClick();
+}
+
+ROVANE_TEST_MAIN(tst_E2eUser)
+#include "tst_e2e_user.moc"
