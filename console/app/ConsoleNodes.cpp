@@ -71,7 +71,24 @@ HostViewPreferences viewPreferences(const consolePreferences &prefs)
     return view;
 }
 
-// The templates that run on the platform, with the variables a node keeps
+nodeSettingsTemplateItem nodesSettingsTemplateItem(const RTemplateEngine::RTemplateItem &item)
+{
+    nodeSettingsTemplateItem entry;
+    entry.name = item.getName();
+    entry.type = item.getType();
+    entry.description = item.getDescription();
+    entry.extendedDescription = item.getExtendedDescription();
+    entry.defaultValue = item.getDefaultValue();
+    entry.activable = item.getIsActivable();
+    if (const auto *file = dynamic_cast<const RTemplateEngine::RTemplateItemFile *>(&item))
+        entry.fileFilters = file->getFileFilters();
+    if (const auto *combo = dynamic_cast<const RTemplateEngine::RTemplateItemCombo *>(&item))
+        for (const RTemplateEngine::RTemplateItemComboItem &choice : combo->getItems())
+            entry.choices.append({choice.getKey(), choice.getValue()});
+    return entry;
+}
+
+// The templates that run on the platform, with the settings a node keeps
 // for each.
 QList<nodeSettingsTemplate> nodesSettingsTemplates(int platform)
 {
@@ -86,8 +103,9 @@ QList<nodeSettingsTemplate> nodesSettingsTemplates(int platform)
             nodeSettingsTemplate entry;
             entry.id = templ->getID();
             entry.name = templ->getName();
+            entry.enabledByDefault = section->getEnabledByDefault();
             for (const RTemplateEngine::RTemplateItem *item : section->getClientConfigurationItems())
-                entry.variables << item->getName();
+                entry.items.append(nodesSettingsTemplateItem(*item));
             list.append(entry);
         }
         RTemplateEngine::RTemplate *next = manager->getNextTemplate(templ->getID());

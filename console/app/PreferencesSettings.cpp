@@ -3,9 +3,9 @@
 #include "SecretStore.h"
 
 #include <core/ConsolePreferences.h>
+#include <rservice/RemoteShell.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QSettings>
 
 #include <vector>
@@ -139,8 +139,8 @@ const std::vector<Field> &fields()
         {"remoteControl/macArgs", &P::macArgs, "%IP%"},
         {"remoteControl/sshLogin", &P::sshLogin, "root"},
         {"remoteControl/helpLink", &P::helpLink, nullptr, helpLinkDefault},
-        {"remoteControl/sshExec", &P::sshExec, nullptr, defaultSshExec},
-        {"remoteControl/sshArgs", &P::sshArgs, "-batch -ssh -l %USER% -pw %PASSWORD% %IP% %CMD%"},
+        {"remoteControl/sshExec", &P::sshExec, RService::DefaultRemoteShellProgram},
+        {"remoteControl/sshArgs", &P::sshArgs, RService::DefaultRemoteShellArguments},
 
         {"Statistics/maximumSamples", &P::maximumSamples, "64", Kind::Number},
 
@@ -189,11 +189,6 @@ QVariant fieldValue(const consolePreferences &p, const Field &f)
     return QVariant();
 }
 } // namespace
-
-QString defaultSshExec(const QString &programFolder)
-{
-    return QDir::toNativeSeparators(programFolder + QStringLiteral("/plink.exe"));
-}
 
 void load(consolePreferences &p, QSettings &s, const QString &programFolder)
 {

@@ -11,9 +11,6 @@ class consolePreferences;
 // store instead of the settings.
 namespace PreferencesSettings {
 
-// The default of "sshExec": the program's folder and the remote command tool.
-QString defaultSshExec(const QString &programFolder);
-
 void load(consolePreferences &prefs, QSettings &settings, const QString &programFolder);
 void save(const consolePreferences &prefs, QSettings &settings);
 

@@ -14,6 +14,14 @@ namespace RService {
 // argument template in which whole elements "%USER%", "%PASSWORD%",
 // "%IP%" and "%CMD%" are put in. "%PASSWORDFILE%" stands for a private
 // file holding the password, for programs that read it from a file.
+// Out of the box the remote shell is the system's ssh client with key-based
+// login: BatchMode makes it fail at once instead of asking for a password
+// or a host key, and the connect time-out ends it before the console stops
+// waiting for it.
+inline constexpr char DefaultRemoteShellProgram[] = "ssh";
+inline constexpr char DefaultRemoteShellArguments[] =
+    "-o BatchMode=yes -o ConnectTimeout=20 -l %USER% %IP% %CMD%";
+
 struct RemoteShellSettings
 {
     QString program;

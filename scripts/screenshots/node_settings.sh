@@ -17,3 +17,8 @@ for page in 0 3 5; do
         "$OUTPUT/node_settings_page$page.png" "$page"
     echo "saved $OUTPUT/node_settings_page$page.png"
 done
+
+# The same dialog opened from the nodes view of the console connected to the
+# scripted dispatcher and a scripted farmhand, on its Templates page.
+scripts/screenshots/console_shot.sh console_node_settings_screenshot \
+    "$OUTPUT/node_settings_from_console.png"

@@ -9,6 +9,7 @@
 #include <ConsoleMessages.h>
 #include <ConsoleNodes.h>
 #include <SimFarmhandServer.h>
+#include <ExtQtTreePropertyBrowser.h>
 #include <nodecontrol/dialogs/clientPreferencesDialog.h>
 #include <nodecontrol/hostSocket.h>
 #include <nodecontrol/nodeSettingsActions.h>
@@ -207,8 +208,11 @@ void tst_E2eNodes::nodeSettingsRoundTrip()
 
     QString title;
     QString shown;
+    QStringList templateGroups;
     onNextModal<clientPreferencesDialog>([&](clientPreferencesDialog *dialog) {
         title = dialog->headerTitle();
+        for (QtBrowserItem *group : dialog->templatesBrowser()->topLevelItems())
+            templateGroups << group->property()->propertyName();
         auto *field = qobject_cast<QLineEdit *>(dialog->control(nodeSettingsRecord::Field::procTimeout));
         if (field) {
             shown = field->text();
@@ -222,6 +226,15 @@ void tst_E2eNodes::nodeSettingsRoundTrip()
     QCOMPARE(title, QStringLiteral("Settings for host render0(%1)").arg(hostAddress));
     QCOMPARE(shown, before);
     QCOMPARE(farmhand->node().settings().value(nodeSettingsRecord::Field::procTimeout), edited);
+    // The console's templates are on the Templates page; the node gets their
+    // settings, with the declared value where it kept none, and keeps the
+    // one no template declares.
+    QCOMPARE(templateGroups, (QStringList{"New template 2", "Shell script 1"}));
+    QStringList storedKeys;
+    for (const auto &variable : farmhand->node().settings().templateVariables())
+        storedKeys << QStringLiteral("[%1]%2").arg(variable.templateId).arg(variable.name);
+    QVERIFY2(storedKeys.contains("[1]SHELLCMD") && storedKeys.contains("[1]EXECUTABLE"),
+             qPrintable(storedKeys.join(' ')));
     QVERIFY(fixture->console()->link()->accounts().repositoriesCached());
     // Every exchange gave its user back: the connection is closed and gone.
     QTRY_VERIFY(!hostSocket::getSocket(hostAddress, 0, false));

@@ -3,6 +3,9 @@
 #include <widgets/PreferencesPageList.h>
 #include "nodeSettingsEditors.h"
 
+#include <ExtQtTreePropertyBrowser.h>
+#include <ExtVariantFactory.h>
+#include <ExtVariantManager.h>
 #include <widgets/QSkinnedMessageBox.h>
 #include <widgets/RovaneTexts.h>
 
@@ -24,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QStackedWidget>
 #include <QTreeWidget>
@@ -97,7 +101,7 @@ clientPreferencesDialog::clientPreferencesDialog(int platform,
 
     m_windowsDrives->setEnabled(m_platform == 1);
     fillRepositories();
-    fillTemplates();
+    buildTemplatesPage();
     updateOptions();
 
     fillPreferencesPageList(m_pageList, names, icons, pageIcon);
@@ -108,7 +112,11 @@ clientPreferencesDialog::clientPreferencesDialog(int platform,
     applySkin();
 }
 
-clientPreferencesDialog::~clientPreferencesDialog() = default;
+clientPreferencesDialog::~clientPreferencesDialog()
+{
+    // The sheet goes before the manager and factory it shows.
+    delete m_templatesBrowser;
+}
 
 QWidget *clientPreferencesDialog::lineEdit(Field field, int low, int high, int maxWidth)
 {
@@ -268,9 +276,14 @@ QWidget *clientPreferencesDialog::buildPage(int index)
         holder->setObjectName(QStringLiteral("templatesHolder"));
         auto *box = new QVBoxLayout(holder);
         box->setContentsMargins(5, 5, 5, 5);
-        m_templatesTree = new QTreeWidget(holder);
-        m_templatesTree->setHeaderLabels({tr("Variable"), tr("Value")});
-        box->addWidget(m_templatesTree);
+        m_templatesBrowser = new ExtQtTreePropertyBrowser(this);
+        auto *scroll = new QScrollArea(holder);
+        scroll->setWidget(m_templatesBrowser);
+        scroll->setWidgetResizable(true);
+        box->addWidget(scroll);
+        m_templatesManager = std::make_unique<ExtVariantManager>();
+        m_templatesFactory = std::make_unique<ExtVariantFactory>();
+        m_templatesBrowser->setFactoryForManager(m_templatesManager.get(), m_templatesFactory.get());
         column->addWidget(holder, 1);
         break;
     }
@@ -424,14 +437,16 @@ bool clientPreferencesDialog::setPreferences(const QByteArray &bytes)
             combo->setCurrentIndex(record.index(field));
     }
     m_repositoryIds = record.value(Field::repositoryIds);
-    m_templateVariables = record.templateVariables();
+    m_templateVariables.clear();
+    for (const auto &variable : record.templateVariables())
+        setTemplateVariable(variable.templateId, variable.name, variable.value);
     for (int i = 0; i < 3; ++i)
         m_rules[i] = record.timeRules(kRuleFields[i]);
     m_overrides = record.priorityOverrides();
     m_maps = record.driveMaps();
     fillLists();
     fillRepositories();
-    fillTemplates();
+    applyTemplateVariables();
     updateOptions();
     return true;
 }
@@ -459,6 +474,9 @@ void clientPreferencesDialog::fillLists()
                             {QString::number(o.getInstanceId()), QString::number(o.getInstancePriority()),
                              priorities.value(o.getInstanceProcessPriority() - 1),
                              QStringLiteral("0x%1").arg(o.getAffinityMask(), 16, 16, QLatin1Char('0'))});
+    // Refilling takes the selection away without telling the trees' users.
+    for (auto it = m_listButtons.cbegin(); it != m_listButtons.cend(); ++it)
+        updateListButtons(it.key());
 }
 
 void clientPreferencesDialog::fillRepositories()
@@ -472,62 +490,6 @@ void clientPreferencesDialog::fillRepositories()
         item->setCheckState(checked.contains(QString::number(repository.id)) ? Qt::Checked
                                                                              : Qt::Unchecked);
     }
-}
-
-void clientPreferencesDialog::fillTemplates()
-{
-    m_templatesTree->clear();
-    for (const auto &tmpl : qAsConst(m_templates)) {
-        QString enabled;
-        QHash<QString, QString> values;
-        for (const auto &variable : qAsConst(m_templateVariables)) {
-            if (variable.templateId != tmpl.id)
-                continue;
-            if (variable.name == QLatin1String("ENABLED"))
-                enabled = variable.value;
-            else
-                values.insert(variable.name, variable.value);
-        }
-        auto *top = new QTreeWidgetItem(m_templatesTree, {tmpl.name});
-        top->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        top->setData(0, Qt::UserRole, tmpl.id);
-        top->setCheckState(0, enabled == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
-        for (const QString &name : tmpl.variables) {
-            auto *child = new QTreeWidgetItem(top, {name.toUpper(), values.value(name.toUpper())});
-            child->setFlags(Qt::ItemIsEditable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        }
-        top->setExpanded(true);
-    }
-    m_templatesTree->resizeColumnToContents(0);
-}
-
-// Variables of the templates shown come from the page; those of templates
-// this console does not know stay as the node sent them.
-void clientPreferencesDialog::collectTemplateVariables()
-{
-    QSet<int> shown;
-    QList<nodeSettingsRecord::TemplateVariable> shownVariables;
-    for (int i = 0; i < m_templatesTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *top = m_templatesTree->topLevelItem(i);
-        const int id = top->data(0, Qt::UserRole).toInt();
-        shown.insert(id);
-        shownVariables.append({id, QStringLiteral("ENABLED"),
-                               top->checkState(0) == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0")});
-        for (int c = 0; c < top->childCount(); ++c)
-            shownVariables.append({id, top->child(c)->text(0), top->child(c)->text(1)});
-    }
-    QList<nodeSettingsRecord::TemplateVariable> kept;
-    for (const auto &variable : qAsConst(m_templateVariables))
-        if (!shown.contains(variable.templateId))
-            kept.append(variable);
-    m_templateVariables = kept + shownVariables;
-    // The node reads them in key order.
-    std::stable_sort(m_templateVariables.begin(), m_templateVariables.end(),
-                     [](const auto &a, const auto &b) {
-                         const QString ka = QStringLiteral("[%1]%2").arg(a.templateId).arg(a.name);
-                         const QString kb = QStringLiteral("[%1]%2").arg(b.templateId).arg(b.name);
-                         return ka < kb;
-                     });
 }
 
 QByteArray clientPreferencesDialog::getPreferences()
@@ -561,7 +523,15 @@ QByteArray clientPreferencesDialog::getPreferences()
     m_repositoryIds = ids.join(QLatin1Char(','));
     m_record.setValue(Field::repositoryIds, m_repositoryIds);
     collectTemplateVariables();
-    m_record.setTemplateVariables(m_templateVariables);
+    // Keys in text order, as the node reads them.
+    QList<nodeSettingsRecord::TemplateVariable> variables;
+    for (auto it = m_templateVariables.cbegin(); it != m_templateVariables.cend(); ++it) {
+        const int close = it.key().indexOf(QLatin1Char(']'));
+        if (!it.key().startsWith(QLatin1Char('[')) || close < 2)
+            continue;
+        variables.append({it.key().mid(1, close - 1).toInt(), it.key().mid(close + 1), it.value()});
+    }
+    m_record.setTemplateVariables(variables);
     return m_record.Marshall();
 }
 
@@ -580,32 +550,50 @@ QWidget *clientPreferencesDialog::listButtons(QTreeWidget *tree, int list, bool 
     auto *holder = new QWidget;
     auto *line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
-    const auto button = [&](const QString &text, bool needsRow, auto action) {
+    const auto button = [&](const QString &text, auto action) {
         auto *b = new QPushButton(text, holder);
         b->setAutoDefault(false);
         line->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, tree, action] {
-            action(tree->currentItem() ? tree->indexOfTopLevelItem(tree->currentItem()) : -1);
+        connect(b, &QPushButton::clicked, this, [tree, action] {
+            const QList<QTreeWidgetItem *> selected = tree->selectedItems();
+            action(selected.isEmpty() ? -1 : tree->indexOfTopLevelItem(selected.first()));
         });
-        if (needsRow) {
-            b->setEnabled(false);
-            connect(tree, &QTreeWidget::itemSelectionChanged, b,
-                    [b, tree] { b->setEnabled(!tree->selectedItems().isEmpty()); });
-        }
+        return b;
     };
     const bool drives = list == DriveList;
-    button(drives ? tr("Add new") : movable ? tr("Add rule") : tr("Add"), false,
+    ListButtons buttons;
+    button(drives ? tr("Add new") : movable ? tr("Add rule") : tr("Add"),
            [this, list](int) { addEntry(list); });
-    button(drives ? tr("Delete selected") : tr("Remove"), true,
-           [this, list](int row) { removeEntry(list, row); });
-    button(drives ? tr("Edit selected") : movable ? tr("Edit") : tr("Modify"), true,
-           [this, list](int row) { editEntry(list, row); });
+    buttons.remove = button(drives ? tr("Delete selected") : tr("Remove"),
+                            [this, list](int row) { removeEntry(list, row); });
+    buttons.edit = button(drives ? tr("Edit selected") : movable ? tr("Edit") : tr("Modify"),
+                          [this, list](int row) { editEntry(list, row); });
     if (movable) {
-        button(tr("Move up"), true, [this, list](int row) { moveEntry(list, row, -1); });
-        button(tr("Move down"), true, [this, list](int row) { moveEntry(list, row, 1); });
+        buttons.up = button(tr("Move up"), [this, list](int row) { moveEntry(list, row, -1); });
+        buttons.down = button(tr("Move down"), [this, list](int row) { moveEntry(list, row, 1); });
     }
     line->addStretch();
+    m_listButtons.insert(tree, buttons);
+    connect(tree, &QTreeWidget::itemSelectionChanged, this, [this, tree] { updateListButtons(tree); });
+    updateListButtons(tree);
     return holder;
+}
+
+void clientPreferencesDialog::updateListButtons(QTreeWidget *tree)
+{
+    const ListButtons buttons = m_listButtons.value(tree);
+    if (!buttons.remove)
+        return;
+    const QList<QTreeWidgetItem *> selected = tree->selectedItems();
+    const bool one = selected.size() == 1;
+    const int row = one ? tree->indexOfTopLevelItem(selected.first()) : -1;
+    const int count = tree->topLevelItemCount();
+    buttons.remove->setEnabled(!selected.isEmpty());
+    buttons.edit->setEnabled(one);
+    if (buttons.up) {
+        buttons.up->setEnabled(one && row > 0);
+        buttons.down->setEnabled(one && row < count - 1);
+    }
 }
 
 void clientPreferencesDialog::addEntry(int list)
@@ -621,8 +609,18 @@ void clientPreferencesDialog::addEntry(int list)
         RClientLib::RPriorityOverride added;
         editPriorityOverride editor(this);
         editor.setOverride(&added);
-        if (editor.exec() == QDialog::Accepted)
-            m_overrides.append(added);
+        if (editor.exec() != QDialog::Accepted)
+            return;
+        // One override per instance.
+        for (const auto &existing : qAsConst(m_overrides)) {
+            if (existing.getInstanceId() == added.getInstanceId()) {
+                QSkinnedMessageBox::critical(this, RovaneTexts::title(),
+                                             QObject::tr("The specified instance ID already exists !"),
+                                             QMessageBox::Ok);
+                return;
+            }
+        }
+        m_overrides.append(added);
     } else {
         RTimeRule added;
         editTimeRule editor(this);
@@ -683,6 +681,4 @@ void clientPreferencesDialog::moveEntry(int list, int row, int by)
         return;
     rules.move(row, row + by);
     fillLists();
-    QTreeWidget *trees[3] = {m_availabilityTree, m_wakeupTree, m_shutdownTree};
-    trees[list]->setCurrentItem(trees[list]->topLevelItem(row + by));
 }

@@ -13,12 +13,20 @@
 #include <QStringList>
 #include <QVector>
 
+#include <memory>
+
+class ExtQtTreePropertyBrowser;
+class ExtVariantFactory;
+class ExtVariantManager;
 class QCheckBox;
+class QtProperty;
+class QtVariantProperty;
 class QComboBox;
 class QDialogButtonBox;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QPushButton;
 class QStackedWidget;
 class QTreeWidget;
 class QWidget;
@@ -30,12 +38,31 @@ struct nodeSettingsRepository
     QString name;
 };
 
+// One setting a node keeps for a template, as the template declares it for
+// the node's platform. Types: 1 file, 2 floating point, 3 text, 4 integer,
+// 5 choice, 6 folder, 7 multiple choice, 8 check, 9 yes or no.
+struct nodeSettingsTemplateItem
+{
+    QString name;
+    int type = 0;
+    QString description;
+    QString extendedDescription;
+    QString defaultValue;
+    bool activable = false;
+    // File patterns separated by ";" (files only).
+    QString fileFilters;
+    // The entries of a choice: the text shown, then the text stored.
+    QList<QPair<QString, QString>> choices;
+};
+
+// A template that runs on the node's platform.
 struct nodeSettingsTemplate
 {
     int id = 0;
     QString name;
-    // The node-side variables of the template for the node's platform.
-    QStringList variables;
+    // Enabled on a node that keeps no flag for it.
+    bool enabledByDefault = false;
+    QList<nodeSettingsTemplateItem> items;
 };
 
 // Shows and edits one render node's settings record over eight pages. It
@@ -59,7 +86,8 @@ public:
 
     // Test and screenshot access to the controls by their record name.
     QWidget *control(nodeSettingsRecord::Field field) const { return m_controls.value(int(field)); }
-    QTreeWidget *templatesTree() const { return m_templatesTree; }
+    ExtQtTreePropertyBrowser *templatesBrowser() const { return m_templatesBrowser; }
+    ExtVariantManager *templatesManager() const { return m_templatesManager.get(); }
     QListWidget *pathsList() const { return m_pathsList; }
     QListWidget *pageList() const { return m_pageList; }
     QDialogButtonBox *buttonBox() const { return m_buttons; }
@@ -80,13 +108,30 @@ private:
     // Add, edit and remove (and move, for rules) buttons under a list; the
     // edits go through the editors of one entry.
     QWidget *listButtons(QTreeWidget *tree, int list, bool movable);
+    // Remove needs a selected row, edit exactly one, a move a row that can
+    // go that way.
+    void updateListButtons(QTreeWidget *tree);
     void addEntry(int list);
     void editEntry(int list, int row);
     void removeEntry(int list, int row);
     void moveEntry(int list, int row, int by);
     void fillRepositories();
-    void fillTemplates();
+    // The Templates page: one group per template, its check box the
+    // template's enabled flag, one typed property per item.
+    void buildTemplatesPage();
+    void addTemplateItemProperty(int templateId, const nodeSettingsTemplateItem &item,
+                                 QtProperty *group);
+    bool templateVariable(int templateId, const QString &name, QString *text) const;
+    void setTemplateVariable(int templateId, const QString &name, const QString &value);
+    void applyTemplateVariables();
     void collectTemplateVariables();
+    void applyTemplateItemValue(int templateId, const nodeSettingsTemplateItem &item);
+    void collectTemplateItemValue(int templateId, const nodeSettingsTemplateItem &item);
+    // The entry of the template's choice items of that name whose stored
+    // value is `value` (-1 when none), and the stored value of an entry.
+    int comboItemIndex(int templateId, const QString &name, const QString &value) const;
+    QString comboItemValue(int templateId, const QString &name, int index) const;
+    const nodeSettingsTemplate *shownTemplate(int templateId) const;
     void pickFolder(QLineEdit *field);
 
     int m_platform;
@@ -94,7 +139,11 @@ private:
     QList<nodeSettingsTemplate> m_templates;
     nodeSettingsRecord m_record;
     QString m_repositoryIds;
-    QList<nodeSettingsRecord::TemplateVariable> m_templateVariables;
+    // The node's template variables by "[id]NAME".
+    QMap<QString, QString> m_templateVariables;
+    // The property of each shown template (its group) and of each of its
+    // items, by the address of the template or item in m_templates.
+    QHash<const void *, QtVariantProperty *> m_templateProperties;
     QHash<int, QWidget *> m_controls;
     // The lists the pages show, in row order: availability, wakeup and
     // shutdown rules, priority overrides, drive maps.
@@ -102,6 +151,14 @@ private:
     QVector<RClientLib::RPriorityOverride> m_overrides;
     QList<RClientLib::RDriveMap> m_maps;
     QList<QPair<QCheckBox *, QList<QWidget *>>> m_dependents;
+    struct ListButtons
+    {
+        QPushButton *remove = nullptr;
+        QPushButton *edit = nullptr;
+        QPushButton *up = nullptr;
+        QPushButton *down = nullptr;
+    };
+    QHash<QTreeWidget *, ListButtons> m_listButtons;
 
     QListWidget *m_pageList = nullptr;
     QStackedWidget *m_pages = nullptr;
@@ -111,7 +168,9 @@ private:
     QTreeWidget *m_availabilityTree = nullptr;
     QTreeWidget *m_shutdownTree = nullptr;
     QTreeWidget *m_wakeupTree = nullptr;
-    QTreeWidget *m_templatesTree = nullptr;
+    ExtQtTreePropertyBrowser *m_templatesBrowser = nullptr;
+    std::unique_ptr<ExtVariantManager> m_templatesManager;
+    std::unique_ptr<ExtVariantFactory> m_templatesFactory;
     QListWidget *m_pathsList = nullptr;
     QWidget *m_windowsDrives = nullptr;
 };

@@ -58,8 +58,8 @@ void tst_Console::preferenceDefaults_data()
         {"remoteControl/macArgs", "%IP%"},
         {"remoteControl/sshLogin", "root"},
         {"remoteControl/helpLink", "https://www.halvardforge.com/wiki850"},
-        {"remoteControl/sshExec", "/opt/rovane/plink.exe"},
-        {"remoteControl/sshArgs", "-batch -ssh -l %USER% -pw %PASSWORD% %IP% %CMD%"},
+        {"remoteControl/sshExec", "ssh"},
+        {"remoteControl/sshArgs", "-o BatchMode=yes -o ConnectTimeout=20 -l %USER% %IP% %CMD%"},
         {"Statistics/maximumSamples", "64"},
         {"Skins/defaultskin", ""},
         {"Alarms/enableCpuAlarm", "0"},
@@ -126,12 +126,17 @@ void tst_Console::preferenceColoursAndConversions()
         settings.setValue(QStringLiteral("Alarms/enableCpuAlarm"), QStringLiteral("yes"));
         settings.setValue(QStringLiteral("management/managementPort"), QStringLiteral("0"));
         settings.setValue(QStringLiteral("codeeditor/codeIndentationSpaces"), QStringLiteral("x"));
+        // A remote shell the user set up stays, whatever the defaults became.
+        settings.setValue(QStringLiteral("remoteControl/sshExec"), QStringLiteral("/opt/tools/rsh"));
+        settings.setValue(QStringLiteral("remoteControl/sshArgs"), QStringLiteral("%IP% %CMD%"));
     }
     QSettings settings(path, QSettings::IniFormat);
     consolePreferences prefs;
     QSignalSpy colours(&prefs, &consolePreferences::colorsChanged);
     PreferencesSettings::load(prefs, settings, QString());
 
+    QCOMPARE(prefs.sshExec, QStringLiteral("/opt/tools/rsh"));
+    QCOMPARE(prefs.sshArgs, QStringLiteral("%IP% %CMD%"));
     QCOMPARE(colours.count(), 1);
     QVERIFY(!prefs.color(3).isValid());
     QCOMPARE(prefs.color(4), QColor(1, 2, 3));

@@ -43,7 +43,9 @@ if [ -f "$dir/reply.$verb" ]; then cat "$dir/reply.$verb"; fi
 exit 0
 )SH";
 
-const QString DefaultTemplate = QStringLiteral("-batch -ssh -l %USER% -pw %PASSWORD% %IP% %CMD%");
+// A template of the kind other remote shells take, with the password on
+// the command line.
+const QString PasswordTemplate = QStringLiteral("-batch -ssh -l %USER% -pw %PASSWORD% %IP% %CMD%");
 
 ServiceTiming quickTiming()
 {
@@ -184,7 +186,11 @@ void tst_NodeService::argumentList_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QStringList>("expected"); // empty: refused
     const QString script = linuxFarmhandScript();
-    QTest::newRow("default template") << DefaultTemplate << QString() << "127.0.0.9"
+    QTest::newRow("out of the box, with a password kept") << DefaultRemoteShellArguments << "secret"
+        << "127.0.0.9"
+        << QStringList{"-o", "BatchMode=yes", "-o", "ConnectTimeout=20", "-l", "root", "127.0.0.9", script,
+                       "svcstatus"};
+    QTest::newRow("password template, no password") << PasswordTemplate << QString() << "127.0.0.9"
         << QStringList{"-batch", "-ssh", "-l", "root", "-pw", "", "127.0.0.9", script, "svcstatus"};
     QTest::newRow("user twice: first only") << "%USER% %USER% %IP%" << QString() << "10.0.0.2"
         << QStringList{"root", "%USER%", "10.0.0.2", "svcstatus"};
@@ -196,14 +202,14 @@ void tst_NodeService::argumentList_data()
         << QStringList{"::1", script, "svcstatus"};
     QTest::newRow("password file") << "-pwfile %PASSWORDFILE% %IP%" << "secret" << "10.0.0.2"
         << QStringList{"-pwfile", "/private/password", "10.0.0.2", "svcstatus"};
-    QTest::newRow("password on the command line refused") << DefaultTemplate << "secret"
+    QTest::newRow("password on the command line refused") << PasswordTemplate << "secret"
         << "10.0.0.2" << QStringList();
-    QTest::newRow("host name refused") << DefaultTemplate << QString() << "render1" << QStringList();
-    QTest::newRow("option as address refused") << DefaultTemplate << QString()
+    QTest::newRow("host name refused") << PasswordTemplate << QString() << "render1" << QStringList();
+    QTest::newRow("option as address refused") << PasswordTemplate << QString()
         << "-oProxyCommand=touch /tmp/x" << QStringList();
-    QTest::newRow("address with a command refused") << DefaultTemplate << QString()
+    QTest::newRow("address with a command refused") << PasswordTemplate << QString()
         << "10.0.0.2;reboot" << QStringList();
-    QTest::newRow("empty address refused") << DefaultTemplate << QString() << QString() << QStringList();
+    QTest::newRow("empty address refused") << PasswordTemplate << QString() << QString() << QStringList();
 }
 
 void tst_NodeService::argumentList()
@@ -222,15 +228,28 @@ void tst_NodeService::argumentList()
     QCOMPARE(refusal.isEmpty(), !expected.isEmpty());
 }
 
+// Out of the box the console runs the "ssh" it finds on the PATH, with
+// nothing secret on its command line.
 void tst_NodeService::shellRunRecordsArguments()
 {
+    QVERIFY(QFile::link(m_bin.filePath(QStringLiteral("remote-shell")), m_bin.filePath(QStringLiteral("ssh")))
+            || QFile::exists(m_bin.filePath(QStringLiteral("ssh"))));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + path);
     writeFile(QStringLiteral("reply.svcstatus"), "RUNNING\n");
-    NodeServiceControl control(shell(DefaultTemplate), {}, quickTiming());
+    RemoteShellSettings settings;
+    settings.program = QString::fromLatin1(DefaultRemoteShellProgram);
+    settings.argumentTemplate = QString::fromLatin1(DefaultRemoteShellArguments);
+    settings.login = QStringLiteral("root");
+    settings.password = QStringLiteral("s3cret");
+    NodeServiceControl control(settings, {}, quickTiming());
     int status = Status::NotQueried;
-    QVERIFY(control.queryServiceStatus(QStringLiteral("127.0.0.9"), MacPlatform, status));
+    const bool answered = control.queryServiceStatus(QStringLiteral("127.0.0.9"), MacPlatform, status);
+    qputenv("PATH", path);
+    QVERIFY(answered);
     QCOMPARE(status, Status::Running);
-    QCOMPARE(calls(), QStringList{"[-batch][-ssh][-l][root][-pw][][127.0.0.9][" + macFarmhandScript()
-                                  + "][svcstatus]"});
+    QCOMPARE(calls(), QStringList{"[-o][BatchMode=yes][-o][ConnectTimeout=20][-l][root][127.0.0.9]["
+                                  + macFarmhandScript() + "][svcstatus]"});
 }
 
 void tst_NodeService::passwordGoesThroughPrivateFile()
@@ -252,7 +271,7 @@ void tst_NodeService::passwordGoesThroughPrivateFile()
     QVERIFY(!QFile::exists(match.captured(1)));
 
     // The password form of the default template is refused: nothing runs.
-    RemoteShellSettings plain = shell(DefaultTemplate);
+    RemoteShellSettings plain = shell(PasswordTemplate);
     plain.password = QStringLiteral("s3cret");
     NodeServiceControl refused(plain, {}, quickTiming());
     status = Status::NotQueried;

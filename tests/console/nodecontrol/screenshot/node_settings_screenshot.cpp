@@ -4,6 +4,7 @@
 
 #include <SimFarmhandOptions.h>
 #include <SimNode.h>
+#include <ExtQtTreePropertyBrowser.h>
 #include <dialogs/clientPreferencesDialog.h>
 #include <widgets/PageIconLoader.h>
 #include <widgets/skin.h>
@@ -34,13 +35,33 @@ int main(int argc, char **argv)
     options.seed = 3;
     SimNode node;
     node.generate(options);
+    // Two templates with one setting of every kind between them.
+    nodeSettingsTemplate bristle{1, QStringLiteral("Bristle"), true, {}};
+    bristle.items = {
+        {QStringLiteral("EXECUTABLE"), 1, QStringLiteral("Render executable"),
+         QStringLiteral("Path of the batch renderer"), QStringLiteral("/opt/bristle/bin/bristle"), false,
+         QStringLiteral("*.sh;*.bin"), {}},
+        {QStringLiteral("SCRATCH"), 6, QStringLiteral("Scratch folder"),
+         QStringLiteral("Where frames are written first"), QStringLiteral("/tmp/bristle"), true, {}, {}},
+        {QStringLiteral("THREADS"), 4, QStringLiteral("Threads"), {}, QStringLiteral("8"), false, {}, {}},
+        {QStringLiteral("QUALITY"), 5, QStringLiteral("Quality"), {}, QStringLiteral("final"), false, {},
+         {{QStringLiteral("Draft"), QStringLiteral("draft")}, {QStringLiteral("Final"), QStringLiteral("final")}}},
+        {QStringLiteral("USEGPU"), 9, QStringLiteral("Render on the GPU"), {}, QStringLiteral("1"), false, {}, {}}};
+    nodeSettingsTemplate ember{2, QStringLiteral("Ember"), false, {}};
+    ember.items = {
+        {QStringLiteral("SCALE"), 2, QStringLiteral("Texture scale"), {}, QStringLiteral("1.5"), false, {}, {}},
+        {QStringLiteral("NOTES"), 3, QStringLiteral("Log prefix"), {}, QStringLiteral("ember"), false, {}, {}},
+        {QStringLiteral("PASSES"), 7, QStringLiteral("Passes"), {}, QStringLiteral("beauty"), false, {},
+         {{QStringLiteral("Beauty"), QStringLiteral("beauty")}, {QStringLiteral("Depth"), QStringLiteral("depth")}}},
+        {QStringLiteral("VERBOSE"), 8, QStringLiteral("Verbose log"), {}, QStringLiteral("0"), false, {}, {}}};
     clientPreferencesDialog dialog(1, {{1, QStringLiteral("Projects")}, {2, QStringLiteral("Textures")}},
-                                   {{1, QStringLiteral("Bristle"), {QStringLiteral("executable"),
-                                                                    QStringLiteral("threads")}}},
-                                   pageIconsOf(true, QStringLiteral("ClientPrefs/")));
+                                   {bristle, ember}, pageIconsOf(true, QStringLiteral("ClientPrefs/")));
     dialog.setWindowTitle(QStringLiteral("Settings for host render3(127.0.0.3)"));
     dialog.setPreferences(node.settingsForConsole());
     dialog.pageList()->setCurrentRow(page);
+    // The groups start closed; the picture shows what is inside.
+    for (QtBrowserItem *group : dialog.templatesBrowser()->topLevelItems())
+        dialog.templatesBrowser()->setExpanded(group, true);
     dialog.move(24, 24);
     dialog.show();
 

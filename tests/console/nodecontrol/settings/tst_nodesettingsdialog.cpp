@@ -2,7 +2,11 @@
 
 #include <SimFarmhandServer.h>
 
+#include <ExtQtTreePropertyBrowser.h>
+#include <ExtVariantManager.h>
 #include <dialogs/clientPreferencesDialog.h>
+#include <dialogs/nodeSettingsEditors.h>
+#include <widgets/QSkinnedMessageBox.h>
 #include <nodecontrol/NodeMessageCodes.h>
 #include <nodecontrol/hostSocket.h>
 #include <nodecontrol/hostSocketContext.h>
@@ -19,7 +23,10 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
 
 #include <memory>
 
@@ -47,8 +54,13 @@ public:
 
 const QList<nodeSettingsRepository> Repositories = {{1, QStringLiteral("Projects")},
                                                     {2, QStringLiteral("Textures")}};
+// "Render" runs on a node that keeps no flag for it, "Archive" does not.
 const QList<nodeSettingsTemplate> Templates = {
-    {1, QStringLiteral("Render"), {QStringLiteral("executable"), QStringLiteral("threads")}}};
+    {1, QStringLiteral("Render"), true,
+     {{QStringLiteral("executable"), 1, QStringLiteral("Executable"), {}, QStringLiteral("/usr/bin/render"),
+       false, QStringLiteral("*"), {}},
+      {QStringLiteral("threads"), 4, QStringLiteral("Threads"), {}, QStringLiteral("4"), false, {}, {}}}},
+    {3, QStringLiteral("Archive"), false, {}}};
 
 QLineEdit *lineEdit(clientPreferencesDialog &dialog, Field field)
 {
@@ -60,12 +72,42 @@ QCheckBox *checkBox(clientPreferencesDialog &dialog, Field field)
     return qobject_cast<QCheckBox *>(dialog.control(field));
 }
 
-QTreeWidgetItem *templateValue(clientPreferencesDialog &dialog, int row, const QString &name)
+QtVariantProperty *templateProperty(clientPreferencesDialog &dialog, const QString &group,
+                                    const QString &name = QString())
 {
-    QTreeWidgetItem *top = dialog.templatesTree()->topLevelItem(row);
-    for (int i = 0; top && i < top->childCount(); ++i)
-        if (top->child(i)->text(0) == name)
-            return top->child(i);
+    for (QtProperty *top : dialog.templatesBrowser()->properties()) {
+        if (top->propertyName() != group)
+            continue;
+        if (name.isEmpty())
+            return dialog.templatesManager()->variantProperty(top);
+        for (QtProperty *item : top->subProperties())
+            if (item->propertyName() == name)
+                return dialog.templatesManager()->variantProperty(item);
+    }
+    return nullptr;
+}
+
+// Runs `handle` on the next modal dialog of type T, polling until one shows.
+template <typename T>
+void onNextModal(std::function<void(T *)> handle)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, handle]() {
+        if (T *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            handle(dialog);
+        }
+    });
+    timer->start();
+}
+
+QPushButton *buttonUnder(QTreeWidget *tree, const QString &text)
+{
+    for (auto *button : tree->parentWidget()->findChildren<QPushButton *>())
+        if (button->text() == text)
+            return button;
     return nullptr;
 }
 
@@ -122,7 +164,7 @@ private slots:
             checkBox(dialog, Field::useShell)->setChecked(true);
             qobject_cast<QComboBox *>(dialog.control(Field::pythonOutput))->setCurrentIndex(2);
             dialog.pathsList()->item(1)->setCheckState(Qt::Checked);
-            templateValue(dialog, 0, QStringLiteral("THREADS"))->setText(1, QStringLiteral("8"));
+            templateProperty(dialog, QStringLiteral("Render"), QStringLiteral("Threads"))->setValue(8);
             const QByteArray edited = dialog.getPreferences();
 
             QVERIFY(expected.Unmarshall(record));
@@ -133,6 +175,7 @@ private slots:
             expected.setValue(Field::repositoryIds, QStringLiteral("1,2,3"));
             QList<Variable> variables = expected.templateVariables();
             variables.insert(2, {1, QStringLiteral("THREADS"), QStringLiteral("8")});
+            variables.append({3, QStringLiteral("ENABLED"), QStringLiteral("0")});
             expected.setTemplateVariables(variables);
             QCOMPARE(edited, expected.Marshall());
 
@@ -150,7 +193,8 @@ private slots:
         QVERIFY(m_context->criticals.isEmpty());
     }
 
-    // What this console cannot show goes back as it came.
+    // What this console cannot show goes back as it came; a template or
+    // item the node keeps nothing for goes back as the template declares it.
     void okKeepsWhatItCannotShow_data()
     {
         QTest::addColumn<QString>("ids");
@@ -159,19 +203,23 @@ private slots:
         QTest::addColumn<QList<Variable>>("expectedVariables");
         const Variable unknownEnabled{7, QStringLiteral("ENABLED"), QStringLiteral("1")};
         const Variable unknownPath{7, QStringLiteral("PATH"), QStringLiteral("/opt/x")};
+        const Variable unknownItem{1, QStringLiteral("GONE"), QStringLiteral("kept")};
         const QString one = QStringLiteral("1"), zero = QStringLiteral("0");
+        const Variable executable{1, "EXECUTABLE", "/usr/bin/render"}, threads{1, "THREADS", "4"};
         QTest::newRow("only unknown")
             << QStringLiteral("9,12") << QList<Variable>{unknownPath, unknownEnabled}
             << QStringLiteral("9,12")
-            << QList<Variable>{{1, "ENABLED", zero}, {1, "EXECUTABLE", {}}, {1, "THREADS", {}},
+            << QList<Variable>{{1, "ENABLED", one}, executable, threads, {3, "ENABLED", zero},
                                unknownEnabled, unknownPath};
         QTest::newRow("known and unknown")
-            << QStringLiteral("2,9") << QList<Variable>{{1, "ENABLED", one}, {1, "THREADS", "4"}, unknownPath}
             << QStringLiteral("2,9")
-            << QList<Variable>{{1, "ENABLED", one}, {1, "EXECUTABLE", {}}, {1, "THREADS", "4"}, unknownPath};
+            << QList<Variable>{{1, "ENABLED", zero}, {1, "THREADS", "6"}, unknownItem, unknownPath}
+            << QStringLiteral("2,9")
+            << QList<Variable>{{1, "ENABLED", zero}, executable, unknownItem, {1, "THREADS", "6"},
+                               {3, "ENABLED", zero}, unknownPath};
         QTest::newRow("nothing") << QString() << QList<Variable>{} << QString()
-                                 << QList<Variable>{{1, "ENABLED", zero}, {1, "EXECUTABLE", {}},
-                                                    {1, "THREADS", {}}};
+                                 << QList<Variable>{{1, "ENABLED", one}, executable, threads,
+                                                    {3, "ENABLED", zero}};
     }
     void okKeepsWhatItCannotShow()
     {
@@ -190,6 +238,170 @@ private slots:
         QCOMPARE(written.templateVariables(), expectedVariables);
     }
 
+    // The group's check box shows the template's flag: the stored one, else
+    // the template's default; the user's tick is written back.
+    void templateEnabledFlag_data()
+    {
+        QTest::addColumn<bool>("byDefault");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("writtenAfterToggle");
+        QTest::newRow("none, on by default") << true << QString() << true << "0";
+        QTest::newRow("none, off by default") << false << QString() << false << "1";
+        QTest::newRow("stored off") << true << "0" << false << "1";
+        QTest::newRow("stored on") << false << "1" << true << "0";
+        QTest::newRow("stored 2") << false << "2" << true << "0";
+        QTest::newRow("stored word") << true << "yes" << false << "1";
+    }
+    void templateEnabledFlag()
+    {
+        QFETCH(bool, byDefault);
+        QFETCH(QString, stored);
+        QFETCH(bool, shown);
+        QFETCH(QString, writtenAfterToggle);
+        nodeSettingsRecord record;
+        if (!stored.isNull())
+            record.setTemplateVariables({{5, QStringLiteral("ENABLED"), stored}});
+        clientPreferencesDialog dialog(2, {}, {{5, QStringLiteral("Shade"), byDefault, {}}});
+        QVERIFY(dialog.setPreferences(record.Marshall()));
+        QtVariantProperty *group = templateProperty(dialog, QStringLiteral("Shade"));
+        QVERIFY(group);
+        QCOMPARE(dialog.templatesManager()->activator(group), QVariant(shown));
+        QTreeWidgetItem *row =
+            dialog.templatesBrowser()->treeItem(dialog.templatesBrowser()->topLevelItem(group));
+        QCOMPARE(row->checkState(0), shown ? Qt::Checked : Qt::Unchecked);
+        nodeSettingsRecord written;
+        QVERIFY(written.Unmarshall(dialog.getPreferences()));
+        QCOMPARE(written.templateVariables(),
+                 (QList<Variable>{{5, QStringLiteral("ENABLED"), shown ? "1" : "0"}}));
+        row->setCheckState(0, shown ? Qt::Unchecked : Qt::Checked);
+        QVERIFY(written.Unmarshall(dialog.getPreferences()));
+        QCOMPARE(written.templateVariables(),
+                 (QList<Variable>{{5, QStringLiteral("ENABLED"), writtenAfterToggle}}));
+    }
+
+    // Each kind of setting: the stored text (null: none) shown in its own
+    // editor, and the text written back untouched.
+    void templateItemValues_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("defaultValue");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QVariant>("shown");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("editor");
+        const QString file = QStringLiteral("ExtVariantEditorFileEdit");
+        QTest::newRow("file") << 1 << "/d" << "/opt/x y" << QVariant("/opt/x y") << "/opt/x y" << file;
+        QTest::newRow("file, none stored") << 1 << "/d" << QString() << QVariant("/d") << "/d" << file;
+        QTest::newRow("folder") << 6 << "/d" << "/srv" << QVariant("/srv") << "/srv" << file;
+        QTest::newRow("text") << 3 << "" << "%1 a" << QVariant("%1 a") << "%1 a" << "QLineEdit";
+        QTest::newRow("integer") << 4 << "3" << "42" << QVariant(42) << "42" << "QSpinBox";
+        QTest::newRow("integer, not a number") << 4 << "3" << "x" << QVariant(0) << "0" << "QSpinBox";
+        QTest::newRow("integer, none stored") << 4 << "12" << QString() << QVariant(12) << "12" << "QSpinBox";
+        QTest::newRow("double") << 2 << "" << "2.5" << QVariant(2.5) << "2.5" << "QDoubleSpinBox";
+        QTest::newRow("double keeps its digits") << 2 << "" << "1234567" << QVariant(1234567.0)
+                                                 << "1234567" << "QDoubleSpinBox";
+        QTest::newRow("double, small") << 2 << "" << "0.000125" << QVariant(0.000125) << "0.000125"
+                                       << "QDoubleSpinBox";
+        QTest::newRow("choice") << 5 << "low" << "high" << QVariant(1) << "high" << "QComboBox";
+        QTest::newRow("choice, unknown value") << 5 << "high" << "zzz" << QVariant(0) << "low" << "QComboBox";
+        QTest::newRow("choice, none stored") << 5 << "high" << QString() << QVariant(1) << "high" << "QComboBox";
+        QTest::newRow("multiple choice") << 7 << "low" << "high" << QVariant(1) << "high"
+                                         << "ExtVariantEditorMultiChoice";
+        QTest::newRow("check") << 8 << "0" << "1" << QVariant(true) << "1" << "QCheckBox";
+        QTest::newRow("check, word") << 8 << "0" << "true" << QVariant(false) << "0" << "QCheckBox";
+        QTest::newRow("check, 2") << 8 << "1" << "2" << QVariant(false) << "0" << "QCheckBox";
+        QTest::newRow("yes or no") << 9 << "1" << "0" << QVariant(false) << "0" << "ExtVariantEditorYesNo";
+        QTest::newRow("yes or no, none stored") << 9 << "1" << QString() << QVariant(true) << "1"
+                                                << "ExtVariantEditorYesNo";
+    }
+    void templateItemValues()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, defaultValue);
+        QFETCH(QString, stored);
+        QFETCH(QVariant, shown);
+        QFETCH(QString, written);
+        QFETCH(QString, editor);
+        nodeSettingsTemplateItem item{QStringLiteral("value"), type, QStringLiteral("Value"), {},
+                                      defaultValue, false, QStringLiteral("*.sh"),
+                                      {{QStringLiteral("Low"), QStringLiteral("low")},
+                                       {QStringLiteral("High"), QStringLiteral("high")}}};
+        nodeSettingsRecord record;
+        QList<Variable> variables{{5, QStringLiteral("ENABLED"), QStringLiteral("1")}};
+        if (!stored.isNull())
+            variables.append({5, QStringLiteral("VALUE"), stored});
+        record.setTemplateVariables(variables);
+        clientPreferencesDialog dialog(4, {}, {{5, QStringLiteral("Shade"), false, {item}}});
+        QVERIFY(dialog.setPreferences(record.Marshall()));
+        QtVariantProperty *property = templateProperty(dialog, QStringLiteral("Shade"), QStringLiteral("Value"));
+        QVERIFY(property);
+        QCOMPARE(property->value(), shown);
+
+        dialog.pageList()->setCurrentRow(3);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ExtQtTreePropertyBrowser *browser = dialog.templatesBrowser();
+        browser->setExpanded(browser->topLevelItem(templateProperty(dialog, QStringLiteral("Shade"))), true);
+        QTreeWidgetItem *row = browser->treeItem(browser->items(property).value(0));
+        browser->treeWidget()->setCurrentItem(row, 1);
+        browser->treeWidget()->editItem(row, 1);
+        QWidget *opened = browser->treeWidget()->viewport()->findChild<QWidget *>(
+            QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(opened);
+        QCOMPARE(QString::fromLatin1(opened->metaObject()->className()), editor);
+
+        nodeSettingsRecord back;
+        QVERIFY(back.Unmarshall(dialog.getPreferences()));
+        variables = {{5, QStringLiteral("ENABLED"), QStringLiteral("1")}, {5, QStringLiteral("VALUE"), written}};
+        QCOMPARE(back.templateVariables(), variables);
+    }
+
+    // One group per template name, in name order; the settings carry their
+    // pickers' filters, folders, choices and check boxes.
+    void sheetFollowsTheTemplates()
+    {
+        nodeSettingsTemplate later{9, QStringLiteral("Render"), false, {}};
+        later.items = {
+            {QStringLiteral("scene"), 1, QStringLiteral("Scene"), QStringLiteral("The scene to open"),
+             QString(), true, QStringLiteral("*.ma;*.mb"), {}},
+            {QStringLiteral("out"), 6, QStringLiteral("Output"), {}, QString(), false, {}, {}},
+            {QStringLiteral("odd"), 42, QStringLiteral("Odd"), {}, QString(), false, {}, {}},
+            {QStringLiteral("mode"), 5, QStringLiteral("Mode"), {}, QStringLiteral("b"), false, {},
+             {{QStringLiteral("A"), QStringLiteral("a")}, {QStringLiteral("B"), QStringLiteral("b")}}}};
+        clientPreferencesDialog dialog(1, {},
+                                       {{2, QStringLiteral("render"), true, {}},
+                                        {4, QStringLiteral("Alpha"), true, {}}, later});
+        ExtQtTreePropertyBrowser *browser = dialog.templatesBrowser();
+        QStringList groups;
+        for (QtBrowserItem *top : browser->topLevelItems()) {
+            groups << top->property()->propertyName();
+            QVERIFY(!browser->isExpanded(top));
+            QCOMPARE(dialog.templatesManager()->activator(top->property()), QVariant(true));
+        }
+        QCOMPARE(groups, (QStringList{"Alpha", "Render"}));
+        QStringList names;
+        for (QtProperty *item : templateProperty(dialog, QStringLiteral("Render"))->subProperties())
+            names << item->propertyName();
+        QCOMPARE(names, (QStringList{"Scene", "Output", "Mode"}));
+
+        ExtVariantManager *manager = dialog.templatesManager();
+        QtVariantProperty *scene = templateProperty(dialog, "Render", "Scene");
+        QCOMPARE(manager->attributeValueByName(scene, "filePicker_filter").toString(),
+                 QStringLiteral("Template filter (*.ma *.mb);; All Files (*.*)"));
+        QCOMPARE(manager->attributeValueByName(scene, "filePicker_folder"), QVariant(false));
+        QCOMPARE(manager->attributeValueByName(scene, "filePicker_pathKey").toString(),
+                 QStringLiteral("cmdBuilderFileSelectorsDirectoryCache/9/scene"));
+        QCOMPARE(scene->toolTip(), QStringLiteral("The scene to open"));
+        QCOMPARE(scene->statusTip(), QStringLiteral("The scene to open"));
+        QCOMPARE(manager->activator(scene), QVariant(false));
+        QtVariantProperty *output = templateProperty(dialog, "Render", "Output");
+        QCOMPARE(manager->attributeValueByName(output, "filePicker_folder"), QVariant(true));
+        QVERIFY(!manager->activator(output).isValid());
+        QtVariantProperty *mode = templateProperty(dialog, "Render", "Mode");
+        QCOMPARE(mode->attributeValue("enumNames").toStringList(), (QStringList{"A", "B"}));
+        QCOMPARE(mode->value(), QVariant(1));
+    }
     // A record read and written without edits, with nothing to add from
     // the farm's lists, is the record that came; the summary follows it.
     void untouchedRecordComesBackUnchanged()
@@ -251,13 +463,61 @@ private slots:
             if (button->text() == QLatin1String("Move down"))
                 down = button;
         QVERIFY(down && down->isEnabled());
+        QVERIFY(!buttonUnder(tree, QStringLiteral("Move up"))->isEnabled());
         down->click();
+        QVERIFY(tree->selectedItems().isEmpty());
+        for (auto *button : tree->parentWidget()->findChildren<QPushButton *>())
+            QCOMPARE(button->isEnabled(), button->text() == QLatin1String("Add rule"));
+        tree->setCurrentItem(tree->topLevelItem(1));
+        QVERIFY(buttonUnder(tree, QStringLiteral("Move up"))->isEnabled());
+        QVERIFY(!down->isEnabled());
         nodeSettingsRecord written;
         QVERIFY(written.Unmarshall(dialog.getPreferences()));
         QVector<RClientLib::RTimeRule> rules = node.settings().timeRules(Field::availabilityRules);
         std::reverse(rules.begin(), rules.end());
         QCOMPARE(written.timeRules(Field::availabilityRules), rules);
         QCOMPARE(dialog.getRulesSummary().toUtf8(), written.rulesSummary());
+    }
+
+    // An override for an instance that has one already is refused; one for
+    // another instance is added.
+    void addingAnOverrideRefusesATakenInstance_data()
+    {
+        QTest::addColumn<QString>("instance");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("taken") << "2" << "The specified instance ID already exists !" << 1;
+        QTest::newRow("free") << "3" << QString() << 2;
+    }
+    void addingAnOverrideRefusesATakenInstance()
+    {
+        QFETCH(QString, instance);
+        QFETCH(QString, message);
+        QFETCH(int, rows);
+        RClientLib::RPriorityOverride existing;
+        existing.setInstanceId(2);
+        existing.setInstancePriority(5);
+        nodeSettingsRecord record;
+        record.setPriorityOverrides({existing});
+        clientPreferencesDialog dialog(1, {}, {});
+        QVERIFY(dialog.setPreferences(record.Marshall()));
+        auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("instancesPriorityOverrides"));
+        QString shown;
+        onNextModal<editPriorityOverride>([&](editPriorityOverride *editor) {
+            editor->findChildren<QLineEdit *>().value(0)->setText(instance);
+            onNextModal<QSkinnedMessageBox>([&](QSkinnedMessageBox *box) {
+                shown = box->text();
+                box->accept();
+            });
+            editor->accept();
+        });
+        buttonUnder(tree, QStringLiteral("Add"))->click();
+        QCOMPARE(shown, message);
+        QCOMPARE(tree->topLevelItemCount(), rows);
+        nodeSettingsRecord written;
+        QVERIFY(written.Unmarshall(dialog.getPreferences()));
+        QCOMPARE(written.priorityOverrides().size(), rows);
+        QCOMPARE(written.priorityOverrides().first(), existing);
     }
 
 private:
