@@ -18,9 +18,11 @@
 #include <reports/LogViewBar.h>
 #include <reports/LogViewHolder.h>
 #include <reports/LogViewLinks.h>
+#include <reports/logsBaseModel.h>
 #include <reports/StatisticsView.h>
 #include <templates/scriptItem.h>
 
+#include <QIcon>
 #include <QMenu>
 #include <QSignalMapper>
 
@@ -97,6 +99,14 @@ struct ConsoleReports::Private
 ConsoleReports::ConsoleReports(Console &console)
     : QObject(&console), m_console(console), d(new Private(console))
 {
+    if (logsBaseModel *logs = console.logsModel()) {
+        QIcon system, user, success, failure;
+        console.loadIcon(system, QStringLiteral("Logs/"), QStringLiteral("logs/host"));
+        console.loadIcon(user, QStringLiteral("Logs/"), QStringLiteral("logs/logged"));
+        console.loadIcon(success, QStringLiteral("Logs/"), QStringLiteral("logs/idle"));
+        console.loadIcon(failure, QStringLiteral("Logs/"), QStringLiteral("logs/warning"));
+        logs->setTypeIcons(system, user, success, failure);
+    }
     m_live = new LiveStatistics(console.preferences().maximumSamples, this);
     m_history = new HistoryBrowser(context(), &console);
     m_history->hide();
@@ -120,9 +130,9 @@ ReportsContext ConsoleReports::context() const
     return context;
 }
 
-QWidget *ConsoleReports::createLogsView(QMap<QString, QString> *statusMap)
+QWidget *ConsoleReports::createLogsView(int viewId, QMap<QString, QString> *statusMap)
 {
-    auto *holder = new LogViewHolder(context());
+    auto *holder = new LogViewHolder(context(), viewId);
     holder->restoreState(statusMap);
     holder->bar()->changeNetFilter((m_console.netFilter() & 4) != 0);
     connect(&m_console, &Console::LogsNetFilterChanged, holder->bar(), &LogViewBar::changeNetFilter);
