@@ -100,12 +100,13 @@ ConsoleReports::ConsoleReports(Console &console)
     : QObject(&console), m_console(console), d(new Private(console))
 {
     if (logsBaseModel *logs = console.logsModel()) {
-        QIcon system, user, success, failure;
-        console.loadIcon(system, QStringLiteral("Logs/"), QStringLiteral("logs/host"));
-        console.loadIcon(user, QStringLiteral("Logs/"), QStringLiteral("logs/logged"));
-        console.loadIcon(success, QStringLiteral("Logs/"), QStringLiteral("logs/idle"));
-        console.loadIcon(failure, QStringLiteral("Logs/"), QStringLiteral("logs/warning"));
-        logs->setTypeIcons(system, user, success, failure);
+        QList<QIcon> icons;
+        for (const QString &name : logsBaseModel::typePictureNames()) {
+            QIcon icon;
+            console.loadIcon(icon, logsBaseModel::typePicturesGroup(), name);
+            icons.append(icon);
+        }
+        logs->setTypeIcons(icons.at(0), icons.at(1), icons.at(2), icons.at(3));
     }
     m_live = new LiveStatistics(console.preferences().maximumSamples, this);
     m_history = new HistoryBrowser(context(), &console);
