@@ -153,8 +153,12 @@ void tst_Console::poolsEditorPictures()
             if (editor)
                 break;
         }
-        if (!editor)
+        if (!editor) {
+            // Not the editor: whatever came up goes, so the test fails, not hangs.
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
             return;
+        }
         auto *tree = editor->findChild<QTreeView *>(QStringLiteral("poolsView"));
         if (tree && tree->model()->rowCount() == 1) {
             const QModelIndex poolRow = tree->model()->index(0, 0);
