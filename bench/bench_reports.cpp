@@ -153,7 +153,7 @@ void logsCase(BenchReport &report)
         model.addPendingRecord(logRecord(id));
     Requests requests;
     Links links;
-    LogViewHolder holder(requests.context(&model, &links));
+    LogViewHolder holder(requests.context(&model, &links), 1);
     holder.resize(1200, 800);
     holder.show();
     const double flushStart = benchNow();

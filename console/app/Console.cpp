@@ -90,8 +90,7 @@ void Console::initialize()
     menuBar = new ConsoleMenuBar(this);
     workspaceMenu = menuBar->workspaceMenu();
 
-    // The models of the other subsystems are made here as they come; so far
-    // the jobs model.
+    // The jobs model first; the link's set-up makes the other models it feeds.
     m_jobsModel = new jobsBaseModel(this);
     connect(this, &Console::displayChanged, m_jobsModel, &jobsBaseModel::invalidate);
 

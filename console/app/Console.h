@@ -112,9 +112,6 @@ public:
     // Deletes the three sound players and makes new ones from the preferences.
     void recreateAlarmSounds();
 
-    // An action whose subsystem does not exist yet: says so in the status
-    // bar instead of doing nothing.
-
     // Icons and pictures, and the rights test.
     void loadIcon(QIcon &icon, const QString &group, const QString &name,
                   const QSize &size = QSize(-1, -1), QIcon::Mode mode = QIcon::Normal,
@@ -182,8 +179,9 @@ public:
     void saveUserSkins();
     void saveSkins() { saveUserSkins(); }
 
-    // Services of subsystems built later; each answers as "nothing to do"
-    // until its subsystem exists.
+    // The per-user files, the resyncs, the update check, the Python output
+    // switch, the accounts and pools editors and the service queries that
+    // the menus, the start-up and the link call.
     bool loadConfigPresets();
     // False when the file could not be written; the user has been told.
     bool saveConfigPresets(QWidget *parent);
@@ -262,8 +260,8 @@ public:
     // The store of the SSH password (the keyring by default).
     SecretStore *secretStore() const { return secrets.get(); }
 
-    // Models and owned objects; null until their subsystem sets them up.
-    // The setters are for the set-up (and tests) that makes them first.
+    // Models and owned objects, made by initialize(); null before it. The
+    // setters let a test, or a view made before the set-up, put one in first.
     instancesBaseModel *instancesModel() const { return m_instancesModel; }
     void setInstancesModel(instancesBaseModel *model) { m_instancesModel = model; }
     logsBaseModel *logsModel() const { return m_logsModel; }

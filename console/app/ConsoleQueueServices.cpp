@@ -1,8 +1,7 @@
 // What the queue views take from the hub: the template names and pool names
 // of their filter menus, the jobs model's status pictures and the counter
 // pictures of the queue bar. The choosers, the submission panel, the nodes
-// view, the scripts and the remote logs install their own hooks when they
-// come; until then the queue view says those actions are not available.
+// view, the scripts and the remote logs install their own hooks at set-up.
 #include "Console.h"
 #include "ConsoleTemplates.h"
 #include "ConsoleSession.h"

@@ -18,9 +18,11 @@
 #include <reports/LogViewBar.h>
 #include <reports/LogViewHolder.h>
 #include <reports/LogViewLinks.h>
+#include <reports/logsBaseModel.h>
 #include <reports/StatisticsView.h>
 #include <templates/scriptItem.h>
 
+#include <QIcon>
 #include <QMenu>
 #include <QSignalMapper>
 
@@ -97,6 +99,15 @@ struct ConsoleReports::Private
 ConsoleReports::ConsoleReports(Console &console)
     : QObject(&console), m_console(console), d(new Private(console))
 {
+    if (logsBaseModel *logs = console.logsModel()) {
+        QList<QIcon> icons;
+        for (const QString &name : logsBaseModel::typePictureNames()) {
+            QIcon icon;
+            console.loadIcon(icon, logsBaseModel::typePicturesGroup(), name);
+            icons.append(icon);
+        }
+        logs->setTypeIcons(icons.at(0), icons.at(1), icons.at(2), icons.at(3));
+    }
     m_live = new LiveStatistics(console.preferences().maximumSamples, this);
     m_history = new HistoryBrowser(context(), &console);
     m_history->hide();
@@ -120,9 +131,9 @@ ReportsContext ConsoleReports::context() const
     return context;
 }
 
-QWidget *ConsoleReports::createLogsView(QMap<QString, QString> *statusMap)
+QWidget *ConsoleReports::createLogsView(int viewId, QMap<QString, QString> *statusMap)
 {
-    auto *holder = new LogViewHolder(context());
+    auto *holder = new LogViewHolder(context(), viewId);
     holder->restoreState(statusMap);
     holder->bar()->changeNetFilter((m_console.netFilter() & 4) != 0);
     connect(&m_console, &Console::LogsNetFilterChanged, holder->bar(), &LogViewBar::changeNetFilter);

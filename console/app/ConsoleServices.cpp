@@ -1,5 +1,5 @@
-// Requests to the dispatcher and the services of subsystems that are built
-// later. Each stub says what it stands for; none pretends to have done work.
+// The session the views send their requests through, and the switch of
+// the Python output that the dispatcher forwards to this console (934).
 #include "Console.h"
 
 #include "DispatcherMessageCodes.h"

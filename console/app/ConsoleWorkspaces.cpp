@@ -106,7 +106,7 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
         dock->setRefreshButtonVisible(true);
         break;
     case 2:
-        content = m_reports->createLogsView(statusMap);
+        content = m_reports->createLogsView(viewId, statusMap);
         connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshLogs);
         dock->setRefreshButtonVisible(true);
         break;

@@ -9,6 +9,7 @@
 #include <core/DispatcherSession.h>
 #include <jobs/job.h>
 #include <layouts/HeaderManager.h>
+#include <layouts/WorkspaceItem.h>
 #include <rnet/DispatcherMessageCodes.h>
 
 #include <QHeaderView>
@@ -23,8 +24,12 @@ constexpr int LogViewScripts = 2;
 constexpr int NoChunksPacketType = 8;
 } // namespace
 
-LogView::LogView(const ReportsContext &context, QWidget *parent)
-    : QTreeView(parent), m_model(context.logs), m_session(context.session), m_links(context.links)
+LogView::LogView(const ReportsContext &context, int viewId, QWidget *parent)
+    : QTreeView(parent)
+    , m_model(context.logs)
+    , m_viewId(viewId)
+    , m_session(context.session)
+    , m_links(context.links)
 {
     m_defaults = {
         new HeaderColumn(tr("Status icon"), QStringLiteral("_builtin_statusicon"), 0x1, 22),
@@ -247,4 +252,12 @@ void LogView::contextMenuCustomize()
     editor.columns(m_columns);
     m_proxy->endColumnsReset();
     applyColumnSizes();
+    // The workspace keeps the columns as well, so a settings file that
+    // cannot be written loses nothing the view needs.
+    HeaderManager::storeColumns(m_columns, headersSettingsGroup(m_viewId));
+}
+
+QString LogView::headersSettingsGroup(int viewId)
+{
+    return QStringLiteral("HostView%1Headers%2").arg(int(WorkspaceItem::LogsView)).arg(viewId);
 }

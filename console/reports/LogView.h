@@ -22,8 +22,9 @@ class LogView : public QTreeView
     Q_OBJECT
 
 public:
-    // Uses the context's session, event log model and links.
-    explicit LogView(const ReportsContext &context, QWidget *parent = nullptr);
+    // Uses the context's session, event log model and links; viewId is the
+    // id of the view's workspace item.
+    LogView(const ReportsContext &context, int viewId, QWidget *parent = nullptr);
     ~LogView() override;
 
     logsProxyModel *proxy() const { return m_proxy; }
@@ -47,6 +48,8 @@ public:
     void fixStatusIconColumn();
     // Replaces the configured columns, announcing the change to the proxy.
     void setConfiguredColumns(const HeaderColumnList &columns);
+    // The settings group under which the column editor stores the columns.
+    static QString headersSettingsGroup(int viewId);
 
 public slots:
     // Fills the menus for the first selected row; false without one.
@@ -68,6 +71,7 @@ private:
     void selectChunk(bool openLog);
 
     logsBaseModel *m_model;
+    int m_viewId;
     DispatcherSession *m_session;
     LogViewLinks *m_links;
     HeaderColumnList m_defaults;

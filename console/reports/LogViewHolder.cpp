@@ -38,14 +38,14 @@ QString timeText(const dlog &entry)
 
 } // namespace
 
-LogViewHolder::LogViewHolder(const ReportsContext &context, QWidget *parent)
+LogViewHolder::LogViewHolder(const ReportsContext &context, int viewId, QWidget *parent)
     : QWidget(parent), m_session(context.session)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     m_bar = new LogViewBar(context.links, this);
-    m_view = new LogView(context, this);
+    m_view = new LogView(context, viewId, this);
     m_deny = new DenyViewWidget(this);
     layout->addWidget(m_bar);
     layout->addWidget(m_view);

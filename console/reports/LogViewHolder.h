@@ -23,8 +23,9 @@ class LogViewHolder : public QWidget
     Q_OBJECT
 
 public:
-    // Uses the context's session, event log model and links.
-    explicit LogViewHolder(const ReportsContext &context, QWidget *parent = nullptr);
+    // Uses the context's session, event log model and links; viewId is the
+    // id of the dock's workspace item.
+    LogViewHolder(const ReportsContext &context, int viewId, QWidget *parent = nullptr);
 
     LogViewBar *bar() const { return m_bar; }
     LogView *view() const { return m_view; }

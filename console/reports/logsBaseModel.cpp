@@ -23,6 +23,12 @@ void logsBaseModel::setTypeIcons(const QIcon &system, const QIcon &user, const Q
     typeIcons[3] = failure;
 }
 
+QStringList logsBaseModel::typePictureNames()
+{
+    return {QStringLiteral("logs/host"), QStringLiteral("logs/logged"), QStringLiteral("logs/idle"),
+            QStringLiteral("logs/warning")};
+}
+
 QModelIndex logsBaseModel::index(int row, int column, const QModelIndex &parent) const
 {
     if (parent.isValid() || row < 0 || row >= rows.size() || column < 0 || column >= ColumnCount)

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QString>
+#include <QStringList>
 #include <QVector>
 
 class dlog;
@@ -28,6 +30,9 @@ public:
     // The four type icons (system, user, success, failure) from the skin.
     void setTypeIcons(const QIcon &system, const QIcon &user, const QIcon &success,
                       const QIcon &failure);
+    // Where the skin keeps them: the group, and the names in the order above.
+    static QString typePicturesGroup() { return QStringLiteral("Logs/"); }
+    static QStringList typePictureNames();
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;

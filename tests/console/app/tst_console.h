@@ -75,6 +75,14 @@ private slots:
     void jobPicturesInResources_data();
     void jobPicturesInResources();
 
+    // pictures of the log views and the accounts and pools editors
+    void listPicturesInResources_data();
+    void listPicturesInResources();
+    void logTypePicturesAtSetUp_data();
+    void logTypePicturesAtSetUp();
+    void accountsEditorPictures();
+    void poolsEditorPictures();
+
     // single instance
     void singleInstanceForwardsMessage();
     void singleInstanceSilentPeerTimesOut();

@@ -16,12 +16,14 @@
 #include <reports/dlog.h>
 #include <reports/logsBaseModel.h>
 #include <reports/logsProxyModel.h>
+#include <layouts/HeaderManager.h>
 #include <rnet/DispatcherMessageCodes.h>
 
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -59,6 +61,7 @@ QList<QByteArray> entryFields(const Entry &e)
 // A log view over a small log, with the console faked.
 struct LogViewFixture
 {
+    static constexpr int ViewId = 7;
     logsBaseModel model;
     RecordingSession requests;
     RecordingLinks links;
@@ -76,7 +79,7 @@ struct LogViewFixture
         };
         for (const Entry &e : entries)
             model.addLogRecord(entryFields(e));
-        holder.reset(new LogViewHolder(requests.context(&model, &links)));
+        holder.reset(new LogViewHolder(requests.context(&model, &links), ViewId));
         holder->resize(800, 400);
     }
     LogView *view() const { return holder->view(); }
@@ -467,6 +470,47 @@ private slots:
                      dir.filePath("none/x.txt"), [](QIODevice &) { return true; }, &error)),
                  int(ReportFiles::WriteResult::NotOpened));
         QVERIFY(!error.isEmpty());
+    }
+
+    // The column editor's result goes to the view and to the settings group
+    // of that view; a cancelled editor changes and stores nothing.
+    void customizeHeaders_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("OK") << QStringLiteral("OK") << true;
+        QTest::newRow("Cancel") << QStringLiteral("Cancel") << false;
+    }
+    void customizeHeaders()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, applied);
+        const QString group = LogView::headersSettingsGroup(LogViewFixture::ViewId);
+        QCOMPARE(group, QStringLiteral("HostView2Headers7"));
+        QSettings().remove(group);
+        LogViewFixture f;
+        // Two of the defaults, so that the stored list is not the defaults'.
+        HeaderColumnList chosen;
+        chosen << new HeaderColumn(*f.view()->defaultColumns().at(5))
+               << new HeaderColumn(*f.view()->defaultColumns().at(1));
+        f.view()->setConfiguredColumns(chosen);
+        clearHeaderColumns(chosen);
+
+        ModalDialogDriver driver;
+        driver.pressButton(button);
+        f.view()->contextMenuCustomize();
+        QVERIFY(driver.waitUntilDone());
+        QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
+
+        QCOMPARE(f.view()->model()->columnCount(), 2);
+        QCOMPARE(f.view()->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Event"));
+        const QVariant stored = QSettings().value(group + QStringLiteral("/encodedContent"));
+        if (applied)
+            QCOMPARE(stored.toString(),
+                     HeaderManager::columnsToXml(f.view()->configuredColumns()));
+        else
+            QVERIFY(!stored.isValid());
     }
 
     void hiddenFiltersIcon()

@@ -9,9 +9,11 @@
 #include "Screenshot.h"
 #include "ScreenshotSkin.h"
 
+#include <IconLoader.h>
+
 #include <QApplication>
 #include <QDateTime>
-#include <QStyle>
+#include <QIcon>
 #include <QTreeView>
 
 using RClientLib::RNode;
@@ -79,8 +81,10 @@ int main(int argc, char **argv)
     nights.setName("Overnight");
     nights.setJobsPriority(3);
     poolsModel pools;
-    const QStyle *style = QApplication::style();
-    pools.setIcons(style->standardIcon(QStyle::SP_DirIcon), style->standardIcon(QStyle::SP_ComputerIcon));
+    QIcon poolIcon, hostIcon;
+    IconLoader::loadIcon(true, poolIcon, QStringLiteral("Pools/"), QStringLiteral("pools/pool"));
+    IconLoader::loadIcon(true, hostIcon, QStringLiteral("Pools/"), QStringLiteral("pools/host"));
+    pools.setIcons(poolIcon, hostIcon);
     pools.addPool(render);
     pools.addPool(comp);
     pools.addPool(nights);
@@ -91,7 +95,7 @@ int main(int argc, char **argv)
                                shotNode("ws-anna_0", "10.0.1.21", 12, "34359738368 1"),
                                shotNode("ws-ben_0", "10.0.1.22", 8, "17179869184 1")};
     ConfigurePools editor(&pools, [nodes] { return nodes; });
-    editor.setIcons(style->standardIcon(QStyle::SP_DirIcon), style->standardIcon(QStyle::SP_ComputerIcon));
+    editor.setIcons(poolIcon, hostIcon);
     auto *view = editor.findChild<QTreeView *>(QStringLiteral("poolsView"));
     view->expandAll();
     view->setColumnWidth(0, 150);

@@ -9,9 +9,11 @@
 #include "Screenshot.h"
 #include "ScreenshotSkin.h"
 
+#include <IconLoader.h>
+
 #include <QApplication>
+#include <QIcon>
 #include <QListWidget>
-#include <QStyle>
 
 using RClientLib::RGroup;
 using RClientLib::RUser;
@@ -64,8 +66,10 @@ int main(int argc, char **argv)
     }
 
     ConfigureUsers editor(nullptr);
-    const QStyle *style = QApplication::style();
-    editor.setIcons(style->standardIcon(QStyle::SP_DialogYesButton), style->standardIcon(QStyle::SP_FileIcon));
+    QIcon admin, user;
+    IconLoader::loadIcon(true, admin, QStringLiteral("Users/"), QStringLiteral("users/admin"));
+    IconLoader::loadIcon(true, user, QStringLiteral("Users/"), QStringLiteral("users/user"));
+    editor.setIcons(admin, user);
     editor.setUsers({shotUser(1, "admin", rights::AllRights), shotUser(2, "alice", rights::NewUserDefault),
                      shotUser(3, "bob", rights::NewUserDefault), shotUser(4, "render-wrangler", 0x30000),
                      shotUser(5, "maria", rights::NewUserDefault),

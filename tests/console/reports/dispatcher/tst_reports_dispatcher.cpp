@@ -310,7 +310,7 @@ private slots:
         QTRY_COMPARE(logs.rowCount(), dispatcher.farm.logs().size());
 
         RecordingLinks links;
-        LogViewHolder holder(link.context(&logs, &links));
+        LogViewHolder holder(link.context(&logs, &links), 1);
         QVERIFY(!holder.denyWidget()->isVisibleTo(&holder));
         // A line that names a job, a chunk and an instance.
         const dlog *line = nullptr;

@@ -1,6 +1,6 @@
-// Shows the live statistics view or the history browser over the scripted
-// dispatcher's generated history and saves a picture of the screen.
-// Usage: reports_screenshot statistics|history <output.png>
+// Shows the live statistics view, the history browser or a logs view over
+// the scripted dispatcher's generated farm and saves a picture of the screen.
+// Usage: reports_screenshot statistics|history|logs <output.png>
 
 #include <SimFarm.h>
 #include <SimHistory.h>
@@ -11,9 +11,16 @@
 #include <rclientlib/RServerStatus.h>
 #include <reports/HistoryBrowser.h>
 #include <reports/LiveStatistics.h>
+#include <reports/LogView.h>
+#include <reports/LogViewBar.h>
+#include <reports/LogViewHolder.h>
+#include <reports/LogViewLinks.h>
 #include <reports/ReportsContext.h>
 #include <reports/StatisticsSeries.h>
 #include <reports/StatisticsView.h>
+#include <reports/logsBaseModel.h>
+
+#include <IconLoader.h>
 
 #include "Screenshot.h"
 #include "ScreenshotSkin.h"
@@ -33,13 +40,30 @@ public:
     bool isOnline() const override { return true; }
 };
 
+// A console with no other views and no scripts.
+class ShotLinks : public LogViewLinks
+{
+public:
+    bool logsFlowEnabled() const override { return true; }
+    void changeLogsNetFilter(bool) override {}
+    void resyncLogs() override {}
+    QList<View> queueViews() const override { return {}; }
+    QList<View> instancesViews() const override { return {}; }
+    void selectJobInView(int, int) override {}
+    void selectInstanceInView(int, int) override {}
+    job *findJob(int) const override { return nullptr; }
+    void selectChunk(job *, int, bool) override {}
+    void buildScriptsMenu(QMenu *, QSignalMapper *, int) override {}
+    void launchScript(QObject *, QObject *) override {}
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        qWarning("usage: reports_screenshot statistics|history <output.png>");
+        qWarning("usage: reports_screenshot statistics|history|logs <output.png>");
         return 2;
     }
     const QString which = QString::fromLocal8Bit(argv[1]);
@@ -74,7 +98,26 @@ int main(int argc, char **argv)
     LiveStatistics live(64);
     std::unique_ptr<StatisticsView> view;
     std::unique_ptr<HistoryBrowser> browser;
-    if (which == QLatin1String("statistics")) {
+    logsBaseModel logs;
+    ShotLinks links;
+    std::unique_ptr<LogViewHolder> logsView;
+    if (which == QLatin1String("logs")) {
+        QList<QIcon> icons;
+        for (const QString &name : logsBaseModel::typePictureNames()) {
+            QIcon icon;
+            IconLoader::loadIcon(true, icon, logsBaseModel::typePicturesGroup(), name);
+            icons.append(icon);
+        }
+        logs.setTypeIcons(icons.at(0), icons.at(1), icons.at(2), icons.at(3));
+        for (const RClientLib::RLog &entry : farm.logs())
+            logs.addLogRecord(entry.Marshall().split('\n'));
+        context.logs = &logs;
+        context.links = &links;
+        logsView.reset(new LogViewHolder(context, 1));
+        logsView->bar()->changeNetFilter(true);
+        logsView->resize(900, 520);
+        shown = logsView.get();
+    } else if (which == QLatin1String("statistics")) {
         for (const SimHistory::Sample &stored : history.samples())
             live.receiveSample({QString::fromLatin1(stored.sample.Marshall().toBase64())}, startup);
         view.reset(new StatisticsView(live.series(), live.series(), live.series(), live.samples(),
