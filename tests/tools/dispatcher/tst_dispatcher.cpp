@@ -309,6 +309,14 @@ void DispatcherTest::handshakeDownloads()
     RNode node;
     QVERIFY(node.Unmarshall(hosts.last()));
     QCOMPARE(node.getNodeId(), dispatcher.farm.nodeIds().last());
+    // The templates it can run, by id: the dispatcher's, but every third
+    // instance lacks the last.
+    QStringList supported;
+    for (int id : m_templates->ids())
+        if (node.getNodeId() % 3 != 0 || id != m_templates->ids().last())
+            supported << QString::number(id);
+    QVERIFY(!supported.isEmpty());
+    QCOMPARE(QString::fromUtf8(node.getSupportedTemplates()), supported.join(QLatin1Char(',')));
 
     const QList<QByteArray> jobs =
         client.download(MC::JobsRequest, {}, MC::JobsBegin, MC::JobsItem, MC::JobsEnd, MC::JobsAck, &begin);
