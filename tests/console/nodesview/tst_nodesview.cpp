@@ -740,6 +740,16 @@ void tst_nodesview::supportedTemplates()
     }
     QCOMPARE(calls, shown);
     QVERIFY(f.session.frames.isEmpty());
+
+    // The entry asks for one row, of a node that is not offline.
+    QVERIFY(f.view.actionOfKey(QStringLiteral("hostSupportedTemplates"))->isEnabled() || byKey);
+    f.view.setViewMode(0);
+    f.select({12, 15});
+    f.view.prepareContextMenu();
+    QVERIFY(!f.view.actionOfKey(QStringLiteral("hostSupportedTemplates"))->isEnabled());
+    f.select({30});
+    f.view.prepareContextMenu();
+    QVERIFY(!f.view.actionOfKey(QStringLiteral("hostSupportedTemplates"))->isEnabled());
 }
 
 int runNodesBarTests(int argc, char **argv);
