@@ -133,12 +133,12 @@ void drawBar(QPainter *painter, const QStyleOptionViewItem &option, const QRect 
     gradient.setStops(stops);
     if (paint)
         painter->fillRect(box, gradient);
-    if (value != 100 && (paint || baseAlways)) {
+    // 100 or more is a full bar (memory figures are not bounded).
+    if (value < 100 && (paint || baseAlways)) {
         const int width = box.right() - box.left() + 1;
-        const int from = box.right() - int(width * (100 - value) / 100) + 1;
-        if (from <= box.right())
-            painter->fillRect(inclusive(qMax(from, box.left()), box.top(), box.right(), box.bottom()),
-                              option.palette.base());
+        const int from = box.right() - int(width * (100 - qMax(value, 0.0f)) / 100) + 1;
+        painter->fillRect(inclusive(qMax(from, box.left()), box.top(), box.right(), box.bottom()),
+                          option.palette.base());
     }
     painter->setClipping(false);
     drawOutline(painter, box, OutlineColor);

@@ -176,6 +176,9 @@ void tst_nodedelegates::paintedRows_data()
         << ram << idle << 0 << QByteArray("16 8 4") << quint64(0) << 0 << 120 << 4 << "o o o o";
     QTest::newRow("ram over the total: full")
         << ram << idle << 0 << QByteArray("10 30 0 0") << quint64(0) << 0 << 120 << 4 << "o c53 o o o";
+    QTest::newRow("ram far over the total: full")
+        << ram << idle << 0 << QByteArray("1 18446744073709551615 0 0") << quint64(0) << 0 << 120
+        << 4 << "o c53 o o o";
 
     // Disks: the usage from one drive of 100 with the given free space.
     QTest::newRow("disks 25") << disks << idle << 0 << QByteArray("75") << quint64(0) << 0 << 120
