@@ -157,9 +157,15 @@ void HostViewHolder::excludedPoolFilterChanged(QAction *action)
     QMetaObject::invokeMethod(m_bar, "updateCounters");
 }
 
-void HostViewHolder::viewModeChanged(int)
+void HostViewHolder::viewModeChanged(int index)
 {
     QComboBox *combo = m_bar->modeCombo();
+    // A caller other than the combo names the entry to show; the combo's
+    // own signal comes back here with it current.
+    if (index >= 0 && index < combo->count() && index != combo->currentIndex()) {
+        combo->setCurrentIndex(index);
+        return;
+    }
     const int mode = combo->currentIndex() < 0 ? 0 : combo->currentData().toInt();
     if (mode != m_view->viewMode())
         m_view->setViewMode(mode);

@@ -358,8 +358,11 @@ void tst_nodesbar::counters()
     f.model.addNodeRecord(nodeFields(node(4, "10.0.0.3", NodeStatus::Working)));
     QCOMPARE(f.counters().last(), QStringLiteral("3"));
     QTRY_COMPARE(f.counters(), (QStringList{"4", "1", "1", "1", "1", "4"}));
-    // The shown count is of instances, in the hosts mode too.
-    f.bar->modeCombo()->setCurrentIndex(1);
+    // The shown count is of instances, in the hosts mode too (asked for by
+    // another view, the combo follows).
+    f.holder.viewModeChanged(1);
+    QCOMPARE(f.holder.view()->viewMode(), 1);
+    QCOMPARE(f.bar->modeCombo()->currentText(), QStringLiteral("Hosts"));
     entryNamed(f.bar->statusMenu(), QStringLiteral("Idle"))->trigger();
     QCOMPARE(f.counters(), (QStringList{"3", "1", "1", "1", "1", "4"}));
     QCOMPARE(f.holder.countersText(),
