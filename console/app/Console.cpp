@@ -26,6 +26,7 @@
 #include "link/DispatcherLink.h"
 #include "WidgetsEnvironment.h"
 #include "layouts/dispatcherActivityWidget.h"
+#include <rclientlib/RServerStatus.h>
 #include "layouts/netActivityWidget.h"
 
 Console *g_console = nullptr;
@@ -101,6 +102,10 @@ void Console::initialize()
 
     netActivity = new netActivityWidget(this);
     dispatcherActivity = new dispatcherActivityWidget(this);
+    // Turns while the dispatcher reports that it is selecting work, once the
+    // connection is up and the views are shown.
+    dispatcherActivity->setAnimationCondition(
+        [this] { return m_viewsBuilt && m_link->serverStatus()->getSelectionStatus(); });
     netActivity->watch(m_link->socket());
     statusBar()->addPermanentWidget(netActivity);
     statusBar()->addPermanentWidget(dispatcherActivity);

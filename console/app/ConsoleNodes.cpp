@@ -23,6 +23,7 @@
 #include <nodes/instance.h>
 #include <nodes/instanceAlarms.h>
 #include <nodes/instancesBaseModel.h>
+#include <nodesview/HostViewBar.h>
 #include <nodesview/HostViewHolder.h>
 #include <nodesview/registerHostsDialog.h>
 #include <queue/JobViewHolder.h>
@@ -62,6 +63,7 @@ HostViewPreferences viewPreferences(const consolePreferences &prefs)
     HostViewPreferences view;
     view.askConfirm = prefs.askConfirm;
     view.doubleClickAction = prefs.hostViewDoubleClickAction;
+    view.jobProgressViewMode = prefs.jobProgressViewMode;
     view.winExec = prefs.winExec;
     view.winArgs = prefs.winArgs;
     view.linuxExec = prefs.linuxExec;
@@ -152,6 +154,7 @@ ConsoleNodes::ConsoleNodes(Console *console)
     };
     instance::loadIcons(loadPicture);
     host::loadIcons(loadPicture);
+    HostViewBar::loadIcons();
     wireAlarms();
     // The queue views' "Select into view".
     QueueServices::selectJobInstances = [console](QWidget *content, int jobId) {
@@ -183,11 +186,13 @@ QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
     }
     applyAlarmSettings();
     auto *holder = new HostViewHolder(m_console->instancesModel(), m_console->dispatcherSession());
+    HostView *view = holder->view();
+    // Before the restore, so that a stored pools filter finds its pools.
+    view->setPoolsModel(m_console->poolsModelPtr());
     if (statusMap)
         holder->restoreState(statusMap);
-    holder->changeNetFilter((m_console->netFilter() & 2) != 0);
+    holder->getViewBar()->changeNetFilter((m_console->netFilter() & 2) != 0);
     holder->setUserRights(m_console->userRights());
-    HostView *view = holder->view();
     view->setPreferences(viewPreferences(m_console->preferences()));
     HostViewLinks links;
     links.clipboardFilled = [this](int platform) { return !clipboard(platform).isEmpty(); };
@@ -225,10 +230,15 @@ QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
     links.launchScript = [console](QObject *script, QObject *launcher) {
         console->launchScriptFrom(scriptItem::HostView, script, launcher);
     };
+    links.showSupportedTemplates = [console](QWidget *parent, const QString &uids,
+                                             const QString &title) {
+        console->showSupportedTemplates(parent, uids, title);
+    };
     view->setLinks(links);
-    connect(m_console, &Console::HostsNetFilterChanged, holder, &HostViewHolder::changeNetFilter);
-    connect(holder, &HostViewHolder::hostsNetFilterRequested, m_console,
-            &Console::changeHostsNetFilter);
+    HostViewBar *bar = holder->getViewBar();
+    connect(m_console, &Console::HostsNetFilterChanged, bar, &HostViewBar::changeNetFilter);
+    connect(bar, &HostViewBar::hostsNetFilterRequested, m_console, &Console::changeHostsNetFilter);
+    connect(bar, &HostViewBar::hostsResyncRequested, m_console, [console] { console->resyncHosts(); });
     connect(view, &HostView::hostSettingsRequested, this, &ConsoleNodes::settingsRequested);
     connect(view, &HostView::presetApplyRequested, this, &ConsoleNodes::applyPreset);
     connect(view, &HostView::queueSelectionRequested, this, &ConsoleNodes::selectInQueueView);

@@ -3,6 +3,7 @@
 #include "InstanceDetails.h"
 #include "hostUsageDelegates.h"
 
+#include <admin/poolsModel.h>
 #include <layouts/HeaderManager.h>
 
 #include <nodes/host.h>
@@ -196,6 +197,39 @@ HostView::~HostView()
     setModel(nullptr);
     clearHeaderColumns(m_columns);
     clearHeaderColumns(m_defaultColumns);
+}
+
+void HostView::setPreferences(const HostViewPreferences &prefs)
+{
+    m_prefs = prefs;
+    if (auto *progress = qobject_cast<hostProgressDelegate *>(m_delegates.value(2)))
+        progress->setViewMode(prefs.jobProgressViewMode);
+    viewport()->update();
+}
+
+void HostView::setPoolsModel(poolsModel *pools)
+{
+    if (m_pools)
+        disconnect(m_pools, nullptr, this, nullptr);
+    m_pools = pools;
+    m_instancesProxy->setPoolsModel(pools);
+    m_hostsProxy->setPoolsModel(pools);
+    refilterPools();
+    if (!pools)
+        return;
+    // A pool filter restored before the pools arrived, or a pool whose
+    // members changed, shows the rows it holds now.
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(pools, signal, this, &HostView::refilterPools);
+    connect(pools, &QAbstractItemModel::modelReset, this, &HostView::refilterPools);
+    connect(pools, &QAbstractItemModel::dataChanged, this, &HostView::refilterPools);
+}
+
+void HostView::refilterPools()
+{
+    for (instancesProxyModel *proxy : {m_instancesProxy, m_hostsProxy})
+        if (!proxy->getPoolFilter().isEmpty() || !proxy->getExcludedPoolFilter().isEmpty())
+            proxy->setPoolFilter(proxy->getPoolFilter());
 }
 
 instancesProxyModel *HostView::currentProxy() const
@@ -512,6 +546,14 @@ void HostView::hostsActions(const QString &key)
         m_prompts->show(&details);
     } else if (key == QLatin1String("hostRemoteControl")) {
         remoteControl(targetOf(rows.first()));
+    } else if (key == QLatin1String("hostSupportedTemplates")) {
+        const RowTarget target = targetOf(rows.first());
+        const QString uids =
+            target.node ? QString::fromUtf8(target.node->getSupportedTemplates()) : QString();
+        if (uids.isEmpty() || !m_links.showSupportedTemplates)
+            return;
+        m_links.showSupportedTemplates(
+            this, uids, tr("Supported templates on node %1(%2)").arg(target.name, target.ip));
     } else if (key == QLatin1String("hostAcceptCpuAlarm") || key == QLatin1String("hostAcceptRamAlarm")
                || key == QLatin1String("hostAcceptDisksAlarm")) {
         // Only an instance row: a host row stands for no single alarm.

@@ -15,6 +15,7 @@ class host;
 class instance;
 class instancesBaseModel;
 class instancesProxyModel;
+class poolsModel;
 class QAction;
 class QMenu;
 class QSignalMapper;
@@ -34,7 +35,8 @@ public:
     HostView(instancesBaseModel *model, NodesSession *session, QWidget *parent = nullptr);
     ~HostView() override;
 
-    void setPreferences(const HostViewPreferences &prefs) { m_prefs = prefs; }
+    // Also the progress column's view mode.
+    void setPreferences(const HostViewPreferences &prefs);
     // Not owned; null restores the modal boxes.
     void setPrompts(NodePrompts *prompts) { m_prompts = prompts ? prompts : &m_defaultPrompts; }
 
@@ -42,6 +44,10 @@ public:
     // The console's clipboards, presets, templates, jobs and queue views
     // the menus offer.
     void setLinks(const HostViewLinks &links) { m_links = links; }
+    const HostViewLinks &links() const { return m_links; }
+    // The pools the pool filters of both proxies test; a change of the
+    // pools filters the rows again.
+    void setPoolsModel(poolsModel *pools);
     void setClipboardProbe(std::function<bool(int)> probe) { m_links.clipboardFilled = std::move(probe); }
 
     // The distinct host addresses of the selected rows with their platforms
@@ -103,6 +109,9 @@ public slots:
     void poolsAddAction(const QString &pool);
     void poolsRemoveAction(const QString &pool);
 
+private slots:
+    void refilterPools();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -157,6 +166,7 @@ private:
     QSignalMapper *m_scriptsMapper = nullptr;
     QHash<QString, QAction *> m_actions;
     HostViewLinks m_links;
+    QPointer<poolsModel> m_pools;
     QMenu *m_currentJobMenu = nullptr, *m_purgeTemplatesMenu = nullptr,
           *m_purgeJobsMenu = nullptr, *m_selectExcludedMenu = nullptr, *m_presetsMenu = nullptr,
           *m_addPoolMenu = nullptr, *m_removePoolMenu = nullptr;

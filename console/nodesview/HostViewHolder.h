@@ -7,24 +7,29 @@
 #include <QMap>
 #include <QWidget>
 
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QMenu;
+class DenyViewWidget;
+class HostViewBar;
 class QAction;
 
-// A nodes dock: the filter bar above the view, or a lock notice for a user
-// who may not receive nodes.
+// A nodes dock: the filter bar above the view, or the lock picture for a
+// user who may not receive nodes. The bar's choices become the filters of
+// the view's two proxies here, and the view's state goes to and comes from
+// the status map of the dock's workspace item.
 class HostViewHolder : public QWidget
 {
     Q_OBJECT
 
 public:
+    // Without stored state every status passes, "no rights" included.
     static constexpr int DefaultStatusMask = RClientLib::NodeStatus::AnyStatus;
+    static constexpr int AllPlatforms = 7;
 
     HostViewHolder(instancesBaseModel *model, NodesSession *session, QWidget *parent = nullptr);
 
     HostView *view() const { return m_view; }
+    HostViewBar *getViewBar() const { return m_bar; }
+    DenyViewWidget *denyWidget() const { return m_deny; }
+    instancesBaseModel *model() const { return m_model; }
     void saveState(QMap<QString, QString> *state) const;
     void restoreState(const QMap<QString, QString> *state);
     void clearSelection() { m_view->clearSelection(); }
@@ -35,30 +40,23 @@ public:
 public slots:
     void statusFilterChanged(QAction *action);
     void platformFilterChanged(QAction *action);
-    void viewModeChanged(int mode);
+    void viewModeChanged(int index);
     void setUserRights(unsigned long long rights);
-    void updateCounters();
-    // The flow as the console has it now; filters are disabled while off.
-    void changeNetFilter(bool on);
-    void netFilterChanged(QAction *action);
-
-signals:
-    // The user switched the nodes network flow: the console changes its
-    // data-flow mask, tells the dispatcher and, when enabling, resyncs.
-    void hostsNetFilterRequested(bool enable);
+    void excludedPoolFilterChanged(QAction *action);
+    void poolFilterChanged(QAction *action);
 
 private:
     void markStatusFilter(int mask);
     void markPlatformFilter(int mask);
+    void markPoolFilter(const QStringList &pools);
+    void markExcludedPoolFilter(const QStringList &pools);
+    void tickStatusEntries(int mask);
+    void tickPlatformEntries(int mask);
+    int statusMaskFromMenu() const;
+    int platformMaskFromMenu() const;
 
     instancesBaseModel *m_model;
-    QWidget *m_bar;
-    HostView *m_view;
-    QLabel *m_deny;
-    QPushButton *m_statusButton, *m_platformButton;
-    QMenu *m_statusMenu, *m_platformMenu, *m_flowMenu;
-    QPushButton *m_flowButton;
-    QList<QWidget *> m_filterWidgets;
-    QComboBox *m_mode;
-    QLabel *m_counters;
+    HostView *m_view = nullptr;
+    HostViewBar *m_bar = nullptr;
+    DenyViewWidget *m_deny = nullptr;
 };

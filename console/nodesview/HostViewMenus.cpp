@@ -189,6 +189,11 @@ bool HostView::prepareContextMenu()
     enable("hostInspectLinux", Rights::ChangeNodeConfiguration, clipboardFilled(Linux));
     enable("hostInspectMac", Rights::ChangeNodeConfiguration, clipboardFilled(MacOSX));
     enable("hostRemoveInstance", Rights::ConfigureDispatcher, allOffline);
+    const bool single = rows.size() == 1;
+    for (const char *key : {"hostProcessesLogs", "hostRemoteControl", "hostDetails"})
+        enable(key, 0, single);
+    // An offline node reports no templates.
+    enable("hostSupportedTemplates", 0, single && !allOffline);
     applyServiceStates();
     fillDynamicMenus(rows);
     return true;

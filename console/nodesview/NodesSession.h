@@ -57,6 +57,10 @@ struct HostViewLinks
     // mapped on the mapper; runs a script with the view as its launcher.
     std::function<void(QMenu *menu, QSignalMapper *mapper)> buildScriptsMenu;
     std::function<void(QObject *script, QObject *view)> launchScript;
+    // Runs the supported templates dialog modally: the node's template ids
+    // (joined by ","), the window title.
+    std::function<void(QWidget *parent, const QString &uids, const QString &title)>
+        showSupportedTemplates;
 };
 
 // The preferences the node actions read.
@@ -64,6 +68,8 @@ struct HostViewPreferences
 {
     bool askConfirm = true;
     int doubleClickAction = 0;
+    // The progress column: 0 bar only, 1 percentage only, 2 both.
+    int jobProgressViewMode = 0;
     QString winExec = QStringLiteral("mstsc.exe");
     QString winArgs = QStringLiteral("-v %IP%");
     QString linuxExec = QStringLiteral("putty.exe");

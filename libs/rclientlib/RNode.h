@@ -10,7 +10,8 @@ namespace RClientLib {
 // One render node instance as the dispatcher reports it. The text form
 // carries the node id on line 1, after the host address.
 // Status and platform are NodeStatus and Platform values (RFarmConstants.h).
-// Usage texts are the node's raw figures.
+// Usage texts are the node's raw figures. Exclusions and supported
+// templates are ids joined by ",".
 #define RCLIENTLIB_RNODE_FIELDS(F)                                                                 \
     F(Text, HostIP, hostIp, {})                                                                   \
     F(Int, NodeId, nodeId, -1)                                                                    \
@@ -42,6 +43,7 @@ namespace RClientLib {
     F(Text, ClientVersion, clientVersion, {})                                                     \
     F(Text, TemplatesExclusion, templatesExclusion, {})                                           \
     F(Text, JobsExclusion, jobsExclusion, {})                                                     \
+    F(Text, SupportedTemplates, supportedTemplates, {})                                           \
     F(Time, ProcessStartTime, processStartTime, 0)                                                \
     F(Records<RDrive>, PhysicalDisks, physicalDisks, {})
 

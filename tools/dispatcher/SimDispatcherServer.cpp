@@ -19,6 +19,19 @@ SimDispatcherServer::SimDispatcherServer(SimFarm *farm, SimTemplates *templates,
     m_statistics->setInterval(m_options.statsInterval * 1000);
     connect(&m_server, &QTcpServer::newConnection, this, &SimDispatcherServer::acceptConnections);
 
+    // Many changes of one turn make one check.
+    m_selecting = m_farm->selecting();
+    m_selectionCheck.setSingleShot(true);
+    m_selectionCheck.setInterval(0);
+    connect(&m_selectionCheck, &QTimer::timeout, this, &SimDispatcherServer::checkSelection);
+    auto scheduleCheck = [this] { m_selectionCheck.start(); };
+    connect(m_farm, &SimFarm::jobChanged, this, scheduleCheck);
+    connect(m_farm, &SimFarm::jobAdded, this, scheduleCheck);
+    connect(m_farm, &SimFarm::jobsRemoved, this, scheduleCheck);
+    connect(m_farm, &SimFarm::nodeChanged, this, scheduleCheck);
+    connect(m_farm, &SimFarm::nodeAdded, this, scheduleCheck);
+    connect(m_farm, &SimFarm::nodeRemoved, this, scheduleCheck);
+
     connect(m_farm, &SimFarm::jobChanged, this, [this](int id) { sendJob(MessageCode::JobChanged, id); });
     connect(m_farm, &SimFarm::jobAdded, this, [this](int id) { sendJob(MessageCode::JobAdded, id); });
     connect(m_farm, &SimFarm::jobsRemoved, this, [this](const QList<int> &ids) {
@@ -188,6 +201,35 @@ void SimDispatcherServer::sendToJobs(int code, const QByteArray &payload)
     for (SimConnection *connection : m_connections)
         if (connection->wantsJobs())
             connection->send(code, payload);
+}
+
+RClientLib::RServerStatus SimDispatcherServer::serverStatus() const
+{
+    RClientLib::RServerStatus status;
+    status.setManagementProtocolVersion(m_options.protocolVersion);
+    status.setReleaseVersion("8.6.11");
+    status.setReleaseBuild("scripted");
+    status.setPlatform(m_administration.dispatcherPlatform);
+    status.setStartupTime(m_farm->startTime());
+    status.setNumOfJobs(m_farm->jobCount());
+    status.setNumOfInstances(m_farm->nodeCount());
+    status.setNumOfLogs(m_farm->logs().size());
+    status.setNumOfPools(m_farm->pools().size());
+    status.setSelectionStatus(m_farm->selecting());
+    return status;
+}
+
+void SimDispatcherServer::checkSelection()
+{
+    const bool selecting = m_farm->selecting();
+    if (selecting == m_selecting)
+        return;
+    m_selecting = selecting;
+    const QByteArray text = serverStatus().Marshall();
+    for (SimConnection *connection : m_connections)
+        if (connection->stepsDone())
+            connection->send(MessageCode::ServerStatus, text);
+    log(QStringLiteral("selection %1").arg(selecting ? QStringLiteral("running") : QStringLiteral("idle")));
 }
 
 void SimDispatcherServer::sendToHosts(int code, const QByteArray &payload)

@@ -4,9 +4,12 @@
 #include "SimHistory.h"
 #include "SimOptions.h"
 
+#include <rclientlib/RServerStatus.h>
+
 #include <QList>
 #include <QObject>
 #include <QTcpServer>
+#include <QTimer>
 
 class SimConnection;
 class SimFarm;
@@ -48,6 +51,10 @@ public:
     // A template upload runs for one console at a time.
     bool beginTemplateUpload(SimConnection *connection);
     void endTemplateUpload(SimConnection *connection);
+    // The server status a console is told: release, counts and whether
+    // work is being handed out.
+    RClientLib::RServerStatus serverStatus() const;
+
     // Tells every other console that a shared configuration changed.
     void notifyOthers(SimConnection *except, int code);
 
@@ -64,6 +71,9 @@ private:
     void sendJob(int code, int id);
     void sendToJobs(int code, const QByteArray &payload);
     void sendToHosts(int code, const QByteArray &payload);
+    // After farm changes: tells the connected consoles when the selection
+    // status turned.
+    void checkSelection();
 
     SimFarm *m_farm = nullptr;
     SimTemplates *m_templates = nullptr;
@@ -75,4 +85,6 @@ private:
     QList<SimConnection *> m_connections;
     SimConnection *m_templateUploader = nullptr;
     int m_nextConnectionId = 1;
+    QTimer m_selectionCheck;
+    bool m_selecting = false;
 };

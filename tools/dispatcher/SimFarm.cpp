@@ -34,6 +34,40 @@ bool isDoneChunk(int status)
            || status == ChunkStatus::Errors;
 }
 
+// A farmhand's CPU text: one figure per logical thread, spread around the
+// overall figure, then the overall figure itself.
+QByteArray cpuText(int threads, int overall, int seed)
+{
+    QByteArrayList parts;
+    for (int t = 0; t < threads; ++t)
+        parts << QByteArray::number(qBound(0, overall + (seed * 7 + t * 13) % 31 - 15, 100));
+    parts << QByteArray::number(overall);
+    return parts.join(' ');
+}
+
+// A farmhand's memory text in MB: physical memory, allocated, swap, swap
+// allocated, and the share of the rendering process.
+QByteArray ramText(int threads, int percent)
+{
+    const quint64 total = quint64(qMax(1, threads)) * 2048;
+    const quint64 used = total * quint64(percent) / 100;
+    const quint64 swap = total / 2;
+    const quint64 swapUsed = swap * quint64(percent / 4) / 100;
+    return QByteArray::number(total) + ' ' + QByteArray::number(used) + ' ' + QByteArray::number(swap)
+           + ' ' + QByteArray::number(swapUsed) + ' ' + QByteArray::number(used / 2);
+}
+
+// The templates an instance can run: all of them, but every third instance
+// lacks the last one.
+QByteArray supportedTemplates(const QList<int> &templates, int nodeId)
+{
+    QByteArrayList ids;
+    for (int i = 0; i < templates.size(); ++i)
+        if (nodeId % 3 != 0 || i + 1 < templates.size())
+            ids << QByteArray::number(templates.at(i));
+    return ids.join(',');
+}
+
 } // namespace
 
 SimFarm::SimFarm(QObject *parent) : QObject(parent)
@@ -227,8 +261,9 @@ void SimFarm::generateNodes()
             node.setPhysicalCoreType(Engines[m_random.bounded(4)]);
             node.setPhysicalCoreSpeed(2.5 + m_random.bounded(15) / 10.0);
             node.setProcessPriority(2);
-            node.setCpuUsage(QByteArray::number(m_random.bounded(100)) + "%");
-            node.setRamUsage(QByteArray::number(m_random.bounded(100)) + "%");
+            node.setCpuUsage(cpuText(node.getLogicalThreadsCount(), int(m_random.bounded(100)), id));
+            node.setRamUsage(ramText(node.getLogicalThreadsCount(), int(m_random.bounded(100))));
+            node.setSupportedTemplates(supportedTemplates(m_settings.templateIds, id));
             node.setClientVersion("8.6.11");
             node.setPlatformDescription(node.getHostPlatform() == 1   ? "Windows"
                                         : node.getHostPlatform() == 2 ? "Linux"
@@ -582,6 +617,17 @@ bool SimFarm::removeNode(int id)
     return true;
 }
 
+bool SimFarm::selecting() const
+{
+    const bool idleNode = std::any_of(m_nodes.cbegin(), m_nodes.cend(), [](const RNode &node) {
+        return node.getStatus() == NodeStatus::Idle;
+    });
+    return idleNode && std::any_of(m_jobs.cbegin(), m_jobs.cend(), [](const RJob &job) {
+        return job.getJobType() != 1 && !job.getPaused() && !job.getArchivied()
+               && (job.getStatus() == JobStatus::OnQueue || job.getStatus() == JobStatus::InProgress);
+    });
+}
+
 int SimFarm::addNode(RNode node)
 {
     const int id = m_nodes.isEmpty() ? 1 : m_nodes.lastKey() + 1;
@@ -776,7 +822,8 @@ void SimFarm::tickUsage()
     if (node.getStatus() == NodeStatus::Offline)
         return;
     const int base = node.getStatus() == NodeStatus::Working ? 60 : 2;
-    node.setCpuUsage(QByteArray::number(base + m_random.bounded(quint32(100 - base))) + "%");
-    node.setRamUsage(QByteArray::number(10 + m_random.bounded(80)) + "%");
+    node.setCpuUsage(cpuText(node.getLogicalThreadsCount(),
+                             base + int(m_random.bounded(quint32(100 - base))), id));
+    node.setRamUsage(ramText(node.getLogicalThreadsCount(), 10 + int(m_random.bounded(80))));
     emit nodeUsageChanged(id);
 }

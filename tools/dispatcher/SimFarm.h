@@ -92,6 +92,9 @@ public:
 
     // ---- instances ----
     QList<int> nodeIds() const { return m_nodes.keys(); }
+    // The dispatcher hands out work: some instance is idle and some job,
+    // not paused, waits on the queue or is in progress.
+    bool selecting() const;
     int nodeCount() const { return m_nodes.size(); }
     bool hasNode(int id) const { return m_nodes.contains(id); }
     RClientLib::RNode node(int id) const { return m_nodes.value(id); }

@@ -206,17 +206,7 @@ void SimConnection::onDataFlowFilter(const SimRequest &request)
 
 void SimConnection::onServerStatus(const SimRequest &)
 {
-    RServerStatus status;
-    status.setManagementProtocolVersion(m_server->options().protocolVersion);
-    status.setReleaseVersion("8.6.11");
-    status.setReleaseBuild("scripted");
-    status.setPlatform(m_server->administration().dispatcherPlatform);
-    status.setStartupTime(farm()->startTime());
-    status.setNumOfJobs(farm()->jobCount());
-    status.setNumOfInstances(farm()->nodeCount());
-    status.setNumOfLogs(farm()->logs().size());
-    status.setNumOfPools(farm()->pools().size());
-    send(MC::ServerStatus, status.Marshall());
+    send(MC::ServerStatus, m_server->serverStatus().Marshall());
 }
 
 void SimConnection::onStepsDone(const SimRequest &)

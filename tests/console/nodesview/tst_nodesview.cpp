@@ -1,5 +1,6 @@
-#include "TestProfile.h"
+#include "TestMain.h"
 #include "NodeRecords.h"
+#include "NodesViewFakes.h"
 
 #include <nodesview/HostView.h>
 #include <nodesview/HostViewHolder.h>
@@ -31,59 +32,6 @@
 namespace NodeStatus = RClientLib::NodeStatus;
 
 namespace Rights = RClientLib::Rights;
-
-// Records every request instead of sending it.
-class RecordingSession : public NodesSession
-{
-public:
-    bool sendRequest(int code, const QByteArray &payload) override
-    {
-        frames << QByteArray::number(code) + ':' + payload;
-        return true;
-    }
-    unsigned long long rights() const override { return userRights; }
-    bool isOnline() const override { return online; }
-
-    QList<QByteArray> frames;
-    unsigned long long userRights = Rights::AllRights;
-    bool online = true;
-};
-
-// Answers the questions as told and records launches.
-class ScriptedPrompts : public NodePrompts
-{
-public:
-    bool confirm(QWidget *, const QString &text) override
-    {
-        questions << text;
-        return answer;
-    }
-    bool getText(QWidget *, const QString &, QString &text) override
-    {
-        shownText = text;
-        if (answer)
-            text = typed;
-        return answer;
-    }
-    bool startDetached(const QString &program, const QStringList &arguments) override
-    {
-        launched << (QStringList() << program << arguments);
-        return true;
-    }
-    void critical(QWidget *, const QString &text) override { errors << text; }
-    void show(QDialog *dialog) override
-    {
-        if (auto *details = qobject_cast<InstanceDetails *>(dialog))
-            shownDetails << details->value(QStringLiteral("instanceName"));
-    }
-
-    bool answer = true;
-    QString typed;
-    QString shownText;
-    QStringList questions, errors;
-    QList<QStringList> launched;
-    QStringList shownDetails;
-};
 
 struct ViewFixture
 {
@@ -135,10 +83,7 @@ private slots:
     void keyPressAcceptance();
     void selectionCollector();
     void modesAndColumns();
-    void usageBars();
     void menuEntriesMapToKeys();
-    void holderMasksModesAndCounters();
-    void holderFlowAndDenyView();
     void registration_data();
     void registration();
     void settingsActionsGoToTheConsole();
@@ -150,6 +95,8 @@ private slots:
     void poolMenus();
     void exclusionMenus();
     void currentJobIntoQueueView();
+    void supportedTemplates_data();
+    void supportedTemplates();
 };
 
 Q_DECLARE_METATYPE(QList<int>)
@@ -352,23 +299,6 @@ void tst_nodesview::modesAndColumns()
     QVERIFY(!f.view.itemDelegateForColumn(0));
 }
 
-void tst_nodesview::usageBars()
-{
-    ViewFixture f;
-    f.model.getInstance(12)->setCpuUsage("20 40");
-    f.model.getInstance(15)->setCpuUsage("80 100");
-    f.view.setViewMode(1);
-    auto *cpu = qobject_cast<hostCpuUsageDelegate *>(f.view.itemDelegateForColumn(7));
-    QVERIFY(cpu);
-    auto hostRow = [&](const QString &ip) {
-        hostsBaseModel *hosts = f.model.hostsModel();
-        const int row = hosts->hosts().indexOf(hosts->getHost(ip));
-        return f.view.hostsProxy()->mapFromSource(hosts->index(row, 0)).siblingAtColumn(7);
-    };
-    QCOMPARE(cpu->rowPercent(hostRow("10.0.0.1")), 60.0);
-    QCOMPARE(cpu->rowPercent(hostRow("10.0.0.3")), -1.0); // no usage reported
-}
-
 void tst_nodesview::menuEntriesMapToKeys()
 {
     ViewFixture f;
@@ -397,96 +327,6 @@ void tst_nodesview::menuEntriesMapToKeys()
     QVERIFY(f.model.getInstance(15)->getAlarmState().getRamAccepted());
     QVERIFY(f.model.alarms()->isAccepted(instanceAlarms::Ram, 15));
     QCOMPARE(f.session.frames.size(), 1);
-}
-
-static QAction *menuEntry(QWidget *holder, const QString &buttonText, const QString &entry,
-                          int index = 0)
-{
-    QList<QPushButton *> buttons;
-    for (QPushButton *button : holder->findChildren<QPushButton *>())
-        if (button->text() == buttonText)
-            buttons << button;
-    if (buttons.size() <= index)
-        return nullptr;
-    for (QAction *action : buttons.at(index)->menu()->actions())
-        if (action->text() == entry)
-            return action;
-    return nullptr;
-}
-
-void tst_nodesview::holderMasksModesAndCounters()
-{
-    instancesBaseModel model;
-    RecordingSession session;
-    HostViewHolder holder(&model, &session);
-    for (const NodeSpec &spec : {node(1, "10.0.0.1", NodeStatus::Idle),
-                                 node(2, "10.0.0.1", NodeStatus::Paused),
-                                 node(3, "10.0.0.2", NodeStatus::Offline)})
-        model.addNodeRecord(nodeFields(spec));
-    holder.updateCounters();
-    QVERIFY(holder.countersText().startsWith(QStringLiteral("Shown: 3  Total: 3  Idle: 1")));
-    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), NodeStatus::AnyStatus);
-
-    // Unticking "Offline" filters it out of both proxies and marks the button.
-    QAction *offline = menuEntry(&holder, "Not filtered", "Offline");
-    QVERIFY(offline);
-    offline->setChecked(false);
-    holder.statusFilterChanged(offline);
-    // The menu shows every status but "no rights".
-    const int allButOffline = NodeStatus::AnyStatus & ~NodeStatus::NoRights & ~NodeStatus::Offline;
-    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), allButOffline);
-    QCOMPARE(holder.view()->hostsProxy()->getStatusFilter(), allButOffline);
-    QVERIFY(holder.countersText().startsWith(QStringLiteral("Shown: 2  Total: 3")));
-    QAction *reset = menuEntry(&holder, "Filtered", "Reset filter");
-    QVERIFY(reset);
-    holder.statusFilterChanged(reset);
-    QCOMPARE(holder.view()->instancesProxy()->getStatusFilter(), NodeStatus::AnyStatus);
-
-    QAction *linux = menuEntry(&holder, "Not filtered", "Linux", 1);
-    QVERIFY(linux);
-    linux->setChecked(false);
-    holder.platformFilterChanged(linux);
-    QCOMPARE(holder.view()->instancesProxy()->getPlatformFilter(), 5);
-
-    QMap<QString, QString> state;
-    holder.viewModeChanged(1);
-    holder.saveState(&state);
-    QCOMPARE(state.value("viewMode"), QStringLiteral("1"));
-    QCOMPARE(state.value("platformFilter"), QStringLiteral("5"));
-    holder.restoreState(nullptr);
-    QCOMPARE(holder.view()->viewMode(), 0);
-    QCOMPARE(holder.view()->instancesProxy()->getPlatformFilter(), 7);
-    holder.restoreState(&state);
-    QCOMPARE(holder.view()->viewMode(), 1);
-    QCOMPARE(holder.view()->hostsProxy()->getPlatformFilter(), 5);
-}
-
-void tst_nodesview::holderFlowAndDenyView()
-{
-    instancesBaseModel model;
-    RecordingSession session;
-    session.userRights = Rights::ChangeNodeStatus;
-    ScriptedPrompts prompts;
-    HostViewHolder holder(&model, &session);
-    holder.view()->setPrompts(&prompts);
-    holder.show();
-    QVERIFY(holder.view()->isHidden());
-    emit session.rightsChanged(Rights::ReceiveNodes);
-    QVERIFY(!holder.view()->isHidden());
-
-    QSignalSpy requested(&holder, &HostViewHolder::hostsNetFilterRequested);
-    holder.netFilterChanged(menuEntry(&holder, "Enabled", "Disabled"));
-    QCOMPARE(requested.count(), 1);
-    QCOMPARE(requested.last().first().toBool(), false);
-    QVERIFY(!holder.view()->isEnabled());
-
-    prompts.answer = false;
-    holder.netFilterChanged(menuEntry(&holder, "Disabled", "Enabled"));
-    QCOMPARE(requested.count(), 1);
-    prompts.answer = true;
-    holder.netFilterChanged(menuEntry(&holder, "Disabled", "Enabled"));
-    QCOMPARE(requested.last().first().toBool(), true);
-    QVERIFY(holder.view()->isEnabled());
 }
 
 void tst_nodesview::registration_data()
@@ -850,5 +690,69 @@ void tst_nodesview::poolMenus()
     QCOMPARE(nodes.at(1).second, QStringLiteral("10.0.0.2"));
 }
 
-ROVANE_TEST_MAIN(tst_nodesview)
+// A node's supported templates open in the dialog, titled with its host;
+// a node that reports none opens nothing.
+void tst_nodesview::supportedTemplates_data()
+{
+    QTest::addColumn<bool>("hostRow");
+    QTest::addColumn<QByteArray>("reported");
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<QStringList>("shown");
+    const QString title = QStringLiteral("Supported templates on node node12-host(10.0.0.1)");
+    QTest::newRow("instance, menu") << false << QByteArray("3,12") << false
+                                    << QStringList{"3,12", title};
+    QTest::newRow("instance, Ctrl+L") << false << QByteArray("3,12") << true
+                                      << QStringList{"3,12", title};
+    // A host row stands for its first instance, under the host's own name.
+    QTest::newRow("host row") << true << QByteArray("7") << false
+                              << QStringList{"7", "Supported templates on node node12-host(10.0.0.1)"};
+    QTest::newRow("none reported") << false << QByteArray() << false << QStringList();
+}
+
+void tst_nodesview::supportedTemplates()
+{
+    QFETCH(bool, hostRow);
+    QFETCH(QByteArray, reported);
+    QFETCH(bool, byKey);
+    QFETCH(QStringList, shown);
+
+    ViewFixture f;
+    f.model.getInstance(12)->setSupportedTemplates(reported);
+    QStringList calls;
+    HostViewLinks links;
+    links.showSupportedTemplates = [&](QWidget *parent, const QString &uids, const QString &title) {
+        QCOMPARE(parent, static_cast<QWidget *>(&f.view));
+        calls << uids << title;
+    };
+    f.view.setLinks(links);
+    if (hostRow) {
+        f.view.setViewMode(1);
+        f.selectHost(QStringLiteral("10.0.0.1"));
+    } else {
+        f.select({12});
+    }
+    if (byKey) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_L, Qt::ControlModifier);
+        QApplication::sendEvent(&f.view, &release);
+    } else {
+        QVERIFY(f.view.prepareContextMenu());
+        f.view.actionOfKey(QStringLiteral("hostSupportedTemplates"))->trigger();
+    }
+    QCOMPARE(calls, shown);
+    QVERIFY(f.session.frames.isEmpty());
+
+    // The entry asks for one row, of a node that is not offline.
+    QVERIFY(f.view.actionOfKey(QStringLiteral("hostSupportedTemplates"))->isEnabled() || byKey);
+    f.view.setViewMode(0);
+    f.select({12, 15});
+    f.view.prepareContextMenu();
+    QVERIFY(!f.view.actionOfKey(QStringLiteral("hostSupportedTemplates"))->isEnabled());
+    f.select({30});
+    f.view.prepareContextMenu();
+    QVERIFY(!f.view.actionOfKey(QStringLiteral("hostSupportedTemplates"))->isEnabled());
+}
+
+int runNodesBarTests(int argc, char **argv);
+int runNodeDelegatesTests(int argc, char **argv);
+ROVANE_TEST_MAIN_MULTI(runTestClass<tst_nodesview>, runNodesBarTests, runNodeDelegatesTests)
 #include "tst_nodesview.moc"

@@ -147,6 +147,7 @@ private slots:
     void rightsAreChecked();
     void largePayloadGoesCompressed();
     void nodeCommands();
+    void selectionStatus();
     void managementTransfers();
     void managementUploads();
     void malformedInput_data();
@@ -308,6 +309,14 @@ void DispatcherTest::handshakeDownloads()
     RNode node;
     QVERIFY(node.Unmarshall(hosts.last()));
     QCOMPARE(node.getNodeId(), dispatcher.farm.nodeIds().last());
+    // The templates it can run, by id: the dispatcher's, but every third
+    // instance lacks the last.
+    QStringList supported;
+    for (int id : m_templates->ids())
+        if (node.getNodeId() % 3 != 0 || id != m_templates->ids().last())
+            supported << QString::number(id);
+    QVERIFY(!supported.isEmpty());
+    QCOMPARE(QString::fromUtf8(node.getSupportedTemplates()), supported.join(QLatin1Char(',')));
 
     const QList<QByteArray> jobs =
         client.download(MC::JobsRequest, {}, MC::JobsBegin, MC::JobsItem, MC::JobsEnd, MC::JobsAck, &begin);
@@ -722,6 +731,40 @@ void DispatcherTest::nodeCommands()
     QVERIFY(dispatcher.farm.hasNode(idle.at(1)));
 }
 
+// The server status tells whether work is handed out (an idle instance and
+// a job waiting); a console past its connection steps hears when it turns.
+void DispatcherTest::selectionStatus()
+{
+    Dispatcher dispatcher(m_templates.get());
+    DispatcherTestClient client;
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
+    auto selecting = [&client] {
+        RServerStatus status;
+        return status.Unmarshall(client.last(MC::ServerStatus).payload) && status.getSelectionStatus();
+    };
+    client.send(MC::ServerStatusRequest);
+    QVERIFY(client.waitFor(MC::ServerStatus));
+    QVERIFY(dispatcher.farm.selecting());
+    QVERIFY(selecting());
+    client.send(MC::ConnectionStepsDone);
+
+    QByteArray idle;
+    int first = 0;
+    for (int id : dispatcher.farm.nodeIds())
+        if (dispatcher.farm.node(id).getStatus() == NodeStatus::Idle) {
+            idle += QByteArray::number(id) + '\n';
+            first = first ? first : id;
+        }
+    client.send(MC::InstancePause, idle);
+    QVERIFY(client.waitFor(MC::ServerStatus, 2));
+    QVERIFY(!selecting());
+    client.send(MC::InstanceResume, QByteArray::number(first) + '\n');
+    QVERIFY(client.waitFor(MC::ServerStatus, 3));
+    QVERIFY(selecting());
+    client.settle();
+    QCOMPARE(client.count(MC::ServerStatus), 3);
+}
+
 void DispatcherTest::managementTransfers()
 {
     Dispatcher dispatcher(m_templates.get());
@@ -984,7 +1027,17 @@ void DispatcherTest::liveChangesAndDatagrams()
     const QList<QByteArray> lines = datagram.split('\n');
     QVERIFY(lines.size() >= 7);
     QCOMPARE(lines.at(0), QByteArray("ROVANE_BROADCAST"));
-    QVERIFY(lines.at(5).endsWith('%') && lines.at(6).endsWith('%'));
+    // A farmhand's texts: a figure per logical thread (8 at least) and the
+    // overall one; memory, allocated, swap, swap allocated, the render's share.
+    const QList<QByteArray> cpu = lines.at(5).split(' ');
+    const QList<QByteArray> ram = lines.at(6).split(' ');
+    QVERIFY(cpu.size() >= 9);
+    QCOMPARE(ram.size(), 5);
+    for (const QByteArray &figure : cpu + ram) {
+        bool number = false;
+        figure.toULongLong(&number);
+        QVERIFY2(number, figure.constData());
+    }
     QVERIFY(sender.isLoopback());
     // Sent from the host's own address, so the console can find the host.
     QCOMPARE(sender.toString().toUtf8(), lines.at(2));

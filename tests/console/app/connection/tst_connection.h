@@ -74,6 +74,8 @@ private slots:
     void resyncWithoutLinkStartsNothing();
     void serverStatusCountsAreBounded_data();
     void serverStatusCountsAreBounded();
+    void dispatcherPictureFollowsSelection_data();
+    void dispatcherPictureFollowsSelection();
 
     // dispatch
     void templatePull();

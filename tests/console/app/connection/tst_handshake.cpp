@@ -14,6 +14,7 @@
 #include <jobs/jobsBaseModel.h>
 #include <nodes/instancesBaseModel.h>
 #include <rclientlib/RFarmConstants.h>
+#include <layouts/dispatcherActivityWidget.h>
 #include <rclientlib/RServerStatus.h>
 #include <reports/logsBaseModel.h>
 #include <rframework/RFramework.h>
@@ -582,6 +583,44 @@ void tst_Connection::serverStatusCountsAreBounded()
     QVERIFY(sendAndWait(Code::ServerStatus, status.Marshall(), 0));
     QCOMPARE(console->connectDialog()->progressMaximum(), maximum);
     QVERIFY(console->isOnline());
+}
+
+void tst_Connection::dispatcherPictureFollowsSelection_data()
+{
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<bool>("selecting");
+    QTest::addColumn<bool>("turns");
+    QTest::newRow("selecting") << true << true << true;
+    QTest::newRow("not selecting") << true << false << false;
+    QTest::newRow("selecting, link lost") << false << true << false;
+}
+
+// The status bar's dispatcher picture turns while the server status says the
+// dispatcher selects work and the views are up; otherwise it rests on its
+// first frame.
+void tst_Connection::dispatcherPictureFollowsSelection()
+{
+    QFETCH(bool, connected);
+    QFETCH(bool, selecting);
+    QFETCH(bool, turns);
+    auto *picture = console->findChild<dispatcherActivityWidget *>();
+    QVERIFY(picture);
+    startConnection(0);
+    QVERIFY(waitConnected());
+
+    RClientLib::RServerStatus status;
+    status.setManagementProtocolVersion(farm->protocol);
+    status.setSelectionStatus(selecting);
+    QVERIFY(sendAndWait(Code::ServerStatus, status.Marshall(), 0));
+    if (!connected) {
+        peer->disconnectClient();
+        QTRY_VERIFY(!console->viewsBuilt());
+    }
+    // Its own timer may have moved it already.
+    const int before = picture->frameIndex();
+    for (int tick = 0; tick < 3; ++tick)
+        QVERIFY(QMetaObject::invokeMethod(picture, "updateFrame"));
+    QCOMPARE(picture->frameIndex(), turns ? (before + 3) % dispatcherActivityWidget::frameCount : 0);
 }
 
 // A -connect as another user ends the link after the connect dialog took
