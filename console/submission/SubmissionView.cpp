@@ -346,6 +346,7 @@ void SubmissionView::updateTemplates()
 
 void SubmissionView::clearTemplateSection()
 {
+    m_sectionTemplateId = -1;
     m_itemProperties.clear();
     m_additionalFlags = nullptr;
     dropLogicGroup(m_frameCheckGroup);
@@ -389,6 +390,7 @@ void SubmissionView::buildTemplateSection(int templateId)
     HeldTemplate templ(m_templates, templateId);
     if (!templ)
         return;
+    m_sectionTemplateId = templateId;
     buildLogicGroup(templ->getTemplateLogic());
     m_templateGroup = m_manager->addProperty(QtVariantPropertyManager::groupTypeId(), tr(qPrintable(templ->getName())));
     insertProperty(m_templateGroup, m_logicGroup);
@@ -604,7 +606,8 @@ void SubmissionView::loadJob(const job *source)
         const int position = m_templateIds.indexOf(QString::number(m_job->getTemplateID()));
         if (position >= 0 && m_engine)
             m_engine->setValue(position);
-        buildTemplateSection(m_job->getTemplateID());
+        if (m_sectionTemplateId != m_job->getTemplateID())
+            buildTemplateSection(m_job->getTemplateID());
     }
     loadJobIntoFields();
     m_fieldEventsEnabled = true;
@@ -622,13 +625,14 @@ void SubmissionView::propertyChanged(QtProperty *property)
         const int id = m_templateIds.at(position).toInt();
         if (id != m_job->getTemplateID()) {
             m_job->setTemplateID(id);
-            {
-                HeldTemplate templ(m_templates, id);
-                if (templ)
-                    m_job->setPacketType(templ->getTemplateLogic());
-            }
-            buildTemplateSection(id);
+            HeldTemplate templ(m_templates, id);
+            if (templ)
+                m_job->setPacketType(templ->getTemplateLogic());
         }
+        // A job loaded from the queue already holds its template: its
+        // sections still have to be built before its values go in.
+        if (id != m_sectionTemplateId)
+            buildTemplateSection(id);
         loadJobIntoFields();
         return;
     }

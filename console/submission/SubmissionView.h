@@ -162,6 +162,8 @@ private:
     QList<QtProperty *> m_fixedGroups;
     QtProperty *m_templateGroup = nullptr;
     QtProperty *m_logicGroup = nullptr;
+    // The template whose logic and items the form shows; -1 for none.
+    int m_sectionTemplateId = -1;
     QtProperty *m_frameCheckGroup = nullptr;
     QtProperty *m_movieGroup = nullptr;
     QHash<QString, QtVariantProperty *> m_logic;  // logic fields by label

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void groupOfEachLogic_data();
     void groupOfEachLogic();
     void frameCheckFollowsItsSwitch();
+    void jobOfAnotherLogicLoads_data();
+    void jobOfAnotherLogicLoads();
     void movieAssemblerWriting();
     void imageSlicingRatioAndFormats();
     void logicChecksStopTheSend_data();
@@ -189,6 +191,31 @@ void SubmissionLogicTest::frameCheckFollowsItsSwitch()
     // Opening it again shows the job's values once more.
     logic("Check for missing frames")->setValue(1);
     QVERIFY(m_view->frameCheckGroup());
+}
+
+void SubmissionLogicTest::jobOfAnotherLogicLoads_data()
+{
+    QTest::addColumn<int>("shown");
+    QTest::newRow("from single host") << int(Single);
+    QTest::newRow("from broadcast") << int(Broadcast);
+    QTest::newRow("from image slicing") << int(Slicing);
+}
+
+// A job picked in the queue while the panel shows another kind of template:
+// its own options are built before its values are loaded into them.
+void SubmissionLogicTest::jobOfAnotherLogicLoads()
+{
+    QFETCH(int, shown);
+    choose(shown);
+    job source(-1);
+    source.setTemplateID(Multiframe);
+    source.setPacketSize(7);
+    source.setMaximumNodes(3);
+    m_view->loadJob(&source);
+    QVERIFY(logic("Packet size"));
+    QCOMPARE(logic("Packet size")->value().toInt(), 7);
+    QCOMPARE(logic("Maximum instances")->value().toInt(), 3);
+    QCOMPARE(built().getTemplateID(), int(Multiframe));
 }
 
 void SubmissionLogicTest::movieAssemblerWriting()
