@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QWindow>
 #include <QtTest>
 
@@ -27,15 +28,19 @@ QWindow *windowOf(QWidget *widget, QPoint *pos)
 
 } // namespace
 
+// A press may close the window; the window system then drops the release,
+// which has nowhere to go.
 void click(QWidget *widget, QPoint pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    QWindow *window = windowOf(widget, &pos);
-    QTest::mouseClick(window, button, modifiers, pos);
+    QPointer<QWindow> window = windowOf(widget, &pos);
+    QTest::mousePress(window, button, modifiers, pos);
+    if (window)
+        QTest::mouseRelease(window, button, modifiers, pos);
 }
 
 void doubleClick(QWidget *widget, QPoint pos)
 {
-    QWindow *window = windowOf(widget, &pos);
+    QPointer<QWindow> window = windowOf(widget, &pos);
     // A double click is a click, then a press and release the window system
     // reports as the second of a pair.
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, pos);
@@ -44,14 +49,18 @@ void doubleClick(QWidget *widget, QPoint pos)
 
 void key(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
 {
-    QTest::keyClick(windowOf(widget, nullptr), Qt::Key(key), modifiers);
+    QPointer<QWindow> window = windowOf(widget, nullptr);
+    QTest::keyPress(window, Qt::Key(key), modifiers);
+    if (window)
+        QTest::keyRelease(window, Qt::Key(key), modifiers);
 }
 
 void type(QWidget *widget, const QString &text)
 {
-    QWindow *window = windowOf(widget, nullptr);
+    QPointer<QWindow> window = windowOf(widget, nullptr);
     for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
+        if (window)
+            QTest::keyClick(window, c.toLatin1());
 }
 
 void closeWindow(QWidget *window)
@@ -144,6 +153,8 @@ void WindowWatcher::startAction(const QStringList &menuPath)
     m_seen.clear();
     m_errors.clear();
     m_attempts.clear();
+    m_closingMenus = false;
+    m_escaped.clear();
     m_lastChange = QDateTime::currentMSecsSinceEpoch();
     m_timer.start();
 }
@@ -201,10 +212,29 @@ void WindowWatcher::poll()
 
 void WindowWatcher::handleMenu(QMenu *menu)
 {
-    if (m_attempts.value(menu) > 0)
-        return; // a step on it runs
+    if (m_closingMenus) {
+        if (!m_escaped.contains(menu)) {
+            m_escaped.insert(menu);
+            later([menu]() { UserInput::key(menu, Qt::Key_Escape); });
+        }
+        return;
+    }
+    if (int &polls = m_attempts[menu]; polls > 0) {
+        // A step on it runs; a submenu that never opens is given up on.
+        if (++polls == 100) {
+            m_errors << QStringLiteral("no submenu opened before '%1'").arg(m_path.value(0));
+            m_path.clear();
+            m_closingMenus = true;
+            later([menu]() { UserInput::key(menu, Qt::Key_Escape); });
+        }
+        return;
+    }
     if (m_path.isEmpty()) {
-        m_errors << QStringLiteral("a menu opened with no item to choose");
+        // After a failed walk every menu still open is closed, one level
+        // at a time.
+        if (!m_closingMenus)
+            m_errors << QStringLiteral("a menu opened with no item to choose");
+        m_closingMenus = true;
         m_attempts[menu] = 1;
         later([menu]() { UserInput::key(menu, Qt::Key_Escape); });
         return;
@@ -215,6 +245,7 @@ void WindowWatcher::handleMenu(QMenu *menu)
         if (!action->isEnabled()) {
             m_errors << QStringLiteral("menu item disabled: %1").arg(m_path.first());
             m_path.clear();
+            m_closingMenus = true;
             m_attempts[menu] = 1;
             later([menu]() { UserInput::key(menu, Qt::Key_Escape); });
             return;
@@ -229,6 +260,7 @@ void WindowWatcher::handleMenu(QMenu *menu)
     }
     m_errors << QStringLiteral("no menu item '%1'").arg(m_path.first());
     m_path.clear();
+    m_closingMenus = true;
     m_attempts[menu] = 1;
     later([menu]() { UserInput::key(menu, Qt::Key_Escape); });
 }

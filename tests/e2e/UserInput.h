@@ -81,5 +81,7 @@ private:
     QHash<QWidget *, int> m_attempts;
     std::function<bool(QWidget *)> m_answer;
     int m_busy = 0;
+    bool m_closingMenus = false;
+    QSet<QWidget *> m_escaped;
     qint64 m_lastChange = 0;
 };
