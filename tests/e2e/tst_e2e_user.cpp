@@ -75,6 +75,44 @@ private:
     QByteArray m_bytes;
 };
 
+// Presses `button` on the first box that shows `text`, looked for from a
+// timer: a box runs its own event loop, inside which a polling loop of the
+// test would never get back to its check.
+class BoxAnswer : public QObject
+{
+public:
+    BoxAnswer(const QString &text, const QString &button) : m_text(text), m_button(button)
+    {
+        connect(&m_poll, &QTimer::timeout, this, &BoxAnswer::look);
+        m_poll.start(20);
+    }
+    bool answered = false;
+
+private:
+    void look()
+    {
+        if (answered)
+            return;
+        for (QWidget *window : UserInput::visibleWindows()) {
+            QAbstractButton *target = buttonOf(window, m_button);
+            if (!target)
+                continue;
+            for (QLabel *label : window->findChildren<QLabel *>()) {
+                if (!label->isVisible() || !label->text().contains(m_text))
+                    continue;
+                answered = true;
+                m_poll.stop();
+                QTimer::singleShot(0, target, [target]() { UserInput::click(target); });
+                return;
+            }
+        }
+    }
+
+    QTimer m_poll;
+    QString m_text;
+    QString m_button;
+};
+
 } // namespace
 
 class tst_E2eUser : public QObject
@@ -175,28 +213,8 @@ void tst_E2eUser::connectFromDialog(quint16 port, const QString &password)
 
 bool tst_E2eUser::answerBox(const QString &text, const QString &button)
 {
-    // Looked for from a timer: a box runs its own event loop, inside which
-    // a plain polling loop of ours would never get back to its check.
-    bool answered = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&]() {
-        if (answered)
-            return;
-        for (QWidget *window : UserInput::visibleWindows()) {
-            const QList<QLabel *> labels = window->findChildren<QLabel *>();
-            for (QLabel *label : labels) {
-                QAbstractButton *target = buttonOf(window, button);
-                if (!label->isVisible() || !label->text().contains(text) || !target)
-                    continue;
-                answered = true;
-                QTimer::singleShot(0, target, [target]() { UserInput::click(target); });
-                return;
-            }
-        }
-    });
-    poll.start();
-    if (E2eFixture::waitFor([&answered]() { return answered; }, Timeout))
+    BoxAnswer answer(text, button);
+    if (E2eFixture::waitFor([&answer]() { return answer.answered; }, Timeout))
         return true;
     QStringList windows;
     for (QWidget *window : UserInput::visibleWindows())
@@ -314,13 +332,10 @@ void tst_E2eUser::connectionPaths()
         QAction *disconnect = console()->action(QStringLiteral("fileConnect"));
         QCOMPARE(disconnect->text(), QStringLiteral("&Disconnect"));
         // The click opens a question; it is answered from the event loop.
-        bool answered = false;
-        QTimer::singleShot(0, this, [&answered]() {
-            answered = answerBox(QStringLiteral("Are you sure you want to disconnect"),
-                                 QStringLiteral("Yes"));
-        });
+        BoxAnswer answer(QStringLiteral("Are you sure you want to disconnect"),
+                         QStringLiteral("Yes"));
         UserInput::click(file, file->actionGeometry(disconnect).center());
-        QTRY_VERIFY(answered);
+        QTRY_VERIFY_WITH_TIMEOUT(answer.answered, Timeout);
         QTRY_VERIFY_WITH_TIMEOUT(!console()->isOnline(), Timeout);
     }
     QVERIFY2(!UserInput::modalWindowUp(), "a box is still up");
@@ -334,13 +349,9 @@ void tst_E2eUser::cancelWhileConnecting()
     connectFromDialog(silent.port());
     QTRY_VERIFY(!dialog()->isIdle());
     QTRY_COMPARE(console()->link()->socket()->state(), QAbstractSocket::ConnectedState);
-    bool answered = false;
-    QTimer::singleShot(0, this, [&answered]() {
-        answered = answerBox(QStringLiteral("Are you sure you want to cancel"),
-                             QStringLiteral("Yes"));
-    });
+    BoxAnswer answer(QStringLiteral("Are you sure you want to cancel"), QStringLiteral("Yes"));
     UserInput::click(dialog()->findChild<QPushButton *>(QStringLiteral("cancelButton")));
-    QTRY_VERIFY(answered);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.answered, Timeout);
     QTRY_VERIFY(dialog()->isIdle());
     QCOMPARE(console()->link()->socket()->state(), QAbstractSocket::UnconnectedState);
     UserInput::key(dialog(), Qt::Key_Escape);
