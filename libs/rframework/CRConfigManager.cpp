@@ -1,4 +1,5 @@
 #include "CRConfigManager.h"
+#include "OwnerOnlyFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -219,12 +220,13 @@ bool CRConfigManager::save(const QString &path)
     struct stat previous;
     const bool replacing = ::stat(QFile::encodeName(path).constData(), &previous) == 0;
 
+    // The dispatcher's file holds the database password: owner only, from
+    // the moment the new content has a file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!openOwnerOnly(file, QIODevice::WriteOnly)) {
         m_error = file.errorString();
         return false;
     }
-    // The dispatcher's file holds the database password: owner only.
     if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
         m_error = QStringLiteral("cannot restrict the permissions of %1").arg(path);
         file.cancelWriting();
