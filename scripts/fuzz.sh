@@ -20,7 +20,9 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 if [ $# -gt 0 ]; then shift; fi
 targets=("$@")
-all_targets=(frames records workspaces jobfiles queuecache alarms hashes usage)
+all_targets=(frames records workspaces jobfiles queuecache alarms hashes usage
+    settingsrecord nodelink wardenlink configpresets cmdpresets scripts poolsnapshot
+    mailtemplates skins wardenconfig adminrecords)
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 jobs=${JOBS:-1}
 
