@@ -88,8 +88,8 @@ fi
 
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 # The project's warning options are gcc's; clang is told to pass over the
-# ones it does not know.
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -Wno-unknown-warning-option"
+# ones it does not know, and to warn without failing on those gcc lacks.
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -Wno-unknown-warning-option -Wno-error=unused-lambda-capture"
 if [ ! -f "$build/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DROVANE_FUZZ=ON \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo \

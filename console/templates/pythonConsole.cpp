@@ -12,7 +12,6 @@
 
 #include <rnet/DispatcherMessageCodes.h>
 #include <rtemplate/RManager.h>
-#include <rframework/OwnerOnlyFile.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -548,7 +547,7 @@ void pythonConsole::onExport()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     rememberFolder(path);
     QFile file(path);
-    if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
         QApplication::restoreOverrideCursor();
         QSkinnedMessageBox::warning(this, RovaneTexts::title(),
                                     tr("Cannot write file %1:\n%2.").arg(path, file.errorString()),

@@ -9,7 +9,6 @@
 
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
-#include <rframework/OwnerOnlyFile.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -548,7 +547,7 @@ void templateseditor::slotExportToFile()
     BusyCursor busy;
     QSaveFile file(path);
     const QByteArray bytes = m_editor->toPlainText().toUtf8();
-    if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size()
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size()
         || !file.commit()) {
         busy.restore();
         QSkinnedMessageBox::warning(this, RovaneTexts::title(),
@@ -635,7 +634,7 @@ void templateseditor::slotExportSet()
             failure = tr("not a plain file name");
         } else {
             QSaveFile file(path);
-            if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size()
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size()
                 || !file.commit())
                 failure = file.errorString();
         }

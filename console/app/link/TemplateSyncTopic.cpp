@@ -14,7 +14,6 @@
 #include <rframework/RBase64.h>
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
-#include <rframework/OwnerOnlyFile.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -235,7 +234,7 @@ void TemplateSyncTopic::receiveTemplate(const DispatcherMessage &message)
 
     QSaveFile file(folder + QLatin1Char('/') + name);
     const QByteArray bytes = parsed->getContent().toUtf8();
-    const bool written = RFramework::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Truncate)
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
                          && file.write(bytes) == bytes.size() && file.commit();
     parsed->Release();
     if (!written && g_cacheWarningPending) {
