@@ -30,6 +30,11 @@ jobs=${JOBS:-1}
 
 export PKG_CONFIG_PATH=/usr/lib/x86_64-linux-gnu/pkgconfig:/usr/share/pkgconfig${PKG_CONFIG_PATH:+:$PKG_CONFIG_PATH}
 export QT_QPA_PLATFORM=offscreen
+# Targets that write files write them to memory: a save file's sync to disk
+# costs more than the run itself.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    export TMPDIR=/dev/shm
+fi
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 build_jobs=${BUILD_JOBS:-3}
@@ -89,7 +94,7 @@ fi
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 # The project's warning options are gcc's; clang is told to pass over the
 # ones it does not know, and to warn without failing on those gcc lacks.
-flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -Wno-unknown-warning-option -Wno-error=unused-lambda-capture"
+flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -Wno-unknown-warning-option -Wno-error=unused-lambda-capture -Wno-error=unused-private-field"
 if [ ! -f "$build/build.ninja" ]; then
     CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DROVANE_FUZZ=ON \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo \

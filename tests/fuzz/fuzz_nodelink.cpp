@@ -105,15 +105,16 @@ int unreadBytes(const QTcpSocket *socket)
     return pending;
 }
 
-// Runs the loop until every frame has been read and handled, and the
-// queued calls after them have run.
+// Runs the loop until every frame has been read and handled, the queued
+// calls after them have run and what was let go is deleted. The loop never
+// blocks: on loopback whatever is sent is there at once.
 void settle(const std::function<bool()> &done)
 {
     const QDeadlineTimer deadline(3000);
     int quiet = 0;
     while (quiet < 3 && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         quiet = done() ? quiet + 1 : 0;
     }
 }
@@ -183,5 +184,7 @@ ROVANE_FUZZ_TARGET(nodelink)
         settle([&] { return !hostSocket::getSocket(Address, 0, false); });
         fuzzCheck(!hostSocket::getSocket(Address, 0, false));
     }
+    // The scripted node's links go with it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     hostSocket::setContext(nullptr);
 }
