@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -104,6 +105,15 @@ void tst_OwnerOnlyFile::preparedFiles()
     QVERIFY(RFramework::prepareOwnerOnly(fresh));
     QCOMPARE(modeOf(fresh), mode_t(0600));
     QCOMPARE(QFileInfo(fresh).size(), qint64(0));
+    // QSettings rewrites it keeping that mode.
+    {
+        QSettings settings(fresh, QSettings::IniFormat);
+        settings.setValue("Connection/address", "10.0.0.1");
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+    QCOMPARE(modeOf(fresh), mode_t(0600));
+    QVERIFY(QFileInfo(fresh).size() > 0);
 
     // An existing file keeps its content and loses its group and other bits.
     const QString existing = dir.filePath("stats.pdf");
