@@ -82,7 +82,10 @@ bool CRConfigManager::load(const QString &path)
         texts.removeLast(); // the final line break
     QString section;
     for (QString text : qAsConst(texts)) {
-        if (text.endsWith(QLatin1Char('\r')))
+        // Every carriage return ending a line goes, not only the one of a
+        // CRLF break: one kept would be written before the break and read
+        // back as a CRLF file.
+        while (text.endsWith(QLatin1Char('\r')))
             text.chop(1);
         Line line;
         line.text = text;
