@@ -3,6 +3,7 @@
 #include "ServiceControl.h"
 
 #include "FarmhandLinkCodes.h"
+#include "FarmhandReplies.h"
 #include "instanceItem.h"
 #include "ui_ServiceControl.h"
 
@@ -13,24 +14,10 @@
 #include <QCursor>
 #include <QMenu>
 
-#include <limits>
-
 #include <QHFTCPSocket.h>
 #include <rframework/CRConfigManager.h>
 
-namespace {
-// The number a text starts with; 0 when it starts with no digit. Numbers
-// too long to mean anything here read as the largest one.
-qint64 leadingNumber(const QString &text)
-{
-    int digits = 0;
-    while (digits < text.size() && text.at(digits).unicode() >= '0' && text.at(digits).unicode() <= '9')
-        ++digits;
-    if (digits > 18)
-        return std::numeric_limits<qint64>::max();
-    return text.left(digits).toLongLong();
-}
-} // namespace
+using FarmhandReplies::leadingNumber;
 
 int ServiceControl::localManagementPort() const
 {
@@ -81,10 +68,7 @@ void ServiceControl::socketMessage()
         QByteArray payload;
         if (!socket->getMessage(&code, &payload))
             continue; // a damaged frame; the socket has dropped it
-        // Payloads other than empty ones arrive with a closing zero byte.
-        if (payload.endsWith('\0'))
-            payload.chop(1);
-        const QString text = QString::fromLatin1(payload);
+        const QString text = FarmhandReplies::payloadText(payload);
         if (code == FarmhandLink::InstanceCount)
             handleInstanceCount(text);
         else if (code == FarmhandLink::InstanceStatus)
@@ -96,14 +80,14 @@ void ServiceControl::socketMessage()
 // are rebuilt, so a repeated count never doubles them.
 void ServiceControl::handleInstanceCount(const QString &text)
 {
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    const qint64 count = leadingNumber(lines.value(0));
-    if (count > FarmhandLink::MaxInstances) {
-        qWarning("warden: the local farmhand reported %lld instances; ignored", count);
+    const int count = FarmhandReplies::instanceCount(text);
+    if (count < 0) {
+        qWarning("warden: the local farmhand reported more than %d instances; ignored",
+                 FarmhandLink::MaxInstances);
         return;
     }
     ui->instancesTree->clear();
-    for (int i = 1; i <= int(count); ++i) {
+    for (int i = 1; i <= count; ++i) {
         auto *item = new instanceItem(ui->instancesTree, 0);
         item->setId(i);
     }
@@ -111,19 +95,14 @@ void ServiceControl::handleInstanceCount(const QString &text)
 
 void ServiceControl::handleInstanceStatus(const QString &text)
 {
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    if (lines.size() < 3)
+    FarmhandReplies::InstanceStatus read;
+    if (!FarmhandReplies::instanceStatus(text, ui->instancesTree->topLevelItemCount(), &read))
         return;
-    const qint64 number = leadingNumber(lines.at(0));
-    if (number < 1 || number > ui->instancesTree->topLevelItemCount())
-        return;
-    auto *item = dynamic_cast<instanceItem *>(ui->instancesTree->topLevelItem(int(number - 1)));
+    auto *item = dynamic_cast<instanceItem *>(ui->instancesTree->topLevelItem(read.instance - 1));
     if (!item)
         return;
-    // A value beyond the known ones shows "Undefined" all the same.
-    auto value = [](qint64 read) { return read > std::numeric_limits<int>::max() ? 0 : int(read); };
-    item->setStatus(value(leadingNumber(lines.at(1))));
-    item->setPriority(value(leadingNumber(lines.at(2))));
+    item->setStatus(read.status);
+    item->setPriority(read.priority);
 }
 
 void ServiceControl::updateInstanceActions()

@@ -9,6 +9,8 @@
 #include <widgets/QSkinnedMessageBox.h>
 #include <widgets/RovaneTexts.h>
 
+#include <rframework/OwnerOnlyFile.h>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -418,7 +420,7 @@ void ConfigurePools::exportSnapshot()
         WaitCursor cursor;
         // A failed write keeps whatever file was there and is reported.
         QSaveFile file(name);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Text))
             failure = file.errorString();
         else if (!poolSnapshot::write(&file, *m_model) || !file.commit())
             failure = file.errorString();

@@ -45,7 +45,6 @@ QToolButton *menuButton(const QString &name, QMenu *menu, QWidget *parent)
 
 userRights::userRights(bool isUser, bool isDirectory, QWidget *parent)
     : QSkinnedDialog(parent, Qt::WindowFlags(), false)
-    , m_isUser(isUser)
     , m_isDirectory(isDirectory)
 {
     QWidget *form = innerDialog;

@@ -53,7 +53,6 @@ private slots:
 private:
     static QString toggled(const QString &list, const QString &entry, bool on);
 
-    bool m_isUser;
     bool m_isDirectory;
     RClientLib::RUser *m_user = nullptr;
     RClientLib::RGroup *m_group = nullptr;

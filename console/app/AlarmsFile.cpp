@@ -1,6 +1,7 @@
 #include "AlarmsFile.h"
 
 #include <rframework/XmlEnvelope.h>
+#include <rframework/OwnerOnlyFile.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -78,7 +79,7 @@ ReadResult read(const QString &path, const AlarmPersistence &keep, AcceptedAlarm
 bool write(const QString &path, const AcceptedAlarms &alarms, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Text)) {
         if (error)
             *error = file.errorString();
         return false;

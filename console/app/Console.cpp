@@ -9,10 +9,13 @@
 #include "jobs/jobsBaseModel.h"
 #include "layouts/Workspace.h"
 
+#include <rframework/OwnerOnlyFile.h>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSound>
 #include <QStatusBar>
@@ -35,6 +38,7 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags), secrets(SecretStore::create())
 {
     g_console = this;
+    keepSettingsPrivate();
     m_link = new DispatcherLink(*this, *this, this);
     connect(m_link, &DispatcherLink::hostConnected, this, &Console::linkHostConnected);
     connect(m_link, &DispatcherLink::ending, this, &Console::linkEnding);
@@ -158,14 +162,27 @@ void Console::initialize()
     m_elapsedTimer->start();
 }
 
+// The settings name the dispatcher and the account that logs in to it. The
+// file is owner-only before QSettings first writes it; its rewrites keep the
+// mode of the file they replace.
+void Console::keepSettingsPrivate()
+{
+    const QString path = QSettings().fileName();
+    RFramework::makeOwnerOnlyPath(QFileInfo(path).absolutePath());
+    RFramework::prepareOwnerOnly(path);
+}
+
 QString Console::userDataFolder()
 {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.local/share");
     const QString folder = QDir::cleanPath(base + QStringLiteral("/.Rovane8"));
-    QDir().mkpath(folder + QStringLiteral("/templates"));
-    QDir().mkpath(folder + QStringLiteral("/skins"));
+    // The profile holds the queue, the templates and the presets of the farm:
+    // only its owner enters it.
+    RFramework::makeOwnerOnlyPath(folder + QStringLiteral("/templates"));
+    RFramework::makeOwnerOnlyPath(folder + QStringLiteral("/skins"));
+    RFramework::narrowToOwner(folder);
     return folder;
 }
 

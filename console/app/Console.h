@@ -388,6 +388,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Makes the settings file owner-only before anything writes it.
+    static void keepSettingsPrivate();
     // LinkAsker
     int showLinkBox(ConsoleMessages::Kind kind, const QString &text,
                     QMessageBox::StandardButtons buttons) override;

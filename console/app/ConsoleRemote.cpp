@@ -16,6 +16,7 @@
 #include <remote/logsInspector.h>
 #include <remote/logsInspectorContext.h>
 #include <remote/servicestatus.h>
+#include <remote/viewerFiles.h>
 #include <rservice/ServiceQueries.h>
 
 #include <QApplication>
@@ -67,10 +68,12 @@ public:
     {
         return ConsoleMessages::question(parent, text) == QMessageBox::Yes;
     }
+    viewerFiles &filesForViewer() override { return m_viewerFiles; }
 
 private:
     Console *m_console;
     DispatcherLogsTopic &m_logs;
+    viewerFiles m_viewerFiles;
 };
 
 // The console's remote parts; one, living as long as the console.
@@ -126,8 +129,10 @@ void Console::setUpRemote()
         delete remote;
     });
     // Ending the process skips destructors: the queries stop first.
-    connect(this, &Console::processEnding, this, [remote]() { remote->queries.stopAll(); },
-            Qt::DirectConnection);
+    connect(this, &Console::processEnding, this, [remote]() {
+        remote->queries.stopAll();
+        remote->logs.filesForViewer().removeAll();
+    }, Qt::DirectConnection);
     // The node connections (a chunk's log opened before any nodes view)
     // talk to the console through the nodes hub.
     ConsoleNodes::of(this);

@@ -7,6 +7,7 @@
 
 #include <rframework/SkipUnknownElement.h>
 #include <rframework/XmlEnvelope.h>
+#include <rframework/OwnerOnlyFile.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -98,7 +99,7 @@ template <class Write>
 bool saveThrough(const QString &path, QString *error, Write write)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly))
         return fileFailed(file, error);
     QXmlStreamWriter writer;
     initJobsXmlWriter(writer);

@@ -7,6 +7,7 @@
 #include "job.h"
 
 #include <rframework/XmlEnvelope.h>
+#include <rframework/OwnerOnlyFile.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -560,7 +561,7 @@ bool writeQueueFile(const QString &path, const QList<job *> &jobs, const QString
                     const QString &username, qint64 lastUpdateTime, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();
         return false;

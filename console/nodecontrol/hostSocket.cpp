@@ -389,6 +389,13 @@ void hostSocket::handleListPage(int code, const QStringList &names)
 
 void hostSocket::handleContentChunk(int code, const QStringList &fields)
 {
+    // Only the stream asked for is read: a chunk the node sends on its own,
+    // after the end or of the other kind of log, would reach a browser that
+    // has finished with the file.
+    const Request streaming = code == NodeMessageCode::ProcessLogContent ? ProcessLogContent
+                                                                         : ActivityLogContent;
+    if (m_pending != streaming)
+        return;
     if (fields.size() < 3) {
         endExchange();
         m_contentOffset = 0;

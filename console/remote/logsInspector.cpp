@@ -2,6 +2,7 @@
 
 #include "LQTreeWidgetItem.h"
 #include "logsInspectorContext.h"
+#include "viewerFiles.h"
 
 #include <nodecontrol/hostSocket.h>
 #include <nodes/host.h>
@@ -25,9 +26,7 @@
 #include <QSplitter>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTextStream>
 #include <QTreeWidget>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
@@ -488,22 +487,6 @@ void logsInspector::findString()
 
 void logsInspector::openExternal()
 {
-    const QString path = QDir::tempPath() + QDir::separator() + QUuid::createUuid().toString()
-                         + QStringLiteral(".txt");
-    QFile file(path);
-    // A new private file: logs may hold what other users should not read.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::NewOnly)) {
-        if (m_context)
-            m_context->critical(this, tr("Cannot store temporary file on %1").arg(path));
-        return;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    {
-        QTextStream stream(&file);
-        stream << m_content->toPlainText();
-    }
-    file.close();
-    m_lastExternalFile = path;
     if (!m_context)
         return;
     const QString viewer = m_context->textViewer();
@@ -511,8 +494,20 @@ void logsInspector::openExternal()
         m_context->critical(this, tr("Please configure a textual viewer in the preferences!"));
         return;
     }
-    if (!m_context->startViewer(viewer, path))
+    viewerFiles &files = m_context->filesForViewer();
+    QString error;
+    const QString path = files.write(m_content->toPlainText(), &error);
+    if (path.isEmpty()) {
+        const QString folder = files.folder().isEmpty() ? QDir::tempPath() : files.folder();
+        m_context->critical(this, tr("Cannot store temporary file on %1").arg(folder));
+        return;
+    }
+    m_lastExternalFile = path;
+    if (!m_context->startViewer(viewer, path)) {
+        // No one will read it.
+        QFile::remove(path);
         m_context->critical(this, tr("Cannot launch textual viewer: %1").arg(viewer));
+    }
 }
 
 void logsInspector::deleteLog()

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QWidget;
+class viewerFiles;
 
 // What a remote log browser needs of the console: the dispatcher's log
 // requests (their replies come back as the console's signals), the rights,
@@ -39,6 +40,9 @@ public:
     // Skinned boxes titled "Rovane 8.6.11"; question() is Yes/No.
     virtual void critical(QWidget *parent, const QString &text);
     virtual bool question(QWidget *parent, const QString &text);
+    // Where the files handed to the viewer are written; lives as long as the
+    // console, as the viewer may read a file after its browser closed.
+    virtual viewerFiles &filesForViewer() = 0;
     // Starts the viewer detached with the file as its only argument.
     virtual bool startViewer(const QString &program, const QString &file);
 };

@@ -1,5 +1,7 @@
 #include "ReportFiles.h"
 
+#include <rframework/OwnerOnlyFile.h>
+
 #include <QSkinnedMessageBox.h>
 #include <RovaneTexts.h>
 
@@ -73,7 +75,7 @@ WriteResult writeTextFile(const QString &name, const std::function<bool(QIODevic
     QSaveFile file(name);
     // A file whose folder takes no temporary file is written in place.
     file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Text)) {
         if (error)
             *error = file.errorString();
         return WriteResult::NotOpened;

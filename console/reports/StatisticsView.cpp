@@ -11,6 +11,7 @@
 #include <core/DispatcherSession.h>
 #include <rclientlib/RServerStatus.h>
 #include <rframework/XmlTargetWriter.h>
+#include <rframework/OwnerOnlyFile.h>
 #include <rnet/DispatcherMessageCodes.h>
 
 #include <qwt_plot_canvas.h>
@@ -499,6 +500,8 @@ void StatisticsView::actExportPdf()
     if (name.isEmpty())
         return;
     WaitCursor cursor;
+    // The printer writes over the file it finds, keeping its mode.
+    RFramework::prepareOwnerOnly(name);
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(name);

@@ -1,6 +1,7 @@
 #include "PresetsXml.h"
 
 #include <rframework/XmlEnvelope.h>
+#include <rframework/OwnerOnlyFile.h>
 
 #include <QSaveFile>
 #include <QXmlStreamWriter>
@@ -11,7 +12,7 @@ bool write(const QString &path, const QString &rootTag, const std::function<void
            QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Text)) {
         if (error)
             *error = file.errorString();
         return false;

@@ -4,6 +4,7 @@
 
 #include <rframework/XmlTargetReader.h>
 #include <rframework/XmlTargetWriter.h>
+#include <rframework/OwnerOnlyFile.h>
 
 #include <QFile>
 #include <QSaveFile>
@@ -43,7 +44,7 @@ bool ScriptsStore::save(QString *error)
         m_keepDamagedFile = false;
     }
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Text)) {
         if (error)
             *error = file.errorString();
         return false;

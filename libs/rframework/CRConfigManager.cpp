@@ -1,4 +1,5 @@
 #include "CRConfigManager.h"
+#include "OwnerOnlyFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,7 +82,10 @@ bool CRConfigManager::load(const QString &path)
         texts.removeLast(); // the final line break
     QString section;
     for (QString text : qAsConst(texts)) {
-        if (text.endsWith(QLatin1Char('\r')))
+        // Every carriage return ending a line goes, not only the one of a
+        // CRLF break: one kept would be written before the break and read
+        // back as a CRLF file.
+        while (text.endsWith(QLatin1Char('\r')))
             text.chop(1);
         Line line;
         line.text = text;
@@ -219,12 +223,13 @@ bool CRConfigManager::save(const QString &path)
     struct stat previous;
     const bool replacing = ::stat(QFile::encodeName(path).constData(), &previous) == 0;
 
+    // The dispatcher's file holds the database password: owner only, from
+    // the moment the new content has a file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!openOwnerOnly(file, QIODevice::WriteOnly)) {
         m_error = file.errorString();
         return false;
     }
-    // The dispatcher's file holds the database password: owner only.
     if (::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
         m_error = QStringLiteral("cannot restrict the permissions of %1").arg(path);
         file.cancelWriting();

@@ -1,5 +1,7 @@
 #include "RemoteShell.h"
 
+#include <rframework/OwnerOnlyFile.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
@@ -80,7 +82,7 @@ bool RemoteShellRun::start(int timeoutMs)
         m_private = std::make_unique<QTemporaryDir>();
         passwordFile = m_private->filePath(QStringLiteral("password"));
         QFile file(passwordFile);
-        if (!m_private->isValid() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        if (!m_private->isValid() || !RFramework::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::NewOnly)
             || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
             || file.write(m_settings.password.toUtf8()) < 0) {
             m_failure = shellText("Cannot write the password file for the remote shell.");

@@ -10,6 +10,8 @@
 
 #include <pythonConsole.h>
 
+#include <rframework/OwnerOnlyFile.h>
+
 #include <QCoreApplication>
 #include <QSaveFile>
 
@@ -156,7 +158,7 @@ void SessionTopic::saveQueueSnapshot(const QByteArray &payload)
         if (fileName.isEmpty())
             return;
         QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Truncate)
             || file.write(bytes) != bytes.size() || !file.commit()) {
             m_link.tell(ConsoleMessages::Kind::Critical,
                         tr("Cannot open destination file for writing!"));

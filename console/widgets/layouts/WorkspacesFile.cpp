@@ -4,6 +4,7 @@
 #include "WorkspacesXml.h"
 #include <rframework/XmlTargetReader.h>
 #include <rframework/XmlTargetWriter.h>
+#include <rframework/OwnerOnlyFile.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -95,7 +96,7 @@ bool WorkspacesFile::save(const QList<Workspace *> &workspaces, int selectedId)
     if (!keepUnreadableFile())
         return false;
     QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Text)) {
         m_error = file.errorString();
         return false;
     }

@@ -11,6 +11,7 @@
 #include <remote/LQTreeWidgetItem.h>
 #include <remote/logsInspector.h>
 #include <remote/logsInspectorContext.h>
+#include <remote/viewerFiles.h>
 
 #include <QComboBox>
 #include <QDateTime>
@@ -22,6 +23,8 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 const QString Address = QStringLiteral("127.0.0.1");
@@ -74,6 +77,7 @@ public:
         launched << program + ' ' + file;
         return viewerStarts;
     }
+    viewerFiles &filesForViewer() override { return files; }
 
     QStringList requests, waits, criticals, questions, launched;
     unsigned long long rights = ~0ULL;
@@ -82,6 +86,25 @@ public:
     bool viewerStarts = true;
     bool waitOpen = false;
     int waitMaximum = 0;
+    viewerFiles files;
+};
+
+// The mode bits of a path as the system has them.
+mode_t modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 07777;
+}
+
+// Any file made while alive would be 0666 by default, readable by all.
+class OpenMask
+{
+public:
+    OpenMask() : m_previous(::umask(0)) {}
+    ~OpenMask() { ::umask(m_previous); }
+
+private:
+    mode_t m_previous;
 };
 
 QString readAll(const QString &path)
@@ -104,6 +127,7 @@ private slots:
     void sortRules();
     void hostLogsListPageReadRemove();
     void chunkLogToExternalViewer();
+    void viewerFilesOwnerOnlyFromCreation();
     void unavailableChunkLogCloses();
     void dispatcherMode();
     void findWrapsAround();
@@ -304,10 +328,41 @@ void tst_Remote::chunkLogToExternalViewer()
     const QString file = m_console->launched.first().section(' ', 1);
     QVERIFY(file.endsWith(".txt"));
     QCOMPARE(readAll(file), QString::fromLatin1(node.logContent(SimNode::LogKind::Process, name)));
-    QCOMPARE(QFile::permissions(file) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
-    QFile::remove(file);
+    QCOMPARE(modeOf(file), mode_t(0600));
+    QCOMPARE(QFileInfo(file).absolutePath(), m_console->files.folder());
+    // The viewer may still be reading it when the browser is gone.
     QTRY_VERIFY(!inspector);
+    QVERIFY(QFile::exists(file));
     QVERIFY(m_console->criticals.isEmpty());
+    m_console->files.removeAll();
+    QVERIFY(!QFile::exists(file));
+}
+
+void tst_Remote::viewerFilesOwnerOnlyFromCreation()
+{
+    QString folder, first;
+    {
+        const OpenMask openMask;
+        viewerFiles files;
+        QString error;
+        // Made, empty, not yet written: already private.
+        const std::unique_ptr<QFile> file = files.create(&error);
+        QVERIFY2(file, qPrintable(error));
+        QCOMPARE(file->size(), qint64(0));
+        QCOMPARE(modeOf(file->fileName()), mode_t(0600));
+        folder = files.folder();
+        QCOMPARE(modeOf(folder), mode_t(0700));
+        QVERIFY(folder.startsWith(QDir::tempPath()));
+        first = file->fileName();
+
+        const QString written = files.write(QStringLiteral("node log"), &error);
+        QCOMPARE(modeOf(written), mode_t(0600));
+        QCOMPARE(readAll(written), QStringLiteral("node log"));
+        QVERIFY(written != first);
+    }
+    // Gone with their owner.
+    QVERIFY(!QFile::exists(first));
+    QVERIFY(!QFileInfo::exists(folder));
 }
 
 void tst_Remote::unavailableChunkLogCloses()
@@ -399,13 +454,17 @@ void tst_Remote::findWrapsAround()
     m_console->viewer.clear();
     inspector.openExternal();
     QCOMPARE(m_console->criticals.last(), QStringLiteral("Please configure a textual viewer in the preferences!"));
-    QFile::remove(inspector.lastExternalFile());
+    QVERIFY(inspector.lastExternalFile().isEmpty());
+    // A file no viewer reads is not left behind.
     m_console->viewer = "viewer";
     m_console->viewerStarts = false;
     inspector.openExternal();
     QCOMPARE(m_console->criticals.last(), QStringLiteral("Cannot launch textual viewer: viewer"));
+    QVERIFY(!inspector.lastExternalFile().isEmpty());
+    QVERIFY(!QFile::exists(inspector.lastExternalFile()));
+    m_console->viewerStarts = true;
+    inspector.openExternal();
     QCOMPARE(readAll(inspector.lastExternalFile()), QStringLiteral("alpha\nbeta\ngamma"));
-    QFile::remove(inspector.lastExternalFile());
 }
 
 ROVANE_TEST_MAIN(tst_Remote)

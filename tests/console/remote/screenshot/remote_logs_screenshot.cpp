@@ -10,6 +10,7 @@
 #include <nodes/host.h>
 #include <remote/logsInspector.h>
 #include <remote/logsInspectorContext.h>
+#include <remote/viewerFiles.h>
 #include <remote/servicestatus.h>
 #include <widgets/IconLoader.h>
 #include <widgets/skin.h>
@@ -56,7 +57,9 @@ public:
         IconLoader::loadIcon(true, icon, group, name);
         return icon;
     }
+    viewerFiles &filesForViewer() override { return files; }
     int port = 0;
+    viewerFiles files;
 };
 } // namespace
 

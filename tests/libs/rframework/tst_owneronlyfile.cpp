@@ -1,0 +1,150 @@
+// Files that may hold farm data are owner-only from the moment they exist:
+// the file written, a QSaveFile's temporary before its first byte, a file
+// written over that was wider, and files prepared for writers of their own.
+#include <rframework/OwnerOnlyFile.h>
+
+#include "TestProfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t modeOf(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 07777;
+}
+
+// Without the helper every file made meanwhile would be 0666.
+class OpenMask
+{
+public:
+    OpenMask() : m_previous(::umask(0)) {}
+    ~OpenMask() { ::umask(m_previous); }
+    mode_t previous() const { return m_previous; }
+
+private:
+    mode_t m_previous;
+};
+
+} // namespace
+
+class tst_OwnerOnlyFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void everyFileMadeIsOwnerOnly_data();
+    void everyFileMadeIsOwnerOnly();
+    void preparedFiles();
+    void foldersAndTheMaskLeftAsFound();
+};
+
+void tst_OwnerOnlyFile::everyFileMadeIsOwnerOnly_data()
+{
+    QTest::addColumn<bool>("saveFile");
+    QTest::addColumn<int>("existingMode"); // -1: no file yet
+    QTest::newRow("save file, new") << true << -1;
+    QTest::newRow("save file over a readable one") << true << 0644;
+    QTest::newRow("save file over an executable one") << true << 0755;
+    QTest::newRow("plain file, new") << false << -1;
+    QTest::newRow("plain file truncating a readable one") << false << 0664;
+}
+
+void tst_OwnerOnlyFile::everyFileMadeIsOwnerOnly()
+{
+    QFETCH(bool, saveFile);
+    QFETCH(int, existingMode);
+    const OpenMask openMask;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("queue.xml");
+    if (existingMode >= 0) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(existingMode)) == 0);
+    }
+    const mode_t expected = existingMode >= 0 ? mode_t(existingMode) & 0700 : 0600;
+
+    std::unique_ptr<QFileDevice> file;
+    if (saveFile)
+        file = std::make_unique<QSaveFile>(path);
+    else
+        file = std::make_unique<QFile>(path);
+    QVERIFY(RFramework::openOwnerOnly(*file, QIODevice::WriteOnly));
+    // Before the first byte, the file open for writing (a save file's
+    // temporary, named or not) and every file in the folder are owner-only.
+    struct stat open;
+    QVERIFY(::fstat(file->handle(), &open) == 0);
+    QCOMPARE(open.st_mode & 077, mode_t(0));
+    const QStringList entries = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries)
+        QCOMPARE(modeOf(dir.filePath(entry)) & 077, mode_t(0));
+    QCOMPARE(file->write("node log"), qint64(8));
+    if (saveFile)
+        QVERIFY(static_cast<QSaveFile *>(file.get())->commit());
+    else
+        file->close();
+    QCOMPARE(modeOf(path), expected);
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("node log"));
+}
+
+void tst_OwnerOnlyFile::preparedFiles()
+{
+    const OpenMask openMask;
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath("Console.conf");
+    QVERIFY(RFramework::prepareOwnerOnly(fresh));
+    QCOMPARE(modeOf(fresh), mode_t(0600));
+    QCOMPARE(QFileInfo(fresh).size(), qint64(0));
+    // QSettings rewrites it keeping that mode.
+    {
+        QSettings settings(fresh, QSettings::IniFormat);
+        settings.setValue("Connection/address", "10.0.0.1");
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+    }
+    QCOMPARE(modeOf(fresh), mode_t(0600));
+    QVERIFY(QFileInfo(fresh).size() > 0);
+
+    // An existing file keeps its content and loses its group and other bits.
+    const QString existing = dir.filePath("stats.pdf");
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("%PDF") == 4);
+    }
+    QCOMPARE(modeOf(existing), mode_t(0666));
+    QVERIFY(RFramework::prepareOwnerOnly(existing));
+    QCOMPARE(modeOf(existing), mode_t(0600));
+    QCOMPARE(QFileInfo(existing).size(), qint64(4));
+
+    QVERIFY(!RFramework::prepareOwnerOnly(dir.filePath("missing/folder/file")));
+}
+
+void tst_OwnerOnlyFile::foldersAndTheMaskLeftAsFound()
+{
+    const OpenMask openMask;
+    QTemporaryDir dir;
+    QVERIFY(RFramework::makeOwnerOnlyPath(dir.filePath("profile/templates")));
+    QCOMPARE(modeOf(dir.filePath("profile")), mode_t(0700));
+    QCOMPARE(modeOf(dir.filePath("profile/templates")), mode_t(0700));
+    // The process's own mask is back once done.
+    const mode_t now = ::umask(0);
+    QCOMPARE(now, mode_t(0));
+
+    QVERIFY(QDir().mkpath(dir.filePath("shared")));
+    QCOMPARE(modeOf(dir.filePath("shared")), mode_t(0777));
+    QVERIFY(RFramework::narrowToOwner(dir.filePath("shared")));
+    QCOMPARE(modeOf(dir.filePath("shared")), mode_t(0700));
+}
+
+ROVANE_TEST_MAIN(tst_OwnerOnlyFile)
+#include "tst_owneronlyfile.moc"
