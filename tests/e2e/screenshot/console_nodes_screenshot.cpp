@@ -51,17 +51,5 @@ int main(int argc, char **argv)
         holder->view()->selectInstance(fixture.farm().nodeIds().value(2));
     }
 
-    // Usage figures as the nodes' broadcast datagrams bring them.
-    const QStringList addresses = fixture.farm().hostAddresses();
-    for (int i = 0; i < addresses.size(); ++i) {
-        QStringList threads;
-        for (int t = 0; t < 8; ++t)
-            threads << QString::number((i * 37 + t * 11) % 100);
-        const quint64 total = 32ULL << 30;
-        const quint64 used = total / 100 * ((i * 23) % 90 + 5);
-        console->updateCpuAndRam(addresses.at(i), threads.join(QLatin1Char(' ')),
-                                 QStringLiteral("%1 %2 %3 %4").arg(total).arg(used).arg(8ULL << 30).arg(1ULL << 29));
-    }
-
     return Screenshot::grabMainWindowAfter(app, 1500, output);
 }
