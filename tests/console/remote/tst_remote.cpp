@@ -2,7 +2,9 @@
 // paged, read, removed and refreshed against the scripted farmhand, the
 // chunk log handed to the external viewer, and the dispatcher mode through
 // a recording console.
+#include "FileModes.h"
 #include "TestProfile.h"
+
 #include <SimFarmhandServer.h>
 
 #include <nodecontrol/hostSocket.h>
@@ -24,7 +26,6 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <sys/stat.h>
 
 namespace {
 const QString Address = QStringLiteral("127.0.0.1");
@@ -89,23 +90,6 @@ public:
     viewerFiles files;
 };
 
-// The mode bits of a path as the system has them.
-mode_t modeOf(const QString &path)
-{
-    struct stat info;
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 07777;
-}
-
-// Any file made while alive would be 0666 by default, readable by all.
-class OpenMask
-{
-public:
-    OpenMask() : m_previous(::umask(0)) {}
-    ~OpenMask() { ::umask(m_previous); }
-
-private:
-    mode_t m_previous;
-};
 
 QString readAll(const QString &path)
 {

@@ -1,9 +1,10 @@
 // Files that may hold farm data are owner-only from the moment they exist:
 // the file written, a QSaveFile's temporary before its first byte, a file
 // written over that was wider, and files prepared for writers of their own.
-#include <rframework/OwnerOnlyFile.h>
-
+#include "FileModes.h"
 #include "TestProfile.h"
+
+#include <rframework/OwnerOnlyFile.h>
 
 #include <QDir>
 #include <QFile>
@@ -11,30 +12,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <sys/stat.h>
-
-namespace {
-
-mode_t modeOf(const QString &path)
-{
-    struct stat info;
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 07777;
-}
-
-// Without the helper every file made meanwhile would be 0666.
-class OpenMask
-{
-public:
-    OpenMask() : m_previous(::umask(0)) {}
-    ~OpenMask() { ::umask(m_previous); }
-    mode_t previous() const { return m_previous; }
-
-private:
-    mode_t m_previous;
-};
-
-} // namespace
 
 class tst_OwnerOnlyFile : public QObject
 {
