@@ -1,5 +1,6 @@
 // The console's nodes docks and node settings against the scripted
 // dispatcher and a scripted farmhand over loopback.
+#include "NextModal.h"
 #include "TestProfile.h"
 #include "E2eFixture.h"
 
@@ -55,22 +56,6 @@ public:
     }
     QString answer;
 };
-
-// Runs `handle` on the next modal dialog of type T, polling until one shows.
-template <typename T>
-void onNextModal(std::function<void(T *)> handle)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, handle]() {
-        if (T *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            handle(dialog);
-        }
-    });
-    timer->start();
-}
 
 } // namespace
 

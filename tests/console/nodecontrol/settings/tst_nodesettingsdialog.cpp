@@ -1,3 +1,4 @@
+#include "NextModal.h"
 #include "TestMain.h"
 
 #include <SimFarmhandServer.h>
@@ -85,22 +86,6 @@ QtVariantProperty *templateProperty(clientPreferencesDialog &dialog, const QStri
                 return dialog.templatesManager()->variantProperty(item);
     }
     return nullptr;
-}
-
-// Runs `handle` on the next modal dialog of type T, polling until one shows.
-template <typename T>
-void onNextModal(std::function<void(T *)> handle)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, handle]() {
-        if (T *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            handle(dialog);
-        }
-    });
-    timer->start();
 }
 
 QPushButton *buttonUnder(QTreeWidget *tree, const QString &text)
