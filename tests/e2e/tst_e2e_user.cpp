@@ -11,6 +11,7 @@
 #include <Console.h>
 #include <ConsoleMenuBar.h>
 #include <ForwardedCommands.h>
+#include <HostView.h>
 #include <QHFTCPSocket.h>
 #include <SimConnection.h>
 #include <SimDispatcherServer.h>
@@ -127,6 +128,7 @@ private slots:
     void connectionPaths_data();
     void connectionPaths();
     void cancelWhileConnecting();
+    void shortcutOnANodeRow();
 
 private:
     Console *console() const { return fixture->console(); }
@@ -362,6 +364,27 @@ void tst_E2eUser::cancelWhileConnecting()
     connectFromDialog(fixture->server()->port());
     waitConnected();
     fileMenuOpensOnClick();
+}
+
+// Keys reach the view under the pointer once connected: Ctrl+B on a node
+// row asks the dispatcher for that node's record again.
+void tst_E2eUser::shortcutOnANodeRow()
+{
+    console()->processArgs(commandLine(fixture->server()->port()).split(QLatin1Char(' ')));
+    waitConnected();
+    HostView *view = nullptr;
+    for (HostView *candidate : console()->findChildren<HostView *>())
+        if (candidate->isVisible() && candidate->model()->rowCount() > 0)
+            view = candidate;
+    QVERIFY(view);
+    QList<int> codes;
+    connect(fixture->server(), &SimDispatcherServer::requestReceived, this,
+            [&codes](int, int code, const QByteArray &) { codes << code; });
+    const QRect row = view->visualRect(view->model()->index(0, 0));
+    UserInput::click(view->viewport(), row.center());
+    QVERIFY(view->selectionModel()->hasSelection());
+    UserInput::key(view, Qt::Key_B, Qt::ControlModifier);
+    QTRY_VERIFY2(codes.contains(896), "Ctrl+B on a node row sent nothing");
 }
 
 ROVANE_TEST_MAIN(tst_E2eUser)
