@@ -25,6 +25,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -47,6 +48,9 @@ constexpr int ConnectTimeoutMs = 900000;
 constexpr double TurnLimitMs = 100.0;
 constexpr int BigFolderJobs = 1000;
 const QString FilterText = QStringLiteral("job_123");
+// --action=PREFIX: walk only the actions whose name starts so (to profile one).
+QString g_onlyAction;
+bool g_stamps = false;
 
 struct FarmSize
 {
@@ -657,7 +661,19 @@ bool walkFarm(const FarmSize &size, BenchReport &report, QList<ActionRow> &rows,
         fixture.console()->grab().save(QStringLiteral("/tmp/walk-%1.png").arg(size.name));
     const QList<ActionSpec> specs = actionSpecs();
     for (int i = 0; i < specs.size(); ++i) {
-        const Measure m = measure(specs.at(i).walk(walker));
+        if (!specs.at(i).name.startsWith(g_onlyAction))
+            continue;
+        const Walk walk = specs.at(i).walk(walker);
+        // --stamps: the monotonic clock around each action, to cut a profile.
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 from = clock.msecsSinceReference();
+        const Measure m = measure(walk);
+        if (g_stamps)
+            report.note(QStringLiteral("%1 on the %2 farm ran from %3 to %4 s (monotonic)")
+                            .arg(specs.at(i).name, size.name)
+                            .arg(from / 1000.0, 0, 'f', 3)
+                            .arg((from + clock.elapsed()) / 1000.0, 0, 'f', 3));
         if (!m.valid())
             report.note(QStringLiteral("%1 on the %2 farm failed: %3").arg(specs.at(i).name, size.name, m.error));
         else if (large && !m.window.isEmpty() && m.window != QLatin1String("Console"))
@@ -742,6 +758,8 @@ void walkPlain(const FarmSize &size, QList<ActionRow> &rows)
 
 QString ms(const Measure &m)
 {
+    if (m.longestTurn < 0)
+        return QStringLiteral("-");
     return m.valid() ? QString::number(m.seconds * 1000, 'f', 0) : QStringLiteral("failed");
 }
 
@@ -772,6 +790,11 @@ int main(int argc, char **argv)
     BenchReport report(QStringLiteral("walk"), argc, argv);
     PaintClock paints;
     g_paints = &paints;
+    for (const QString &arg : QCoreApplication::arguments())
+        if (arg.startsWith(QLatin1String("--action=")))
+            g_onlyAction = arg.mid(9);
+        else if (arg == QLatin1String("--stamps"))
+            g_stamps = true;
     E2eFixture::prepareProcess();
 
     const FarmSize small = smallFarm();
@@ -784,13 +807,14 @@ int main(int argc, char **argv)
         return report.finish();
     walkPlain(large, rows);
 
-    report.note(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8")
+    report.note(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9")
                     .arg(QStringLiteral("action"), -34)
                     .arg(QStringLiteral("small ms"), 8)
                     .arg(QStringLiteral("turn ms"), 7)
                     .arg(QStringLiteral("large ms"), 8)
                     .arg(QStringLiteral("turn ms"), 7)
                     .arg(QStringLiteral("plain ms"), 8)
+                    .arg(QStringLiteral("turn ms"), 7)
                     .arg(QStringLiteral("time target"), 11)
                     .arg(QStringLiteral("verdict")));
     for (const ActionRow &row : rows) {
@@ -801,13 +825,14 @@ int main(int argc, char **argv)
             misses << QStringLiteral("turn over %1 ms").arg(TurnLimitMs, 0, 'f', 0);
         if (row.kind == Kind::Opens && row.large.valid() && row.large.seconds * 1000 > timeLimit(row))
             misses << QStringLiteral("time over target");
-        report.note(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8")
+        report.note(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9")
                         .arg(row.name, -34)
                         .arg(ms(row.small), 8)
                         .arg(turn(row.small), 7)
                         .arg(ms(row.large), 8)
                         .arg(turn(row.large), 7)
                         .arg(row.hasBaseline ? ms(row.baseline) : QStringLiteral("-"), 8)
+                        .arg(row.hasBaseline ? turn(row.baseline) : QStringLiteral("-"), 7)
                         .arg(row.kind == Kind::Opens ? QStringLiteral("<= %1").arg(timeLimit(row), 0, 'f', 0)
                                                      : QStringLiteral("-"),
                              11)
