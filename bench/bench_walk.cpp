@@ -5,7 +5,9 @@
 // from the user's input (the last menu click when a menu leads to it) until
 // its effect is painted, and the event loop is watched while it runs: a
 // long turn is a frozen window. The same walk on a small farm and a plain
-// tree view over the same rows are the baselines.
+// tree view over the same rows are the baselines. Each action runs once
+// (opening a view leaves it open); a key press and its release arrive in
+// one turn, as the window-system input layer sends them together.
 
 #include "BenchReport.h"
 #include "TurnWatch.h"
@@ -198,7 +200,7 @@ void runSteps(const QList<std::function<void()>> &steps, int index = 0)
 // One user action: `steps` are the input, `menuPath` the menu items the
 // input leads to, `done` holds once the effect is there. A dialog's effect
 // is the first paint of a new window (of `windowClass` when given), any
-// other's the last paint of the windows already up.
+// other's the first repaint of the windows already up once `done` holds.
 struct Walk
 {
     QList<std::function<void()>> steps;
@@ -657,8 +659,6 @@ bool walkFarm(const FarmSize &size, BenchReport &report, QList<ActionRow> &rows,
     }
     QCoreApplication::processEvents();
     const Walker walker{fixture.console()};
-    if (qEnvironmentVariableIsSet("WALK_GRAB"))
-        fixture.console()->grab().save(QStringLiteral("/tmp/walk-%1.png").arg(size.name));
     const QList<ActionSpec> specs = actionSpecs();
     for (int i = 0; i < specs.size(); ++i) {
         if (!specs.at(i).name.startsWith(g_onlyAction))
