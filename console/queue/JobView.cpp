@@ -11,7 +11,9 @@
 #include <jobs/jobsProxyModel.h>
 
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QMenu>
+#include <QSet>
 
 namespace {
 // Calls `visit` for every job at or under `root`, depth first without
@@ -205,10 +207,20 @@ QList<job *> JobView::selectedJobs() const
     QList<job *> jobs;
     if (!selectionModel())
         return jobs;
-    const QModelIndexList rows = selectionModel()->selectedRows(0);
-    for (const QModelIndex &row : rows) {
-        if (job *item = m_proxy->jobAt(row))
-            jobs.append(item);
+    // The view selects whole rows, so every row of a range is a selected
+    // row: reading the ranges spares selectedRows() its check of every
+    // cell, which freezes the window over a farm-wide selection.
+    QSet<const job *> seen;
+    const QItemSelection selection = selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection) {
+        const QModelIndex parent = range.parent();
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            job *item = m_proxy->jobAt(m_proxy->index(row, 0, parent));
+            if (item && !seen.contains(item)) {
+                seen.insert(item);
+                jobs.append(item);
+            }
+        }
     }
     return jobs;
 }

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSet>
 #include <QSignalMapper>
 
 using namespace RClientLib::Rights;
@@ -318,6 +319,18 @@ void JobView::keyPressEvent(QKeyEvent *event)
 
 void JobView::keyReleaseEvent(QKeyEvent *event)
 {
+    // Only these keys act on the selection; reading it for any other (Ctrl+A
+    // over a whole farm, a modifier let go) would walk every selected row.
+    static const QSet<int> controlKeys = {
+        Qt::Key_P, Qt::Key_R, Qt::Key_Z, Qt::Key_J, Qt::Key_H, Qt::Key_O, Qt::Key_C, Qt::Key_F,
+        Qt::Key_U, Qt::Key_B, Qt::Key_D, Qt::Key_I, Qt::Key_W, Qt::Key_E, Qt::Key_T, Qt::Key_Y,
+        Qt::Key_X, Qt::Key_S, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Comma, Qt::Key_Period, Qt::Key_G};
+    const bool actionKey = event->modifiers() == Qt::ControlModifier ? controlKeys.contains(event->key())
+                                                                     : event->key() == Qt::Key_Delete;
+    if (!actionKey) {
+        QTreeView::keyReleaseEvent(event);
+        return;
+    }
     event->accept();
     const QList<job *> jobs = selectedJobs();
     if (jobs.isEmpty()) {

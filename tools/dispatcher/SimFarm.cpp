@@ -240,7 +240,10 @@ void SimFarm::generateChunks(RJob &job, int count)
 void SimFarm::generateNodes()
 {
     for (int h = 0; h < qMax(0, m_settings.hosts); ++h) {
-        const int instances = 1 + int(m_random.bounded(2));
+        // The random count is drawn either way, so a fixed count leaves the
+        // rest of the farm as the seed makes it.
+        const int drawn = 1 + int(m_random.bounded(2));
+        const int instances = m_settings.instancesPerHost > 0 ? m_settings.instancesPerHost : drawn;
         const QByteArray hostName = "render" + QByteArray::number(h);
         for (int i = 0; i < instances; ++i) {
             RNode node;
@@ -298,6 +301,7 @@ void SimFarm::generateExclusions()
 
 void SimFarm::generateLogs()
 {
+    const QList<int> nodes = m_nodes.keys();
     for (int i = 0; i < qMax(0, m_settings.logs); ++i) {
         const int jobId = m_jobs.isEmpty() ? 0 : 1 + int(m_random.bounded(quint32(m_jobs.size())));
         RLog entry;
@@ -315,7 +319,6 @@ void SimFarm::generateLogs()
         const int chunks = m_chunks.value(jobId).size();
         if (chunks > 0 && i % 2 == 0)
             entry.setChunkID(1 + i % chunks);
-        const QList<int> nodes = m_nodes.keys();
         if (!nodes.isEmpty() && i % 3 == 0)
             entry.setInstanceID(nodes.at(i % nodes.size()));
         m_logs << entry;

@@ -24,6 +24,7 @@ struct SimFarmSettings
     quint32 seed = 1;
     int jobs = 50;           // plain jobs; folders come on top of them
     int hosts = 8;           // machines; each runs one or two instances
+    int instancesPerHost = 0; // instances on every machine; 0 = one or two at random
     int logs = 100;          // event log entries
     int pools = 3;
     int maxChunksPerJob = 24;
