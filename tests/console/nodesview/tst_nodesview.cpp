@@ -99,8 +99,6 @@ private slots:
     void supportedTemplates();
 };
 
-Q_DECLARE_METATYPE(QList<int>)
-
 void tst_nodesview::actions_data()
 {
     QTest::addColumn<QString>("key");
