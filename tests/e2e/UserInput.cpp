@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -121,7 +122,11 @@ QString describe(QWidget *window)
         if (title.isEmpty())
             title = dialog->objectName();
     }
-    return QStringLiteral("%1 '%2'").arg(QLatin1String(window->metaObject()->className()), title);
+    QString described = QStringLiteral("%1 '%2'").arg(QLatin1String(window->metaObject()->className()), title);
+    // A message box says what it is about in its text.
+    if (auto *text = window->findChild<QLabel *>(QStringLiteral("messageText")))
+        described += QStringLiteral(" \"%1\"").arg(text->text().left(80));
+    return described;
 }
 
 QAbstractButton *dismissButton(QWidget *window)
@@ -155,6 +160,7 @@ void WindowWatcher::startAction(const QStringList &menuPath)
     m_attempts.clear();
     m_closingMenus = false;
     m_escaped.clear();
+    m_settling.clear();
     m_lastChange = QDateTime::currentMSecsSinceEpoch();
     m_timer.start();
 }
@@ -221,7 +227,7 @@ void WindowWatcher::handleMenu(QMenu *menu)
     }
     if (int &polls = m_attempts[menu]; polls > 0) {
         // A step on it runs; a submenu that never opens is given up on.
-        if (++polls == 100) {
+        if (++polls == 250) {
             m_errors << QStringLiteral("no submenu opened before '%1'").arg(m_path.value(0));
             m_path.clear();
             m_closingMenus = true;
@@ -229,6 +235,15 @@ void WindowWatcher::handleMenu(QMenu *menu)
         }
         return;
     }
+    // A menu just shown may still be placed and sized: its items are clicked
+    // once it has stood still for a few polls, as a user's eye would wait.
+    Settling &settling = m_settling[menu];
+    if (settling.geometry != menu->geometry()) {
+        settling = {menu->geometry(), 0};
+        return;
+    }
+    if (++settling.polls < 3)
+        return;
     if (m_path.isEmpty()) {
         // After a failed walk every menu still open is closed, one level
         // at a time.

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QPointer>
 #include <QHash>
 #include <QSet>
@@ -83,5 +84,11 @@ private:
     int m_busy = 0;
     bool m_closingMenus = false;
     QSet<QWidget *> m_escaped;
+    struct Settling
+    {
+        QRect geometry;
+        int polls = 0;
+    };
+    QHash<QWidget *, Settling> m_settling;
     qint64 m_lastChange = 0;
 };

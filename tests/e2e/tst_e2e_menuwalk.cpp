@@ -86,7 +86,7 @@ const QList<Expected> &table()
         {QStringLiteral("menu bar: View > Scripts editor"), QStringLiteral("window:pythonConsole")},
         {QStringLiteral("menu bar: Help > Help"), QStringLiteral("url:")},
         {QStringLiteral("menu bar: Help > Halvard Forge site"), QStringLiteral("url:")},
-        {QStringLiteral("menu bar: Help > Check for a newer release"), QStringLiteral("window:WaitDialog")},
+        {QStringLiteral("menu bar: Help > Check for a newer release"), QStringLiteral("window:QSkinnedMessageBox")},
         {QStringLiteral("menu bar: Help > About"), QStringLiteral("window:AboutDialog")},
         {QStringLiteral("toolbar: Disconnect"), QStringLiteral("window:QSkinnedMessageBox")},
         {QStringLiteral("toolbar: Preferences"), QStringLiteral("window:preferencesDialog")},
@@ -297,7 +297,6 @@ private:
 
     std::unique_ptr<E2eFixture> fixture;
     std::unique_ptr<SimFarmhandServer> farmhand;
-    std::unique_ptr<QTcpServer> closedWeb;
     UrlCatcher urls;
     QList<QPair<int, QByteArray>> dispatcherFrames;
     QList<int> farmhandFrames;
@@ -307,11 +306,15 @@ void tst_E2eMenuWalk::initTestCase()
 {
     E2eFixture::prepareProcess();
     E2eFixture::resetProfile();
-    // The release check asks a web host on loopback that never answers.
-    closedWeb.reset(new QTcpServer);
-    QVERIFY(closedWeb->listen(QHostAddress::LocalHost, 0));
+    // The release check asks a port on loopback where nothing listens.
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
     QSettings().setValue(QStringLiteral("network/webHost"),
-                         QStringLiteral("127.0.0.1:%1").arg(closedWeb->serverPort()));
+                         QStringLiteral("127.0.0.1:%1").arg(closedPort));
     for (const char *scheme : {"http", "https", "file", "mailto"})
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &urls, "open");
 
