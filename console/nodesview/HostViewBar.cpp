@@ -208,16 +208,13 @@ HostViewBar::HostViewBar(HostViewHolder *holder) : QWidget(holder), m_holder(hol
         flow->addWidget(filterBox);
     flow->addWidget(box(counters));
 
-    // Counted from the event loop, once the model has finished the change.
+    // Counted from the event loop, once the model has finished the change,
+    // and once for all the changes of a burst of usage updates.
     if (instancesBaseModel *model = holder->model()) {
-        connect(model, &QAbstractItemModel::modelReset, this, &HostViewBar::updateCounters,
-                Qt::QueuedConnection);
-        connect(model, &QAbstractItemModel::dataChanged, this, &HostViewBar::updateCounters,
-                Qt::QueuedConnection);
-        connect(model, &QAbstractItemModel::rowsInserted, this, &HostViewBar::updateCounters,
-                Qt::QueuedConnection);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &HostViewBar::updateCounters,
-                Qt::QueuedConnection);
+        connect(model, &QAbstractItemModel::modelReset, this, &HostViewBar::scheduleCounters);
+        connect(model, &QAbstractItemModel::dataChanged, this, &HostViewBar::scheduleCounters);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &HostViewBar::scheduleCounters);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &HostViewBar::scheduleCounters);
     }
     // The holder's filter first, so that the counters see it in force.
     connect(m_platformMenu, &QMenu::triggered, holder, &HostViewHolder::platformFilterChanged);
@@ -280,8 +277,17 @@ void HostViewBar::counts(int values[CounterCount]) const
     values[Total] = offline + idle + busy + paused;
 }
 
+void HostViewBar::scheduleCounters()
+{
+    if (m_countersPending)
+        return;
+    m_countersPending = true;
+    QMetaObject::invokeMethod(this, &HostViewBar::updateCounters, Qt::QueuedConnection);
+}
+
 void HostViewBar::updateCounters()
 {
+    m_countersPending = false;
     int values[CounterCount] = {};
     counts(values);
     for (int i = 0; i < CounterCount; ++i)

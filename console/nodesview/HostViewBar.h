@@ -76,6 +76,8 @@ private slots:
     void preparePoolFilterMenu();
     void prepareExcludedPoolFilterMenu();
     void updateCounters();
+    // One count per pass of the event loop, however many changes came.
+    void scheduleCounters();
     void hideFiltersBarAction();
 
 private:
@@ -111,4 +113,5 @@ private:
     // The boxes hidden with the filters: flow, mode, platform, status, pools.
     QList<QWidget *> m_filterBoxes;
     QList<QLabel *> m_counts;
+    bool m_countersPending = false;
 };
