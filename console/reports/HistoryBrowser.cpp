@@ -409,15 +409,17 @@ bool HistoryBrowser::addStatsSample(const QStringList &fields)
 {
     if (fields.isEmpty())
         return false;
+    // The page is the sample's text form as a whole; its first line is the
+    // id the sample is known by, so it is both the cursor and part of the
+    // sample. A final line break adds nothing (a sample never ends in an
+    // empty line).
     m_statsCursor = fields.first().toInt();
-    // The page is the sample id followed by the sample's own lines; a final
-    // line break adds nothing (a sample never ends in an empty line).
     int end = fields.size();
     if (end > 1 && fields.last().isEmpty())
         --end;
     QList<QByteArray> lines;
-    lines.reserve(end - 1);
-    for (int i = 1; i < end; ++i)
+    lines.reserve(end);
+    for (int i = 0; i < end; ++i)
         lines << fields.at(i).toUtf8();
     auto *sample = new RConsoleStatisticsSample;
     if (!sample->Unmarshall(lines)) {

@@ -45,7 +45,8 @@ public:
     void historyStatusRefreshed(const QStringList &fields);
     // 1002: first id, last id, number of samples; asks for the first.
     void statsQueryAccepted(const QStringList &fields);
-    // 1001: sample id, then the sample's fields; asks for the next.
+    // 1001: one sample's text form, whose first line is the sample's id
+    // (its time); asks for the next.
     void statsPageReceived(const QStringList &fields);
     // 1003.
     void statsQueryDone();

@@ -178,6 +178,8 @@ void tst_E2eReports::historyBrowserStreamsHistory()
              qPrintable(QStringLiteral("%1 samples; %2").arg(browser->samples().size())
                             .arg(driver.seenDialogs().join('|'))));
     QCOMPARE(browser->samples().size(), stored.samples().size());
+    // Each page was the stored sample's text as a whole.
+    QVERIFY(browser->samples().last()->fields() == stored.samples().last().sample.fields());
     QVERIFY2(driver.seenDialogs().join('\n').contains(QLatin1String("Visible time frame:")),
              qPrintable(driver.seenDialogs().join('\n')));
     QTRY_VERIFY_WITH_TIMEOUT(!browser->isQuerying(), ReportsTimeout);

@@ -34,15 +34,18 @@ void SimConnection::onStatsQuery(const SimRequest &request)
     }
     m_statsQuery = HistoryQuery{true, from, to, {}, {}};
     const SimHistory &history = m_server->history();
+    // A sample is known by its time, the first line of its text form: the
+    // page is that text alone, and the console asks for the id after it.
     const SimHistory::Sample *first = history.sampleFrom(0, from, to);
-    int last = 0;
+    qint64 last = 0;
     for (const SimHistory::Sample &stored : history.samples())
         if (stored.sample.getSampleTime() >= from && stored.sample.getSampleTime() <= to)
-            last = stored.id;
+            last = stored.sample.getSampleTime();
     // Fields: first id, last id, number of samples.
-    send(MC::StatsHistoryAccepted, QByteArray::number(first ? first->id : 0) + '\n' +
-                                       QByteArray::number(last) + '\n' +
-                                       QByteArray::number(history.countSamples(from, to)) + '\n');
+    send(MC::StatsHistoryAccepted,
+         QByteArray::number(first ? first->sample.getSampleTime() : 0) + '\n' +
+             QByteArray::number(last) + '\n' +
+             QByteArray::number(history.countSamples(from, to)) + '\n');
 }
 
 void SimConnection::onStatsPage(const SimRequest &request)
@@ -52,14 +55,15 @@ void SimConnection::onStatsPage(const SimRequest &request)
         log(QStringLiteral("statistics page without a query; ignored"));
         return;
     }
+    // The id asked for is a sample time: the first sample from then on.
     const SimHistory::Sample *stored = m_server->history().sampleFrom(
-        int(qBound<qint64>(0, id, INT_MAX)), m_statsQuery.from, m_statsQuery.to);
+        0, qMax(id, m_statsQuery.from), m_statsQuery.to);
     if (!stored) {
         m_statsQuery.running = false;
         send(MC::StatsHistoryDone, QByteArray());
         return;
     }
-    send(MC::StatsHistoryPage, QByteArray::number(stored->id) + '\n' + stored->sample.Marshall());
+    send(MC::StatsHistoryPage, stored->sample.Marshall());
 }
 
 void SimConnection::onChunkQuery(const SimRequest &request)

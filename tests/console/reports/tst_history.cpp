@@ -29,13 +29,21 @@ namespace MC = MessageCode;
 
 namespace {
 
-// The fields of a statistics page: the sample id, then the sample.
-QStringList statsPage(int id, qint64 time)
+// A statistics page as the dispatcher sends it: one sample's text form,
+// written out value by value in the order the sample keeps them: its time
+// (also the id the history pages it by), the eight byte counters, the eight
+// partial rates, the six connection counts and the four instance counts.
+QStringList statsPage(qint64 time, int used = 1)
 {
-    RClientLib::RStatisticsSample sample;
-    sample.setSampleTime(time);
-    sample.setUsedNodes(id);
-    return QString::fromUtf8(QByteArray::number(id) + '\n' + sample.Marshall()).split('\n');
+    QStringList page{QString::number(time)};
+    for (int i = 1; i <= 8; ++i)
+        page << QString::number(i * 1000);
+    for (int i = 1; i <= 8; ++i)
+        page << QString::number(i + 0.5);
+    for (int i = 1; i <= 6; ++i)
+        page << QString::number(10 + i);
+    page << QString::number(used) << "2" << "3" << "4";
+    return page;
 }
 
 QByteArray chunkText(int id, qint64 start, qint64 end, int status = 1,
@@ -133,10 +141,10 @@ private slots:
         QVERIFY(f.browser.isQuerying());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 
-        f.browser.statsQueryAccepted({"40", "50", "3", ""});
-        QCOMPARE(f.requests.lastPayload(MC::StatsHistoryNextPage), QByteArray("40\n"));
-        for (int id = 40; id < 43; ++id) {
-            f.browser.statsPageReceived(statsPage(id, 1700000000 + (id - 40) * 600));
+        f.browser.statsQueryAccepted({"1700000000", "1700001200", "3", ""});
+        QCOMPARE(f.requests.lastPayload(MC::StatsHistoryNextPage), QByteArray("1700000000\n"));
+        for (qint64 id = 1700000000; id <= 1700001200; id += 600) {
+            f.browser.statsPageReceived(statsPage(id));
             QCOMPARE(f.requests.lastPayload(MC::StatsHistoryNextPage),
                      QByteArray::number(id + 1) + '\n');
         }
@@ -156,13 +164,65 @@ private slots:
         QCOMPARE(f.requests.sentWith(MC::StatsHistoryNextPage).size(), 4);
     }
 
+    // A page is one sample's text as a whole, its first line included;
+    // that line is also the id the next request counts from.
+    void statsPageForm_data()
+    {
+        QTest::addColumn<QStringList>("page");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("sample text") << statsPage(1700000000, 7) << true;
+        QTest::newRow("final line end") << (statsPage(1700000000, 7) << QString()) << true;
+        QTest::newRow("id line before the sample")
+            << (QStringList{"41"} + statsPage(1700000000, 7)) << false;
+        QTest::newRow("a value short") << QStringList(statsPage(1700000000, 7).mid(0, 26)) << false;
+    }
+    void statsPageForm()
+    {
+        QFETCH(QStringList, page);
+        QFETCH(bool, read);
+        BrowserFixture f;
+        f.click("statsBrowse");
+        f.browser.statsQueryAccepted({"1700000000", "1700000000", "1"});
+        f.browser.statsPageReceived(page);
+        const int asked = f.requests.sentWith(MC::StatsHistoryNextPage).size();
+        if (!read) {
+            // The query ends on the page it cannot read.
+            ModalDialogDriver driver;
+            driver.pressButton("ok");
+            QVERIFY(driver.waitUntilDone());
+            QCOMPARE(asked, 1);
+            QVERIFY(f.browser.samples().isEmpty());
+            QVERIFY(f.idle());
+            return;
+        }
+        QCOMPARE(asked, 2);
+        QCOMPARE(f.requests.lastPayload(MC::StatsHistoryNextPage), QByteArray("1700000001\n"));
+        QCOMPARE(f.browser.samples().size(), 1);
+        const RConsoleStatisticsSample &sample = *f.browser.samples().first();
+        QCOMPARE(sample.getSampleTime(), qint64(1700000000));
+        QCOMPARE(sample.getManagementsInBytes(), quint64(1000));
+        QCOMPARE(sample.getNodesInBytes(), quint64(3000));
+        QCOMPARE(sample.getWebOutBytes(), quint64(8000));
+        QCOMPARE(sample.getManagementInKbs(), 1.5);
+        QCOMPARE(sample.getNodesOutKbs(), 4.5);
+        QCOMPARE(sample.getWebOutKbs(), 8.5);
+        QCOMPARE(sample.getConnectedNodes(), 11);
+        QCOMPARE(sample.getActiveWebSSLConnections(), 16);
+        QCOMPARE(sample.getUsedNodes(), 7);
+        QCOMPARE(sample.getPausedNodes(), 2);
+        QCOMPARE(sample.getIdleNodes(), 3);
+        QCOMPARE(sample.getUnavailableNodes(), 4);
+        QCOMPARE(sample.statsOffset(), quint64(0));
+        f.browser.cancelQuery();
+    }
+
     void tooFewSamples()
     {
         BrowserFixture f;
         f.click("statsBrowse");
-        f.browser.statsQueryAccepted({"1", "2", "2"});
-        f.browser.statsPageReceived(statsPage(1, 1700000000));
-        f.browser.statsPageReceived(statsPage(2, 1700000600));
+        f.browser.statsQueryAccepted({"1700000000", "1700000600", "2"});
+        f.browser.statsPageReceived(statsPage(1700000000));
+        f.browser.statsPageReceived(statsPage(1700000600));
         ModalDialogDriver driver;
         driver.pressButton("ok");
         f.browser.statsQueryDone();
@@ -213,8 +273,8 @@ private slots:
             QVERIFY(!f.browser.isAbortRequested());
         } else if (end == "lost") {
             f.click("statsBrowse");
-            f.browser.statsQueryAccepted({"1", "9", "9"});
-            f.browser.statsPageReceived(statsPage(1, 1700000000));
+            f.browser.statsQueryAccepted({"1700000000", "1700004800", "9"});
+            f.browser.statsPageReceived(statsPage(1700000000));
             emit f.requests.onlineChanged(false);
             QVERIFY(f.browser.samples().isEmpty());
         } else {

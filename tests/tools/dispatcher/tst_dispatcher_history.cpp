@@ -130,8 +130,11 @@ private slots:
         QCOMPARE(pages.size(), 6);
         qint64 previous = 0;
         for (const QList<QByteArray> &page : pages) {
+            // The page is the sample's text as a whole; its first line,
+            // the sample time, is the id the next request counts from.
             RStatisticsSample sample;
-            QVERIFY(sample.Unmarshall(page.mid(1)));
+            QVERIFY(sample.Unmarshall(page));
+            QCOMPARE(page.first().toLongLong(), sample.getSampleTime());
             QVERIFY(sample.getSampleTime() > previous);
             previous = sample.getSampleTime();
             QVERIFY(sample.getUsedNodes() + sample.getPausedNodes() + sample.getIdleNodes() +
