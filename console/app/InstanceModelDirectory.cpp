@@ -54,11 +54,11 @@ int InstanceModelDirectory::nodeIdAt(const QModelIndex &sourceIndex) const
 
 void InstanceModelDirectory::instanceChanged(RClientLib::RNode *node)
 {
-    if (auto *item = dynamic_cast<instance *>(node)) {
-        // New usage figures may raise or clear the instance's alarms.
-        item->evaluateAlarms();
+    // Usage figures alone do not re-evaluate the alarms: those follow the
+    // full node records, so an accepted alarm is not dropped by a passing
+    // datagram.
+    if (auto *item = dynamic_cast<instance *>(node))
         m_model->instanceChanged(item);
-    }
 }
 
 void InstanceModelDirectory::hostChanged(const QString &ip)

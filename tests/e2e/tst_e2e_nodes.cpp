@@ -21,6 +21,8 @@
 #include <nodesview/HostViewHolder.h>
 #include <nodesview/registerHostsDialog.h>
 #include <SimDispatcherServer.h>
+#include <SimLiveChanges.h>
+#include <UsageDatagramListener.h>
 #include <rclientlib/RFarmConstants.h>
 
 #include <QSkinnedInputDialog.h>
@@ -35,6 +37,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <functional>
@@ -77,7 +80,7 @@ private slots:
     void registerHostsFromTheActionsMenu();
     void presetCreatedAndApplied();
     void instanceAddedToPool();
-    void ramAlarmAcceptedSurvivesRestart();
+    void acceptedRamAlarmOutlivesDatagrams();
 
 private:
     HostViewHolder *nodesHolder() const;
@@ -415,7 +418,10 @@ void tst_E2eNodes::instanceAddedToPool()
     QTRY_VERIFY_WITH_TIMEOUT(inFarmPool(), 10000);
 }
 
-void tst_E2eNodes::ramAlarmAcceptedSurvivesRestart()
+// Alarms follow the full node records: a node update raises the RAM alarm,
+// the user accepts it, and usage datagrams that report low memory leave the
+// acceptance alone, so it is still in Alarms.xml when the console closes.
+void tst_E2eNodes::acceptedRamAlarmOutlivesDatagrams()
 {
     Console *console = fixture->console();
     QTRY_VERIFY(console->instancesModel()->hostsModel()->getHost(hostAddress));
@@ -431,22 +437,47 @@ void tst_E2eNodes::ramAlarmAcceptedSurvivesRestart()
             ids << node->getNodeId();
     if (ids.isEmpty())
         QSKIP("the farm's first host has no instance online");
-    // A usage datagram of the host with 95% of its memory in use.
+    const int id = ids.first();
+
+    // The dispatcher reports the node with 95% of its memory in use.
     const quint64 total = 16ULL << 30;
-    console->updateCpuAndRam(hostAddress, QStringLiteral("50 50"),
-                             QStringLiteral("%1 %2 0 0").arg(total).arg(total / 100 * 95));
-    QTRY_VERIFY(console->ramAlarm().active.contains(ids.first()));
+    fixture->farm().mutableNode(id)->setRamUsage(
+        QByteArray::number(total) + ' ' + QByteArray::number(total / 100 * 95) + " 0 0");
+    fixture->farm().touchNode(id);
+    QTRY_VERIFY(console->ramAlarm().active.contains(id));
 
     HostView *view = nodesHolder()->view();
     view->setViewMode(0);
     view->clearSelection();
-    view->selectInstance(ids.first());
+    view->selectInstance(id);
     view->hostsActions(QStringLiteral("hostAcceptRamAlarm"));
-    QVERIFY(console->acceptedAlarms().ram.contains(ids.first()));
-    QVERIFY(!console->ramAlarm().active.contains(ids.first()));
+    QVERIFY(console->acceptedAlarms().ram.contains(id));
+    QVERIFY(!console->ramAlarm().active.contains(id));
+
+    // The host's usage datagrams now say the memory is nearly free.
+    console->preferences().listenOnUdpBroadcast = true;
+    console->usageListener()->setBindAddress(QHostAddress::LocalHost);
+    console->checkUdpSocket();
+    QVERIFY(console->usageListener()->isListening());
+    QUdpSocket sender;
+    QVERIFY(sender.bind(QHostAddress(hostAddress), 0));
+    const QByteArray lowRam = QByteArray::number(total) + ' ' + QByteArray::number(total / 10) + " 0 0";
+    const QByteArray datagram = SimLiveChanges::usageDatagram("render0", hostAddress.toUtf8(), 1, 2,
+                                                              "50 50", lowRam);
+    const instance *node = console->instancesModel()->getInstance(id);
+    QVERIFY(node);
+    for (int sent = 0; sent < 3; ++sent) {
+        QCOMPARE(sender.writeDatagram(datagram, QHostAddress::LocalHost,
+                                      console->usageListener()->boundPort()),
+                 qint64(datagram.size()));
+        QTRY_COMPARE(node->getRamUsage(), lowRam);
+    }
+    QVERIFY(node->getAlarmState().getRamAccepted());
+    QVERIFY(console->acceptedAlarms().ram.contains(id));
+    QVERIFY(!console->ramAlarm().active.contains(id));
 
     fixture->restartConsole();
-    QVERIFY(fixture->console()->acceptedAlarms().ram.contains(ids.first()));
+    QVERIFY(fixture->console()->acceptedAlarms().ram.contains(id));
 }
 
 ROVANE_TEST_MAIN(tst_E2eNodes)
