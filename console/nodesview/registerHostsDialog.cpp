@@ -74,6 +74,7 @@ registerHostsDialog::registerHostsDialog(QWidget *parent) : QSkinnedDialog(paren
     layout->addWidget(m_sequenceGroup);
     layout->addStretch();
     layout->addWidget(buttons);
+    innerDialog->resize(FormSize);
 
     changeMode();
     connect(buttons, &QDialogButtonBox::accepted, this, &registerHostsDialog::preAccept);
@@ -85,6 +86,19 @@ registerHostsDialog::registerHostsDialog(QWidget *parent) : QSkinnedDialog(paren
     setWindowTitle(tr("Register host(s)"));
     setResizable(false);
     applySkin();
+    fitFrameToForm();
+}
+
+void registerHostsDialog::fitFrameToForm()
+{
+    // The frame would take the form's size hint on showing, far smaller
+    // than the form: size the window so that the form gets its own size.
+    if (!layout())
+        return;
+    resize(FormSize);
+    layout()->activate();
+    resize(size() + FormSize - innerDialog->size());
+    layout()->activate();
 }
 
 void registerHostsDialog::changeMode()

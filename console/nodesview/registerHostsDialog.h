@@ -5,6 +5,7 @@
 #include <QSkinnedDialog.h>
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 class QCheckBox;
@@ -28,6 +29,7 @@ class registerHostsDialog : public QSkinnedDialog
 
 public:
     static constexpr int MaxHostsPerRegistration = 255;
+    static constexpr QSize FormSize{468, 468};
 
     explicit registerHostsDialog(QWidget *parent = nullptr);
 
@@ -46,6 +48,7 @@ private slots:
 
 private:
     void refuse(const QString &text);
+    void fitFrameToForm();
 
     QGroupBox *m_singleGroup, *m_sequenceGroup;
     NodePrompts *m_prompts = nullptr;

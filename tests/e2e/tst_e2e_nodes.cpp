@@ -329,7 +329,10 @@ void tst_E2eNodes::registerHostsFromTheActionsMenu()
                          if (code == 876)
                              registrations << payload;
                      });
-    onNextModal<registerHostsDialog>([](registerHostsDialog *dialog) {
+    QSize formSize;
+    onNextModal<registerHostsDialog>([&formSize](registerHostsDialog *dialog) {
+        // The form opens at its own size inside the frame.
+        formSize = dialog->findChild<QDialog *>(QStringLiteral("registerHostsDialogClass"))->size();
         dialog->ipSequence->click();
         dialog->fromIp->setText(QStringLiteral("127.0.5.1"));
         dialog->toIp->setText(QStringLiteral("127.0.5.3"));
@@ -341,6 +344,7 @@ void tst_E2eNodes::registerHostsFromTheActionsMenu()
     QTRY_COMPARE(registrations.size(), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(registrations.at(i).split('\n').value(1), QByteArray("127.0.5.") + QByteArray::number(i + 1));
+    QCOMPARE(formSize, QSize(468, 468));
 }
 
 void tst_E2eNodes::presetCreatedAndApplied()
