@@ -83,7 +83,8 @@ registerHostsDialog::registerHostsDialog(QWidget *parent) : QSkinnedDialog(paren
     fillRegistrationPlatforms(sequencePlatform);
     connect(singleHost, &QCheckBox::clicked, this, &registerHostsDialog::changeMode);
     connect(ipSequence, &QCheckBox::clicked, this, &registerHostsDialog::changeMode);
-    setWindowTitle(tr("Register host(s)"));
+    // On the form, so that the frame's header shows it.
+    innerDialog->setWindowTitle(tr("Register host(s)"));
     setResizable(false);
     applySkin();
     fitFrameToForm();

@@ -330,9 +330,11 @@ void tst_E2eNodes::registerHostsFromTheActionsMenu()
                              registrations << payload;
                      });
     QSize formSize;
-    onNextModal<registerHostsDialog>([&formSize](registerHostsDialog *dialog) {
+    QString title;
+    onNextModal<registerHostsDialog>([&formSize, &title](registerHostsDialog *dialog) {
         // The form opens at its own size inside the frame.
         formSize = dialog->findChild<QDialog *>(QStringLiteral("registerHostsDialogClass"))->size();
+        title = dialog->headerTitle();
         dialog->ipSequence->click();
         dialog->fromIp->setText(QStringLiteral("127.0.5.1"));
         dialog->toIp->setText(QStringLiteral("127.0.5.3"));
@@ -345,6 +347,7 @@ void tst_E2eNodes::registerHostsFromTheActionsMenu()
     for (int i = 0; i < 3; ++i)
         QCOMPARE(registrations.at(i).split('\n').value(1), QByteArray("127.0.5.") + QByteArray::number(i + 1));
     QCOMPARE(formSize, QSize(468, 468));
+    QCOMPARE(title, QStringLiteral("Register host(s)"));
 }
 
 void tst_E2eNodes::presetCreatedAndApplied()
