@@ -90,7 +90,7 @@ QVariant hostsBaseModel::data(const QModelIndex &index, int role) const
             return entry->displayData(column);
         case Qt::DecorationRole:
             return entry->decorationData(
-                column, m_connectionState ? m_connectionState(entry->getHostIP()) : 0);
+                column, m_connectionState ? m_connectionState(entry->getHostIP()) : host::NoConnection);
         case Qt::ToolTipRole: {
             const instance *first = entry->firstInstance();
             if (column == InstanceName && m_instances->showInstancesPopups() && first)
