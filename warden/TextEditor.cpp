@@ -20,7 +20,7 @@ QString TextEditor::name()
 
 QString TextEditor::setupHint()
 {
-    const char *variable = qEnvironmentVariableIsEmpty("VISUAL") ? "EDITOR" : "VISUAL";
+    const char *variable = qEnvironmentVariable("VISUAL").trimmed().isEmpty() ? "EDITOR" : "VISUAL";
     if (command().isEmpty())
         return QObject::tr("No text editor is set and the desktop has no application to open the file with: set "
                            "the environment variable VISUAL or EDITOR to the text editor to use (a program with "

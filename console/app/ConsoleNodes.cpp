@@ -615,12 +615,13 @@ void ConsoleNodes::socketCreated(hostSocket *socket)
     // A connection closed by its last user says nothing; its host's picture
     // follows all the same.
     const QString address = socket->hostAddress();
-    connect(socket->framedSocket(), &QAbstractSocket::stateChanged, this,
-            [this, address] {
-                if (m_console->instancesModel())
-                    m_console->instancesModel()->hostsModel()->hostChanged(address);
-            },
-            Qt::QueuedConnection);
+    connect(
+        socket->framedSocket(), &QAbstractSocket::stateChanged, this,
+        [this, address] {
+            if (m_console->instancesModel())
+                m_console->instancesModel()->hostsModel()->hostChanged(address);
+        },
+        Qt::QueuedConnection);
     connect(socket, &hostSocket::preferencesAvailable, this, &ConsoleNodes::hostPreferencesAvailable);
     connect(socket, &hostSocket::preferencesStored, this, &ConsoleNodes::hostPreferencesStored);
     connect(socket, &hostSocket::copyPreferencesAvailable, this,

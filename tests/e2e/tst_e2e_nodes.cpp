@@ -189,7 +189,8 @@ void tst_E2eNodes::nodeActionReachesTheDispatcher()
 void tst_E2eNodes::hostPictureFollowsTheConnection()
 {
     QTRY_VERIFY(fixture->console()->instancesModel()->hostsModel()->getHost(hostAddress));
-    const QString name = fixture->console()->instancesModel()->hostsModel()->getHost(hostAddress)->getHostName();
+    const QString name =
+        fixture->console()->instancesModel()->hostsModel()->getHost(hostAddress)->getHostName();
     HostView *view = nodesHolder()->view();
     view->setViewMode(1);
     const auto hostRow = [&] {

@@ -436,7 +436,8 @@ void tst_E2eUser::skinPreviewThenCancel()
             if (!dialog || !dialog->isVisible())
                 return false;
             auto *pages = dialog->findChild<QListWidget *>();
-            const QList<QListWidgetItem *> skins = pages->findItems(QStringLiteral("Skins"), Qt::MatchExactly);
+            const QList<QListWidgetItem *> skins =
+                pages->findItems(QStringLiteral("Skins"), Qt::MatchExactly);
             if (skins.isEmpty())
                 return false;
             UserInput::click(pages->viewport(), pages->visualItemRect(skins.first()).center());

@@ -49,8 +49,9 @@ TestProfile::TestProfile()
 TestProfile::~TestProfile()
 {
     // Settings go back to where the enclosing profile (or the user) keeps them.
-    const QString config = !m_oldConfig.isEmpty() ? QString::fromLocal8Bit(m_oldConfig)
-                                                  : QString::fromLocal8Bit(m_oldHome) + QStringLiteral("/.config");
+    const QString config = !m_oldConfig.isEmpty()
+                               ? QString::fromLocal8Bit(m_oldConfig)
+                               : QString::fromLocal8Bit(m_oldHome) + QStringLiteral("/.config");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
     restoreEnv("HOME", m_oldHome);

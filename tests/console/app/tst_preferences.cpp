@@ -125,7 +125,8 @@ void tst_Console::testProfileChecksNoUpdates()
     consolePreferences prefs;
     PreferencesSettings::load(prefs, settings, QStringLiteral("/opt/rovane"));
     QVERIFY(!prefs.checkUpdates);
-    const QUrl host(QStringLiteral("http://") + settings.value(QStringLiteral("network/webHost")).toString());
+    const QUrl host(QStringLiteral("http://") +
+                    settings.value(QStringLiteral("network/webHost")).toString());
     QVERIFY2(QHostAddress(host.host()).isLoopback(), qPrintable(host.toString()));
 }
 

@@ -31,7 +31,9 @@ void tst_EpochTime::shortText()
     QFETCH(qint64, seconds);
     QFETCH(bool, shown);
     const QString expected =
-        shown ? QLocale::system().toString(QDateTime::fromSecsSinceEpoch(seconds), QLocale::ShortFormat) : QString();
+        shown ? QLocale::system().toString(QDateTime::fromSecsSinceEpoch(seconds),
+                                           QLocale::ShortFormat)
+              : QString();
     QCOMPARE(EpochTime::shortText(seconds), expected);
     QCOMPARE(EpochTime::toLocal(seconds).isValid(), shown);
     // A model's date and time, as the views format it, says the same.

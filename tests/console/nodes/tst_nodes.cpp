@@ -170,10 +170,13 @@ private slots:
         QTest::addColumn<int>("state");
         QTest::addColumn<QString>("icon");
         QTest::newRow("no connection") << int(host::NoConnection) << QString();
-        QTest::newRow("looking up") << int(QAbstractSocket::HostLookupState) << "instances/hostdown";
-        QTest::newRow("connecting") << int(QAbstractSocket::ConnectingState) << "instances/hostconnecting";
+        QTest::newRow("looking up")
+            << int(QAbstractSocket::HostLookupState) << "instances/hostdown";
+        QTest::newRow("connecting")
+            << int(QAbstractSocket::ConnectingState) << "instances/hostconnecting";
         QTest::newRow("connected") << int(QAbstractSocket::ConnectedState) << "instances/hostup";
-        QTest::newRow("connection down") << int(QAbstractSocket::UnconnectedState) << "instances/hostdown";
+        QTest::newRow("connection down")
+            << int(QAbstractSocket::UnconnectedState) << "instances/hostdown";
         QTest::newRow("closing") << int(QAbstractSocket::ClosingState) << "instances/hostdown";
     }
     void hostConnectionPicture()
@@ -182,8 +185,9 @@ private slots:
         NodesFixture f;
         f.add(node(1, "10.0.0.1"));
         f.add(node(2, "10.0.0.2"));
-        f.model.hostsModel()->setConnectionStateLookup(
-            [state](const QString &ip) { return ip == QLatin1String("10.0.0.1") ? state : int(host::NoConnection); });
+        f.model.hostsModel()->setConnectionStateLookup([state](const QString &ip) {
+            return ip == QLatin1String("10.0.0.1") ? state : int(host::NoConnection);
+        });
         const QModelIndex first = f.model.hostsModel()->index(0, 0);
         QCOMPARE(first.sibling(0, IpAddress).data().toString(), QString("10.0.0.1"));
         QTEST(iconName(first.data(Qt::DecorationRole)), "icon");

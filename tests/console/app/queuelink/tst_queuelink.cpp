@@ -193,8 +193,15 @@ void tst_QueueLink::chunksDownloadAndHistory()
 
     // Times not set yet show empty, never as the first day of 1970: a chunk
     // waiting for a node, and one that failed before it ended.
-    struct Unset { int chunkId; int status; qint64 start; int column; };
-    for (const Unset &unset : {Unset{9, ChunkStatus::Submitted, 0, 5}, Unset{14, ChunkStatus::Errors, 1000, 6}}) {
+    struct Unset
+    {
+        int chunkId;
+        int status;
+        qint64 start;
+        int column;
+    };
+    for (const Unset &unset :
+         {Unset{9, ChunkStatus::Submitted, 0, 5}, Unset{14, ChunkStatus::Errors, 1000, 6}}) {
         chunk waiting(nullptr, unset.chunkId);
         waiting.Unmarshall(chunkText(12, unset.chunkId, unset.status));
         waiting.setStartingTime(quint32(unset.start));
