@@ -3,9 +3,16 @@
 # scripted farmhand for each host of that farm on the host's own 127.0.x.y
 # address, and the console connected to the dispatcher (under Xvfb when there
 # is no display).
-# With --warden it starts the warden instead, with a scripted farmhand on
-# 127.0.0.1 for its local link (the warden's other arguments, such as -scan,
-# follow --warden).
+# With --warden it starts the warden instead (the warden's other arguments,
+# such as -scan, follow --warden). The warden runs the programs named
+# "farmhand" and "dispatcher" in its own folder; here these are small
+# launchers of the scripted ones on loopback, so that its Start Service and
+# Stop Service buttons work: the farmhand listens on 127.0.0.1 for the
+# warden's local link once started.
+#
+# The console runs in a profile of its own under $BUILD_DIR/run-profile,
+# with the update check off and its web host on a closed loopback port: a
+# local run reaches nothing beyond this machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -28,10 +35,15 @@ if [ "${1:-}" = "--warden" ]; then
         echo "run: the warden is not built yet"
         exit 1
     fi
-    if [ -x "$FARMHAND" ]; then
-        "$FARMHAND" --address 127.0.0.1 --host-name "$(hostname)" --instances 4 &
-        pids+=($!)
-    fi
+    # The warden passes its own switches (-v 3 -hw); the launchers drop them.
+    WARDEN_DIR=$(dirname "$WARDEN")
+    launcher() {
+        printf '#!/bin/sh\n# Written by scripts/run.sh for local runs of the warden.\nexec %s\n' "$2" \
+            >"$WARDEN_DIR/$1"
+        chmod +x "$WARDEN_DIR/$1"
+    }
+    launcher farmhand "\"$(realpath "$FARMHAND")\" --address 127.0.0.1 --host-name \"$(hostname)\" --instances 4 --verbose"
+    launcher dispatcher "\"$(realpath "$DISPATCHER")\" --port $PORT --jobs 300 --hosts $HOSTS --verbose"
     if [ -z "${DISPLAY:-}" ]; then
         xvfb-run -a -s "-screen 0 1280x800x24" "$WARDEN" "$@"
     else
@@ -64,6 +76,14 @@ if [ ! -x "$CONSOLE" ]; then
     wait
     exit 0
 fi
+
+PROFILE="$(realpath "$BUILD_DIR")/run-profile"
+CONSOLE_CONF="$PROFILE/config/Halvard Forge/Rovane/8/Console.conf"
+mkdir -p "$(dirname "$CONSOLE_CONF")" "$PROFILE/data"
+if [ ! -f "$CONSOLE_CONF" ]; then
+    printf '[behaviours]\ncheckUpdates=0\n\n[network]\nwebHost=127.0.0.1:9\n' >"$CONSOLE_CONF"
+fi
+export XDG_CONFIG_HOME="$PROFILE/config" XDG_DATA_HOME="$PROFILE/data"
 
 ARGS=(-connect -server 127.0.0.1 -port "$PORT" -user admin -pass admin)
 if [ -z "${DISPLAY:-}" ]; then

@@ -29,6 +29,13 @@ struct EngineItem
 const EngineItem kEngines[] = {{"Embedded Sqlite (local file)", "sqlite"},
                                {"Mysql", "mysql"},
                                {"Microsoft SQL Server (ODBC)", "sqlserver"}};
+
+// Under an editor failure: the file it was for, and how to set an editor.
+QString editorFailureDetails(const QString &path)
+{
+    return QStringLiteral("\n\n") + QObject::tr("File: %1").arg(path) + QStringLiteral("\n")
+           + TextEditor::setupHint();
+}
 } // namespace
 
 void ServiceControl::fillConfigurationFields()
@@ -163,12 +170,14 @@ void ServiceControl::writeBackFields(FarmProgram::Kind kind)
 void ServiceControl::editConfig(FarmProgram::Kind kind)
 {
     WaitCursor wait;
-    if (TextEditor::open(FarmProgram::of(kind).configPath(applicationFolder)))
+    const QString path = FarmProgram::of(kind).configPath(applicationFolder);
+    if (TextEditor::open(path))
         return;
     const QString text = kind == FarmProgram::Dispatcher
                              ? tr("Cannot launch %1 to edit the Dispatcher configuration file")
                              : tr("Cannot launch %1 to edit the Farmhand configuration file");
-    QMessageBox::critical(this, tr("Application error"), text.arg(TextEditor::name()), QMessageBox::Ok);
+    QMessageBox::critical(this, tr("Application error"), text.arg(TextEditor::name()) + editorFailureDetails(path),
+                          QMessageBox::Ok);
 }
 
 void ServiceControl::editDispatcherConfig()
@@ -194,7 +203,8 @@ void ServiceControl::viewLog(FarmProgram::Kind kind)
     const QString text = kind == FarmProgram::Dispatcher
                              ? tr("Cannot launch %1 to view the dispatcher current activity log!")
                              : tr("Cannot launch %1 to view the client current activity log!");
-    QMessageBox::critical(this, QStringLiteral("Rovane 8.6.11"), text.arg(TextEditor::name()), QMessageBox::Ok);
+    QMessageBox::critical(this, QStringLiteral("Rovane 8.6.11"),
+                          text.arg(TextEditor::name()) + editorFailureDetails(path), QMessageBox::Ok);
 }
 
 void ServiceControl::viewDispatcherLog()

@@ -8,8 +8,10 @@
 #include "servicestatus.h"
 #include "ui_ServiceControl.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -32,6 +34,20 @@ void pauseProcessingEvents(int ms, servicestatus *dialog)
 QString installerTitle()
 {
     return QObject::tr("Rovane services installer");
+}
+
+// Why a console process did not start, and what puts it right.
+QString startFailureHint(const FarmProgram &program, const QString &path, const QString &error)
+{
+    const QFileInfo file(path);
+    const QString folder = QDir::toNativeSeparators(file.absolutePath());
+    if (!file.exists())
+        return QObject::tr("There is no program named \"%1\" in %2, the warden's own folder. Install the %3 "
+                           "there, or put a link named \"%1\" to it there.")
+            .arg(program.executableName, folder, program.word);
+    if (!file.isExecutable())
+        return QObject::tr("%1 is not executable: give it execute permission (chmod +x).").arg(path);
+    return error;
 }
 
 // The manager's own words, under the message.
@@ -176,10 +192,12 @@ void ServiceControl::startConsoleProcess(const Program &p)
     if (!process->waitForStarted(30000)) {
         const QString text = p.program.kind == FarmProgram::Dispatcher ? tr("Cannot start the Dispatcher process: %1")
                                                                        : tr("Cannot start the Farmhand process: %1");
+        const QString reason = startFailureHint(p.program, path, process->errorString());
         p.process = nullptr;
         process->disconnect(this);
         delete process;
-        QMessageBox::critical(this, tr("Application error"), text.arg(path), QMessageBox::Ok);
+        QMessageBox::critical(this, tr("Application error"), text.arg(path) + QStringLiteral("\n\n") + reason,
+                              QMessageBox::Ok);
         return;
     }
     p.state = RunningAsProcess;

@@ -12,6 +12,8 @@ public:
     static bool open(const QString &path);
     // The editor's name for messages: the program, or "the text editor".
     static QString name();
+    // What to set so that a file opens, after a failed open().
+    static QString setupHint();
 
 private:
     static QString command();

@@ -34,8 +34,10 @@ void Console::setUpDispatcherLink()
     // The models the link feeds, unless the set-up made them already.
     if (!m_jobsModel)
         m_jobsModel = new jobsBaseModel(this);
-    if (!m_instancesModel)
+    if (!m_instancesModel) {
         m_instancesModel = new instancesBaseModel(this);
+        ConsoleNodes::showConnectionStates(m_instancesModel->hostsModel());
+    }
     if (!m_logsModel)
         m_logsModel = new logsBaseModel(this);
     if (!m_poolsModelPtr)

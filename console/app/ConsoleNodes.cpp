@@ -10,6 +10,7 @@
 #include "link/DispatcherLink.h"
 #include "ConsoleMessages.h"
 #include "ConsoleSubmission.h"
+#include "QHFTCPSocket.h"
 
 #include <core/DispatcherSession.h>
 #include <jobs/job.h>
@@ -178,10 +179,19 @@ ConsoleNodes::~ConsoleNodes()
         m_waitingSocket->release();
 }
 
+void ConsoleNodes::showConnectionStates(hostsBaseModel *hosts)
+{
+    hosts->setConnectionStateLookup([](const QString &ip) {
+        const hostSocket *socket = hostSocket::getSocket(ip, 0, false);
+        return socket ? int(socket->state()) : host::NoConnection;
+    });
+}
+
 QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
 {
     if (!m_console->instancesModel()) {
         m_console->setInstancesModel(new instancesBaseModel(m_console));
+        showConnectionStates(m_console->instancesModel()->hostsModel());
         wireAlarms();
     }
     applyAlarmSettings();
@@ -602,6 +612,16 @@ void ConsoleNodes::socketCreated(hostSocket *socket)
     for (auto signal : {&hostSocket::connectionAvailable, &hostSocket::connectionError,
                         &hostSocket::connectionLost, &hostSocket::connecting})
         connect(socket, signal, this, &ConsoleNodes::hostConnectionChanged);
+    // A connection closed by its last user says nothing; its host's picture
+    // follows all the same.
+    const QString address = socket->hostAddress();
+    connect(
+        socket->framedSocket(), &QAbstractSocket::stateChanged, this,
+        [this, address] {
+            if (m_console->instancesModel())
+                m_console->instancesModel()->hostsModel()->hostChanged(address);
+        },
+        Qt::QueuedConnection);
     connect(socket, &hostSocket::preferencesAvailable, this, &ConsoleNodes::hostPreferencesAvailable);
     connect(socket, &hostSocket::preferencesStored, this, &ConsoleNodes::hostPreferencesStored);
     connect(socket, &hostSocket::copyPreferencesAvailable, this,

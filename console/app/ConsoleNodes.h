@@ -14,6 +14,7 @@
 class Console;
 class QWidget;
 class hostSocket;
+class hostsBaseModel;
 class nodeSettingsActions;
 
 // The console's share of the render nodes: the nodes docks, host
@@ -31,6 +32,8 @@ public:
     // defaults without one).
     QWidget *createHolder(QMap<QString, QString> *statusMap);
     static void saveHolderState(QWidget *content, QMap<QString, QString> *statusMap);
+    // The hosts' connection pictures follow the direct connections.
+    static void showConnectionStates(hostsBaseModel *hosts);
 
     // Actions > Register host(s).
     void registerHosts();

@@ -1,5 +1,7 @@
 #include "jobsBaseModel.h"
 
+#include <core/EpochTime.h>
+
 #include "job.h"
 
 #include <rclientlib/RFarmConstants.h>
@@ -108,7 +110,7 @@ bool isPlain(const job *item)
 
 QDateTime localTime(qint64 seconds)
 {
-    return QDateTime::fromSecsSinceEpoch(seconds);
+    return EpochTime::toLocal(seconds);
 }
 
 } // namespace

@@ -76,6 +76,10 @@ QVariant host::displayData(int column) const
 QVariant host::decorationData(int column, int connectionState) const
 {
     if (column == InstanceName) {
+        // Connections are made on demand: without one the console has not
+        // tried the machine, which is not the same as finding it down.
+        if (connectionState == NoConnection)
+            return QVariant();
         switch (connectionState) {
         case QAbstractSocket::ConnectingState:
             return s_hostIcons[HostConnectingIcon];

@@ -55,9 +55,12 @@ public:
     logsInspector *remoteLogs() const;
 
     QVariant displayData(int column) const;
+    // No direct connection to the machine: nothing is known of it.
+    static constexpr int NoConnection = -1;
     // `connectionState` is the state of the console's direct connection to
-    // the machine (QAbstractSocket::SocketState), for the column 0 icon.
-    QVariant decorationData(int column, int connectionState = 0) const;
+    // the machine (QAbstractSocket::SocketState, or NoConnection), for the
+    // column 0 icon.
+    QVariant decorationData(int column, int connectionState = NoConnection) const;
 
 private:
     friend class hostsBaseModel;

@@ -89,8 +89,9 @@ QVariant hostsBaseModel::data(const QModelIndex &index, int role) const
         case Qt::EditRole:
             return entry->displayData(column);
         case Qt::DecorationRole:
-            return entry->decorationData(
-                column, m_connectionState ? m_connectionState(entry->getHostIP()) : 0);
+            return entry->decorationData(column, m_connectionState
+                                                     ? m_connectionState(entry->getHostIP())
+                                                     : host::NoConnection);
         case Qt::ToolTipRole: {
             const instance *first = entry->firstInstance();
             if (column == InstanceName && m_instances->showInstancesPopups() && first)

@@ -22,7 +22,8 @@ public:
     ~hostsBaseModel() override;
 
     // Console seam: the state (QAbstractSocket::SocketState) of the direct
-    // connection to a machine, for the host icon; none means unconnected.
+    // connection to a machine, host::NoConnection when there is none, for
+    // the host icon. Without a lookup no machine has a connection.
     void setConnectionStateLookup(std::function<int(const QString &ip)> lookup)
     {
         m_connectionState = std::move(lookup);

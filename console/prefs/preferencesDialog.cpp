@@ -790,3 +790,11 @@ void preferencesDialog::accept()
         m_context.applyStyleSheet();
     QSkinnedDialog::accept();
 }
+
+void preferencesDialog::reject()
+{
+    if (m_previewShown && m_context.applyStyleSheet)
+        m_context.applyStyleSheet();
+    m_previewShown = false;
+    QSkinnedDialog::reject();
+}

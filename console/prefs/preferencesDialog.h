@@ -82,6 +82,9 @@ public slots:
     void loadAlarmsButtonStates();
     void updateCodeEditor();
     void accept() override;
+    // Cancel, Escape or closing: a previewed style sheet gives way to the
+    // skin in force, which the page shows again next time.
+    void reject() override;
 
 private:
     // One field of the record: how its widget is filled and read back.
@@ -146,6 +149,7 @@ private:
     QPushButton *m_renameSkin = nullptr;
     QPushButton *m_deleteSkin = nullptr;
     QPushButton *m_previewSkin = nullptr;
+    bool m_previewShown = false;
     QPushButton *m_applySkin = nullptr;
     QPlainTextEdit *m_styleSheetEdit = nullptr;
 };

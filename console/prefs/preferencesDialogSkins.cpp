@@ -277,6 +277,7 @@ void preferencesDialog::preview()
 {
     qApp->setStyleSheet(SkinStore::readResource(QStringLiteral(":/Styles/shared.qss"))
                         + m_styleSheetEdit->toPlainText());
+    m_previewShown = true;
 }
 
 QString preferencesDialog::askSkinName(const QString &proposed, const QString &unchangedName)

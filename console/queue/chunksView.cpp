@@ -10,6 +10,7 @@
 #include <DispatcherMessageCodes.h>
 #include <core/ConsolePreferences.h>
 #include <core/DispatcherSession.h>
+#include <core/EpochTime.h>
 #include <core/ViewHost.h>
 #include <jobs/chunk.h>
 #include <jobs/historyChunk.h>
@@ -20,10 +21,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -39,8 +38,7 @@ namespace {
 
 QString timeText(qint64 seconds)
 {
-    return QLocale::system().toString(QDateTime::fromSecsSinceEpoch(seconds),
-                                      QLocale::ShortFormat);
+    return EpochTime::shortText(seconds);
 }
 
 QString spanText(qint64 span)
@@ -52,6 +50,12 @@ QString spanText(qint64 span)
         .arg(hours, 2, 10, QLatin1Char('0'))
         .arg(minutes, 2, 10, QLatin1Char('0'))
         .arg(seconds, 2, 10, QLatin1Char('0'));
+}
+
+// The time between two times, none while either is missing.
+QString spanBetween(qint64 start, qint64 end)
+{
+    return start > 0 && end > 0 ? spanText(end - start) : QString();
 }
 
 QString frameNumber(float value, bool floating)
@@ -279,7 +283,7 @@ void chunksView::fillChunkRow(QTreeWidgetItem *row, const chunk *item)
         row->setText(5, timeText(start));
     if (status != ChunkStatus::OnHold && status != ChunkStatus::Submitted) {
         row->setText(6, timeText(end));
-        row->setText(7, spanText(end - start));
+        row->setText(7, spanBetween(start, end));
     }
     if (status != ChunkStatus::OnHold || (owner && packetType != 1 && packetType != 2))
         row->setText(8, QString::fromUtf8(item->getRenderedBy()));
@@ -327,7 +331,7 @@ void chunksView::fillHistoryRow(QTreeWidgetItem *row, const historyChunk *record
     row->setText(4, QStringLiteral("0"));
     row->setText(5, timeText(start));
     row->setText(6, timeText(end));
-    row->setText(7, spanText(end - start));
+    row->setText(7, spanBetween(start, end));
     row->setText(8, QString::fromUtf8(record->getRenderingHost()));
     row->setText(9, QString::fromUtf8(record->getResult()));
     row->setData(5, Qt::UserRole, start);

@@ -1,17 +1,11 @@
 #include "LQTreeWidgetItem.h"
 
-#include <QDateTime>
-#include <QLocale>
+#include <core/EpochTime.h>
+
 #include <QStringList>
 #include <QTreeWidget>
 
-namespace {
-QString shortLocalTime(qint64 seconds)
-{
-    return QLocale::system().toString(QDateTime::fromSecsSinceEpoch(seconds).toLocalTime(),
-                                      QLocale::ShortFormat);
-}
-} // namespace
+using EpochTime::shortText;
 
 LQTreeWidgetItem::LQTreeWidgetItem(int columnMode, const QString &fileName)
 {
@@ -28,7 +22,7 @@ LQTreeWidgetItem::LQTreeWidgetItem(int columnMode, const QString &fileName)
             setText(2, parts.at(2));
             setText(3, parts.at(3));
         }
-        setText(1, shortLocalTime(time));
+        setText(1, shortText(time));
         setData(1, Qt::UserRole, time);
         return;
     }
@@ -38,7 +32,7 @@ LQTreeWidgetItem::LQTreeWidgetItem(int columnMode, const QString &fileName)
     setText(1, fileName);
     if (parts.size() >= 2 && !serviceLog) {
         const qint64 time = parts.at(0).toLongLong();
-        setText(0, shortLocalTime(time));
+        setText(0, shortText(time));
         setData(0, Qt::UserRole, time);
     } else {
         setData(0, Qt::UserRole, qint64(0));

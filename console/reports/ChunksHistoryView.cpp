@@ -1,5 +1,7 @@
 #include "ChunksHistoryView.h"
 
+#include <core/EpochTime.h>
+
 #include "ReportFiles.h"
 #include "ReportIcons.h"
 
@@ -36,8 +38,7 @@ QString text(const QByteArray &bytes)
 
 QString timeText(qint64 seconds)
 {
-    return QLocale::system().toString(QDateTime::fromSecsSinceEpoch(quint32(seconds)),
-                                      QLocale::ShortFormat);
+    return EpochTime::shortText(qint64(quint32(seconds)));
 }
 
 QString frameText(float frame)

@@ -9,6 +9,7 @@
 #include <QSkinnedMessageBox.h>
 #include <RovaneTexts.h>
 #include <core/DispatcherSession.h>
+#include <core/EpochTime.h>
 #include <jobs/HistoryChunkArchive.h>
 #include <jobs/historyChunk.h>
 #include <rclientlib/RFarmConstants.h>
@@ -48,7 +49,7 @@ QDateTime fromWire(const QString &field)
 
 QString dateTimeText(const QDateTime &when)
 {
-    return QLocale::system().toString(when, QLocale::ShortFormat);
+    return EpochTime::shortText(when);
 }
 
 void showHistoryRange(QLabel *firstLabel, QLabel *lastLabel, QLabel *countLabel, QDateTimeEdit *from,

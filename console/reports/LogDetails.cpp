@@ -1,5 +1,7 @@
 #include "LogDetails.h"
 
+#include <core/EpochTime.h>
+
 #include "dlog.h"
 
 #include <QDateTime>
@@ -65,9 +67,7 @@ QString LogDetails::typeName(int type)
 
 void LogDetails::setLog(const dlog &entry)
 {
-    const QDateTime when = QDateTime::fromSecsSinceEpoch(qint64(quint32(entry.getTime())));
-    m_time->setText(
-        QStringLiteral("%1").arg(QLocale::system().toString(when, QLocale::ShortFormat)));
+    m_time->setText(EpochTime::shortText(qint64(quint32(entry.getTime()))));
     m_source->setText(QStringLiteral("%1(%2)").arg(QString::fromUtf8(entry.getSourceHost()),
                                                    QString::fromUtf8(entry.getSourceIp())));
     m_user->setText(QString::fromUtf8(entry.getUser()));

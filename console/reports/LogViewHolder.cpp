@@ -12,6 +12,7 @@
 #include <QSkinnedMessageBox.h>
 #include <RovaneTexts.h>
 #include <core/DispatcherSession.h>
+#include <core/EpochTime.h>
 #include <layouts/HeaderManager.h>
 #include <rclientlib/RFarmConstants.h>
 #include <rnet/DispatcherMessageCodes.h>
@@ -32,8 +33,7 @@ constexpr int AllSources = 1 | 2 | 4 | 8;
 
 QString timeText(const dlog &entry)
 {
-    return QLocale::system().toString(
-        QDateTime::fromSecsSinceEpoch(qint64(quint32(entry.getTime()))), QLocale::ShortFormat);
+    return EpochTime::shortText(qint64(quint32(entry.getTime())));
 }
 
 } // namespace

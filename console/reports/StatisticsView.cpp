@@ -9,6 +9,7 @@
 #include <RovaneTexts.h>
 #include <core/ConsolePreferences.h>
 #include <core/DispatcherSession.h>
+#include <core/EpochTime.h>
 #include <rclientlib/RServerStatus.h>
 #include <rframework/XmlTargetWriter.h>
 #include <rframework/OwnerOnlyFile.h>
@@ -41,7 +42,7 @@ constexpr int kTimeFrames[] = {0, 172800, 86400, 43200, 21600, 3600, 1800, 600};
 
 QString dateTimeText(qint64 seconds)
 {
-    return QLocale::system().toString(QDateTime::fromSecsSinceEpoch(seconds), QLocale::ShortFormat);
+    return EpochTime::shortText(seconds);
 }
 
 QString rateText(double kbs)

@@ -1,5 +1,7 @@
 #include "logsBaseModel.h"
 
+#include <core/EpochTime.h>
+
 #include "dlog.h"
 
 #include <QDateTime>
@@ -84,7 +86,7 @@ QVariant logsBaseModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (index.column()) {
     case TimeColumn:
-        return QDateTime::fromSecsSinceEpoch(qint64(quint32(entry->getTime())));
+        return EpochTime::toLocal(qint64(quint32(entry->getTime())));
     case IpColumn:
         return QString::fromUtf8(entry->getSourceIp());
     case HostColumn:

@@ -3,6 +3,7 @@
 #include "dlog.h"
 #include "logsBaseModel.h"
 
+#include <core/EpochTime.h>
 #include <core/ValueOrder.h>
 
 #include <QDateTime>
@@ -106,7 +107,7 @@ QVariant logsProxyModel::data(const QModelIndex &index, int role) const
     const QVariant value = HeaderColumnsProxyModel::data(index, role);
     if (value.isValid() && sourceColumnOf(index.column()) == logsBaseModel::TimeColumn
         && (role == Qt::DisplayRole || role == Qt::EditRole))
-        return QLocale::system().toString(value.toDateTime(), QLocale::ShortFormat);
+        return EpochTime::shortText(value.toDateTime());
     return value;
 }
 

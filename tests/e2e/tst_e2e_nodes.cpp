@@ -73,6 +73,7 @@ private slots:
 
     void nodesViewFills();
     void nodeActionReachesTheDispatcher();
+    void hostPictureFollowsTheConnection();
     void nodeSettingsRoundTrip();
     void copyAndPasteSettings();
     void storeAsksTheNodePassword_data();
@@ -184,6 +185,38 @@ void tst_E2eNodes::nodeActionReachesTheDispatcher()
     // The dispatcher's live change comes back into the view.
     QTRY_COMPARE(fixture->console()->instancesModel()->getInstance(nodeId)->getNotes(),
                  QByteArray("racked in bay 4"));
+}
+
+// In hosts mode a machine the console has no connection to shows no
+// picture; one it is connected to shows the "up" picture.
+void tst_E2eNodes::hostPictureFollowsTheConnection()
+{
+    QTRY_VERIFY(fixture->console()->instancesModel()->hostsModel()->getHost(hostAddress));
+    const QString name =
+        fixture->console()->instancesModel()->hostsModel()->getHost(hostAddress)->getHostName();
+    HostView *view = nodesHolder()->view();
+    view->setViewMode(1);
+    const auto hostRow = [&] {
+        QAbstractItemModel *model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index.data().toString() == name)
+                return index;
+        }
+        return QModelIndex();
+    };
+    const auto picture = [&] {
+        const QVariant icon = hostRow().data(Qt::DecorationRole);
+        return icon.isValid() ? icon.value<QIcon>().cacheKey() : qint64(0);
+    };
+    QVERIFY(hostRow().isValid());
+    QCOMPARE(picture(), qint64(0));
+
+    hostSocket *socket = hostSocket::getSocket(hostAddress, farmhand->port(), true);
+    socket->acquire();
+    QTRY_COMPARE(picture(), host::icon(host::HostUpIcon).cacheKey());
+    socket->release();
+    QTRY_COMPARE(picture(), qint64(0));
 }
 
 void tst_E2eNodes::nodeSettingsRoundTrip()

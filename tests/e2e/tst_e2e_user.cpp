@@ -16,18 +16,24 @@
 #include <SimConnection.h>
 #include <SimDispatcherServer.h>
 #include <link/DispatcherLink.h>
+#include <prefs/preferencesDialog.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -114,6 +120,33 @@ private:
     QString m_button;
 };
 
+// Runs the steps of a user's session in a window from the event loop, one at
+// a time, each tried again until it says it is done: a modal window runs its
+// own loop, from which the test's code would not get its turn.
+class Steps : public QObject
+{
+public:
+    explicit Steps(QList<std::function<bool()>> steps) : m_steps(std::move(steps))
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this]() {
+            if (m_running || m_steps.isEmpty())
+                return;
+            m_running = true;
+            if (m_steps.first()())
+                m_steps.removeFirst();
+            m_running = false;
+        });
+        m_poll.start(20);
+    }
+    bool done() const { return m_steps.isEmpty(); }
+    int left() const { return m_steps.size(); }
+
+private:
+    QTimer m_poll;
+    QList<std::function<bool()>> m_steps;
+    bool m_running = false;
+};
+
 } // namespace
 
 class tst_E2eUser : public QObject
@@ -129,6 +162,7 @@ private slots:
     void connectionPaths();
     void cancelWhileConnecting();
     void shortcutOnANodeRow();
+    void skinPreviewThenCancel();
 
 private:
     Console *console() const { return fixture->console(); }
@@ -385,6 +419,68 @@ void tst_E2eUser::shortcutOnANodeRow()
     QVERIFY(view->selectionModel()->hasSelection());
     UserInput::key(view, Qt::Key_B, Qt::ControlModifier);
     QTRY_VERIFY2(codes.contains(896), "Ctrl+B on a node row sent nothing");
+}
+
+// File > Preferences, Skins: another skin chosen and previewed, then
+// Cancel: the skin in force is back on the whole application.
+void tst_E2eUser::skinPreviewThenCancel()
+{
+    const QString inForce = qApp->styleSheet();
+    QVERIFY(!inForce.isEmpty());
+    QPointer<preferencesDialog> dialog;
+    QComboBox *combo = nullptr;
+    int firstRow = -1;
+    Steps steps({
+        [&]() {
+            dialog = qobject_cast<preferencesDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return false;
+            auto *pages = dialog->findChild<QListWidget *>();
+            const QList<QListWidgetItem *> skins =
+                pages->findItems(QStringLiteral("Skins"), Qt::MatchExactly);
+            if (skins.isEmpty())
+                return false;
+            UserInput::click(pages->viewport(), pages->visualItemRect(skins.first()).center());
+            return true;
+        },
+        [&]() {
+            combo = dialog->findChild<QComboBox *>(QStringLiteral("skinsCombo"));
+            if (!combo->isVisible())
+                return false;
+            firstRow = combo->currentIndex();
+            UserInput::click(combo);
+            return true;
+        },
+        [&]() {
+            if (!combo->view()->isVisible())
+                return false;
+            UserInput::key(combo->view(), Qt::Key_Down);
+            UserInput::key(combo->view(), Qt::Key_Return);
+            return true;
+        },
+        [&]() {
+            if (combo->view()->isVisible() || combo->currentIndex() == firstRow)
+                return false;
+            UserInput::click(dialog->findChild<QPushButton *>(QStringLiteral("preview")));
+            return true;
+        },
+        [&]() {
+            if (qApp->styleSheet() == inForce)
+                return false;
+            UserInput::click(dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+            return true;
+        },
+    });
+
+    QMenuBar *bar = console()->consoleMenuBar()->menuBar();
+    QMenu *file = console()->topMenus().first();
+    UserInput::click(bar, bar->actionGeometry(file->menuAction()).center());
+    QTRY_VERIFY2(file->isVisible(), "a click on File opened no menu");
+    QAction *preferences = console()->action(QStringLiteral("filePreferences"));
+    UserInput::click(file, file->actionGeometry(preferences).center());
+    QVERIFY2(E2eFixture::waitFor([&]() { return steps.done() && !dialog; }, Timeout),
+             qPrintable(QStringLiteral("%1 steps left").arg(steps.left())));
+    QCOMPARE(qApp->styleSheet(), inForce);
 }
 
 ROVANE_TEST_MAIN(tst_E2eUser)

@@ -38,14 +38,22 @@ TestProfile::TestProfile()
                        root + QStringLiteral("/config"));
     QStandardPaths::setTestModeEnabled(false);
     // No test reaches the product's web site: the console's update check,
-    // on by default, asks a closed port on loopback instead.
+    // on by default, is off at start-up, and any check a test asks for meets
+    // a closed port on loopback.
     QSettings console(root + QStringLiteral("/config/Halvard Forge/Rovane/8/Console.conf"),
                       QSettings::IniFormat);
+    console.setValue(QStringLiteral("behaviours/checkUpdates"), QStringLiteral("0"));
     console.setValue(QStringLiteral("network/webHost"), QStringLiteral("127.0.0.1:9"));
 }
 
 TestProfile::~TestProfile()
 {
+    // Settings go back to where the enclosing profile (or the user) keeps them.
+    const QString config = !m_oldConfig.isEmpty()
+                               ? QString::fromLocal8Bit(m_oldConfig)
+                               : QString::fromLocal8Bit(m_oldHome) + QStringLiteral("/.config");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, config);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
     restoreEnv("HOME", m_oldHome);
     restoreEnv("XDG_CONFIG_HOME", m_oldConfig);
     restoreEnv("XDG_DATA_HOME", m_oldData);

@@ -268,9 +268,17 @@ void tst_WardenConfig::editorAndLogs()
     w.editDispatcherConfig();
     w.viewDispatcherLog();
     QVERIFY(driver.waitUntilDone());
+    // Each message names the file and the variable to set.
+    const QString hint = QStringLiteral("The environment variable EDITOR is \"%1\", which cannot be started: set it "
+                                        "to a text editor that is installed, then start the warden again.")
+                             .arg(f.path("no-such-editor"));
     QCOMPARE(driver.seenDialogs(),
-             (QStringList{"Application error | Cannot launch no-such-editor to edit the Dispatcher configuration file",
-                          "Rovane 8.6.11 | Cannot launch no-such-editor to view the dispatcher current activity log!"}));
+             (QStringList{"Application error | Cannot launch no-such-editor to edit the Dispatcher configuration "
+                          "file\n\nFile: "
+                              + f.path("dispatcher.conf") + "\n" + hint,
+                          "Rovane 8.6.11 | Cannot launch no-such-editor to view the dispatcher current activity "
+                          "log!\n\nFile: "
+                              + f.path("logs/dispatcher/activity/dispatcher.log") + "\n" + hint}));
     qunsetenv("EDITOR");
 }
 

@@ -54,6 +54,8 @@ private slots:
     void installAsAnAccount();
     void installDialogCancelled();
     void consoleProcessAndItsMonitor();
+    void processThatCannotStartSaysWhy_data();
+    void processThatCannotStartSaysWhy();
     void stoppingAConsoleProcess();
     void quittingKillsConsoleProcesses();
 };
@@ -284,6 +286,43 @@ void tst_WardenServices::installDialogCancelled()
 // Without services the program runs as a console process: its output goes
 // to its monitor, its end is noted there, and a second run appends to the
 // same monitor. Ended processes are deleted.
+void tst_WardenServices::processThatCannotStartSaysWhy_data()
+{
+    QTest::addColumn<bool>("dispatcher");
+    QTest::addColumn<QByteArray>("mode"); // "" no file, "file" not executable
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("farmhand missing")
+        << false << QByteArray() << "There is no program named \"farmhand\" in %1, the warden's own folder. "
+                                    "Install the Farmhand there, or put a link named \"farmhand\" to it there.";
+    QTest::newRow("dispatcher missing")
+        << true << QByteArray() << "There is no program named \"dispatcher\" in %1, the warden's own folder. "
+                                   "Install the Dispatcher there, or put a link named \"dispatcher\" to it there.";
+    QTest::newRow("not executable") << false << QByteArray("file")
+                                    << "%1/farmhand is not executable: give it execute permission (chmod +x).";
+}
+
+// The message names the program it looked for, where, and what to do.
+void tst_WardenServices::processThatCannotStartSaysWhy()
+{
+    QFETCH(bool, dispatcher);
+    QFETCH(QByteArray, mode);
+    QFETCH(QString, reason);
+    WardenFixture f;
+    f.services.setAvailable(false);
+    if (mode == "file")
+        QVERIFY(f.writeFile("farmhand", "#!/bin/sh\n"));
+    ServiceControl &w = f.open();
+    ModalDialogDriver driver;
+    driver.pressButton("OK");
+    dispatcher ? w.startDispatcher() : w.startFH();
+    QVERIFY(driver.waitUntilDone());
+    const QString program = f.path(dispatcher ? "dispatcher" : "farmhand");
+    QCOMPARE(driver.seenDialogs(), QStringList{QStringLiteral("Application error | Cannot start the %1 process: %2\n\n")
+                                                      .arg(dispatcher ? "Dispatcher" : "Farmhand", program)
+                                                  + reason.arg(f.folder())});
+    QCOMPARE(dispatcher ? w.dispatcherState : w.fhState, int(NotRunning));
+}
+
 void tst_WardenServices::consoleProcessAndItsMonitor()
 {
     WardenFixture f;

@@ -35,6 +35,7 @@ private slots:
     void preferenceDefaults();
     void preferenceColoursAndConversions();
     void preferencesSurviveRestart();
+    void testProfileChecksNoUpdates();
     void sshPasswordNeverInSettingsFile_data();
     void sshPasswordNeverInSettingsFile();
 

@@ -3,11 +3,13 @@
 #include "Console.h"
 #include "PreferencesSettings.h"
 #include "SecretStore.h"
+#include "TestProfile.h"
 
 #include <core/ConsolePreferences.h>
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -111,6 +113,21 @@ void tst_Console::preferenceDefaults()
     // The flags are texts, never typed booleans.
     if (key.startsWith(QLatin1String("behaviours/")) && (stored == "0" || stored == "1"))
         QCOMPARE(int(reread.value(key).userType()), int(QMetaType::QString));
+}
+
+// A console in a test's profile asks the web at no start-up, and a check
+// asked for meets a loopback port.
+void tst_Console::testProfileChecksNoUpdates()
+{
+    TestProfile profile;
+    QSettings settings(profile.path(QStringLiteral("config/Halvard Forge/Rovane/8/Console.conf")),
+                       QSettings::IniFormat);
+    consolePreferences prefs;
+    PreferencesSettings::load(prefs, settings, QStringLiteral("/opt/rovane"));
+    QVERIFY(!prefs.checkUpdates);
+    const QUrl host(QStringLiteral("http://") +
+                    settings.value(QStringLiteral("network/webHost")).toString());
+    QVERIFY2(QHostAddress(host.host()).isLoopback(), qPrintable(host.toString()));
 }
 
 void tst_Console::preferenceColoursAndConversions()

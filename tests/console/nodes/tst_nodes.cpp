@@ -159,7 +159,39 @@ private slots:
         QCOMPARE(f.model.hostsModel()->index(0, 1).data(Qt::SizeHintRole).toSize(), QSize(16, 20));
         QCOMPARE(iconName(f.model.hostsModel()->index(0, 1).data(Qt::DecorationRole)),
                  QString("instances/hostunknown"));
-        QCOMPARE(iconName(hostRow.data(Qt::DecorationRole)), QString("instances/hostdown"));
+        // No connection to the machine: no picture.
+        QVERIFY(!hostRow.data(Qt::DecorationRole).isValid());
+    }
+
+    // The host's picture tells the state of the console's own connection
+    // to the machine, and claims nothing without one.
+    void hostConnectionPicture_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("no connection") << int(host::NoConnection) << QString();
+        QTest::newRow("looking up")
+            << int(QAbstractSocket::HostLookupState) << "instances/hostdown";
+        QTest::newRow("connecting")
+            << int(QAbstractSocket::ConnectingState) << "instances/hostconnecting";
+        QTest::newRow("connected") << int(QAbstractSocket::ConnectedState) << "instances/hostup";
+        QTest::newRow("connection down")
+            << int(QAbstractSocket::UnconnectedState) << "instances/hostdown";
+        QTest::newRow("closing") << int(QAbstractSocket::ClosingState) << "instances/hostdown";
+    }
+    void hostConnectionPicture()
+    {
+        QFETCH(int, state);
+        NodesFixture f;
+        f.add(node(1, "10.0.0.1"));
+        f.add(node(2, "10.0.0.2"));
+        f.model.hostsModel()->setConnectionStateLookup([state](const QString &ip) {
+            return ip == QLatin1String("10.0.0.1") ? state : int(host::NoConnection);
+        });
+        const QModelIndex first = f.model.hostsModel()->index(0, 0);
+        QCOMPARE(first.sibling(0, IpAddress).data().toString(), QString("10.0.0.1"));
+        QTEST(iconName(first.data(Qt::DecorationRole)), "icon");
+        QVERIFY(!f.model.hostsModel()->index(1, 0).data(Qt::DecorationRole).isValid());
     }
 
     void elapsedText_data()

@@ -206,13 +206,11 @@ void tst_Remote::rowsFromNames()
         QCOMPARE(row.data(0, Qt::UserRole).toString(), jobKey);
         QCOMPARE(row.text(2), chunk);
         QCOMPARE(row.text(3), instance);
-        // Time 0 is still shown, as the start of 1970.
-        QVERIFY(!row.text(1).isEmpty());
     } else {
         QCOMPARE(row.text(1), name);
-        const bool shown = mode == 3 ? name.contains('.') : time != 0;
-        QCOMPARE(!row.text(0).isEmpty(), shown);
     }
+    // A name without a time shows no time, never the first day of 1970.
+    QCOMPARE(row.text(timeColumn).isEmpty(), time == 0);
 }
 
 void tst_Remote::sortRules()

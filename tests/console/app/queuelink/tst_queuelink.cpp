@@ -190,6 +190,28 @@ void tst_QueueLink::chunksDownloadAndHistory()
     changed.Unmarshall(chunkText(12, 9, ChunkStatus::Errors));
     peer.send(MessageCode::ChunkChanged, changed.Marshall());
     QTRY_COMPARE(window->tree()->topLevelItem(1)->text(3), QStringLiteral("Reported errors"));
+
+    // Times not set yet show empty, never as the first day of 1970: a chunk
+    // waiting for a node, and one that failed before it ended.
+    struct Unset
+    {
+        int chunkId;
+        int status;
+        qint64 start;
+        int column;
+    };
+    for (const Unset &unset :
+         {Unset{9, ChunkStatus::Submitted, 0, 5}, Unset{14, ChunkStatus::Errors, 1000, 6}}) {
+        chunk waiting(nullptr, unset.chunkId);
+        waiting.Unmarshall(chunkText(12, unset.chunkId, unset.status));
+        waiting.setStartingTime(quint32(unset.start));
+        waiting.setEndingTime(0);
+        peer.send(MessageCode::ChunkChanged, waiting.Marshall());
+        QTreeWidgetItem *row = window->tree()->topLevelItem(unset.chunkId == 9 ? 1 : 2);
+        QTRY_COMPARE(row->data(6, Qt::UserRole).toLongLong(), 0LL);
+        QCOMPARE(row->text(unset.column), QString());
+        QCOMPARE(row->text(7), QString()); // no span without both times
+    }
     peer.send(MessageCode::ChunksInvalidated, "12\n");
     QTRY_VERIFY(!window->tree()->isVisibleTo(window));
     QVERIFY(window->invalidatedLabel()->isVisibleTo(window));
