@@ -66,8 +66,11 @@ public:
     bool hasRight(quint64 mask) const;
 
     // Frames and sends one message; large payloads go compressed. False
-    // when the frame would not fit the console's receive buffer.
-    bool send(int code, const QByteArray &payload);
+    // when the frame would not fit the console's receive buffer, or, for a
+    // console that lifted its buffer limits (a queue snapshot), the larger
+    // frame this dispatcher sends at most.
+    enum class Buffer { Usual, Lifted };
+    bool send(int code, const QByteArray &payload, Buffer buffer = Buffer::Usual);
 
     // Live messages, sent only when the login, the rights and the data-flow
     // filter allow the family.

@@ -15,8 +15,6 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <algorithm>
-
 using namespace RClientLib;
 namespace MC = MessageCode;
 
@@ -90,8 +88,9 @@ void SimConnection::onEngineStatus(const SimRequest &)
 void SimConnection::onExportQueue(const SimRequest &)
 {
     const QByteArray snapshot = snapshotOf(*farm()).toBase64();
-    // A queue too large for one message is an export that failed.
-    if (send(MC::SqlSnapshotExportData, snapshot)) {
+    // The console lifted its buffer limits for the snapshot; a queue too
+    // large even for that is an export that failed.
+    if (send(MC::SqlSnapshotExportData, snapshot, Buffer::Lifted)) {
         log(QStringLiteral("queue exported: %1 jobs").arg(farm()->jobCount()));
         return;
     }
@@ -123,14 +122,16 @@ void SimConnection::onImportData(const SimRequest &request)
     }
     // The snapshot's jobs join the queue under new ids; a job goes in once
     // its folder is in, so the folders keep what they held.
+    QSet<int> snapshotIds;
+    for (const SnapshotJob &entry : jobs)
+        snapshotIds.insert(entry.id);
     QMap<int, int> newIds;
     QList<SnapshotJob> waiting = jobs;
     while (!waiting.isEmpty()) {
         QList<SnapshotJob> later;
         for (SnapshotJob entry : waiting) {
             const int parent = entry.job.getParentId();
-            const bool parentInSnapshot = std::any_of(jobs.cbegin(), jobs.cend(),
-                                                      [parent](const SnapshotJob &j) { return j.id == parent; });
+            const bool parentInSnapshot = snapshotIds.contains(parent);
             if (parentInSnapshot && !newIds.contains(parent)) {
                 later << entry;
                 continue;

@@ -32,7 +32,7 @@ struct Dispatcher
     SimFarm farm;
     std::unique_ptr<SimDispatcherServer> server;
 
-    explicit Dispatcher(SimTemplates *templates)
+    explicit Dispatcher(SimTemplates *templates, int jobs = 30)
     {
         SimDispatcherOptions options;
         options.port = 0;
@@ -44,7 +44,7 @@ struct Dispatcher
             options.accounts << account;
         }
         options.farm.seed = 11;
-        options.farm.jobs = 30;
+        options.farm.jobs = jobs;
         options.farm.hosts = 4;
         options.farm.logs = 5;
         options.farm.templateIds = templates->ids();
@@ -119,6 +119,7 @@ private slots:
     void everyConsoleRequestIsHandled();
     void engineStatusTurnsAndIsAnswered();
     void queueSnapshotRoundTrip();
+    void largeQueueExports();
     void badSnapshotChangesNothing_data();
     void badSnapshotChangesNothing();
     void commandsNeedTheirRights_data();
@@ -233,6 +234,20 @@ void DispatcherCommandsTest::queueSnapshotRoundTrip()
             ++nestedBefore;
     }
     QCOMPARE(nested, 2 * nestedBefore);
+}
+
+// A queue whose snapshot outgrows the usual buffer still goes out: the
+// console lifted its limits for it.
+void DispatcherCommandsTest::largeQueueExports()
+{
+    Dispatcher dispatcher(m_templates.get(), 4000);
+    DispatcherTestClient client;
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
+    client.socket().setRcvBufferLimit(0);
+    client.send(MC::SqlSnapshotExportRequest);
+    QVERIFY(client.waitFor(MC::SqlSnapshotExportData, 1, 20000));
+    QCOMPARE(client.count(MC::SqlSnapshotExportFailed), 0);
+    QVERIFY(client.last(MC::SqlSnapshotExportData).payload.size() > QHFTCPSocket::DefaultBufferLimit);
 }
 
 void DispatcherCommandsTest::badSnapshotChangesNothing_data()
