@@ -14,8 +14,8 @@
 #include <SimDispatcherServer.h>
 #include <WaitDialog.h>
 
-#include <rnet/DispatcherMessageCodes.h>
 #include <rclientlib/RFarmConstants.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -107,7 +107,8 @@ private:
 class FileAnswer : public QObject
 {
 public:
-    FileAnswer(const QString &path, std::function<bool()> waitUp) : m_path(path), m_waitUp(std::move(waitUp))
+    FileAnswer(const QString &path, std::function<bool()> waitUp)
+        : m_path(path), m_waitUp(std::move(waitUp))
     {
         connect(&m_poll, &QTimer::timeout, this, &FileAnswer::look);
         m_poll.start(20);
@@ -126,7 +127,8 @@ private:
     {
         for (QWidget *window : UserInput::visibleWindows()) {
             auto *dialog = qobject_cast<QFileDialog *>(window);
-            auto *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+            auto *name =
+                dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
             if (!name)
                 continue;
             m_poll.stop();
@@ -197,9 +199,10 @@ void tst_E2eWaits::cleanup()
 
 void tst_E2eWaits::connectConsole()
 {
-    console()->processArgs(QStringLiteral("-connect -server 127.0.0.1 -port %1 -user admin -pass secret")
-                               .arg(fixture->server()->port())
-                               .split(QLatin1Char(' ')));
+    console()->processArgs(
+        QStringLiteral("-connect -server 127.0.0.1 -port %1 -user admin -pass secret")
+            .arg(fixture->server()->port())
+            .split(QLatin1Char(' ')));
     QVERIFY2(fixture->waitConnected(Timeout), "the console did not connect");
     QTRY_VERIFY(!console()->connectDialog()->isVisible());
 }
@@ -278,8 +281,11 @@ void tst_E2eWaits::waitEndsWithTheLink_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("code");
-    QTest::newRow("File > Export") << "File" << "fileExport" << MessageCode::SqlSnapshotExportRequest;
-    QTest::newRow("View > History view") << "View" << "viewShowHistoryView" << MessageCode::HistoryStatusRequest;
+    QTest::newRow("File > Export") << "File"
+                                   << "fileExport" << MessageCode::SqlSnapshotExportRequest;
+    QTest::newRow("View > History view")
+        << "View"
+        << "viewShowHistoryView" << MessageCode::HistoryStatusRequest;
 }
 
 // The link drops while the console waits for the answer: the wait closes,
@@ -314,9 +320,11 @@ void tst_E2eWaits::waitEndsWithARefusal_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("action");
     QTest::addColumn<quint64>("taken");
-    QTest::newRow("File > Export") << "File" << "fileExport" << quint64(RClientLib::Rights::ExportQueue);
+    QTest::newRow("File > Export") << "File"
+                                   << "fileExport" << quint64(RClientLib::Rights::ExportQueue);
     QTest::newRow("Management > Configure Dispatcher")
-        << "Management" << "mngConfDispatcher" << quint64(RClientLib::Rights::ConfigureDispatcher);
+        << "Management"
+        << "mngConfDispatcher" << quint64(RClientLib::Rights::ConfigureDispatcher);
 }
 
 // The right was taken away after the login: the dispatcher refuses, and

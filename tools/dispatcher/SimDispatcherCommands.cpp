@@ -7,8 +7,8 @@
 #include "SimDispatcherServer.h"
 #include "SimFarm.h"
 
-#include <rnet/DispatcherMessageCodes.h>
 #include <rclientlib/RFarmConstants.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QHostAddress>
 #include <QMap>
@@ -38,9 +38,9 @@ QByteArray snapshotOf(const SimFarm &farm)
     QByteArray sql = SnapshotHeader + '\n';
     sql += "-- jobs: " + QByteArray::number(farm.jobCount()) + '\n';
     for (int id : farm.jobIds()) {
-        sql += "INSERT INTO jobs (id, chunks, record) VALUES (" + QByteArray::number(id) + ", "
-               + QByteArray::number(farm.chunks(id).size()) + ", '" + farm.job(id).Marshall().toBase64()
-               + "');\n";
+        sql += "INSERT INTO jobs (id, chunks, record) VALUES (" + QByteArray::number(id) + ", " +
+               QByteArray::number(farm.chunks(id).size()) + ", '" +
+               farm.job(id).Marshall().toBase64() + "');\n";
     }
     return sql;
 }
@@ -65,8 +65,8 @@ bool readSnapshot(const QByteArray &sql, QList<SnapshotJob> *jobs, QString *why)
         SnapshotJob entry;
         entry.id = match.captured(1).toInt();
         entry.chunks = match.captured(2).toInt();
-        if (!match.hasMatch() || entry.chunks > MaxImportedChunks || ids.contains(entry.id)
-            || !entry.job.Unmarshall(QByteArray::fromBase64(match.captured(3).toLatin1()))) {
+        if (!match.hasMatch() || entry.chunks > MaxImportedChunks || ids.contains(entry.id) ||
+            !entry.job.Unmarshall(QByteArray::fromBase64(match.captured(3).toLatin1()))) {
             *why = QStringLiteral("line %1 cannot be read").arg(number + 1);
             return false;
         }
@@ -81,7 +81,8 @@ bool readSnapshot(const QByteArray &sql, QList<SnapshotJob> *jobs, QString *why)
 void SimConnection::onEngineStatus(const SimRequest &)
 {
     const bool running = !m_server->engineRunning();
-    farm()->addLog(1, running ? "Selection engine started" : "Selection engine stopped", 0, 0, m_user.toUtf8());
+    farm()->addLog(1, running ? "Selection engine started" : "Selection engine stopped", 0, 0,
+                   m_user.toUtf8());
     m_server->setEngineRunning(running, this);
 }
 
@@ -111,8 +112,8 @@ void SimConnection::onImportData(const SimRequest &request)
         return;
     }
     m_importPending = false;
-    const QByteArray::FromBase64Result decoded =
-        QByteArray::fromBase64Encoding(request.payload.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
+        request.payload.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     QList<SnapshotJob> jobs;
     QString why = QStringLiteral("not base64");
     if (!decoded || !readSnapshot(decoded.decoded, &jobs, &why)) {
@@ -174,7 +175,8 @@ void SimConnection::onRegisterHost(const SimRequest &request)
     const QString typed = QString::fromLatin1(request.field(1).trimmed());
     const QHostAddress address(typed);
     // Short forms such as "1" would pass for an IPv4 address.
-    const bool wholeAddress = address.protocol() != QAbstractSocket::IPv4Protocol || address.toString() == typed;
+    const bool wholeAddress =
+        address.protocol() != QAbstractSocket::IPv4Protocol || address.toString() == typed;
     bool ok = false;
     const int platform = request.field(2).trimmed().toInt(&ok);
     if (name.isEmpty() || address.isNull() || !wholeAddress || !ok || platform < 0) {

@@ -10,10 +10,10 @@
 #include <SimOptions.h>
 #include <SimTemplates.h>
 
-#include <rnet/DispatcherMessageCodes.h>
 #include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RJob.h>
 #include <rclientlib/RServerStatus.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QDirIterator>
 #include <QFile>
@@ -89,8 +89,9 @@ QMap<int, QString> bareConsoleCodes()
 {
     QMap<int, QString> codes;
     static const QRegularExpression send(QStringLiteral(R"(sendRequest\(\s*(\d{3,4})\b)"));
-    QDirIterator files(sourceFile(QStringLiteral("console")), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
-                       QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(sourceFile(QStringLiteral("console")),
+                       {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -176,7 +177,8 @@ void DispatcherCommandsTest::engineStatusTurnsAndIsAnswered()
     QVERIFY(!selecting(client));
     QVERIFY(!dispatcher.server->engineRunning());
     QCOMPARE(dispatcher.farm.logs().size(), logs + 1);
-    QCOMPARE(dispatcher.farm.logs().last().getDescription(), QByteArray("Selection engine stopped"));
+    QCOMPARE(dispatcher.farm.logs().last().getDescription(),
+             QByteArray("Selection engine stopped"));
     QVERIFY(client.waitFor(MC::LogAdded));
 
     client.send(MC::SetEngineStatus);
@@ -209,8 +211,9 @@ void DispatcherCommandsTest::queueSnapshotRoundTrip()
 
     client.send(MC::SqlSnapshotExportRequest);
     QVERIFY(client.waitFor(MC::SqlSnapshotExportData));
-    const QByteArray::FromBase64Result sql = QByteArray::fromBase64Encoding(
-        client.last(MC::SqlSnapshotExportData).payload.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray::FromBase64Result sql =
+        QByteArray::fromBase64Encoding(client.last(MC::SqlSnapshotExportData).payload.trimmed(),
+                                       QByteArray::AbortOnBase64DecodingErrors);
     QVERIFY(sql);
     QCOMPARE(sql.decoded.count("INSERT INTO jobs"), jobs);
 
@@ -229,8 +232,10 @@ void DispatcherCommandsTest::queueSnapshotRoundTrip()
     for (const QByteArray &line : sql.decoded.split('\n')) {
         const int quote = line.indexOf('\'');
         RJob job;
-        if (quote > 0 && job.Unmarshall(QByteArray::fromBase64(line.mid(quote + 1, line.lastIndexOf('\'') - quote - 1)))
-            && job.getParentId() >= 1)
+        if (quote > 0 &&
+            job.Unmarshall(
+                QByteArray::fromBase64(line.mid(quote + 1, line.lastIndexOf('\'') - quote - 1))) &&
+            job.getParentId() >= 1)
             ++nestedBefore;
     }
     QCOMPARE(nested, 2 * nestedBefore);
@@ -247,7 +252,8 @@ void DispatcherCommandsTest::largeQueueExports()
     client.send(MC::SqlSnapshotExportRequest);
     QVERIFY(client.waitFor(MC::SqlSnapshotExportData, 1, 20000));
     QCOMPARE(client.count(MC::SqlSnapshotExportFailed), 0);
-    QVERIFY(client.last(MC::SqlSnapshotExportData).payload.size() > QHFTCPSocket::DefaultBufferLimit);
+    QVERIFY(client.last(MC::SqlSnapshotExportData).payload.size() >
+            QHFTCPSocket::DefaultBufferLimit);
 }
 
 void DispatcherCommandsTest::badSnapshotChangesNothing_data()
@@ -257,13 +263,17 @@ void DispatcherCommandsTest::badSnapshotChangesNothing_data()
     const QByteArray header = "-- Rovane queue snapshot\n";
     RJob job;
     job.setName("imported");
-    const QByteArray good = "INSERT INTO jobs (id, chunks, record) VALUES (1, 2, '" + job.Marshall().toBase64() + "');\n";
+    const QByteArray good = "INSERT INTO jobs (id, chunks, record) VALUES (1, 2, '" +
+                            job.Marshall().toBase64() + "');\n";
     QTest::newRow("data without a request") << false << (header + good).toBase64();
     QTest::newRow("not base64") << true << QByteArray("%%% not base64 %%%");
     QTest::newRow("not a snapshot") << true << QByteArray("DROP TABLE jobs;\n").toBase64();
     QTest::newRow("a damaged line after a good one")
-        << true << (header + good + "INSERT INTO jobs (id, chunks, record) VALUES (2, 0, 'x');\n").toBase64();
-    QTest::newRow("a foreign statement") << true << (header + good + "DELETE FROM jobs;\n").toBase64();
+        << true
+        << (header + good + "INSERT INTO jobs (id, chunks, record) VALUES (2, 0, 'x');\n")
+               .toBase64();
+    QTest::newRow("a foreign statement")
+        << true << (header + good + "DELETE FROM jobs;\n").toBase64();
     QTest::newRow("an id twice") << true << (header + good + good).toBase64();
 }
 
@@ -291,9 +301,10 @@ void DispatcherCommandsTest::badSnapshotChangesNothing()
 void DispatcherCommandsTest::commandsNeedTheirRights_data()
 {
     QTest::addColumn<int>("code");
-    for (int code : {MC::SetEngineStatus, MC::SqlSnapshotExportRequest, MC::SqlSnapshotImportRequest,
-                     MC::SqlSnapshotImportData, MC::DispatcherSoftRestart, MC::ScanHosts, MC::RegisterHost,
-                     MC::NodeRulesSummary})
+    for (int code :
+         {MC::SetEngineStatus, MC::SqlSnapshotExportRequest, MC::SqlSnapshotImportRequest,
+          MC::SqlSnapshotImportData, MC::DispatcherSoftRestart, MC::ScanHosts, MC::RegisterHost,
+          MC::NodeRulesSummary})
         QTest::newRow(qPrintable(QString::number(code))) << code;
 }
 
