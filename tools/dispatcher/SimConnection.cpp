@@ -161,7 +161,12 @@ void SimConnection::handleFrame(const PeerFrameCodec::Frame &frame)
     const auto &table = handlers();
     const auto it = table.constFind(frame.code);
     if (it == table.cend()) {
-        log(QStringLiteral("code %1 (%2 bytes) is not handled; ignored").arg(frame.code).arg(request.payload.size()));
+        // Always shown: a console waiting for an answer to it waits in vain.
+        m_server->log(QStringLiteral("#%1 code %2 (%3 bytes) is not handled; ignored")
+                          .arg(m_id)
+                          .arg(frame.code)
+                          .arg(request.payload.size()),
+                      true);
         return;
     }
     // Every acknowledgement of a download passes here: build the trace only
