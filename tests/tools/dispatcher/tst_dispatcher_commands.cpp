@@ -84,11 +84,13 @@ QMap<int, QString> indexedConsoleCodes()
     return codes;
 }
 
-// Codes the console's sources send as bare numbers, with the file of each.
+// Codes the console's sources send to the dispatcher as bare numbers, with
+// the file of each.
 QMap<int, QString> bareConsoleCodes()
 {
     QMap<int, QString> codes;
-    static const QRegularExpression send(QStringLiteral(R"(sendRequest\(\s*(\d{3,4})\b)"));
+    static const QRegularExpression send(
+        QStringLiteral(R"(\b(?:sendRequest|sendIds|send|reply)\(\s*(\d{3,4})\b)"));
     QDirIterator files(sourceFile(QStringLiteral("console")),
                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
@@ -97,8 +99,12 @@ QMap<int, QString> bareConsoleCodes()
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             continue;
         const QString text = QString::fromUtf8(file.readAll());
-        for (auto it = send.globalMatch(text); it.hasNext();)
-            codes.insert(it.next().captured(1).toInt(), file.fileName());
+        for (auto it = send.globalMatch(text); it.hasNext();) {
+            const int code = it.next().captured(1).toInt();
+            // The node protocol's own codes go to the farmhand.
+            if (code < 1200 || code >= 1500)
+                codes.insert(code, file.fileName());
+        }
     }
     return codes;
 }
