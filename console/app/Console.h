@@ -388,6 +388,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Hands the link to the desktop's browser; tells the user (with the
+    // hint) when none takes it.
+    void openLink(const QString &link, const QString &hint);
     // Makes the settings file owner-only before anything writes it.
     static void keepSettingsPrivate();
     // LinkAsker

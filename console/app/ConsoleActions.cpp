@@ -12,6 +12,8 @@
 #include "ConsoleMessages.h"
 #include "changePasswordDialog.h"
 
+#include <rnet/DispatcherMessageCodes.h>
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QFile>
@@ -54,13 +56,13 @@ void Console::fileActions(const QString &key)
         file.close();
         showWaitDialog(tr("Streaming SQL to the Dispatcher service..."), false);
         liftSocketLimits();
-        sendRequest(868);
+        sendRequest(MessageCode::SqlSnapshotImportRequest);
     } else if (key == QLatin1String("fileExport")) {
         if (!isOnline())
             return;
         showWaitDialog(tr("Streaming SQL from the Dispatcher service..."), false);
         liftSocketLimits();
-        sendRequest(854);
+        sendRequest(MessageCode::SqlSnapshotExportRequest);
     } else if (key == QLatin1String("fileExit")) {
         close();
     }
@@ -82,7 +84,7 @@ void Console::mngActions(const QString &key)
 {
     if (key == QLatin1String("mngConfDispatcher")) {
         showWaitDialog(tr("Streaming Dispatcher preferences data..."), false);
-        sendRequest(881);
+        sendRequest(MessageCode::DispatcherConfigRequest);
     } else if (key == QLatin1String("mngConfPools")) {
         configurePools();
     } else if (key == QLatin1String("mngConfUsers")) {
@@ -91,7 +93,7 @@ void Console::mngActions(const QString &key)
         setWaitProgress(0);
         m_link->accounts().forgetWaiters();
         m_link->accounts().setAccountsRequested(true);
-        sendRequest(913);
+        sendRequest(MessageCode::AccountsConfigRequest);
     } else if (key == QLatin1String("mngConfPaths")) {
         m_link->accounts().forgetWaiters();
         if (m_link->accounts().repositoriesCached())
@@ -102,11 +104,12 @@ void Console::mngActions(const QString &key)
         showWaitDialog(tr("Getting mailing configuration from the Dispatcher service..."), true);
         setWaitRange(0, 1);
         setWaitProgress(0);
-        sendRequest(891);
+        sendRequest(MessageCode::MailingListsRequest);
     } else if (key == QLatin1String("mngConfigureTemplates")) {
         configureTemplates();
     } else if (key == QLatin1String("mngChangeEngineStatus")) {
-        sendRequest(814);
+        m_link->session().awaitEngineStatus();
+        sendRequest(MessageCode::SetEngineStatus);
     } else if (key == QLatin1String("mngSoftRestart")) {
         if (m_preferences.askConfirm
             && ConsoleMessages::question(this, tr("Are you sure you want to soft-restart the "
@@ -114,7 +117,7 @@ void Console::mngActions(const QString &key)
                                                   "terminated..."))
                    != QMessageBox::Yes)
             return;
-        sendRequest(864);
+        sendRequest(MessageCode::DispatcherSoftRestart);
     }
 }
 
@@ -124,9 +127,8 @@ void Console::actActions(const QString &key)
         changePasswordDialog dialog(this);
         if (dialog.exec() != QDialog::Accepted)
             return;
-        sendRequest(870, QStringLiteral("%1\n%2\n")
-                             .arg(dialog.oldPassword(), dialog.newPassword())
-                             .toUtf8());
+        sendRequest(MessageCode::ChangeOwnPassword,
+                    QStringLiteral("%1\n%2\n").arg(dialog.oldPassword(), dialog.newPassword()).toUtf8());
     } else if (key == QLatin1String("actRegisterHosts")) {
         ConsoleNodes::of(this)->registerHosts();
     } else if (key == QLatin1String("actScanHosts")) {
@@ -135,7 +137,7 @@ void Console::actActions(const QString &key)
                          "Dispatcher.\nOnly hosts being in the same subnet of the Dispatcher "
                          "service will be discovered. Do you want to continue ?"))
             == QMessageBox::Yes)
-            sendRequest(875);
+            sendRequest(MessageCode::ScanHosts);
     }
 }
 
@@ -161,7 +163,7 @@ void Console::viewActions(const QString &key)
         showStatisticsView(true);
     } else if (key == QLatin1String("viewShowHistoryView")) {
         showWaitDialog(tr("Streaming Dispatcher statistics status..."), false);
-        sendRequest(800);
+        sendRequest(MessageCode::HistoryStatusRequest);
     } else if (key == QLatin1String("viewShowDispatcherLogsView")) {
         showDispatcherLogs();
     } else if (key == QLatin1String("viewShowPythonConsole")) {
@@ -213,12 +215,25 @@ void Console::actionRefreshLogs()
     resyncLogs();
 }
 
+// The desktop may have no browser to hand a link to: the user is told which
+// link did not open, so that it can be opened by hand.
+void Console::openLink(const QString &link, const QString &hint)
+{
+    if (QDesktopServices::openUrl(QUrl(link)))
+        return;
+    QString text = tr("No web browser could be found to open this link:\n%1").arg(link);
+    if (!hint.isEmpty())
+        text += QStringLiteral("\n") + hint;
+    ConsoleMessages::warning(this, text);
+}
+
 void Console::helpActions(const QString &key)
 {
     if (key == QLatin1String("helpIndex")) {
-        QDesktopServices::openUrl(QUrl(m_preferences.helpLink));
+        openLink(m_preferences.helpLink, tr("The address is set in the preferences, as the online "
+                                            "help location."));
     } else if (key == QLatin1String("helpConnectToHF")) {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.halvardforge.com/")));
+        openLink(QStringLiteral("https://www.halvardforge.com/"), QString());
     } else if (key == QLatin1String("helpCheckRelease")) {
         checkForUpdates(true);
     } else if (key == QLatin1String("helpAbout")) {

@@ -13,6 +13,7 @@
 #include "QHFTCPSocket.h"
 
 #include <core/DispatcherSession.h>
+#include <rnet/DispatcherMessageCodes.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <admin/poolsModel.h>
@@ -534,7 +535,8 @@ void ConsoleNodes::hostPreferencesAvailable(const QByteArray &record)
         if (node->getStatus() == RClientLib::NodeStatus::Offline)
             offline.append(node->getNodeId());
     for (int id : offline)
-        m_console->sendRequest(892, nodeSettingsActions::rulesSummaryMessage(id, summary));
+        m_console->sendRequest(MessageCode::NodeRulesSummary,
+                               nodeSettingsActions::rulesSummaryMessage(id, summary));
 }
 
 void ConsoleNodes::hostPreferencesStored()

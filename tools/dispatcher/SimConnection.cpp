@@ -16,6 +16,8 @@ namespace {
 // The console's receive buffer holds 1 MiB; a frame must fit with room to
 // spare for whatever else is in flight.
 constexpr qint64 MaxFrameToConsole = 1048576 - 65536;
+// A console whose limits are lifted takes far more; a snapshot stays below this.
+constexpr qint64 MaxLiftedFrameToConsole = qint64(64) << 20;
 // Payloads above this go compressed.
 constexpr int CompressAbove = 32768;
 // A console's own frames are small; an SQL snapshot is the largest.
@@ -83,15 +85,16 @@ void SimConnection::log(const QString &line) const
     m_server->log(QStringLiteral("#%1 %2").arg(m_id).arg(line));
 }
 
-bool SimConnection::send(int code, const QByteArray &payload)
+bool SimConnection::send(int code, const QByteArray &payload, Buffer buffer)
 {
+    const qint64 maxFrame = buffer == Buffer::Lifted ? MaxLiftedFrameToConsole : MaxFrameToConsole;
     if (!m_socket || m_closing)
         return false;
     const bool compress = payload.size() > CompressAbove;
     const QByteArray frame = PeerFrameCodec::encode(
         code, payload, 0, compress ? PeerFrameCodec::Compression::Zlib : PeerFrameCodec::Compression::Plain);
     // The console inflates no payload beyond its receive limit either.
-    if (frame.isEmpty() || frame.size() > MaxFrameToConsole || payload.size() > MaxFrameToConsole) {
+    if (frame.isEmpty() || frame.size() > maxFrame || payload.size() > maxFrame) {
         m_server->log(QStringLiteral("#%1 message %2 of %3 bytes does not fit a frame; not sent")
                           .arg(m_id)
                           .arg(code)
@@ -158,7 +161,12 @@ void SimConnection::handleFrame(const PeerFrameCodec::Frame &frame)
     const auto &table = handlers();
     const auto it = table.constFind(frame.code);
     if (it == table.cend()) {
-        log(QStringLiteral("code %1 (%2 bytes) is not handled; ignored").arg(frame.code).arg(request.payload.size()));
+        // Always shown: a console waiting for an answer to it waits in vain.
+        m_server->log(QStringLiteral("#%1 code %2 (%3 bytes) is not handled; ignored")
+                          .arg(m_id)
+                          .arg(frame.code)
+                          .arg(request.payload.size()),
+                      true);
         return;
     }
     // Every acknowledgement of a download passes here: build the trace only

@@ -59,13 +59,18 @@ public:
     bool isLoggedIn() const { return m_loggedIn; }
     QString user() const { return m_user; }
     quint64 rights() const { return m_rights; }
+    // An administrator changing the account's rights during the session.
+    void setRights(quint64 rights) { m_rights = rights; }
     int dataFlowFilter() const { return m_filter; }
     bool stepsDone() const { return m_stepsDone; }
     bool hasRight(quint64 mask) const;
 
     // Frames and sends one message; large payloads go compressed. False
-    // when the frame would not fit the console's receive buffer.
-    bool send(int code, const QByteArray &payload);
+    // when the frame would not fit the console's receive buffer, or, for a
+    // console that lifted its buffer limits (a queue snapshot), the larger
+    // frame this dispatcher sends at most.
+    enum class Buffer { Usual, Lifted };
+    bool send(int code, const QByteArray &payload, Buffer buffer = Buffer::Usual);
 
     // Live messages, sent only when the login, the rights and the data-flow
     // filter allow the family.
@@ -173,6 +178,17 @@ private:
     void onChunkPage(const SimRequest &request);
     void onClearHistory(const SimRequest &request);
     void onResetCounters(const SimRequest &request);
+    // The dispatcher's own commands: engine, queue snapshots, restart,
+    // hosts, node rules and API calls (SimDispatcherCommands.cpp).
+    void onEngineStatus(const SimRequest &request);
+    void onExportQueue(const SimRequest &request);
+    void onImportRequest(const SimRequest &request);
+    void onImportData(const SimRequest &request);
+    void onSoftRestart(const SimRequest &request);
+    void onScanHosts(const SimRequest &request);
+    void onRegisterHost(const SimRequest &request);
+    void onRulesSummary(const SimRequest &request);
+    void onPythonApiCall(const SimRequest &request);
 
     bool mayManageJob(const RClientLib::RJob &job, quint64 ownMask, quint64 othersMask) const;
 
@@ -204,4 +220,6 @@ private:
     };
     HistoryQuery m_statsQuery;
     HistoryQuery m_chunkQuery;
+    // A queue import was asked for (868) and its data (853) is awaited.
+    bool m_importPending = false;
 };

@@ -215,13 +215,36 @@ RClientLib::RServerStatus SimDispatcherServer::serverStatus() const
     status.setNumOfInstances(m_farm->nodeCount());
     status.setNumOfLogs(m_farm->logs().size());
     status.setNumOfPools(m_farm->pools().size());
-    status.setSelectionStatus(m_farm->selecting());
+    status.setSelectionStatus(m_engineRunning && m_farm->selecting());
     return status;
+}
+
+void SimDispatcherServer::setEngineRunning(bool running, SimConnection *asker)
+{
+    m_engineRunning = running;
+    log(QStringLiteral("selection engine %1").arg(running ? QStringLiteral("started") : QStringLiteral("stopped")));
+    const bool selectedBefore = m_selecting;
+    checkSelection();
+    // The asker hears the outcome even when the selection did not turn.
+    const bool told = m_selecting != selectedBefore && asker && asker->stepsDone();
+    if (asker && !told)
+        asker->send(MessageCode::ServerStatus, serverStatus().Marshall());
+}
+
+void SimDispatcherServer::softRestart()
+{
+    log(QStringLiteral("soft restart: closing %1 console link(s)").arg(m_connections.size()));
+    // After the request that asked for it has been handled.
+    QTimer::singleShot(0, this, [this] {
+        const QList<SimConnection *> open = m_connections;
+        for (SimConnection *connection : open)
+            connection->close();
+    });
 }
 
 void SimDispatcherServer::checkSelection()
 {
-    const bool selecting = m_farm->selecting();
+    const bool selecting = m_engineRunning && m_farm->selecting();
     if (selecting == m_selecting)
         return;
     m_selecting = selecting;

@@ -55,6 +55,14 @@ public:
     // work is being handed out.
     RClientLib::RServerStatus serverStatus() const;
 
+    // The selection engine: while stopped no work is handed out. A change
+    // is told to every console past its connection steps, and to `asker`
+    // in any case.
+    bool engineRunning() const { return m_engineRunning; }
+    void setEngineRunning(bool running, SimConnection *asker);
+    // Ends every console's link, as a restart of the service does.
+    void softRestart();
+
     // Tells every other console that a shared configuration changed.
     void notifyOthers(SimConnection *except, int code);
 
@@ -87,4 +95,5 @@ private:
     int m_nextConnectionId = 1;
     QTimer m_selectionCheck;
     bool m_selecting = false;
+    bool m_engineRunning = true;
 };

@@ -143,6 +143,16 @@ const QHash<int, SimConnection::HandlerEntry> &SimConnection::handlers()
         add(MC::InstanceSoftRestart, &C::onNodeCommand, SoftRestartNode, "instance soft restart");
         add(MC::HostPowerEvent, &C::onNodeCommand, SendNodeSystemEvents, "host power event");
         add(MC::InstanceRemove, &C::onNodeCommand, ConfigureDispatcher, "remove instances");
+        add(MC::NodeRulesSummary, &C::onRulesSummary, ChangeNodeConfiguration, "node rules summary");
+        // The dispatcher's own commands
+        add(MC::SetEngineStatus, &C::onEngineStatus, ChangeDispatcherStatus, "engine status");
+        add(MC::SqlSnapshotExportRequest, &C::onExportQueue, ExportQueue, "queue export");
+        add(MC::SqlSnapshotImportRequest, &C::onImportRequest, ImportQueue, "queue import");
+        add(MC::SqlSnapshotImportData, &C::onImportData, ImportQueue, "queue import data");
+        add(MC::DispatcherSoftRestart, &C::onSoftRestart, SoftRestartDispatcher, "soft restart");
+        add(MC::ScanHosts, &C::onScanHosts, ConfigureDispatcher, "scan hosts");
+        add(MC::RegisterHost, &C::onRegisterHost, ConfigureDispatcher, "register host");
+        add(MC::PythonApiCall, &C::onPythonApiCall, 0, "python api call");
         return t;
     }();
     return table;

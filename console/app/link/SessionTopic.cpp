@@ -10,6 +10,7 @@
 
 #include <pythonConsole.h>
 
+#include <rclientlib/RServerStatus.h>
 #include <rframework/OwnerOnlyFile.h>
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@ SessionTopic::SessionTopic(DispatcherLink &link, Console &console) : LinkTopic(l
     link.route(Code::ServerStatus, [this](const DispatcherMessage &message) {
         m_link.stepProgress();
         m_link.handleServerStatus(message.payload);
+        tellEngineStatus();
     });
     link.route({Code::DirectoryUpdateNoPrivileges, Code::PasswordChangeResult,
                 Code::CloseWaitDialog, Code::CloseWaitDialogAlt, Code::ResyncQueue,
@@ -58,6 +60,9 @@ void SessionTopic::handle(const DispatcherMessage &message)
         m_link.resyncJobs();
         break;
     case Code::Unauthorized:
+        // A refused request gets no other answer: nothing is awaited any more.
+        m_console.closeWaitDialog();
+        m_engineStatusAsked = false;
         m_link.tell(Kind::Critical, tr("An unauthorized operation attempt has been made!"));
         break;
     case Code::SubmissionRefused:
@@ -101,7 +106,22 @@ void SessionTopic::handle(const DispatcherMessage &message)
 void SessionTopic::linkEnded()
 {
     m_sqlImportData.clear();
+    m_engineStatusAsked = false;
     m_link.restoreSocketLimits();
+}
+
+// The server status says whether the selection engine hands out work; that
+// is all it tells of the engine.
+void SessionTopic::tellEngineStatus()
+{
+    if (!m_engineStatusAsked || !m_link.isOnline())
+        return;
+    m_engineStatusAsked = false;
+    m_link.tell(ConsoleMessages::Kind::Information,
+                m_link.serverStatus()->getSelectionStatus()
+                    ? tr("The Dispatcher service's selection engine is running and hands out work.")
+                    : tr("The Dispatcher service's selection engine hands out no work now: it is "
+                         "stopped, or no waiting job meets an idle instance."));
 }
 
 void SessionTopic::handleSnapshot(const DispatcherMessage &message)
@@ -110,6 +130,8 @@ void SessionTopic::handleSnapshot(const DispatcherMessage &message)
     using Kind = ConsoleMessages::Kind;
     switch (message.code) {
     case Code::SqlSnapshotImportDone:
+        // The import's end: its wait ends too.
+        m_console.closeWaitDialog();
         m_sqlImportData.clear();
         m_link.restoreSocketLimits();
         break;

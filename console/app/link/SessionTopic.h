@@ -24,11 +24,17 @@ public:
     const QByteArray &sqlImportData() const { return m_sqlImportData; }
     // A snapshot under way ends with the link.
     void linkEnded();
+    // The engine status was asked to change: the server status that answers
+    // is told to the user.
+    void awaitEngineStatus() { m_engineStatusAsked = true; }
 
 private:
     void handle(const DispatcherMessage &message);
     void handleSnapshot(const DispatcherMessage &message);
     void saveQueueSnapshot(const QByteArray &payload);
 
+    void tellEngineStatus();
+
     QByteArray m_sqlImportData;
+    bool m_engineStatusAsked = false;
 };

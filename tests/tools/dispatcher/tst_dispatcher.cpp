@@ -987,6 +987,8 @@ void DispatcherTest::everyHandlerSurvivesJunk()
     const QList<QByteArray> payloads = {QByteArray(), "\n\n\n", "x\ny\nz", noise, "-1\n-1,\n-1\n",
                                         "2147483648\n99999999999,-5\n1e9\n", "1\n1\n1\n1\n1\n1\n1\n"};
     QList<int> codes = SimConnection::handlers().keys();
+    // A soft restart ends every link whatever its payload.
+    codes.removeOne(MC::DispatcherSoftRestart);
     std::sort(codes.begin(), codes.end());
     for (int code : codes) {
         QCOMPARE(client.login("admin", "secret").value(0), QByteArray("0"));
