@@ -6,6 +6,7 @@
 #include "E2eFixture.h"
 #include "ModalDialogDriver.h"
 #include "TestProfile.h"
+#include "UserInput.h"
 
 #include <Console.h>
 #include <ConsoleTemplates.h>
@@ -98,6 +99,7 @@ private slots:
 
     void userScriptsFromTheFileRunFromTheMenus();
     void pythonConsoleRunsOnTheDispatcherAndInstances();
+    void escapeLeavesTheScriptsEditorWhole();
     void templateEditedInTheEditorReachesTheDispatcher();
     void editorTestShowsTheSubmissionPanel();
 
@@ -245,6 +247,41 @@ void tst_E2eTemplates::pythonConsoleRunsOnTheDispatcherAndInstances()
     QVERIFY(window->isVisible());
     QVERIFY(fixture->disconnectConsole());
     QVERIFY(!window->isVisible());
+}
+
+// Escape typed into the Scripts editor leaves it open and whole; closed by
+// its close button and opened again, it shows the whole editor at the same
+// size.
+void tst_E2eTemplates::escapeLeavesTheScriptsEditorWhole()
+{
+    Console *console = fixture->console();
+    pythonConsole *window = console->pythonConsolePtr();
+    console->action(QStringLiteral("viewShowPythonConsole"))->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *editor = window->findChild<QPlainTextEdit *>(QStringLiteral("scriptEditor"));
+    auto *input = window->findChild<QLineEdit *>(QStringLiteral("lineEditor"));
+    const QSize opened = window->size();
+    QVERIFY(editor->isVisible());
+
+    for (QWidget *typedInto : {static_cast<QWidget *>(input), static_cast<QWidget *>(editor)}) {
+        UserInput::click(typedInto);
+        QTRY_VERIFY(typedInto->hasFocus());
+        UserInput::key(typedInto, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(window->isVisible());
+        QVERIFY2(editor->isVisible() && input->isVisible(), "the form is still shown in its frame");
+        QCOMPARE(window->size(), opened);
+    }
+
+    ModalDialogDriver keepHistory;
+    keepHistory.pressButton(QStringLiteral("No"));
+    UserInput::closeWindow(window);
+    QVERIFY(keepHistory.waitUntilDone());
+    QTRY_VERIFY(!window->isVisible());
+    console->action(QStringLiteral("viewShowPythonConsole"))->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(editor->isVisible());
+    QCOMPARE(window->size(), opened);
 }
 
 // A template changed and confirmed in the editor goes up through 1804,
