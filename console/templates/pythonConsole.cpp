@@ -282,6 +282,36 @@ void pythonConsole::handleDispatcherOutput(int code, const QByteArray &payload)
         appendError(key, text);
     else
         appendOutput(key, text);
+    if (m_openOnRemoteOutput && !isVisible()) {
+        m_openOnRemoteOutput = false;
+        openWindow();
+        showContextOf(key);
+    }
+}
+
+void pythonConsole::followRemoteRun()
+{
+    if (isVisible())
+        return;
+    m_requests.sendRequest(MessageCode::RemotePythonOutput, QByteArrayLiteral("1\n"));
+    m_openOnRemoteOutput = true;
+}
+
+void pythonConsole::hideForDisconnect()
+{
+    m_openOnRemoteOutput = false;
+    hide();
+}
+
+void pythonConsole::showContextOf(const QString &key)
+{
+    if (key == DispatcherKey) {
+        m_context->setCurrentIndex(DispatcherEntry);
+        return;
+    }
+    const int entry = m_context->findText(key, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (entry >= FirstInstanceEntry)
+        m_context->setCurrentIndex(entry);
 }
 
 void pythonConsole::receiveEngineOutput()
@@ -295,6 +325,12 @@ void pythonConsole::showWindow()
     if (isVisible())
         return;
     m_requests.sendRequest(MessageCode::RemotePythonOutput, QByteArrayLiteral("1\n"));
+    openWindow();
+}
+
+void pythonConsole::openWindow()
+{
+    m_openOnRemoteOutput = false;
     fillContexts();
     // The form lives inside the frame: it is shown whenever the frame is.
     if (innerDialog && !innerDialog->isVisibleTo(this))

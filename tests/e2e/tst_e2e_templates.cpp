@@ -100,6 +100,7 @@ private slots:
     void userScriptsFromTheFileRunFromTheMenus();
     void pythonConsoleRunsOnTheDispatcherAndInstances();
     void escapeLeavesTheScriptsEditorWhole();
+    void dispatcherScriptFromTheMenuShowsItsOutput();
     void templateEditedInTheEditorReachesTheDispatcher();
     void editorTestShowsTheSubmissionPanel();
 
@@ -282,6 +283,38 @@ void tst_E2eTemplates::escapeLeavesTheScriptsEditorWhole()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(editor->isVisible());
     QCOMPARE(window->size(), opened);
+}
+
+// A new script's context is "Dispatcher": run from the Scripts menu while
+// the Scripts editor is closed, its output is asked for and opens the
+// editor on the "Dispatcher" context; closing the editor switches the output
+// off again.
+void tst_E2eTemplates::dispatcherScriptFromTheMenuShowsItsOutput()
+{
+    Console *console = fixture->console();
+    pythonConsole *window = console->pythonConsolePtr();
+    {
+        ScriptsStore file(Console::userDataFile(QStringLiteral("scripts.xml")));
+        file.appendUserScript(makeScript(&file, QStringLiteral("Hello"), scriptItem::MenuBar,
+                                         scriptItem::Dispatcher, QStringLiteral("print('hello')")));
+        QString error;
+        QVERIFY2(file.save(&error), qPrintable(error));
+    }
+    QVERIFY(console->loadScripts());
+    QVERIFY(!window->isVisible());
+    QVERIFY(!link()->wantsPythonOutput());
+
+    entry(console->scriptsMenu(), QStringLiteral("Hello"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), Timeout);
+    QCOMPARE(window->findChild<QComboBox *>(QStringLiteral("pythonContext"))->currentIndex(), 1);
+    auto *output = window->findChild<QPlainTextEdit *>(QStringLiteral("consoleOutput"));
+    QVERIFY2(output->toPlainText().contains(QStringLiteral("ran: print('hello')")), qPrintable(output->toPlainText()));
+
+    ModalDialogDriver keepHistory;
+    keepHistory.pressButton(QStringLiteral("No"));
+    window->close();
+    QVERIFY(keepHistory.waitUntilDone());
+    QTRY_VERIFY_WITH_TIMEOUT(!link()->wantsPythonOutput(), Timeout);
 }
 
 // A template changed and confirmed in the editor goes up through 1804,
