@@ -85,6 +85,9 @@ struct ConsoleRemote
     }
     ConsoleLogsContext logs;
     RService::ServiceQueryPool queries;
+    // Failed queries waiting for their box: one box tells all that came in
+    // meanwhile.
+    QStringList failedQueries;
 };
 
 ConsoleRemote *g_remote = nullptr;
@@ -149,6 +152,28 @@ void Console::setUpRemote()
     connect(&remote->queries, &RService::ServiceQueryPool::serviceToBeUpdated, this,
             &Console::serviceToBeUpdated);
     connect(this, &Console::serviceToBeUpdated, this, &Console::updateServiceStatus);
+    connect(&remote->queries, &RService::ServiceQueryPool::serviceQueryFailed, this,
+            [this, remote](const QString &address, const QString &reason) {
+                hostsBaseModel *hosts = remoteHostsOf(this);
+                const host *machine = hosts ? hosts->getHost(address) : nullptr;
+                const QString name = machine ? machine->getHostName() : address;
+                remote->failedQueries.append(tr("Error querying service on %1(%2). %3")
+                                                 .arg(name, address,
+                                                      reason.isEmpty() ? tr("Unknown reason") : reason));
+                if (remote->failedQueries.size() > 1)
+                    return;
+                ConsoleMessages::whenNoBoxOpen(this, [this, remote]() {
+                    constexpr int MostListed = 10;
+                    QStringList lines = remote->failedQueries;
+                    remote->failedQueries.clear();
+                    const int more = lines.size() - MostListed;
+                    if (more > 0) {
+                        lines = lines.mid(0, MostListed);
+                        lines.append(tr("... and %n more host(s).", nullptr, more));
+                    }
+                    ConsoleMessages::critical(this, lines.join(QLatin1Char('\n')));
+                });
+            });
 
     QueueServices::openChunkLog = [this](const QString &instanceName, const QString &logName,
                                          bool external) {

@@ -103,6 +103,8 @@ void Console::setUpTemplates()
     m_pythonConsolePtr = new pythonConsole(m_templatesArea->requests(), processTemplates(),
                                          *m_templatesArea->scripts(), codeEditorSettings(), this);
     m_pythonConsolePtr->hide();
+    // A script sent to the dispatcher from a menu gets its output shown.
+    m_templatesArea->launcher()->setRemoteRunHook([this]() { m_pythonConsolePtr->followRemoteRun(); });
     // What Python code run inside the console prints.
     pythonContext()->setPythonOutput([this](const QString &text, bool isError) {
         if (isError)

@@ -74,13 +74,23 @@ bool HostView::remoteAction(const QString &key)
 }
 
 namespace {
+// The cause the call gave comes first; the status tells it otherwise.
 QString serviceFailureReason(int status, const QString &detail)
 {
+    if (!detail.isEmpty())
+        return detail;
     if (status == host::NotInstalled)
         return HostView::tr("Service not installed");
     if (status == host::AccessDenied)
         return HostView::tr("Insufficient rights on the remote host");
-    return detail.isEmpty() ? HostView::tr("Unknown reason") : detail;
+    return HostView::tr("Unknown reason");
+}
+
+// A kept result may still be a failure: the service did not reach the
+// state asked for, or the call says why it went wrong.
+bool serviceCallSucceeded(bool start, bool kept, int status, const QString &detail)
+{
+    return kept && detail.isEmpty() && status == (start ? host::Running : host::Stopped);
 }
 } // namespace
 
@@ -98,12 +108,11 @@ void HostView::serviceCall(host *machine, bool start, const QString &text, const
     const QString ip = machine->getHostIP(), name = machine->getHostName();
     int status = 0;
     QString detail;
-    if (runServiceCall(machine, start, text.arg(name, ip), status, detail)) {
-        if (NodeRemoteServices::updateServiceStatus)
-            NodeRemoteServices::updateServiceStatus(ip, status);
-    } else if (status != host::Cancelled) {
+    const bool kept = runServiceCall(machine, start, text.arg(name, ip), status, detail);
+    if (kept && NodeRemoteServices::updateServiceStatus)
+        NodeRemoteServices::updateServiceStatus(ip, status);
+    if (!serviceCallSucceeded(start, kept, status, detail) && status != host::Cancelled)
         m_prompts->critical(this, error.arg(name, ip, serviceFailureReason(status, detail)));
-    }
 }
 
 void HostView::startService(host *machine)
@@ -124,20 +133,22 @@ void HostView::restartService(host *machine)
     const QString ip = machine->getHostIP(), name = machine->getHostName();
     int status = 0;
     QString detail;
-    bool done = runServiceCall(machine, false,
+    bool kept = runServiceCall(machine, false,
                                tr("Restarting service (Stop phase) on %1(%2)").arg(name, ip),
                                status, detail);
-    if (done && guarded)
-        done = runServiceCall(machine, true,
+    bool succeeded = serviceCallSucceeded(false, kept, status, detail);
+    // The start phase follows a stop that did what it was asked.
+    if (succeeded && guarded) {
+        kept = runServiceCall(machine, true,
                               tr("Restarting service (Start phase) on %1(%2)").arg(name, ip),
                               status, detail);
-    if (done && guarded) {
-        if (NodeRemoteServices::updateServiceStatus)
-            NodeRemoteServices::updateServiceStatus(ip, status);
-    } else if (status != host::Cancelled) {
+        succeeded = serviceCallSucceeded(true, kept, status, detail);
+    }
+    if (kept && guarded && NodeRemoteServices::updateServiceStatus)
+        NodeRemoteServices::updateServiceStatus(ip, status);
+    if (!succeeded && status != host::Cancelled)
         m_prompts->critical(this, tr("Error restarting service on %1(%2). %3")
                                       .arg(name, ip, serviceFailureReason(status, detail)));
-    }
 }
 
 void HostView::applyServiceStates()

@@ -71,6 +71,14 @@ QtVariantProperty *SubmissionView::logicField(const QString &label) const
     return m_logic.value(label);
 }
 
+void SubmissionView::setLogicValue(const QString &label, const QVariant &value)
+{
+    // The form may show another logic than the job's, or a template without
+    // the option: a missing field takes nothing.
+    if (QtVariantProperty *field = logicField(label))
+        field->setValue(value);
+}
+
 QtVariantProperty *SubmissionView::addLogicField(QtProperty *group, const QString &label, int type,
                                                  const QString &description, bool activator)
 {
@@ -324,11 +332,10 @@ void SubmissionView::loadLogicFields()
         return;
     switch (logicKind(templ.get()->getTemplateLogic())) {
     case RTemplate::SingleHost:
-        logicField(QStringLiteral("Delegated host"))->setValue(jobAttribute(QStringLiteral("target_host"), QStringLiteral("*")));
+        setLogicValue(QStringLiteral("Delegated host"), jobAttribute(QStringLiteral("target_host"), QStringLiteral("*")));
         break;
     case RTemplate::Broadcast:
-        logicField(QStringLiteral("Packet type"))
-            ->setValue(jobAttribute(QStringLiteral("single_instance"), QStringLiteral("1")) == QLatin1String("1") ? 0 : 1);
+        setLogicValue(QStringLiteral("Packet type"), jobAttribute(QStringLiteral("single_instance"), QStringLiteral("1")) == QLatin1String("1") ? 0 : 1);
         break;
     case RTemplate::ImageSlicing:
         loadImageSlicingFields(templ.get());
@@ -341,8 +348,8 @@ void SubmissionView::loadLogicFields()
 
 void SubmissionView::loadMultiframeFields()
 {
-    logicField(QStringLiteral("Packet size"))->setValue(m_job->getPacketSize());
-    logicField(QStringLiteral("Maximum instances"))->setValue(m_job->getMaximumNodes());
+    setLogicValue(QStringLiteral("Packet size"), m_job->getPacketSize());
+    setLogicValue(QStringLiteral("Maximum instances"), m_job->getMaximumNodes());
     if (QtVariantProperty *check = logicField(QStringLiteral("Check for missing frames"))) {
         const QString mode = jobAttribute(QStringLiteral("frame_check"));
         const int index = mode == QLatin1String("Scene") ? 1 : mode == QLatin1String("Chunk") ? 2 : 0;
@@ -369,37 +376,35 @@ void SubmissionView::loadFrameCheckFields()
 {
     if (!m_frameCheckGroup)
         return;
-    logicField(QStringLiteral("Recursion depth"))->setValue(jobAttribute(QStringLiteral("recursion"), QStringLiteral("1")).toInt());
+    setLogicValue(QStringLiteral("Recursion depth"), jobAttribute(QStringLiteral("recursion"), QStringLiteral("1")).toInt());
     const QString check = jobAttribute(QStringLiteral("check_file"));
-    logicField(QStringLiteral("File check"))
-        ->setValue(check == QLatin1String("Size") ? 1 : check == QLatin1String("Size limits") ? 2 : 0);
-    logicField(QStringLiteral("Size/Low limit"))
-        ->setValue(int(jobAttribute(QStringLiteral("file_low"), QStringLiteral("0")).toLongLong()));
-    logicField(QStringLiteral("High limit"))
-        ->setValue(int(jobAttribute(QStringLiteral("file_high"), QStringLiteral("0")).toLongLong()));
+    setLogicValue(QStringLiteral("File check"), check == QLatin1String("Size") ? 1 : check == QLatin1String("Size limits") ? 2 : 0);
+    setLogicValue(QStringLiteral("Size/Low limit"), int(jobAttribute(QStringLiteral("file_low"), QStringLiteral("0")).toLongLong()));
+    setLogicValue(QStringLiteral("High limit"), int(jobAttribute(QStringLiteral("file_high"), QStringLiteral("0")).toLongLong()));
 }
 
 void SubmissionView::loadMovieAssemblerFields()
 {
     if (!m_movieGroup)
         return;
-    logicField(QStringLiteral("Output filename"))->setValue(jobAttribute(QStringLiteral("movie_assembler_output")));
+    setLogicValue(QStringLiteral("Output filename"), jobAttribute(QStringLiteral("movie_assembler_output")));
     for (const auto &entry : {qMakePair(QStringLiteral("Input flags"), QStringLiteral("movie_assembler_input_flags")),
                               qMakePair(QStringLiteral("Output flags"), QStringLiteral("movie_assembler_output_flags"))}) {
         bool state = false;
-        QtVariantProperty *field = logicField(entry.first);
-        field->setValue(jobAttribute(entry.second, QString(), &state));
-        m_manager->setActivator(field, state);
+        if (QtVariantProperty *field = logicField(entry.first)) {
+            field->setValue(jobAttribute(entry.second, QString(), &state));
+            m_manager->setActivator(field, state);
+        }
     }
     const double rate = jobAttribute(QStringLiteral("movie_assembler_framerate")).toDouble();
-    logicField(QStringLiteral("Frame rate"))->setValue(rate > 0 ? rate : 60.0);
+    setLogicValue(QStringLiteral("Frame rate"), rate > 0 ? rate : 60.0);
     const QString assembler = jobAttribute(QStringLiteral("movie_assembler_template"));
-    logicField(QStringLiteral("FFMpeg template ID"))->setValue(assembler.isEmpty() ? QStringLiteral("48") : assembler);
+    setLogicValue(QStringLiteral("FFMpeg template ID"), assembler.isEmpty() ? QStringLiteral("48") : assembler);
     bool paused = false;
     int schedule = 0;
     if (m_job->attributeGetBool("movie_assembler_schedule_paused", paused))
         schedule = paused ? 1 : 2;
-    logicField(QStringLiteral("Schedule paused"))->setValue(schedule);
+    setLogicValue(QStringLiteral("Schedule paused"), schedule);
 }
 
 void SubmissionView::loadImageSlicingFields(RTemplate *templ)
@@ -407,15 +412,15 @@ void SubmissionView::loadImageSlicingFields(RTemplate *templ)
     auto number = [this](const char *name, const char *fallback) {
         return jobAttribute(QLatin1String(name), QLatin1String(fallback));
     };
-    logicField(QStringLiteral("Frame number"))->setValue(int(number("start_frame", "1").toDouble()));
-    logicField(QStringLiteral("Number of slices"))->setValue(m_job->getPacketSize());
-    logicField(QStringLiteral("Image width"))->setValue(number("x_res", "640").toInt());
-    logicField(QStringLiteral("Image height"))->setValue(number("y_res", "480").toInt());
-    logicField(QStringLiteral("Aspect ratio"))->setValue(number("ratio", "1.333").toDouble());
-    logicField(QStringLiteral("Antialias overlap"))->setValue(number("as_overlap", "4").toInt());
-    logicField(QStringLiteral("Remove slices"))->setValue(number("remove_slices", "0").toInt() != 0);
-    logicField(QStringLiteral("Skip assembler"))->setValue(number("skip_assembler", "0").toInt() != 0);
-    logicField(QStringLiteral("Maximum instances"))->setValue(m_job->getMaximumNodes());
+    setLogicValue(QStringLiteral("Frame number"), int(number("start_frame", "1").toDouble()));
+    setLogicValue(QStringLiteral("Number of slices"), m_job->getPacketSize());
+    setLogicValue(QStringLiteral("Image width"), number("x_res", "640").toInt());
+    setLogicValue(QStringLiteral("Image height"), number("y_res", "480").toInt());
+    setLogicValue(QStringLiteral("Aspect ratio"), number("ratio", "1.333").toDouble());
+    setLogicValue(QStringLiteral("Antialias overlap"), number("as_overlap", "4").toInt());
+    setLogicValue(QStringLiteral("Remove slices"), number("remove_slices", "0").toInt() != 0);
+    setLogicValue(QStringLiteral("Skip assembler"), number("skip_assembler", "0").toInt() != 0);
+    setLogicValue(QStringLiteral("Maximum instances"), m_job->getMaximumNodes());
     if (QtVariantProperty *slices = logicField(QStringLiteral("Slices format")))
         slices->setValue(formatIndex(templ->getImageSlicing().getInputFileFormats(), number("source_file_format", "")));
     if (QtVariantProperty *image = logicField(QStringLiteral("Image format")))
@@ -507,8 +512,8 @@ void SubmissionView::storeMultiframeFields()
     setJobAttribute(QStringLiteral("movie_assembler_output"), value("Output filename").toString(), true, true);
     for (const auto &entry : {qMakePair(QStringLiteral("Input flags"), QStringLiteral("movie_assembler_input_flags")),
                               qMakePair(QStringLiteral("Output flags"), QStringLiteral("movie_assembler_output_flags"))}) {
-        QtVariantProperty *field = logicField(entry.first);
-        setJobAttribute(entry.second, field->value().toString(), m_manager->activator(field).toBool(), true);
+        if (QtVariantProperty *field = logicField(entry.first))
+            setJobAttribute(entry.second, field->value().toString(), m_manager->activator(field).toBool(), true);
     }
     double rate = value("Frame rate").toDouble();
     if (rate <= 0)

@@ -606,9 +606,11 @@ void SubmissionView::loadJob(const job *source)
         const int position = m_templateIds.indexOf(QString::number(m_job->getTemplateID()));
         if (position >= 0 && m_engine)
             m_engine->setValue(position);
-        if (m_sectionTemplateId != m_job->getTemplateID())
-            buildTemplateSection(m_job->getTemplateID());
     }
+    // The form shows the options of the job's own template, whatever the
+    // panel's job held before.
+    if (m_sectionTemplateId != m_job->getTemplateID())
+        buildTemplateSection(m_job->getTemplateID());
     loadJobIntoFields();
     m_fieldEventsEnabled = true;
 }

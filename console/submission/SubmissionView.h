@@ -87,6 +87,7 @@ public:
     QtProperty *frameCheckGroup() const { return m_frameCheckGroup; }
     QtProperty *movieAssemblerGroup() const { return m_movieGroup; }
     QtVariantProperty *logicField(const QString &label) const;
+    void setLogicValue(const QString &label, const QVariant &value);
     void showFrameCheckGroup(bool show);
     void showMovieAssemblerGroup(bool show);
     void updateAspectRatio();

@@ -111,6 +111,8 @@ void ScriptsMenu::launchScript(scriptItem *script, const QString &preScriptPytho
     const QString target = targetLine(script);
     if (target.isEmpty())
         return;
+    if (m_remoteRun)
+        m_remoteRun();
     m_requests.sendRequest(MessageCode::RunPython, PythonRun::remotePayload(target, script->content()));
 }
 

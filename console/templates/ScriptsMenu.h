@@ -36,6 +36,10 @@ public:
     // on the mapper and are enabled only with the Python right.
     void buildScriptsMenu(QMenu *menu, QSignalMapper *mapper, int location);
 
+    // Called before a script is sent to the dispatcher, so that its output
+    // can be asked for and shown.
+    void setRemoteRunHook(std::function<void()> hook) { m_remoteRun = std::move(hook); }
+
     // The target line of a script sent to the dispatcher; empty for a
     // script that runs in the console or nowhere.
     QString targetLine(const scriptItem *script) const;
@@ -52,4 +56,5 @@ private:
     TemplateRequests &m_requests;
     RTemplateEngine::RManager *m_manager;
     ErrorSink m_errors;
+    std::function<void()> m_remoteRun;
 };

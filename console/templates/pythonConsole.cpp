@@ -203,11 +203,14 @@ void pythonConsole::buildForm(const CodeEditor::SettingsSource &editorSettings)
 
 bool pythonConsole::eventFilter(QObject *watched, QEvent *event)
 {
-    // Return runs the command of the input and presses no dialog button;
-    // the skinned frame's own key handling does not apply to this window.
-    if ((watched == innerDialog || watched == this) && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return)
-        return true;
+    // Return runs the command of the input and presses no dialog button.
+    // Escape does nothing: the skinned frame's Escape handling does not
+    // apply to this window, and the form's own dialog would reject and hide
+    // itself, leaving an empty frame.
+    if ((watched == innerDialog || watched == this) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        return key == Qt::Key_Return || key == Qt::Key_Escape;
+    }
     return false;
 }
 
@@ -279,6 +282,36 @@ void pythonConsole::handleDispatcherOutput(int code, const QByteArray &payload)
         appendError(key, text);
     else
         appendOutput(key, text);
+    if (m_openOnRemoteOutput && !isVisible()) {
+        m_openOnRemoteOutput = false;
+        openWindow();
+        showContextOf(key);
+    }
+}
+
+void pythonConsole::followRemoteRun()
+{
+    if (isVisible())
+        return;
+    m_requests.sendRequest(MessageCode::RemotePythonOutput, QByteArrayLiteral("1\n"));
+    m_openOnRemoteOutput = true;
+}
+
+void pythonConsole::hideForDisconnect()
+{
+    m_openOnRemoteOutput = false;
+    hide();
+}
+
+void pythonConsole::showContextOf(const QString &key)
+{
+    if (key == DispatcherKey) {
+        m_context->setCurrentIndex(DispatcherEntry);
+        return;
+    }
+    const int entry = m_context->findText(key, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (entry >= FirstInstanceEntry)
+        m_context->setCurrentIndex(entry);
 }
 
 void pythonConsole::receiveEngineOutput()
@@ -292,7 +325,16 @@ void pythonConsole::showWindow()
     if (isVisible())
         return;
     m_requests.sendRequest(MessageCode::RemotePythonOutput, QByteArrayLiteral("1\n"));
+    openWindow();
+}
+
+void pythonConsole::openWindow()
+{
+    m_openOnRemoteOutput = false;
     fillContexts();
+    // The form lives inside the frame: it is shown whenever the frame is.
+    if (innerDialog && !innerDialog->isVisibleTo(this))
+        innerDialog->show();
     show();
     raise();
     activateWindow();

@@ -42,7 +42,11 @@ public:
     // contexts and shows the window, unless it is shown already.
     void showWindow();
     // The dispatcher link dropped: hidden without a question or a message.
-    void hideForDisconnect() { hide(); }
+    void hideForDisconnect();
+    // A script launched from a menu runs on the dispatcher: while the window
+    // is closed, the dispatcher's output is asked for, and its first output
+    // opens the window on the context it belongs to.
+    void followRemoteRun();
     // The dispatcher's Python output (1084) and error output (1085): the
     // context key, then the base64 text; shorter payloads are ignored.
     void handleDispatcherOutput(int code, const QByteArray &payload);
@@ -79,6 +83,8 @@ private:
     QString shownKey() const;
     QString keyOfEntry(int index) const;
     void run(const QString &code);
+    void openWindow();
+    void showContextOf(const QString &key);
     void updateButtons();
     scriptItem *selectedScript() const;
     void saveScripts();
@@ -91,6 +97,7 @@ private:
     QHash<QString, QStringList> m_history;
     bool m_scriptModified = false;
     int m_lastScriptIndex = 0;
+    bool m_openOnRemoteOutput = false;
 
     QPushButton *m_clearOutput = nullptr;
     QComboBox *m_scriptsCombo = nullptr;

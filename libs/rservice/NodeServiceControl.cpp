@@ -11,6 +11,27 @@ namespace RService {
 namespace {
 namespace Status = NodeServiceStatus;
 
+QString controlText(const char *text)
+{
+    return QCoreApplication::translate("RService", text);
+}
+
+// Why a run's answer is no answer: how the program ended, else what it said
+// (its first line, cut when long).
+QString unexpectedAnswer(RemoteShellRun &run, const QByteArray &output, const char *expected)
+{
+    const QString ended = run.endFailure();
+    if (!ended.isEmpty())
+        return ended;
+    QString first = QString::fromLocal8Bit(output).section(QLatin1Char('\n'), 0, 0).trimmed();
+    if (first.isEmpty())
+        return controlText("The host's start-up script answered nothing; %1 was expected.")
+            .arg(QLatin1String(expected));
+    if (first.size() > 120)
+        first = first.left(120) + QStringLiteral("...");
+    return controlText("The host answered \"%1\"; %2 was expected.").arg(first, QLatin1String(expected));
+}
+
 // The bar while waiting: one step a second, 1 to 9.
 int pendingStep(qint64 startSecond)
 {
@@ -141,6 +162,7 @@ bool NodeServiceControl::windowsRequest(bool start, const QString &address, cons
         const Result query = manager->query(service);
         if (!query.ok()) {
             status = query.error == Error::AccessDenied ? Status::NotInstalled : Status::Stopped;
+            m_detail = query.message.isEmpty() ? errorText(query.error) : query.message;
             progress.finish();
             return true;
         }
@@ -224,8 +246,11 @@ bool NodeServiceControl::shellRequest(bool start, bool onLinux, const QString &a
         progress.pause(m_timing.holdMs);
     } else if (output.startsWith("FAILURE")) {
         status = Status::Stopped;
+        m_detail = start ? controlText("The host's start-up script could not start the service.")
+                         : controlText("The host's start-up script could not stop the service.");
     } else {
         status = Status::NotInstalled;
+        m_detail = unexpectedAnswer(run, output, "SUCCESS or FAILURE");
     }
     if (onLinux && !start && progress.cancelled()) {
         status = Status::Cancelled;
@@ -261,22 +286,31 @@ bool NodeServiceControl::shellQuery(const QString &address, const QString &scrip
     QElapsedTimer waited;
     waited.start();
     while (!run.waitForFinished(100)) {
-        if ((stop && stop->load()) || waited.elapsed() >= m_timing.queryMs) {
+        if (stop && stop->load()) {
             run.discard();
+            return false;
+        }
+        if (waited.elapsed() >= m_timing.queryMs) {
+            run.discard();
+            m_detail = controlText("%1 gave no answer within %2 s.")
+                           .arg(m_shell.program)
+                           .arg(m_timing.queryMs / 1000);
             return false;
         }
     }
     if (stop && stop->load())
         return false;
     const QByteArray output = run.output();
-    if (output.startsWith("RUNNING"))
+    if (output.startsWith("RUNNING")) {
         status = Status::Running;
-    else if (output.startsWith("STOPPED"))
+    } else if (output.startsWith("STOPPED")) {
         status = Status::Stopped;
-    else if (output.startsWith("NOTINSTALLED"))
+    } else if (output.startsWith("NOTINSTALLED")) {
         status = Status::NotInstalled;
-    else
+    } else {
+        m_detail = unexpectedAnswer(run, output, "RUNNING, STOPPED or NOTINSTALLED");
         return false;
+    }
     return true;
 }
 

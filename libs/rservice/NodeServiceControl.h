@@ -57,7 +57,8 @@ struct ServiceTiming
 // those calls answer "not available"), Linux and Mac hosts through the
 // remote shell running the node's start-up script with a verb. Every
 // outcome is a status code and a flag telling whether it is a result to
-// keep on the host; lastDetail() says why a call gave none.
+// keep on the host; lastDetail() says why a call gave none, and why a
+// start or stop whose result is kept did not succeed.
 //
 // Queries run on worker threads (one object per thread; the stop flag ends
 // them early); start and stop run on the GUI thread behind the progress.

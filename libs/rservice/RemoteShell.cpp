@@ -66,7 +66,6 @@ RemoteShellRun::RemoteShellRun(const RemoteShellSettings &settings, const QStrin
     , m_verb(verb)
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    m_process.setStandardErrorFile(QProcess::nullDevice());
 }
 
 RemoteShellRun::~RemoteShellRun()
@@ -121,6 +120,26 @@ QByteArray RemoteShellRun::output()
 {
     m_output += m_process.readAllStandardOutput();
     return m_output;
+}
+
+QString RemoteShellRun::endFailure()
+{
+    if (!hasFinished())
+        return QString();
+    m_errors += m_process.readAllStandardError();
+    QString why;
+    if (m_process.exitStatus() == QProcess::CrashExit)
+        why = shellText("%1 crashed").arg(m_settings.program);
+    else if (m_process.exitCode() != 0)
+        why = shellText("%1 ended with exit code %2").arg(m_settings.program).arg(m_process.exitCode());
+    else
+        return QString();
+    // The last lines of the error output say why; a long one is cut.
+    QString said = QString::fromLocal8Bit(m_errors).trimmed();
+    constexpr int MostShown = 300;
+    if (said.size() > MostShown)
+        said = QStringLiteral("...") + said.right(MostShown);
+    return said.isEmpty() ? why + QLatin1Char('.') : why + QStringLiteral(": ") + said;
 }
 
 void RemoteShellRun::discard()

@@ -41,7 +41,8 @@ QStringList remoteShellArguments(const RemoteShellSettings &settings, const QStr
                                  const QString &passwordFile, QString *refusal);
 
 // One run of the remote shell program, driven step by step by its caller.
-// Its standard output is read; its error output is dropped. A password
+// Its standard output is read for the answer, its error output for the
+// cause of a failure. A password
 // file lives in a private folder for as long as the run.
 class RemoteShellRun
 {
@@ -61,6 +62,10 @@ public:
     // True once finished, also when it had already ended.
     bool waitForFinished(int timeoutMs);
     QByteArray output();
+    // How a finished run ended when that was not a clean exit: the exit
+    // code or the crash, with what the program wrote on its error output;
+    // empty after an exit with code 0.
+    QString endFailure();
     // Kills the program when it still runs.
     void discard();
 
@@ -71,6 +76,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_private;
     QProcess m_process;
     QByteArray m_output;
+    QByteArray m_errors;
 };
 
 } // namespace RService

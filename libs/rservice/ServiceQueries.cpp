@@ -19,8 +19,13 @@ QueryServiceThread::~QueryServiceThread()
 void QueryServiceThread::run()
 {
     int status = NodeServiceStatus::NotQueried;
-    if (m_control.queryServiceStatus(m_address, m_platform, status, &m_stop) && !m_stop)
+    const bool kept = m_control.queryServiceStatus(m_address, m_platform, status, &m_stop);
+    if (m_stop)
+        return;
+    if (kept)
         emit serviceToBeUpdated(m_address, status);
+    else
+        emit serviceQueryFailed(m_address, m_control.lastDetail());
 }
 
 ServiceQueryPool::ServiceQueryPool(QObject *parent)
@@ -47,6 +52,8 @@ void ServiceQueryPool::startNextServiceQuery()
     connect(query, &QThread::finished, this, &ServiceQueryPool::threadFinished);
     connect(query, &QueryServiceThread::serviceToBeUpdated, this,
             &ServiceQueryPool::serviceToBeUpdated);
+    connect(query, &QueryServiceThread::serviceQueryFailed, this,
+            &ServiceQueryPool::serviceQueryFailed);
     m_running.append(query);
     query->start(QThread::InheritPriority);
 }

@@ -28,6 +28,8 @@ public:
 signals:
     // A result to keep on the host; emitted from the worker thread.
     void serviceToBeUpdated(const QString &address, int status);
+    // The query gave no result; `reason` says why (empty when unknown).
+    void serviceQueryFailed(const QString &address, const QString &reason);
 
 protected:
     void run() override;
@@ -63,6 +65,7 @@ public:
 
 signals:
     void serviceToBeUpdated(const QString &address, int status);
+    void serviceQueryFailed(const QString &address, const QString &reason);
 
 private slots:
     void threadFinished();

@@ -224,7 +224,7 @@ const QList<Expected> &table()
         {QStringLiteral("nodes: Service > Start  "), QStringLiteral("disabled: the service state is unknown until a query over the remote shell answers")},
         {QStringLiteral("nodes: Service > Stop  "), QStringLiteral("disabled: the service state is unknown until a query over the remote shell answers")},
         {QStringLiteral("nodes: Service > Restart  "), QStringLiteral("disabled: the service state is unknown until a query over the remote shell answers")},
-        {QStringLiteral("nodes: Service > Query  "), QStringLiteral("quiet: the query runs the remote shell in the background; no node here runs its server")},
+        {QStringLiteral("nodes: Service > Query  "), QStringLiteral("window:QSkinnedMessageBox")},
         {QStringLiteral("nodes: Remove  "), QStringLiteral("disabled: only offline instances can be removed, and none is offline")},
     };
     return rows;
@@ -315,6 +315,10 @@ void tst_E2eMenuWalk::initTestCase()
     }
     QSettings().setValue(QStringLiteral("network/webHost"),
                          QStringLiteral("127.0.0.1:%1").arg(closedPort));
+    // The service query's remote shell is a program that is not there: the
+    // query fails at once and its box comes up within the action, whatever
+    // reads the preferences again meanwhile.
+    QSettings().setValue(QStringLiteral("remoteControl/sshExec"), QStringLiteral("/nonexistent/remote-shell"));
     for (const char *scheme : {"http", "https", "file", "mailto"})
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &urls, "open");
 

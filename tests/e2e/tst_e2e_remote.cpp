@@ -65,6 +65,7 @@ private slots:
     void cleanup();
     void chunkLogFromTheChunksWindow();
     void dispatcherLogsFromTheViewMenu();
+    void serviceQueryFailuresAreTold();
 
 private:
     std::unique_ptr<E2eFixture> fixture;
@@ -223,4 +224,48 @@ void tst_E2eRemote::dispatcherLogsFromTheViewMenu()
 }
 
 ROVANE_TEST_MAIN(tst_E2eRemote)
+// A status query whose remote shell cannot start, and one whose shell
+// ends with an error: each failure is told in a box naming the host and the
+// cause, and the host keeps its "not queried" state.
+void tst_E2eRemote::serviceQueryFailuresAreTold()
+{
+    Console *console = fixture->console();
+    hostsBaseModel *hosts = console->instancesModel()->hostsModel();
+    const host *shellHost = nullptr;
+    for (const host *machine : hosts->hosts())
+        if (machine->getPlatform() == 2 || machine->getPlatform() == 4)
+            shellHost = machine;
+    QVERIFY2(shellHost, "the farm has a host reached through the remote shell");
+    const QString expectedHost = QStringLiteral("Error querying service on %1(%2). ")
+                                     .arg(shellHost->getHostName(), shellHost->getHostIP());
+    auto toldWith = [this, &expectedHost](const QString &cause) {
+        for (const QString &box : fixture->boxes())
+            for (const QString &line : box.split(QLatin1Char('\n')))
+                if (line.startsWith(expectedHost) && line.contains(cause))
+                    return true;
+        return false;
+    };
+
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("missing/ssh"));
+    const QString cannotStart = QStringLiteral("Cannot start ") + missing;
+    console->preferences().sshExec = missing;
+    console->queryServicesStatus();
+    QTRY_VERIFY2_WITH_TIMEOUT(toldWith(cannotStart), qPrintable(fixture->boxes().join(QLatin1String(" | "))),
+                              Timeout);
+    QCOMPARE(shellHost->getServiceStatus(), int(host::NotQueried));
+
+    QFile failing(dir.filePath(QStringLiteral("ssh")));
+    QVERIFY(failing.open(QIODevice::WriteOnly));
+    failing.write("#!/bin/sh\necho 'Permission denied (publickey).' >&2\nexit 255\n");
+    failing.close();
+    failing.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    console->preferences().sshExec = failing.fileName();
+    console->queryServicesStatus();
+    const QString endedWithError = QStringLiteral("exit code 255: Permission denied (publickey).");
+    QTRY_VERIFY2_WITH_TIMEOUT(toldWith(endedWithError), qPrintable(fixture->boxes().join(QLatin1String(" | "))),
+                              Timeout);
+    QCOMPARE(shellHost->getServiceStatus(), int(host::NotQueried));
+}
+
 #include "tst_e2e_remote.moc"

@@ -6,6 +6,7 @@
 #include "E2eFixture.h"
 #include "ModalDialogDriver.h"
 #include "TestProfile.h"
+#include "UserInput.h"
 
 #include <Console.h>
 #include <ConsoleTemplates.h>
@@ -98,6 +99,8 @@ private slots:
 
     void userScriptsFromTheFileRunFromTheMenus();
     void pythonConsoleRunsOnTheDispatcherAndInstances();
+    void escapeLeavesTheScriptsEditorWhole();
+    void dispatcherScriptFromTheMenuShowsItsOutput();
     void templateEditedInTheEditorReachesTheDispatcher();
     void editorTestShowsTheSubmissionPanel();
 
@@ -245,6 +248,73 @@ void tst_E2eTemplates::pythonConsoleRunsOnTheDispatcherAndInstances()
     QVERIFY(window->isVisible());
     QVERIFY(fixture->disconnectConsole());
     QVERIFY(!window->isVisible());
+}
+
+// Escape typed into the Scripts editor leaves it open and whole; closed by
+// its close button and opened again, it shows the whole editor at the same
+// size.
+void tst_E2eTemplates::escapeLeavesTheScriptsEditorWhole()
+{
+    Console *console = fixture->console();
+    pythonConsole *window = console->pythonConsolePtr();
+    console->action(QStringLiteral("viewShowPythonConsole"))->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *editor = window->findChild<QPlainTextEdit *>(QStringLiteral("scriptEditor"));
+    auto *input = window->findChild<QLineEdit *>(QStringLiteral("lineEditor"));
+    const QSize opened = window->size();
+    QVERIFY(editor->isVisible());
+
+    for (QWidget *typedInto : {static_cast<QWidget *>(input), static_cast<QWidget *>(editor)}) {
+        UserInput::click(typedInto);
+        QTRY_VERIFY(typedInto->hasFocus());
+        UserInput::key(typedInto, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(window->isVisible());
+        QVERIFY2(editor->isVisible() && input->isVisible(), "the form is still shown in its frame");
+        QCOMPARE(window->size(), opened);
+    }
+
+    ModalDialogDriver keepHistory;
+    keepHistory.pressButton(QStringLiteral("No"));
+    UserInput::closeWindow(window);
+    QVERIFY(keepHistory.waitUntilDone());
+    QTRY_VERIFY(!window->isVisible());
+    console->action(QStringLiteral("viewShowPythonConsole"))->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(editor->isVisible());
+    QCOMPARE(window->size(), opened);
+}
+
+// A new script's context is "Dispatcher": run from the Scripts menu while
+// the Scripts editor is closed, its output is asked for and opens the
+// editor on the "Dispatcher" context; closing the editor switches the output
+// off again.
+void tst_E2eTemplates::dispatcherScriptFromTheMenuShowsItsOutput()
+{
+    Console *console = fixture->console();
+    pythonConsole *window = console->pythonConsolePtr();
+    {
+        ScriptsStore file(Console::userDataFile(QStringLiteral("scripts.xml")));
+        file.appendUserScript(makeScript(&file, QStringLiteral("Hello"), scriptItem::MenuBar,
+                                         scriptItem::Dispatcher, QStringLiteral("print('hello')")));
+        QString error;
+        QVERIFY2(file.save(&error), qPrintable(error));
+    }
+    QVERIFY(console->loadScripts());
+    QVERIFY(!window->isVisible());
+    QVERIFY(!link()->wantsPythonOutput());
+
+    entry(console->scriptsMenu(), QStringLiteral("Hello"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), Timeout);
+    QCOMPARE(window->findChild<QComboBox *>(QStringLiteral("pythonContext"))->currentIndex(), 1);
+    auto *output = window->findChild<QPlainTextEdit *>(QStringLiteral("consoleOutput"));
+    QVERIFY2(output->toPlainText().contains(QStringLiteral("ran: print('hello')")), qPrintable(output->toPlainText()));
+
+    ModalDialogDriver keepHistory;
+    keepHistory.pressButton(QStringLiteral("No"));
+    window->close();
+    QVERIFY(keepHistory.waitUntilDone());
+    QTRY_VERIFY_WITH_TIMEOUT(!link()->wantsPythonOutput(), Timeout);
 }
 
 // A template changed and confirmed in the editor goes up through 1804,

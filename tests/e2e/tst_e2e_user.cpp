@@ -12,11 +12,16 @@
 #include <ConsoleMenuBar.h>
 #include <ForwardedCommands.h>
 #include <HostView.h>
+#include <JobView.h>
 #include <QHFTCPSocket.h>
 #include <SimConnection.h>
 #include <SimDispatcherServer.h>
+#include <jobs/job.h>
+#include <jobs/jobsProxyModel.h>
 #include <link/DispatcherLink.h>
 #include <prefs/preferencesDialog.h>
+#include <submission/SubmissionView.h>
+#include <submission/SubmissionViewHolder.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -163,6 +168,7 @@ private slots:
     void cancelWhileConnecting();
     void shortcutOnANodeRow();
     void skinPreviewThenCancel();
+    void clickingEachJobLoadsItIntoThePanel();
 
 private:
     Console *console() const { return fixture->console(); }
@@ -481,6 +487,60 @@ void tst_E2eUser::skinPreviewThenCancel()
     QVERIFY2(E2eFixture::waitFor([&]() { return steps.done() && !dialog; }, Timeout),
              qPrintable(QStringLiteral("%1 steps left").arg(steps.left())));
     QCOMPARE(qApp->styleSheet(), inForce);
+}
+
+// Every job of a farm with a template of each kind, clicked in the queue
+// view that the submission panel follows ("Load selection from view" is
+// ticked in the default workspace): each loads into the panel under the
+// options of its own template.
+void tst_E2eUser::clickingEachJobLoadsItIntoThePanel()
+{
+    fixture.reset();
+    E2eFixture::resetProfile();
+    fixture.reset(new E2eFixture(E2eFixture::Mode::Program));
+    fixture->setTemplateCount(4);
+    QString error;
+    QVERIFY2(fixture->start(smallFarm(), &error), qPrintable(error));
+    console()->processArgs(commandLine(fixture->server()->port()).split(QLatin1Char(' ')));
+    waitConnected();
+    // Room for whole rows in the queue view.
+    console()->resize(1600, 1000);
+
+    SubmissionViewHolder *panel = nullptr;
+    for (SubmissionViewHolder *candidate : console()->findChildren<SubmissionViewHolder *>())
+        if (candidate->isVisible())
+            panel = candidate;
+    QVERIFY(panel);
+    QVERIFY(panel->upperBar()->following());
+    JobView *queue = nullptr;
+    for (JobView *candidate : console()->findChildren<JobView *>())
+        if (candidate->isVisible() && candidate->model()->rowCount() > 0)
+            queue = candidate;
+    QVERIFY(queue);
+    queue->expandAll();
+    QList<QPersistentModelIndex> rows;
+    std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
+        for (int row = 0; row < queue->model()->rowCount(parent); ++row) {
+            const QModelIndex index = queue->model()->index(row, 0, parent);
+            const job *item = queue->proxy()->jobAt(index);
+            if (item && !item->isFolder())
+                rows.append(index);
+            collect(index);
+        }
+    };
+    collect(QModelIndex());
+    QVERIFY(!rows.isEmpty());
+
+    QSet<int> templates;
+    for (const QPersistentModelIndex &index : qAsConst(rows)) {
+        const job *item = queue->proxy()->jobAt(index);
+        queue->scrollTo(index);
+        UserInput::click(queue->viewport(), queue->visualRect(index).center());
+        QTRY_COMPARE(panel->loadedJobId(), item->getJobId());
+        QCOMPARE(panel->view()->currentJob()->getTemplateID(), item->getTemplateID());
+        templates.insert(item->getTemplateID());
+    }
+    QCOMPARE(templates.size(), 4);
 }
 
 ROVANE_TEST_MAIN(tst_E2eUser)

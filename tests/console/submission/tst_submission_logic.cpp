@@ -88,6 +88,8 @@ private Q_SLOTS:
     void frameCheckFollowsItsSwitch();
     void jobOfAnotherLogicLoads_data();
     void jobOfAnotherLogicLoads();
+    void jobLoadsWhateverTheFormHeld_data();
+    void jobLoadsWhateverTheFormHeld();
     void movieAssemblerWriting();
     void imageSlicingRatioAndFormats();
     void logicChecksStopTheSend_data();
@@ -216,6 +218,35 @@ void SubmissionLogicTest::jobOfAnotherLogicLoads()
     QCOMPARE(logic("Packet size")->value().toInt(), 7);
     QCOMPARE(logic("Maximum instances")->value().toInt(), 3);
     QCOMPARE(built().getTemplateID(), int(Multiframe));
+}
+
+void SubmissionLogicTest::jobLoadsWhateverTheFormHeld_data()
+{
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("multiframe form, slicing job") << int(Multiframe) << int(Slicing) << "Frame number";
+    QTest::newRow("slicing form, multiframe job") << int(Slicing) << int(Multiframe) << "Packet size";
+    QTest::newRow("single host form, broadcast job") << int(Single) << int(Broadcast) << "Packet type";
+    QTest::newRow("broadcast form, single host job") << int(Broadcast) << int(Single) << "Delegated host";
+}
+
+// The panel's job already names the loaded job's template while the form
+// still shows the options of another one: the form follows the job, and no
+// value goes into a field the form lacks.
+void SubmissionLogicTest::jobLoadsWhateverTheFormHeld()
+{
+    QFETCH(int, shown);
+    QFETCH(int, templateId);
+    QFETCH(QString, field);
+    choose(shown);
+    m_view->currentJob()->setTemplateID(templateId);
+    job source(-1);
+    source.setTemplateID(templateId);
+    source.setPacketSize(5);
+    m_view->loadJob(&source);
+    QVERIFY(m_view->logicField(field));
+    QCOMPARE(built().getTemplateID(), templateId);
 }
 
 void SubmissionLogicTest::movieAssemblerWriting()

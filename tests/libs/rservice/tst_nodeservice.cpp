@@ -121,6 +121,8 @@ private slots:
     void startStopReplies_data();
     void startStopReplies();
     void missingProgram();
+    void failingShellSaysWhy_data();
+    void failingShellSaysWhy();
     void cancelWhileRunning();
     void managerSequences_data();
     void managerSequences();
@@ -370,6 +372,52 @@ void tst_NodeService::missingProgram()
     status = Status::NotQueried;
     QVERIFY(!control.queryServiceStatus(QStringLiteral("127.0.0.9"), MacPlatform, status));
     QCOMPARE(status, Status::NotQueried);
+}
+
+void tst_NodeService::failingShellSaysWhy_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QStringList>("cause");
+    QTest::newRow("cannot start") << QByteArray() << QStringList{"Cannot start", "no-such-program"};
+    QTest::newRow("exits with an error")
+        << QByteArray("#!/bin/sh\necho 'ssh: connect to host port 22: Connection refused' >&2\nexit 255\n")
+        << QStringList{"exit code 255", "Connection refused"};
+    QTest::newRow("answers something else")
+        << QByteArray("#!/bin/sh\necho 'Host key verification failed'\n")
+        << QStringList{"Host key verification failed"};
+}
+
+// Every way the remote shell fails gives no status to keep for a query,
+// and a kept "unknown" state for a start or a stop, each with its cause.
+void tst_NodeService::failingShellSaysWhy()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QStringList, cause);
+    RemoteShellSettings settings = shell();
+    settings.program = m_dir->filePath(script.isEmpty() ? QStringLiteral("no-such-program")
+                                                        : QStringLiteral("failing-shell"));
+    if (!script.isEmpty()) {
+        writeFile(QStringLiteral("failing-shell"), script);
+        QFile::setPermissions(settings.program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+    auto saysWhy = [&cause](const QString &detail) {
+        for (const QString &part : cause)
+            if (!detail.contains(part))
+                return false;
+        return true;
+    };
+    NodeServiceControl control(settings, {}, quickTiming());
+    int status = Status::NotQueried;
+    QVERIFY(!control.queryServiceStatus(QStringLiteral("127.0.0.9"), LinuxPlatform, status));
+    QCOMPARE(status, Status::NotQueried);
+    QVERIFY2(saysWhy(control.lastDetail()), qPrintable(control.lastDetail()));
+
+    RecordingProgress progress;
+    status = Status::Running;
+    const bool kept = control.startService(QStringLiteral("127.0.0.9"), MacPlatform, status, "Starting", progress);
+    QCOMPARE(kept, !script.isEmpty());
+    QCOMPARE(status, script.isEmpty() ? int(Status::Running) : int(Status::NotInstalled));
+    QVERIFY2(saysWhy(control.lastDetail()), qPrintable(control.lastDetail()));
 }
 
 void tst_NodeService::cancelWhileRunning()

@@ -170,6 +170,26 @@ void tst_HostServices::serviceActions_data()
         << QList<Answer>{{false, 0, "The host address is not an IP address."}} << Rights::SendNodeSystemEvents
         << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)] from 0"}
         << QStringList{"Error starting service on a-host(10.0.0.1). The host address is not an IP address."};
+    // A result kept on the host that is not what was asked for is told too.
+    QTest::newRow("kept, not installed") << "hostStartService" << QStringList{"10.0.0.1"}
+        << QList<Answer>{{true, 3, {}}} << Rights::SendNodeSystemEvents
+        << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)] from 0", "keep 10.0.0.1 3"}
+        << QStringList{"Error starting service on a-host(10.0.0.1). Service not installed"};
+    QTest::newRow("kept, remote shell failed") << "hostStartService" << QStringList{"10.0.0.1"}
+        << QList<Answer>{{true, 3, "ssh ended with exit code 255: Connection refused"}}
+        << Rights::SendNodeSystemEvents
+        << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)] from 0", "keep 10.0.0.1 3"}
+        << QStringList{"Error starting service on a-host(10.0.0.1). ssh ended with exit code 255: "
+                       "Connection refused"};
+    QTest::newRow("kept, script answered failure") << "hostStopService" << QStringList{"10.0.0.2"}
+        << QList<Answer>{{true, 2, "could not stop"}} << Rights::SendNodeSystemEvents
+        << QStringList{"stop 10.0.0.2 [Stopping service on b-host(10.0.0.2)] from 2", "keep 10.0.0.2 2"}
+        << QStringList{"Error stopping service on b-host(10.0.0.2). could not stop"};
+    QTest::newRow("restart: stop kept but failed, no start") << "hostRestartService" << QStringList{"10.0.0.2"}
+        << QList<Answer>{{true, 3, "no answer"}} << Rights::SendNodeSystemEvents
+        << QStringList{"stop 10.0.0.2 [Restarting service (Stop phase) on b-host(10.0.0.2)] from 2",
+                       "keep 10.0.0.2 3"}
+        << QStringList{"Error restarting service on b-host(10.0.0.2). no answer"};
     QTest::newRow("cancelled: no message") << "hostStopService" << QStringList{"10.0.0.2"}
         << QList<Answer>{{false, 6, {}}} << Rights::SendNodeSystemEvents
         << QStringList{"stop 10.0.0.2 [Stopping service on b-host(10.0.0.2)] from 2"} << QStringList{};
