@@ -29,6 +29,8 @@ private slots:
     void buttonsAndResults_data();
     void buttonsAndResults();
     void escapeReturnsZero();
+    void focusFrameLeavesLabelClear_data();
+    void focusFrameLeavesLabelClear();
 };
 
 class InputDialogTest : public QObject
