@@ -176,17 +176,16 @@ QSize QSkinnedDialog::formSizeAsBuilt() const
 
 // The frame's layout alone would shrink the window to its content's size
 // hint; the window opens instead at the size its form was built with (or the
-// frame was given), enlarged to what the content needs and kept on the screen.
+// frame was given), never below what its content needs, and on the screen.
 void QSkinnedDialog::fitFirstSize(const QSize &formSize)
 {
-    QSize first = sizeHint();
-    if (testAttribute(Qt::WA_Resized))
-        first = first.expandedTo(size());
+    QSize first = testAttribute(Qt::WA_Resized) ? size() : sizeHint();
     if (formSize.isValid()) {
         const int frameWidth = m_skinned ? 2 * m_borderWidth : 0;
         const int frameHeight = m_skinned ? 2 * m_borderWidth + m_header->maximumHeight() : 0;
         first = first.expandedTo(formSize + QSize(frameWidth, frameHeight));
     }
+    first = first.expandedTo(minimumSizeHint());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         first = first.boundedTo(screen->availableGeometry().size());
     resize(first);

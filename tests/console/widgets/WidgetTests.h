@@ -93,4 +93,6 @@ private slots:
     void unsafeNamesAreRefused();
     void userFolderFollowsXdgDataHome();
     void styleIsPlastiqueOrFusion();
+    void tabsReadInEverySkin_data();
+    void tabsReadInEverySkin();
 };
