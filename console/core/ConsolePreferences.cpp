@@ -8,7 +8,7 @@ const QRgb kDefaultColors[consolePreferences::ColorCount] = {
     // Connections: clients, controls, notificators, web sessions, http, https,
     // then occupied, paused, idle, unavailable and registered nodes.
     0x008080, 0x006400, 0x000080, 0x8c5014, 0x00aaff, 0x808000,
-    0xff0000, 0xffd200, 0x00ff00, 0xa0a0a4, 0xff00ff,
+    0xff0000, 0xffd200, 0x00ff00, 0xa0a0a4, 0x7850c8,
     // Bandwidth: total in and out, controls, clients, notificators, web.
     0x0000ff, 0xa0a0a4, 0x006400, 0xff0000, 0x800000, 0x808000, 0x00aaff, 0xffd200,
     0xff00ff, 0x00ff00,
