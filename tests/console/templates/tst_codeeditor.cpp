@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -204,6 +206,34 @@ void CodeEditorTest::readableInEverySkin()
                              "comment", "self", "numbers"})
         texts.append({QString::fromLatin1(name),
                       highlighter.format(QString::fromLatin1(name)).foreground().color()});
+    // The gutter's numbers against the gutter: its most frequent colour
+    // against the colour that stands out most from it.
+    editor.resize(200, 100);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QWidget *gutter = nullptr;
+    for (QObject *child : editor.children())
+        if (auto *area = dynamic_cast<LineNumberArea *>(child))
+            gutter = area;
+    QVERIFY(gutter);
+    const QImage picture = gutter->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb gutterGround = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(gutterGround))
+            gutterGround = it.key();
+    QColor numbers(gutterGround);
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (Legibility::contrast(QColor(it.key()), QColor(gutterGround))
+            > Legibility::contrast(numbers, QColor(gutterGround)))
+            numbers = QColor(it.key());
+    QVERIFY2(Legibility::contrast(numbers, QColor(gutterGround)) >= Legibility::MinimumTextContrast,
+             qPrintable(QStringLiteral("line numbers %1 on %2")
+                            .arg(numbers.name(), QColor(gutterGround).name())));
+
     for (const auto &text : texts) {
         for (const auto &ground : grounds) {
             const double ratio = Legibility::contrast(text.second, ground.second);
