@@ -1,4 +1,5 @@
 // Every text of every built-in skin stands out from its background.
+#include <AlertColour.h>
 #include <Legibility.h>
 #include <TestMain.h>
 
@@ -243,6 +244,38 @@ private slots:
             QVERIFY2(ratio >= Legibility::MinimumTextContrast,
                      qPrintable(QStringLiteral("%1 on %2: %3:1")
                                     .arg(texts.first().name(), behind.name())
+                                    .arg(ratio, 0, 'f', 2)));
+        }
+    }
+
+    void alertTextStandsOut_data()
+    {
+        QTest::addColumn<QString>("background");
+        const QString shared = readResource(QStringLiteral(":/Styles/shared.qss"));
+        for (const Skin &skin : skins) {
+            SheetRules rules;
+            rules.add(shared);
+            rules.add(readResource(QLatin1String(skin.resource)));
+            for (const char *ground :
+                 {"QAbstractItemView/background", "QAbstractItemView/alternate-background-color",
+                  "QPlainTextEdit/background", "QTextEdit/background"})
+                QTest::addRow("%s: %s", skin.name, ground) << rules.resolve({QLatin1String(ground)});
+        }
+    }
+
+    // A warning's red (a broken dependency in the queue) reads on the rows and
+    // panes of every skin.
+    void alertTextStandsOut()
+    {
+        QFETCH(QString, background);
+        const QList<QColor> grounds = coloursOf(background);
+        QVERIFY(!grounds.isEmpty());
+        for (const QColor &ground : grounds) {
+            const QColor red = alertColour(ground);
+            const double ratio = Legibility::contrast(red, ground);
+            QVERIFY2(ratio >= Legibility::MinimumTextContrast,
+                     qPrintable(QStringLiteral("%1 on %2: %3:1")
+                                    .arg(red.name(), ground.name())
                                     .arg(ratio, 0, 'f', 2)));
         }
     }
