@@ -13,6 +13,8 @@ private slots:
     void modalityMovesToFrame();
     void rememberedGeometry_data();
     void rememberedGeometry();
+    void firstSizeShowsTheForm_data();
+    void firstSizeShowsTheForm();
     void storeDefaultSizeAsksFirst_data();
     void storeDefaultSizeAsksFirst();
     void borderStopsAtMinimumWidth();
