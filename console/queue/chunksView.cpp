@@ -367,6 +367,13 @@ void chunksView::fillTree()
     }
     m_tree->setSortingEnabled(true);
     m_tree->sortByColumn(0, Qt::AscendingOrder);
+    // The first rows set the columns to their texts; the user's widths stay
+    // over later refreshes.
+    if (!m_columnsFitted && m_tree->topLevelItemCount() > 0) {
+        for (int column = 0; column < m_tree->columnCount(); ++column)
+            m_tree->resizeColumnToContents(column);
+        m_columnsFitted = true;
+    }
     if (m_pendingChunk != -1) {
         const int pending = m_pendingChunk;
         m_pendingChunk = -1;

@@ -114,6 +114,7 @@ private:
     QPointer<job> m_job;
     int m_pendingChunk = -1;
     bool m_pendingOpenLog = false;
+    bool m_columnsFitted = false;
     QHash<chunk *, QTreeWidgetItem *> m_rowOfChunk;
     QHash<QTreeWidgetItem *, chunk *> m_chunkOfRow;
     QHash<QTreeWidgetItem *, historyChunk *> m_historyOfRow;

@@ -4,6 +4,7 @@
 
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
+#include <AlertColour.h>
 
 #include <QApplication>
 #include <QPainter>
@@ -55,7 +56,8 @@ void jobIdDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         opt.text = idText(item->getJobId(), QString::fromUtf8(item->getDepends()),
                           jobsBaseModel::current(), &broken);
         if (broken)
-            opt.palette.setColor(QPalette::All, QPalette::Text, QColor(255, 0, 0));
+            opt.palette.setColor(QPalette::All, QPalette::Text,
+                                 alertColour(opt.palette.color(QPalette::Base)));
     }
     const QWidget *widget = opt.widget;
     QStyle *style = widget ? widget->style() : QApplication::style();

@@ -4,6 +4,12 @@
 #include <QPainter>
 #include <QTextBlock>
 
+namespace {
+// White numbers on a grey dark enough for them to read.
+const QColor kGutterGround(80, 80, 80);
+const QColor kGutterNumbers(Qt::white);
+} // namespace
+
 CodeEditor::CodeEditor(QWidget *parent)
     : QPlainTextEdit(parent), m_lineNumberArea(new LineNumberArea(this))
 {
@@ -55,12 +61,12 @@ void CodeEditor::resizeEvent(QResizeEvent *event)
 void CodeEditor::lineNumberAreaPaintEvent(QPaintEvent *event)
 {
     QPainter painter(m_lineNumberArea);
-    painter.fillRect(event->rect(), Qt::darkGray);
+    painter.fillRect(event->rect(), kGutterGround);
     QTextBlock block = firstVisibleBlock();
     int number = block.blockNumber() + 1;
     int top = int(blockBoundingGeometry(block).translated(contentOffset()).top());
     int bottom = top + int(blockBoundingRect(block).height());
-    painter.setPen(Qt::white);
+    painter.setPen(kGutterNumbers);
     const int width = m_lineNumberArea->width();
     const int height = fontMetrics().height();
     while (block.isValid() && top <= event->rect().bottom()) {

@@ -32,13 +32,14 @@ PythonSyntaxHighlighter::PythonSyntaxHighlighter(QTextDocument *document)
                               "%=",  "\\^", "\\|", "&",   "~",   ">>", "<<"};
     m_braces = QStringList{"{", "}", "\\(", "\\)", "\\[", "]"};
 
+    // Light colours: code is shown on a dark ground in every skin.
     m_formats.insert(QStringLiteral("keyword"), makeFormat(QStringLiteral("white"), QStringLiteral("italic")));
     m_formats.insert(QStringLiteral("operator"), makeFormat(QStringLiteral("darkGray")));
     m_formats.insert(QStringLiteral("brace"), makeFormat(QStringLiteral("darkGray")));
     m_formats.insert(QStringLiteral("defclass"), makeFormat(QStringLiteral("white"), QStringLiteral("bold")));
-    m_formats.insert(QStringLiteral("string"), makeFormat(QStringLiteral("red")));
-    m_formats.insert(QStringLiteral("string2"), makeFormat(QStringLiteral("green"), QStringLiteral("italic")));
-    m_formats.insert(QStringLiteral("comment"), makeFormat(QStringLiteral("green"), QStringLiteral("italic")));
+    m_formats.insert(QStringLiteral("string"), makeFormat(QStringLiteral("lightsalmon")));
+    m_formats.insert(QStringLiteral("string2"), makeFormat(QStringLiteral("lightgreen"), QStringLiteral("italic")));
+    m_formats.insert(QStringLiteral("comment"), makeFormat(QStringLiteral("lightgreen"), QStringLiteral("italic")));
     m_formats.insert(QStringLiteral("self"), makeFormat(QStringLiteral("white"), QStringLiteral("italic")));
     m_formats.insert(QStringLiteral("numbers"), makeFormat(QStringLiteral("white")));
 

@@ -8,9 +8,11 @@
 #include "WidgetsEnvironment.h"
 
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 
 namespace {
@@ -70,12 +72,14 @@ void QSkinnedDialog::setResizable(bool resizable)
 
 void QSkinnedDialog::applySkin()
 {
+    const QSize formSize = formSizeAsBuilt();
     if (!m_skinned) {
         setWindowFlags(Qt::Tool);
         auto *grid = new QGridLayout;
         grid->setContentsMargins(0, 0, 0, 0);
         grid->addWidget(innerDialog, 0, 0);
         setLayout(grid);
+        fitFirstSize(formSize);
         reloadDefaultSize();
         return;
     }
@@ -161,7 +165,30 @@ void QSkinnedDialog::applySkin()
     m_frameLayout->addWidget(m_borders[7], 3, 2, 1, 1);
     setLayout(m_frameLayout);
 
+    fitFirstSize(formSize);
     reloadDefaultSize();
+}
+
+QSize QSkinnedDialog::formSizeAsBuilt() const
+{
+    return innerDialog->testAttribute(Qt::WA_Resized) ? innerDialog->size() : QSize();
+}
+
+// The frame's layout alone would shrink the window to its content's size
+// hint; the window opens instead at the size its form was built with (or the
+// frame was given), never below what its content needs, and on the screen.
+void QSkinnedDialog::fitFirstSize(const QSize &formSize)
+{
+    QSize first = testAttribute(Qt::WA_Resized) ? size() : sizeHint();
+    if (formSize.isValid()) {
+        const int frameWidth = m_skinned ? 2 * m_borderWidth : 0;
+        const int frameHeight = m_skinned ? 2 * m_borderWidth + m_header->maximumHeight() : 0;
+        first = first.expandedTo(formSize + QSize(frameWidth, frameHeight));
+    }
+    first = first.expandedTo(minimumSizeHint());
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        first = first.boundedTo(screen->availableGeometry().size());
+    resize(first);
 }
 
 void QSkinnedDialog::setWindowTitle(const QString &title)

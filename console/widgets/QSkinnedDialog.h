@@ -63,6 +63,8 @@ private slots:
 
 private:
     void closeOrReject();
+    QSize formSizeAsBuilt() const;
+    void fitFirstSize(const QSize &formSize);
 
     QString m_dialogName;
     QGridLayout *m_frameLayout = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QList>
+#include <QPalette>
 #include <QTemporaryDir>
 
 namespace Screenshot {
@@ -18,6 +19,10 @@ namespace Screenshot {
 inline skin *applySkin(QApplication &app, const QString &name, QList<skin *> *loaded = nullptr)
 {
     QApplication::setStyle(new QRovaneStyle);
+    // As the console's start-up: disabled texts without the style's etching.
+    QPalette palette = QApplication::palette();
+    palette.setBrush(QPalette::Disabled, QPalette::Light, QBrush(QColor(0, 0, 0, 0)));
+    QApplication::setPalette(palette);
     // No user skins: only the built-in ones.
     QTemporaryDir emptySkins;
     const QList<skin *> skins = SkinStore::loadSkins(emptySkins.path(), &app);

@@ -53,15 +53,32 @@ void Workspace::restoreViews(QMainWindow *window)
     if (m_state.isEmpty()) {
         const int w = window->width();
         const int h = window->height();
+        QList<QDockWidget *> panels;
+        QList<QDockWidget *> views;
         for (WorkspaceItem *item : qAsConst(m_items)) {
             if (!item->dock)
                 continue;
-            if (item->type == WorkspaceItem::SubmissionPanel)
+            if (item->type == WorkspaceItem::SubmissionPanel) {
                 item->dock->resize(w / 4, h);
-            else
+                panels.append(item->dock);
+            } else {
                 item->dock->resize(3 * (w / 4), h / 3);
+                views.append(item->dock);
+            }
             item->dock->show();
         }
+        // A docked widget keeps no size of its own: the window's layout
+        // would give each view only its minimum, leaving the last ones
+        // without a whole row. The layout takes the sizes from here.
+        auto each = [](int size, int count) {
+            QList<int> sizes;
+            for (int i = 0; i < count; ++i)
+                sizes.append(size);
+            return sizes;
+        };
+        window->resizeDocks(views, each(h / 3, views.size()), Qt::Vertical);
+        window->resizeDocks(views, each(3 * (w / 4), views.size()), Qt::Horizontal);
+        window->resizeDocks(panels, each(w / 4, panels.size()), Qt::Horizontal);
     } else {
         window->restoreState(m_state, 0);
     }

@@ -157,9 +157,9 @@ void tst_Console::preferenceColoursAndConversions()
     QCOMPARE(colours.count(), 1);
     QVERIFY(!prefs.color(3).isValid());
     QCOMPARE(prefs.color(4), QColor(1, 2, 3));
-    QCOMPARE(prefs.color(0), QColor(Qt::darkRed));
-    QCOMPARE(prefs.color(29), QColor(Qt::blue));
-    QCOMPARE(prefs.color(30), QColor(Qt::gray));
+    QCOMPARE(prefs.color(0), consolePreferences::defaultColor(0));
+    QCOMPARE(prefs.color(29), consolePreferences::defaultColor(29));
+    QCOMPARE(prefs.color(30), consolePreferences::defaultColor(30));
     // Boolean conversion for behaviours, integer conversion for alarms.
     QCOMPARE(prefs.askConfirm, false);
     QCOMPARE(prefs.paintDetailed, true);

@@ -48,6 +48,7 @@ private slots:
 
     // Chunks window.
     void chunksRequeueInBatches();
+    void chunksWindowOpensWithItsColumnsWhole();
 
     // Frames check and sequence masks.
     void sequenceMasks_data();

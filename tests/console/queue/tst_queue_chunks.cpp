@@ -13,6 +13,7 @@
 #include <rclientlib/RFarmConstants.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <QtTest>
@@ -82,4 +83,52 @@ void tst_Queue::chunksRequeueInBatches()
     m_fixture->hub().rightsMask = RClientLib::Rights::AllRights;
     QApplication::sendEvent(window->tree(), &release);
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(879, "12\n1\n")));
+}
+
+// On its first opening the window is at least the size its form was built
+// with, and no column cuts its title or its texts.
+void tst_Queue::chunksWindowOpensWithItsColumnsWhole()
+{
+    job *item = m_fixture->model()->findJob(12);
+    item->prepareChunksView();
+    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
+    QVERIFY(window);
+    for (int id = 1; id <= 3; ++id) {
+        auto *held = new chunk(item, id);
+        held->setStatus(4);
+        held->setStartFrame(1000 * id);
+        held->setEndFrame(1000 * id + 999);
+        held->setByFrame(1);
+        held->setStartingTime(1700000000 + id);
+        held->setEndingTime(1700003600 + id);
+        held->setRenderedBy("render-node-" + QByteArray::number(id) + ".farm.local");
+        held->setResult("Completed without errors");
+        item->appendChunk(held);
+    }
+    window->setTreeEnabled(true);
+    window->fillTree();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    auto *form = window->findChild<QDialog *>(QStringLiteral("chunksViewClass"));
+    QVERIFY(form);
+    QVERIFY2(form->width() >= 418 && form->height() >= 384,
+             qPrintable(QStringLiteral("%1x%2").arg(form->width()).arg(form->height())));
+    QTreeWidget *tree = window->tree();
+    const QFontMetrics metrics(tree->font());
+    for (int column = 0; column < tree->columnCount(); ++column) {
+        int needed = tree->header()->sectionSizeHint(column);
+        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+            const QTreeWidgetItem *cell = tree->topLevelItem(row);
+            const int icon = cell->icon(column).isNull() ? 0 : tree->iconSize().width();
+            needed = qMax(needed, metrics.horizontalAdvance(cell->text(column)) + icon);
+        }
+        QVERIFY2(tree->columnWidth(column) >= needed,
+                 qPrintable(QStringLiteral("column %1 (%2): %3 of %4 pixels")
+                                .arg(column)
+                                .arg(tree->headerItem()->text(column))
+                                .arg(tree->columnWidth(column))
+                                .arg(needed)));
+    }
+    window->close();
 }

@@ -2,6 +2,7 @@
 // statistics view.
 #include "ReportsFakes.h"
 
+#include <Legibility.h>
 #include <ModalDialogDriver.h>
 #include <TestMain.h>
 
@@ -302,6 +303,43 @@ private slots:
             static_cast<StatisticsGraphCurve *>(view.bandwidthGraph()->graphItems().at(0));
         QCOMPARE(clientsIn->pen().color().rgb(), colorOf(15).rgb());
         QCOMPARE(view.bytesGraph()->bars().at(1)->color(), colorOf(22));
+    }
+
+    // With the default colours every series of a graph reads as a colour of
+    // its own, on the plot and in its legend.
+    void defaultColoursTellSeriesApart()
+    {
+        SampleList list(3);
+        StatisticsSeries series(&list.samples);
+        RecordingSession requests;
+        StatisticsView view(&series, &series, &series, &list.samples, requests.context());
+        QList<QList<QPair<QString, QColor>>> graphs;
+        for (TimeStatisticsGraph *graph :
+             {static_cast<TimeStatisticsGraph *>(view.connectionsGraph()),
+              static_cast<TimeStatisticsGraph *>(view.bandwidthGraph())}) {
+            QList<QPair<QString, QColor>> colours;
+            for (QwtPlotItem *item : graph->graphItems())
+                colours << qMakePair(item->title().text(),
+                                     QColor(static_cast<StatisticsGraphCurve *>(item)->pen().color().rgb()));
+            graphs << colours;
+        }
+        QList<QPair<QString, QColor>> bars;
+        for (HistogramItem *bar : view.bytesGraph()->bars())
+            bars << qMakePair(bar->title().text(), bar->color());
+        graphs << bars;
+
+        for (const auto &colours : graphs) {
+            for (int i = 0; i < colours.size(); ++i) {
+                for (int j = i + 1; j < colours.size(); ++j) {
+                    const double difference =
+                        Legibility::difference(colours.at(i).second, colours.at(j).second);
+                    QVERIFY2(difference >= Legibility::MinimumSeriesDifference,
+                             qPrintable(QStringLiteral("%1 and %2 differ by %3")
+                                            .arg(colours.at(i).first, colours.at(j).first)
+                                            .arg(difference, 0, 'f', 1)));
+                }
+            }
+        }
     }
 
     void timeLabels()

@@ -3,6 +3,12 @@
 #include <CodeEditor.h>
 #include <PythonSyntaxHighlighter.h>
 
+#include <Legibility.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -28,9 +34,9 @@ QString lookAt(const QTextDocument &document, int blockNumber, int column)
         return bold ? QStringLiteral("defclass") : italic ? QStringLiteral("keyword") : QStringLiteral("number");
     if (colour == QLatin1String("#a9a9a9"))
         return QStringLiteral("operator");
-    if (colour == QLatin1String("#ff0000"))
+    if (colour == QLatin1String("#ffa07a"))
         return QStringLiteral("string");
-    if (colour == QLatin1String("#008000"))
+    if (colour == QLatin1String("#90ee90"))
         return QStringLiteral("green");
     return colour;
 }
@@ -60,6 +66,8 @@ private slots:
     void multilineStrings();
     void gutterWidthFollowsLineCount();
     void currentLine();
+    void readableInEverySkin_data();
+    void readableInEverySkin();
     void tabKey_data();
     void tabKey();
     void returnIndents_data();
@@ -155,6 +163,87 @@ void CodeEditorTest::currentLine()
     editor.setReadOnly(true);
     editor.highlightCurrentLine();
     QVERIFY(editor.extraSelections().isEmpty());
+}
+
+void CodeEditorTest::readableInEverySkin_data()
+{
+    QTest::addColumn<QString>("sheet");
+    for (const char *sheet : {":/Styles/rovane.qss", ":/Styles/r7.qss", ":/Styles/dark.qss",
+                              ":/Styles/white.qss", ":/Styles/r6.qss"})
+        QTest::newRow(sheet) << QString::fromLatin1(sheet);
+}
+
+// Plain text and every highlighted kind of word stand out from the editor's
+// ground and from its current line, whatever the skin.
+void CodeEditorTest::readableInEverySkin()
+{
+    QFETCH(QString, sheet);
+    auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString skin = read(sheet);
+    QVERIFY(!skin.isEmpty());
+    qApp->setStyleSheet(read(QStringLiteral(":/Styles/shared.qss")) + skin);
+    struct Restore
+    {
+        ~Restore() { qApp->setStyleSheet(QString()); }
+    } restore;
+
+    CodeEditor editor;
+    PythonSyntaxHighlighter highlighter(editor.document());
+    editor.setPlainText(QStringLiteral("a\nb"));
+    editor.ensurePolished();
+    editor.highlightCurrentLine();
+    QCOMPARE(editor.extraSelections().size(), 1);
+    const QList<QPair<QString, QColor>> grounds{
+        {QStringLiteral("ground"), editor.palette().color(QPalette::Base)},
+        {QStringLiteral("current line"),
+         editor.extraSelections().first().format.background().color()}};
+    QList<QPair<QString, QColor>> texts{
+        {QStringLiteral("text"), editor.palette().color(QPalette::Text)}};
+    for (const char *name : {"keyword", "operator", "brace", "defclass", "string", "string2",
+                             "comment", "self", "numbers"})
+        texts.append({QString::fromLatin1(name),
+                      highlighter.format(QString::fromLatin1(name)).foreground().color()});
+    // The gutter's numbers against the gutter: its most frequent colour
+    // against the colour that stands out most from it.
+    editor.resize(200, 100);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QWidget *gutter = nullptr;
+    for (QObject *child : editor.children())
+        if (auto *area = dynamic_cast<LineNumberArea *>(child))
+            gutter = area;
+    QVERIFY(gutter);
+    const QImage picture = gutter->grab().toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb gutterGround = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(gutterGround))
+            gutterGround = it.key();
+    QColor numbers(gutterGround);
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (Legibility::contrast(QColor(it.key()), QColor(gutterGround))
+            > Legibility::contrast(numbers, QColor(gutterGround)))
+            numbers = QColor(it.key());
+    QVERIFY2(Legibility::contrast(numbers, QColor(gutterGround)) >= Legibility::MinimumTextContrast,
+             qPrintable(QStringLiteral("line numbers %1 on %2")
+                            .arg(numbers.name(), QColor(gutterGround).name())));
+
+    for (const auto &text : texts) {
+        for (const auto &ground : grounds) {
+            const double ratio = Legibility::contrast(text.second, ground.second);
+            QVERIFY2(ratio >= Legibility::MinimumTextContrast,
+                     qPrintable(QStringLiteral("%1 %2 on %3 %4: %5:1")
+                                    .arg(text.first, text.second.name(), ground.first,
+                                         ground.second.name())
+                                    .arg(ratio, 0, 'f', 2)));
+        }
+    }
 }
 
 void CodeEditorTest::tabKey_data()

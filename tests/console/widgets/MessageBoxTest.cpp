@@ -1,7 +1,11 @@
 #include "ModalHelper.h"
 #include "WidgetTests.h"
 
+#include <QRovaneStyle.h>
 #include <QSkinnedMessageBox.h>
+
+#include <QFile>
+#include <QImage>
 
 #include <QPushButton>
 #include <QTest>
@@ -99,4 +103,75 @@ void MessageBoxTest::escapeReturnsZero()
     QCOMPARE(QSkinnedMessageBox::warning(nullptr, QStringLiteral("Rovane 8.6.11"),
                                          QStringLiteral("Careful")),
              0);
+}
+
+void MessageBoxTest::focusFrameLeavesLabelClear_data()
+{
+    QTest::addColumn<QString>("sheet");
+    for (const char *sheet : {":/Styles/rovane.qss", ":/Styles/r7.qss", ":/Styles/dark.qss",
+                              ":/Styles/white.qss", ":/Styles/r6.qss"})
+        QTest::newRow(sheet) << QString::fromLatin1(sheet);
+}
+
+// In every skin the focused button of a box shows its focus, and nothing of
+// it is drawn over the button's label.
+void MessageBoxTest::focusFrameLeavesLabelClear()
+{
+    QFETCH(QString, sheet);
+    auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    const QString previousStyle = QApplication::style()->objectName();
+    QApplication::setStyle(new QRovaneStyle);
+    qApp->setStyleSheet(read(QStringLiteral(":/Styles/shared.qss")) + read(sheet));
+    struct Restore
+    {
+        QString style;
+        ~Restore()
+        {
+            qApp->setStyleSheet(QString());
+            QApplication::setStyle(style);
+        }
+    } restore{previousStyle};
+
+    QImage focused;
+    QImage unfocused;
+    QRect label;
+    onModal<QSkinnedMessageBox>([&](QSkinnedMessageBox *box) {
+        const QList<QPushButton *> buttons = answerButtons(box);
+        QPushButton *first = buttons.value(0);
+        QPushButton *second = buttons.value(1);
+        if (first && second) {
+            box->activateWindow();
+            first->setFocus(Qt::TabFocusReason);
+            QTest::qWait(20);
+            if (first->hasFocus())
+                focused = first->grab().toImage();
+            second->setFocus(Qt::TabFocusReason);
+            QTest::qWait(20);
+            unfocused = first->grab().toImage();
+            const QFontMetrics metrics(first->font());
+            label = QRect(QPoint(), QSize(metrics.horizontalAdvance(first->text()), metrics.height()));
+            label.moveCenter(first->rect().center());
+            label.adjust(-1, -1, 1, 1);
+        }
+        box->close();
+    });
+    QSkinnedMessageBox::question(nullptr, QStringLiteral("Rovane 8.6.11"), QStringLiteral("Proceed?"),
+                                 QMessageBox::Yes | QMessageBox::No);
+
+    QVERIFY2(!focused.isNull(), "the first button never had the focus");
+    QCOMPARE(focused.size(), unfocused.size());
+    int onLabel = 0;
+    int elsewhere = 0;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x)
+            if (focused.pixel(x, y) != unfocused.pixel(x, y))
+                ++(label.contains(x, y) ? onLabel : elsewhere);
+    QVERIFY2(onLabel == 0, qPrintable(QStringLiteral("%1 pixels of the focus frame on the label %2x%3")
+                                          .arg(onLabel)
+                                          .arg(label.width())
+                                          .arg(label.height())));
+    QVERIFY2(elsewhere > 0, "the focus is not shown");
 }

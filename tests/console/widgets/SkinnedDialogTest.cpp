@@ -145,6 +145,49 @@ void SkinnedDialogTest::rememberedGeometry()
     QSettings().remove(QSkinnedDialog::geometryKey(dialogName));
 }
 
+void SkinnedDialogTest::firstSizeShowsTheForm_data()
+{
+    QTest::addColumn<QSize>("formSize");
+    QTest::addColumn<QSize>("frameSize");
+    QTest::addColumn<int>("contentHeight");
+    QTest::newRow("form built at a size") << QSize(418, 384) << QSize() << 0;
+    QTest::newRow("frame given a size") << QSize() << QSize(659, 548) << 0;
+    QTest::newRow("content taller than the form") << QSize(300, 100) << QSize() << 250;
+}
+
+// A dialog opens at the size its form was built with (or that its frame was
+// given), never smaller than its content needs, instead of shrinking to the
+// smallest size its layout allows.
+void SkinnedDialogTest::firstSizeShowsTheForm()
+{
+    QFETCH(QSize, formSize);
+    QFETCH(QSize, frameSize);
+    QFETCH(int, contentHeight);
+    FormDialog dialog;
+    if (contentHeight > 0) {
+        auto *tall = new QWidget(dialog.inner());
+        tall->setMinimumHeight(contentHeight);
+        dialog.inner()->layout()->addWidget(tall);
+    }
+    if (formSize.isValid())
+        dialog.inner()->resize(formSize);
+    if (frameSize.isValid())
+        dialog.resize(frameSize);
+    dialog.applySkin();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    if (formSize.isValid()) {
+        QVERIFY2(dialog.inner()->width() >= formSize.width()
+                     && dialog.inner()->height() >= formSize.height(),
+                 qPrintable(QStringLiteral("form %1x%2").arg(dialog.inner()->width()).arg(dialog.inner()->height())));
+    }
+    if (frameSize.isValid())
+        QCOMPARE(dialog.size(), frameSize);
+    QVERIFY(dialog.inner()->height() >= dialog.inner()->minimumSizeHint().height());
+    QVERIFY(dialog.inner()->height() >= contentHeight);
+}
+
 void SkinnedDialogTest::storeDefaultSizeAsksFirst_data()
 {
     QTest::addColumn<QString>("answer");

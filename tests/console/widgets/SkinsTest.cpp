@@ -13,7 +13,10 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
+#include <Legibility.h>
 #include <TestProfile.h>
 #include <memory>
 
@@ -276,4 +279,58 @@ void SkinsTest::styleIsPlastiqueOrFusion()
     QRovaneStyle style;
     QVERIFY(style.baseStyle());
     QCOMPARE(style.baseStyle()->objectName().toLower(), QRovaneStyle::baseStyleName().toLower());
+}
+
+void SkinsTest::tabsReadInEverySkin_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : builtInNames)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// Whatever tab shape a form asks for (the accounts dialog asks for triangular
+// tabs), the tabs the user does not stand on are filled with a ground their
+// text reads on.
+void SkinsTest::tabsReadInEverySkin()
+{
+    QFETCH(QString, name);
+    const QString previousStyle = QApplication::style()->objectName();
+    QApplication::setStyle(new QRovaneStyle);
+    struct Restore
+    {
+        QString style;
+        ~Restore() { QApplication::setStyle(style); }
+    } restore{previousStyle};
+    const QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, name));
+
+    QWidget window;
+    auto *tabs = new QTabWidget(&window);
+    tabs->setTabShape(QTabWidget::Triangular);
+    tabs->addTab(new QWidget, QStringLiteral("Users"));
+    tabs->addTab(new QWidget, QStringLiteral("Groups"));
+    tabs->setGeometry(0, 0, 300, 120);
+    window.resize(300, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTabBar *bar = tabs->findChild<QTabBar *>();
+    QVERIFY(bar);
+    const QImage picture = bar->grab().toImage();
+    // The ground of the unselected tab: its most frequent colour.
+    QHash<QRgb, int> counts;
+    const QRect tab = bar->tabRect(1).adjusted(3, 3, -3, -3);
+    for (int y = tab.top(); y <= tab.bottom(); ++y)
+        for (int x = tab.left(); x <= tab.right(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb ground = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(ground))
+            ground = it.key();
+    const QColor text = bar->palette().color(QPalette::WindowText);
+    const double ratio = Legibility::contrast(text, QColor(ground));
+    QVERIFY2(ratio >= Legibility::MinimumTextContrast,
+             qPrintable(QStringLiteral("%1 on %2: %3:1")
+                            .arg(text.name(), QColor(ground).name())
+                            .arg(ratio, 0, 'f', 2)));
 }

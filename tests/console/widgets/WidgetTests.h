@@ -13,6 +13,8 @@ private slots:
     void modalityMovesToFrame();
     void rememberedGeometry_data();
     void rememberedGeometry();
+    void firstSizeShowsTheForm_data();
+    void firstSizeShowsTheForm();
     void storeDefaultSizeAsksFirst_data();
     void storeDefaultSizeAsksFirst();
     void borderStopsAtMinimumWidth();
@@ -29,6 +31,8 @@ private slots:
     void buttonsAndResults_data();
     void buttonsAndResults();
     void escapeReturnsZero();
+    void focusFrameLeavesLabelClear_data();
+    void focusFrameLeavesLabelClear();
 };
 
 class InputDialogTest : public QObject
@@ -91,4 +95,6 @@ private slots:
     void unsafeNamesAreRefused();
     void userFolderFollowsXdgDataHome();
     void styleIsPlastiqueOrFusion();
+    void tabsReadInEverySkin_data();
+    void tabsReadInEverySkin();
 };

@@ -1,7 +1,8 @@
 // Shows the accounts editor over a few built-in and directory accounts and
 // saves a picture of it. With "rights" as second argument it shows a user's
-// details dialog instead.
-// Usage: users_editor_screenshot output.png [rights]
+// details dialog instead; with "admin-rights", the built-in administrator's,
+// whose rights are shown but cannot be changed.
+// Usage: users_editor_screenshot output.png [rights|admin-rights]
 #include <admin/ConfigureUsers.h>
 #include <admin/rightsMask.h>
 #include <admin/userRights.h>
@@ -52,9 +53,12 @@ int main(int argc, char **argv)
 
     QList<RGroup> groups{shotGroup(1, "Administrators"), shotGroup(2, "Artists"), shotGroup(3, "Wranglers"),
                          shotGroup(4, "@directory@Lighting")};
-    if (argc > 2 && qstrcmp(argv[2], "rights") == 0) {
-        RUser user = shotUser(5, "maria", rights::NewUserDefault | 0x10000);
-        user.setEMailAddress("maria@example.local");
+    const bool builtInAdmin = argc > 2 && qstrcmp(argv[2], "admin-rights") == 0;
+    if (argc > 2 && (qstrcmp(argv[2], "rights") == 0 || builtInAdmin)) {
+        RUser user = builtInAdmin ? shotUser(1, "admin", rights::AllRights)
+                           : shotUser(5, "maria", rights::NewUserDefault | 0x10000);
+        if (!builtInAdmin)
+            user.setEMailAddress("maria@example.local");
         QList<RGroup *> offered;
         for (RGroup &group : groups)
             offered << &group;
