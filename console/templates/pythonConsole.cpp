@@ -1,5 +1,7 @@
 #include "pythonConsole.h"
 
+#include <AlertColour.h>
+
 #include "PythonRun.h"
 #include "PythonSyntaxHighlighter.h"
 #include "ScriptProperties.h"
@@ -268,7 +270,9 @@ void pythonConsole::appendOutput(const QString &key, const QByteArray &text)
 
 void pythonConsole::appendError(const QString &key, const QByteArray &text)
 {
-    append(key, QStringLiteral("<font color='red'>%1</font>").arg(paragraph(text)));
+    // Plain red does not read on the pane's dark ground in every skin.
+    const QString colour = alertColour(m_output->palette().color(QPalette::Base)).name();
+    append(key, QStringLiteral("<font color='%1'>%2</font>").arg(colour, paragraph(text)));
 }
 
 void pythonConsole::handleDispatcherOutput(int code, const QByteArray &payload)

@@ -232,7 +232,7 @@ void tst_E2eTemplates::pythonConsoleRunsOnTheDispatcherAndInstances()
                              Timeout);
     QCOMPARE(link()->pythonRuns().last().target, QStringLiteral("_instances:") + instanceName);
     const QString errorLine = window->history(instanceName).join(QString());
-    QVERIFY2(errorLine.contains(QStringLiteral("color='red'")) && errorLine.contains(QStringLiteral("&lt;x&gt;")),
+    QVERIFY2(errorLine.contains(QStringLiteral("<font color='")) && errorLine.contains(QStringLiteral("&lt;x&gt;")),
              qPrintable(errorLine));
 
     ModalDialogDriver keepHistory;

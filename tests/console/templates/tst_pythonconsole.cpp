@@ -108,7 +108,7 @@ void PythonConsoleTest::localRunRoutesOutputAndErrors()
     const QStringList history = m_console->history(QStringLiteral("_console"));
     QVERIFY2(!history.isEmpty(), qPrintable(code));
     QVERIFY2(history.last().contains(expected), qPrintable(history.join(QLatin1Char('\n'))));
-    QCOMPARE(history.last().contains(QLatin1String("color='red'")), error);
+    QCOMPARE(history.last().contains(QLatin1String("<font color='")), error);
     QVERIFY(pane()->toPlainText().contains(QTextDocumentFragment::fromHtml(expected).toPlainText()));
     QVERIFY(m_requests.sent.isEmpty());
     // The interpreter lives on after it.
@@ -161,7 +161,7 @@ void PythonConsoleTest::outputStaysInItsContext()
     QVERIFY(m_console->history(QStringLiteral("_console")).isEmpty());
     contexts()->setCurrentIndex(1);
     QCOMPARE(pane()->toPlainText(), QStringLiteral("one\ntwo <b>"));
-    QVERIFY(m_console->history(QStringLiteral("_dispatcher")).last().contains(QLatin1String("color='red'")));
+    QVERIFY(m_console->history(QStringLiteral("_dispatcher")).last().contains(QLatin1String("<font color='")));
 }
 
 void PythonConsoleTest::separatorShowsConsole()
