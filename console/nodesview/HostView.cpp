@@ -26,6 +26,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace NodeStatus = RClientLib::NodeStatus;
 namespace Platform = RClientLib::Platform;
 namespace Rights = RClientLib::Rights;
@@ -183,12 +185,21 @@ void HostView::contextMenuCustomize()
 
 void HostView::restoreColumns(const QString &headersXml)
 {
-    m_instancesProxy->beginColumnsReset();
-    m_hostsProxy->beginColumnsReset();
-    HeaderManager::columnsFromXml(m_columns, m_defaultColumns, headersXml);
-    m_instancesProxy->endColumnsReset();
-    m_hostsProxy->endColumnsReset();
-    applyColumnDelegates();
+    HeaderColumnList read;
+    HeaderManager::columnsFromXml(read, m_defaultColumns, headersXml);
+    // The same columns again (a new view takes the defaults it has) leave
+    // the proxies alone: a reset sorts and filters every row again.
+    const bool same = std::equal(read.cbegin(), read.cend(), m_columns.cbegin(), m_columns.cend(),
+                                 [](const HeaderColumn *a, const HeaderColumn *b) { return *a == *b; });
+    if (!same) {
+        m_instancesProxy->beginColumnsReset();
+        m_hostsProxy->beginColumnsReset();
+        copyHeaderColumns(read, m_columns);
+        m_instancesProxy->endColumnsReset();
+        m_hostsProxy->endColumnsReset();
+        applyColumnDelegates();
+    }
+    clearHeaderColumns(read);
     applyColumnSizes();
 }
 

@@ -51,6 +51,12 @@ int logsBaseModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+Qt::ItemFlags logsBaseModel::flags(const QModelIndex &index) const
+{
+    const Qt::ItemFlags flags = QAbstractItemModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemNeverHasChildren : flags;
+}
+
 dlog *logsBaseModel::logAt(const QModelIndex &index)
 {
     return index.isValid() ? static_cast<dlog *>(index.internalPointer()) : nullptr;
