@@ -68,6 +68,15 @@ void instancesProxyModel::setFilters(int statusMask, int platformMask, const QSt
     refilterIf(changed);
 }
 
+// The rows keep their order as their values change: the order asked for
+// again would sort every row for nothing.
+void instancesProxyModel::sort(int column, Qt::SortOrder order)
+{
+    if (column == sortColumn() && order == sortOrder() && sourceModel() && dynamicSortFilter())
+        return;
+    HeaderColumnsProxyModel::sort(column, order);
+}
+
 bool instancesProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     const QModelIndex source = sourceModel()->index(sourceRow, 0, sourceParent);

@@ -37,6 +37,8 @@ public:
     void setFilters(int statusMask, int platformMask, const QStringList &pools,
                     const QStringList &excludedPools);
 
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 

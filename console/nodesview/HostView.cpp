@@ -136,8 +136,14 @@ HostView::HostView(instancesBaseModel *model, NodesSession *session, QWidget *pa
     m_instancesProxy->setSourceModel(model);
     m_hostsProxy = new instancesProxyModel(this, &m_columns);
     m_hostsProxy->setSourceModel(model->hostsModel());
+    // Sorted before the view asks for rows, and the header told: turning
+    // sorting on then asks for the order the rows are in, and the rows are
+    // sorted once, when first shown.
+    for (instancesProxyModel *proxy : {m_instancesProxy, m_hostsProxy})
+        proxy->sort(DefaultSortColumn, Qt::AscendingOrder);
 
     setModel(m_instancesProxy);
+    header()->setSortIndicator(DefaultSortColumn, Qt::AscendingOrder);
     setItemsExpandable(false);
     setRootIsDecorated(false);
     setWordWrap(true);

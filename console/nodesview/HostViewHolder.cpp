@@ -235,7 +235,7 @@ void HostViewHolder::restoreState(const QMap<QString, QString> *state)
         proxy->setFilters(status, platform, pools, excludedPools);
     const QString headersStatus = text("headersStatus");
     if (headersStatus.isEmpty())
-        m_view->sortByColumn(1, Qt::AscendingOrder);
+        m_view->sortByColumn(HostView::DefaultSortColumn, Qt::AscendingOrder);
     else
         m_view->header()->restoreState(QByteArray::fromBase64(headersStatus.toUtf8()));
     m_bar->setFiltersHidden(hidden);

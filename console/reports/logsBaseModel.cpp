@@ -53,8 +53,7 @@ int logsBaseModel::columnCount(const QModelIndex &parent) const
 
 Qt::ItemFlags logsBaseModel::flags(const QModelIndex &index) const
 {
-    const Qt::ItemFlags flags = QAbstractItemModel::flags(index);
-    return index.isValid() ? flags | Qt::ItemNeverHasChildren : flags;
+    return index.isValid() ? RowFlags : Qt::NoItemFlags;
 }
 
 dlog *logsBaseModel::logAt(const QModelIndex &index)

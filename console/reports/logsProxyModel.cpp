@@ -54,6 +54,13 @@ void logsProxyModel::setSourceModel(QAbstractItemModel *model)
     HeaderColumnsProxyModel::setSourceModel(model);
 }
 
+Qt::ItemFlags logsProxyModel::flags(const QModelIndex &index) const
+{
+    if (m_logs && index.isValid())
+        return logsBaseModel::RowFlags;
+    return HeaderColumnsProxyModel::flags(index);
+}
+
 void logsProxyModel::beginColumnsReset()
 {
     m_cachedColumn = -1;
@@ -109,14 +116,21 @@ static QSet<QString> idSet(const QString &text)
     return QSet<QString>(parts.begin(), parts.end());
 }
 
+// A filter set to what it is, or the order asked for again, leaves the rows
+// alone: a pass filters and sorts a hundred thousand of them. The entries
+// never change, and rows that come are filtered and placed as they come.
 void logsProxyModel::setStatusFilter(int mask)
 {
+    if (mask == m_statusMask)
+        return;
     m_statusMask = mask;
     invalidateFilter();
 }
 
 void logsProxyModel::setJobFilter(const QString &text)
 {
+    if (text == m_jobFilter)
+        return;
     m_jobFilter = text;
     m_jobIds = idSet(text);
     invalidateFilter();
@@ -124,6 +138,8 @@ void logsProxyModel::setJobFilter(const QString &text)
 
 void logsProxyModel::setChunkFilter(const QString &text)
 {
+    if (text == m_chunkFilter)
+        return;
     m_chunkFilter = text;
     m_chunkIds = idSet(text);
     invalidateFilter();
@@ -131,20 +147,33 @@ void logsProxyModel::setChunkFilter(const QString &text)
 
 void logsProxyModel::setUserFilter(const QString &text)
 {
+    if (text == m_userFilter)
+        return;
     m_userFilter = text;
     invalidateFilter();
 }
 
 void logsProxyModel::setIpFilter(const QString &text)
 {
+    if (text == m_ipFilter)
+        return;
     m_ipFilter = text;
     invalidateFilter();
 }
 
 void logsProxyModel::setHostFilter(const QString &text)
 {
+    if (text == m_hostFilter)
+        return;
     m_hostFilter = text;
     invalidateFilter();
+}
+
+void logsProxyModel::sort(int column, Qt::SortOrder order)
+{
+    if (column == sortColumn() && order == sortOrder() && sourceModel() && dynamicSortFilter())
+        return;
+    HeaderColumnsProxyModel::sort(column, order);
 }
 
 bool logsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const

@@ -37,6 +37,10 @@ public:
     QString getHostFilter() const { return m_hostFilter; }
 
     void setSourceModel(QAbstractItemModel *model) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Every cell of a row of the log as it is: a view lays out a hundred
+    // thousand rows asking each.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
     void beginColumnsReset() override;
     void endColumnsReset() override;
 

@@ -283,6 +283,32 @@ private slots:
         clearHeaderColumns(columns);
     }
 
+    // Filters set to what they are and the order asked again leave the rows
+    // (and a view's selection and scrolling) as they are.
+    void proxyRepeatsLeaveRowsAlone()
+    {
+        logsBaseModel model;
+        model.addLogRecord(logFields(1, 1, "jane", 20, 12));
+        model.addLogRecord(logFields(2, 8, "jane", 10, 13));
+        HeaderColumnList columns{new HeaderColumn("Time", "_builtin_time", 1, 20)};
+        logsProxyModel proxy(nullptr, &columns);
+        proxy.setSourceModel(&model);
+        proxy.sort(0, Qt::DescendingOrder);
+        QCOMPARE(proxy.rowCount(), 2);
+        QSignalSpy layouts(&proxy, &QAbstractItemModel::layoutAboutToBeChanged);
+        proxy.sort(0, Qt::DescendingOrder);
+        proxy.setStatusFilter(-1);
+        proxy.setJobFilter(QString());
+        proxy.setUserFilter(QString());
+        QCOMPARE(layouts.count(), 0);
+        proxy.setJobFilter(QStringLiteral("13"));
+        QCOMPARE(layouts.count(), 1);
+        QCOMPARE(proxy.rowCount(), 1);
+        proxy.sort(0, Qt::AscendingOrder);
+        QCOMPARE(layouts.count(), 2);
+        clearHeaderColumns(columns);
+    }
+
     // 100,000 entries: one reset for the whole download, a reasonable time.
     void largeDownload()
     {
