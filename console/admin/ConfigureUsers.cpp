@@ -297,13 +297,15 @@ void ConfigureUsers::fillUsers()
 {
     m_usersList->clear();
     m_directoryUsersList->clear();
+    // Each item is complete before it joins its list: one notice per row
+    // instead of three, for thousands of accounts.
     for (const RUser &user : m_users) {
         const QString name = QString::fromUtf8(user.getAccountName());
         const bool directory = name.startsWith(kAccountsPrefix);
-        auto *item = new QListWidgetItem(directory ? name.mid(kAccountsPrefix.size()) : name,
-                                         directory ? m_directoryUsersList : m_usersList);
-        item->setIcon(user.getAllowedRights() & rights::AllRights ? m_adminIcon : m_userIcon);
+        auto *item = new QListWidgetItem(user.getAllowedRights() & rights::AllRights ? m_adminIcon : m_userIcon,
+                                         directory ? name.mid(kAccountsPrefix.size()) : name);
         item->setData(Qt::UserRole, user.getId());
+        (directory ? m_directoryUsersList : m_usersList)->addItem(item);
     }
     m_usersList->sortItems();
     m_directoryUsersList->sortItems();
@@ -316,10 +318,10 @@ void ConfigureUsers::fillGroups()
     for (const RGroup &group : m_groups) {
         const QString name = QString::fromUtf8(group.getGroupName());
         const bool directory = name.startsWith(kAccountsPrefix);
-        auto *item = new QListWidgetItem(directory ? name.mid(kAccountsPrefix.size()) : name,
-                                         directory ? m_directoryGroupsList : m_groupsList);
-        item->setIcon(group.getAllowedRights() & rights::AllRights ? m_adminIcon : m_userIcon);
+        auto *item = new QListWidgetItem(group.getAllowedRights() & rights::AllRights ? m_adminIcon : m_userIcon,
+                                         directory ? name.mid(kAccountsPrefix.size()) : name);
         item->setData(Qt::UserRole, group.getId());
+        (directory ? m_directoryGroupsList : m_groupsList)->addItem(item);
     }
     m_groupsList->sortItems();
     m_directoryGroupsList->sortItems();

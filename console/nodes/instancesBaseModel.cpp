@@ -45,6 +45,12 @@ int instancesBaseModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : Count;
 }
 
+Qt::ItemFlags instancesBaseModel::flags(const QModelIndex &index) const
+{
+    const Qt::ItemFlags flags = QAbstractItemModel::flags(index);
+    return index.isValid() ? flags | Qt::ItemNeverHasChildren : flags;
+}
+
 instance *instancesBaseModel::instanceAt(const QModelIndex &index)
 {
     if (!index.isValid())

@@ -54,6 +54,29 @@ void instancesProxyModel::setExcludedPoolFilter(const QStringList &pools, bool r
     refilterIf(refilter);
 }
 
+// Filters set to what they were leave the rows alone: a pass filters and
+// sorts every row again.
+void instancesProxyModel::setFilters(int statusMask, int platformMask, const QStringList &pools,
+                                     const QStringList &excludedPools)
+{
+    const bool changed = statusMask != m_statusMask || platformMask != m_platformMask
+                         || pools != m_poolFilter || excludedPools != m_excludedPoolFilter;
+    m_statusMask = statusMask;
+    m_platformMask = platformMask;
+    m_poolFilter = pools;
+    m_excludedPoolFilter = excludedPools;
+    refilterIf(changed);
+}
+
+// The rows keep their order as their values change: the order asked for
+// again would sort every row for nothing.
+void instancesProxyModel::sort(int column, Qt::SortOrder order)
+{
+    if (column == sortColumn() && order == sortOrder() && sourceModel() && dynamicSortFilter())
+        return;
+    HeaderColumnsProxyModel::sort(column, order);
+}
+
 bool instancesProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     const QModelIndex source = sourceModel()->index(sourceRow, 0, sourceParent);
@@ -161,46 +184,58 @@ bool instancesProxyModel::lessThan(const QModelIndex &left, const QModelIndex &r
         return false;
     const QModelIndex leftCell = sourceModel()->index(left.row(), p, left.parent());
     const QModelIndex rightCell = sourceModel()->index(right.row(), q, right.parent());
-    const instance *leftNode = instancesBaseModel::instanceAt(leftCell);
-    const instance *rightNode = instancesBaseModel::instanceAt(rightCell);
-
-    switch (p) {
-    case TemplatesExclusion:
-        return leftNode && !leftNode->getTemplatesExclusion().isEmpty()
-               && (!rightNode || rightNode->getTemplatesExclusion().isEmpty());
-    case JobsExclusion:
-        return leftNode && !leftNode->getJobsExclusion().isEmpty()
-               && (!rightNode || rightNode->getJobsExclusion().isEmpty());
-    case RealtimeLog:
-        return !(leftNode && leftNode->getRealtimeLogEnabled()) && rightNode
-               && rightNode->getRealtimeLogEnabled();
-    case IpAddress:
+    if (p == IpAddress)
         return addressLess(addressOf(leftCell), addressOf(rightCell));
+    return valueLess(keyOfCell(leftCell, p), keyOfCell(rightCell, q));
+}
+
+bool instancesProxyModel::hasSortKeys() const
+{
+    return sourceColumnOf(sortColumn()) != IpAddress;
+}
+
+QVariant instancesProxyModel::sortKey(const QModelIndex &sourceIndex) const
+{
+    if (!m_columns || sourceIndex.column() < 0 || sourceIndex.column() >= m_columns->size())
+        return QVariant();
+    const int column = sourceColumnOf(sourceIndex.column());
+    if (column < 0)
+        return QVariant();
+    return keyOfCell(sourceModel()->index(sourceIndex.row(), column, sourceIndex.parent()), column);
+}
+
+// The value a row sorts by in a source column. Host rows are only ever
+// compared with host rows, instances with instances.
+QVariant instancesProxyModel::keyOfCell(const QModelIndex &cell, int column)
+{
+    const instance *node = instancesBaseModel::instanceAt(cell);
+    switch (column) {
+    case TemplatesExclusion:
+        // Rows with an exclusion first.
+        return node && !node->getTemplatesExclusion().isEmpty() ? 0 : 1;
+    case JobsExclusion:
+        return node && !node->getJobsExclusion().isEmpty() ? 0 : 1;
+    case RealtimeLog:
+        return node && node->getRealtimeLogEnabled() ? 1 : 0;
     case Status:
-        return (leftNode ? leftNode->getStatus() : 0) < (rightNode ? rightNode->getStatus() : 0);
+        return node ? node->getStatus() : 0;
     case MemoryUsage: {
-        const instance *l = firstInstanceOf(leftCell);
-        const instance *r = firstInstanceOf(rightCell);
-        return (l ? l->memoryScore() : 0.0f) < (r ? r->memoryScore() : 0.0f);
+        const instance *first = node ? node : firstInstanceOf(cell);
+        return first ? first->memoryScore() : 0.0f;
     }
     case CpuUsage: {
-        const instance *l = firstInstanceOf(leftCell);
-        const instance *r = firstInstanceOf(rightCell);
-        return (l ? l->averageCpu() : 0.0f) < (r ? r->averageCpu() : 0.0f);
+        const instance *first = node ? node : firstInstanceOf(cell);
+        return first ? first->averageCpu() : 0.0f;
     }
     case Alarm: {
-        if (!leftNode || !rightNode)
-            return false;
-        const instanceAlarmState l = leftNode->getAlarmState();
-        const instanceAlarmState r = rightNode->getAlarmState();
-        return !l.ramAlarm && !l.diskAlarm && (r.ramAlarm || r.diskAlarm);
+        if (!node)
+            return 0;
+        const instanceAlarmState state = node->getAlarmState();
+        return state.ramAlarm || state.diskAlarm ? 1 : 0;
     }
-    case Elapsed: {
-        const qint32 l = leftNode ? qint32(leftNode->getProcessStartTime()) : 0;
-        const qint32 r = rightNode ? qint32(rightNode->getProcessStartTime()) : 0;
-        return l < r;
-    }
+    case Elapsed:
+        return node ? qint32(node->getProcessStartTime()) : 0;
     default:
-        return valueLess(leftCell.data(Qt::DisplayRole), rightCell.data(Qt::DisplayRole));
+        return cell.data(Qt::DisplayRole);
     }
 }

@@ -33,6 +33,11 @@ public:
     QStringList getPoolFilter() const { return m_poolFilter; }
     void setExcludedPoolFilter(const QStringList &pools, bool refilter = true);
     QStringList getExcludedPoolFilter() const { return m_excludedPoolFilter; }
+    // All four at once, in one pass over the rows when any changed.
+    void setFilters(int statusMask, int platformMask, const QStringList &pools,
+                    const QStringList &excludedPools);
+
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
@@ -41,12 +46,17 @@ protected:
     int sourceColumnOfKey(const QString &key) const override;
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    // Every column but the address one sorts by one value per row.
+    bool hasSortKeys() const override;
+    QVariant sortKey(const QModelIndex &sourceIndex) const override;
     int changeEffects(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                       const QVector<int> &roles) const override;
     void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                             const QVector<int> &roles) override;
 
 private:
+    static QVariant keyOfCell(const QModelIndex &cell, int column);
+
     QPointer<poolsModel> m_pools;
     int m_platformMask = 7;
     int m_statusMask = -1;

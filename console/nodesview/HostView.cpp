@@ -26,6 +26,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace NodeStatus = RClientLib::NodeStatus;
 namespace Platform = RClientLib::Platform;
 namespace Rights = RClientLib::Rights;
@@ -134,8 +136,14 @@ HostView::HostView(instancesBaseModel *model, NodesSession *session, QWidget *pa
     m_instancesProxy->setSourceModel(model);
     m_hostsProxy = new instancesProxyModel(this, &m_columns);
     m_hostsProxy->setSourceModel(model->hostsModel());
+    // Sorted before the view asks for rows, and the header told: turning
+    // sorting on then asks for the order the rows are in, and the rows are
+    // sorted once, when first shown.
+    for (instancesProxyModel *proxy : {m_instancesProxy, m_hostsProxy})
+        proxy->sort(DefaultSortColumn, Qt::AscendingOrder);
 
     setModel(m_instancesProxy);
+    header()->setSortIndicator(DefaultSortColumn, Qt::AscendingOrder);
     setItemsExpandable(false);
     setRootIsDecorated(false);
     setWordWrap(true);
@@ -183,12 +191,21 @@ void HostView::contextMenuCustomize()
 
 void HostView::restoreColumns(const QString &headersXml)
 {
-    m_instancesProxy->beginColumnsReset();
-    m_hostsProxy->beginColumnsReset();
-    HeaderManager::columnsFromXml(m_columns, m_defaultColumns, headersXml);
-    m_instancesProxy->endColumnsReset();
-    m_hostsProxy->endColumnsReset();
-    applyColumnDelegates();
+    HeaderColumnList read;
+    HeaderManager::columnsFromXml(read, m_defaultColumns, headersXml);
+    // The same columns again (a new view takes the defaults it has) leave
+    // the proxies alone: a reset sorts and filters every row again.
+    const bool same = std::equal(read.cbegin(), read.cend(), m_columns.cbegin(), m_columns.cend(),
+                                 [](const HeaderColumn *a, const HeaderColumn *b) { return *a == *b; });
+    if (!same) {
+        m_instancesProxy->beginColumnsReset();
+        m_hostsProxy->beginColumnsReset();
+        copyHeaderColumns(read, m_columns);
+        m_instancesProxy->endColumnsReset();
+        m_hostsProxy->endColumnsReset();
+        applyColumnDelegates();
+    }
+    clearHeaderColumns(read);
     applyColumnSizes();
 }
 

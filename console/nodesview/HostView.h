@@ -32,6 +32,9 @@ class HostView : public QTreeView
     Q_OBJECT
 
 public:
+    // The view column a new view sorts by, ascending.
+    static constexpr int DefaultSortColumn = 1;
+
     HostView(instancesBaseModel *model, NodesSession *session, QWidget *parent = nullptr);
     ~HostView() override;
 

@@ -231,15 +231,11 @@ void HostViewHolder::restoreState(const QMap<QString, QString> *state)
     m_bar->modeCombo()->setCurrentIndex(mode);
     viewModeChanged(mode);
     m_view->restoreColumns(text("headers"));
-    for (instancesProxyModel *proxy : {m_view->instancesProxy(), m_view->hostsProxy()}) {
-        proxy->setStatusFilter(status);
-        proxy->setPlatformFilter(platform);
-        proxy->setPoolFilter(pools);
-        proxy->setExcludedPoolFilter(excludedPools);
-    }
+    for (instancesProxyModel *proxy : {m_view->instancesProxy(), m_view->hostsProxy()})
+        proxy->setFilters(status, platform, pools, excludedPools);
     const QString headersStatus = text("headersStatus");
     if (headersStatus.isEmpty())
-        m_view->sortByColumn(1, Qt::AscendingOrder);
+        m_view->sortByColumn(HostView::DefaultSortColumn, Qt::AscendingOrder);
     else
         m_view->header()->restoreState(QByteArray::fromBase64(headersStatus.toUtf8()));
     m_bar->setFiltersHidden(hidden);

@@ -17,6 +17,8 @@
 #include <QMouseEvent>
 #include <QSignalMapper>
 
+#include <algorithm>
+
 namespace {
 // Location code of the log views' user scripts.
 constexpr int LogViewScripts = 2;
@@ -41,7 +43,12 @@ LogView::LogView(const ReportsContext &context, int viewId, QWidget *parent)
     copyHeaderColumns(m_defaults, m_columns);
     m_proxy = new logsProxyModel(this, &m_columns);
     m_proxy->setSourceModel(m_model);
+    // Sorted before the view asks for rows, and the header told: turning
+    // sorting on then asks for the order the rows are in, and the rows are
+    // sorted once, when first shown.
+    m_proxy->sort(DefaultSortColumn, DefaultSortOrder);
     setModel(m_proxy);
+    header()->setSortIndicator(DefaultSortColumn, DefaultSortOrder);
 
     setItemsExpandable(false);
     setRootIsDecorated(false);
@@ -62,7 +69,6 @@ LogView::LogView(const ReportsContext &context, int viewId, QWidget *parent)
 
     buildContextMenu();
     applyColumnSizes();
-    sortByColumn(1, Qt::DescendingOrder);
 }
 
 LogView::~LogView()
@@ -120,6 +126,13 @@ void LogView::fixStatusIconColumn()
 
 void LogView::setConfiguredColumns(const HeaderColumnList &columns)
 {
+    // The same columns again (a restored view with its defaults) would
+    // filter and sort every row for nothing.
+    if (std::equal(columns.cbegin(), columns.cend(), m_columns.cbegin(), m_columns.cend(),
+                   [](const HeaderColumn *a, const HeaderColumn *b) { return *a == *b; })) {
+        applyColumnSizes();
+        return;
+    }
     m_proxy->beginColumnsReset();
     copyHeaderColumns(columns, m_columns);
     m_proxy->endColumnsReset();

@@ -22,6 +22,10 @@ class LogView : public QTreeView
     Q_OBJECT
 
 public:
+    // Newest first, by the event time column.
+    static constexpr int DefaultSortColumn = 1;
+    static constexpr Qt::SortOrder DefaultSortOrder = Qt::DescendingOrder;
+
     // Uses the context's session, event log model and links; viewId is the
     // id of the view's workspace item.
     LogView(const ReportsContext &context, int viewId, QWidget *parent = nullptr);

@@ -284,7 +284,7 @@ void LogViewHolder::restoreState(QMap<QString, QString> *status)
 
     const QString headerState = status->value(QStringLiteral("headersStatus"));
     if (headerState.isEmpty())
-        m_view->sortByColumn(1, Qt::DescendingOrder);
+        m_view->sortByColumn(LogView::DefaultSortColumn, LogView::DefaultSortOrder);
     else if (m_view->header()->restoreState(QByteArray::fromBase64(headerState.toLatin1())))
         m_view->fixStatusIconColumn();
     m_bar->setFiltersHidden(

@@ -53,6 +53,11 @@ int logsBaseModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+Qt::ItemFlags logsBaseModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? RowFlags : Qt::NoItemFlags;
+}
+
 dlog *logsBaseModel::logAt(const QModelIndex &index)
 {
     return index.isValid() ? static_cast<dlog *>(index.internalPointer()) : nullptr;

@@ -39,6 +39,11 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // Entries never have children: a view lays out a hundred thousand rows
+    // without asking each for them.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    static constexpr Qt::ItemFlags RowFlags =
+        Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 

@@ -30,6 +30,84 @@ int logsProxyModel::sourceColumnOfKey(const QString &key) const
     return columnOfKey(key);
 }
 
+void logsProxyModel::setSourceModel(QAbstractItemModel *model)
+{
+    for (const QMetaObject::Connection &connection : qAsConst(m_keyConnections))
+        disconnect(connection);
+    m_keyConnections.clear();
+    dropRowKeys();
+    m_logs = qobject_cast<logsBaseModel *>(model);
+    // A row's key holds while its row keeps its entry: anything but rows
+    // added at the end drops them all.
+    if (model) {
+        m_keyConnections = {
+            connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &logsProxyModel::dropRowKeys),
+            connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &logsProxyModel::dropRowKeys),
+            connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, &logsProxyModel::dropRowKeys),
+            connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, &logsProxyModel::dropRowKeys),
+            connect(model, &QAbstractItemModel::dataChanged, this, &logsProxyModel::dropRowKeys),
+            connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                    [this](const QModelIndex &, int first) {
+                        if (first < m_rowKeys.size())
+                            dropRowKeys();
+                    })};
+    }
+    HeaderColumnsProxyModel::setSourceModel(model);
+}
+
+Qt::ItemFlags logsProxyModel::flags(const QModelIndex &index) const
+{
+    if (m_logs && index.isValid())
+        return logsBaseModel::RowFlags;
+    return HeaderColumnsProxyModel::flags(index);
+}
+
+void logsProxyModel::beginColumnsReset()
+{
+    m_cachedColumn = -1;
+    HeaderColumnsProxyModel::beginColumnsReset();
+}
+
+void logsProxyModel::endColumnsReset()
+{
+    m_cachedColumn = -1;
+    HeaderColumnsProxyModel::endColumnsReset();
+}
+
+int logsProxyModel::cachedSourceColumn(int proxyColumn) const
+{
+    if (!m_columns || proxyColumn < 0 || proxyColumn >= m_columns->size())
+        return -1;
+    const HeaderColumn *header = m_columns->at(proxyColumn);
+    if (proxyColumn != m_cachedColumn || header != m_cachedHeader) {
+        m_cachedSource = sourceColumnOf(proxyColumn);
+        m_cachedColumn = proxyColumn;
+        m_cachedHeader = header;
+    }
+    return m_cachedSource;
+}
+
+logsProxyModel::RowKey logsProxyModel::rowKey(int sourceRow) const
+{
+    // Kept keys hold until a row goes or moves (dropRowKeys); rows added at
+    // the end are read when first asked.
+    if (sourceRow >= 0 && sourceRow < m_rowKeys.size() && m_rowKeys.at(sourceRow).entry)
+        return m_rowKeys.at(sourceRow);
+    if (!m_logs)
+        return RowKey();
+    const QVector<dlog *> &rows = m_logs->logs();
+    if (sourceRow < 0 || sourceRow >= rows.size())
+        return RowKey();
+    if (m_rowKeys.size() < rows.size())
+        m_rowKeys.resize(rows.size());
+    RowKey &key = m_rowKeys[sourceRow];
+    const dlog *entry = rows.at(sourceRow);
+    key.entry = entry;
+    key.time = quint32(entry->getTime());
+    key.type = entry->getType();
+    return key;
+}
+
 // ---- filters -------------------------------------------------------------------
 
 static QSet<QString> idSet(const QString &text)
@@ -39,14 +117,21 @@ static QSet<QString> idSet(const QString &text)
     return QSet<QString>(parts.begin(), parts.end());
 }
 
+// A filter set to what it is, or the order asked for again, leaves the rows
+// alone: a pass filters and sorts a hundred thousand of them. The entries
+// never change, and rows that come are filtered and placed as they come.
 void logsProxyModel::setStatusFilter(int mask)
 {
+    if (mask == m_statusMask)
+        return;
     m_statusMask = mask;
     invalidateFilter();
 }
 
 void logsProxyModel::setJobFilter(const QString &text)
 {
+    if (text == m_jobFilter)
+        return;
     m_jobFilter = text;
     m_jobIds = idSet(text);
     invalidateFilter();
@@ -54,6 +139,8 @@ void logsProxyModel::setJobFilter(const QString &text)
 
 void logsProxyModel::setChunkFilter(const QString &text)
 {
+    if (text == m_chunkFilter)
+        return;
     m_chunkFilter = text;
     m_chunkIds = idSet(text);
     invalidateFilter();
@@ -61,28 +148,50 @@ void logsProxyModel::setChunkFilter(const QString &text)
 
 void logsProxyModel::setUserFilter(const QString &text)
 {
+    if (text == m_userFilter)
+        return;
     m_userFilter = text;
     invalidateFilter();
 }
 
 void logsProxyModel::setIpFilter(const QString &text)
 {
+    if (text == m_ipFilter)
+        return;
     m_ipFilter = text;
     invalidateFilter();
 }
 
 void logsProxyModel::setHostFilter(const QString &text)
 {
+    if (text == m_hostFilter)
+        return;
     m_hostFilter = text;
     invalidateFilter();
 }
 
+void logsProxyModel::sort(int column, Qt::SortOrder order)
+{
+    if (column == sortColumn() && order == sortOrder() && sourceModel() && dynamicSortFilter())
+        return;
+    HeaderColumnsProxyModel::sort(column, order);
+}
+
 bool logsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
-    const dlog *entry = logsBaseModel::logAt(sourceModel()->index(sourceRow, 0, sourceParent));
+    const dlog *entry = nullptr;
+    int type = 0;
+    if (m_logs && !sourceParent.isValid()) {
+        const RowKey key = rowKey(sourceRow);
+        entry = key.entry;
+        type = key.type;
+    } else {
+        entry = logsBaseModel::logAt(sourceModel()->index(sourceRow, 0, sourceParent));
+        type = entry ? entry->getType() : 0;
+    }
     if (!entry)
         return false;
-    if (!(entry->getType() & m_statusMask))
+    if (!(type & m_statusMask))
         return false;
     if (!m_jobIds.isEmpty() && !m_jobIds.contains(QString::number(entry->getJobID())))
         return false;
@@ -130,10 +239,18 @@ bool logsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right)
 {
     if (left.column() < 0 || right.column() < 0)
         return false;
-    const int p = sourceColumnOf(left.column());
-    const int q = sourceColumnOf(right.column());
+    const int p = cachedSourceColumn(left.column());
+    const int q = right.column() == left.column() ? p : sourceColumnOf(right.column());
     if (p < 0 || q < 0)
         return false;
+    if (m_logs && p == q && (p == logsBaseModel::TimeColumn || p == logsBaseModel::StatusIconColumn)) {
+        const RowKey l = rowKey(left.row());
+        const RowKey r = rowKey(right.row());
+        if (!l.entry || !r.entry)
+            return false;
+        // The seconds the shown time is made of: no date conversion per comparison.
+        return p == logsBaseModel::TimeColumn ? l.time < r.time : l.type < r.type;
+    }
     const QModelIndex leftCell = sourceModel()->index(left.row(), p);
     const QModelIndex rightCell = sourceModel()->index(right.row(), q);
     const dlog *l = logsBaseModel::logAt(leftCell);
@@ -144,7 +261,6 @@ bool logsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right)
     case logsBaseModel::StatusIconColumn:
         return l->getType() < r->getType();
     case logsBaseModel::TimeColumn:
-        // The seconds the shown time is made of: no date conversion per comparison.
         return quint32(l->getTime()) < quint32(r->getTime());
     case logsBaseModel::IpColumn:
         return addressLess(QString::fromUtf8(l->getSourceIp()), QString::fromUtf8(r->getSourceIp()));

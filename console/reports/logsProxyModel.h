@@ -2,7 +2,12 @@
 
 #include <core/HeaderColumnsProxyModel.h>
 
+#include <QPointer>
 #include <QSet>
+#include <QVector>
+
+class dlog;
+class logsBaseModel;
 
 // A log view's window on the event log: the view's own columns (by
 // content key), its filters by type, job, chunk, host, address and user,
@@ -31,6 +36,14 @@ public:
     void setHostFilter(const QString &text);
     QString getHostFilter() const { return m_hostFilter; }
 
+    void setSourceModel(QAbstractItemModel *model) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // Every cell of a row of the log as it is: a view lays out a hundred
+    // thousand rows asking each.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void beginColumnsReset() override;
+    void endColumnsReset() override;
+
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
@@ -41,6 +54,26 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+    // What the filters and sorts read of a row, taken from its entry once:
+    // a sort of a hundred thousand rows compares each row many times.
+    struct RowKey
+    {
+        const dlog *entry = nullptr;
+        quint32 time = 0;
+        int type = 0;
+    };
+    // The key of a row of the log model; rows beyond it have no entry.
+    RowKey rowKey(int sourceRow) const;
+    void dropRowKeys() { m_rowKeys.clear(); }
+    // sourceColumnOf(), remembered for the last column asked.
+    int cachedSourceColumn(int proxyColumn) const;
+
+    QPointer<logsBaseModel> m_logs;
+    QVector<QMetaObject::Connection> m_keyConnections;
+    mutable QVector<RowKey> m_rowKeys;
+    mutable int m_cachedColumn = -1;
+    mutable const void *m_cachedHeader = nullptr;
+    mutable int m_cachedSource = -1;
     int m_statusMask = -1;
     QString m_jobFilter;
     QString m_chunkFilter;

@@ -13,6 +13,7 @@
 #include <rclientlib/RUser.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 namespace {
 // Reads one record of a list exchange into a new object; null when the
@@ -27,16 +28,28 @@ Record *readRecord(const QByteArray &payload)
     return nullptr;
 }
 
+// The wait dialog's bar follows a list of thousands of records without a
+// repaint per record: at most one move per pace, and the count at the end.
+constexpr int ProgressPaceMs = 40;
+
+void paceProgress(Console &console, QElapsedTimer &pace, int value)
+{
+    if (pace.isValid() && pace.elapsed() < ProgressPaceMs)
+        return;
+    pace.start();
+    console.setWaitProgress(value);
+}
+
 // Appends a received record, or counts it as unread; a record that cannot
 // be read is left out and the transfer goes on.
 template <class Record>
 void receive(const QByteArray &payload, QList<Record *> &list, int &received, int &unread,
-             Console &console)
+             Console &console, QElapsedTimer &pace)
 {
     if (Record *record = readRecord<Record>(payload)) {
         list.append(record);
         ++received;
-        console.setWaitProgress(received);
+        paceProgress(console, pace, received);
     } else {
         ++unread;
     }
@@ -46,14 +59,15 @@ void receive(const QByteArray &payload, QList<Record *> &list, int &received, in
 // message once all went. True when the upload ended.
 template <class Record>
 bool sendNext(DispatcherLink &link, const QList<Record *> &list, int &sent, int itemCode,
-              int endCode, Console &console)
+              int endCode, Console &console, QElapsedTimer &pace)
 {
     if (sent < list.size()) {
-        link.reply(itemCode, list.at(sent)->Marshall());
+        link.replyAtOnce(itemCode, list.at(sent)->Marshall());
         ++sent;
-        console.setWaitProgress(sent);
+        paceProgress(console, pace, sent);
         return false;
     }
+    console.setWaitProgress(sent);
     link.reply(endCode);
     return true;
 }
@@ -134,10 +148,12 @@ void AccountsTopic::handleRepositories(const DispatcherMessage &message)
         reply(Code::RepositoriesAck);
         break;
     case Code::RepositoriesItem:
-        receive(message.payload, m_repositories, m_repositoriesSent, m_unreadRecords, m_console);
-        reply(Code::RepositoriesAck);
+        receive(message.payload, m_repositories, m_repositoriesSent, m_unreadRecords, m_console,
+                m_progressPace);
+        m_link.replyAtOnce(Code::RepositoriesAck);
         break;
     case Code::RepositoriesEnd:
+        m_console.setWaitProgress(m_repositoriesSent);
         m_repositoriesCached = true;
         reportUnreadRecords(tr("repositories"));
         if (m_accountsRequested) {
@@ -163,7 +179,7 @@ void AccountsTopic::handleRepositories(const DispatcherMessage &message)
         break;
     case Code::RepositoriesAck:
         if (sendNext(m_link, m_repositories, m_repositoriesSent, Code::RepositoriesItem,
-                     Code::RepositoriesEnd, m_console))
+                     Code::RepositoriesEnd, m_console, m_progressPace))
             m_console.closeWaitDialog();
         break;
     case Code::DropRepositoriesCache:
@@ -235,10 +251,11 @@ void AccountsTopic::handleAccounts(const DispatcherMessage &message)
         reply(Code::UsersAck);
         break;
     case Code::UsersItem:
-        receive(message.payload, m_users, m_usersSent, m_unreadRecords, m_console);
-        reply(Code::UsersAck);
+        receive(message.payload, m_users, m_usersSent, m_unreadRecords, m_console, m_progressPace);
+        m_link.replyAtOnce(Code::UsersAck);
         break;
     case Code::UsersEnd:
+        m_console.setWaitProgress(m_usersSent);
         reply(Code::GroupsRequest);
         break;
     case Code::GroupsBegin:
@@ -252,10 +269,11 @@ void AccountsTopic::handleAccounts(const DispatcherMessage &message)
         reply(Code::GroupsAck);
         break;
     case Code::GroupsItem:
-        receive(message.payload, m_groups, m_groupsSent, m_unreadRecords, m_console);
-        reply(Code::GroupsAck);
+        receive(message.payload, m_groups, m_groupsSent, m_unreadRecords, m_console, m_progressPace);
+        m_link.replyAtOnce(Code::GroupsAck);
         break;
     case Code::GroupsEnd:
+        m_console.setWaitProgress(m_groupsSent);
         reportUnreadRecords(tr("users and groups"));
         if (m_repositoriesCached) {
             m_link.later([this]() { showUsersDialog(); });
@@ -277,14 +295,16 @@ void AccountsTopic::handleAccounts(const DispatcherMessage &message)
         break;
     }
     case Code::UsersAck:
-        if (sendNext(m_link, m_users, m_usersSent, Code::UsersItem, Code::UsersEnd, m_console))
+        if (sendNext(m_link, m_users, m_usersSent, Code::UsersItem, Code::UsersEnd, m_console,
+                     m_progressPace))
             clearUsers();
         break;
     case Code::GroupsUploadStart:
         reply(Code::GroupsBegin);
         break;
     case Code::GroupsAck:
-        if (sendNext(m_link, m_groups, m_groupsSent, Code::GroupsItem, Code::GroupsEnd, m_console))
+        if (sendNext(m_link, m_groups, m_groupsSent, Code::GroupsItem, Code::GroupsEnd, m_console,
+                     m_progressPace))
             clearGroups();
         break;
     default:
@@ -325,16 +345,18 @@ void AccountsTopic::handleMailLists(const DispatcherMessage &message)
         reply(Code::MailingListsAck);
         break;
     case Code::MailingListsItem:
-        receive(message.payload, m_mailLists, m_mailListsSent, m_unreadRecords, m_console);
-        reply(Code::MailingListsAck);
+        receive(message.payload, m_mailLists, m_mailListsSent, m_unreadRecords, m_console,
+                m_progressPace);
+        m_link.replyAtOnce(Code::MailingListsAck);
         break;
     case Code::MailingListsEnd:
+        m_console.setWaitProgress(m_mailListsSent);
         reportUnreadRecords(tr("mailing lists"));
         m_link.later([this]() { editMailLists(); });
         break;
     case Code::MailingListsAck:
         if (sendNext(m_link, m_mailLists, m_mailListsSent, Code::MailingListsItem,
-                     Code::MailingListsEnd, m_console)) {
+                     Code::MailingListsEnd, m_console, m_progressPace)) {
             clearMailLists();
             m_console.closeWaitDialog();
         }

@@ -3,6 +3,7 @@
 #include "LinkTopic.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <QList>
 #include <QPointer>
@@ -88,4 +89,6 @@ private:
     int m_platformWaiting = 0;
     // Records of the running list exchange that could not be read.
     int m_unreadRecords = 0;
+    // When the wait dialog's bar last moved.
+    QElapsedTimer m_progressPace;
 };

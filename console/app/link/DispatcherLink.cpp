@@ -147,6 +147,12 @@ void DispatcherLink::reply(int code, const QByteArray &payload)
     m_socket->send(code, payload, 0);
 }
 
+void DispatcherLink::replyAtOnce(int code, const QByteArray &payload)
+{
+    m_socket->send(code, payload, 0);
+    m_socket->flush();
+}
+
 void DispatcherLink::disconnectFromDispatcher()
 {
     m_socket->disconnectFromHost();

@@ -113,6 +113,10 @@ public:
     bool sendRequest(int code, const QByteArray &payload = QByteArray());
     // Sends whatever the link state (replies within an exchange).
     void reply(int code, const QByteArray &payload = QByteArray());
+    // A reply the peer waits for before it sends the next record: written
+    // now rather than at the socket's next write notice, which costs a
+    // turn of the event loop per record of a list of thousands.
+    void replyAtOnce(int code, const QByteArray &payload = QByteArray());
     void disconnectFromDispatcher();
     // Lets a long SQL stream through the socket's buffer limits, and back.
     void liftSocketLimits();

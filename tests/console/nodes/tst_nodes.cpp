@@ -451,6 +451,7 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QList<NodeSpec>>("nodes");
         QTest::addColumn<QList<int>>("order");
+        QTest::addColumn<QList<int>>("descending");
         auto spec = [](int id, const QByteArray &ip, const QByteArray &cpu, const QByteArray &ram) {
             NodeSpec s = node(id, ip);
             s.cpu = cpu;
@@ -461,23 +462,38 @@ private slots:
             << "_builtin_ipaddress"
             << QList<NodeSpec>{spec(1, "192.168.0.1", "", ""), spec(2, "10.0.0.10", "", ""),
                                spec(3, "10.0.0.9", "", "")}
-            << QList<int>{3, 2, 1};
+            << QList<int>{3, 2, 1} << QList<int>{1, 2, 3};
         QTest::newRow("memory")
             << "_builtin_memusage"
             << QList<NodeSpec>{spec(1, "10.0.0.1", "", "100 40 100 30"),
                                spec(2, "10.0.0.2", "", "100 50 100 0"),
                                spec(3, "10.0.0.3", "", "100 99 1")}
-            << QList<int>{3, 2, 1};
+            << QList<int>{3, 2, 1} << QList<int>{1, 2, 3};
         QTest::newRow("cpu")
             << "_builtin_cpuusage"
             << QList<NodeSpec>{spec(1, "10.0.0.1", "25", ""), spec(2, "10.0.0.2", "10 30", ""),
                                spec(3, "10.0.0.3", "x", "")}
-            << QList<int>{3, 2, 1};
+            << QList<int>{3, 2, 1} << QList<int>{1, 2, 3};
         QTest::newRow("name") << "_builtin_instancename"
                               << QList<NodeSpec>{node(1, "10.0.0.1", NodeStatus::Idle, "b"),
                                                  node(2, "10.0.0.2", NodeStatus::Idle, "c"),
                                                  node(3, "10.0.0.3", NodeStatus::Idle, "a")}
-                              << QList<int>{3, 1, 2};
+                              << QList<int>{3, 1, 2} << QList<int>{2, 1, 3};
+        // Equal values keep the model's order, in both directions.
+        QTest::newRow("status")
+            << "_builtin_status"
+            << QList<NodeSpec>{node(1, "10.0.0.1", NodeStatus::Offline), node(2, "10.0.0.2", NodeStatus::Idle),
+                               node(3, "10.0.0.3", NodeStatus::Paused), node(4, "10.0.0.4", NodeStatus::Idle)}
+            << QList<int>{2, 4, 3, 1} << QList<int>{1, 3, 2, 4};
+        auto started = [](int id, qint64 time) {
+            NodeSpec s = node(id, "10.0.0." + QByteArray::number(id));
+            s.startTime = time;
+            return s;
+        };
+        QTest::newRow("elapsed")
+            << "_builtin_elapsed"
+            << QList<NodeSpec>{started(1, 3000), started(2, 0), started(3, 1000), started(4, 0)}
+            << QList<int>{2, 4, 3, 1} << QList<int>{1, 3, 2, 4};
     }
     void proxySort()
     {
@@ -500,6 +516,13 @@ private slots:
             order << instancesBaseModel::instanceAt(proxy.mapToSource(proxy.index(r, 0)))
                          ->getNodeId();
         QTEST(order, "order");
+        // Descending reverses the order, but not that of equal rows.
+        proxy.sort(1, Qt::DescendingOrder);
+        QList<int> descending;
+        for (int r = 0; r < proxy.rowCount(); ++r)
+            descending << instancesBaseModel::instanceAt(proxy.mapToSource(proxy.index(r, 0)))
+                              ->getNodeId();
+        QTEST(descending, "descending");
         // The unknown key shows nothing and its header aligns left.
         QVERIFY(!proxy.index(0, 2).data().isValid());
         QCOMPARE(proxy.headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),

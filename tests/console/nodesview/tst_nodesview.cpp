@@ -625,6 +625,13 @@ void tst_nodesview::holderKeepsHeaders()
         HostViewHolder holder(&model, &session);
         HostView *view = holder.view();
         QCOMPARE(view->columns().size(), view->defaultColumns().size());
+        // A new view: its proxies and header agree on the default order.
+        for (const instancesProxyModel *proxy : {view->instancesProxy(), view->hostsProxy()}) {
+            QCOMPARE(proxy->sortColumn(), HostView::DefaultSortColumn);
+            QCOMPARE(proxy->sortOrder(), Qt::AscendingOrder);
+        }
+        QCOMPARE(view->header()->sortIndicatorSection(), HostView::DefaultSortColumn);
+        QCOMPARE(view->header()->sortIndicatorOrder(), Qt::AscendingOrder);
         // Three columns kept, in a new order.
         HeaderColumnList chosen;
         for (int i : {2, 0, 7})

@@ -238,6 +238,77 @@ private slots:
         clearHeaderColumns(columns);
     }
 
+    // The sort keeps what it read of each row; rows that come, go or are
+    // replaced by a download are sorted by their own entries.
+    void proxySortFollowsReplacedRows()
+    {
+        logsBaseModel model;
+        HeaderColumnList columns{new HeaderColumn("Time", "_builtin_time", 1, 20),
+                                 new HeaderColumn("Type", "_builtin_statusicon", 1, 20)};
+        logsProxyModel proxy(nullptr, &columns);
+        QAbstractItemModelTester tester(&proxy,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        proxy.setSourceModel(&model);
+        proxy.sort(0, Qt::DescendingOrder);
+        auto shown = [&proxy]() {
+            QList<int> ids;
+            for (int r = 0; r < proxy.rowCount(); ++r)
+                ids << logsBaseModel::logAt(proxy.mapToSource(proxy.index(r, 0)))->getEventID();
+            return ids;
+        };
+        model.addLogRecord(logFields(1, 1, "jane", 20));
+        model.addLogRecord(logFields(2, 8, "jane", 40));
+        model.addLogRecord(logFields(3, 2, "jane", 30));
+        QTRY_COMPARE(shown(), QList<int>({2, 3, 1}));
+
+        // A download replaces the rows: same rows, other entries.
+        model.beginDownload();
+        model.addPendingRecord(logFields(11, 4, "jane", 50));
+        model.addPendingRecord(logFields(12, 1, "jane", 10));
+        model.addPendingRecord(logFields(13, 8, "jane", 70));
+        model.flushPending();
+        QCOMPARE(shown(), QList<int>({13, 11, 12}));
+        model.addLogRecord(logFields(14, 2, "jane", 60));
+        QTRY_COMPARE(shown(), QList<int>({13, 14, 11, 12}));
+
+        // Cleared and filled again one by one, then sorted by type.
+        model.clear();
+        model.addLogRecord(logFields(21, 8, "jane", 5));
+        model.addLogRecord(logFields(22, 1, "jane", 15));
+        QTRY_COMPARE(shown(), QList<int>({22, 21}));
+        proxy.sort(1, Qt::AscendingOrder);
+        QCOMPARE(shown(), QList<int>({22, 21}));
+        proxy.setStatusFilter(8);
+        QCOMPARE(shown(), QList<int>({21}));
+        clearHeaderColumns(columns);
+    }
+
+    // Filters set to what they are and the order asked again leave the rows
+    // (and a view's selection and scrolling) as they are.
+    void proxyRepeatsLeaveRowsAlone()
+    {
+        logsBaseModel model;
+        model.addLogRecord(logFields(1, 1, "jane", 20, 12));
+        model.addLogRecord(logFields(2, 8, "jane", 10, 13));
+        HeaderColumnList columns{new HeaderColumn("Time", "_builtin_time", 1, 20)};
+        logsProxyModel proxy(nullptr, &columns);
+        proxy.setSourceModel(&model);
+        proxy.sort(0, Qt::DescendingOrder);
+        QCOMPARE(proxy.rowCount(), 2);
+        QSignalSpy layouts(&proxy, &QAbstractItemModel::layoutAboutToBeChanged);
+        proxy.sort(0, Qt::DescendingOrder);
+        proxy.setStatusFilter(-1);
+        proxy.setJobFilter(QString());
+        proxy.setUserFilter(QString());
+        QCOMPARE(layouts.count(), 0);
+        proxy.setJobFilter(QStringLiteral("13"));
+        QCOMPARE(layouts.count(), 1);
+        QCOMPARE(proxy.rowCount(), 1);
+        proxy.sort(0, Qt::AscendingOrder);
+        QCOMPARE(layouts.count(), 2);
+        clearHeaderColumns(columns);
+    }
+
     // 100,000 entries: one reset for the whole download, a reasonable time.
     void largeDownload()
     {

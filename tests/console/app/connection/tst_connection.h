@@ -97,6 +97,7 @@ private slots:
     void uploadsFollowAcknowledgements();
     void unreadableRecordsAreReported_data();
     void unreadableRecordsAreReported();
+    void waitBarEndsAtTheCountReceived();
     void dispatcherLogRequestsEndWithTheLink_data();
     void dispatcherLogRequestsEndWithTheLink();
     void editorOutlivingItsLinkSendsNothing_data();

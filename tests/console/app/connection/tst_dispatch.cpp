@@ -623,6 +623,32 @@ void tst_Connection::unreadableRecordsAreReported()
     QCOMPARE(boxes.texts(), QStringList{report});
 }
 
+// The bar moves at most so often while thousands of records come, but the
+// end of the list shows them all.
+void tst_Connection::waitBarEndsAtTheCountReceived()
+{
+    startConnection(0);
+    QVERIFY(waitConnected());
+    peer->clearMessages();
+    console->showWaitDialog(QStringLiteral("Getting accounts..."), true);
+    constexpr int Users = 50;
+    QVERIFY(peer->send(Code::AccountsConfig, "a\nb\n"));
+    QVERIFY(peer->send(Code::UsersBegin, QByteArray::number(Users) + '\n'));
+    for (int i = 0; i < Users; ++i) {
+        RClientLib::RUser user;
+        user.setId(i + 2);
+        user.setAccountName("artist" + QByteArray::number(i));
+        QVERIFY(peer->send(Code::UsersItem, user.Marshall()));
+    }
+    QVERIFY(peer->send(Code::UsersEnd, QByteArray()));
+    QVERIFY(peer->waitForMessages(Users + 3));
+    QVERIFY(sync());
+    QCOMPARE(console->link()->accounts().users().size(), Users);
+    QCOMPARE(console->waitProgress(), Users);
+    QCOMPARE(codes().count(Code::UsersAck), Users + 1);
+    QCOMPARE(codes().last(), int(Code::GroupsRequest));
+}
+
 void tst_Connection::dispatcherLogRequestsEndWithTheLink_data()
 {
     QTest::addColumn<int>("request");
