@@ -642,9 +642,11 @@ void tst_Connection::waitBarEndsAtTheCountReceived()
     }
     QVERIFY(peer->send(Code::UsersEnd, QByteArray()));
     QVERIFY(peer->waitForMessages(Users + 3));
+    // The groups request follows the end of the list: the bar is read before
+    // sync(), whose refusal closes the wait.
+    QCOMPARE(console->waitProgress(), Users);
     QVERIFY(sync());
     QCOMPARE(console->link()->accounts().users().size(), Users);
-    QCOMPARE(console->waitProgress(), Users);
     QCOMPARE(codes().count(Code::UsersAck), Users + 1);
     QCOMPARE(codes().last(), int(Code::GroupsRequest));
 }
