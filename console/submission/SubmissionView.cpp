@@ -506,8 +506,11 @@ void SubmissionView::loadFixedFields()
     setOverride(QStringLiteral("Minimum ram amount (Gb)"), j.getOverrideMinimumRam(), j.getOverrideMinimumRamValue());
     setOverride(QStringLiteral("Minimum disk space amount (Mb)"), j.getOverrideMinimumDiskSpace(),
                 j.getOverrideMinimumDiskSpaceValue());
+    // A job without a start time offers the present moment once ticked,
+    // not the first second of 1970; unticked, it still submits 0.
     const qint64 startsOn = j.getStartsOn();
-    setOverride(QStringLiteral("Starts on"), startsOn != 0, QDateTime::fromSecsSinceEpoch(startsOn));
+    setOverride(QStringLiteral("Starts on"), startsOn != 0,
+                startsOn != 0 ? QDateTime::fromSecsSinceEpoch(startsOn) : QDateTime::currentDateTime());
 
     QString value;
     j.attributeString(QStringLiteral("memo"), value);

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void checksStopTheSend_data();
     void checksStopTheSend();
     void editSendsTheQueuedJob();
+    void startsOnOffersAMomentOfOurTime_data();
+    void startsOnOffersAMomentOfOurTime();
     void fieldEventsChangeOtherFields();
     void handlerErrorIsShownAndPanelStaysUsable();
 
@@ -272,6 +274,35 @@ void SubmissionTest::editSendsTheQueuedJob()
     QCOMPARE(sent->getJobId(), 4711);
     QCOMPARE(attribute(*sent, "pre_job_action"), QStringLiteral("/bin/x"));
     sent->Release();
+}
+
+// A job without a start time loads "Starts on" unticked with the present
+// moment to offer, not 1 Jan 1970; the job built from the form still has none.
+void SubmissionTest::startsOnOffersAMomentOfOurTime_data()
+{
+    QTest::addColumn<qint64>("startsOn");
+    QTest::newRow("none") << qint64(0);
+    QTest::newRow("set") << qint64(1800000000);
+}
+
+void SubmissionTest::startsOnOffersAMomentOfOurTime()
+{
+    QFETCH(qint64, startsOn);
+    job queued(4712);
+    queued.setName("Queued");
+    queued.setTemplateID(9);
+    queued.setStartsOn(startsOn);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    m_view->loadJob(&queued);
+    QtVariantProperty *starts = field(QStringLiteral("Starts on"));
+    QCOMPARE(m_view->propertyManager()->activator(starts), QVariant(startsOn != 0));
+    if (startsOn != 0)
+        QCOMPARE(starts->value().toDateTime().toSecsSinceEpoch(), startsOn);
+    else
+        QVERIFY2(starts->value().toDateTime() >= before, qPrintable(starts->value().toDateTime().toString()));
+
+    m_view->buildJobFromFields();
+    QCOMPARE(qint64(m_view->currentJob()->getStartsOn()), startsOn);
 }
 
 void SubmissionTest::fieldEventsChangeOtherFields()
