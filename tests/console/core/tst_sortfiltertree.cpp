@@ -240,5 +240,5 @@ void tst_SortFilterTree::keysOfMixedKindsSortAsLessThan()
     }
 }
 
-QTEST_MAIN(tst_SortFilterTree)
+ROVANE_TEST_MAIN(tst_SortFilterTree)
 #include "tst_sortfiltertree.moc"

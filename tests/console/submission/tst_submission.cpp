@@ -1,6 +1,7 @@
 // The submission panel through a recording session and recording boxes:
 // the form a template builds, the exact job sent as 836/830, the checks
 // that stop a send, and the template's field events.
+#include <TestProfile.h>
 #include "SubmissionTestCase.h"
 
 #include <submission/SubmissionView.h>
@@ -344,5 +345,5 @@ void SubmissionTest::handlerErrorIsShownAndPanelStaysUsable()
     QCOMPARE(m_view->templateField(QStringLiteral("END"))->value().toInt(), 8);
 }
 
-QTEST_MAIN(SubmissionTest)
+ROVANE_TEST_MAIN(SubmissionTest)
 #include "tst_submission.moc"

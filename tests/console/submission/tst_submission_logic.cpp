@@ -1,6 +1,7 @@
 // The logic option group of each template kind: what it shows, how it
 // follows its switches, what it writes into the job and the checks that
 // stop a send; the engine chooser; the local-path question.
+#include <TestProfile.h>
 #include "SubmissionTestCase.h"
 
 #include <submission/NetworkPath.h>
@@ -404,6 +405,6 @@ void SubmissionLogicTest::engineChooser()
     RManager::destroyClass(empty);
 }
 
-QTEST_MAIN(SubmissionLogicTest)
+ROVANE_TEST_MAIN(SubmissionLogicTest)
 
 #include "tst_submission_logic.moc"

@@ -1,5 +1,6 @@
 // Presets: the configuration presets file and dialog, the submission
 // presets menu of the panel's bar and the submission presets manager.
+#include <TestProfile.h>
 #include "SubmissionTestCase.h"
 
 #include <submission/ConfigPresetsFile.h>
@@ -385,6 +386,6 @@ void SubmissionPresetsTest::commandLinePresetsManager()
     QCOMPARE(again.presets().first()->cmdline, QString());
 }
 
-QTEST_MAIN(SubmissionPresetsTest)
+ROVANE_TEST_MAIN(SubmissionPresetsTest)
 
 #include "tst_submission_presets.moc"

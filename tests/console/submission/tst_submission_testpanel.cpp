@@ -1,6 +1,7 @@
 // The template test dialog over a submission panel: the panel follows the
 // template under test, its fields make the job the command lines are built
 // for, and its header sits above the scrolled form and sizes the labels.
+#include <TestProfile.h>
 #include "SubmissionTestCase.h"
 
 #include <submission/SubmissionHeaders.h>
@@ -147,6 +148,6 @@ void SubmissionTestPanelTest::headerSizesTheLabels()
     QCOMPARE(m_panel->view()->labelWidth(), 170);
 }
 
-QTEST_MAIN(SubmissionTestPanelTest)
+ROVANE_TEST_MAIN(SubmissionTestPanelTest)
 
 #include "tst_submission_testpanel.moc"

@@ -2,6 +2,7 @@
 // and replies against a fake remote-shell program that records what it was
 // given, the service manager path driven by the scripted manager, and the
 // pool of status queries.
+#include <TestProfile.h>
 #include <rservice/NodeServiceControl.h>
 #include <rservice/ScriptedServiceManager.h>
 #include <rservice/ServiceQueries.h>
@@ -620,5 +621,5 @@ void tst_NodeService::stopAllEndsRunningQueries()
     QCOMPARE(calls().size(), 5); // the sixth never started
 }
 
-QTEST_GUILESS_MAIN(tst_NodeService)
+ROVANE_TEST_MAIN(tst_NodeService)
 #include "tst_nodeservice.moc"

@@ -1,6 +1,7 @@
 // The nodes view's service actions (start, stop, restart, query) and its
 // remote logs entry, through recording hooks: which hosts they take, the
 // dialog texts, the results kept and the errors shown.
+#include <TestProfile.h>
 #include "NodeRecords.h"
 
 #include <nodesview/HostView.h>
@@ -259,5 +260,5 @@ void tst_HostServices::menuFollowsTheStatus()
     QVERIFY(enabled("hostStartService") && enabled("hostStopService"));
 }
 
-QTEST_MAIN(tst_HostServices)
+ROVANE_TEST_MAIN(tst_HostServices)
 #include "tst_hostservices.moc"
