@@ -829,6 +829,11 @@ QModelIndex SortFilterTreeProxyModel::mapRowToSource(const QModelIndex &proxyInd
     return sourceModel()->index(mapping->proxyToSource.at(proxyIndex.row()), 0, mapping->sourceParent);
 }
 
+bool SortFilterTreeProxyModel::hasMappedRows(const QModelIndex &sourceParent) const
+{
+    return m_d->find(sourceParent) != nullptr;
+}
+
 QModelIndex SortFilterTreeProxyModel::mapFromSource(const QModelIndex &sourceIndex) const
 {
     if (!sourceIndex.isValid() || sourceIndex.model() != sourceModel())

@@ -120,7 +120,12 @@ void jobsProxyModel::forwardChanges()
         return;
     QHash<QModelIndex, QVector<int>> rowsByParent;
     for (int id : ids) {
-        const QModelIndex shown = mapFromSource(m_jobs->indexOfJob(id));
+        // Rows below a parent no view opened are not shown anywhere; looking
+        // them up would gather that parent's rows for nothing.
+        const QModelIndex source = m_jobs->indexOfJob(id);
+        if (!source.isValid() || !hasMappedRows(source.parent()))
+            continue;
+        const QModelIndex shown = mapFromSource(source);
         if (shown.isValid())
             rowsByParent[shown.parent()].append(shown.row());
     }
@@ -185,6 +190,7 @@ void jobsProxyModel::setGroupFilter(const QString &filter, bool refilter)
 void jobsProxyModel::setTextFilter(const QString &filter, bool refilter)
 {
     m_textFilter = filter;
+    m_textMatch = TextMatch(filter);
     refilterIf(refilter);
 }
 
@@ -205,6 +211,26 @@ void jobsProxyModel::setExcludedPoolFilter(const QStringList &pools, bool refilt
 int jobsProxyModel::columnCount(const QModelIndex &) const
 {
     return sourceModel() ? m_shownColumns : 0;
+}
+
+bool jobsProxyModel::hasChildren(const QModelIndex &parent) const
+{
+    if (!parent.isValid() || !m_jobs || sourceModel() != m_jobs)
+        return HeaderColumnsProxyModel::hasChildren(parent);
+    if (parent.column() != 0)
+        return false;
+    const QModelIndex source = sourceRowIndex(parent);
+    const job *item = jobsBaseModel::jobAt(source);
+    if (!item || item->children().isEmpty())
+        return false;
+    if (hasMappedRows(source))
+        return rowCount(parent) > 0;
+    const int rows = item->children().size();
+    for (int row = 0; row < rows; ++row) {
+        if (filterAcceptsRow(row, source))
+            return true;
+    }
+    return false;
 }
 
 job *jobsProxyModel::jobAt(const QModelIndex &proxyIndex) const
@@ -285,21 +311,67 @@ void jobsProxyModel::endColumnsReset()
 
 // ---- filtering -------------------------------------------------------------
 
-bool jobsProxyModel::jobMatches(const job *item, const QString &text) const
+jobsProxyModel::TextMatch::TextMatch(const QString &text) : text(text)
 {
-    QString memo;
-    item->attributeString(QStringLiteral("memo"), memo);
-    return memo.contains(text, Qt::CaseInsensitive)
-           || QString::fromUtf8(item->getName()).contains(text, Qt::CaseInsensitive);
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return;
+    }
+    asciiLower = text.toLatin1().toLower();
+}
+
+bool jobsProxyModel::TextMatch::contains(const QByteArray &utf8) const
+{
+    if (text.isEmpty())
+        return true;
+    if (!asciiLower.isEmpty()) {
+        // A text is read up to its first NUL, as QString::fromUtf8 reads it.
+        const char *data = utf8.constData();
+        const int size = int(qstrnlen(data, uint(utf8.size())));
+        bool ascii = true;
+        for (int i = 0; i < size && ascii; ++i)
+            ascii = uchar(data[i]) < 0x80;
+        if (ascii) {
+            // ASCII folds to ASCII only, and only A-Z change.
+            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+            const char *needle = asciiLower.constData();
+            const int length = asciiLower.size();
+            for (int at = 0; at + length <= size; ++at) {
+                int k = 0;
+                while (k < length && lower(data[at + k]) == needle[k])
+                    ++k;
+                if (k == length)
+                    return true;
+            }
+            return false;
+        }
+    }
+    return QString::fromUtf8(utf8).contains(text, Qt::CaseInsensitive);
+}
+
+bool jobsProxyModel::jobMatches(const job *item, const TextMatch &match) const
+{
+    static const QByteArray memoKey("memo");
+    const job::Fields &record = item->record();
+    const auto memo = record.attributesMap.constFind(memoKey);
+    return (memo != record.attributesMap.cend() && match.contains(memo->value)) || match.contains(record.name);
 }
 
 bool jobsProxyModel::matchesText(const QString &text, const QModelIndex &sourceIndex,
                                  bool descend) const
 {
+    if (text == m_textFilter)
+        return matchesText(m_textMatch, sourceIndex, descend);
+    return matchesText(TextMatch(text), sourceIndex, descend);
+}
+
+bool jobsProxyModel::matchesText(const TextMatch &match, const QModelIndex &sourceIndex,
+                                 bool descend) const
+{
     const job *item = jobsBaseModel::jobAt(sourceIndex);
     if (!item)
         return false;
-    if (jobMatches(item, text))
+    if (jobMatches(item, match))
         return true;
     if (!descend || item->getJobType() != 1)
         return false;
@@ -308,7 +380,7 @@ bool jobsProxyModel::matchesText(const QString &text, const QModelIndex &sourceI
         pending.append(child);
     while (!pending.isEmpty()) {
         const job *next = pending.takeLast();
-        if (jobMatches(next, text))
+        if (jobMatches(next, match))
             return true;
         for (const job *child : next->children())
             pending.append(child);
@@ -379,7 +451,7 @@ bool jobsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePa
     }
 
     if (!m_textFilter.isEmpty())
-        return matchesText(m_textFilter, source, folder && !m_folderFilter);
+        return matchesText(m_textMatch, source, folder && !m_folderFilter);
     return true;
 }
 
@@ -456,18 +528,40 @@ void jobsProxyModel::countItems(const QModelIndex &index, int &jobs, int &folder
         jobs = 0;
         folders = 0;
     }
-    QVector<QModelIndex> pending{index.isValid() ? index.sibling(index.row(), 0) : index};
+    if (!sourceModel())
+        return;
+    countSourceRows(index.isValid() ? sourceRowIndex(index) : QModelIndex(), jobs, folders);
+}
+
+void jobsProxyModel::countSourceRows(const QModelIndex &sourceParent, int &jobs, int &folders) const
+{
+    QVector<QModelIndex> pending{sourceParent};
     while (!pending.isEmpty()) {
         const QModelIndex parent = pending.takeLast();
-        const int rows = rowCount(parent);
-        for (int row = 0; row < rows; ++row) {
-            const QModelIndex child = this->index(row, 0, parent);
-            const job *item = jobAt(child);
+        if (parent.isValid() && parent.column() != 0)
+            continue;
+        auto visit = [&](const QModelIndex &child) {
+            const job *item = jobsBaseModel::jobAt(child);
             if (item && item->getJobType() == 1) {
                 ++folders;
                 pending.append(child);
             } else {
                 ++jobs;
+            }
+        };
+        if (hasMappedRows(parent)) {
+            // What a view sees, with any live change still waiting.
+            const QModelIndex shown = parent.isValid() ? mapFromSource(parent) : QModelIndex();
+            if (parent.isValid() && !shown.isValid())
+                continue;
+            const int rows = rowCount(shown);
+            for (int row = 0; row < rows; ++row)
+                visit(sourceRowIndex(index(row, 0, shown)));
+        } else {
+            const int rows = sourceModel()->rowCount(parent);
+            for (int row = 0; row < rows; ++row) {
+                if (filterAcceptsRow(row, parent))
+                    visit(sourceModel()->index(row, 0, parent));
             }
         }
     }

@@ -55,6 +55,9 @@ public:
     QStringList excludedPoolFilter() const { return m_excludedPoolFilter; }
 
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    // A folder's shown rows are not gathered (nor sorted) just to tell
+    // whether it has any: the first child the filters accept answers.
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -69,8 +72,12 @@ public:
 
     // The job behind a proxy index.
     job *jobAt(const QModelIndex &proxyIndex) const;
+    // The indexes views keep (open rows, selection, current row).
+    QModelIndexList persistentIndexes() const { return persistentIndexList(); }
 
-    // Visible rows below an index: folders (descended into) and jobs.
+    // Visible rows below an index: folders (descended into) and jobs. The
+    // folders no view opened yet are counted through the filters, without
+    // gathering their rows.
     void countItems(const QModelIndex &index, int &jobs, int &folders) const;
 
     // The shown columns keep answering from the snapshot of the last reset
@@ -94,12 +101,27 @@ private:
     void forwardChanges();
     QVariant sortValue(const job *item) const;
     QVariant attributeValue(const job *item, const QString &name) const;
-    bool jobMatches(const job *item, const QString &text) const;
+
+    // The search text as matched against a job's name and memo.
+    struct TextMatch
+    {
+        explicit TextMatch(const QString &text);
+        QString text;
+        // The text lowered, when it is all ASCII (empty otherwise): ASCII
+        // names and memos are then searched in place, without copies.
+        QByteArray asciiLower;
+        bool contains(const QByteArray &utf8) const;
+    };
+    bool jobMatches(const job *item, const TextMatch &match) const;
+    bool matchesText(const TextMatch &match, const QModelIndex &sourceIndex, bool descend) const;
+    // Counts the rows below a source parent the proxy shows.
+    void countSourceRows(const QModelIndex &sourceParent, int &jobs, int &folders) const;
 
     int m_statusMask = -1;
     QString m_engineFilter;
     QSet<int> m_engineIds;
     QString m_textFilter;
+    TextMatch m_textMatch{QString()};
     QString m_userFilter;
     QString m_groupFilter;
     QString m_departmentFilter;

@@ -259,11 +259,42 @@ void JobView::saveExpandState(const QModelIndex &index)
     });
 }
 
+void JobView::saveExpandedRows()
+{
+    m_expandMap.clear();
+    // An open row is a persistent index of the view's.
+    for (const QModelIndex &index : m_proxy->persistentIndexes()) {
+        if (index.column() != 0 || !isExpanded(index))
+            continue;
+        if (const job *item = m_proxy->jobAt(index))
+            m_expandMap.insert(item->getJobId(), true);
+    }
+}
+
 void JobView::restoreExpandState(const QModelIndex &index)
 {
-    forEachJob(m_proxy, index, [this](const QModelIndex &current, const job &item) {
-        setExpanded(current, m_expandMap.value(item.getJobId(), false));
-    });
+    if (index.isValid()) {
+        forEachJob(m_proxy, index, [this](const QModelIndex &current, const job &item) {
+            setExpanded(current, m_expandMap.value(item.getJobId(), false));
+        });
+        return;
+    }
+    // The whole tree: only open rows and rows to open are touched, so a
+    // queue of many folders is not walked row by row.
+    for (const QModelIndex &open : m_proxy->persistentIndexes()) {
+        if (open.column() != 0 || !isExpanded(open))
+            continue;
+        const job *item = m_proxy->jobAt(open);
+        if (!item || !m_expandMap.value(item->getJobId(), false))
+            collapse(open);
+    }
+    for (auto it = m_expandMap.cbegin(); it != m_expandMap.cend(); ++it) {
+        if (!it.value())
+            continue;
+        const QModelIndex shown = viewIndexOfJob(m_proxy, it.key());
+        if (shown.isValid())
+            expand(shown);
+    }
 }
 
 void JobView::expandBranch(const QModelIndex &index)
@@ -296,7 +327,7 @@ void JobView::collapseBranch(const QModelIndex &index)
 void JobView::goingToDeleteAll()
 {
     if (m_proxy->rowCount() > 0)
-        saveExpandState(QModelIndex());
+        saveExpandedRows();
 }
 
 void JobView::finishedDeletingAll()

@@ -45,7 +45,11 @@ public:
     void addJobToSelection(int id);
     void applyColumnDelegates();
     void applyColumnWidths();
+    // Every row's open state at or below an index, into the expand map.
     void saveExpandState(const QModelIndex &index);
+    // The open rows only (the map then holds no closed ones), read from
+    // the view's own list of them instead of visiting every row.
+    void saveExpandedRows();
     void restoreExpandState(const QModelIndex &index);
     void expandBranch(const QModelIndex &index);
     void collapseBranch(const QModelIndex &index);

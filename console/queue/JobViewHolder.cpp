@@ -7,6 +7,7 @@
 #include <core/ConsolePreferences.h>
 #include <core/DispatcherSession.h>
 #include <layouts/HeaderManager.h>
+#include <jobs/jobsBaseModel.h>
 #include <jobs/jobsProxyModel.h>
 #include <rclientlib/RFarmConstants.h>
 
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,6 +52,10 @@ JobViewHolder::JobViewHolder(int viewId, const QueueContext &context, QWidget *p
     layout->addWidget(m_view);
     layout->addWidget(m_deny);
     setLayout(layout);
+    m_searchPause = new QTimer(this);
+    m_searchPause->setSingleShot(true);
+    m_searchPause->setInterval(SearchPauseMs);
+    connect(m_searchPause, &QTimer::timeout, this, &JobViewHolder::textFilterChanged);
     setUserRights(context.session->rights());
     connect(context.session, &DispatcherSession::rightsChanged, this,
             &JobViewHolder::setUserRights);
@@ -246,17 +252,25 @@ void JobViewHolder::clearTextFilter()
 
 void JobViewHolder::editingTextFilter()
 {
-    if (context().preferences->jobInteractiveSearch)
+    if (!context().preferences->jobInteractiveSearch)
+        return;
+    // Each search of a large queue filters every job again: typing on
+    // without a pause searches once, at the pause (or at Return).
+    const jobsBaseModel *model = context().jobs;
+    if (model && model->jobCount() > InstantSearchJobs)
+        m_searchPause->start();
+    else
         textFilterChanged();
 }
 
 void JobViewHolder::textFilterChanged()
 {
+    m_searchPause->stop();
     const QString previous = m_view->proxy()->textFilter();
     const QString text = m_bar->searchField()->text();
     markTextFilter(text);
     if (previous.isEmpty() && !text.isEmpty())
-        m_view->saveExpandState(QModelIndex());
+        m_view->saveExpandedRows();
     m_view->proxy()->setTextFilter(text, true);
     if (!previous.isEmpty() && text.isEmpty())
         m_view->restoreExpandState(QModelIndex());
