@@ -38,6 +38,10 @@ jobsProxyModel::jobsProxyModel(QObject *parent, const HeaderColumnList *columns,
     // Live changes are sorted and filtered a quarter second after the
     // first of a burst, all in one pass.
     setChangeDelay(250);
+    // Rows are shown or hidden only inside a layout change or a reset.
+    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, &jobsProxyModel::forgetShownChildren);
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, &jobsProxyModel::forgetShownChildren);
+    connect(&m_textSearch, &JobTextSearch::ready, this, &jobsProxyModel::textFilterPrepared);
     m_forward.setSingleShot(true);
     m_forward.setInterval(0);
     connect(&m_forward, &QTimer::timeout, this, &jobsProxyModel::forwardChanges);
@@ -50,6 +54,35 @@ void jobsProxyModel::setSourceModel(QAbstractItemModel *model)
     m_forward.stop();
     m_changedIds.clear();
     m_announceLayout = false;
+    m_textSearch.cancel();
+    for (const QMetaObject::Connection &connection : qAsConst(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    m_showsChildren.clear();
+    if (model) {
+        // Any change of the jobs may change which children the filters take.
+        using M = QAbstractItemModel;
+        const auto moved = [this] {
+            m_showsChildren.clear();
+            m_textSearch.queueChanged();
+        };
+        const auto changed = [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+            m_showsChildren.clear();
+            // The search reads the name (column 0) and the memo (attributes, 33).
+            for (int column : {0, 33}) {
+                if (column >= topLeft.column() && column <= bottomRight.column()) {
+                    m_textSearch.queueChanged();
+                    break;
+                }
+            }
+        };
+        m_sourceConnections << connect(model, &M::dataChanged, this, changed)
+                            << connect(model, &M::rowsInserted, this, moved)
+                            << connect(model, &M::rowsRemoved, this, moved)
+                            << connect(model, &M::rowsMoved, this, moved)
+                            << connect(model, &M::layoutChanged, this, moved)
+                            << connect(model, &M::modelReset, this, moved);
+    }
     HeaderColumnsProxyModel::setSourceModel(model);
 }
 
@@ -147,6 +180,7 @@ void jobsProxyModel::forwardChanges()
 void jobsProxyModel::setStatusFilter(int mask)
 {
     m_statusMask = mask;
+    m_showsChildren.clear();
     invalidateFilter();
 }
 
@@ -160,49 +194,57 @@ void jobsProxyModel::setEngineFilter(const QString &filter, bool refilter)
         if (ok)
             m_engineIds.insert(id);
     }
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
 void jobsProxyModel::setFolderFilter(bool on, bool refilter)
 {
     m_folderFilter = on;
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
 void jobsProxyModel::setUserFilter(const QString &filter, bool refilter)
 {
     m_userFilter = filter;
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
 void jobsProxyModel::setDepartmentFilter(const QString &filter, bool refilter)
 {
     m_departmentFilter = filter;
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
 void jobsProxyModel::setGroupFilter(const QString &filter, bool refilter)
 {
     m_groupFilter = filter;
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
 void jobsProxyModel::setTextFilter(const QString &filter, bool refilter)
 {
     m_textFilter = filter;
-    m_textMatch = TextMatch(filter);
+    m_textMatch = JobTextMatch(filter);
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
 void jobsProxyModel::setPoolFilter(const QStringList &pools, bool refilter)
 {
     m_poolFilter = pools;
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
 void jobsProxyModel::setExcludedPoolFilter(const QStringList &pools, bool refilter)
 {
     m_excludedPoolFilter = pools;
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
@@ -225,12 +267,15 @@ bool jobsProxyModel::hasChildren(const QModelIndex &parent) const
         return false;
     if (hasMappedRows(source))
         return rowCount(parent) > 0;
+    const auto known = m_showsChildren.constFind(item);
+    if (known != m_showsChildren.cend())
+        return known.value();
+    bool shows = false;
     const int rows = item->children().size();
-    for (int row = 0; row < rows; ++row) {
-        if (filterAcceptsRow(row, source))
-            return true;
-    }
-    return false;
+    for (int row = 0; row < rows && !shows; ++row)
+        shows = filterAcceptsRow(row, source);
+    m_showsChildren.insert(item, shows);
+    return shows;
 }
 
 job *jobsProxyModel::jobAt(const QModelIndex &proxyIndex) const
@@ -311,67 +356,26 @@ void jobsProxyModel::endColumnsReset()
 
 // ---- filtering -------------------------------------------------------------
 
-jobsProxyModel::TextMatch::TextMatch(const QString &text) : text(text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return;
-    }
-    asciiLower = text.toLatin1().toLower();
-}
-
-bool jobsProxyModel::TextMatch::contains(const QByteArray &utf8) const
-{
-    if (text.isEmpty())
-        return true;
-    if (!asciiLower.isEmpty()) {
-        // A text is read up to its first NUL, as QString::fromUtf8 reads it.
-        const char *data = utf8.constData();
-        const int size = int(qstrnlen(data, uint(utf8.size())));
-        bool ascii = true;
-        for (int i = 0; i < size && ascii; ++i)
-            ascii = uchar(data[i]) < 0x80;
-        if (ascii) {
-            // ASCII folds to ASCII only, and only A-Z change.
-            const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
-            const char *needle = asciiLower.constData();
-            const int length = asciiLower.size();
-            for (int at = 0; at + length <= size; ++at) {
-                int k = 0;
-                while (k < length && lower(data[at + k]) == needle[k])
-                    ++k;
-                if (k == length)
-                    return true;
-            }
-            return false;
-        }
-    }
-    return QString::fromUtf8(utf8).contains(text, Qt::CaseInsensitive);
-}
-
-bool jobsProxyModel::jobMatches(const job *item, const TextMatch &match) const
-{
-    static const QByteArray memoKey("memo");
-    const job::Fields &record = item->record();
-    const auto memo = record.attributesMap.constFind(memoKey);
-    return (memo != record.attributesMap.cend() && match.contains(memo->value)) || match.contains(record.name);
-}
-
 bool jobsProxyModel::matchesText(const QString &text, const QModelIndex &sourceIndex,
                                  bool descend) const
 {
     if (text == m_textFilter)
         return matchesText(m_textMatch, sourceIndex, descend);
-    return matchesText(TextMatch(text), sourceIndex, descend);
+    return matchesText(JobTextMatch(text), sourceIndex, descend);
 }
 
-bool jobsProxyModel::matchesText(const TextMatch &match, const QModelIndex &sourceIndex,
+bool jobsProxyModel::matchesText(const JobTextMatch &match, const QModelIndex &sourceIndex,
                                  bool descend) const
 {
     const job *item = jobsBaseModel::jobAt(sourceIndex);
     if (!item)
         return false;
-    if (jobMatches(item, match))
+    if (m_textSearch.isReady() && m_textSearch.text() == match.text()) {
+        const int verdict = m_textSearch.verdict(item);
+        if (verdict != JobTextSearch::Unknown)
+            return verdict & (descend ? JobTextSearch::MatchesBelow : JobTextSearch::MatchesItself);
+    }
+    if (match.matches(item))
         return true;
     if (!descend || item->getJobType() != 1)
         return false;
@@ -380,12 +384,22 @@ bool jobsProxyModel::matchesText(const TextMatch &match, const QModelIndex &sour
         pending.append(child);
     while (!pending.isEmpty()) {
         const job *next = pending.takeLast();
-        if (jobMatches(next, match))
+        if (match.matches(next))
             return true;
         for (const job *child : next->children())
             pending.append(child);
     }
     return false;
+}
+
+void jobsProxyModel::prepareTextFilter(const QString &text)
+{
+    m_textSearch.start(m_jobs, text);
+}
+
+void jobsProxyModel::cancelTextFilter()
+{
+    m_textSearch.cancel();
 }
 
 bool jobsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "JobTextSearch.h"
+
 #include <core/HeaderColumnsProxyModel.h>
 
+#include <QHash>
 #include <QPointer>
+#include <QVector>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -87,6 +91,17 @@ public:
 
     bool matchesText(const QString &text, const QModelIndex &sourceIndex, bool descend) const;
 
+    // Matches the text against every job ahead of filtering by it, a slice
+    // per turn of the event loop; textFilterPrepared() tells when filtering
+    // by it (setTextFilter) no longer matches job by job. A new text or
+    // cancelTextFilter() ends the one under way.
+    void prepareTextFilter(const QString &text);
+    void cancelTextFilter();
+    bool isPreparingTextFilter() const { return m_textSearch.isRunning(); }
+
+signals:
+    void textFilterPrepared(const QString &text);
+
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
@@ -102,18 +117,7 @@ private:
     QVariant sortValue(const job *item) const;
     QVariant attributeValue(const job *item, const QString &name) const;
 
-    // The search text as matched against a job's name and memo.
-    struct TextMatch
-    {
-        explicit TextMatch(const QString &text);
-        QString text;
-        // The text lowered, when it is all ASCII (empty otherwise): ASCII
-        // names and memos are then searched in place, without copies.
-        QByteArray asciiLower;
-        bool contains(const QByteArray &utf8) const;
-    };
-    bool jobMatches(const job *item, const TextMatch &match) const;
-    bool matchesText(const TextMatch &match, const QModelIndex &sourceIndex, bool descend) const;
+    bool matchesText(const JobTextMatch &match, const QModelIndex &sourceIndex, bool descend) const;
     // Counts the rows below a source parent the proxy shows.
     void countSourceRows(const QModelIndex &sourceParent, int &jobs, int &folders) const;
 
@@ -121,7 +125,8 @@ private:
     QString m_engineFilter;
     QSet<int> m_engineIds;
     QString m_textFilter;
-    TextMatch m_textMatch{QString()};
+    JobTextMatch m_textMatch;
+    JobTextSearch m_textSearch;
     QString m_userFilter;
     QString m_groupFilter;
     QString m_departmentFilter;
@@ -142,6 +147,13 @@ private:
     // Columns the proxy currently shows: the view's list as of the last
     // column reset.
     int m_shownColumns = 0;
+
+    // Whether a folder no view opened yet shows any child, as found since
+    // the last change of the jobs or the filters: views ask again on every
+    // layout of their rows, several times while a new view settles.
+    mutable QHash<const job *, bool> m_showsChildren;
+    QVector<QMetaObject::Connection> m_sourceConnections;
+    void forgetShownChildren() { m_showsChildren.clear(); }
 
     // Changed rows the proxy announces itself, by job id, at the end of
     // the event-loop turn that brought them; past a few dozen, one layout

@@ -56,6 +56,11 @@ JobViewHolder::JobViewHolder(int viewId, const QueueContext &context, QWidget *p
     m_searchPause->setSingleShot(true);
     m_searchPause->setInterval(SearchPauseMs);
     connect(m_searchPause, &QTimer::timeout, this, &JobViewHolder::textFilterChanged);
+    connect(m_view->proxy(), &jobsProxyModel::textFilterPrepared, this, [this](const QString &text) {
+        // Text typed since then gets a search of its own.
+        if (text == m_bar->searchField()->text())
+            applyTextFilter(text);
+    });
     setUserRights(context.session->rights());
     connect(context.session, &DispatcherSession::rightsChanged, this,
             &JobViewHolder::setUserRights);
@@ -266,8 +271,23 @@ void JobViewHolder::editingTextFilter()
 void JobViewHolder::textFilterChanged()
 {
     m_searchPause->stop();
-    const QString previous = m_view->proxy()->textFilter();
     const QString text = m_bar->searchField()->text();
+    jobsProxyModel *proxy = m_view->proxy();
+    // A large queue is searched a slice per turn first; the filter follows
+    // once every job is judged (see the proxy's textFilterPrepared).
+    const jobsBaseModel *model = context().jobs;
+    if (!text.isEmpty() && text != proxy->textFilter() && model && model->jobCount() > InstantSearchJobs) {
+        proxy->prepareTextFilter(text);
+        return;
+    }
+    if (proxy->isPreparingTextFilter())
+        proxy->cancelTextFilter();
+    applyTextFilter(text);
+}
+
+void JobViewHolder::applyTextFilter(const QString &text)
+{
+    const QString previous = m_view->proxy()->textFilter();
     markTextFilter(text);
     if (previous.isEmpty() && !text.isEmpty())
         m_view->saveExpandedRows();

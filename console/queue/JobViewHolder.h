@@ -77,6 +77,9 @@ private:
     void markPoolFilter(const QStringList &pools);
     void markExcludedPoolFilter(const QStringList &pools);
     static QStringList toggled(QStringList list, QAction *action);
+    // Filters the view by the text, saving the open rows before the first
+    // search and opening them again after the last.
+    void applyTextFilter(const QString &text);
 
     JobViewBar *m_bar = nullptr;
     JobView *m_view = nullptr;
