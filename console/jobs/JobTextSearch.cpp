@@ -108,6 +108,24 @@ void JobTextSearch::queueChanged()
     }
 }
 
+void JobTextSearch::jobsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
+{
+    if (!m_running && !m_ready)
+        return;
+    // A folder's verdict follows from the jobs' own ones: while no job's
+    // own verdict changes, every verdict holds.
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        const job *item = jobsBaseModel::jobAt(topLeft.sibling(row, 0));
+        const auto known = item ? m_verdicts.constFind(item) : m_verdicts.cend();
+        if (known == m_verdicts.cend())
+            continue;
+        if (m_match.matches(item) != bool(known.value() & MatchesItself)) {
+            queueChanged();
+            return;
+        }
+    }
+}
+
 void JobTextSearch::step()
 {
     if (!m_running)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QModelIndex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -35,8 +36,8 @@ private:
 // verdict and, for a folder, whether anything below it matches.
 //
 // The verdicts hold only while the queue stays as it was: a row added,
-// removed or moved, or a name or memo changed, starts a running search
-// again and drops the verdicts of a finished one.
+// removed or moved, or a job whose name or memo now matches otherwise,
+// starts a running search again and drops the verdicts of a finished one.
 class JobTextSearch : public QObject
 {
     Q_OBJECT
@@ -55,8 +56,11 @@ public:
     // Verdict bits of a job for the ready text, or Unknown.
     int verdict(const job *item) const;
 
-    // The queue's rows or a job's name or memo changed.
+    // Rows were added, removed or moved.
     void queueChanged();
+    // Values of the rows in the range changed; only a row that now matches
+    // otherwise than before starts the search again (or drops its verdicts).
+    void jobsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
 
 signals:
     void ready(const QString &text);

@@ -71,7 +71,7 @@ void jobsProxyModel::setSourceModel(QAbstractItemModel *model)
             // The search reads the name (column 0) and the memo (attributes, 33).
             for (int column : {0, 33}) {
                 if (column >= topLeft.column() && column <= bottomRight.column()) {
-                    m_textSearch.queueChanged();
+                    m_textSearch.jobsChanged(topLeft, bottomRight);
                     break;
                 }
             }

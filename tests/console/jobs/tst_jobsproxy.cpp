@@ -572,8 +572,8 @@ void TestJobsProxy::randomMessagesKeepAFullSortsOrder()
     };
     for (int batch = 0; batch < 5; ++batch) {
         // A search prepared while the messages come starts over with each
-        // change it reads; the last batch leaves it to finish first.
-        if (!text.isEmpty() && batch < 4)
+        // change it reads.
+        if (!text.isEmpty())
             proxy.prepareTextFilter(text);
         // Changes of many rows, with a few rows added, removed and moved
         // among them (each of which the tester checks in full).
@@ -582,10 +582,13 @@ void TestJobsProxy::randomMessagesKeepAFullSortsOrder()
             if (i % 50 == 0)
                 QCoreApplication::processEvents();
         }
-        if (!text.isEmpty() && batch == 4) {
+        if (!text.isEmpty()) {
+            // Verdicts made before the last changes, which rename jobs.
             QSignalSpy prepared(&proxy, &jobsProxyModel::textFilterPrepared);
             proxy.prepareTextFilter(text);
             QVERIFY(prepared.wait(10000));
+            for (int i = 0; i < 100; ++i)
+                queue.message(false);
         }
         queue.model.flushPendingChanges();
         proxy.applyPendingResort();
