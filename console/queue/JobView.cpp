@@ -12,7 +12,9 @@
 
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QEvent>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSet>
 
 namespace {
@@ -111,6 +113,36 @@ JobView::~JobView()
     m_proxy = nullptr;
     clearHeaderColumns(m_columns);
     clearHeaderColumns(m_defaultColumns);
+}
+
+void JobView::doItemsLayout()
+{
+    if (m_deferLayout) {
+        scheduleDelayedItemsLayout();
+        return;
+    }
+    m_rowsLaidOut = true;
+    QTreeView::doItemsLayout();
+}
+
+bool JobView::event(QEvent *event)
+{
+    // A new dock is restyled with each reparenting before it shows; every
+    // restyle would lay out all of a large queue's rows again. Its first
+    // layout, asked for as it shows, waits for the first paint too.
+    const bool defer = (event->type() == QEvent::StyleChange && !isVisible())
+                       || (event->type() == QEvent::Show && !m_rowsLaidOut);
+    const QScopedValueRollback<bool> rollback(m_deferLayout, m_deferLayout || defer);
+    return QTreeView::event(event);
+}
+
+void JobView::updateGeometries()
+{
+    // A view whose rows were never laid out would lay them out here, as
+    // it is polished, resized and shown: the first layout waits for the
+    // first paint (or the end of the turn), past the turn that opens it.
+    const QScopedValueRollback<bool> rollback(m_deferLayout, m_deferLayout || !m_rowsLaidOut);
+    QTreeView::updateGeometries();
 }
 
 void JobView::makeDefaultColumns(HeaderColumnList &columns)

@@ -79,7 +79,11 @@ public slots:
     void finishedDeletingAll();
     void onScriptAction(QObject *script);
 
+    void doItemsLayout() override;
+
 protected:
+    bool event(QEvent *event) override;
+    void updateGeometries() override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -125,6 +129,10 @@ private:
     HeaderColumnList m_defaultColumns;
     HeaderColumnList m_columns;
     QMap<int, bool> m_expandMap;
+    // Set while a hidden view's style or geometry changes: its rows are
+    // laid out when next needed instead.
+    bool m_deferLayout = false;
+    bool m_rowsLaidOut = false;
 
     QMenu *m_menu = nullptr;
     QMenu *m_scriptsMenu = nullptr;
