@@ -59,6 +59,10 @@ JobView::JobView(int viewId, const QueueContext &context, QWidget *parent)
     m_idDelegate = new jobIdDelegate(this);
 
     m_proxy = new jobsProxyModel(this, &m_columns, false, nullptr);
+    // A view opened without a saved state shows what its bar's status menu
+    // says: every job but the archived ones. Set before the jobs come in,
+    // it filters nothing yet.
+    m_proxy->setStatusFilter(JobViewHolder::UnfilteredStatus);
     jobsBaseModel *model = context.jobs;
     if (model)
         m_proxy->setSourceModel(model);

@@ -414,9 +414,10 @@ void tst_Queue::searchOfALargeQueueWaitsForAPause()
     QVERIFY(!view->isExpanded(indexOf(3100)));
     QCOMPARE(bar->counterLabel(0)->text(), QStringLiteral("2400"));
 
-    // A view opened on the queue counts its rows.
+    // A view opened without a saved state shows and counts every job but
+    // the archived ones, as its status menu says.
     JobViewHolder fresh(4, m_fixture->context());
-    fresh.restoreState(nullptr);
+    QCOMPARE(fresh.view()->proxy()->statusFilter(), JobViewHolder::UnfilteredStatus);
     QTRY_COMPARE(fresh.bar()->counterLabel(0)->text(), QStringLiteral("2400"));
     QCOMPARE(fresh.bar()->counterLabel(1)->text(), QStringLiteral("60"));
 }
