@@ -204,9 +204,35 @@ void SortFilterTreeProxyModelPrivate::sortShownRows(const Mapping *mapping, QVec
     std::iota(order.begin(), order.end(), 0);
     if (q->hasSortKeys()) {
         QVector<QVariant> values(rows.size());
-        for (int i = 0; i < rows.size(); ++i)
+        bool texts = true;
+        for (int i = 0; i < rows.size(); ++i) {
             values[i] = q->sortKey(cells.at(i));
-        if (sortOrder == Qt::AscendingOrder)
+            const QVariant &value = values.at(i);
+            texts = texts && (!value.isValid() || value.isNull() || value.userType() == QMetaType::QString);
+        }
+        if (texts) {
+            // Texts (names, mostly) are folded once per row instead of twice
+            // per comparison; the order is valueLess()'s.
+            QVector<QString> raw(rows.size());
+            QVector<QString> folded(rows.size());
+            for (int i = 0; i < rows.size(); ++i) {
+                if (values.at(i).userType() == QMetaType::QString)
+                    raw[i] = values.at(i).toString();
+                folded[i] = raw.at(i).toCaseFolded();
+            }
+            const auto less = [&](int a, int b) {
+                const bool leftEmpty = raw.at(a).isEmpty();
+                const bool rightEmpty = raw.at(b).isEmpty();
+                if (leftEmpty || rightEmpty)
+                    return !leftEmpty;
+                const int byFolded = QString::localeAwareCompare(folded.at(a), folded.at(b));
+                return byFolded != 0 ? byFolded < 0 : raw.at(a) < raw.at(b);
+            };
+            if (sortOrder == Qt::AscendingOrder)
+                std::stable_sort(order.begin(), order.end(), less);
+            else
+                std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
+        } else if (sortOrder == Qt::AscendingOrder)
             std::stable_sort(order.begin(), order.end(),
                              [&](int a, int b) { return valueLess(values.at(a), values.at(b)); });
         else
@@ -827,6 +853,11 @@ QModelIndex SortFilterTreeProxyModel::mapRowToSource(const QModelIndex &proxyInd
     if (proxyIndex.row() >= mapping->proxyToSource.size())
         return QModelIndex();
     return sourceModel()->index(mapping->proxyToSource.at(proxyIndex.row()), 0, mapping->sourceParent);
+}
+
+bool SortFilterTreeProxyModel::hasMappedRows(const QModelIndex &sourceParent) const
+{
+    return m_d->find(sourceParent) != nullptr;
 }
 
 QModelIndex SortFilterTreeProxyModel::mapFromSource(const QModelIndex &sourceIndex) const

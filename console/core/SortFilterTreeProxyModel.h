@@ -92,6 +92,9 @@ protected:
     void invalidateFilter();
     // The source index of a proxy row (its first column).
     QModelIndex mapRowToSource(const QModelIndex &proxyIndex) const;
+    // Whether the rows a source parent shows are kept already; until a view
+    // asks for them, they are what filterAcceptsRow() accepts.
+    bool hasMappedRows(const QModelIndex &sourceParent) const;
 
 private:
     friend class SortFilterTreeProxyModelPrivate;

@@ -414,17 +414,20 @@ Qt::ItemFlags jobsBaseModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::ItemIsDropEnabled;
     Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    // Only the first column holds rows. The other columns answer without
+    // reading the job: a header checks every row's cells of a column
+    // whenever the selection changes.
+    if (index.column() != 0)
+        return result | Qt::ItemNeverHasChildren;
     const job *item = jobAt(index);
     const bool folder = item && item->getJobType() == 1;
     // Only folders hold rows: a tree view then neither asks a job for
     // children nor keeps it among its expanded rows when all are expanded.
     if (!folder)
         result |= Qt::ItemNeverHasChildren;
-    if (index.column() == 0) {
-        result |= Qt::ItemIsDragEnabled;
-        if (folder)
-            result |= Qt::ItemIsDropEnabled;
-    }
+    result |= Qt::ItemIsDragEnabled;
+    if (folder)
+        result |= Qt::ItemIsDropEnabled;
     return result;
 }
 

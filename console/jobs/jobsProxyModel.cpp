@@ -38,6 +38,10 @@ jobsProxyModel::jobsProxyModel(QObject *parent, const HeaderColumnList *columns,
     // Live changes are sorted and filtered a quarter second after the
     // first of a burst, all in one pass.
     setChangeDelay(250);
+    // Rows are shown or hidden only inside a layout change or a reset.
+    connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, &jobsProxyModel::forgetShownChildren);
+    connect(this, &QAbstractItemModel::modelAboutToBeReset, this, &jobsProxyModel::forgetShownChildren);
+    connect(&m_textSearch, &JobTextSearch::ready, this, &jobsProxyModel::textFilterPrepared);
     m_forward.setSingleShot(true);
     m_forward.setInterval(0);
     connect(&m_forward, &QTimer::timeout, this, &jobsProxyModel::forwardChanges);
@@ -50,6 +54,35 @@ void jobsProxyModel::setSourceModel(QAbstractItemModel *model)
     m_forward.stop();
     m_changedIds.clear();
     m_announceLayout = false;
+    m_textSearch.cancel();
+    for (const QMetaObject::Connection &connection : qAsConst(m_sourceConnections))
+        disconnect(connection);
+    m_sourceConnections.clear();
+    m_showsChildren.clear();
+    if (model) {
+        // Any change of the jobs may change which children the filters take.
+        using M = QAbstractItemModel;
+        const auto moved = [this] {
+            m_showsChildren.clear();
+            m_textSearch.queueChanged();
+        };
+        const auto changed = [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+            m_showsChildren.clear();
+            // The search reads the name (column 0) and the memo (attributes, 33).
+            for (int column : {0, 33}) {
+                if (column >= topLeft.column() && column <= bottomRight.column()) {
+                    m_textSearch.jobsChanged(topLeft, bottomRight);
+                    break;
+                }
+            }
+        };
+        m_sourceConnections << connect(model, &M::dataChanged, this, changed)
+                            << connect(model, &M::rowsInserted, this, moved)
+                            << connect(model, &M::rowsRemoved, this, moved)
+                            << connect(model, &M::rowsMoved, this, moved)
+                            << connect(model, &M::layoutChanged, this, moved)
+                            << connect(model, &M::modelReset, this, moved);
+    }
     HeaderColumnsProxyModel::setSourceModel(model);
 }
 
@@ -120,7 +153,12 @@ void jobsProxyModel::forwardChanges()
         return;
     QHash<QModelIndex, QVector<int>> rowsByParent;
     for (int id : ids) {
-        const QModelIndex shown = mapFromSource(m_jobs->indexOfJob(id));
+        // Rows below a parent no view opened are not shown anywhere; looking
+        // them up would gather that parent's rows for nothing.
+        const QModelIndex source = m_jobs->indexOfJob(id);
+        if (!source.isValid() || !hasMappedRows(source.parent()))
+            continue;
+        const QModelIndex shown = mapFromSource(source);
         if (shown.isValid())
             rowsByParent[shown.parent()].append(shown.row());
     }
@@ -142,6 +180,7 @@ void jobsProxyModel::forwardChanges()
 void jobsProxyModel::setStatusFilter(int mask)
 {
     m_statusMask = mask;
+    m_showsChildren.clear();
     invalidateFilter();
 }
 
@@ -155,48 +194,57 @@ void jobsProxyModel::setEngineFilter(const QString &filter, bool refilter)
         if (ok)
             m_engineIds.insert(id);
     }
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
 void jobsProxyModel::setFolderFilter(bool on, bool refilter)
 {
     m_folderFilter = on;
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
 void jobsProxyModel::setUserFilter(const QString &filter, bool refilter)
 {
     m_userFilter = filter;
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
 void jobsProxyModel::setDepartmentFilter(const QString &filter, bool refilter)
 {
     m_departmentFilter = filter;
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
 void jobsProxyModel::setGroupFilter(const QString &filter, bool refilter)
 {
     m_groupFilter = filter;
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
 void jobsProxyModel::setTextFilter(const QString &filter, bool refilter)
 {
     m_textFilter = filter;
+    m_textMatch = JobTextMatch(filter);
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
 void jobsProxyModel::setPoolFilter(const QStringList &pools, bool refilter)
 {
     m_poolFilter = pools;
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
 void jobsProxyModel::setExcludedPoolFilter(const QStringList &pools, bool refilter)
 {
     m_excludedPoolFilter = pools;
+    m_showsChildren.clear();
     refilterIf(refilter);
 }
 
@@ -205,6 +253,29 @@ void jobsProxyModel::setExcludedPoolFilter(const QStringList &pools, bool refilt
 int jobsProxyModel::columnCount(const QModelIndex &) const
 {
     return sourceModel() ? m_shownColumns : 0;
+}
+
+bool jobsProxyModel::hasChildren(const QModelIndex &parent) const
+{
+    if (!parent.isValid() || !m_jobs || sourceModel() != m_jobs)
+        return HeaderColumnsProxyModel::hasChildren(parent);
+    if (parent.column() != 0)
+        return false;
+    const QModelIndex source = sourceRowIndex(parent);
+    const job *item = jobsBaseModel::jobAt(source);
+    if (!item || item->children().isEmpty())
+        return false;
+    if (hasMappedRows(source))
+        return rowCount(parent) > 0;
+    const auto known = m_showsChildren.constFind(item);
+    if (known != m_showsChildren.cend())
+        return known.value();
+    bool shows = false;
+    const int rows = item->children().size();
+    for (int row = 0; row < rows && !shows; ++row)
+        shows = filterAcceptsRow(row, source);
+    m_showsChildren.insert(item, shows);
+    return shows;
 }
 
 job *jobsProxyModel::jobAt(const QModelIndex &proxyIndex) const
@@ -285,21 +356,26 @@ void jobsProxyModel::endColumnsReset()
 
 // ---- filtering -------------------------------------------------------------
 
-bool jobsProxyModel::jobMatches(const job *item, const QString &text) const
+bool jobsProxyModel::matchesText(const QString &text, const QModelIndex &sourceIndex,
+                                 bool descend) const
 {
-    QString memo;
-    item->attributeString(QStringLiteral("memo"), memo);
-    return memo.contains(text, Qt::CaseInsensitive)
-           || QString::fromUtf8(item->getName()).contains(text, Qt::CaseInsensitive);
+    if (text == m_textFilter)
+        return matchesText(m_textMatch, sourceIndex, descend);
+    return matchesText(JobTextMatch(text), sourceIndex, descend);
 }
 
-bool jobsProxyModel::matchesText(const QString &text, const QModelIndex &sourceIndex,
+bool jobsProxyModel::matchesText(const JobTextMatch &match, const QModelIndex &sourceIndex,
                                  bool descend) const
 {
     const job *item = jobsBaseModel::jobAt(sourceIndex);
     if (!item)
         return false;
-    if (jobMatches(item, text))
+    if (m_textSearch.isReady() && m_textSearch.text() == match.text()) {
+        const int verdict = m_textSearch.verdict(item);
+        if (verdict != JobTextSearch::Unknown)
+            return verdict & (descend ? JobTextSearch::MatchesBelow : JobTextSearch::MatchesItself);
+    }
+    if (match.matches(item))
         return true;
     if (!descend || item->getJobType() != 1)
         return false;
@@ -308,12 +384,22 @@ bool jobsProxyModel::matchesText(const QString &text, const QModelIndex &sourceI
         pending.append(child);
     while (!pending.isEmpty()) {
         const job *next = pending.takeLast();
-        if (jobMatches(next, text))
+        if (match.matches(next))
             return true;
         for (const job *child : next->children())
             pending.append(child);
     }
     return false;
+}
+
+void jobsProxyModel::prepareTextFilter(const QString &text)
+{
+    m_textSearch.start(m_jobs, text);
+}
+
+void jobsProxyModel::cancelTextFilter()
+{
+    m_textSearch.cancel();
 }
 
 bool jobsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
@@ -379,7 +465,7 @@ bool jobsProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePa
     }
 
     if (!m_textFilter.isEmpty())
-        return matchesText(m_textFilter, source, folder && !m_folderFilter);
+        return matchesText(m_textMatch, source, folder && !m_folderFilter);
     return true;
 }
 
@@ -456,18 +542,40 @@ void jobsProxyModel::countItems(const QModelIndex &index, int &jobs, int &folder
         jobs = 0;
         folders = 0;
     }
-    QVector<QModelIndex> pending{index.isValid() ? index.sibling(index.row(), 0) : index};
+    if (!sourceModel())
+        return;
+    countSourceRows(index.isValid() ? sourceRowIndex(index) : QModelIndex(), jobs, folders);
+}
+
+void jobsProxyModel::countSourceRows(const QModelIndex &sourceParent, int &jobs, int &folders) const
+{
+    QVector<QModelIndex> pending{sourceParent};
     while (!pending.isEmpty()) {
         const QModelIndex parent = pending.takeLast();
-        const int rows = rowCount(parent);
-        for (int row = 0; row < rows; ++row) {
-            const QModelIndex child = this->index(row, 0, parent);
-            const job *item = jobAt(child);
+        if (parent.isValid() && parent.column() != 0)
+            continue;
+        auto visit = [&](const QModelIndex &child) {
+            const job *item = jobsBaseModel::jobAt(child);
             if (item && item->getJobType() == 1) {
                 ++folders;
                 pending.append(child);
             } else {
                 ++jobs;
+            }
+        };
+        if (hasMappedRows(parent)) {
+            // What a view sees, with any live change still waiting.
+            const QModelIndex shown = parent.isValid() ? mapFromSource(parent) : QModelIndex();
+            if (parent.isValid() && !shown.isValid())
+                continue;
+            const int rows = rowCount(shown);
+            for (int row = 0; row < rows; ++row)
+                visit(sourceRowIndex(index(row, 0, shown)));
+        } else {
+            const int rows = sourceModel()->rowCount(parent);
+            for (int row = 0; row < rows; ++row) {
+                if (filterAcceptsRow(row, parent))
+                    visit(sourceModel()->index(row, 0, parent));
             }
         }
     }

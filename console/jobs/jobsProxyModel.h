@@ -1,8 +1,12 @@
 #pragma once
 
+#include "JobTextSearch.h"
+
 #include <core/HeaderColumnsProxyModel.h>
 
+#include <QHash>
 #include <QPointer>
+#include <QVector>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -55,6 +59,9 @@ public:
     QStringList excludedPoolFilter() const { return m_excludedPoolFilter; }
 
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    // A folder's shown rows are not gathered (nor sorted) just to tell
+    // whether it has any: the first child the filters accept answers.
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -69,8 +76,12 @@ public:
 
     // The job behind a proxy index.
     job *jobAt(const QModelIndex &proxyIndex) const;
+    // The indexes views keep (open rows, selection, current row).
+    QModelIndexList persistentIndexes() const { return persistentIndexList(); }
 
-    // Visible rows below an index: folders (descended into) and jobs.
+    // Visible rows below an index: folders (descended into) and jobs. The
+    // folders no view opened yet are counted through the filters, without
+    // gathering their rows.
     void countItems(const QModelIndex &index, int &jobs, int &folders) const;
 
     // The shown columns keep answering from the snapshot of the last reset
@@ -79,6 +90,17 @@ public:
     void endColumnsReset() override;
 
     bool matchesText(const QString &text, const QModelIndex &sourceIndex, bool descend) const;
+
+    // Matches the text against every job ahead of filtering by it, a slice
+    // per turn of the event loop; textFilterPrepared() tells when filtering
+    // by it (setTextFilter) no longer matches job by job. A new text or
+    // cancelTextFilter() ends the one under way.
+    void prepareTextFilter(const QString &text);
+    void cancelTextFilter();
+    bool isPreparingTextFilter() const { return m_textSearch.isRunning(); }
+
+signals:
+    void textFilterPrepared(const QString &text);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
@@ -94,12 +116,17 @@ private:
     void forwardChanges();
     QVariant sortValue(const job *item) const;
     QVariant attributeValue(const job *item, const QString &name) const;
-    bool jobMatches(const job *item, const QString &text) const;
+
+    bool matchesText(const JobTextMatch &match, const QModelIndex &sourceIndex, bool descend) const;
+    // Counts the rows below a source parent the proxy shows.
+    void countSourceRows(const QModelIndex &sourceParent, int &jobs, int &folders) const;
 
     int m_statusMask = -1;
     QString m_engineFilter;
     QSet<int> m_engineIds;
     QString m_textFilter;
+    JobTextMatch m_textMatch;
+    JobTextSearch m_textSearch;
     QString m_userFilter;
     QString m_groupFilter;
     QString m_departmentFilter;
@@ -120,6 +147,13 @@ private:
     // Columns the proxy currently shows: the view's list as of the last
     // column reset.
     int m_shownColumns = 0;
+
+    // Whether a folder no view opened yet shows any child, as found since
+    // the last change of the jobs or the filters: views ask again on every
+    // layout of their rows, several times while a new view settles.
+    mutable QHash<const job *, bool> m_showsChildren;
+    QVector<QMetaObject::Connection> m_sourceConnections;
+    void forgetShownChildren() { m_showsChildren.clear(); }
 
     // Changed rows the proxy announces itself, by job id, at the end of
     // the event-loop turn that brought them; past a few dozen, one layout

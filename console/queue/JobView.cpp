@@ -12,7 +12,9 @@
 
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QEvent>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSet>
 
 namespace {
@@ -57,6 +59,10 @@ JobView::JobView(int viewId, const QueueContext &context, QWidget *parent)
     m_idDelegate = new jobIdDelegate(this);
 
     m_proxy = new jobsProxyModel(this, &m_columns, false, nullptr);
+    // A view opened without a saved state shows what its bar's status menu
+    // says: every job but the archived ones. Set before the jobs come in,
+    // it filters nothing yet.
+    m_proxy->setStatusFilter(JobViewHolder::UnfilteredStatus);
     jobsBaseModel *model = context.jobs;
     if (model)
         m_proxy->setSourceModel(model);
@@ -111,6 +117,36 @@ JobView::~JobView()
     m_proxy = nullptr;
     clearHeaderColumns(m_columns);
     clearHeaderColumns(m_defaultColumns);
+}
+
+void JobView::doItemsLayout()
+{
+    if (m_deferLayout) {
+        scheduleDelayedItemsLayout();
+        return;
+    }
+    m_rowsLaidOut = true;
+    QTreeView::doItemsLayout();
+}
+
+bool JobView::event(QEvent *event)
+{
+    // A new dock is restyled with each reparenting before it shows; every
+    // restyle would lay out all of a large queue's rows again. Its first
+    // layout, asked for as it shows, waits for the first paint too.
+    const bool defer = (event->type() == QEvent::StyleChange && !isVisible())
+                       || (event->type() == QEvent::Show && !m_rowsLaidOut);
+    const QScopedValueRollback<bool> rollback(m_deferLayout, m_deferLayout || defer);
+    return QTreeView::event(event);
+}
+
+void JobView::updateGeometries()
+{
+    // A view whose rows were never laid out would lay them out here, as
+    // it is polished, resized and shown: the first layout waits for the
+    // first paint (or the end of the turn), past the turn that opens it.
+    const QScopedValueRollback<bool> rollback(m_deferLayout, m_deferLayout || !m_rowsLaidOut);
+    QTreeView::updateGeometries();
 }
 
 void JobView::makeDefaultColumns(HeaderColumnList &columns)
@@ -259,11 +295,42 @@ void JobView::saveExpandState(const QModelIndex &index)
     });
 }
 
+void JobView::saveExpandedRows()
+{
+    m_expandMap.clear();
+    // An open row is a persistent index of the view's.
+    for (const QModelIndex &index : m_proxy->persistentIndexes()) {
+        if (index.column() != 0 || !isExpanded(index))
+            continue;
+        if (const job *item = m_proxy->jobAt(index))
+            m_expandMap.insert(item->getJobId(), true);
+    }
+}
+
 void JobView::restoreExpandState(const QModelIndex &index)
 {
-    forEachJob(m_proxy, index, [this](const QModelIndex &current, const job &item) {
-        setExpanded(current, m_expandMap.value(item.getJobId(), false));
-    });
+    if (index.isValid()) {
+        forEachJob(m_proxy, index, [this](const QModelIndex &current, const job &item) {
+            setExpanded(current, m_expandMap.value(item.getJobId(), false));
+        });
+        return;
+    }
+    // The whole tree: only open rows and rows to open are touched, so a
+    // queue of many folders is not walked row by row.
+    for (const QModelIndex &open : m_proxy->persistentIndexes()) {
+        if (open.column() != 0 || !isExpanded(open))
+            continue;
+        const job *item = m_proxy->jobAt(open);
+        if (!item || !m_expandMap.value(item->getJobId(), false))
+            collapse(open);
+    }
+    for (auto it = m_expandMap.cbegin(); it != m_expandMap.cend(); ++it) {
+        if (!it.value())
+            continue;
+        const QModelIndex shown = viewIndexOfJob(m_proxy, it.key());
+        if (shown.isValid())
+            expand(shown);
+    }
 }
 
 void JobView::expandBranch(const QModelIndex &index)
@@ -296,7 +363,7 @@ void JobView::collapseBranch(const QModelIndex &index)
 void JobView::goingToDeleteAll()
 {
     if (m_proxy->rowCount() > 0)
-        saveExpandState(QModelIndex());
+        saveExpandedRows();
 }
 
 void JobView::finishedDeletingAll()

@@ -45,7 +45,11 @@ public:
     void addJobToSelection(int id);
     void applyColumnDelegates();
     void applyColumnWidths();
+    // Every row's open state at or below an index, into the expand map.
     void saveExpandState(const QModelIndex &index);
+    // The open rows only (the map then holds no closed ones), read from
+    // the view's own list of them instead of visiting every row.
+    void saveExpandedRows();
     void restoreExpandState(const QModelIndex &index);
     void expandBranch(const QModelIndex &index);
     void collapseBranch(const QModelIndex &index);
@@ -75,7 +79,11 @@ public slots:
     void finishedDeletingAll();
     void onScriptAction(QObject *script);
 
+    void doItemsLayout() override;
+
 protected:
+    bool event(QEvent *event) override;
+    void updateGeometries() override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -121,6 +129,10 @@ private:
     HeaderColumnList m_defaultColumns;
     HeaderColumnList m_columns;
     QMap<int, bool> m_expandMap;
+    // Set while a hidden view's style or geometry changes: its rows are
+    // laid out when next needed instead.
+    bool m_deferLayout = false;
+    bool m_rowsLaidOut = false;
 
     QMenu *m_menu = nullptr;
     QMenu *m_scriptsMenu = nullptr;

@@ -239,22 +239,26 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : QWidget(holder), m_holder(holder
     }
     // Recounts run from the event loop after the change that caused them;
     // all changes of one turn give one recount, so a burst of updates to a
-    // large queue does not walk the whole tree once per change.
+    // large queue does not walk the whole tree once per change. Changes of
+    // jobs' values move only the status counts; the rows shown change with
+    // the view's proxy.
     m_recount = new QTimer(this);
     m_recount->setSingleShot(true);
     m_recount->setInterval(0);
-    connect(m_recount, &QTimer::timeout, this, &JobViewBar::updateCounters);
-    for (QAbstractItemModel *model : {static_cast<QAbstractItemModel *>(m_holder->context().jobs),
-                                      static_cast<QAbstractItemModel *>(proxy)}) {
-        if (!model)
-            continue;
-        connect(model, &QAbstractItemModel::modelReset, this, &JobViewBar::scheduleCounters);
-        connect(model, &QAbstractItemModel::dataChanged, this, &JobViewBar::scheduleCounters);
-        connect(model, &QAbstractItemModel::rowsInserted, this, &JobViewBar::scheduleCounters);
-        connect(model, &QAbstractItemModel::rowsRemoved, this, &JobViewBar::scheduleCounters);
-        // The view's proxy filters live changes again in one layout change.
-        connect(model, &QAbstractItemModel::layoutChanged, this, &JobViewBar::scheduleCounters);
+    connect(m_recount, &QTimer::timeout, this, &JobViewBar::refreshCounters);
+    if (jobsBaseModel *model = m_holder->context().jobs) {
+        connect(model, &QAbstractItemModel::modelReset, this, &JobViewBar::scheduleStatusCounters);
+        connect(model, &QAbstractItemModel::dataChanged, this, &JobViewBar::scheduleStatusCounters);
+        connect(model, &QAbstractItemModel::rowsInserted, this, &JobViewBar::scheduleStatusCounters);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &JobViewBar::scheduleStatusCounters);
     }
+    connect(proxy, &QAbstractItemModel::modelReset, this, &JobViewBar::scheduleCounters);
+    connect(proxy, &QAbstractItemModel::rowsInserted, this, &JobViewBar::scheduleCounters);
+    connect(proxy, &QAbstractItemModel::rowsRemoved, this, &JobViewBar::scheduleCounters);
+    // The view's proxy filters live changes again in one layout change.
+    connect(proxy, &QAbstractItemModel::layoutChanged, this, &JobViewBar::scheduleCounters);
+    // A new view shows its counts without waiting for a change.
+    scheduleCounters();
     connect(m_ownerCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), holder,
             &JobViewHolder::userFilterChanged);
     connect(m_projectCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), holder,
@@ -357,8 +361,17 @@ void JobViewBar::groupsChanged()
 
 void JobViewBar::updateCounters()
 {
+    m_countRows = false;
+    m_recount->stop();
+    m_holder->view()->proxy()->countItems(QModelIndex(), m_shownJobs, m_shownFolders);
+    updateStatusCounters();
+}
+
+void JobViewBar::updateStatusCounters()
+{
     int values[CounterCount] = {};
-    m_holder->view()->proxy()->countItems(QModelIndex(), values[0], values[1]);
+    values[0] = m_shownJobs;
+    values[1] = m_shownFolders;
     if (jobsBaseModel *model = m_holder->context().jobs) {
         int completed = 0, completedWarning = 0, completedError = 0, queued = 0, active = 0;
         int paused = 0, locked = 0, archived = 0;
@@ -379,8 +392,23 @@ void JobViewBar::updateCounters()
 
 void JobViewBar::scheduleCounters()
 {
+    m_countRows = true;
     if (!m_recount->isActive())
         m_recount->start();
+}
+
+void JobViewBar::scheduleStatusCounters()
+{
+    if (!m_recount->isActive())
+        m_recount->start();
+}
+
+void JobViewBar::refreshCounters()
+{
+    if (m_countRows)
+        updateCounters();
+    else
+        updateStatusCounters();
 }
 
 void JobViewBar::folderFilterChanged()

@@ -93,7 +93,12 @@ public slots:
     void setFiltersHidden(bool hidden);
 
 private slots:
+    // Counters wait for the end of the turn: the rows shown (which walks
+    // the view's whole tree) after the rows shown changed, the status
+    // counts of the queue after its jobs changed.
     void scheduleCounters();
+    void scheduleStatusCounters();
+    void refreshCounters();
 
 private:
     QPushButton *filterButton(const QString &tip, QMenu *menu);
@@ -145,4 +150,8 @@ private:
     QList<QLabel *> m_counterIcons;
     QList<QLabel *> m_counts;
     QTimer *m_recount = nullptr;
+    bool m_countRows = false;
+    int m_shownJobs = 0;
+    int m_shownFolders = 0;
+    void updateStatusCounters();
 };

@@ -7,6 +7,7 @@
 #include <core/ConsolePreferences.h>
 #include <core/DispatcherSession.h>
 #include <layouts/HeaderManager.h>
+#include <jobs/jobsBaseModel.h>
 #include <jobs/jobsProxyModel.h>
 #include <rclientlib/RFarmConstants.h>
 
@@ -16,6 +17,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,6 +52,15 @@ JobViewHolder::JobViewHolder(int viewId, const QueueContext &context, QWidget *p
     layout->addWidget(m_view);
     layout->addWidget(m_deny);
     setLayout(layout);
+    m_searchPause = new QTimer(this);
+    m_searchPause->setSingleShot(true);
+    m_searchPause->setInterval(SearchPauseMs);
+    connect(m_searchPause, &QTimer::timeout, this, &JobViewHolder::textFilterChanged);
+    connect(m_view->proxy(), &jobsProxyModel::textFilterPrepared, this, [this](const QString &text) {
+        // Text typed since then gets a search of its own.
+        if (text == m_bar->searchField()->text())
+            applyTextFilter(text);
+    });
     setUserRights(context.session->rights());
     connect(context.session, &DispatcherSession::rightsChanged, this,
             &JobViewHolder::setUserRights);
@@ -246,17 +257,40 @@ void JobViewHolder::clearTextFilter()
 
 void JobViewHolder::editingTextFilter()
 {
-    if (context().preferences->jobInteractiveSearch)
+    if (!context().preferences->jobInteractiveSearch)
+        return;
+    // Each search of a large queue filters every job again: typing on
+    // without a pause searches once, at the pause (or at Return).
+    const jobsBaseModel *model = context().jobs;
+    if (model && model->jobCount() > InstantSearchJobs)
+        m_searchPause->start();
+    else
         textFilterChanged();
 }
 
 void JobViewHolder::textFilterChanged()
 {
-    const QString previous = m_view->proxy()->textFilter();
+    m_searchPause->stop();
     const QString text = m_bar->searchField()->text();
+    jobsProxyModel *proxy = m_view->proxy();
+    // A large queue is searched a slice per turn first; the filter follows
+    // once every job is judged (see the proxy's textFilterPrepared).
+    const jobsBaseModel *model = context().jobs;
+    if (!text.isEmpty() && text != proxy->textFilter() && model && model->jobCount() > InstantSearchJobs) {
+        proxy->prepareTextFilter(text);
+        return;
+    }
+    if (proxy->isPreparingTextFilter())
+        proxy->cancelTextFilter();
+    applyTextFilter(text);
+}
+
+void JobViewHolder::applyTextFilter(const QString &text)
+{
+    const QString previous = m_view->proxy()->textFilter();
     markTextFilter(text);
     if (previous.isEmpty() && !text.isEmpty())
-        m_view->saveExpandState(QModelIndex());
+        m_view->saveExpandedRows();
     m_view->proxy()->setTextFilter(text, true);
     if (!previous.isEmpty() && text.isEmpty())
         m_view->restoreExpandState(QModelIndex());

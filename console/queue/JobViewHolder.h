@@ -16,6 +16,7 @@ class DenyViewWidget;
 class JobView;
 class JobViewBar;
 class QAction;
+class QTimer;
 
 // What every queue dock hosts: the filter bar above the jobs tree, or the
 // deny picture when the user may not receive jobs. The bar's choices become
@@ -25,6 +26,10 @@ class JobViewHolder : public QWidget
 {
     Q_OBJECT
 public:
+    // A queue of more jobs than this searches as typing pauses, not per key.
+    static constexpr int InstantSearchJobs = 2000;
+    static constexpr int SearchPauseMs = 300;
+
     // The status of every filter entry but Archived.
     static constexpr int UnfilteredStatus =
         RClientLib::JobStatus::AnyStatus | jobsProxyModel::LockedBit | jobsProxyModel::PausedBit;
@@ -72,8 +77,13 @@ private:
     void markPoolFilter(const QStringList &pools);
     void markExcludedPoolFilter(const QStringList &pools);
     static QStringList toggled(QStringList list, QAction *action);
+    // Filters the view by the text, saving the open rows before the first
+    // search and opening them again after the last.
+    void applyTextFilter(const QString &text);
 
     JobViewBar *m_bar = nullptr;
     JobView *m_view = nullptr;
     DenyViewWidget *m_deny = nullptr;
+    // Interactive search over a large queue waits for a pause in typing.
+    QTimer *m_searchPause = nullptr;
 };

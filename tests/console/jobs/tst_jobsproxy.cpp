@@ -6,8 +6,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace JobStatus = RClientLib::JobStatus;
 
@@ -243,6 +246,10 @@ private slots:
     void changedRowsReachTheView();
     void randomMessagesKeepAFullSortsOrder_data();
     void randomMessagesKeepAFullSortsOrder();
+    void textMatchFoldsCaseAsText_data();
+    void textMatchFoldsCaseAsText();
+    void preparedSearchFollowsChanges();
+    void foldersTellShownRowsAfterChanges();
 };
 
 void TestJobsProxy::filters_data()
@@ -297,6 +304,20 @@ void TestJobsProxy::filters()
     fixture.proxy.setGroupFilter(group, false);
     fixture.proxy.setPoolFilter(pools, false);
     fixture.proxy.setTextFilter(text, false);
+    fixture.proxy.setStatusFilter(mask);
+    int jobs = -1;
+    int folders = -1;
+    fixture.proxy.countItems(QModelIndex(), jobs, folders);
+    QCOMPARE(fixture.visibleIds(), visible);
+    QCOMPARE(jobs + folders, visible.size());
+
+    // The same text matched ahead of filtering shows the same rows.
+    if (text.isEmpty())
+        return;
+    QSignalSpy prepared(&fixture.proxy, &jobsProxyModel::textFilterPrepared);
+    fixture.proxy.prepareTextFilter(text);
+    QVERIFY(prepared.wait(5000));
+    QCOMPARE(prepared.first().first().toString(), text);
     fixture.proxy.setStatusFilter(mask);
     QCOMPARE(fixture.visibleIds(), visible);
 }
@@ -532,7 +553,16 @@ void TestJobsProxy::randomMessagesKeepAFullSortsOrder()
     // Fatal: the QtTest mode formats every value it compares, which on
     // 20,000 rows costs more than the checks themselves.
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    ReferenceProxy reference(&proxy);
+    // The reference filters through a proxy of its own, which matches the
+    // search text job by job while the one under test uses its prepared
+    // verdicts.
+    OpenJobsProxy judge(nullptr, &columns, false, nullptr);
+    judge.setSourceModel(&queue.model);
+    judge.setFolderFilter(folderFilter, false);
+    judge.setTextFilter(text, false);
+    judge.setStatusFilter(mask);
+    judge.sort(0, Qt::SortOrder(order));
+    ReferenceProxy reference(&judge);
     reference.setSourceModel(&queue.model);
     reference.sort(proxy.sortColumn(), Qt::SortOrder(order));
 
@@ -541,19 +571,44 @@ void TestJobsProxy::randomMessagesKeepAFullSortsOrder()
         return jobsBaseModel::jobAt(reference.mapToSource(index))->getJobId();
     };
     for (int batch = 0; batch < 5; ++batch) {
+        // A search prepared while the messages come starts over with each
+        // change it reads.
+        if (!text.isEmpty())
+            proxy.prepareTextFilter(text);
         // Changes of many rows, with a few rows added, removed and moved
         // among them (each of which the tester checks in full).
-        for (int i = 0; i < 400; ++i)
+        for (int i = 0; i < 400; ++i) {
             queue.message(i % 100 == 0);
+            if (i % 50 == 0)
+                QCoreApplication::processEvents();
+        }
+        if (!text.isEmpty()) {
+            // Verdicts made before the last changes, which rename jobs.
+            QSignalSpy prepared(&proxy, &jobsProxyModel::textFilterPrepared);
+            proxy.prepareTextFilter(text);
+            QVERIFY(prepared.wait(10000));
+            for (int i = 0; i < 100; ++i)
+                queue.message(false);
+        }
         queue.model.flushPendingChanges();
         proxy.applyPendingResort();
         QCoreApplication::processEvents();
+        if (!text.isEmpty()) {
+            QTRY_VERIFY(!proxy.isPreparingTextFilter());
+            // Every row filtered again by the verdicts.
+            proxy.invalidate();
+        }
+        judge.applyPendingResort();
         reference.invalidate();
+        int jobs = 0;
+        int folders = 0;
+        proxy.countItems(QModelIndex(), jobs, folders);
         QVector<int> shown;
         QVector<int> expected;
         shownTree(proxy, QModelIndex(), subjectId, shown);
         shownTree(reference, QModelIndex(), referenceId, expected);
         QVERIFY2(shown.size() > 1000, qPrintable(QString::number(shown.size())));
+        QCOMPARE(jobs + folders, int(shown.size() - std::count(shown.cbegin(), shown.cend(), 0)));
         // Compared by hand: QCOMPARE would print both lists first.
         if (shown != expected) {
             int at = 0;
@@ -567,6 +622,100 @@ void TestJobsProxy::randomMessagesKeepAFullSortsOrder()
         }
     }
     clearHeaderColumns(columns);
+}
+
+void TestJobsProxy::textMatchFoldsCaseAsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("needle");
+
+    QTest::newRow("ascii, other case") << "Shot_010 Comp" << "shot_010 c";
+    QTest::newRow("ascii, absent") << "job_0123" << "job_124";
+    QTest::newRow("ascii, at the end") << "plate_v2" << "V2";
+    QTest::newRow("punctuation is not folded") << "a[b]" << "A{B}";
+    QTest::newRow("accented text, ascii needle") << "Ärger im Büro" << "BÜRO";
+    QTest::newRow("kelvin sign folds to k") << QString::fromUtf8("5 \u212a lamp") << "k lamp";
+    QTest::newRow("accented needle") << "Ärger" << "är";
+    QTest::newRow("sharp s needle") << "Straße" << "SS";
+    QTest::newRow("needle longer than text") << "ab" << "abc";
+}
+
+void TestJobsProxy::textMatchFoldsCaseAsText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, needle);
+    // Whatever path the match takes, it answers as a case-blind search of
+    // the decoded text does.
+    const bool expected = text.contains(needle, Qt::CaseInsensitive);
+    QCOMPARE(JobTextMatch(needle).contains(text.toUtf8()), expected);
+    // A text ends at its first NUL byte, as it does once decoded.
+    QByteArray cut = text.toUtf8();
+    cut.insert(1, '\0');
+    QCOMPARE(JobTextMatch(needle).contains(cut), QString::fromUtf8(cut).contains(needle, Qt::CaseInsensitive));
+}
+
+void TestJobsProxy::preparedSearchFollowsChanges()
+{
+    Fixture fixture;
+    fixture.proxy.setStatusFilter(0x7fffff & ~jobsProxyModel::ArchivedBit);
+    const QString text = QStringLiteral("needle");
+    QSignalSpy prepared(&fixture.proxy, &jobsProxyModel::textFilterPrepared);
+    fixture.proxy.prepareTextFilter(text);
+    QVERIFY(prepared.wait(5000));
+    fixture.proxy.setTextFilter(text);
+    QCOMPARE(fixture.visibleIds(), (QList<int>{1, 11}));
+
+    // A job renamed to match after the search shows.
+    job *renamed = makeJob(21, 2, 0, JobStatus::Completed);
+    renamed->setName("a needle too");
+    renamed->setProgress(100);
+    fixture.model.updateJob(renamed);
+    fixture.settle();
+    QCOMPARE(fixture.visibleIds(), (QList<int>{1, 11, 2, 21}));
+
+    // A job added under a folder while a search runs counts in it.
+    fixture.proxy.setTextFilter(QString());
+    prepared.clear();
+    fixture.proxy.prepareTextFilter(QStringLiteral("fresh"));
+    job *added = makeJob(40, 2, 0, JobStatus::OnQueue);
+    added->setName("fresh one");
+    fixture.model.addJob(added);
+    QVERIFY(prepared.wait(5000));
+    fixture.proxy.setTextFilter(QStringLiteral("fresh"));
+    QCOMPARE(fixture.visibleIds(), (QList<int>{2, 40}));
+
+    // A new text ends the search under way without a verdict.
+    prepared.clear();
+    fixture.proxy.prepareTextFilter(QStringLiteral("first"));
+    fixture.proxy.prepareTextFilter(QStringLiteral("second"));
+    QVERIFY(prepared.wait(5000));
+    QCOMPARE(prepared.size(), 1);
+    QCOMPARE(prepared.first().first().toString(), QStringLiteral("second"));
+}
+
+void TestJobsProxy::foldersTellShownRowsAfterChanges()
+{
+    Fixture fixture;
+    fixture.proxy.setStatusFilter(JobStatus::OnQueue);
+    // Folder 2 holds only job 21, which is complete: nothing to open.
+    const QModelIndex folder = fixture.proxy.mapFromSource(fixture.model.indexOfJob(2));
+    QVERIFY(folder.isValid());
+    QVERIFY(!fixture.proxy.hasChildren(folder));
+    // The job queued again: the folder opens on the next look.
+    fixture.model.updateJob(makeJob(21, 2, 0, JobStatus::OnQueue));
+    fixture.settle();
+    const QModelIndex opened = fixture.proxy.mapFromSource(fixture.model.indexOfJob(2));
+    QVERIFY(fixture.proxy.hasChildren(opened));
+    QCOMPARE(fixture.proxy.rowCount(opened), 1);
+    // Filters that hide it again answer at once.
+    fixture.proxy.setStatusFilter(JobStatus::Completed);
+    const QModelIndex again = fixture.proxy.mapFromSource(fixture.model.indexOfJob(2));
+    QVERIFY(again.isValid());
+    QVERIFY(!fixture.proxy.hasChildren(again));
+    // Cells past the first column never hold rows; a folder's first does.
+    QVERIFY(fixture.model.flags(fixture.model.indexOfJob(2).sibling(fixture.model.indexOfJob(2).row(), 4))
+            & Qt::ItemNeverHasChildren);
+    QVERIFY(!(fixture.model.flags(fixture.model.indexOfJob(2)) & Qt::ItemNeverHasChildren));
 }
 
 int runJobsProxyTests(int argc, char **argv)

@@ -31,6 +31,7 @@ private slots:
     void folderCreation();
     void viewStateRoundTripsThroughWorkspaces();
     void expansionSurvivesRebuild();
+    void searchOfALargeQueueWaitsForAPause();
     void idDelegateText_data();
     void idDelegateText();
     void progressSampling();

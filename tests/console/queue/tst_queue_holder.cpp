@@ -365,6 +365,63 @@ void tst_Queue::expansionSurvivesRebuild()
     QVERIFY(view->isExpanded(indexOf(9)));
 }
 
+void tst_Queue::searchOfALargeQueueWaitsForAPause()
+{
+    // 60 folders of 40 jobs: more than a search per key stays quick for.
+    QList<job *> jobs;
+    for (int folder = 1; folder <= 60; ++folder) {
+        jobs << QueueFixture::makeJob(folder * 100, -1, 1);
+        for (int i = 1; i <= 40; ++i)
+            jobs << QueueFixture::makeJob(folder * 100 + i, folder * 100);
+    }
+    for (job *item : qAsConst(jobs)) {
+        if (item->getJobId() == 4207)
+            item->setName("Needle shot");
+    }
+    QVERIFY(jobs.size() > JobViewHolder::InstantSearchJobs);
+    m_fixture->load(jobs);
+    JobView *view = m_holder->view();
+    jobsProxyModel *proxy = view->proxy();
+    auto indexOf = [this, proxy](int id) { return proxy->mapFromSource(m_fixture->model()->indexOfJob(id)); };
+    view->expand(indexOf(100));
+    JobViewBar *bar = m_holder->bar();
+
+    // Keys typed on without a pause filter nothing yet; the pause does.
+    QTest::keyClicks(bar->searchField(), QStringLiteral("needle"));
+    QCoreApplication::processEvents();
+    QCOMPARE(proxy->textFilter(), QString());
+    QTRY_COMPARE(proxy->textFilter(), QStringLiteral("needle"));
+    QCOMPARE(proxy->rowCount(), 1);
+    QCOMPARE(proxy->jobAt(proxy->index(0, 0))->getJobId(), 4200);
+    QVERIFY(view->isExpanded(indexOf(4200)));
+    QCOMPARE(bar->counterLabel(0)->text(), QStringLiteral("1"));
+    QCOMPARE(bar->counterLabel(1)->text(), QStringLiteral("1"));
+
+    // Return searches at once for what is typed, without a pause.
+    bar->searchField()->setText(QStringLiteral("job 31"));
+    QTest::keyClick(bar->searchField(), Qt::Key_Return);
+    QTRY_COMPARE(proxy->textFilter(), QStringLiteral("job 31"));
+    // Folder 3100 with its jobs 3101-3140, folder 300 with jobs 310-319.
+    QCOMPARE(bar->counterLabel(1)->text(), QStringLiteral("2"));
+    QCOMPARE(bar->counterLabel(0)->text(), QStringLiteral("50"));
+
+    // Clearing the search closes the folders it opened and opens again
+    // the one the user had open.
+    m_holder->clearTextFilter();
+    QCOMPARE(proxy->textFilter(), QString());
+    QVERIFY(view->isExpanded(indexOf(100)));
+    QVERIFY(!view->isExpanded(indexOf(4200)));
+    QVERIFY(!view->isExpanded(indexOf(3100)));
+    QCOMPARE(bar->counterLabel(0)->text(), QStringLiteral("2400"));
+
+    // A view opened without a saved state shows and counts every job but
+    // the archived ones, as its status menu says.
+    JobViewHolder fresh(4, m_fixture->context());
+    QCOMPARE(fresh.view()->proxy()->statusFilter(), JobViewHolder::UnfilteredStatus);
+    QTRY_COMPARE(fresh.bar()->counterLabel(0)->text(), QStringLiteral("2400"));
+    QCOMPARE(fresh.bar()->counterLabel(1)->text(), QStringLiteral("60"));
+}
+
 void tst_Queue::idDelegateText_data()
 {
     QTest::addColumn<QString>("depends");
