@@ -196,8 +196,12 @@ void QHFTCPSocket::checkHeartBeat()
 
 void QHFTCPSocket::linkStateChanged(QAbstractSocket::SocketState state)
 {
-    if (state == QAbstractSocket::ConnectedState)
+    if (state == QAbstractSocket::ConnectedState) {
+        // List exchanges go one small frame per acknowledgement: none may
+        // wait for a larger segment.
+        setSocketOption(QAbstractSocket::LowDelayOption, 1);
         startNewLink();
+    }
 }
 
 void QHFTCPSocket::startNewLink()

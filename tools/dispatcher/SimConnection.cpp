@@ -48,6 +48,8 @@ SimConnection::SimConnection(QTcpSocket *socket, SimDispatcherServer *server, in
     : QObject(server), m_socket(socket), m_server(server), m_id(id)
 {
     socket->setParent(this);
+    // Records go one per acknowledgement: none may wait for a larger segment.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_codec.setMaxFrameSize(MaxFrameFromConsole);
     connect(socket, &QTcpSocket::readyRead, this, &SimConnection::readSocket);
     connect(socket, &QTcpSocket::disconnected, this, [this] { close(); });
@@ -108,6 +110,14 @@ bool SimConnection::send(int code, const QByteArray &payload, Buffer buffer)
         return false;
     }
     m_socket->write(frame);
+    return true;
+}
+
+bool SimConnection::sendAtOnce(int code, const QByteArray &payload)
+{
+    if (!send(code, payload))
+        return false;
+    m_socket->flush();
     return true;
 }
 
@@ -209,15 +219,15 @@ void SimConnection::onTransferAck(const SimRequest &request)
         while (it->next < it->ids.size()) {
             const QByteArray item = it->render(it->ids.at(it->next++));
             if (!item.isEmpty()) {
-                send(it->itemCode, item);
+                sendAtOnce(it->itemCode, item);
                 return;
             }
         }
     } else if (it->next < it->items.size()) {
-        send(it->itemCode, it->items.at(it->next++));
+        sendAtOnce(it->itemCode, it->items.at(it->next++));
         return;
     }
     const Transfer done = *it;
     m_transfers.erase(it);
-    send(done.endCode, done.endPayload);
+    sendAtOnce(done.endCode, done.endPayload);
 }

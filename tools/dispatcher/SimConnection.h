@@ -71,6 +71,11 @@ public:
     // frame this dispatcher sends at most.
     enum class Buffer { Usual, Lifted };
     bool send(int code, const QByteArray &payload, Buffer buffer = Buffer::Usual);
+    // A message the console waits for before it goes on (the next record
+    // of a download, the acknowledgement of an uploaded one): written to
+    // the socket now rather than at its next write notice, which would
+    // cost a turn of the event loop per record.
+    bool sendAtOnce(int code, const QByteArray &payload);
 
     // Live messages, sent only when the login, the rights and the data-flow
     // filter allow the family.
