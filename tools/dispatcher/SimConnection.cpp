@@ -3,6 +3,7 @@
 #include "SimDispatcherServer.h"
 #include "SimFarm.h"
 
+#include <rnet/DirectWrite.h>
 #include <rnet/DispatcherMessageCodes.h>
 #include <rnet/FrameFormat.h>
 #include <rclientlib/RFarmConstants.h>
@@ -89,6 +90,16 @@ void SimConnection::log(const QString &line) const
 
 bool SimConnection::send(int code, const QByteArray &payload, Buffer buffer)
 {
+    return sendFrame(code, payload, buffer, false);
+}
+
+bool SimConnection::sendAtOnce(int code, const QByteArray &payload)
+{
+    return sendFrame(code, payload, Buffer::Usual, true);
+}
+
+bool SimConnection::sendFrame(int code, const QByteArray &payload, Buffer buffer, bool atOnce)
+{
     const qint64 maxFrame = buffer == Buffer::Lifted ? MaxLiftedFrameToConsole : MaxFrameToConsole;
     if (!m_socket || m_closing)
         return false;
@@ -109,15 +120,15 @@ bool SimConnection::send(int code, const QByteArray &payload, Buffer buffer)
         close();
         return false;
     }
-    m_socket->write(frame);
-    return true;
-}
-
-bool SimConnection::sendAtOnce(int code, const QByteArray &payload)
-{
-    if (!send(code, payload))
-        return false;
-    m_socket->flush();
+    if (!atOnce) {
+        m_socket->write(frame);
+        return true;
+    }
+    const qint64 direct = writeDirect(m_socket, frame.constData(), frame.size());
+    if (direct < frame.size()) {
+        m_socket->write(frame.constData() + direct, frame.size() - direct);
+        m_socket->flush();
+    }
     return true;
 }
 

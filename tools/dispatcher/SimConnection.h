@@ -125,6 +125,7 @@ private:
     // A download of the farm's jobs of those ids, rendered as they are sent.
     static Transfer liveJobs(SimFarm *farm, int itemCode, int endCode, const QList<int> &ids);
 
+    bool sendFrame(int code, const QByteArray &payload, Buffer buffer, bool atOnce);
     void handleFrame(const PeerFrameCodec::Frame &frame);
     void log(const QString &line) const;
     void refuse(const SimRequest &request, const QString &why);
