@@ -1,5 +1,6 @@
 #include "QHFTCPSocket.h"
 
+#include "DirectWrite.h"
 #include "DispatcherMessageCodes.h"
 
 #include <QSettings>
@@ -28,6 +29,31 @@ QHFTCPSocket::~QHFTCPSocket()
 
 bool QHFTCPSocket::send(int code, const QByteArray &payload, int value)
 {
+    if (!queue(code, payload, value))
+        return false;
+    flushSendBuffer();
+    return true;
+}
+
+bool QHFTCPSocket::sendAtOnce(int code, const QByteArray &payload, int value)
+{
+    if (!queue(code, payload, value))
+        return false;
+    if (isWritable()) {
+        const qint64 written = writeDirect(this, m_sendBuffer.data(), m_sendBuffer.size());
+        if (written > 0)
+            m_sendBuffer.consume(written);
+    }
+    flushSendBuffer();
+    if (bytesToWrite() > 0)
+        flush();
+    return true;
+}
+
+// Frames the message into the send buffer; false (the link broken) when
+// the send limit refuses it.
+bool QHFTCPSocket::queue(int code, const QByteArray &payload, int value)
+{
     const qint64 frameSize = HeaderSize + qint64(payload.size());
     const qint64 limit = m_sendLimit > 0 ? qMin(m_sendLimit, UnlimitedBufferCeiling)
                                          : UnlimitedBufferCeiling;
@@ -47,8 +73,6 @@ bool QHFTCPSocket::send(int code, const QByteArray &payload, int value)
     m_sendBuffer.append(header, HeaderSize);
     m_sendBuffer.append(payload);
     emit sendActivity();
-
-    flushSendBuffer();
     m_lastSend = QDateTime::currentDateTimeUtc();
     return true;
 }
@@ -196,8 +220,12 @@ void QHFTCPSocket::checkHeartBeat()
 
 void QHFTCPSocket::linkStateChanged(QAbstractSocket::SocketState state)
 {
-    if (state == QAbstractSocket::ConnectedState)
+    if (state == QAbstractSocket::ConnectedState) {
+        // List exchanges go one small frame per acknowledgement: none may
+        // wait for a larger segment.
+        setSocketOption(QAbstractSocket::LowDelayOption, 1);
         startNewLink();
+    }
 }
 
 void QHFTCPSocket::startNewLink()

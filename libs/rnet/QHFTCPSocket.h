@@ -42,6 +42,10 @@ public:
     // Frames one message and queues it; false only when the send limit
     // refuses it.
     bool send(int code, const QByteArray &payload, int value = 0);
+    // Sends a message the peer waits for before it goes on (one record of
+    // a list per acknowledgement): written to the kernel now rather than
+    // at the socket's next write notice.
+    bool sendAtOnce(int code, const QByteArray &payload, int value = 0);
     bool hasMessage() const;
     // Takes the first complete frame. Flag 0 leaves *payload as passed; any
     // other payload is delivered followed by one zero byte.
@@ -90,6 +94,7 @@ private slots:
     void linkStateChanged(QAbstractSocket::SocketState state);
 
 private:
+    bool queue(int code, const QByteArray &payload, int value);
     void startNewLink();
     void breakLink();
     void flushSendBuffer();

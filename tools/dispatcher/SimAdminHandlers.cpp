@@ -136,7 +136,7 @@ void SimConnection::onUpload(const SimRequest &request)
             return;
         }
         it->append(request.payload);
-        send(family.ack, QByteArray());
+        sendAtOnce(family.ack, QByteArray());
         return;
     }
     const QList<QByteArray> items = *it;

@@ -3,6 +3,7 @@
 #include "SimDispatcherServer.h"
 #include "SimFarm.h"
 
+#include <rnet/DirectWrite.h>
 #include <rnet/DispatcherMessageCodes.h>
 #include <rnet/FrameFormat.h>
 #include <rclientlib/RFarmConstants.h>
@@ -48,6 +49,8 @@ SimConnection::SimConnection(QTcpSocket *socket, SimDispatcherServer *server, in
     : QObject(server), m_socket(socket), m_server(server), m_id(id)
 {
     socket->setParent(this);
+    // Records go one per acknowledgement: none may wait for a larger segment.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_codec.setMaxFrameSize(MaxFrameFromConsole);
     connect(socket, &QTcpSocket::readyRead, this, &SimConnection::readSocket);
     connect(socket, &QTcpSocket::disconnected, this, [this] { close(); });
@@ -87,6 +90,16 @@ void SimConnection::log(const QString &line) const
 
 bool SimConnection::send(int code, const QByteArray &payload, Buffer buffer)
 {
+    return sendFrame(code, payload, buffer, false);
+}
+
+bool SimConnection::sendAtOnce(int code, const QByteArray &payload)
+{
+    return sendFrame(code, payload, Buffer::Usual, true);
+}
+
+bool SimConnection::sendFrame(int code, const QByteArray &payload, Buffer buffer, bool atOnce)
+{
     const qint64 maxFrame = buffer == Buffer::Lifted ? MaxLiftedFrameToConsole : MaxFrameToConsole;
     if (!m_socket || m_closing)
         return false;
@@ -107,7 +120,15 @@ bool SimConnection::send(int code, const QByteArray &payload, Buffer buffer)
         close();
         return false;
     }
-    m_socket->write(frame);
+    if (!atOnce) {
+        m_socket->write(frame);
+        return true;
+    }
+    const qint64 direct = writeDirect(m_socket, frame.constData(), frame.size());
+    if (direct < frame.size()) {
+        m_socket->write(frame.constData() + direct, frame.size() - direct);
+        m_socket->flush();
+    }
     return true;
 }
 
@@ -209,15 +230,15 @@ void SimConnection::onTransferAck(const SimRequest &request)
         while (it->next < it->ids.size()) {
             const QByteArray item = it->render(it->ids.at(it->next++));
             if (!item.isEmpty()) {
-                send(it->itemCode, item);
+                sendAtOnce(it->itemCode, item);
                 return;
             }
         }
     } else if (it->next < it->items.size()) {
-        send(it->itemCode, it->items.at(it->next++));
+        sendAtOnce(it->itemCode, it->items.at(it->next++));
         return;
     }
     const Transfer done = *it;
     m_transfers.erase(it);
-    send(done.endCode, done.endPayload);
+    sendAtOnce(done.endCode, done.endPayload);
 }

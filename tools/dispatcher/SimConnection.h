@@ -71,6 +71,11 @@ public:
     // frame this dispatcher sends at most.
     enum class Buffer { Usual, Lifted };
     bool send(int code, const QByteArray &payload, Buffer buffer = Buffer::Usual);
+    // A message the console waits for before it goes on (the next record
+    // of a download, the acknowledgement of an uploaded one): written to
+    // the socket now rather than at its next write notice, which would
+    // cost a turn of the event loop per record.
+    bool sendAtOnce(int code, const QByteArray &payload);
 
     // Live messages, sent only when the login, the rights and the data-flow
     // filter allow the family.
@@ -120,6 +125,7 @@ private:
     // A download of the farm's jobs of those ids, rendered as they are sent.
     static Transfer liveJobs(SimFarm *farm, int itemCode, int endCode, const QList<int> &ids);
 
+    bool sendFrame(int code, const QByteArray &payload, Buffer buffer, bool atOnce);
     void handleFrame(const PeerFrameCodec::Frame &frame);
     void log(const QString &line) const;
     void refuse(const SimRequest &request, const QString &why);

@@ -149,8 +149,7 @@ void DispatcherLink::reply(int code, const QByteArray &payload)
 
 void DispatcherLink::replyAtOnce(int code, const QByteArray &payload)
 {
-    m_socket->send(code, payload, 0);
-    m_socket->flush();
+    m_socket->sendAtOnce(code, payload, 0);
 }
 
 void DispatcherLink::disconnectFromDispatcher()

@@ -157,6 +157,7 @@ private slots:
     void manySmallFramesInOrder();
     void boundedWhileOwnerBusy_data();
     void boundedWhileOwnerBusy();
+    void sendFramesReachPeer_data();
     void sendFramesReachPeer();
     void sendOverflow();
     void heartbeat_data();
@@ -409,21 +410,36 @@ void tst_Net::boundedWhileOwnerBusy()
     }
 }
 
+void tst_Net::sendFramesReachPeer_data()
+{
+    // At once: written straight to the kernel only while nothing queued
+    // waits before it (the first message still waits for the socket's
+    // write notice); the large one does not fit the kernel at once.
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("queued") << false;
+    QTest::newRow("at once after a queued one") << true;
+}
+
 void tst_Net::sendFramesReachPeer()
 {
+    QFETCH(bool, atOnce);
     ScriptedPeer peer;
     QVERIFY(peer.listen());
     QHFTCPSocket socket;
     QVERIFY(connectTo(socket, peer));
 
     const QByteArray large = randomBytes(600000);
+    auto send = [&socket, atOnce](int code, const QByteArray &payload, int value) {
+        return atOnce ? socket.sendAtOnce(code, payload, value) : socket.send(code, payload, value);
+    };
     QVERIFY(socket.send(MessageCode::Login, "host\nuser\nsecret\n1\n0\n"));
-    QVERIFY(socket.send(MessageCode::ServerStatusRequest, QByteArray(), -12));
-    QVERIFY(socket.send(MessageCode::SubmitJob, large, 3));
-    QVERIFY(peer.waitForMessages(3));
+    QVERIFY(send(MessageCode::ServerStatusRequest, QByteArray(), -12));
+    QVERIFY(send(MessageCode::SubmitJob, large, 3));
+    QVERIFY(send(MessageCode::Heartbeat, QByteArray(), 0));
+    QVERIFY(peer.waitForMessages(4));
 
     const QList<ScriptedPeer::Message> got = peer.messages();
-    QCOMPARE(got.size(), 3);
+    QCOMPARE(got.size(), 4);
     for (const ScriptedPeer::Message &m : got)
         QCOMPARE(int(m.flag), 0); // the console writes flag 0, payload or not
     QCOMPARE(got.at(0).code, MessageCode::Login);
@@ -433,6 +449,7 @@ void tst_Net::sendFramesReachPeer()
     QVERIFY(got.at(1).payload.isEmpty());
     QCOMPARE(got.at(2).payload, large);
     QCOMPARE(got.at(2).value, 3);
+    QCOMPARE(got.at(3).code, MessageCode::Heartbeat);
     QVERIFY(peer.errors().isEmpty());
     QCOMPARE(socket.pendingSendBytes(), qint64(0));
 }
