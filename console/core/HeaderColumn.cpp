@@ -1,5 +1,7 @@
 #include "HeaderColumn.h"
 
+#include <algorithm>
+
 HeaderColumn::HeaderColumn(const QString &title, const QString &content, int alignment, int size)
     : m_title(title), m_content(content), m_alignment(alignment), m_size(size)
 {
@@ -24,4 +26,10 @@ void copyHeaderColumns(const HeaderColumnList &source, HeaderColumnList &target)
     clearHeaderColumns(target);
     for (const HeaderColumn *column : source)
         target.append(new HeaderColumn(*column));
+}
+
+bool sameHeaderColumns(const HeaderColumnList &a, const HeaderColumnList &b)
+{
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                      [](const HeaderColumn *x, const HeaderColumn *y) { return *x == *y; });
 }

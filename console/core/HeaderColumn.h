@@ -38,3 +38,5 @@ using HeaderColumnList = QList<HeaderColumn *>;
 void clearHeaderColumns(HeaderColumnList &columns);
 // Deletes the target's columns, then appends a copy of each source column.
 void copyHeaderColumns(const HeaderColumnList &source, HeaderColumnList &target);
+// True when both lists hold equal columns in the same order.
+bool sameHeaderColumns(const HeaderColumnList &a, const HeaderColumnList &b);

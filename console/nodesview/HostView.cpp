@@ -195,9 +195,7 @@ void HostView::restoreColumns(const QString &headersXml)
     HeaderManager::columnsFromXml(read, m_defaultColumns, headersXml);
     // The same columns again (a new view takes the defaults it has) leave
     // the proxies alone: a reset sorts and filters every row again.
-    const bool same = std::equal(read.cbegin(), read.cend(), m_columns.cbegin(), m_columns.cend(),
-                                 [](const HeaderColumn *a, const HeaderColumn *b) { return *a == *b; });
-    if (!same) {
+    if (!sameHeaderColumns(read, m_columns)) {
         m_instancesProxy->beginColumnsReset();
         m_hostsProxy->beginColumnsReset();
         copyHeaderColumns(read, m_columns);

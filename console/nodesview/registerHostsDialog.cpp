@@ -87,19 +87,6 @@ registerHostsDialog::registerHostsDialog(QWidget *parent) : QSkinnedDialog(paren
     innerDialog->setWindowTitle(tr("Register host(s)"));
     setResizable(false);
     applySkin();
-    fitFrameToForm();
-}
-
-void registerHostsDialog::fitFrameToForm()
-{
-    // The frame would take the form's size hint on showing, far smaller
-    // than the form: size the window so that the form gets its own size.
-    if (!layout())
-        return;
-    resize(FormSize);
-    layout()->activate();
-    resize(size() + FormSize - innerDialog->size());
-    layout()->activate();
 }
 
 void registerHostsDialog::changeMode()

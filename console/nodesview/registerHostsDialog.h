@@ -48,7 +48,6 @@ private slots:
 
 private:
     void refuse(const QString &text);
-    void fitFrameToForm();
 
     QGroupBox *m_singleGroup, *m_sequenceGroup;
     NodePrompts *m_prompts = nullptr;

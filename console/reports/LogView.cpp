@@ -128,8 +128,7 @@ void LogView::setConfiguredColumns(const HeaderColumnList &columns)
 {
     // The same columns again (a restored view with its defaults) would
     // filter and sort every row for nothing.
-    if (std::equal(columns.cbegin(), columns.cend(), m_columns.cbegin(), m_columns.cend(),
-                   [](const HeaderColumn *a, const HeaderColumn *b) { return *a == *b; })) {
+    if (sameHeaderColumns(columns, m_columns)) {
         applyColumnSizes();
         return;
     }
