@@ -2,35 +2,67 @@
 
 #include "BenchReport.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
-#include <QTimer>
 
-// The longest time between two turns of the event loop: a zero-interval
-// timer fires once per turn, so the widest gap between its firings is the
-// longest turn.
+// The longest turn of the event loop: from the first event a turn delivers
+// until the loop is done with it (awake) or asks the system for more. It
+// watches without adding work to each turn: a timer firing once per turn
+// would keep the loop from ever waiting and cost every turn its own
+// dispatch, which a lockstep exchange of thousands of messages pays
+// thousands of times. A nested loop (a modal box) ends the turn it runs in,
+// as it serves the window from then on. Loops that never wait (QTest's
+// qWait) are not seen turn by turn: waits under watch block instead.
 class TurnWatch : public QObject
 {
 public:
     TurnWatch()
     {
-        m_timer.setInterval(0);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const double now = benchNow();
-            m_longest = qMax(m_longest, now - m_last);
-            m_last = now;
-        });
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { endTurn(); });
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { endTurn(); });
     }
+    ~TurnWatch() override { stop(); }
+
     void start()
     {
         m_longest = 0;
-        m_last = benchNow();
-        m_timer.start();
+        // The turn that starts the watch is under way.
+        m_turnStart = benchNow();
+        if (!m_watching)
+            qApp->installEventFilter(this);
+        m_watching = true;
     }
-    void stop() { m_timer.stop(); }
+    void stop()
+    {
+        if (!m_watching)
+            return;
+        endTurn();
+        qApp->removeEventFilter(this);
+        m_watching = false;
+    }
     double longest() const { return m_longest; }
 
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        if (m_turnStart < 0)
+            m_turnStart = benchNow();
+        return false;
+    }
+
 private:
-    QTimer m_timer;
-    double m_last = 0;
+    void endTurn()
+    {
+        if (!m_watching || m_turnStart < 0)
+            return;
+        m_longest = qMax(m_longest, benchNow() - m_turnStart);
+        m_turnStart = -1;
+    }
+
+    bool m_watching = false;
+    double m_turnStart = -1;
     double m_longest = 0;
 };

@@ -5,7 +5,9 @@
 // from the user's input (the last menu click when a menu leads to it) until
 // its effect is painted, and the event loop is watched while it runs: a
 // long turn is a frozen window. The same walk on a small farm and a plain
-// tree view over the same rows are the baselines. Each action runs once
+// tree view over the same rows are the baselines; where the protocol hands
+// the rows over one acknowledgement at a time (the accounts), a bare
+// client's download of them is part of the plain side. Each action runs once
 // (opening a view leaves it open); a key press and its release arrive in
 // one turn, as the window-system input layer sends them together.
 
@@ -23,6 +25,9 @@
 #include <queue/JobView.h>
 #include <queue/JobViewBar.h>
 #include <queue/JobViewHolder.h>
+#include <rnet/DirectWrite.h>
+#include <rnet/DispatcherMessageCodes.h>
+#include <rnet/FrameFormat.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -34,6 +39,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QSortFilterProxyModel>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -449,6 +455,10 @@ struct ActionRow
     Measure large;
     Measure baseline;
     bool hasBaseline = false;
+    // What the protocol makes any client do before the window can open
+    // (records fetched one acknowledgement at a time), measured with a bare
+    // client; part of the baseline.
+    Measure exchange;
 };
 
 struct Walker
@@ -570,6 +580,78 @@ void addUsers(SimAdministration &administration, int total)
     }
 }
 
+// The accounts download as a bare client does it, on the console's thread
+// like the console: frame headers read, each user and group acknowledged
+// at once, nothing kept. The protocol's lockstep costs this much before any
+// client can show the accounts.
+Measure bareAccountsExchange(quint16 port)
+{
+    namespace MC = MessageCode;
+    Measure result;
+    QTcpSocket socket;
+    QEventLoop loop;
+    QByteArray buffer;
+    TurnWatch turns;
+    double start = 0;
+    // Straight to the kernel, as the console sends what the peer waits for.
+    auto send = [&socket](int code) {
+        const QByteArray frame = FrameFormat::encode(FrameFormat::FlagNoPayload, code, QByteArray(), 0);
+        const qint64 written = writeDirect(&socket, frame.constData(), frame.size());
+        if (written < frame.size())
+            socket.write(frame.mid(int(written)));
+    };
+    QObject::connect(&socket, &QTcpSocket::connected, &loop, [&] {
+        socket.write(FrameFormat::encode(FrameFormat::FlagNoPayload, MC::Login,
+                                          QByteArrayLiteral("benchhost\nadmin\nsecret\n1\n0\n"), 0));
+    });
+    QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
+        buffer.append(socket.readAll());
+        int offset = 0;
+        while (buffer.size() - offset >= FrameFormat::HeaderSize) {
+            const FrameFormat::Header header = FrameFormat::readHeader(buffer.constData() + offset);
+            if (buffer.size() - offset < header.frameSize())
+                break;
+            offset += int(header.frameSize());
+            switch (header.code) {
+            case MC::LoginReply:
+                start = benchNow();
+                turns.start();
+                send(MC::AccountsConfigRequest);
+                break;
+            case MC::AccountsConfig:
+                send(MC::AccountsRequest);
+                break;
+            case MC::UsersBegin:
+            case MC::UsersItem:
+                send(MC::UsersAck);
+                break;
+            case MC::UsersEnd:
+                send(MC::GroupsRequest);
+                break;
+            case MC::GroupsBegin:
+            case MC::GroupsItem:
+                send(MC::GroupsAck);
+                break;
+            case MC::GroupsEnd:
+                turns.stop();
+                result.seconds = benchNow() - start;
+                result.longestTurn = turns.longest() * 1000;
+                loop.quit();
+                break;
+            default:
+                break;
+            }
+        }
+        buffer.remove(0, offset);
+    });
+    QTimer::singleShot(ActionTimeoutMs, &loop, &QEventLoop::quit);
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    loop.exec();
+    if (!result.valid())
+        result.error = QStringLiteral("the bare accounts download never ended");
+    return result;
+}
+
 struct ActionSpec
 {
     QString name;
@@ -679,6 +761,8 @@ bool walkFarm(const FarmSize &size, BenchReport &report, QList<ActionRow> &rows,
         else if (large && !m.window.isEmpty() && m.window != QLatin1String("Console"))
             report.note(QStringLiteral("%1 shows %2").arg(specs.at(i).name, m.window));
         (large ? rows[i].large : rows[i].small) = m;
+        if (large && specs.at(i).name == QLatin1String("Configure Accounts"))
+            rows[i].exchange = bareAccountsExchange(fixture.server()->port());
     }
     return true;
 }
@@ -768,14 +852,26 @@ QString turn(const Measure &m)
     return m.longestTurn >= 0 ? QString::number(m.longestTurn, 'f', 0) : QStringLiteral("-");
 }
 
+// What a plain program needs for the same effect: the plain view over the
+// same rows, after the bare exchange where the protocol fetches them.
+Measure plainSide(const ActionRow &row)
+{
+    Measure plain = row.hasBaseline ? row.baseline : Measure();
+    if (row.exchange.valid() && plain.valid()) {
+        plain.seconds += row.exchange.seconds;
+        plain.longestTurn = qMax(plain.longestTurn, row.exchange.longestTurn);
+    }
+    return plain;
+}
+
 // Opening on the large farm: at most three times the small farm's time
-// plus the plain view's over the same rows.
+// plus the plain side's.
 double timeLimit(const ActionRow &row)
 {
     if (!row.small.valid())
         return 0;
-    const double baseline = row.hasBaseline && row.baseline.valid() ? row.baseline.seconds : 0;
-    return (3 * row.small.seconds + baseline) * 1000;
+    const Measure plain = plainSide(row);
+    return (3 * row.small.seconds + (plain.valid() ? plain.seconds : 0)) * 1000;
 }
 
 } // namespace
@@ -801,7 +897,7 @@ int main(int argc, char **argv)
     const FarmSize large = largeFarm(report.isSmall());
     QList<ActionRow> rows;
     for (const ActionSpec &spec : actionSpecs())
-        rows.append({spec.name, spec.kind, {}, {}, {}, false});
+        rows.append({spec.name, spec.kind, {}, {}, {}, false, {}});
 
     if (!walkFarm(small, report, rows, false) || !walkFarm(large, report, rows, true))
         return report.finish();
@@ -831,12 +927,18 @@ int main(int argc, char **argv)
                         .arg(turn(row.small), 7)
                         .arg(ms(row.large), 8)
                         .arg(turn(row.large), 7)
-                        .arg(row.hasBaseline ? ms(row.baseline) : QStringLiteral("-"), 8)
-                        .arg(row.hasBaseline ? turn(row.baseline) : QStringLiteral("-"), 7)
+                        .arg(row.hasBaseline ? ms(plainSide(row)) : QStringLiteral("-"), 8)
+                        .arg(row.hasBaseline ? turn(plainSide(row)) : QStringLiteral("-"), 7)
                         .arg(row.kind == Kind::Opens ? QStringLiteral("<= %1").arg(timeLimit(row), 0, 'f', 0)
                                                      : QStringLiteral("-"),
                              11)
                         .arg(misses.isEmpty() ? QStringLiteral("met") : misses.join(QLatin1String(", "))));
+    }
+    for (const ActionRow &row : rows) {
+        if (row.exchange.valid() || !row.exchange.error.isEmpty())
+            report.note(QStringLiteral("%1: plain = a bare client's download of the records (%2 ms, longest turn %3 ms) "
+                                       "+ a plain list of them (%4 ms)")
+                            .arg(row.name, ms(row.exchange), turn(row.exchange), ms(row.baseline)));
     }
     for (const ActionRow &row : rows) {
         report.atMost(row.name + QStringLiteral(": longest event-loop turn"), row.large.valid() ? row.large.longestTurn : 1e9,

@@ -5,6 +5,7 @@
 #include "rightsMask.h"
 #include "userRights.h"
 
+#include <widgets/OneLineItemDelegate.h>
 #include <widgets/QSkinnedInputDialog.h>
 #include <widgets/QSkinnedMessageBox.h>
 #include <widgets/RovaneTexts.h>
@@ -38,6 +39,8 @@ QListWidget *accountsList(const QString &name, QWidget *page)
     list->setObjectName(name);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Thousands of names: their rows are measured from one.
+    list->setItemDelegate(new OneLineItemDelegate(list));
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(list);
     return list;

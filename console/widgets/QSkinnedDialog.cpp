@@ -1,5 +1,6 @@
 #include "QSkinnedDialog.h"
 
+#include "HeaderIcon.h"
 #include "QHeaderLabel.h"
 #include "QSkinnedDialogBorder.h"
 #include "QSkinnedDialogHeader.h"
@@ -17,17 +18,10 @@
 
 namespace {
 
-const char *const borderNames[8] = {
+const char *const dialogBorderNames[8] = {
     "skinnedDialogTopBorder",     "skinnedDialogBottomBorder",   "skinnedDialogLeftBorder",
     "skinnedDialogRightBorder",   "skinnedDialogTopLeftBorder",  "skinnedDialogTopRightBorder",
     "skinnedDialogBottomLeftBorder", "skinnedDialogBottomRightBorder"};
-
-QIcon headerIcon(const QString &path)
-{
-    QIcon icon;
-    icon.addFile(path, QSize(11, 11), QIcon::Normal, QIcon::Off);
-    return icon;
-}
 
 } // namespace
 
@@ -135,7 +129,7 @@ void QSkinnedDialog::applySkin()
 
     for (int position = 0; position < 8; ++position) {
         auto *border = new QSkinnedDialogBorder(this, position, m_resizable, this);
-        border->setObjectName(QLatin1String(borderNames[position]));
+        border->setObjectName(QLatin1String(dialogBorderNames[position]));
         m_borders[position] = border;
     }
     m_borderWidth = 3;

@@ -1,6 +1,7 @@
 #include "QSkinnedDockWidget.h"
 
 #include "FrameResize.h"
+#include "HeaderIcon.h"
 #include "QSkinnedDockWidgetBorder.h"
 #include "QSkinnedDockWidgetHeader.h"
 #include "QSkinnedInputDialog.h"
@@ -19,7 +20,7 @@
 namespace {
 
 // Edges 0-7 surround the content; 8 and 9 flank the header.
-const char *const borderNames[10] = {
+const char *const dockBorderNames[10] = {
     "skinnedDockTopBorder",      "skinnedDockBottomBorder",    "skinnedDockLeftBorder",
     "skinnedDockRightBorder",    "skinnedDockTopLeftBorder",   "skinnedDockTopRightBorder",
     "skinnedDockBottomLeftBorder", "skinnedDockBottomRightBorder", "skinnedDockLeftBorder",
@@ -27,13 +28,6 @@ const char *const borderNames[10] = {
 const int borderPositions[10] = {FrameTop,        FrameBottom,     FrameLeft,       FrameRight,
                                  FrameTopLeft,    FrameTopRight,   FrameBottomLeft, FrameBottomRight,
                                  FrameLeft,       FrameRight};
-
-QIcon headerIcon(const QString &path)
-{
-    QIcon icon;
-    icon.addFile(path, QSize(11, 11), QIcon::Normal, QIcon::Off);
-    return icon;
-}
 
 } // namespace
 
@@ -95,7 +89,7 @@ void QSkinnedDockWidget::buildFrame()
 
     for (int i = 0; i < 10; ++i) {
         auto *border = new QSkinnedDockWidgetBorder(this, borderPositions[i], m_resizable, this);
-        border->setObjectName(QLatin1String(borderNames[i]));
+        border->setObjectName(QLatin1String(dockBorderNames[i]));
         m_borders[i] = border;
     }
     m_borderWidth = 3;

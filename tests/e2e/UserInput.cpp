@@ -170,7 +170,12 @@ bool WindowWatcher::finishAction(int timeoutMs, int quietMs)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeoutMs) {
-        QTest::qWait(10);
+        // A wait that blocks in the event loop, as a user's console idles:
+        // QTest's sleeps between passes would hide where its turns end.
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         bool newWindowUp = false;
         for (QWidget *window : UserInput::visibleWindows())
             if (!m_before.contains(window))

@@ -1,5 +1,6 @@
 #include "WidgetTests.h"
 
+#include <OneLineItemDelegate.h>
 #include <QRovaneStyle.h>
 #include <SkinStore.h>
 #include <WidgetsEnvironment.h>
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStyleFactory>
 #include <QTemporaryDir>
@@ -333,4 +336,79 @@ void SkinsTest::tabsReadInEverySkin()
              qPrintable(QStringLiteral("%1 on %2: %3:1")
                             .arg(text.name(), QColor(ground).name())
                             .arg(ratio, 0, 'f', 2)));
+}
+
+namespace {
+// A list whose view options the test can hand to delegates, as the view does.
+class OptionsList : public QListWidget
+{
+public:
+    using QListWidget::viewOptions;
+};
+} // namespace
+
+// Rows measured from one row must get the size the style gives each of
+// them, in every skin and after the skin or the font changes under the
+// view; rows of other shapes are left to the style.
+void SkinsTest::oneLineRowsMeasureAsTheStyle()
+{
+    const QString previousStyle = QApplication::style()->objectName();
+    QApplication::setStyle(new QRovaneStyle);
+    struct Restore
+    {
+        QString style;
+        ~Restore()
+        {
+            qApp->setStyleSheet(QString());
+            QApplication::setStyle(style);
+        }
+    } restore{previousStyle};
+
+    OptionsList list;
+    auto *delegate = new OneLineItemDelegate(&list);
+    list.setItemDelegate(delegate);
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkGreen);
+    const QIcon icon(picture);
+    const QStringList texts{QStringLiteral("a"), QStringLiteral("admin"), QStringLiteral("artist_1999"),
+                            QStringLiteral("Wide WWW name with inner spaces"), QStringLiteral("ünïcødé Ærø"),
+                            QStringLiteral("渲染农场"), QStringLiteral("AVATAR kerning To"),
+                            QStringLiteral("trailing "), QStringLiteral("two\nlines"), QString()};
+    for (const QString &text : texts) {
+        list.addItem(new QListWidgetItem(icon, text));
+        list.addItem(new QListWidgetItem(text));
+    }
+    auto *checkable = new QListWidgetItem(QStringLiteral("checkable"));
+    checkable->setCheckState(Qt::Checked);
+    list.addItem(checkable);
+    list.resize(300, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    auto compareRows = [&list, delegate](const QString &when) {
+        const QStyledItemDelegate plain;
+        const QStyleOptionViewItem option = list.viewOptions();
+        for (int row = 0; row < list.count(); ++row) {
+            const QModelIndex index = list.model()->index(row, 0);
+            // Twice: the first row of a kind is measured, the next computed.
+            for (int pass = 0; pass < 2; ++pass)
+                QVERIFY2(delegate->sizeHint(option, index) == plain.sizeHint(option, index),
+                         qPrintable(QStringLiteral("%1, row \"%2\"").arg(when, list.item(row)->text())));
+        }
+    };
+    compareRows(QStringLiteral("no skin"));
+    const QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+    for (const QString &name : builtInNames) {
+        SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, name));
+        compareRows(name);
+    }
+    // A sheet of one's own may pad the rows, and change the padding again.
+    qApp->setStyleSheet(QStringLiteral("QListView::item { padding: 7px 11px; }"));
+    compareRows(QStringLiteral("padded rows"));
+    qApp->setStyleSheet(QStringLiteral("QListView::item { padding: 1px 2px; }"));
+    compareRows(QStringLiteral("padding changed"));
+    QFont bigger = list.font();
+    bigger.setPointSize(bigger.pointSize() + 7);
+    list.setFont(bigger);
+    compareRows(QStringLiteral("a larger font"));
 }

@@ -97,4 +97,5 @@ private slots:
     void styleIsPlastiqueOrFusion();
     void tabsReadInEverySkin_data();
     void tabsReadInEverySkin();
+    void oneLineRowsMeasureAsTheStyle();
 };
