@@ -90,6 +90,11 @@ QSkinnedInputDialog *QSkinnedInputDialog::create(QWidget *parent, const QString 
 
 void QSkinnedInputDialog::finish(QSkinnedInputDialog *dialog, bool *ok, bool *check)
 {
+    // The offered text is selected, so that what the user types replaces it.
+    if (dialog->m_lineEdit->isVisibleTo(dialog)) {
+        dialog->m_lineEdit->selectAll();
+        dialog->m_lineEdit->setFocus();
+    }
     if (dialog->exec() == QDialog::Accepted) {
         if (ok)
             *ok = true;

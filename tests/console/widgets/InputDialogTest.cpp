@@ -77,6 +77,33 @@ void InputDialogTest::getTextOkAndCancel()
     }
 }
 
+void InputDialogTest::typingReplacesTheOfferedText_data()
+{
+    QTest::addColumn<bool>("integer");
+    QTest::newRow("text") << false;
+    QTest::newRow("integer") << true;
+}
+
+// Keys go to whatever has the focus when the box comes up, as a user's do.
+void InputDialogTest::typingReplacesTheOfferedText()
+{
+    QFETCH(bool, integer);
+    onModal<QSkinnedInputDialog>([](QSkinnedInputDialog *dialog) {
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (dialog->isVisible())
+            press(dialog, true);
+    });
+    bool ok = false;
+    const QString result = integer
+        ? QString::number(QSkinnedInputDialog::getInteger(nullptr, QStringLiteral("Rovane 8.6.11"),
+                                                          QStringLiteral("Priority:"), 5, 1, 100, &ok))
+        : QSkinnedInputDialog::getText(nullptr, QStringLiteral("Rovane 8.6.11"), QStringLiteral("User name:"),
+                                       QLineEdit::Normal, QStringLiteral("New user"), &ok);
+    QVERIFY(ok);
+    QCOMPARE(result, QStringLiteral("7"));
+}
+
 void InputDialogTest::getItemReturnsIndexEvenWhenCancelled()
 {
     bool ok = true;

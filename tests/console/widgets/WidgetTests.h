@@ -42,6 +42,8 @@ private slots:
     void getInteger_data();
     void getInteger();
     void getTextOkAndCancel();
+    void typingReplacesTheOfferedText_data();
+    void typingReplacesTheOfferedText();
     void getItemReturnsIndexEvenWhenCancelled();
     void getDateTimeCancelledKeepsValue();
     void checkBoxEnablesEditorAndIsWrittenOnOk_data();
