@@ -652,6 +652,7 @@ void HostView::templatesPurgeActions(QObject *action)
 
 void HostView::keyPressEvent(QKeyEvent *event)
 {
+    m_pressedModifiers.pressed(event);
     const int key = event->key();
     const bool control = event->modifiers() == Qt::ControlModifier;
     const bool actionKey = (key >= Qt::Key_B && key <= Qt::Key_W)
@@ -687,7 +688,7 @@ void HostView::keyReleaseEvent(QKeyEvent *event)
         {Qt::Key_W, "hostWakeup"}, {Qt::Key_Greater, "hostSuspend"},
         {Qt::Key_Less, "hostIbernate"}, {Qt::Key_Comma, "hostForceLogout"}};
     event->accept();
-    if (event->modifiers() == Qt::ControlModifier) {
+    if (m_pressedModifiers.released(event) == Qt::ControlModifier) {
         if (keys.contains(event->key()))
             hostsActions(keys.value(event->key()));
         else if (event->key() == Qt::Key_Minus)

@@ -3,6 +3,7 @@
 #include "NodesSession.h"
 
 #include <core/HeaderColumn.h>
+#include <core/PressedModifiers.h>
 
 #include <QHash>
 #include <QPointer>
@@ -178,4 +179,5 @@ private:
                   *m_presetMappers[3] = {}, *m_poolAddMapper = nullptr,
                   *m_poolRemoveMapper = nullptr;
     void poolMembership(const QString &pool, bool add);
+    PressedModifiers m_pressedModifiers;
 };

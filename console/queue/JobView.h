@@ -3,6 +3,7 @@
 #include "QueueContext.h"
 
 #include <core/HeaderColumn.h>
+#include <core/PressedModifiers.h>
 
 #include <QHash>
 #include <QList>
@@ -133,6 +134,7 @@ private:
     // laid out when next needed instead.
     bool m_deferLayout = false;
     bool m_rowsLaidOut = false;
+    PressedModifiers m_pressedModifiers;
 
     QMenu *m_menu = nullptr;
     QMenu *m_scriptsMenu = nullptr;

@@ -306,6 +306,7 @@ void JobView::keyPressEvent(QKeyEvent *event)
                                    Qt::Key_T, Qt::Key_Y, Qt::Key_M, Qt::Key_X, Qt::Key_S,
                                    Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Comma, Qt::Key_Period,
                                    Qt::Key_Underscore};
+    m_pressedModifiers.pressed(event);
     bool accepted = false;
     if (event->modifiers() == Qt::ControlModifier) {
         for (int key : ctrlKeys)
@@ -325,8 +326,9 @@ void JobView::keyReleaseEvent(QKeyEvent *event)
         Qt::Key_P, Qt::Key_R, Qt::Key_Z, Qt::Key_J, Qt::Key_H, Qt::Key_O, Qt::Key_C, Qt::Key_F,
         Qt::Key_U, Qt::Key_B, Qt::Key_D, Qt::Key_I, Qt::Key_W, Qt::Key_E, Qt::Key_T, Qt::Key_Y,
         Qt::Key_X, Qt::Key_S, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Comma, Qt::Key_Period, Qt::Key_G};
-    const bool actionKey = event->modifiers() == Qt::ControlModifier ? controlKeys.contains(event->key())
-                                                                     : event->key() == Qt::Key_Delete;
+    const Qt::KeyboardModifiers modifiers = m_pressedModifiers.released(event);
+    const bool actionKey = modifiers == Qt::ControlModifier ? controlKeys.contains(event->key())
+                                                            : event->key() == Qt::Key_Delete;
     if (!actionKey) {
         QTreeView::keyReleaseEvent(event);
         return;
@@ -353,7 +355,7 @@ void JobView::keyReleaseEvent(QKeyEvent *event)
 
     QString key;
     bool addFolder = false;
-    if (event->modifiers() == Qt::ControlModifier) {
+    if (modifiers == Qt::ControlModifier) {
         const bool managed = keyManage && anyUnlocked;
         switch (event->key()) {
         case Qt::Key_P:

@@ -4,11 +4,10 @@
 
 namespace {
 
-bool isShortcut(const QKeyEvent *event)
+bool isShortcut(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (event->modifiers() != Qt::ControlModifier)
+    if (modifiers != Qt::ControlModifier)
         return false;
-    const int key = event->key();
     return key == Qt::Key_R || key == Qt::Key_C || key == Qt::Key_L || key == Qt::Key_E;
 }
 
@@ -18,12 +17,13 @@ chunksTree::chunksTree(QWidget *parent) : QTreeWidget(parent) {}
 
 void chunksTree::keyPressEvent(QKeyEvent *event)
 {
-    event->setAccepted(isShortcut(event));
+    m_pressedModifiers.pressed(event);
+    event->setAccepted(isShortcut(event->key(), event->modifiers()));
 }
 
 void chunksTree::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!isShortcut(event)) {
+    if (!isShortcut(event->key(), m_pressedModifiers.released(event))) {
         event->ignore();
         return;
     }

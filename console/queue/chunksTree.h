@@ -3,6 +3,8 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include <core/PressedModifiers.h>
+
 #include <functional>
 
 // The chunks window's tree: it takes only its shortcut keys and leaves the
@@ -19,6 +21,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    PressedModifiers m_pressedModifiers;
 };
 
 // A row of the chunks tree; sorts by what its column holds.

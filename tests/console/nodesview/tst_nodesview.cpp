@@ -207,6 +207,14 @@ void tst_nodesview::keysCheckOnlineAndRights()
     release(Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(f.session.frames, (QList<QByteArray>{"855:15\n"}));
 
+    // Ctrl let go before P: the key went down with Ctrl and still acts.
+    f.session.frames.clear();
+    QKeyEvent ctrlP(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&f.view, &ctrlP);
+    release(Qt::Key_Control, Qt::NoModifier);
+    release(Qt::Key_P, Qt::NoModifier);
+    QCOMPARE(f.session.frames, (QList<QByteArray>{"855:15\n"}));
+
     f.session.frames.clear();
     f.session.userRights = Rights::ConfigureDispatcher;
     f.select({30});

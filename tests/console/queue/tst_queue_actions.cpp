@@ -278,6 +278,21 @@ void tst_Queue::keysTestRightsInTheAction()
     press(Qt::Key_P, Qt::ControlModifier);
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(841, "12\n")));
 
+    // Ctrl let go before P: P went down with Ctrl, so it still pauses. P
+    // pressed alone and let go while Ctrl is down does nothing.
+    QKeyEvent ctrlP(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier);
+    QApplication::sendEvent(view, &ctrlP);
+    QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(view, &ctrlUp);
+    QKeyEvent bareRelease(QEvent::KeyRelease, Qt::Key_P, Qt::NoModifier);
+    QApplication::sendEvent(view, &bareRelease);
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(one(841, "12\n")));
+    QKeyEvent bareP(QEvent::KeyPress, Qt::Key_P, Qt::NoModifier);
+    QApplication::sendEvent(view, &bareP);
+    QKeyEvent ctrlRelease(QEvent::KeyRelease, Qt::Key_P, Qt::ControlModifier);
+    QApplication::sendEvent(view, &ctrlRelease);
+    QVERIFY(m_fixture->takeRequests().isEmpty());
+
     // Ctrl+Shift+P does nothing; without any right nothing either.
     press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     hub.rightsMask = 0;

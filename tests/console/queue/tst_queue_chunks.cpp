@@ -83,6 +83,15 @@ void tst_Queue::chunksRequeueInBatches()
     m_fixture->hub().rightsMask = RClientLib::Rights::AllRights;
     QApplication::sendEvent(window->tree(), &release);
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(879, "12\n1\n")));
+
+    // Ctrl let go before R: R went down with Ctrl and still acts.
+    QKeyEvent ctrlR(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
+    QApplication::sendEvent(window->tree(), &ctrlR);
+    QKeyEvent ctrlUp(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+    QApplication::sendEvent(window->tree(), &ctrlUp);
+    QKeyEvent bareRelease(QEvent::KeyRelease, Qt::Key_R, Qt::NoModifier);
+    QApplication::sendEvent(window->tree(), &bareRelease);
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(one(879, "12\n1\n")));
 }
 
 // On its first opening the window is at least the size its form was built
