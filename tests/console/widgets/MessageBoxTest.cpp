@@ -1,7 +1,7 @@
 #include "ModalHelper.h"
+#include "RovaneStyleScope.h"
 #include "WidgetTests.h"
 
-#include <QRovaneStyle.h>
 #include <QSkinnedMessageBox.h>
 
 #include <QFile>
@@ -122,18 +122,8 @@ void MessageBoxTest::focusFrameLeavesLabelClear()
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     };
-    const QString previousStyle = QApplication::style()->objectName();
-    QApplication::setStyle(new QRovaneStyle);
+    const RovaneStyleScope style;
     qApp->setStyleSheet(read(QStringLiteral(":/Styles/shared.qss")) + read(sheet));
-    struct Restore
-    {
-        QString style;
-        ~Restore()
-        {
-            qApp->setStyleSheet(QString());
-            QApplication::setStyle(style);
-        }
-    } restore{previousStyle};
 
     QImage focused;
     QImage unfocused;

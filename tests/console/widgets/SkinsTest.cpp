@@ -1,3 +1,4 @@
+#include "RovaneStyleScope.h"
 #include "WidgetTests.h"
 
 #include <OneLineItemDelegate.h>
@@ -297,13 +298,7 @@ void SkinsTest::tabsReadInEverySkin_data()
 void SkinsTest::tabsReadInEverySkin()
 {
     QFETCH(QString, name);
-    const QString previousStyle = QApplication::style()->objectName();
-    QApplication::setStyle(new QRovaneStyle);
-    struct Restore
-    {
-        QString style;
-        ~Restore() { QApplication::setStyle(style); }
-    } restore{previousStyle};
+    const RovaneStyleScope style;
     const QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
     SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, name));
 
@@ -352,17 +347,7 @@ public:
 // view; rows of other shapes are left to the style.
 void SkinsTest::oneLineRowsMeasureAsTheStyle()
 {
-    const QString previousStyle = QApplication::style()->objectName();
-    QApplication::setStyle(new QRovaneStyle);
-    struct Restore
-    {
-        QString style;
-        ~Restore()
-        {
-            qApp->setStyleSheet(QString());
-            QApplication::setStyle(style);
-        }
-    } restore{previousStyle};
+    const RovaneStyleScope style;
 
     OptionsList list;
     auto *delegate = new OneLineItemDelegate(&list);
