@@ -48,6 +48,9 @@ void Console::setUpDispatcherLink()
     }
     connect(m_instancesModel, &instancesBaseModel::dataException, this,
             &Console::socketDataException);
+    // Jobs dropped on a folder of a queue view: the dispatcher moves them.
+    connect(m_jobsModel, &jobsBaseModel::requestToDispatcher, this,
+            [this](quint32 code, quint32, const QByteArray &payload) { m_link->sendRequest(int(code), payload); });
 
     // Modal for good: a window's modality must not change while it is shown,
     // or Qt keeps it on its list of modal windows once hidden, and every

@@ -17,6 +17,7 @@
 #include <SimConnection.h>
 #include <SimDispatcherServer.h>
 #include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
 #include <jobs/jobsProxyModel.h>
 #include <link/DispatcherLink.h>
 #include <prefs/preferencesDialog.h>
@@ -32,6 +33,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QTcpServer>
@@ -169,6 +171,7 @@ private slots:
     void shortcutOnANodeRow();
     void skinPreviewThenCancel();
     void clickingEachJobLoadsItIntoThePanel();
+    void droppingAJobOnAFolderMovesIt();
 
 private:
     Console *console() const { return fixture->console(); }
@@ -541,6 +544,47 @@ void tst_E2eUser::clickingEachJobLoadsItIntoThePanel()
         templates.insert(item->getTemplateID());
     }
     QCOMPARE(templates.size(), 4);
+}
+
+// A job dropped on another folder of the queue view, as the view takes a
+// drop, reaches the dispatcher as a move, and the queue shows the job there.
+void tst_E2eUser::droppingAJobOnAFolderMovesIt()
+{
+    console()->processArgs(commandLine(fixture->server()->port()).split(QLatin1Char(' ')));
+    waitConnected();
+    console()->resize(1600, 1000);
+    JobView *queue = nullptr;
+    for (JobView *candidate : console()->findChildren<JobView *>())
+        if (candidate->isVisible() && candidate->model()->rowCount() > 0)
+            queue = candidate;
+    QVERIFY(queue);
+    QModelIndex dragged, folder;
+    for (int row = 0; row < queue->model()->rowCount(); ++row) {
+        const QModelIndex index = queue->model()->index(row, 0);
+        const job *item = queue->proxy()->jobAt(index);
+        if (item && item->isFolder() && !folder.isValid())
+            folder = index;
+        else if (item && !item->isFolder() && !dragged.isValid())
+            dragged = index;
+    }
+    QVERIFY(dragged.isValid() && folder.isValid());
+    const int jobId = queue->proxy()->jobAt(dragged)->getJobId();
+    const int folderId = queue->proxy()->jobAt(folder)->getJobId();
+    queue->scrollTo(folder);
+
+    std::unique_ptr<QMimeData> data(queue->model()->mimeData({dragged}));
+    const QPoint at = queue->visualRect(folder).center();
+    QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(queue->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(queue->viewport(), &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(queue->viewport(), &drop);
+
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->farm().job(jobId).getParentId(), folderId, Timeout);
+    jobsBaseModel *model = console()->jobsModel();
+    QTRY_COMPARE_WITH_TIMEOUT(model->findJob(jobId)->getParentId(), folderId, Timeout);
 }
 
 ROVANE_TEST_MAIN(tst_E2eUser)
