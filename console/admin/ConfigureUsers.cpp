@@ -1,10 +1,11 @@
 #include "ConfigureUsers.h"
 
-#include "accountsTransfer.h"
+#include "accountsPayloads.h"
 #include "adminSession.h"
 #include "rightsMask.h"
 #include "userRights.h"
 
+#include <rnet/DispatcherMessageCodes.h>
 #include <widgets/OneLineItemDelegate.h>
 #include <widgets/QSkinnedInputDialog.h>
 #include <widgets/QSkinnedMessageBox.h>
@@ -649,8 +650,7 @@ void ConfigureUsers::updateNow()
 {
     emit directoryUpdateStarted(tr("Dispatcher is currently updating the LDAP objects list..."));
     if (m_session)
-        m_session->sendRequest(accountsTransfer::UpdateDirectory,
-                               accountsTransfer::settingsPayload(getDirectorySettings()));
+        m_session->sendRequest(MessageCode::DirectoryUpdateNow, AccountsPayloads::settings(getDirectorySettings()));
 }
 
 void ConfigureUsers::wipeImportedItems()

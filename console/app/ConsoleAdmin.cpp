@@ -8,7 +8,7 @@
 #include <QueueServices.h>
 #include <admin/ConfigurePools.h>
 #include <admin/ConfigureUsers.h>
-#include <admin/accountsTransfer.h>
+#include <admin/accountsPayloads.h>
 #include <admin/adminSession.h>
 #include <admin/poolsModel.h>
 #include <admin/selectPool.h>
@@ -146,7 +146,7 @@ void Console::configureUsersAccepted()
     accounts.restartUploads();
     setWaitRange(0, accounts.users().size() + accounts.groups().size());
     setWaitProgress(0);
-    sendRequest(MessageCode::AccountsUploadStart, accountsTransfer::settingsPayload(accounts.directorySettings()));
+    sendRequest(MessageCode::AccountsUploadStart, AccountsPayloads::settings(accounts.directorySettings()));
     // The editor's own OK button is still on the stack.
     editor->deleteLater();
     m_configureUsersDialog = nullptr;

@@ -1,45 +1,35 @@
 // The records of the administration as the console reads them from the
-// dispatcher: the accounts exchange (directory settings, users, groups, the
-// replies to a directory update), the pools' records into the pools model,
-// and the dispatcher's configuration record. What the console took in is
-// sent back on an upload as records that read to the same accounts.
+// dispatcher: the directory settings, users and groups of the accounts
+// exchange, the replies to a directory update, the pools' records into the
+// pools model, and the dispatcher's configuration record. A user or group
+// the console took in goes back on an upload as a record that reads to the
+// same account.
 //
 // Input: frames of one byte choosing the code, two bytes of length
 // (little-endian) and the payload.
 #include "FuzzTarget.h"
 
-#include <admin/accountsTransfer.h>
-#include <admin/adminSession.h>
+#include <admin/accountsPayloads.h>
 #include <admin/poolsModel.h>
 
 #include <rclientlib/RDispatcherConfiguration.h>
+#include <rclientlib/RGroup.h>
+#include <rclientlib/RUser.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 namespace {
 
-using Transfer = accountsTransfer;
-
-class RecordingSession : public adminSession
-{
-public:
-    bool sendRequest(int code, const QByteArray &payload) override
-    {
-        sent.append({code, payload});
-        return true;
-    }
-    unsigned long long rights() const override { return ~0ULL; }
-    bool isOnline() const override { return true; }
-    QList<QPair<int, QByteArray>> sent;
-};
+namespace Code = MessageCode;
 
 // Codes the console reads, and two of its own for the pools' records and
 // the configuration record.
 constexpr int PoolRecord = -1;
 constexpr int ConfigurationRecord = -2;
-const int Codes[] = {Transfer::DirectorySettings, Transfer::UsersBegin,   Transfer::UserItem,
-                     Transfer::UsersEnd,          Transfer::GroupsBegin,  Transfer::GroupItem,
-                     Transfer::GroupsEnd,         Transfer::UpdateResult, Transfer::UpdateRunning,
-                     Transfer::UpdateFailed,      Transfer::UsersAck,     Transfer::GroupsAck,
-                     Transfer::ReadyForUsers,     Transfer::ReadyForGroups, PoolRecord,
+const int Codes[] = {Code::AccountsConfig,        Code::UsersBegin,   Code::UsersItem,
+                     Code::UsersEnd,              Code::GroupsBegin,  Code::GroupsItem,
+                     Code::GroupsEnd,             Code::DirectoryUpdateResult, Code::DirectoryUpdateRunning,
+                     Code::DirectoryUpdateNoPrivileges, Code::UsersAck, Code::GroupsAck,
+                     Code::UsersUploadReady,      Code::GroupsUploadStart, PoolRecord,
                      ConfigurationRecord,         0};
 constexpr int CodeCount = int(sizeof(Codes) / sizeof(Codes[0]));
 constexpr int MaxFrames = 256;
@@ -63,66 +53,51 @@ QList<Frame> framesOf(const QByteArray &input)
     return frames;
 }
 
-// An upload of what was downloaded: every user and group goes out as a
-// record that reads back to itself.
-void uploadAgain(const Transfer &downloaded)
+// A record read from the dispatcher is sent back as its own text on an
+// upload: that text must read to the same record.
+template <class Record>
+void readsBackToItself(const QByteArray &payload)
 {
-    RecordingSession session;
-    Transfer upload(&session);
-    const QList<RClientLib::RUser> users = downloaded.users();
-    const QList<RClientLib::RGroup> groups = downloaded.groups();
-    upload.startUpload(users, groups, downloaded.directorySettings());
-    fuzzCheck(!session.sent.isEmpty() && session.sent.first().first == Transfer::StartUpload);
-    fuzzCheck(session.sent.first().second.count('\n') == 24);
-    upload.handleMessage(Transfer::ReadyForUsers, QByteArray());
-    for (int i = 0; i <= users.size(); ++i)
-        upload.handleMessage(Transfer::UsersAck, QByteArray());
-    upload.handleMessage(Transfer::ReadyForGroups, QByteArray());
-    for (int i = 0; i <= groups.size(); ++i)
-        upload.handleMessage(Transfer::GroupsAck, QByteArray());
-    int user = 0, group = 0;
-    for (const auto &message : qAsConst(session.sent)) {
-        if (message.first == Transfer::UserItem) {
-            fuzzCheck(user < users.size());
-            fuzzCheck(message.second == users.at(user++).Marshall());
-            RClientLib::RUser read;
-            fuzzCheck(read.Unmarshall(message.second));
-            fuzzCheck(read.Marshall() == message.second);
-        } else if (message.first == Transfer::GroupItem) {
-            fuzzCheck(group < groups.size());
-            fuzzCheck(message.second == groups.at(group++).Marshall());
-            RClientLib::RGroup read;
-            fuzzCheck(read.Unmarshall(message.second));
-            fuzzCheck(read.Marshall() == message.second);
-        }
-    }
-    fuzzCheck(user == users.size() && group == groups.size());
+    Record record;
+    if (!record.Unmarshall(payload))
+        return;
+    const QByteArray text = record.Marshall();
+    Record again;
+    fuzzCheck(again.Unmarshall(text));
+    fuzzCheck(again.Marshall() == text);
 }
 
 } // namespace
 
 ROVANE_FUZZ_TARGET(adminrecords)
 {
-    RecordingSession session;
-    Transfer download(&session);
-    download.startDownload();
     poolsModel pools;
     pools.beginDownload();
     int poolRecords = 0;
     for (const Frame &frame : framesOf(input)) {
-        if (frame.code == PoolRecord) {
+        switch (frame.code) {
+        case PoolRecord:
             poolRecords += pools.addReceivedRecord(frame.payload.split('\n')) ? 1 : 0;
-        } else if (frame.code == ConfigurationRecord) {
-            RClientLib::RDispatcherConfiguration configuration;
-            if (configuration.Unmarshall(frame.payload)) {
-                const QByteArray text = configuration.Marshall();
-                RClientLib::RDispatcherConfiguration again;
-                fuzzCheck(again.Unmarshall(text));
-                fuzzCheck(again.Marshall() == text);
-            }
-        } else {
-            const bool mine = download.handleMessage(frame.code, frame.payload);
-            fuzzCheck(mine == (frame.code != 0));
+            break;
+        case ConfigurationRecord:
+            readsBackToItself<RClientLib::RDispatcherConfiguration>(frame.payload);
+            break;
+        case Code::AccountsConfig: {
+            // The settings go back on an upload as 24 lines, whatever came.
+            QStringList settings;
+            for (const QByteArray &field : frame.payload.split('\n'))
+                settings << QString::fromUtf8(field);
+            fuzzCheck(AccountsPayloads::settings(settings).count('\n') == 24);
+            break;
+        }
+        case Code::UsersItem:
+            readsBackToItself<RClientLib::RUser>(frame.payload);
+            break;
+        case Code::GroupsItem:
+            readsBackToItself<RClientLib::RGroup>(frame.payload);
+            break;
+        default:
+            break;
         }
     }
     pools.finishDownload();
@@ -134,5 +109,4 @@ ROVANE_FUZZ_TARGET(adminrecords)
         for (int member = 0; member < pools.rowCount(pool); ++member)
             (void)pools.data(pools.index(member, 0, pool), Qt::DisplayRole);
     }
-    uploadAgain(download);
 }

@@ -7,6 +7,7 @@
 #include "DispatcherMessage.h"
 #include "DispatcherMessageCodes.h"
 
+#include <admin/accountsPayloads.h>
 #include <rclientlib/RGroup.h>
 #include <rclientlib/RMailList.h>
 #include <rclientlib/RRepository.h>
@@ -289,9 +290,7 @@ void AccountsTopic::handleAccounts(const DispatcherMessage &message)
         QStringList groupNames;
         for (const RClientLib::RGroup *group : qAsConst(m_groups))
             groupNames.append(QString::fromUtf8(group->getGroupName()));
-        reply(Code::UsersBegin, (userNames.join(QLatin1Char(',')) + QLatin1Char('\n')
-                                 + groupNames.join(QLatin1Char(',')))
-                                    .toUtf8());
+        reply(Code::UsersBegin, AccountsPayloads::names(userNames, groupNames));
         break;
     }
     case Code::UsersAck:

@@ -2,7 +2,7 @@
 #include <TestProfile.h>
 
 #include <admin/ConfigureUsers.h>
-#include <admin/accountsTransfer.h>
+#include <admin/accountsPayloads.h>
 #include <admin/adminSession.h>
 #include <admin/passwordEncoding.h>
 #include <admin/poolsModel.h>
@@ -290,112 +290,27 @@ private slots:
     }
 
 
-    // Download: every record is acknowledged, unreadable ones are dropped
-    // and counted at the end.
-    void accountsDownload()
+    void settingsPayload_data()
     {
-        recordingSession session;
-        accountsTransfer transfer(&session);
-        QSignalSpy finished(&transfer, &accountsTransfer::downloadFinished);
-        transfer.startDownload();
-        transfer.handleMessage(1075, accountsTransfer::settingsPayload(sampleSettings()));
-        transfer.handleMessage(1046, "2");
-        transfer.handleMessage(1047, makeUser(1, "admin", rights::AllRights).Marshall());
-        transfer.handleMessage(1047, "not a record");
-        transfer.handleMessage(1048, {});
-        transfer.handleMessage(1069, "1");
-        transfer.handleMessage(1070, makeGroup(3, "Artists").Marshall());
-        transfer.handleMessage(1071, {});
-        QCOMPARE(session.codes(), (QList<int>{913, 820, 821, 821, 821, 910, 911, 911}));
-        QCOMPARE(transfer.users().size(), 1);
-        QCOMPARE(transfer.users().at(0).getAccountName(), QByteArray("admin"));
-        QCOMPARE(transfer.groups().size(), 1);
-        QCOMPARE(transfer.directorySettings().size(), 25);   // trailing line break
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.at(0).at(0).toInt(), 1);
+        QTest::addColumn<int>("given");
+        QTest::newRow("fewer") << 20;
+        QTest::newRow("all") << 24;
+        QTest::newRow("more") << 26;
     }
 
-    void accountsUpload_data()
+    // Always the 24 settings, each on its line: missing ones empty, extra
+    // ones left out.
+    void settingsPayload()
     {
-        QTest::addColumn<int>("users");
-        QTest::addColumn<int>("groups");
-        QTest::newRow("none") << 0 << 0;
-        QTest::newRow("two users, one group") << 2 << 1;
-    }
-
-    // Upload: the exact frame order, each record after an acknowledgement.
-    void accountsUpload()
-    {
-        QFETCH(int, users);
-        QFETCH(int, groups);
-        QList<RUser> userList;
-        QList<RGroup> groupList;
-        for (int i = 0; i < users; ++i)
-            userList << makeUser(i + 1, QByteArray("u") + QByteArray::number(i));
-        for (int i = 0; i < groups; ++i)
-            groupList << makeGroup(i + 1, QByteArray("@directory@g") + QByteArray::number(i));
-        recordingSession session;
-        accountsTransfer transfer(&session);
-        QSignalSpy progress(&transfer, &accountsTransfer::waitProgress);
-        transfer.startUpload(userList, groupList, sampleSettings());
-        transfer.handleMessage(1076, {});
-        for (int i = 0; i <= users; ++i)
-            transfer.handleMessage(821, {});
-        transfer.handleMessage(1072, {});
-        for (int i = 0; i <= groups; ++i)
-            transfer.handleMessage(911, {});
-
-        QList<QPair<int, QByteArray>> expected;
-        expected << qMakePair(914, accountsTransfer::settingsPayload(sampleSettings()));
-        QList<QByteArray> userNames, groupNames;
-        for (const RUser &u : userList)
-            userNames << u.getAccountName();
-        for (const RGroup &g : groupList)
-            groupNames << g.getGroupName();
-        expected << qMakePair(1046, userNames.join(',') + '\n' + groupNames.join(','));
-        for (const RUser &u : userList)
-            expected << qMakePair(1047, u.Marshall());
-        expected << qMakePair(1048, QByteArray()) << qMakePair(1069, QByteArray());
-        for (const RGroup &g : groupList)
-            expected << qMakePair(1070, g.Marshall());
-        expected << qMakePair(1071, QByteArray());
-        QCOMPARE(session.sent, expected);
-        if (users == 0)
-            QVERIFY(session.sent.at(1).second.startsWith('\n'));
-        QCOMPARE(progress.size(), 1 + users + groups);
-        QCOMPARE(session.sent.first().second.count('\n'), 24);
-    }
-
-    void directoryUpdateReplies_data()
-    {
-        QTest::addColumn<int>("code");
-        QTest::addColumn<QByteArray>("payload");
-        QTest::addColumn<QList<int>>("sent");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("done") << 1073 << QByteArray("1\nok") << QList<int>{820} << QString();
-        QTest::newRow("short") << 1073 << QByteArray("1") << QList<int>{} << QString();
-        QTest::newRow("failed") << 1073 << QByteArray("0\nno server") << QList<int>{}
-                                << QStringLiteral("LDAP objects update error: no server");
-        QTest::newRow("running") << 1074 << QByteArray() << QList<int>{}
-                                 << QStringLiteral("LDAP objects update already in progress, please wait for termination.");
-        QTest::newRow("rights") << 915 << QByteArray() << QList<int>{}
-                                << QStringLiteral("LDAP objects update error. You may miss the required privileges.");
-    }
-
-    void directoryUpdateReplies()
-    {
-        QFETCH(int, code);
-        QFETCH(QByteArray, payload);
-        QFETCH(QList<int>, sent);
-        QFETCH(QString, error);
-        recordingSession session;
-        accountsTransfer transfer(&session);
-        QSignalSpy errors(&transfer, &accountsTransfer::directoryUpdateError);
-        QVERIFY(transfer.handleMessage(code, payload));
-        QCOMPARE(session.codes(), sent);
-        QCOMPARE(errors.isEmpty(), error.isEmpty());
-        if (!error.isEmpty())
-            QCOMPARE(errors.at(0).at(0).toString(), error);
+        QFETCH(int, given);
+        QStringList settings;
+        for (int i = 0; i < given; ++i)
+            settings << QStringLiteral("s%1").arg(i);
+        const QList<QByteArray> lines = AccountsPayloads::settings(settings).split('\n');
+        QCOMPARE(lines.size(), 25);
+        QCOMPARE(lines.last(), QByteArray());
+        for (int i = 0; i < 24; ++i)
+            QCOMPARE(lines.at(i), i < given ? QByteArray("s") + QByteArray::number(i) : QByteArray());
     }
 
     void editorSettings()
@@ -426,7 +341,7 @@ private slots:
         sending.updateNow();
         QCOMPARE(session.sent.size(), 1);
         QCOMPARE(session.sent.at(0).first, 912);
-        QCOMPARE(session.sent.at(0).second, accountsTransfer::settingsPayload(sampleSettings()));
+        QCOMPARE(session.sent.at(0).second, AccountsPayloads::settings(sampleSettings()));
     }
 
     void editorLists()

@@ -97,6 +97,8 @@ private slots:
     void uploadsFollowAcknowledgements();
     void unreadableRecordsAreReported_data();
     void unreadableRecordsAreReported();
+    void directoryUpdateReplies_data();
+    void directoryUpdateReplies();
     void waitBarEndsAtTheCountReceived();
     void dispatcherLogRequestsEndWithTheLink_data();
     void dispatcherLogRequestsEndWithTheLink();

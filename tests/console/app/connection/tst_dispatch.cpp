@@ -623,6 +623,45 @@ void tst_Connection::unreadableRecordsAreReported()
     QCOMPARE(boxes.texts(), QStringList{report});
 }
 
+void tst_Connection::directoryUpdateReplies_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QList<int>>("sent");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("done") << int(Code::DirectoryUpdateResult) << QByteArray("1\nok") << QList<int>{Code::AccountsRequest}
+                          << QString();
+    QTest::newRow("short") << int(Code::DirectoryUpdateResult) << QByteArray("1") << QList<int>{} << QString();
+    QTest::newRow("failed") << int(Code::DirectoryUpdateResult) << QByteArray("0\nno server") << QList<int>{}
+                            << QStringLiteral("LDAP objects update error: no server");
+    QTest::newRow("running") << int(Code::DirectoryUpdateRunning) << QByteArray() << QList<int>{}
+                             << QStringLiteral("LDAP objects update already in progress, please wait for termination.");
+    QTest::newRow("rights") << int(Code::DirectoryUpdateNoPrivileges) << QByteArray() << QList<int>{}
+                            << QStringLiteral("LDAP objects update error. You may miss the required privileges.");
+}
+
+// The dispatcher's answers to "update now": the wait ends; a success reads
+// the accounts again, anything else is told.
+void tst_Connection::directoryUpdateReplies()
+{
+    QFETCH(int, code);
+    QFETCH(QByteArray, payload);
+    QFETCH(QList<int>, sent);
+    QFETCH(QString, report);
+
+    startConnection(0);
+    QVERIFY(waitConnected());
+    peer->clearMessages();
+    console->showWaitDialog(QStringLiteral("Dispatcher is currently updating the LDAP objects list..."), true);
+    QVERIFY(peer->send(code, payload));
+    if (!sent.isEmpty())
+        QVERIFY(peer->waitForMessages(sent.size()));
+    QVERIFY(sync());
+    QCOMPARE(codes(), sent);
+    QVERIFY(!console->currentWaitDialog() || !console->currentWaitDialog()->isVisible());
+    QCOMPARE(boxes.texts(), report.isEmpty() ? QStringList() : QStringList{report});
+}
+
 // The bar moves at most so often while thousands of records come, but the
 // end of the list shows them all.
 void tst_Connection::waitBarEndsAtTheCountReceived()
