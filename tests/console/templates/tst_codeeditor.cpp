@@ -2,11 +2,11 @@
 
 #include <CodeEditor.h>
 #include <PythonSyntaxHighlighter.h>
+#include <widgets/SkinStore.h>
 
 #include <Legibility.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QTextBlock>
@@ -178,13 +178,9 @@ void CodeEditorTest::readableInEverySkin_data()
 void CodeEditorTest::readableInEverySkin()
 {
     QFETCH(QString, sheet);
-    auto read = [](const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
-    const QString skin = read(sheet);
+    const QString skin = SkinStore::readResource(sheet);
     QVERIFY(!skin.isEmpty());
-    qApp->setStyleSheet(read(QStringLiteral(":/Styles/shared.qss")) + skin);
+    qApp->setStyleSheet(SkinStore::readResource(QStringLiteral(":/Styles/shared.qss")) + skin);
     struct Restore
     {
         ~Restore() { qApp->setStyleSheet(QString()); }

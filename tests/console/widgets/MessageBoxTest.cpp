@@ -3,8 +3,8 @@
 #include "WidgetTests.h"
 
 #include <QSkinnedMessageBox.h>
+#include <SkinStore.h>
 
-#include <QFile>
 #include <QImage>
 
 #include <QPushButton>
@@ -118,12 +118,8 @@ void MessageBoxTest::focusFrameLeavesLabelClear_data()
 void MessageBoxTest::focusFrameLeavesLabelClear()
 {
     QFETCH(QString, sheet);
-    auto read = [](const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    };
     const RovaneStyleScope style;
-    qApp->setStyleSheet(read(QStringLiteral(":/Styles/shared.qss")) + read(sheet));
+    qApp->setStyleSheet(SkinStore::readResource(QStringLiteral(":/Styles/shared.qss")) + SkinStore::readResource(sheet));
 
     QImage focused;
     QImage unfocused;
