@@ -1,5 +1,6 @@
 #include "ServiceControl.h"
 
+#include "DesktopTray.h"
 #include "Servicemonitor.h"
 #include "scanWindow.h"
 #include "ui_ServiceControl.h"
@@ -10,16 +11,16 @@
 #include <QCoreApplication>
 #include <QIntValidator>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <QHFTCPSocket.h>
 #include <rframework/CRConfigManager.h>
 
-ServiceControl::ServiceControl(const QString &folder, RService::ServiceManager &serviceManager, QWidget *parent,
-                               Qt::WindowFlags flags)
+ServiceControl::ServiceControl(const QString &folder, RService::ServiceManager &serviceManager,
+                               const DesktopTray &desktopTray, QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags), ui(new Ui::ServiceControlClass), services(serviceManager),
-      portValidator(new QIntValidator(1000, 65535, this)),
-      trayAvailable(QSystemTrayIcon::isSystemTrayAvailable())
+      portValidator(new QIntValidator(1000, 65535, this)), tray(desktopTray), stateFolder(defaultStateFolder())
 {
     socket = new QHFTCPSocket(this);
     connect(socket, &QAbstractSocket::stateChanged, this, &ServiceControl::socketStateChanged);
@@ -63,8 +64,10 @@ ServiceControl::ServiceControl(const QString &folder, RService::ServiceManager &
     fhState = NotRunning;
     dispatcherState = NotRunning;
     checkFHServiceStatus();
+    findConsoleProcess(program(FarmProgram::Farmhand));
     checkFHProcessStatus();
     checkDispatcherServiceStatus();
+    findConsoleProcess(program(FarmProgram::Dispatcher));
     checkDispatcherProcessStatus();
 
     connect(&trayIcon, &QSystemTrayIcon::activated, this, &ServiceControl::iconActivated);
@@ -76,6 +79,8 @@ ServiceControl::ServiceControl(const QString &folder, RService::ServiceManager &
     timer->start(2500);
 
     setWindowFlags(Qt::Window);
+    // Only "&Quit" ends the program, whatever happens to its windows.
+    setAttribute(Qt::WA_QuitOnClose, false);
 }
 
 ServiceControl::~ServiceControl()
@@ -84,12 +89,11 @@ ServiceControl::~ServiceControl()
     delete socket;
     delete fhConfig;
     delete dispatcherConfig;
-    // Console processes end with the warden; services keep running.
-    for (QProcess *process : {dispatcherProcess, fhProcess}) {
+    // Console processes keep running, as services do; the next warden
+    // finds them again.
+    for (DetachedProcess *process : {dispatcherProcess, fhProcess}) {
         if (process) {
             process->disconnect(this);
-            process->kill();
-            process->waitForFinished(3000);
             delete process;
         }
     }
@@ -152,6 +156,11 @@ void ServiceControl::buildTrayMenu()
     connect(quitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
     connect(restoreAction, &QAction::triggered, this, &ServiceControl::restore);
     trayIcon.setContextMenu(trayMenu);
+    // Where the desktop has no notification area there is no tray menu:
+    // "&Quit" is also the window's own, by Ctrl+Q and its context menu.
+    quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    addAction(quitAction);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void ServiceControl::connectButtons()
@@ -176,11 +185,18 @@ void ServiceControl::timerAction()
     checkLocalConnection();
 }
 
+QString ServiceControl::defaultStateFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+           + QStringLiteral("/Halvard Forge/Rovane/8/Warden");
+}
+
 void ServiceControl::minimize()
 {
-    if (!trayAvailable) {
-        // Nowhere to hide: the window stays on the screen.
-        show();
+    if (!tray.isAvailable()) {
+        // No notification area: the window is minimised as any other, and
+        // the task bar or window list brings it back.
+        showMinimized();
         return;
     }
     hide();
@@ -213,24 +229,24 @@ void ServiceControl::iconActivated(QSystemTrayIcon::ActivationReason reason)
 
 void ServiceControl::closeEvent(QCloseEvent *event)
 {
-    if (!trayAvailable) {
-        // Without a notification area the window is the program: closing
-        // it is quitting.
-        event->accept();
-        QCoreApplication::quit();
-        return;
-    }
+    // Closing never quits: the window goes to the tray, or is minimised
+    // where there is none.
     if (trayIcon.isVisible())
         return;
     minimize();
     event->ignore();
 }
 
+void ServiceControl::reject()
+{
+    close();
+}
+
 void ServiceControl::handleMessage(const QString &message)
 {
     if (message != QLatin1String("wakeup"))
         return;
-    if (!trayAvailable) {
+    if (!tray.isAvailable()) {
         restore();
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DetachedProcess.h"
 #include "FarmProgram.h"
 
 #include <rservice/RServiceManager.h>
@@ -9,6 +10,7 @@
 #include <QProcess>
 #include <QSystemTrayIcon>
 
+class DesktopTray;
 class QAction;
 class QActionGroup;
 class QHFTCPSocket;
@@ -33,13 +35,15 @@ enum ServiceRunState { NotRunning = 0, RunningAsProcess = 1, RunningAsService = 
 // The warden's window: the Farmhand and Dispatcher tabs with the services'
 // configuration fields, their service control, the local farmhand's
 // instances and the engine scan. It lives in the notification area when
-// the desktop has one.
+// the desktop has one, and is an ordinary window where it has none; only
+// "&Quit" ends the program.
 class ServiceControl : public QDialog
 {
     Q_OBJECT
 public:
-    // services is the machine's service manager; it outlives the window.
-    ServiceControl(const QString &applicationFolder, RService::ServiceManager &services,
+    // services is the machine's service manager and tray tells whether the
+    // desktop has a notification area; both outlive the window.
+    ServiceControl(const QString &applicationFolder, RService::ServiceManager &services, const DesktopTray &tray,
                    QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~ServiceControl() override;
 
@@ -52,9 +56,9 @@ public:
     void installService(FarmProgram::Kind kind, const QString &account, const QString &password);
     // The scan itself, in known locations (true) or the whole file system.
     void runScan(bool knownLocations);
-    // Where the desktop has no notification area the window stays shown.
-    void setSystemTrayAvailable(bool available) { trayAvailable = available; }
-    bool isSystemTrayAvailable() const { return trayAvailable; }
+    // Where the warden keeps the records and output of the console
+    // processes it started, so that a later warden finds them again.
+    static QString defaultStateFolder();
     // The port of the local farmhand link from the farmhand's
     // configuration; 0 when it is not one.
     int localManagementPort() const;
@@ -63,8 +67,8 @@ public:
     void updateInstanceActions();
 
     QString applicationFolder;
-    QProcess *dispatcherProcess = nullptr;
-    QProcess *fhProcess = nullptr;
+    DetachedProcess *dispatcherProcess = nullptr;
+    DetachedProcess *fhProcess = nullptr;
     scanWindow *scanDialog = nullptr;
     Ui::ServiceControlClass *ui;
     QSystemTrayIcon trayIcon;
@@ -135,6 +139,8 @@ public slots:
     void showPopup(const QPoint &position);
     void contextAction(QAction *action);
     void handleMessage(const QString &message);
+    // Escape follows the close button's rule.
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -144,7 +150,7 @@ private:
     struct Program
     {
         const FarmProgram &program;
-        QProcess *&process;
+        DetachedProcess *&process;
         Servicemonitor *&monitor;
         int &state;
         int &serviceMissing;
@@ -176,6 +182,10 @@ private:
     void startProgram(const Program &p);
     void startService(const Program &p);
     void startConsoleProcess(const Program &p);
+    // Takes up the console process an earlier warden started, when it runs.
+    void findConsoleProcess(const Program &p);
+    DetachedProcess *consoleProcess(const Program &p);
+    Servicemonitor *monitorOf(const Program &p);
     void stopProgram(const Program &p);
     // Polls the service until it reaches the target state, leaves the
     // pending one, or the user cancels.
@@ -190,5 +200,6 @@ private:
 
     RService::ServiceManager &services;
     QIntValidator *portValidator;
-    bool trayAvailable;
+    const DesktopTray &tray;
+    QString stateFolder;
 };

@@ -8,6 +8,7 @@
 #include "servicestatus.h"
 #include "ui_ServiceControl.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -172,43 +173,69 @@ void ServiceControl::followService(const Program &p, const QString &text, RServi
     }
 }
 
-void ServiceControl::startConsoleProcess(const Program &p)
+DetachedProcess *ServiceControl::consoleProcess(const Program &p)
 {
-    auto *process = new QProcess(this);
-    p.process = process;
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->setWorkingDirectory(applicationFolder);
+    // One record and one output file per program and application folder:
+    // the wardens of two installations keep apart.
+    const QByteArray key =
+        QCryptographicHash::hash(applicationFolder.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    const QString base = stateFolder + QLatin1Char('/') + p.program.executableName + QLatin1Char('-')
+                         + QString::fromLatin1(key);
+    auto *process = new DetachedProcess(base + QStringLiteral(".pid"), base + QStringLiteral(".out"), this);
     if (p.program.kind == FarmProgram::Dispatcher) {
-        connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-                &ServiceControl::dispatcherFinished);
-        connect(process, &QProcess::readyRead, this, &ServiceControl::dispatcherPipeData);
+        connect(process, &DetachedProcess::finished, this, &ServiceControl::dispatcherFinished);
+        connect(process, &DetachedProcess::readyRead, this, &ServiceControl::dispatcherPipeData);
     } else {
-        connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
-                &ServiceControl::fhFinished);
-        connect(process, &QProcess::readyRead, this, &ServiceControl::fhPipeData);
+        connect(process, &DetachedProcess::finished, this, &ServiceControl::fhFinished);
+        connect(process, &DetachedProcess::readyRead, this, &ServiceControl::fhPipeData);
     }
-    const QString path = p.program.executablePath(applicationFolder);
-    process->start(path, {QStringLiteral("-v"), QStringLiteral("3"), QStringLiteral("-hw")}, QIODevice::ReadOnly);
-    if (!process->waitForStarted(30000)) {
-        const QString text = p.program.kind == FarmProgram::Dispatcher ? tr("Cannot start the Dispatcher process: %1")
-                                                                       : tr("Cannot start the Farmhand process: %1");
-        const QString reason = startFailureHint(p.program, path, process->errorString());
-        p.process = nullptr;
-        process->disconnect(this);
-        delete process;
-        QMessageBox::critical(this, tr("Application error"), text.arg(path) + QStringLiteral("\n\n") + reason,
-                              QMessageBox::Ok);
-        return;
-    }
-    p.state = RunningAsProcess;
+    return process;
+}
+
+Servicemonitor *ServiceControl::monitorOf(const Program &p)
+{
     if (!p.monitor) {
         p.monitor = new Servicemonitor(this);
         p.monitor->setWindowIcon(*mainIcon);
         p.monitor->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint);
         p.monitor->setWindowTitle(p.program.word);
     }
-    p.monitor->show();
+    return p.monitor;
+}
+
+void ServiceControl::startConsoleProcess(const Program &p)
+{
+    DetachedProcess *process = consoleProcess(p);
+    const QString path = p.program.executablePath(applicationFolder);
+    if (!process->start(path, {QStringLiteral("-v"), QStringLiteral("3"), QStringLiteral("-hw")}, applicationFolder)) {
+        const QString text = p.program.kind == FarmProgram::Dispatcher ? tr("Cannot start the Dispatcher process: %1")
+                                                                       : tr("Cannot start the Farmhand process: %1");
+        const QString reason = startFailureHint(p.program, path, process->errorString());
+        delete process;
+        QMessageBox::critical(this, tr("Application error"), text.arg(path) + QStringLiteral("\n\n") + reason,
+                              QMessageBox::Ok);
+        return;
+    }
+    p.process = process;
+    p.state = RunningAsProcess;
+    monitorOf(p)->show();
     checkProcessStatus(p);
+}
+
+void ServiceControl::findConsoleProcess(const Program &p)
+{
+    if (p.state != NotRunning)
+        return;
+    DetachedProcess *process = consoleProcess(p);
+    if (!process->attach()) {
+        delete process;
+        return;
+    }
+    p.process = process;
+    p.state = RunningAsProcess;
+    // Shown with the window, as for a process this warden started.
+    monitorOf(p)->hide();
+    pipeData(p);
 }
 
 void ServiceControl::startDispatcher()
@@ -366,16 +393,20 @@ void ServiceControl::fhPipeData()
 
 void ServiceControl::processFinished(const Program &p, int exitCode)
 {
-    QProcess *process = p.process;
+    DetachedProcess *process = p.process;
     if (process && sender() && sender() != process)
         return; // a process that is no longer ours
     pipeData(p);
     p.state = NotRunning;
     p.process = nullptr;
+    // Only the warden that started a process learns its exit code.
+    const bool known = !process || process->exitCodeKnown();
     if (process)
         process->deleteLater();
     if (p.monitor)
-        p.monitor->appendText(tr("\nProcess terminated with exit code %n\n\n", nullptr, exitCode).toUtf8());
+        p.monitor->appendText((known ? tr("\nProcess terminated with exit code %n\n\n", nullptr, exitCode)
+                                     : tr("\nProcess terminated\n\n"))
+                                  .toUtf8());
     checkServiceStatus(p);
     checkProcessStatus(p);
 }

@@ -1,5 +1,6 @@
 #include "WardenStartup.h"
 
+#include "DesktopTray.h"
 #include "ServiceControl.h"
 #include "SingleInstance.h"
 
@@ -99,9 +100,10 @@ int run(QApplication &app)
 
     QApplication::setQuitOnLastWindowClosed(false);
     const std::unique_ptr<RService::ServiceManager> services = RService::openLocalManager();
+    const SystemDesktopTray tray;
     int result = 0;
     {
-        ServiceControl window(QCoreApplication::applicationDirPath(), *services);
+        ServiceControl window(QCoreApplication::applicationDirPath(), *services, tray);
         single.listen();
         QObject::connect(&single, &SingleInstance::messageReceived, &window, &ServiceControl::handleMessage);
 

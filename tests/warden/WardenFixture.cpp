@@ -31,7 +31,7 @@ bool WardenFixture::writeProgram(const QString &name, const QByteArray &body) co
 
 ServiceControl &WardenFixture::open()
 {
-    m_window = std::make_unique<ServiceControl>(folder(), services);
+    m_window = std::make_unique<ServiceControl>(folder(), services, tray);
     m_window->timer->stop();
     return *m_window;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <DesktopTray.h>
 #include <ServiceControl.h>
 #include <rservice/ScriptedServiceManager.h>
 
@@ -9,8 +10,17 @@
 
 #include <memory>
 
-// A warden window over an application folder of its own and the scripted
-// service manager. The link timer is stopped: tests tick it themselves.
+// A desktop whose notification area a test shows and takes away.
+class ScriptedDesktopTray : public DesktopTray
+{
+public:
+    bool isAvailable() const override { return available; }
+    bool available = false;
+};
+
+// A warden window over an application folder of its own, the scripted
+// service manager and a desktop without a notification area until a test
+// gives it one. The link timer is stopped: tests tick it themselves.
 class WardenFixture
 {
 public:
@@ -31,6 +41,7 @@ public:
     template <class T> T *widget(const char *name) const { return m_window->findChild<T *>(QLatin1String(name)); }
 
     RService::ScriptedServiceManager services;
+    ScriptedDesktopTray tray;
 
 private:
     QTemporaryDir m_folder;

@@ -1,17 +1,25 @@
 // Service control through the scripted service manager: the status shown,
 // start and stop as a service (with the progress window), every message of
-// the installer, and the console process with its monitor.
+// the installer, and the console process with its monitor, which outlives
+// the warden and is found again by the next one.
 #include "WardenFixture.h"
 
 #include "ModalDialogDriver.h"
 #include "Servicemonitor.h"
 #include "TestMain.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTreeWidget>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using RService::Error;
 using RService::State;
@@ -37,6 +45,42 @@ QString buttons(WardenFixture &f, const QString &prefix)
     }
     return enabled;
 }
+
+// Whether the process runs (a zombie has ended).
+bool running(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return !text.mid(text.lastIndexOf(')') + 1).trimmed().startsWith('Z');
+}
+
+// Ends a process the test left running, and reaps it when it is the test's.
+void endProcess(qint64 pid)
+{
+    ::kill(pid_t(pid), SIGKILL);
+    ::waitpid(pid_t(pid), nullptr, 0);
+}
+
+// The record a warden keeps of the console process with this id.
+QString recordOf(qint64 pid)
+{
+    const QDir folder(ServiceControl::defaultStateFolder());
+    for (const QString &name : folder.entryList({QStringLiteral("*.pid")}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly) && file.readAll().startsWith("pid=" + QByteArray::number(pid) + '\n'))
+            return file.fileName();
+    }
+    return QString();
+}
+
+quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
 } // namespace
 
 class tst_WardenServices : public QObject
@@ -57,7 +101,9 @@ private slots:
     void processThatCannotStartSaysWhy_data();
     void processThatCannotStartSaysWhy();
     void stoppingAConsoleProcess();
-    void quittingKillsConsoleProcesses();
+    void consoleProcessOutlivesTheWarden();
+    void recordThatNamesNoProcessOfOurs_data();
+    void recordThatNamesNoProcessOfOurs();
 };
 
 void tst_WardenServices::statusShown_data()
@@ -330,7 +376,7 @@ void tst_WardenServices::consoleProcessAndItsMonitor()
     QVERIFY(f.writeProgram("farmhand", "echo \"args: $*\"\necho 'ünïcode' >&2\nexit 3\n"));
     ServiceControl &w = f.open();
     w.startFH();
-    QPointer<QProcess> first = w.fhProcess;
+    QPointer<DetachedProcess> first = w.fhProcess;
     QVERIFY(w.fhMonitor);
     QVERIFY(w.fhMonitor->isVisible());
     QCOMPARE(w.fhMonitor->windowTitle(), QStringLiteral("Farmhand"));
@@ -370,18 +416,98 @@ void tst_WardenServices::stoppingAConsoleProcess()
     QCOMPARE(buttons(f, "Dispatcher"), QStringLiteral("0010"));
 }
 
-void tst_WardenServices::quittingKillsConsoleProcesses()
+// Quitting leaves the farmhand running in a session of its own, so the node
+// stays in the farm; the next warden shows it running, links to it, and
+// its Stop ends it.
+void tst_WardenServices::consoleProcessOutlivesTheWarden()
 {
+    const QString farmhand = qEnvironmentVariable("ROVANE_FARMHAND_EXE");
+    QVERIFY(QFileInfo(farmhand).isExecutable());
+    const quint16 port = freePort();
     WardenFixture f;
     f.services.setAvailable(false);
-    QVERIFY(f.writeProgram("farmhand", "echo $$ > \"$0.pid\"\nexec sleep 30\n"));
-    ServiceControl &w = f.open();
-    w.startFH();
-    QTRY_VERIFY(!f.readFile("farmhand.pid").isEmpty());
-    const qint64 pid = f.readFile("farmhand.pid").trimmed().toLongLong();
-    QVERIFY(pid > 0);
-    f.close();
+    QVERIFY(f.writeFile("fh.conf", "[Network]\nmanagement_port=" + QByteArray::number(port) + "\n"));
+    QVERIFY(f.writeProgram("farmhand", "exec '" + farmhand.toUtf8() + "' --address 127.0.0.1 --port "
+                                           + QByteArray::number(port) + " --instances 2\n"));
+    ServiceControl &first = f.open();
+    first.startFH();
+    QVERIFY(first.fhProcess);
+    const qint64 pid = first.fhProcess->processId();
+    QVERIFY(::getsid(pid_t(pid)) != ::getsid(0));
+    QTRY_VERIFY(first.fhMonitor->text().contains(QStringLiteral("with 2 instances")));
+
+    f.close(); // what "&Quit" does once the event loop has ended
+    QTest::qWait(2 * DetachedProcess::PollMs);
+    QVERIFY(running(pid));
+
+    ServiceControl &next = f.open();
+    QCOMPARE(next.fhState, int(RunningAsProcess));
+    QCOMPARE(f.widget<QLabel>("fhStatus")->text(), QStringLiteral("Running as process..."));
+    QCOMPARE(buttons(f, "FH"), QStringLiteral("0001"));
+    QVERIFY(next.fhMonitor->text().contains(QStringLiteral("with 2 instances")));
+    next.timerAction();
+    QTRY_COMPARE(f.widget<QTreeWidget>("instancesTree")->topLevelItemCount(), 2);
+
+    next.stopFH();
+    QTRY_COMPARE(next.fhState, int(NotRunning));
     QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    QVERIFY(next.fhMonitor->text().endsWith(QStringLiteral("\nProcess terminated with exit code 0\n\n")));
+    QVERIFY(recordOf(pid).isEmpty());
+    f.close();
+    f.open();
+    QCOMPARE(f.widget<QLabel>("fhStatus")->text(), QStringLiteral("Not running..."));
+}
+
+void tst_WardenServices::recordThatNamesNoProcessOfOurs_data()
+{
+    QTest::addColumn<QString>("record"); // "ended", "reused" or "damaged"
+    QTest::newRow("the process has ended") << "ended";
+    QTest::newRow("its id now names another process") << "reused";
+    QTest::newRow("damaged") << "damaged";
+}
+
+// A record whose process is not the one the warden started is never taken
+// for it: the program shows as not running and nothing is signalled.
+void tst_WardenServices::recordThatNamesNoProcessOfOurs()
+{
+    QFETCH(QString, record);
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeProgram("dispatcher", "exec sleep 30\n"));
+    f.open().startDispatcher();
+    const qint64 pid = f.window().dispatcherProcess->processId();
+    f.close();
+    const QString path = recordOf(pid);
+    QVERIFY(!path.isEmpty());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray text = file.readAll();
+    if (record == QLatin1String("ended")) {
+        endProcess(pid);
+    } else if (record == QLatin1String("reused")) {
+        // The same id with another start time: another process has it.
+        const int start = text.indexOf("start=") + 6;
+        text.insert(start, '9');
+    } else {
+        text = "pid=" + QByteArray::number(pid) + "\nstart=";
+    }
+    file.resize(0);
+    file.write(text);
+    file.close();
+
+    ServiceControl &w = f.open();
+    QCOMPARE(w.dispatcherState, int(NotRunning));
+    QCOMPARE(f.widget<QLabel>("dispStatus")->text(), QStringLiteral("Not running..."));
+    QCOMPARE(buttons(f, "Dispatcher"), QStringLiteral("0010"));
+    w.stopDispatcher();
+    f.close();
+    if (record != QLatin1String("ended")) {
+        QVERIFY(running(pid));
+        endProcess(pid);
+    }
+    // A record that names a process no more goes; a damaged one is left to
+    // the next start.
+    QCOMPARE(QFileInfo::exists(path), record == QLatin1String("damaged"));
 }
 
 int runWardenServicesTests(int argc, char **argv)

@@ -1,6 +1,6 @@
 // Start-up and the window's rules: one warden per user (a second start
 // hands over "wakeup" and ends), the tray rules with and without a
-// notification area, and the style sheets.
+// notification area, closing that never quits, and the style sheets.
 #include "WardenFixture.h"
 
 #include "Servicemonitor.h"
@@ -8,13 +8,31 @@
 #include "TestMain.h"
 #include "WardenStartup.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <functional>
+
+namespace {
+// Whether the application was asked to quit while `gesture` ran: quitting
+// ends every running event loop with 0.
+bool quitRequestedDuring(const std::function<void()> &gesture)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        gesture();
+        QTimer::singleShot(100, &loop, [&] { loop.exit(1); });
+    });
+    return loop.exec() == 0;
+}
+} // namespace
 
 class tst_WardenStartup : public QObject
 {
@@ -23,6 +41,9 @@ private slots:
     void secondStartHandsOverWakeup();
     void withoutTrayTheWindowStays();
     void trayRules();
+    void closeAndEscape_data();
+    void closeAndEscape();
+    void quitFromTheWindow();
     void formDefaults();
     void styleSheets();
 };
@@ -51,13 +72,12 @@ void tst_WardenStartup::withoutTrayTheWindowStays()
     WardenFixture f;
     f.services.setAvailable(false);
     ServiceControl &w = f.open();
-    w.setSystemTrayAvailable(false);
+    // A plain start minimises the window, which stays a window.
     w.minimize();
     QVERIFY(w.isVisible());
-    QVERIFY(!w.trayIcon.isVisible());
-    // Minimised by the user: "wakeup" brings it back.
-    w.showMinimized();
     QTRY_VERIFY(w.isMinimized());
+    QVERIFY(!w.trayIcon.isVisible());
+    // "wakeup" brings it back.
     w.handleMessage(QStringLiteral("wakeup"));
     QTRY_VERIFY(!w.isMinimized());
     QVERIFY(w.isVisible());
@@ -72,8 +92,8 @@ void tst_WardenStartup::trayRules()
     WardenFixture f;
     f.services.setAvailable(false);
     QVERIFY(f.writeProgram("farmhand", "exec sleep 30\n"));
+    f.tray.available = true;
     ServiceControl &w = f.open();
-    w.setSystemTrayAvailable(true);
     w.startFH();
     QVERIFY(w.fhMonitor && w.fhMonitor->isVisible());
     w.dispatcherMonitor = new Servicemonitor(&w); // one whose process has ended
@@ -106,6 +126,76 @@ void tst_WardenStartup::trayRules()
     QVERIFY(!close.isAccepted());
     QVERIFY(!w.isVisible());
     QVERIFY(w.trayIcon.isVisible());
+    w.stopFH();
+    QTRY_VERIFY(!w.fhProcess);
+}
+
+void tst_WardenStartup::closeAndEscape_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::addColumn<bool>("tray");
+    QTest::newRow("close button, tray") << false << true;
+    QTest::newRow("close button, no tray") << false << false;
+    QTest::newRow("Escape, tray") << true << true;
+    QTest::newRow("Escape, no tray") << true << false;
+}
+
+// Closing the window never quits, whatever the desktop offers. With a tray
+// the window goes there and its icon is the way back; without one it is
+// minimised and stays a window the user gets back.
+void tst_WardenStartup::closeAndEscape()
+{
+    QFETCH(bool, escape);
+    QFETCH(bool, tray);
+    WardenFixture f;
+    f.services.setAvailable(false);
+    f.tray.available = tray;
+    ServiceControl &w = f.open();
+    w.restore();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+    const bool quit = quitRequestedDuring([&w, escape] {
+        if (escape)
+            QTest::keyClick(w.windowHandle(), Qt::Key_Escape);
+        else
+            w.close(); // what the window manager asks for the close button
+    });
+    QVERIFY(!quit);
+    if (tray) {
+        QVERIFY(!w.isVisible());
+        QVERIFY(w.trayIcon.isVisible());
+        // Closed again while in the tray, it stays there.
+        QVERIFY(!quitRequestedDuring([&w] { w.close(); }));
+        QVERIFY(w.trayIcon.isVisible());
+    } else {
+        QVERIFY(w.isVisible());
+        QTRY_VERIFY(w.isMinimized());
+        QVERIFY(!w.trayIcon.isVisible());
+        w.restore();
+        QTRY_VERIFY(!w.isMinimized());
+    }
+}
+
+// Without a tray there is no tray menu: Ctrl+Q and the window's context
+// menu offer its "&Quit".
+void tst_WardenStartup::quitFromTheWindow()
+{
+    WardenFixture f;
+    f.services.setAvailable(false);
+    ServiceControl &w = f.open();
+    QAction *quit = nullptr;
+    for (QAction *action : w.actions())
+        if (action->text() == QLatin1String("&Quit"))
+            quit = action;
+    QVERIFY(quit);
+    QCOMPARE(w.contextMenuPolicy(), Qt::ActionsContextMenu);
+    // The test's own application must not end.
+    QObject::disconnect(quit, nullptr, qApp, nullptr);
+    QSignalSpy triggered(quit, &QAction::triggered);
+    w.restore();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(triggered.count(), 1);
 }
 
 void tst_WardenStartup::formDefaults()

@@ -1,6 +1,7 @@
 // Shows the warden's window on the Farmhand tab, linked to a scripted
 // farmhand with four instances, and saves a picture of it.
 // Usage: warden_screenshot output.png
+#include "DesktopTray.h"
 #include "ScriptedPeer.h"
 #include "ServiceControl.h"
 #include "WardenStartup.h"
@@ -42,8 +43,12 @@ int main(int argc, char **argv)
     definition.name = RService::farmhandServiceName();
     services.addService(definition, RService::State::Running);
 
-    ServiceControl window(folder.path(), services);
-    window.setSystemTrayAvailable(false);
+    // Without a notification area the window stays where it is drawn.
+    struct NoTray : DesktopTray
+    {
+        bool isAvailable() const override { return false; }
+    } noTray;
+    ServiceControl window(folder.path(), services, noTray);
     window.move(40, 40);
     window.show();
     window.timerAction();

@@ -1,0 +1,312 @@
+#include "DetachedProcess.h"
+
+#include <rframework/OwnerOnlyFile.h>
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+// Anything larger is not a record of ours.
+constexpr qint64 kMaxRecordBytes = 512;
+
+QString systemError(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+QByteArray readSmallFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(4096) : QByteArray();
+}
+
+QByteArray bootId()
+{
+    return readSmallFile(QStringLiteral("/proc/sys/kernel/random/boot_id")).trimmed();
+}
+
+// State letter and start time of a process, from /proc/<pid>/stat. The
+// command name in parentheses may hold blanks and parentheses itself, so
+// the fields are counted from the last ')'.
+bool processStat(qint64 pid, char *state, QByteArray *startTime)
+{
+    const QByteArray stat = readSmallFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int close = stat.lastIndexOf(')');
+    if (close < 0)
+        return false;
+    const QList<QByteArray> fields = stat.mid(close + 1).simplified().split(' ');
+    // Field 3 (state) comes first; field 22 (start time) is the 20th.
+    if (fields.size() < 20 || fields.at(0).size() != 1)
+        return false;
+    *state = fields.at(0).at(0);
+    *startTime = fields.at(19);
+    return true;
+}
+
+bool isDecimal(const QByteArray &text)
+{
+    if (text.isEmpty() || text.size() > 20)
+        return false;
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// A file or folder of the user's own that no one else may change.
+bool ownedByUser(const QString &path, bool folder)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    const bool kind = folder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+    return kind && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The folder of the record and output, made when missing; one that another
+// user owns or may write into is not used.
+bool preparePrivateFolder(const QString &folder, QString *error)
+{
+    if (!QFileInfo(folder).isDir() && !RFramework::makeOwnerOnlyPath(folder)) {
+        *error = QObject::tr("Cannot make the folder %1").arg(folder);
+        return false;
+    }
+    RFramework::narrowToOwner(folder);
+    if (!ownedByUser(folder, true)) {
+        *error = QObject::tr("The folder %1 is not the user's own").arg(folder);
+        return false;
+    }
+    return true;
+}
+
+class SpawnSetup
+{
+public:
+    SpawnSetup()
+    {
+        posix_spawn_file_actions_init(&actions);
+        posix_spawnattr_init(&attributes);
+    }
+    ~SpawnSetup()
+    {
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    SpawnSetup(const SpawnSetup &) = delete;
+    SpawnSetup &operator=(const SpawnSetup &) = delete;
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+} // namespace
+
+DetachedProcess::DetachedProcess(const QString &recordPath, const QString &outputPath, QObject *parent)
+    : QObject(parent), m_recordPath(recordPath), m_outputPath(outputPath)
+{
+    m_poll.setInterval(PollMs);
+    connect(&m_poll, &QTimer::timeout, this, &DetachedProcess::poll);
+}
+
+DetachedProcess::~DetachedProcess() = default;
+
+bool DetachedProcess::start(const QString &program, const QStringList &arguments, const QString &workingDirectory)
+{
+    if (!preparePrivateFolder(QFileInfo(m_outputPath).absolutePath(), &m_error))
+        return false;
+    const QByteArray outputName = QFile::encodeName(m_outputPath);
+    const int output = ::open(outputName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
+                              S_IRUSR | S_IWUSR);
+    if (output < 0) {
+        m_error = tr("Cannot write %1: %2").arg(m_outputPath, systemError(errno));
+        return false;
+    }
+    ::fchmod(output, S_IRUSR | S_IWUSR);
+
+    SpawnSetup setup;
+    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&setup.actions, output, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, output, STDERR_FILENO);
+    // Nothing of the warden's stays open in a process that outlives it.
+    posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+    const QByteArray folder = QFile::encodeName(workingDirectory);
+    if (!workingDirectory.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&setup.actions, folder.constData());
+    // A session of its own, and the signal handling a fresh program expects
+    // (the warden ignores some signals; ignoring is inherited).
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<QByteArray> words{path};
+    for (const QString &argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int result = ::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attributes, argv.data(), environ);
+    ::close(output);
+    if (result != 0) {
+        m_error = systemError(result);
+        return false;
+    }
+    m_pid = pid;
+    m_identity.pid = pid;
+    char state = 0;
+    processStat(pid, &state, &m_identity.startTime);
+    m_identity.bootId = bootId();
+    m_exitCodeKnown = true;
+    writeRecord();
+    openOutput(0);
+    m_poll.start();
+    return true;
+}
+
+bool DetachedProcess::attach()
+{
+    Identity identity;
+    if (!readRecord(&identity))
+        return false;
+    m_identity = identity;
+    m_pid = identity.pid;
+    if (liveness() != Liveness::Running) {
+        removeRecord();
+        m_pid = 0;
+        return false;
+    }
+    m_exitCodeKnown = false;
+    QFileInfo output(m_outputPath);
+    if (output.isFile() && ownedByUser(m_outputPath, false))
+        openOutput(qMax<qint64>(0, output.size() - TakenUpOutputBytes));
+    m_poll.start();
+    return true;
+}
+
+void DetachedProcess::terminate()
+{
+    if (m_pid > 0 && liveness() == Liveness::Running)
+        ::kill(pid_t(m_pid), SIGTERM);
+}
+
+QByteArray DetachedProcess::readAll()
+{
+    return m_output.isOpen() ? m_output.readAll() : QByteArray();
+}
+
+void DetachedProcess::openOutput(qint64 from)
+{
+    m_output.setFileName(m_outputPath);
+    if (!m_output.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return;
+    if (from > 0) {
+        m_output.seek(from);
+        // Start on a whole line.
+        m_output.readLine(TakenUpOutputBytes);
+    }
+}
+
+DetachedProcess::Liveness DetachedProcess::liveness() const
+{
+    char state = 0;
+    QByteArray startTime;
+    if (!processStat(m_identity.pid, &state, &startTime))
+        return Liveness::Ended;
+    struct stat owner;
+    const bool ours = startTime == m_identity.startTime && bootId() == m_identity.bootId
+                      && ::stat(QFile::encodeName(QStringLiteral("/proc/%1").arg(m_identity.pid)).constData(), &owner) == 0
+                      && owner.st_uid == ::geteuid();
+    if (!ours)
+        return Liveness::Other;
+    return state == 'Z' || state == 'X' ? Liveness::Ended : Liveness::Running;
+}
+
+void DetachedProcess::poll()
+{
+    if (m_output.isOpen() && m_output.pos() < m_output.size())
+        emit readyRead();
+    const Liveness now = liveness();
+    if (now == Liveness::Running)
+        return;
+    if (now == Liveness::Ended) {
+        // The warden that started it is its parent and learns how it ended.
+        int status = 0;
+        if (::waitpid(pid_t(m_pid), &status, WNOHANG) == m_pid) {
+            if (WIFEXITED(status))
+                end(WEXITSTATUS(status), QProcess::NormalExit, true);
+            else
+                end(WIFSIGNALED(status) ? WTERMSIG(status) : -1, QProcess::CrashExit, true);
+            return;
+        }
+    }
+    end(-1, QProcess::NormalExit, false);
+}
+
+void DetachedProcess::end(int exitCode, QProcess::ExitStatus status, bool known)
+{
+    m_poll.stop();
+    m_exitCodeKnown = known;
+    removeRecord();
+    emit finished(exitCode, status);
+}
+
+bool DetachedProcess::writeRecord() const
+{
+    QSaveFile file(m_recordPath);
+    if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly))
+        return false;
+    file.write("pid=" + QByteArray::number(m_identity.pid) + "\nstart=" + m_identity.startTime + "\nboot="
+               + m_identity.bootId + '\n');
+    return file.commit();
+}
+
+bool DetachedProcess::readRecord(Identity *identity) const
+{
+    if (!ownedByUser(QFileInfo(m_recordPath).absolutePath(), true) || !ownedByUser(m_recordPath, false))
+        return false;
+    QFile file(m_recordPath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxRecordBytes)
+        return false;
+    Identity read;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const int equals = line.indexOf('=');
+        const QByteArray key = line.left(equals);
+        const QByteArray value = line.mid(equals + 1);
+        if (key == "pid" && isDecimal(value))
+            read.pid = value.toLongLong();
+        else if (key == "start" && isDecimal(value))
+            read.startTime = value;
+        else if (key == "boot")
+            read.bootId = value;
+    }
+    if (read.pid <= 1 || read.pid > 0x7fffffff || read.startTime.isEmpty() || read.bootId.isEmpty())
+        return false;
+    *identity = read;
+    return true;
+}
+
+void DetachedProcess::removeRecord() const
+{
+    QFile::remove(m_recordPath);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QFile>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+// A farm program run as a console process that outlives the warden. It runs
+// in a session of its own, so neither the warden's end nor its terminal's
+// reaches it; its output goes to a file instead of a pipe, which would break
+// when the warden quits; and a record left beside that file lets a warden
+// started later take it up again.
+//
+// The record holds the process id with the start time the kernel gave the
+// process and the boot it belongs to: a process id the system has handed to
+// another program since is never taken for the farm program, so nothing the
+// warden did not start is ever signalled.
+class DetachedProcess : public QObject
+{
+    Q_OBJECT
+public:
+    // Both files are the warden's own, in a folder only its user enters.
+    DetachedProcess(const QString &recordPath, const QString &outputPath, QObject *parent = nullptr);
+    // Stops watching; the process goes on.
+    ~DetachedProcess() override;
+
+    // Starts the program with its output in the output file (emptied
+    // first) and writes the record. False, with errorString(), when the
+    // program cannot be started.
+    bool start(const QString &program, const QStringList &arguments, const QString &workingDirectory);
+    // Takes up the process the record names when that very process still
+    // runs; a record of one that has ended is removed.
+    bool attach();
+    // Asks the process to end (SIGTERM), when it is still the one recorded.
+    void terminate();
+
+    qint64 processId() const { return m_pid; }
+    QString errorString() const { return m_error; }
+    // The output written since the last call.
+    QByteArray readAll();
+    // Only the warden that started the process learns how it ended; one
+    // that took it up from the record knows only that it did.
+    bool exitCodeKnown() const { return m_exitCodeKnown; }
+
+    // How often the output and the process are looked at.
+    static constexpr int PollMs = 200;
+    // Of a process taken up again, the monitor gets the output's last part.
+    static constexpr qint64 TakenUpOutputBytes = 256 * 1024;
+
+signals:
+    void readyRead();
+    void finished(int exitCode, QProcess::ExitStatus status);
+
+private:
+    struct Identity
+    {
+        qint64 pid = 0;
+        QByteArray startTime; // clock ticks after boot, from /proc/<pid>/stat
+        QByteArray bootId;
+    };
+    enum class Liveness { Running, Ended, Other };
+
+    void poll();
+    // Whether the recorded process is this very one, and whether it has ended.
+    Liveness liveness() const;
+    bool writeRecord() const;
+    bool readRecord(Identity *identity) const;
+    void removeRecord() const;
+    void openOutput(qint64 from);
+    void end(int exitCode, QProcess::ExitStatus status, bool known);
+
+    QString m_recordPath;
+    QString m_outputPath;
+    QString m_error;
+    Identity m_identity;
+    qint64 m_pid = 0;
+    bool m_exitCodeKnown = false;
+    QFile m_output;
+    QTimer m_poll;
+};
