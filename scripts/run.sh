@@ -7,8 +7,12 @@
 # such as -scan, follow --warden). The warden runs the programs named
 # "farmhand" and "dispatcher" in its own folder; here these are small
 # launchers of the scripted ones on loopback, so that its Start Service and
-# Stop Service buttons work: the farmhand listens on 127.0.0.1 for the
-# warden's local link once started.
+# Stop Service buttons work. Each listens on the port of its configuration
+# file, which the warden's tab shows and its Start writes: the dispatcher on
+# dispatcher.conf's management port (9781, where consoles connect), the
+# farmhand on 127.0.0.1 at fh.conf's client management port (9785, where the
+# warden links to it). They keep running when the warden quits; a warden
+# started again shows them and stops them.
 #
 # The console runs in a profile of its own under $BUILD_DIR/run-profile,
 # with the update check off and its web host on a closed loopback port: a
@@ -35,15 +39,30 @@ if [ "${1:-}" = "--warden" ]; then
         echo "run: the warden is not built yet"
         exit 1
     fi
-    # The warden passes its own switches (-v 3 -hw); the launchers drop them.
+    # The warden passes its own switches (-v 3 -hw); the launchers drop them
+    # and read their port as the real programs do, from the configuration
+    # file beside them (sections and keys in any letter case; a value that is
+    # not a number gives the default).
     WARDEN_DIR=$(dirname "$WARDEN")
-    launcher() {
-        printf '#!/bin/sh\n# Written by scripts/run.sh for local runs of the warden.\nexec %s\n' "$2" \
-            >"$WARDEN_DIR/$1"
+    launcher() { # name, configuration file, key, default port, command without its port
+        cat >"$WARDEN_DIR/$1" <<LAUNCHER
+#!/bin/sh
+# Written by scripts/run.sh for local runs of the warden.
+port=\$(awk -v key="$3" '
+    /^[ \t]*\[/ { name = \$0; gsub(/[][ \t\r]/, "", name); network = tolower(name) == "network"; next }
+    network && index(\$0, "=") > 0 {
+        k = substr(\$0, 1, index(\$0, "=") - 1); gsub(/[ \t]/, "", k)
+        if (tolower(k) == key) { v = substr(\$0, index(\$0, "=") + 1); gsub(/[ \t\r]/, "", v); print v; exit }
+    }' "\$(dirname "\$0")/$2" 2>/dev/null)
+case "\$port" in ''|*[!0-9]*) port=$4 ;; esac
+exec $5 --port "\$port"
+LAUNCHER
         chmod +x "$WARDEN_DIR/$1"
     }
-    launcher farmhand "\"$(realpath "$FARMHAND")\" --address 127.0.0.1 --host-name \"$(hostname)\" --instances 4 --verbose"
-    launcher dispatcher "\"$(realpath "$DISPATCHER")\" --port $PORT --jobs 300 --hosts $HOSTS --verbose"
+    launcher farmhand fh.conf management_port 9785 \
+        "\"$(realpath "$FARMHAND")\" --address 127.0.0.1 --host-name \"$(hostname)\" --instances 4 --verbose"
+    launcher dispatcher dispatcher.conf control_port 9781 \
+        "\"$(realpath "$DISPATCHER")\" --jobs 300 --hosts $HOSTS --verbose"
     if [ -z "${DISPLAY:-}" ]; then
         xvfb-run -a -s "-screen 0 1280x800x24" "$WARDEN" "$@"
     else
