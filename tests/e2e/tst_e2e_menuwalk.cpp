@@ -1,11 +1,12 @@
 // The menu walk: connected with every right, each action of the main
 // window's menus and toolbar, and each entry of the queue, nodes and logs
 // views' context menus on a selected row, is chosen with the mouse as a user
-// chooses it. Each must show an effect (a window that opens and closes again
-// with Escape, a frame that reaches the scripted dispatcher or farmhand, a
-// view that changes, a link handed to the desktop), and leave no window
-// blocking input. The table below says what each one must do; an action with
-// no row fails the walk, so a new action needs its row.
+// chooses it. The table below names, for each, every effect it must show and
+// nothing else may happen; an action with no row fails the walk, so a new
+// action needs its row. The farm is set up so that the actions can act: a
+// node renders a job and has its alarms raised, another is offline, that job
+// was requeued and has an output folder here, and the submission panel does
+// not follow the selection.
 //
 // ROVANE_WALK_DISCOVER=1 prints what every action did, as table rows.
 #include "E2eFixture.h"
@@ -18,18 +19,33 @@
 #include <HostView.h>
 #include <JobView.h>
 #include <LogView.h>
+#include <JobViewHolder.h>
 #include <SubmissionView.h>
+#include <jobs/jobsProxyModel.h>
+#include <submission/SubmissionViewHolder.h>
 #include <jobs/job.h>
+#include <nodecontrol/NodeMessageCodes.h>
+#include <nodes/instance.h>
+#include <nodes/instanceAlarms.h>
+#include <nodes/instancesBaseModel.h>
+#include <reports/dlog.h>
+#include <rnet/DispatcherMessageCodes.h>
 #include <SimDispatcherServer.h>
 #include <SimFarmhandServer.h>
 #include <link/DispatcherLink.h>
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSkinnedDialog.h>
+#include <QStyle>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
@@ -43,189 +59,386 @@ constexpr int Timeout = 20000;
 struct Expected
 {
     QString key;    // where: path
-    QString effect; // a part of what the action must show
+    QString effect; // every effect it shows, " | " between them
+    // Why a box that reports a failure is this row's right effect.
+    QString why = QString();
 };
 
-// Where, the path to the item, and the part of its effects that must be seen:
-// "window:<class>" (it opened and closed again), "frame:<code>" (it reached
-// the dispatcher), "farmhand:<code>" (it reached the node), "view:" (the
-// docks changed), "rows:" (branches opened or closed), "selection:" (rows
-// were selected in another view), "url:" (a link handed to the desktop).
-// "disabled: why" marks an item greyed out on every row of this farm,
-// "quiet: why" one that runs without any trace this farm can show.
+// Where, the path to the item, and every effect it must show, in any order:
+//   "window:<object name> '<title>'"  a window opened and closed again (the
+//                                     class stands in for a missing name)
+//   "box:<kind> '<title>' \"<text>\""  a message box: question, information,
+//                                     warning or critical; the text may stop
+//                                     after its first words. A warning or
+//                                     critical box reports a failure: its row
+//                                     says why that is the right effect.
+//   "frame:<code> <payload>"          a request that reached the dispatcher,
+//   "farmhand:<code> <payload>"       or the node: the code by its name in
+//                                     MessageCode or NodeMessageCode, each
+//                                     payload line ended by ';' (cut after
+//                                     200), three payloads of a code at most
+//   "rows:+N" / "rows:-N"             more or fewer rows shown in the view
+//   "selection:<view> <ids>"          what another view selects now ("none")
+//   "panel:<dock> <template>:<name>"  what a submission panel holds now
+//   "alarm:<kind> accepted <id>"      an alarm the user accepted
+//   "launched:<arguments>"            the remote control program started
+//   "view:<docks>", "url:<link>"      the docks shown now, a link opened
+// Heartbeats and the wait dialog are no effects. An input box adds its
+// prompt and the value it offers. An expected effect
+// that ends with "..." is the beginning of the one seen.
+// In the expected effects {job}, {jobname} and {template} stand for the
+// selected queue row's job and {renderers} for the instances that render it,
+// {node} and {host} for the selected nodes row's instances and address,
+// {logjob} and {lognode} for the selected log entry's job and instance, and
+// {tmp} for the walk's own folder.
+// "disabled: why" marks an item greyed out on every row of this farm.
 const QList<Expected> &table()
 {
     static const QList<Expected> rows = {
-        {QStringLiteral("menu bar: File > Disconnect"), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("menu bar: File > Preferences"), QStringLiteral("window:preferencesDialog")},
-        {QStringLiteral("menu bar: File > Import"), QStringLiteral("window:QFileDialog")},
-        {QStringLiteral("menu bar: File > Export"), QStringLiteral("window:QFileDialog")},
-        {QStringLiteral("menu bar: File > Quit"), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("menu bar: Management > Configure > Configure Dispatcher"), QStringLiteral("window:DispatcherPreferencesDialog")},
-        {QStringLiteral("menu bar: Management > Configure > Configure Repositories"), QStringLiteral("window:ConfigurePaths")},
-        {QStringLiteral("menu bar: Management > Configure > Configure Accounts"), QStringLiteral("window:ConfigureUsers")},
-        {QStringLiteral("menu bar: Management > Configure > Configure Pools"), QStringLiteral("window:ConfigurePools")},
-        {QStringLiteral("menu bar: Management > Configure > Configure Mails"), QStringLiteral("window:ConfigureMails")},
-        {QStringLiteral("menu bar: Management > Configure > Edit templates"), QStringLiteral("window:templateseditor")},
-        {QStringLiteral("menu bar: Management > Change Engine status"), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("menu bar: Management > Soft-restart Dispatcher"), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("menu bar: Actions > Change password"), QStringLiteral("window:changePasswordDialog")},
-        {QStringLiteral("menu bar: Actions > Register host(s)"), QStringLiteral("window:registerHostsDialog")},
-        {QStringLiteral("menu bar: Actions > Scan for hosts"), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("menu bar: View > Resync view > Jobs views"), QStringLiteral("frame:824")},
-        {QStringLiteral("menu bar: View > Resync view > Instances views"), QStringLiteral("frame:826")},
-        {QStringLiteral("menu bar: View > Resync view > Logs views"), QStringLiteral("frame:815")},
-        {QStringLiteral("menu bar: View > Resync view > Pools"), QStringLiteral("frame:822")},
-        {QStringLiteral("menu bar: View > Create new view > Jobs view"), QStringLiteral("window:QSkinnedDockWidget")},
-        {QStringLiteral("menu bar: View > Create new view > Instances view"), QStringLiteral("window:QSkinnedDockWidget")},
-        {QStringLiteral("menu bar: View > Create new view > Logs view"), QStringLiteral("window:QSkinnedDockWidget")},
-        {QStringLiteral("menu bar: View > Create new view > Submission panel"), QStringLiteral("window:QSkinnedDockWidget")},
-        {QStringLiteral("menu bar: View > Dispatcher remote logs"), QStringLiteral("window:logsInspector")},
-        {QStringLiteral("menu bar: View > Statistics view"), QStringLiteral("window:StatisticsView")},
-        {QStringLiteral("menu bar: View > History view"), QStringLiteral("window:HistoryBrowser")},
-        {QStringLiteral("menu bar: View > Scripts editor"), QStringLiteral("window:pythonConsole")},
-        {QStringLiteral("menu bar: Help > Help"), QStringLiteral("url:")},
-        {QStringLiteral("menu bar: Help > Halvard Forge site"), QStringLiteral("url:")},
-        {QStringLiteral("menu bar: Help > Check for a newer release"), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("menu bar: Help > About"), QStringLiteral("window:AboutDialog")},
-        {QStringLiteral("toolbar: Disconnect"), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("toolbar: Preferences"), QStringLiteral("window:preferencesDialog")},
-        {QStringLiteral("toolbar: Import"), QStringLiteral("window:QFileDialog")},
-        {QStringLiteral("toolbar: Export"), QStringLiteral("window:QFileDialog")},
-        {QStringLiteral("toolbar: Configure > Configure Dispatcher"), QStringLiteral("window:DispatcherPreferencesDialog")},
-        {QStringLiteral("toolbar: Configure > Configure Repositories"), QStringLiteral("window:ConfigurePaths")},
-        {QStringLiteral("toolbar: Configure > Configure Accounts"), QStringLiteral("window:ConfigureUsers")},
-        {QStringLiteral("toolbar: Configure > Configure Pools"), QStringLiteral("window:ConfigurePools")},
-        {QStringLiteral("toolbar: Configure > Configure Mails"), QStringLiteral("window:ConfigureMails")},
-        {QStringLiteral("toolbar: Configure > Edit templates"), QStringLiteral("window:templateseditor")},
-        {QStringLiteral("toolbar: Resync view > Jobs views"), QStringLiteral("frame:824")},
-        {QStringLiteral("toolbar: Resync view > Instances views"), QStringLiteral("frame:826")},
-        {QStringLiteral("toolbar: Resync view > Logs views"), QStringLiteral("frame:815")},
-        {QStringLiteral("toolbar: Resync view > Pools"), QStringLiteral("frame:822")},
-        {QStringLiteral("toolbar: Create new view > Jobs view"), QStringLiteral("window:QSkinnedDockWidget")},
-        {QStringLiteral("toolbar: Create new view > Instances view"), QStringLiteral("window:QSkinnedDockWidget")},
-        {QStringLiteral("toolbar: Create new view > Logs view"), QStringLiteral("window:QSkinnedDockWidget")},
-        {QStringLiteral("toolbar: Create new view > Submission panel"), QStringLiteral("window:QSkinnedDockWidget")},
-        {QStringLiteral("toolbar: Dispatcher remote logs"), QStringLiteral("window:logsInspector")},
-        {QStringLiteral("toolbar: Statistics view"), QStringLiteral("window:StatisticsView")},
-        {QStringLiteral("toolbar: History view"), QStringLiteral("window:HistoryBrowser")},
-        {QStringLiteral("toolbar: Help"), QStringLiteral("url:")},
-        {QStringLiteral("queue: Expand all  "), QStringLiteral("rows:")},
-        {QStringLiteral("queue: Collapse all  "), QStringLiteral("rows:")},
-        {QStringLiteral("queue: Expand branch "), QStringLiteral("rows:")},
-        {QStringLiteral("queue: Collapse branch  "), QStringLiteral("rows:")},
-        {QStringLiteral("queue: Move item(s) to root"), QStringLiteral("frame:809")},
-        {QStringLiteral("queue: Move item(s)  "), QStringLiteral("window:JobFolderView")},
-        {QStringLiteral("queue: Job settings > Time actions > Starts"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Time actions > Pause"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Time actions > Resume"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Rename  "), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Set project"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Set department"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Set priority  "), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Set maximum instances  "), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Set dependencies ID  "), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Change depend mode > Successes"), QStringLiteral("frame:845")},
-        {QStringLiteral("queue: Job settings > Change depend mode > Warnings"), QStringLiteral("frame:845")},
-        {QStringLiteral("queue: Job settings > Change depend mode > Errors"), QStringLiteral("frame:845")},
-        {QStringLiteral("queue: Job settings > Set pool(s)"), QStringLiteral("window:selectPool")},
-        {QStringLiteral("queue: Job settings > Set excluded pool(s)"), QStringLiteral("window:selectPool")},
-        {QStringLiteral("queue: Job settings > Set owner"), QStringLiteral("window:userSelector")},
-        {QStringLiteral("queue: Job settings > Set notes  "), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Set environment"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Set exit codes error check"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Set logs error check"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Set frames check options"), QStringLiteral("window:JobViewFramesCheckOptions")},
-        {QStringLiteral("queue: Job settings > Set frames path mask"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Minimum Logical units"), QStringLiteral("window:overridesinputdialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Minimum cores"), QStringLiteral("window:overridesinputdialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Minimum physical units"), QStringLiteral("window:overridesinputdialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Minimum cores speed"), QStringLiteral("window:overridesinputdialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Minimum ram amount"), QStringLiteral("window:overridesinputdialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Minimum disk space"), QStringLiteral("window:overridesinputdialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Process valid exit codes"), QStringLiteral("window:overridesinputdialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Process warning exit codes"), QStringLiteral("window:overridesinputdialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Process error exit codes"), QStringLiteral("window:overridesinputdialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Process valid log texts"), QStringLiteral("window:overridesinputdialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Process warning log texts"), QStringLiteral("window:overridesinputdialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Process error log texts"), QStringLiteral("window:overridesinputdialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Chunks timeout"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Chunks maximum requeue"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Mail address"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Job notifications"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Overrides > Chunks notifications"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("queue: Job settings > Inspect attributes"), QStringLiteral("window:inspectjob")},
-        {QStringLiteral("queue: Job settings > Set template"), QStringLiteral("window:selecttemplate")},
-        {QStringLiteral("queue: Pause  "), QStringLiteral("frame:841")},
-        {QStringLiteral("queue: Resume  "), QStringLiteral("frame:842")},
-        {QStringLiteral("queue: Reinit  "), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("queue: Nodes working on > Kill and pause  "), QStringLiteral("frame:865")},
-        {QStringLiteral("queue: Nodes working on > Kill and redo  "), QStringLiteral("frame:866")},
-        {QStringLiteral("queue: Nodes working on > Kill and go"), QStringLiteral("frame:867")},
-        {QStringLiteral("queue: Open output folder  "), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("queue: Chunks detail  "), QStringLiteral("window:chunksView")},
-        {QStringLiteral("queue: Manual frame check"), QStringLiteral("window:framesCheckWindow")},
-        {QStringLiteral("queue: Inspect drive mappings  "), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("queue: Lock  "), QStringLiteral("frame:850")},
-        {QStringLiteral("queue: Unlock  "), QStringLiteral("frame:849")},
-        {QStringLiteral("queue: Archive"), QStringLiteral("frame:851")},
-        {QStringLiteral("queue: Delete  "), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("nodes: Refresh"), QStringLiteral("frame:896")},
-        {QStringLiteral("nodes: Pause"), QStringLiteral("frame:855")},
-        {QStringLiteral("nodes: Resume"), QStringLiteral("frame:856")},
-        {QStringLiteral("nodes: Process priority > Idle  "), QStringLiteral("frame:860")},
-        {QStringLiteral("nodes: Process priority > Normal  "), QStringLiteral("frame:860")},
-        {QStringLiteral("nodes: Process priority > High  "), QStringLiteral("frame:860")},
-        {QStringLiteral("nodes: Process priority > Realtime  "), QStringLiteral("frame:860")},
-        {QStringLiteral("nodes: Set notes  "), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("nodes: Realtime log streaming > Enable and Open view  "), QStringLiteral("window:rtlogView")},
-        {QStringLiteral("nodes: Realtime log streaming > Enable  "), QStringLiteral("frame:883")},
-        {QStringLiteral("nodes: Realtime log streaming > Disable  "), QStringLiteral("frame:884")},
-        {QStringLiteral("nodes: Realtime log streaming > Open View  "), QStringLiteral("window:rtlogView")},
-        {QStringLiteral("nodes: Workstation logs  "), QStringLiteral("window:logsInspector")},
-        {QStringLiteral("nodes: Purge templates exclusion list > All  "), QStringLiteral("frame:861")},
-        {QStringLiteral("nodes: Purge jobs exclusion list > All  "), QStringLiteral("frame:862")},
-        {QStringLiteral("nodes: Supported templates  "), QStringLiteral("window:supportedTemplatesDialog")},
-        {QStringLiteral("nodes: Soft restart  "), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("nodes: Configuration > Configure  "), QStringLiteral("window:clientPreferencesDialog")},
-        {QStringLiteral("nodes: Configuration > Add to pool > pool_2"), QStringLiteral("frame:1042")},
-        {QStringLiteral("nodes: Configuration > Remove from pool > pool_1"), QStringLiteral("frame:1042")},
-        {QStringLiteral("nodes: Configuration > Copy configuration  "), QStringLiteral("farmhand:1200")},
-        {QStringLiteral("nodes: Configuration > Paste configuration  "), QStringLiteral("farmhand:1401")},
-        {QStringLiteral("nodes: Configuration > Create preset from current config"), QStringLiteral("window:QSkinnedInputDialog")},
-        {QStringLiteral("nodes: Configuration > Manage presets"), QStringLiteral("window:manageConfigPresets")},
-        {QStringLiteral("nodes: System events > Restart  "), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("nodes: System events > Shutdown  "), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("nodes: System events > Suspend  "), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("nodes: System events > Hibernate  "), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("nodes: System events > Force logout  "), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("nodes: System events > Wake up  "), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("nodes: Remote Control  "), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("nodes: Details"), QStringLiteral("window:InstanceDetails")},
-        {QStringLiteral("logs: Select job in view > Queue view"), QStringLiteral("selection:")},
-        {QStringLiteral("logs: Select instance in view > Instances view"), QStringLiteral("selection:")},
-        {QStringLiteral("logs: Select chunk"), QStringLiteral("window:chunksView")},
-        {QStringLiteral("logs: Open chunk's log"), QStringLiteral("window:chunksView")},
-        {QStringLiteral("logs: Details"), QStringLiteral("window:LogDetails")},
-        {QStringLiteral("queue: Nodes working on > Select into view > Instances view"), QStringLiteral("quiet: no node renders on the still farm, so no instance works on any job")},
-        {QStringLiteral("queue: Unarchive"), QStringLiteral("disabled: the job archived above leaves the view, which shows no archived job")},
-        {QStringLiteral("queue: Delete requeued jobs"), QStringLiteral("disabled: the farm has no requeued job")},
-        {QStringLiteral("queue: Send job to > Submission panel"), QStringLiteral("quiet: the panel already follows the selection, so the job it is sent is the one it shows")},
-        {QStringLiteral("nodes: Kill and Go On  "), QStringLiteral("disabled: no node renders on the still farm")},
-        {QStringLiteral("nodes: Kill and Redo  "), QStringLiteral("disabled: no node renders on the still farm")},
-        {QStringLiteral("nodes: Kill and Pause  "), QStringLiteral("disabled: no node renders on the still farm")},
-        {QStringLiteral("nodes: Alarms > Accept Cpus alarm"), QStringLiteral("quiet: no alarm is raised on the still farm")},
-        {QStringLiteral("nodes: Alarms > Accept Ram alarm"), QStringLiteral("quiet: no alarm is raised on the still farm")},
-        {QStringLiteral("nodes: Alarms > Accept Disks alarm"), QStringLiteral("quiet: no alarm is raised on the still farm")},
-        {QStringLiteral("nodes: Configuration > Inspect clipboard > Windows  "), QStringLiteral("disabled: the clipboard fills by Copy configuration, walked after it")},
-        {QStringLiteral("nodes: Configuration > Inspect clipboard > Mac  "), QStringLiteral("disabled: the clipboard fills by Copy configuration, walked after it")},
-        {QStringLiteral("nodes: Configuration > Inspect clipboard > Linux  "), QStringLiteral("disabled: the clipboard fills by Copy configuration, walked after it")},
-        {QStringLiteral("nodes: Configuration > Apply preset > No presets"), QStringLiteral("disabled: the entry that says there is no preset")},
-        {QStringLiteral("nodes: Service > Start  "), QStringLiteral("disabled: the service state is unknown until a query over the remote shell answers")},
-        {QStringLiteral("nodes: Service > Stop  "), QStringLiteral("disabled: the service state is unknown until a query over the remote shell answers")},
-        {QStringLiteral("nodes: Service > Restart  "), QStringLiteral("disabled: the service state is unknown until a query over the remote shell answers")},
-        {QStringLiteral("nodes: Service > Query  "), QStringLiteral("window:QSkinnedMessageBox")},
-        {QStringLiteral("nodes: Remove  "), QStringLiteral("disabled: only offline instances can be removed, and none is offline")},
+        {QStringLiteral("menu bar: File > Disconnect"),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"You are currently connected to a Dispatcher service. Are you sure you want to disconnect ?\"")},
+        {QStringLiteral("menu bar: File > Preferences"),
+         QStringLiteral("window:preferencesDialog 'Console Preferences'")},
+        {QStringLiteral("menu bar: File > Import"),
+         QStringLiteral("window:QFileDialog 'Save Queue Snapshot'")},
+        {QStringLiteral("menu bar: File > Export"),
+         QStringLiteral("window:QFileDialog 'Save Queue Snapshot' | frame:SqlSnapshotExportRequest")},
+        {QStringLiteral("menu bar: File > Quit"),
+         QStringLiteral("box:warning 'Rovane 8.6.11' \"Are you sure you really want to exit?\""),
+         QStringLiteral("the question whether to quit carries the warning icon")},
+        {QStringLiteral("menu bar: Management > Configure > Configure Dispatcher"),
+         QStringLiteral("window:DispatcherPreferencesDialog 'Dispatcher Preferences' | frame:DispatcherConfigRequest")},
+        {QStringLiteral("menu bar: Management > Configure > Configure Repositories"),
+         QStringLiteral("window:ConfigurePaths 'Repositories' | frame:RepositoriesRequest | frame:RepositoriesAck")},
+        {QStringLiteral("menu bar: Management > Configure > Configure Accounts"),
+         QStringLiteral("window:ConfigureUsers 'Dispatcher accounts' | frame:AccountsConfigRequest | frame:AccountsRequest | frame:UsersAck | frame:GroupsRequest | frame:GroupsAck")},
+        {QStringLiteral("menu bar: Management > Configure > Configure Pools"),
+         QStringLiteral("window:ConfigurePools 'Dispatcher Pools'")},
+        {QStringLiteral("menu bar: Management > Configure > Configure Mails"),
+         QStringLiteral("window:ConfigureMails 'Mailing lists' | frame:MailingListsRequest | frame:MailingListsAck")},
+        {QStringLiteral("menu bar: Management > Configure > Edit templates"),
+         QStringLiteral("window:templateseditor 'Templates editor'")},
+        {QStringLiteral("menu bar: Management > Change Engine status"),
+         QStringLiteral("box:information 'Rovane 8.6.11' \"The Dispatcher service's selection engine hands out no work now: it is stopped, or no waiting job meets an idle instance.\" | frame:SetEngineStatus")},
+        {QStringLiteral("menu bar: Management > Soft-restart Dispatcher"),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to soft-restart the Dispatcher service ? Your connection will be terminated...\"")},
+        {QStringLiteral("menu bar: Actions > Change password"),
+         QStringLiteral("window:changePasswordDialog 'Change password'")},
+        {QStringLiteral("menu bar: Actions > Register host(s)"),
+         QStringLiteral("window:registerHostsDialog 'Register host(s)'")},
+        {QStringLiteral("menu bar: Actions > Scan for hosts"),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"You're going to start the automatic scan for new hosts on the Dispatcher. Only hosts being in the same subnet of the Dispatcher service will be discovered. Do you want to continue ?\"")},
+        {QStringLiteral("menu bar: View > Resync view > Jobs views"),
+         QStringLiteral("frame:JobsRequest | frame:JobsAck | selection:queue none")},
+        {QStringLiteral("menu bar: View > Resync view > Instances views"),
+         QStringLiteral("frame:HostsRequest | frame:HostsAck | selection:nodes none")},
+        {QStringLiteral("menu bar: View > Resync view > Logs views"),
+         QStringLiteral("frame:LogsRequest | frame:LogsAck | selection:logs none")},
+        {QStringLiteral("menu bar: View > Resync view > Pools"),
+         QStringLiteral("frame:PoolsRequest | frame:PoolsAck")},
+        {QStringLiteral("menu bar: View > Create new view > Jobs view"),
+         QStringLiteral("window:BuiltInViewID4 'Queue view (4)'")},
+        {QStringLiteral("menu bar: View > Create new view > Instances view"),
+         QStringLiteral("window:BuiltInViewID5 'Instances view (5)'")},
+        {QStringLiteral("menu bar: View > Create new view > Logs view"),
+         QStringLiteral("window:BuiltInViewID6 'Logs view (6)'")},
+        {QStringLiteral("menu bar: View > Create new view > Submission panel"),
+         QStringLiteral("window:BuiltInViewID7 'Submission panel (7)' | panel:Submission panel (7) 1:Untitled")},
+        {QStringLiteral("menu bar: View > Dispatcher remote logs"),
+         QStringLiteral("window:logsInspector 'Remote logs of Dispatcher service' | frame:DispatcherLogList 0; | frame:DispatcherLogList 3;")},
+        {QStringLiteral("menu bar: View > Statistics view"),
+         QStringLiteral("window:StatisticsView 'Statistics view'")},
+        {QStringLiteral("menu bar: View > History view"),
+         QStringLiteral("window:HistoryBrowser 'History browser' | frame:HistoryStatusRequest")},
+        {QStringLiteral("menu bar: View > Scripts editor"),
+         QStringLiteral("window:pythonConsole 'Script editor' | box:question 'Rovane 8.6.11' \"Do you want to clear the console history ?\" | frame:RemotePythonOutput 1; | frame:RemotePythonOutput 0;")},
+        {QStringLiteral("menu bar: Help > Help"),
+         QStringLiteral("url:https://www.halvardforge.com/wiki850")},
+        {QStringLiteral("menu bar: Help > Halvard Forge site"),
+         QStringLiteral("url:https://www.halvardforge.com/")},
+        {QStringLiteral("menu bar: Help > Check for a newer release"),
+         QStringLiteral("box:critical 'Rovane 8.6.11' \"Cannot connect to Halvard Forge site to check updates. Connection attempt returned the following error: Connection refused\""),
+         QStringLiteral("the release check meets a closed port on loopback: no test reaches the web")},
+        {QStringLiteral("menu bar: Help > About"),
+         QStringLiteral("window:aboutdialogClass 'aboutdialog'")},
+        {QStringLiteral("toolbar: Disconnect"),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"You are currently connected to a Dispatcher service. Are you sure you want to disconnect ?\"")},
+        {QStringLiteral("toolbar: Preferences"),
+         QStringLiteral("window:preferencesDialog 'Console Preferences'")},
+        {QStringLiteral("toolbar: Import"),
+         QStringLiteral("window:QFileDialog 'Save Queue Snapshot'")},
+        {QStringLiteral("toolbar: Export"),
+         QStringLiteral("window:QFileDialog 'Save Queue Snapshot' | frame:SqlSnapshotExportRequest")},
+        {QStringLiteral("toolbar: Configure > Configure Dispatcher"),
+         QStringLiteral("window:DispatcherPreferencesDialog 'Dispatcher Preferences' | frame:DispatcherConfigRequest")},
+        {QStringLiteral("toolbar: Configure > Configure Repositories"),
+         QStringLiteral("window:ConfigurePaths 'Repositories'")},
+        {QStringLiteral("toolbar: Configure > Configure Accounts"),
+         QStringLiteral("window:ConfigureUsers 'Dispatcher accounts' | frame:AccountsConfigRequest | frame:AccountsRequest | frame:UsersAck | frame:GroupsRequest | frame:GroupsAck")},
+        {QStringLiteral("toolbar: Configure > Configure Pools"),
+         QStringLiteral("window:ConfigurePools 'Dispatcher Pools'")},
+        {QStringLiteral("toolbar: Configure > Configure Mails"),
+         QStringLiteral("window:ConfigureMails 'Mailing lists' | frame:MailingListsRequest | frame:MailingListsAck")},
+        {QStringLiteral("toolbar: Configure > Edit templates"),
+         QStringLiteral("window:templateseditor 'Templates editor'")},
+        {QStringLiteral("toolbar: Resync view > Jobs views"),
+         QStringLiteral("frame:JobsRequest | frame:JobsAck")},
+        {QStringLiteral("toolbar: Resync view > Instances views"),
+         QStringLiteral("frame:HostsRequest | frame:HostsAck")},
+        {QStringLiteral("toolbar: Resync view > Logs views"),
+         QStringLiteral("frame:LogsRequest | frame:LogsAck")},
+        {QStringLiteral("toolbar: Resync view > Pools"),
+         QStringLiteral("frame:PoolsRequest | frame:PoolsAck")},
+        {QStringLiteral("toolbar: Create new view > Jobs view"),
+         QStringLiteral("window:BuiltInViewID8 'Queue view (8)'")},
+        {QStringLiteral("toolbar: Create new view > Instances view"),
+         QStringLiteral("window:BuiltInViewID9 'Instances view (9)'")},
+        {QStringLiteral("toolbar: Create new view > Logs view"),
+         QStringLiteral("window:BuiltInViewID10 'Logs view (10)'")},
+        {QStringLiteral("toolbar: Create new view > Submission panel"),
+         QStringLiteral("window:BuiltInViewID11 'Submission panel (11)' | panel:Submission panel (11) 1:Untitled")},
+        {QStringLiteral("toolbar: Dispatcher remote logs"),
+         QStringLiteral("window:logsInspector 'Remote logs of Dispatcher service' | frame:DispatcherLogList 0; | frame:DispatcherLogList 3;")},
+        {QStringLiteral("toolbar: Statistics view"),
+         QStringLiteral("window:StatisticsView 'Statistics view'")},
+        {QStringLiteral("toolbar: History view"),
+         QStringLiteral("window:HistoryBrowser 'History browser' | frame:HistoryStatusRequest")},
+        {QStringLiteral("toolbar: Help"),
+         QStringLiteral("url:https://www.halvardforge.com/wiki850")},
+        {QStringLiteral("queue: Expand all  "),
+         QStringLiteral("rows:+40")},
+        {QStringLiteral("queue: Collapse all  "),
+         QStringLiteral("rows:-40")},
+        {QStringLiteral("queue: Expand branch "),
+         QStringLiteral("rows:+4")},
+        {QStringLiteral("queue: Collapse branch  "),
+         QStringLiteral("rows:-4")},
+        {QStringLiteral("queue: Move item(s) to root"),
+         QStringLiteral("frame:MoveJobsToFolder -1;{job},;")},
+        {QStringLiteral("queue: Move item(s)  "),
+         QStringLiteral("window:JobFolderView 'Folder selection'")},
+        {QStringLiteral("queue: Job settings > Time actions > Starts"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"When:\"")},
+        {QStringLiteral("queue: Job settings > Time actions > Pause"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"When:\"")},
+        {QStringLiteral("queue: Job settings > Time actions > Resume"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"When:\"")},
+        {QStringLiteral("queue: Job settings > Rename  "),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Item's name:\" = \"{jobname}\"")},
+        {QStringLiteral("queue: Job settings > Set project"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's project:\" = \"\"")},
+        {QStringLiteral("queue: Job settings > Set department"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's department:\" = \"\"")},
+        {QStringLiteral("queue: Job settings > Set priority  "),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's priority:\" = \"38\"")},
+        {QStringLiteral("queue: Job settings > Set maximum instances  "),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Maximum instances:\" = \"0\"")},
+        {QStringLiteral("queue: Job settings > Set dependencies ID  "),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's dependencies IDs:\" = \"\"")},
+        {QStringLiteral("queue: Job settings > Change depend mode > Successes"),
+         QStringLiteral("frame:JobDependencyMode {job};0;")},
+        {QStringLiteral("queue: Job settings > Change depend mode > Warnings"),
+         QStringLiteral("frame:JobDependencyMode {job};1;")},
+        {QStringLiteral("queue: Job settings > Change depend mode > Errors"),
+         QStringLiteral("frame:JobDependencyMode {job};2;")},
+        {QStringLiteral("queue: Job settings > Set pool(s)"),
+         QStringLiteral("window:selectPool 'Select pool'")},
+        {QStringLiteral("queue: Job settings > Set excluded pool(s)"),
+         QStringLiteral("window:selectPool 'Select pool'")},
+        {QStringLiteral("queue: Job settings > Set owner"),
+         QStringLiteral("window:userSelector 'Select job's owner:'")},
+        {QStringLiteral("queue: Job settings > Set notes  "),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's notes:\" = \"\"")},
+        {QStringLiteral("queue: Job settings > Set environment"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's environment:\" = \"\"")},
+        {QStringLiteral("queue: Job settings > Set exit codes error check"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Exit codes error check mode:\"")},
+        {QStringLiteral("queue: Job settings > Set logs error check"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Logs error check mode:\"")},
+        {QStringLiteral("queue: Job settings > Set frames check options"),
+         QStringLiteral("window:JobViewFramesCheckOptions 'Set frames checking options'")},
+        {QStringLiteral("queue: Job settings > Set frames path mask"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Frames mask path:\" = \"\"")},
+        {QStringLiteral("queue: Job settings > Overrides > Minimum Logical units"),
+         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+        {QStringLiteral("queue: Job settings > Overrides > Minimum cores"),
+         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+        {QStringLiteral("queue: Job settings > Overrides > Minimum physical units"),
+         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+        {QStringLiteral("queue: Job settings > Overrides > Minimum cores speed"),
+         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+        {QStringLiteral("queue: Job settings > Overrides > Minimum ram amount"),
+         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+        {QStringLiteral("queue: Job settings > Overrides > Minimum disk space"),
+         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+        {QStringLiteral("queue: Job settings > Overrides > Process valid exit codes"),
+         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+        {QStringLiteral("queue: Job settings > Overrides > Process warning exit codes"),
+         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+        {QStringLiteral("queue: Job settings > Overrides > Process error exit codes"),
+         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+        {QStringLiteral("queue: Job settings > Overrides > Process valid log texts"),
+         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+        {QStringLiteral("queue: Job settings > Overrides > Process warning log texts"),
+         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+        {QStringLiteral("queue: Job settings > Overrides > Process error log texts"),
+         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+        {QStringLiteral("queue: Job settings > Overrides > Chunks timeout"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Chunks timeout:\" = \"0\"")},
+        {QStringLiteral("queue: Job settings > Overrides > Chunks maximum requeue"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Chunks maximum requeue:\" = \"0\"")},
+        {QStringLiteral("queue: Job settings > Overrides > Mail address"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Mail address\" = \"\"")},
+        {QStringLiteral("queue: Job settings > Overrides > Job notifications"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job notifications:\"")},
+        {QStringLiteral("queue: Job settings > Overrides > Chunks notifications"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Chunks notifications:\"")},
+        {QStringLiteral("queue: Job settings > Inspect attributes"),
+         QStringLiteral("window:inspectjob 'inspectjob'")},
+        {QStringLiteral("queue: Job settings > Set template"),
+         QStringLiteral("window:selecttemplate 'Select engine'")},
+        {QStringLiteral("queue: Pause  "),
+         QStringLiteral("frame:JobPause {job};")},
+        {QStringLiteral("queue: Resume  "),
+         QStringLiteral("frame:JobResume {job};")},
+        {QStringLiteral("queue: Reinit  "),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to reinit the selected job(s) ?\"")},
+        {QStringLiteral("queue: Nodes working on > Kill and pause  "),
+         QStringLiteral("frame:JobKillAndPause {job};")},
+        {QStringLiteral("queue: Nodes working on > Kill and redo  "),
+         QStringLiteral("frame:JobKillAndRedo {job};")},
+        {QStringLiteral("queue: Nodes working on > Kill and go"),
+         QStringLiteral("frame:JobKillAndGoOn {job};")},
+        {QStringLiteral("queue: Nodes working on > Select into view > Instances view"),
+         QStringLiteral("selection:nodes {renderers}")},
+        {QStringLiteral("queue: Open output folder  "),
+         QStringLiteral("url:file://{tmp}")},
+        {QStringLiteral("queue: Chunks detail  "),
+         QStringLiteral("window:chunksView 'Chunks detail - Job {jobname} ({job})' | frame:ChunksRequest {job}; | frame:ChunksAck {job};0; | frame:ChunksAck {job};1;")},
+        {QStringLiteral("queue: Manual frame check"),
+         QStringLiteral("window:framesCheckWindow 'Frames check for job {jobname}({job})'")},
+        {QStringLiteral("queue: Inspect drive mappings  "),
+         QStringLiteral("box:information 'Job's embedded drives mappings' \"Job doesn't contain embedded drives data\"")},
+        {QStringLiteral("queue: Lock  "),
+         QStringLiteral("frame:JobLock {job};")},
+        {QStringLiteral("queue: Unlock  "),
+         QStringLiteral("frame:JobUnlock {job};")},
+        {QStringLiteral("queue: Archive"),
+         QStringLiteral("frame:JobArchive {job}; | rows:-1")},
+        {QStringLiteral("queue: Unarchive"),
+         QStringLiteral("disabled: archived jobs show only in a view filtered to them, and the walked queue view shows the others")},
+        {QStringLiteral("queue: Delete  "),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to delete the selected job(s) permanently ?\"")},
+        {QStringLiteral("queue: Delete requeued jobs"),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to delete the selected requeued job(s) permanently ?\"")},
+        {QStringLiteral("queue: Send job to > Submission panel"),
+         QStringLiteral("panel:Submission panel {template}:{jobname}")},
+        {QStringLiteral("nodes: Refresh"),
+         QStringLiteral("frame:InstanceRefresh {node};")},
+        {QStringLiteral("nodes: Pause"),
+         QStringLiteral("frame:InstancePause {node};")},
+        {QStringLiteral("nodes: Resume"),
+         QStringLiteral("frame:InstanceResume {node};")},
+        {QStringLiteral("nodes: Kill and Go On  "),
+         QStringLiteral("frame:InstanceKillAndGoOn {node};")},
+        {QStringLiteral("nodes: Kill and Redo  "),
+         QStringLiteral("frame:InstanceKillAndRedo {node};")},
+        {QStringLiteral("nodes: Kill and Pause  "),
+         QStringLiteral("frame:InstanceKillAndPause {node};")},
+        {QStringLiteral("nodes: Process priority > Idle  "),
+         QStringLiteral("frame:InstanceProcessPriority {node},;1;")},
+        {QStringLiteral("nodes: Process priority > Normal  "),
+         QStringLiteral("frame:InstanceProcessPriority {node},;2;")},
+        {QStringLiteral("nodes: Process priority > High  "),
+         QStringLiteral("frame:InstanceProcessPriority {node},;3;")},
+        {QStringLiteral("nodes: Process priority > Realtime  "),
+         QStringLiteral("frame:InstanceProcessPriority {node},;4;")},
+        {QStringLiteral("nodes: Set notes  "),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Instance's notes:\" = \"\"")},
+        {QStringLiteral("nodes: Realtime log streaming > Enable and Open view  "),
+         QStringLiteral("window:rtlogView 'Realtime log streaming from instance render0_0 ({host})' | frame:InstanceRealtimeLogOn {node},;")},
+        {QStringLiteral("nodes: Realtime log streaming > Enable  "),
+         QStringLiteral("frame:InstanceRealtimeLogOn {node},;")},
+        {QStringLiteral("nodes: Realtime log streaming > Disable  "),
+         QStringLiteral("frame:InstanceRealtimeLogOff {node},;")},
+        {QStringLiteral("nodes: Realtime log streaming > Open View  "),
+         QStringLiteral("window:rtlogView 'Realtime log streaming from instance render1_0 ({host})'")},
+        {QStringLiteral("nodes: Workstation logs  "),
+         QStringLiteral("window:logsInspector 'Remote logs of host render0({host})' | farmhand:ProcessLogList 0;")},
+        {QStringLiteral("nodes: Alarms > Accept Cpus alarm"),
+         QStringLiteral("alarm:Cpu accepted {node}")},
+        {QStringLiteral("nodes: Alarms > Accept Ram alarm"),
+         QStringLiteral("alarm:Ram accepted {node}")},
+        {QStringLiteral("nodes: Alarms > Accept Disks alarm"),
+         QStringLiteral("alarm:Disk accepted {node}")},
+        {QStringLiteral("nodes: Purge templates exclusion list > All  "),
+         QStringLiteral("frame:PurgeTemplates -1;{node},;")},
+        {QStringLiteral("nodes: Purge jobs exclusion list > All  "),
+         QStringLiteral("frame:PurgeJobsOnInstances -1;{node},;")},
+        {QStringLiteral("nodes: Supported templates  "),
+         QStringLiteral("window:supportedTemplatesDialog 'Supported templates on node render0({host})'")},
+        {QStringLiteral("nodes: Soft restart  "),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to soft-restart the selected instances ?\"")},
+        {QStringLiteral("nodes: Configuration > Configure  "),
+         QStringLiteral("window:clientPreferencesDialog 'Settings for host Unknown(0.0.0.0)' | farmhand:Settings")},
+        {QStringLiteral("nodes: Configuration > Add to pool > pool_1"),
+         QStringLiteral("frame:PoolsBegin | frame:PoolsItem 1;pool_1;1;1;0;0;;;4;render0_0;{host};render1_0;127.0.1.2;render2_1;127.0.1.3;render0_1;{host};0 | frame:PoolsItem 2;pool_2;2;1;0;0;;;2;render0_1;{host};render2_0;127.0.1.3;0 | frame:PoolsEnd")},
+        {QStringLiteral("nodes: Configuration > Remove from pool > pool_2"),
+         QStringLiteral("frame:PoolsBegin | frame:PoolsItem 1;pool_1;1;1;0;0;;;4;render0_0;{host};render1_0;127.0.1.2;render2_1;127.0.1.3;render0_1;{host};0 | frame:PoolsItem 2;pool_2;2;1;0;0;;;1;render2_0;127.0.1.3;0 | frame:PoolsEnd")},
+        {QStringLiteral("nodes: Configuration > Inspect clipboard > Windows  "),
+         QStringLiteral("disabled: the clipboard fills by Copy configuration, walked after it")},
+        {QStringLiteral("nodes: Configuration > Inspect clipboard > Mac  "),
+         QStringLiteral("disabled: the clipboard fills by Copy configuration, walked after it")},
+        {QStringLiteral("nodes: Configuration > Inspect clipboard > Linux  "),
+         QStringLiteral("disabled: the clipboard fills by Copy configuration, walked after it")},
+        {QStringLiteral("nodes: Configuration > Copy configuration  "),
+         QStringLiteral("farmhand:Settings")},
+        {QStringLiteral("nodes: Configuration > Paste configuration  "),
+         QStringLiteral("farmhand:SettingsRecord 2;20;/var/log/rovane/processes;127.0.0.1;9781;...")},
+        {QStringLiteral("nodes: Configuration > Apply preset > No presets"),
+         QStringLiteral("disabled: the entry that says there is no preset")},
+        {QStringLiteral("nodes: Configuration > Create preset from current config"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Preset name:\" = \"New preset\" | farmhand:Settings")},
+        {QStringLiteral("nodes: Configuration > Manage presets"),
+         QStringLiteral("window:manageConfigPresets 'Configuration presets'")},
+        {QStringLiteral("nodes: Service > Start  "),
+         QStringLiteral("disabled: the service state is unknown until a query over the remote shell answers")},
+        {QStringLiteral("nodes: Service > Stop  "),
+         QStringLiteral("disabled: the service state is unknown until a query over the remote shell answers")},
+        {QStringLiteral("nodes: Service > Restart  "),
+         QStringLiteral("disabled: the service state is unknown until a query over the remote shell answers")},
+        {QStringLiteral("nodes: Service > Query  "),
+         QStringLiteral("box:critical 'Rovane 8.6.11' \"Error querying service on render0({host}). Cannot start /nonexistent/remote-shell: execvp: No such file or directory\""),
+         QStringLiteral("the remote shell is a program that is not there, so the query fails at once, within the row")},
+        {QStringLiteral("nodes: System events > Restart  "),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to send a restart event to the selected host(s) ?\"")},
+        {QStringLiteral("nodes: System events > Shutdown  "),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to send a shutdown event to the selected host(s) ?\"")},
+        {QStringLiteral("nodes: System events > Suspend  "),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to put to sleep the selected host(s) ?\"")},
+        {QStringLiteral("nodes: System events > Hibernate  "),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to hibernate the selected host(s) ?\"")},
+        {QStringLiteral("nodes: System events > Force logout  "),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to force a logout on the selected host(s) ?\"")},
+        {QStringLiteral("nodes: System events > Wake up  "),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to send a Wakeup event to the selected host(s) ?\"")},
+        {QStringLiteral("nodes: Remote Control  "),
+         QStringLiteral("launched:--host {host}")},
+        {QStringLiteral("nodes: Details"),
+         QStringLiteral("window:InstanceDetails 'Details of instance render0_1'")},
+        {QStringLiteral("nodes: Remove  "),
+         QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to remove the registered hosts from the Dispatcher permanently ?\"")},
+        {QStringLiteral("logs: Select job in view > Queue view"),
+         QStringLiteral("selection:queue {logjob} | panel:Submission panel (11) 2:job_0039 | panel:Submission panel (7) 2:job_0039")},
+        {QStringLiteral("logs: Select instance in view > Instances view"),
+         QStringLiteral("selection:nodes {lognode}")},
+        {QStringLiteral("logs: Select chunk"),
+         QStringLiteral("window:chunksView 'Chunks detail - Job job_0047 ({logjob})' | frame:ChunksRequest {logjob}; | frame:ChunksAck {logjob};0; | frame:ChunksAck {logjob};1; | frame:ChunksAck {logjob};2;")},
+        {QStringLiteral("logs: Open chunk's log"),
+         QStringLiteral("window:chunksView 'Chunks detail - Job job_0047 ({logjob})' | box:critical 'Rovane 8.6.11' \"Cannot track log file source. Client unavailable or invalid chunk's data!\""),
+         QStringLiteral("the chunk selected was rendered by no instance the console can reach, so its log has no source")},
+        {QStringLiteral("logs: Details"),
+         QStringLiteral("window:LogDetails 'Log's details'")},
     };
     return rows;
 }
@@ -261,6 +474,134 @@ public slots:
     void open(const QUrl &url) { urls.append(url); }
 };
 
+#define WALK_CODE(space, name) {space::name, QStringLiteral(#name)}
+
+// The codes the walk meets, by their declared names.
+QString dispatcherCode(int code)
+{
+    static const QHash<int, QString> names = {
+        WALK_CODE(MessageCode, MoveJobsToFolder), WALK_CODE(MessageCode, LogsRequest),
+        WALK_CODE(MessageCode, LogsAck), WALK_CODE(MessageCode, PoolsRequest),
+        WALK_CODE(MessageCode, PoolsAck), WALK_CODE(MessageCode, JobsRequest),
+        WALK_CODE(MessageCode, JobsAck), WALK_CODE(MessageCode, HostsRequest),
+        WALK_CODE(MessageCode, HostsAck), WALK_CODE(MessageCode, JobDelete),
+        WALK_CODE(MessageCode, JobPause), WALK_CODE(MessageCode, JobResume),
+        WALK_CODE(MessageCode, JobReinitialize), WALK_CODE(MessageCode, JobDependencyMode),
+        WALK_CODE(MessageCode, JobUnlock), WALK_CODE(MessageCode, JobLock),
+        WALK_CODE(MessageCode, JobArchive), WALK_CODE(MessageCode, JobUnarchive),
+        WALK_CODE(MessageCode, JobKillAndPause), WALK_CODE(MessageCode, JobKillAndRedo),
+        WALK_CODE(MessageCode, JobKillAndGoOn), WALK_CODE(MessageCode, InstancePause),
+        WALK_CODE(MessageCode, InstanceResume), WALK_CODE(MessageCode, InstanceKillAndGoOn),
+        WALK_CODE(MessageCode, InstanceKillAndPause), WALK_CODE(MessageCode, InstanceKillAndRedo),
+        WALK_CODE(MessageCode, InstanceProcessPriority), WALK_CODE(MessageCode, InstanceSoftRestart),
+        WALK_CODE(MessageCode, InstanceRemove), WALK_CODE(MessageCode, HostPowerEvent),
+        WALK_CODE(MessageCode, InstanceRealtimeLogOn), WALK_CODE(MessageCode, InstanceRealtimeLogOff),
+        WALK_CODE(MessageCode, InstanceRefresh), WALK_CODE(MessageCode, PurgeTemplates),
+        WALK_CODE(MessageCode, PurgeJobsOnInstances), WALK_CODE(MessageCode, PoolsBegin),
+        WALK_CODE(MessageCode, PoolsItem), WALK_CODE(MessageCode, PoolsEnd),
+        WALK_CODE(MessageCode, SqlSnapshotExportRequest), WALK_CODE(MessageCode, DispatcherConfigRequest),
+        WALK_CODE(MessageCode, RepositoriesRequest), WALK_CODE(MessageCode, RepositoriesAck),
+        WALK_CODE(MessageCode, AccountsConfigRequest), WALK_CODE(MessageCode, AccountsRequest),
+        WALK_CODE(MessageCode, UsersAck), WALK_CODE(MessageCode, GroupsRequest),
+        WALK_CODE(MessageCode, GroupsAck), WALK_CODE(MessageCode, MailingListsRequest),
+        WALK_CODE(MessageCode, MailingListsAck), WALK_CODE(MessageCode, SetEngineStatus),
+        WALK_CODE(MessageCode, DispatcherLogList), WALK_CODE(MessageCode, HistoryStatusRequest),
+        WALK_CODE(MessageCode, RemotePythonOutput), WALK_CODE(MessageCode, ChunksRequest),
+        WALK_CODE(MessageCode, ChunksAck), WALK_CODE(MessageCode, DispatcherSoftRestart),
+        WALK_CODE(MessageCode, ScanHosts),
+    };
+    return names.value(code, QStringLiteral("#%1").arg(code));
+}
+
+QString farmhandCode(int code)
+{
+    static const QHash<int, QString> names = {
+        WALK_CODE(NodeMessageCode, Settings), WALK_CODE(NodeMessageCode, SettingsRecord),
+        WALK_CODE(NodeMessageCode, ProcessLogList),
+    };
+    return names.value(code, QStringLiteral("#%1").arg(code));
+}
+
+#undef WALK_CODE
+
+// A frame as the table writes it: each payload line ended by ';'.
+QString frameText(const QString &kind, const QString &code, const QByteArray &payload)
+{
+    QString text = QString::fromUtf8(payload);
+    text.replace(QLatin1Char('\n'), QLatin1Char(';'));
+    if (text.size() > 200)
+        text = text.left(200) + QStringLiteral("...");
+    return QStringLiteral("%1:%2 %3").arg(kind, code, text).trimmed();
+}
+
+// The kind of a message box, told by the icon its label shows.
+QString boxKind(QWidget *box)
+{
+    auto *label = box->findChild<QLabel *>(QStringLiteral("messageIcon"));
+    const QPixmap pixmap = label ? label->pixmap(Qt::ReturnByValue) : QPixmap();
+    if (pixmap.isNull())
+        return QStringLiteral("plain");
+    const QImage shown = pixmap.toImage();
+    QStyle *style = QApplication::style();
+    const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize);
+    const QList<QPair<QStyle::StandardPixmap, QString>> kinds = {
+        {QStyle::SP_MessageBoxQuestion, QStringLiteral("question")},
+        {QStyle::SP_MessageBoxInformation, QStringLiteral("information")},
+        {QStyle::SP_MessageBoxWarning, QStringLiteral("warning")},
+        {QStyle::SP_MessageBoxCritical, QStringLiteral("critical")},
+    };
+    for (const auto &kind : kinds)
+        if (style->standardIcon(kind.first).pixmap(size, size).toImage() == shown)
+            return kind.second;
+    return QStringLiteral("unknown");
+}
+
+bool reportsFailure(const QString &effect)
+{
+    return effect.startsWith(QLatin1String("box:warning"))
+           || effect.startsWith(QLatin1String("box:critical"))
+           || effect.startsWith(QLatin1String("box:unknown"));
+}
+
+// A window as the table names it.
+QString windowEffect(QWidget *window)
+{
+    const auto *text = window->findChild<QLabel *>(QStringLiteral("messageText"));
+    if (text && window->inherits("QSkinnedMessageBox")) {
+        QString title = window->windowTitle();
+        if (auto *dialog = qobject_cast<QSkinnedDialog *>(window); dialog && title.isEmpty())
+            title = dialog->headerTitle();
+        return QStringLiteral("box:%1 '%2' \"%3\"").arg(boxKind(window), title, text->text().simplified());
+    }
+    QString name = window->objectName();
+    if (name.isEmpty())
+        name = QLatin1String(window->metaObject()->className());
+    QString title = window->windowTitle();
+    if (auto *dialog = qobject_cast<QSkinnedDialog *>(window); dialog && title.isEmpty())
+        title = dialog->headerTitle();
+    QString described = QStringLiteral("window:%1 '%2'").arg(name, title);
+    // An input box says what it asks and offers the value it changes.
+    if (const auto *prompt = window->findChild<QLabel *>(QStringLiteral("prompt"))) {
+        described += QStringLiteral(" \"%1\"").arg(prompt->text().simplified());
+        const auto *edit = window->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+        if (edit && edit->isVisible())
+            described += QStringLiteral(" = \"%1\"").arg(edit->text());
+    }
+    return described;
+}
+
+// An expected effect met by a seen one: the same, the beginning of it when
+// the expected one ends with "...", or for a box the text's first words.
+bool meets(const QString &seen, const QString &expected)
+{
+    if (seen == expected)
+        return true;
+    if (expected.endsWith(QLatin1String("...")))
+        return seen.startsWith(expected.chopped(3));
+    return expected.startsWith(QLatin1String("box:")) && !expected.endsWith(QLatin1Char('"'))
+           && seen.startsWith(expected);
+}
+
 } // namespace
 
 class tst_E2eMenuWalk : public QObject
@@ -280,26 +621,45 @@ private:
         QStringList path;
         QString key() const { return where + QStringLiteral(": ") + path.join(QLatin1String(" > ")); }
     };
+    // What an action did: the row it was chosen on, its effects, what went
+    // wrong, and the values of the placeholders for that row.
+    struct Outcome
+    {
+        QString row;
+        QStringList effects;
+        QStringList errors;
+        QHash<QString, QString> values;
+    };
 
     QList<Step> steps();
     QList<QStringList> contextMenuPaths(QTreeView *view);
     QTreeView *viewFor(const QString &where) const;
     // Clicks the row and right-clicks it; the watcher walks the menu.
     void openContextMenu(QTreeView *view, const QModelIndex &row = QModelIndex());
-    // Selected rows in the views other than `except`.
-    QString selectedElsewhere(QTreeView *except) const;
-    // What the submission panels hold: template and job name.
-    QString panelsState() const;
-    QStringList effectsOf(const Step &step);
+    // What each view other than `except` has selected, by view.
+    QMap<QString, QString> selections(QTreeView *except) const;
+    // The placeholders' values for the row selected in the view.
+    QHash<QString, QString> placeholders(QTreeView *view) const;
+    // What each submission panel holds, by its dock's title: template and
+    // job name.
+    QMap<QString, QString> panelsState() const;
+    // The alarms accepted, one entry per kind and node.
+    QStringList acceptedAlarms() const;
+    Outcome outcomeOf(const Step &step, bool waitForLaunch);
     QString docksState() const;
     // Rows shown in the view, expanded branches counted.
     static int shownRows(QTreeView *view, const QModelIndex &parent = QModelIndex());
+    // Sets the farm up so that actions that need a rendering, offline or
+    // requeued item find one; false with the reason.
+    bool prepareFarm(QString *error);
 
     std::unique_ptr<E2eFixture> fixture;
     std::unique_ptr<SimFarmhandServer> farmhand;
+    QTemporaryDir stubDir;
+    QString launchLog;
     UrlCatcher urls;
     QList<QPair<int, QByteArray>> dispatcherFrames;
-    QList<int> farmhandFrames;
+    QList<QPair<int, QByteArray>> farmhandFrames;
 };
 
 void tst_E2eMenuWalk::initTestCase()
@@ -313,12 +673,40 @@ void tst_E2eMenuWalk::initTestCase()
         QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
         closedPort = probe.serverPort();
     }
-    QSettings().setValue(QStringLiteral("network/webHost"),
-                         QStringLiteral("127.0.0.1:%1").arg(closedPort));
+    QSettings settingsFile;
+    settingsFile.setValue(QStringLiteral("network/webHost"),
+                          QStringLiteral("127.0.0.1:%1").arg(closedPort));
     // The service query's remote shell is a program that is not there: the
     // query fails at once and its box comes up within the action, whatever
     // reads the preferences again meanwhile.
-    QSettings().setValue(QStringLiteral("remoteControl/sshExec"), QStringLiteral("/nonexistent/remote-shell"));
+    settingsFile.setValue(QStringLiteral("remoteControl/sshExec"), QStringLiteral("/nonexistent/remote-shell"));
+    // Remote control starts a stub that writes down its arguments.
+    QVERIFY(stubDir.isValid());
+    launchLog = stubDir.filePath(QStringLiteral("launched.txt"));
+    const QString stub = stubDir.filePath(QStringLiteral("remote-control"));
+    {
+        QFile file(stub);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + launchLog.toUtf8() + "\"\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                    | QFileDevice::ExeOwner));
+    }
+    for (const char *platform : {"win", "linux", "mac"}) {
+        settingsFile.setValue(QStringLiteral("remoteControl/%1Exec").arg(QLatin1String(platform)), stub);
+        settingsFile.setValue(QStringLiteral("remoteControl/%1Args").arg(QLatin1String(platform)),
+                              QStringLiteral("--host %IP%"));
+    }
+    // Every alarm goes off on a node that renders: low processors at once,
+    // any memory or disk use.
+    settingsFile.setValue(QStringLiteral("Alarms/enableCpuAlarm"), 1);
+    settingsFile.setValue(QStringLiteral("Alarms/cpuAlarmPercent"), 101);
+    settingsFile.setValue(QStringLiteral("Alarms/cpuAlarmThresold"), 0);
+    settingsFile.setValue(QStringLiteral("Alarms/enableRamAlarm"), 1);
+    settingsFile.setValue(QStringLiteral("Alarms/ramAlarmPercent"), 1);
+    settingsFile.setValue(QStringLiteral("Alarms/enableDiskAlarm"), 1);
+    settingsFile.setValue(QStringLiteral("Alarms/diskAlarmPercent"), 1);
+    settingsFile.sync();
     for (const char *scheme : {"http", "https", "file", "mailto"})
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &urls, "open");
 
@@ -343,10 +731,11 @@ void tst_E2eMenuWalk::initTestCase()
 
     connect(fixture->server(), &SimDispatcherServer::requestReceived, this,
             [this](int, int code, const QByteArray &payload) {
-                dispatcherFrames.append({code, payload});
+                if (code != MessageCode::Heartbeat)
+                    dispatcherFrames.append({code, payload});
             });
     connect(farmhand.get(), &SimFarmhandServer::messageReceived, this,
-            [this](int, int code, const QByteArray &) { farmhandFrames.append(code); });
+            [this](int, int code, const QByteArray &payload) { farmhandFrames.append({code, payload}); });
 
     fixture->console()->processArgs(
         QStringLiteral("-connect -server 127.0.0.1 -port %1 -user admin -pass secret")
@@ -354,6 +743,75 @@ void tst_E2eMenuWalk::initTestCase()
             .split(QLatin1Char(' ')));
     QVERIFY2(fixture->waitConnected(Timeout), "the console did not connect");
     QTRY_VERIFY(!fixture->console()->connectDialog()->isVisible());
+    QVERIFY2(prepareFarm(&error), qPrintable(error));
+}
+
+bool tst_E2eMenuWalk::prepareFarm(QString *error)
+{
+    Console *console = fixture->console();
+    SimFarm &farm = fixture->farm();
+    auto *queueHolder = console->findChild<JobViewHolder *>();
+    if (!queueHolder) {
+        *error = QStringLiteral("no queue view");
+        return false;
+    }
+    // The first job on the queue's top level runs, unlocked, on the last
+    // host's first instance, was requeued once and has an output folder on
+    // this machine; the first host's last instance is offline (that host is
+    // the farmhand's).
+    JobView *queue = queueHolder->view();
+    int jobId = 0;
+    for (int row = 0; row < queue->model()->rowCount() && !jobId; ++row) {
+        queue->selectionModel()->select(queue->model()->index(row, 0),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        const QList<job *> selected = queue->selectedJobs();
+        if (!selected.isEmpty() && selected.first()->getJobType() == 0)
+            jobId = selected.first()->getJobId();
+    }
+    queue->selectionModel()->clearSelection();
+    if (!jobId) {
+        *error = QStringLiteral("no job on the queue's top level");
+        return false;
+    }
+    const QStringList hosts = farm.hostAddresses();
+    const int renderer = farm.nodesOfHost(hosts.last()).first();
+    const int offline = farm.nodesOfHost(hosts.first()).last();
+    RClientLib::RNode *node = farm.mutableNode(renderer);
+    node->setStatus(RClientLib::NodeStatus::JobInProgress);
+    node->setStatusDescription("Rendering");
+    node->setCurrentJobName(farm.job(jobId).getName());
+    node->setCurrentChunkName(farm.job(jobId).getName() + " chunk");
+    farm.touchNode(renderer);
+    node = farm.mutableNode(offline);
+    node->setStatus(RClientLib::NodeStatus::Offline);
+    node->setStatusDescription("Offline");
+    farm.touchNode(offline);
+    RClientLib::RJob *rendered = farm.mutableJob(jobId);
+    rendered->setRequeued(1);
+    rendered->setLocked(false);
+    rendered->setPaused(false);
+    rendered->setStatus(RClientLib::JobStatus::InProgress);
+    rendered->attributeSetString("output_folder", stubDir.path().toUtf8(), true, false);
+    farm.touchJob(jobId);
+    if (!E2eFixture::waitFor([this]() { return fixture->mismatch().isEmpty(); }, Timeout)) {
+        *error = QStringLiteral("the console did not follow: %1").arg(fixture->mismatch());
+        return false;
+    }
+
+    // The submission panel takes only the jobs sent to it.
+    auto *panelHolder = console->findChild<SubmissionViewHolder *>();
+    if (!panelHolder) {
+        *error = QStringLiteral("no submission panel");
+        return false;
+    }
+    QCheckBox *follow = panelHolder->upperBar()->followBox();
+    if (follow->isChecked())
+        UserInput::click(follow);
+    if (follow->isChecked()) {
+        *error = QStringLiteral("the panel still follows the selection");
+        return false;
+    }
+    return true;
 }
 
 void tst_E2eMenuWalk::cleanupTestCase()
@@ -391,29 +849,107 @@ void tst_E2eMenuWalk::openContextMenu(QTreeView *view, const QModelIndex &row)
     UserInput::click(view->viewport(), at, Qt::RightButton);
 }
 
-QString tst_E2eMenuWalk::selectedElsewhere(QTreeView *except) const
+QMap<QString, QString> tst_E2eMenuWalk::selections(QTreeView *except) const
 {
-    QStringList selected;
+    QMap<QString, QString> selected;
+    auto joined = [](QList<int> ids) {
+        std::sort(ids.begin(), ids.end());
+        QStringList texts;
+        for (int id : ids)
+            texts << QString::number(id);
+        return texts.isEmpty() ? QStringLiteral("none") : texts.join(QLatin1Char(','));
+    };
     for (QTreeView *view : fixture->console()->findChildren<QTreeView *>()) {
-        if (view == except || !view->selectionModel() || !view->isVisible()
-            || !(qobject_cast<JobView *>(view) || qobject_cast<HostView *>(view)
-                 || qobject_cast<LogView *>(view)))
+        if (view == except || !view->isVisible())
             continue;
-        for (const QModelIndex &index : view->selectionModel()->selectedRows())
-            selected << QStringLiteral("%1/%2").arg(view->objectName(), index.data().toString());
+        if (auto *queue = qobject_cast<JobView *>(view)) {
+            QList<int> ids;
+            for (job *item : queue->selectedJobs())
+                ids << item->getJobId();
+            selected.insert(QStringLiteral("queue"), joined(ids));
+        } else if (auto *nodes = qobject_cast<HostView *>(view)) {
+            selected.insert(QStringLiteral("nodes"), joined(nodes->selectedNodeIds(SelectionFilter::All)));
+        } else if (auto *logs = qobject_cast<LogView *>(view)) {
+            const dlog *entry = logs->selectedLog();
+            selected.insert(QStringLiteral("logs"),
+                            entry ? QString::number(entry->getEventID()) : QStringLiteral("none"));
+        }
     }
-    selected.sort();
-    return selected.join(QLatin1Char(','));
+    return selected;
 }
 
-QString tst_E2eMenuWalk::panelsState() const
+QHash<QString, QString> tst_E2eMenuWalk::placeholders(QTreeView *view) const
 {
-    QStringList panels;
-    for (SubmissionView *panel : fixture->console()->findChildren<SubmissionView *>())
-        if (panel->currentJob())
-            panels << QStringLiteral("%1:%2").arg(panel->currentJob()->getTemplateID())
-                          .arg(QString::fromUtf8(panel->currentJob()->getName()));
-    return panels.join(QLatin1Char(','));
+    QHash<QString, QString> values;
+    if (auto *queue = qobject_cast<JobView *>(view)) {
+        const QList<job *> jobs = queue->selectedJobs();
+        QStringList ids;
+        for (job *item : jobs)
+            ids << QString::number(item->getJobId());
+        values.insert(QStringLiteral("{job}"), ids.join(QLatin1Char(',')));
+        if (!jobs.isEmpty()) {
+            values.insert(QStringLiteral("{jobname}"), QString::fromUtf8(jobs.first()->getName()));
+            values.insert(QStringLiteral("{template}"), QString::number(jobs.first()->getTemplateID()));
+            // The instances whose record names the job as the one they render.
+            QList<int> renderers;
+            if (instancesBaseModel *model = fixture->console()->instancesModel())
+                for (const instance *node : model->instances())
+                    if (node->getCurrentJobName() == jobs.first()->getName())
+                        renderers << node->getNodeId();
+            std::sort(renderers.begin(), renderers.end());
+            QStringList texts;
+            for (int id : renderers)
+                texts << QString::number(id);
+            values.insert(QStringLiteral("{renderers}"), texts.join(QLatin1Char(',')));
+        }
+    } else if (auto *nodes = qobject_cast<HostView *>(view)) {
+        QStringList ids;
+        for (int id : nodes->selectedNodeIds(SelectionFilter::All))
+            ids << QString::number(id);
+        values.insert(QStringLiteral("{node}"), ids.join(QLatin1Char(',')));
+        QStringList addresses;
+        QList<int> platforms;
+        nodes->selectedHosts(&addresses, &platforms);
+        values.insert(QStringLiteral("{host}"), addresses.value(0));
+    } else if (auto *logs = qobject_cast<LogView *>(view)) {
+        if (const dlog *entry = logs->selectedLog()) {
+            values.insert(QStringLiteral("{logjob}"), QString::number(entry->getJobID()));
+            values.insert(QStringLiteral("{lognode}"), QString::number(entry->getInstanceID()));
+        }
+    }
+    return values;
+}
+
+QStringList tst_E2eMenuWalk::acceptedAlarms() const
+{
+    QStringList accepted;
+    instancesBaseModel *model = fixture->console()->instancesModel();
+    if (!model || !model->alarms())
+        return accepted;
+    const QStringList kinds = {QStringLiteral("Cpu"), QStringLiteral("Ram"), QStringLiteral("Disk")};
+    for (int kind = 0; kind < instanceAlarms::KindCount; ++kind) {
+        QList<int> ids = model->alarms()->accepted(instanceAlarms::Kind(kind)).values();
+        std::sort(ids.begin(), ids.end());
+        for (int id : ids)
+            accepted << QStringLiteral("alarm:%1 accepted %2").arg(kinds.at(kind)).arg(id);
+    }
+    return accepted;
+}
+
+QMap<QString, QString> tst_E2eMenuWalk::panelsState() const
+{
+    QMap<QString, QString> panels;
+    for (SubmissionView *panel : fixture->console()->findChildren<SubmissionView *>()) {
+        QString name;
+        for (QWidget *parent = panel->parentWidget(); parent && name.isEmpty(); parent = parent->parentWidget())
+            if (qobject_cast<QDockWidget *>(parent))
+                name = parent->windowTitle();
+        panels.insert(name, panel->currentJob()
+                                ? QStringLiteral("%1:%2").arg(panel->currentJob()->getTemplateID())
+                                      .arg(QString::fromUtf8(panel->currentJob()->getName()))
+                                : QStringLiteral("none"));
+    }
+    return panels;
 }
 
 QList<QStringList> tst_E2eMenuWalk::contextMenuPaths(QTreeView *view)
@@ -498,62 +1034,99 @@ int tst_E2eMenuWalk::shownRows(QTreeView *view, const QModelIndex &parent)
     return shown;
 }
 
-QStringList tst_E2eMenuWalk::effectsOf(const Step &step)
+tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, bool waitForLaunch)
 {
     Console *console = fixture->console();
     QTreeView *target = viewFor(step.where);
     WindowWatcher watcher;
+    QStringList windows;
+    watcher.setAnswer([&windows](QWidget *window) {
+        // The wait dialog shows only while an answer is slow: progress, not
+        // an effect.
+        if (!window->inherits("WaitDialog"))
+            windows << windowEffect(window);
+        return false;
+    });
     struct Before
     {
         QString docks;
         int rows = 0;
-        QString selected;
-        QString panels;
+        QMap<QString, QString> selected;
+        QMap<QString, QString> panels;
+        QStringList alarms;
     } before;
+    Outcome outcome;
     auto start = [&](const QStringList &path) {
         dispatcherFrames.clear();
         farmhandFrames.clear();
         urls.urls.clear();
+        windows.clear();
+        QFile::remove(launchLog);
         before.docks = docksState();
         before.rows = target ? shownRows(target) : 0;
-        before.selected = target ? selectedElsewhere(target) : QString();
+        before.selected = selections(target);
         before.panels = panelsState();
+        before.alarms = acceptedAlarms();
+        outcome.values = placeholders(target);
+        outcome.values.insert(QStringLiteral("{tmp}"), stubDir.path());
         watcher.startAction(path);
     };
     auto seen = [&](bool done) {
-        QStringList effects;
-        for (const QString &window : watcher.seen())
-            effects << QStringLiteral("window:") + window;
-        QList<int> codes;
-        for (const auto &frame : dispatcherFrames)
-            if (!codes.contains(frame.first))
-                codes << frame.first;
-        for (int code : codes)
-            effects << QStringLiteral("frame:%1").arg(code);
-        codes.clear();
-        for (int code : farmhandFrames)
-            if (!codes.contains(code))
-                codes << code;
-        for (int code : codes)
-            effects << QStringLiteral("farmhand:%1").arg(code);
+        // What the dispatcher answers a request moves rows a quarter second
+        // later: part of the action's effect, not the next one's.
+        if (!dispatcherFrames.isEmpty()) {
+            QEventLoop loop;
+            QTimer::singleShot(400, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        QStringList effects = windows;
+        auto frames = [&effects](const QString &kind, const QList<QPair<int, QByteArray>> &list,
+                                 QString (*name)(int)) {
+            // Each payload once, at most three per code: lists travel as
+            // one frame per record.
+            QHash<int, int> perCode;
+            for (const auto &frame : list) {
+                const QString text = frameText(kind, name(frame.first), frame.second);
+                if (effects.contains(text) || ++perCode[frame.first] > 3)
+                    continue;
+                effects << text;
+            }
+        };
+        frames(QStringLiteral("frame"), dispatcherFrames, &dispatcherCode);
+        frames(QStringLiteral("farmhand"), farmhandFrames, &farmhandCode);
         if (docksState() != before.docks)
             effects << QStringLiteral("view:%1").arg(docksState());
-        if (target && selectedElsewhere(target) != before.selected)
-            effects << QStringLiteral("selection:%1").arg(selectedElsewhere(target));
-        if (panelsState() != before.panels)
-            effects << QStringLiteral("panel:%1").arg(panelsState());
-        if (target && shownRows(target) != before.rows)
-            effects << QStringLiteral("rows:%1->%2").arg(before.rows).arg(shownRows(target));
+        const QMap<QString, QString> selected = selections(target);
+        for (auto it = selected.cbegin(); it != selected.cend(); ++it)
+            if (before.selected.value(it.key()) != it.value())
+                effects << QStringLiteral("selection:%1 %2").arg(it.key(), it.value());
+        const QMap<QString, QString> panels = panelsState();
+        for (auto it = panels.cbegin(); it != panels.cend(); ++it)
+            if (before.panels.value(it.key()) != it.value())
+                effects << QStringLiteral("panel:%1 %2").arg(it.key(), it.value());
+        if (target) {
+            const int rows = shownRows(target) - before.rows;
+            if (rows != 0)
+                effects << QStringLiteral("rows:%1%2").arg(rows > 0 ? QStringLiteral("+") : QString()).arg(rows);
+        }
+        for (const QString &alarm : acceptedAlarms())
+            if (!before.alarms.contains(alarm))
+                effects << alarm;
+        if (waitForLaunch)
+            E2eFixture::waitFor([this]() { return QFile::exists(launchLog); }, Timeout);
+        QFile launched(launchLog);
+        if (launched.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : launched.readAll().split('\n'))
+                if (!line.isEmpty())
+                    effects << QStringLiteral("launched:") + QString::fromUtf8(line);
         for (const QUrl &url : urls.urls)
             effects << QStringLiteral("url:") + url.toString();
-        for (const QString &error : watcher.errors())
-            effects << QStringLiteral("error:") + error;
+        outcome.errors = watcher.errors();
         if (!done)
-            effects << QStringLiteral("error:did not settle");
+            outcome.errors << QStringLiteral("did not settle");
         return effects;
     };
 
-    QStringList effects;
     if (step.where == QLatin1String("menu bar")) {
         QMenuBar *bar = console->consoleMenuBar()->menuBar();
         QMenu *top = nullptr;
@@ -562,7 +1135,7 @@ QStringList tst_E2eMenuWalk::effectsOf(const Step &step)
                 top = menu;
         start(step.path.mid(1));
         UserInput::click(bar, bar->actionGeometry(top->menuAction()).center());
-        effects = seen(watcher.finishAction(Timeout));
+        outcome.effects = seen(watcher.finishAction(Timeout));
     } else if (step.where == QLatin1String("toolbar")) {
         QToolButton *button = nullptr;
         for (QToolBar *bar : console->findChildren<QToolBar *>())
@@ -573,17 +1146,19 @@ QStringList tst_E2eMenuWalk::effectsOf(const Step &step)
                         button = candidate;
         start(step.path.mid(1));
         UserInput::click(button);
-        effects = seen(watcher.finishAction(Timeout));
+        outcome.effects = seen(watcher.finishAction(Timeout));
     } else {
-        if (!target)
-            return {QStringLiteral("error:no view")};
+        if (!target) {
+            outcome.errors << QStringLiteral("no view");
+            return outcome;
+        }
         // The first shown row on which the item is enabled and does
         // something is the one used: what an item can do depends on the row.
-        effects = QStringList{QStringLiteral("error:disabled on every row tried")};
+        outcome.errors = QStringList{QStringLiteral("disabled on every row tried")};
         for (int row = 0; row < 40 && row < target->model()->rowCount(); ++row) {
             const QModelIndex index = target->model()->index(row, 0);
-            // The row is selected first: what selecting it does (a panel
-            // loading the job) is not the item's effect.
+            // The row is selected first: what selecting it does is not the
+            // item's effect.
             target->scrollTo(index);
             UserInput::click(target->viewport(), target->visualRect(index).center());
             start(step.path);
@@ -592,17 +1167,17 @@ QStringList tst_E2eMenuWalk::effectsOf(const Step &step)
             if (done && !watcher.errors().isEmpty()
                 && watcher.errors().first().startsWith(QLatin1String("menu item disabled")))
                 continue;
-            effects = seen(done);
-            effects.prepend(QStringLiteral("on row %1 '%2'").arg(row).arg(index.data().toString()));
-            if (effects.size() > 1)
+            outcome.effects = seen(done);
+            outcome.row = QStringLiteral("on row %1 '%2'").arg(row).arg(index.data().toString());
+            if (!outcome.effects.isEmpty() || !outcome.errors.isEmpty())
                 break;
         }
     }
     if (UserInput::modalWindowUp())
-        effects << QStringLiteral("error:a modal window is still up");
+        outcome.errors << QStringLiteral("a modal window is still up");
     if (!console->isOnline())
-        effects << QStringLiteral("error:the link went down");
-    return effects;
+        outcome.errors << QStringLiteral("the link went down");
+    return outcome;
 }
 
 void tst_E2eMenuWalk::walk_data()
@@ -610,18 +1185,20 @@ void tst_E2eMenuWalk::walk_data()
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("path");
     QTest::addColumn<QString>("effect");
-    QHash<QString, QString> expected;
+    QTest::addColumn<QString>("why");
+    QHash<QString, Expected> expected;
     for (const Expected &row : table())
-        expected.insert(row.key, row.effect);
+        expected.insert(row.key, row);
     QSet<QString> walked;
     for (const Step &step : steps()) {
         const QString key = step.key();
         walked.insert(key);
-        QTest::newRow(qPrintable(key)) << step.where << step.path << expected.value(key);
+        QTest::newRow(qPrintable(key)) << step.where << step.path << expected.value(key).effect
+                                       << expected.value(key).why;
     }
     for (const Expected &row : table())
         if (!walked.contains(row.key))
-            QTest::newRow(qPrintable(row.key)) << QString() << QStringList() << row.effect;
+            QTest::newRow(qPrintable(row.key)) << QString() << QStringList() << row.effect << row.why;
 }
 
 void tst_E2eMenuWalk::walk()
@@ -629,28 +1206,69 @@ void tst_E2eMenuWalk::walk()
     QFETCH(QString, where);
     QFETCH(QStringList, path);
     QFETCH(QString, effect);
+    QFETCH(QString, why);
     const bool discover = qEnvironmentVariableIntValue("ROVANE_WALK_DISCOVER") != 0;
     QVERIFY2(!where.isEmpty(), "in the table but in no menu");
     QVERIFY2(discover || !effect.isEmpty(), "no row in the table");
 
     const Step step{where, path};
-    const QStringList effects = effectsOf(step);
-    const QString seen = effects.join(QLatin1String(" | "));
-    if (discover)
-        qInfo("        {QStringLiteral(\"%s\"), QStringLiteral(\"%s\")},", qPrintable(step.key()),
-              qPrintable(seen));
-    if (effect.startsWith(QLatin1String("quiet"))) {
-        // Runs without a trace this farm can show: what the row says why.
-        QVERIFY2(seen.startsWith(QLatin1String("on row")) && !seen.contains(QLatin1Char('|')),
-                 qPrintable(seen));
-    } else if (effect.startsWith(QLatin1String("disabled"))) {
-        // Greyed out on every row this farm has: what the row says why.
-        QVERIFY2(seen == QLatin1String("error:disabled on every row tried"), qPrintable(seen));
-    } else {
-        QVERIFY2(!seen.contains(QLatin1String("error:")), qPrintable(seen));
-        QVERIFY2(discover || seen.contains(effect),
-                 qPrintable(QStringLiteral("expected %1, saw [%2]").arg(effect, seen)));
+    const Outcome outcome = outcomeOf(step, effect.contains(QLatin1String("launched:")));
+    QString seen = outcome.effects.join(QLatin1String(" | "));
+    if (!outcome.errors.isEmpty())
+        seen += QStringLiteral(" [%1]").arg(outcome.errors.join(QLatin1String("; ")));
+    if (discover) {
+        // The row's own values written back as placeholders, longest first.
+        QString found = outcome.effects.join(QLatin1String(" | "));
+        QList<QPair<QString, QString>> values;
+        for (auto it = outcome.values.cbegin(); it != outcome.values.cend(); ++it)
+            if (!it.value().isEmpty() && it.value() != QLatin1String("0"))
+                values.append({it.value(), it.key()});
+        std::sort(values.begin(), values.end(),
+                  [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+        for (const auto &value : values)
+            found.replace(QRegularExpression(QStringLiteral("(?<![\\w.])%1(?![\\w])")
+                                                 .arg(QRegularExpression::escape(value.first))),
+                          value.second);
+        qInfo("        {QStringLiteral(\"%s\"), QStringLiteral(\"%s\")},  // %s", qPrintable(step.key()),
+              qPrintable(found),
+              qPrintable(outcome.row + QLatin1Char(' ') + outcome.errors.join(QLatin1String("; "))));
+        return;
     }
+    if (effect.startsWith(QLatin1String("disabled"))) {
+        // Greyed out on every row this farm has: the row says why.
+        QVERIFY2(outcome.effects.isEmpty()
+                     && outcome.errors == QStringList{QStringLiteral("disabled on every row tried")},
+                 qPrintable(seen));
+        return;
+    }
+    QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.row + QLatin1Char(' ') + seen));
+
+    // Every expected effect is seen, with the selected row's ids, and nothing
+    // else happens; a box that reports a failure needs the row's reason.
+    QStringList expectedEffects = effect.split(QStringLiteral(" | "));
+    for (QString &expected : expectedEffects)
+        for (auto it = outcome.values.cbegin(); it != outcome.values.cend(); ++it)
+            expected.replace(it.key(), it.value());
+    QStringList unmet = expectedEffects;
+    QStringList unexpected;
+    for (const QString &effectSeen : outcome.effects) {
+        bool named = false;
+        for (int i = 0; i < unmet.size() && !named; ++i) {
+            if (meets(effectSeen, unmet.at(i))) {
+                unmet.removeAt(i);
+                named = true;
+            }
+        }
+        if (!named)
+            unexpected << effectSeen;
+        if (named && reportsFailure(effectSeen))
+            QVERIFY2(!why.isEmpty(), qPrintable(QStringLiteral("a failure box with no reason: %1").arg(effectSeen)));
+    }
+    for (const QString &effectSeen : unexpected)
+        QVERIFY2(!reportsFailure(effectSeen), qPrintable(QStringLiteral("a failure: %1").arg(effectSeen)));
+    QVERIFY2(unmet.isEmpty() && unexpected.isEmpty(),
+             qPrintable(QStringLiteral("%1: expected [%2], saw [%3]")
+                            .arg(outcome.row, expectedEffects.join(QLatin1String(" | ")), seen)));
 
     // Whatever happened, the main window still takes input.
     QMenuBar *bar = fixture->console()->consoleMenuBar()->menuBar();

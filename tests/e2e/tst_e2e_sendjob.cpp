@@ -1,0 +1,163 @@
+// A queue view hands its selected job to another view of the workspace:
+// "Send job to" loads it into a submission panel, "Nodes working on >
+// Select into view" selects the instances that render it. Both are chosen
+// from the context menu with the mouse, for two jobs in turn, so that a
+// panel or selection left as it was cannot pass.
+#include "E2eFixture.h"
+#include "TestProfile.h"
+#include "UserInput.h"
+
+#include <Console.h>
+#include <HostView.h>
+#include <JobView.h>
+#include <JobViewHolder.h>
+#include <SimDispatcherServer.h>
+#include <jobs/job.h>
+#include <submission/SubmissionView.h>
+#include <submission/SubmissionViewHolder.h>
+
+#include <QCheckBox>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int Timeout = 20000;
+
+} // namespace
+
+class tst_E2eSendJob : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void sendToSubmissionPanel();
+    void selectIntoInstancesView();
+
+private:
+    // Selects the queue's row with the mouse and chooses the menu path from
+    // its context menu; false when the path was not walked to its end.
+    bool choose(int row, const QStringList &path);
+    job *jobOnRow(int row) const;
+    // The first two top-level rows that hold a job, not a folder.
+    QList<int> jobRows() const;
+
+    std::unique_ptr<E2eFixture> fixture;
+    JobView *queue = nullptr;
+};
+
+void tst_E2eSendJob::initTestCase()
+{
+    E2eFixture::prepareProcess();
+    E2eFixture::resetProfile();
+    fixture.reset(new E2eFixture(E2eFixture::Mode::Program));
+    SimFarmSettings settings;
+    settings.seed = 11;
+    settings.jobs = 20;
+    settings.hosts = 3;
+    settings.logs = 5;
+    settings.pools = 1;
+    const QString error = fixture->startAndConnect(settings);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    auto *holder = fixture->console()->findChild<JobViewHolder *>();
+    QVERIFY(holder);
+    queue = holder->view();
+    QTRY_VERIFY(queue->model()->rowCount() > 2);
+}
+
+void tst_E2eSendJob::cleanupTestCase()
+{
+    fixture.reset();
+}
+
+job *tst_E2eSendJob::jobOnRow(int row) const
+{
+    queue->selectionModel()->select(queue->model()->index(row, 0),
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QList<job *> jobs = queue->selectedJobs();
+    queue->selectionModel()->clearSelection();
+    return jobs.value(0);
+}
+
+QList<int> tst_E2eSendJob::jobRows() const
+{
+    QList<int> rows;
+    for (int row = 0; row < queue->model()->rowCount() && rows.size() < 2; ++row)
+        if (job *item = jobOnRow(row); item && item->getJobType() == 0)
+            rows << row;
+    return rows;
+}
+
+bool tst_E2eSendJob::choose(int row, const QStringList &path)
+{
+    const QModelIndex index = queue->model()->index(row, 0);
+    queue->scrollTo(index);
+    const QPoint at = queue->visualRect(index).center();
+    UserInput::click(queue->viewport(), at);
+    WindowWatcher watcher;
+    watcher.startAction(path);
+    UserInput::click(queue->viewport(), at, Qt::RightButton);
+    const bool done = watcher.finishAction(Timeout);
+    if (!watcher.errors().isEmpty())
+        qWarning("%s", qPrintable(watcher.errors().join(QLatin1String("; "))));
+    return done && watcher.errors().isEmpty();
+}
+
+void tst_E2eSendJob::sendToSubmissionPanel()
+{
+    auto *holder = fixture->console()->findChild<SubmissionViewHolder *>();
+    QVERIFY(holder);
+    // The panel takes only what is sent to it.
+    QCheckBox *follow = holder->upperBar()->followBox();
+    if (follow->isChecked())
+        UserInput::click(follow);
+    QVERIFY(!follow->isChecked());
+    SubmissionView *panel = holder->findChild<SubmissionView *>();
+    QVERIFY(panel);
+
+    const QList<int> rows = jobRows();
+    QCOMPARE(rows.size(), 2);
+    for (int row : rows) {
+        job *sent = jobOnRow(row);
+        const QByteArray name = sent->getName();
+        QVERIFY(choose(row, {QStringLiteral("Send job to"), QStringLiteral("Submission panel")}));
+        QVERIFY(panel->currentJob());
+        QCOMPARE(panel->currentJob()->getName(), name);
+        QCOMPARE(panel->currentJob()->getTemplateID(), sent->getTemplateID());
+    }
+}
+
+void tst_E2eSendJob::selectIntoInstancesView()
+{
+    HostView *nodes = fixture->console()->findChild<HostView *>();
+    QVERIFY(nodes);
+    // The first instance of the second and third host each renders a job.
+    SimFarm &farm = fixture->farm();
+    const QStringList hosts = farm.hostAddresses();
+    const QList<int> rows = jobRows();
+    QCOMPARE(rows.size(), 2);
+    QList<int> renderers;
+    for (int i = 0; i < 2; ++i) {
+        const int row = rows.at(i);
+        const int id = farm.nodesOfHost(hosts.at(i + 1)).first();
+        RClientLib::RNode *node = farm.mutableNode(id);
+        node->setStatus(RClientLib::NodeStatus::Working);
+        node->setStatusDescription("Rendering");
+        node->setCurrentJobName(jobOnRow(row)->getName());
+        farm.touchNode(id);
+        renderers << id;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(fixture->instancesMismatch(), QString(), Timeout);
+
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(choose(rows.at(i), {QStringLiteral("Nodes working on"), QStringLiteral("Select into view"),
+                               QStringLiteral("Instances view")}));
+        QCOMPARE(nodes->selectedNodeIds(SelectionFilter::All), QList<int>{renderers.at(i)});
+    }
+}
+
+ROVANE_TEST_MAIN(tst_E2eSendJob)
+#include "tst_e2e_sendjob.moc"
