@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -433,6 +434,11 @@ void tst_WardenServices::consoleProcessOutlivesTheWarden()
     first.startFH();
     QVERIFY(first.fhProcess);
     const qint64 pid = first.fhProcess->processId();
+    // A failed check leaves no farmhand behind.
+    const auto leaveNone = qScopeGuard([pid] {
+        if (running(pid))
+            endProcess(pid);
+    });
     QVERIFY(::getsid(pid_t(pid)) != ::getsid(0));
     QTRY_VERIFY(first.fhMonitor->text().contains(QStringLiteral("with 2 instances")));
 
@@ -476,6 +482,10 @@ void tst_WardenServices::recordThatNamesNoProcessOfOurs()
     QVERIFY(f.writeProgram("dispatcher", "exec sleep 30\n"));
     f.open().startDispatcher();
     const qint64 pid = f.window().dispatcherProcess->processId();
+    const auto leaveNone = qScopeGuard([pid] {
+        if (running(pid))
+            endProcess(pid);
+    });
     f.close();
     const QString path = recordOf(pid);
     QVERIFY(!path.isEmpty());
@@ -501,10 +511,8 @@ void tst_WardenServices::recordThatNamesNoProcessOfOurs()
     QCOMPARE(buttons(f, "Dispatcher"), QStringLiteral("0010"));
     w.stopDispatcher();
     f.close();
-    if (record != QLatin1String("ended")) {
+    if (record != QLatin1String("ended"))
         QVERIFY(running(pid));
-        endProcess(pid);
-    }
     // A record that names a process no more goes; a damaged one is left to
     // the next start.
     QCOMPARE(QFileInfo::exists(path), record == QLatin1String("damaged"));
