@@ -64,14 +64,37 @@ QSize OneLineItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
     const QStyle *style = row.widget ? row.widget->style() : QApplication::style();
     for (const RowShape &shape : qAsConst(m_shapes)) {
         if (shape.style == style && shape.features == int(row.features) && shape.decorationSize == row.decorationSize
-            && shape.decorationPosition == int(row.decorationPosition) && shape.font == row.font)
+            && shape.decorationPosition == int(row.decorationPosition) && shape.font == row.font) {
+            if (!primaryDrawsAll(shape, row.text))
+                return QStyledItemDelegate::sizeHint(option, index);
             return QSize(shape.margins + textWidth(row), shape.height);
+        }
     }
     const QSize measured = QStyledItemDelegate::sizeHint(option, index);
+    RowShape shape{row.font, row.decorationSize, int(row.features), int(row.decorationPosition), style,
+                   measured.width() - textWidth(row), measured.height(), QRawFont::fromFont(row.font)};
+    // A row drawn partly in another font tells nothing of the others.
+    if (!primaryDrawsAll(shape, row.text))
+        return measured;
     // A view changes font or style rarely; a few shapes cover its rows.
     if (m_shapes.size() >= 8)
         m_shapes.removeFirst();
-    m_shapes.append({row.font, row.decorationSize, int(row.features), int(row.decorationPosition), style,
-                     measured.width() - textWidth(row), measured.height()});
+    m_shapes.append(shape);
     return measured;
+}
+
+bool OneLineItemDelegate::primaryDrawsAll(const RowShape &shape, const QString &text)
+{
+    if (!shape.primary.isValid())
+        return false;
+    for (int i = 0; i < text.size(); ++i) {
+        uint code = text.at(i).unicode();
+        if (QChar::isHighSurrogate(code) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        if (!shape.primary.supportsCharacter(code))
+            return false;
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QRawFont>
 #include <QSize>
 #include <QStyledItemDelegate>
 #include <QVector>
@@ -15,7 +16,8 @@ class QStyle;
 // and their own text's advance. A list of thousands of account names opens
 // in a fraction of the time the style needs row by row. Rows of any other
 // shape (several lines, a check box, a size of their own) are measured by
-// the style as before.
+// the style as before, and so are rows whose text needs a glyph the primary
+// font lacks: the fallback font that draws it may be taller.
 class OneLineItemDelegate : public QStyledItemDelegate
 {
 public:
@@ -38,7 +40,11 @@ private:
         const QStyle *style = nullptr;
         int margins = 0;
         int height = 0;
+        // The font that draws a glyph when it has one.
+        QRawFont primary;
     };
+
+    static bool primaryDrawsAll(const RowShape &shape, const QString &text);
 
     mutable QVector<RowShape> m_shapes;
 };
