@@ -3,12 +3,18 @@
 #include <Legibility.h>
 #include <TestMain.h>
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QHash>
 #include <QRegularExpression>
 #include <QtTest>
 
 namespace {
+
+// An icon's shape reads when this share of its outline tells apart from
+// what lies across it.
+constexpr double MinimumReadableEdgeShare = 0.4;
 
 using Declarations = QHash<QString, QString>;
 
@@ -198,6 +204,112 @@ QList<Pair> pairs()
     return list;
 }
 
+// Icons on the grounds the toolbars and bars paint them on.
+struct IconsOnGround
+{
+    QByteArray what;
+    QStringList icons;
+    QStringList ground;
+};
+
+QStringList resourcesIn(const QString &folder, const QStringList &names)
+{
+    QStringList paths;
+    for (const QString &name : names)
+        paths << folder + QLatin1Char('/') + name;
+    return paths;
+}
+
+QList<IconsOnGround> iconGrounds()
+{
+    const QString wins = QStringLiteral(":/Wins/Resources/wins");
+    const QStringList actions = resourcesIn(
+        QStringLiteral(":/Actions/Resources/icons"),
+        QDir(QStringLiteral(":/Actions/Resources/icons")).entryList({QStringLiteral("*.png")}, QDir::Files));
+    const QStringList filterToggles = resourcesIn(
+        wins, {"hidefilters_rev.png", "showfilters.png", "showfilters_filtered.png"});
+    const QStringList barButtons = resourcesIn(QStringLiteral(":/Buttons/Resources/buttons"),
+                                               {"search_16.png", "folder_16.png", "trash_16.png"});
+    const QStringList counters =
+        resourcesIn(QStringLiteral(":/Buttons/Resources/buttons"), {"search_16.png"})
+        + resourcesIn(QStringLiteral(":/Jobs/Resources/jobs"),
+                      {"folder_16.png", "paused_16.png", "started_16.png", "onqueue_16.png",
+                       "completed_16.png", "completedw_16.png", "completede_16.png", "locked_16.png",
+                       "archived_16.png"})
+        + resourcesIn(QStringLiteral(":/Instances/Resources/instances"),
+                      {"paused_16.png", "started_16.png", "idle_16.png", "offline_16.png",
+                       "services_16.png"});
+    const QStringList dockHeader =
+        resourcesIn(wins, {"close.png", "rename.png", "hide.png", "pin.png", "pin_pinned.png", "refresh.png"});
+    const QStringList dialogHeader = resourcesIn(wins, {"close.png", "setsize.png", "refresh.png"});
+    return {
+        {"toolbar", actions, {"QToolButton/background", "QToolBar/background"}},
+        {"toolbar, hovered", actions, {"QToolButton:hover/background", "QToolButton/background"}},
+        {"menus", actions, {"QMenu/background"}},
+        {"workspace button", {wins + QStringLiteral("/wsmenu.png")},
+         {"#workspaceActionButton/background", "QPushButton/background"}},
+        {"view bar toggles", filterToggles, {"QSkinnedDockWidget/background"}},
+        {"view bar buttons", barButtons, {"QPushButton/background"}},
+        {"view bar counters", counters, {"QSkinnedDockWidget/background"}},
+        {"dock header", dockHeader, {"#skinnedDockWidgetHeader/background"}},
+        {"dialog header", dialogHeader, {"#skinnedDialogHeader/background"}},
+    };
+}
+
+// Whether any two of some colours tell apart: in brightness, or in hue for
+// coloured glyphs of lower contrast.
+bool apart(const QVector<QColor> &colours)
+{
+    for (int i = 0; i < colours.size(); ++i)
+        for (int j = i + 1; j < colours.size(); ++j)
+            if (Legibility::contrast(colours.at(i), colours.at(j)) >= Legibility::MinimumGraphicContrast
+                || Legibility::difference(colours.at(i), colours.at(j)) >= Legibility::MinimumGraphicDifference)
+                return true;
+    return false;
+}
+
+// The share of an icon's outline that reads as it is painted on a ground:
+// an edge of its shape reads when the colours across it, two pixels either
+// side, tell apart. A white glyph on a light bar has no edge that reads; the
+// same glyph with a dark rim reads on light and dark grounds alike.
+double readableEdgeShare(const QImage &icon, const QColor &ground)
+{
+    const int w = icon.width();
+    const int h = icon.height();
+    QVector<QColor> painted(w * h);
+    QVector<bool> inside(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QColor pixel = icon.pixelColor(x, y);
+            const double a = pixel.alphaF();
+            painted[y * w + x] = QColor::fromRgbF(a * pixel.redF() + (1 - a) * ground.redF(),
+                                                  a * pixel.greenF() + (1 - a) * ground.greenF(),
+                                                  a * pixel.blueF() + (1 - a) * ground.blueF());
+            inside[y * w + x] = pixel.alpha() >= 128;
+        }
+    auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? ground : painted.at(y * w + x); };
+    auto in = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && inside.at(y * w + x); };
+    int edges = 0;
+    int readable = 0;
+    const QPoint steps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!in(x, y))
+                continue;
+            for (const QPoint &d : steps) {
+                if (in(x + d.x(), y + d.y()))
+                    continue;
+                ++edges;
+                QVector<QColor> across;
+                for (int k = -2; k <= 2; ++k)
+                    across << at(x + k * d.x(), y + k * d.y());
+                if (apart(across))
+                    ++readable;
+            }
+        }
+    return edges ? double(readable) / edges : 0.0;
+}
+
 QString readResource(const QString &path)
 {
     QFile file(path);
@@ -277,6 +389,46 @@ private slots:
                      qPrintable(QStringLiteral("%1 on %2: %3:1")
                                     .arg(red.name(), ground.name())
                                     .arg(ratio, 0, 'f', 2)));
+        }
+    }
+
+    void iconsStandOut_data()
+    {
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<QString>("ground");
+        const QString shared = readResource(QStringLiteral(":/Styles/shared.qss"));
+        for (const Skin &skin : skins) {
+            SheetRules rules;
+            rules.add(shared);
+            rules.add(readResource(QLatin1String(skin.resource)));
+            for (const IconsOnGround &group : iconGrounds()) {
+                QVERIFY2(!group.icons.isEmpty(), group.what.constData());
+                for (const QString &icon : group.icons)
+                    QTest::addRow("%s: %s: %s", skin.name, group.what.constData(),
+                                  qPrintable(icon.section(QLatin1Char('/'), -2)))
+                        << icon << rules.resolve(group.ground);
+            }
+        }
+    }
+
+    // Enough of every icon stands out from each colour of its ground (each
+    // stop of a gradient) for its shape to read: a white glyph on a light bar
+    // needs a dark edge.
+    void iconsStandOut()
+    {
+        QFETCH(QString, icon);
+        QFETCH(QString, ground);
+        const QImage image = QImage(icon).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!image.isNull(), qPrintable(icon));
+        const QList<QColor> grounds = coloursOf(ground);
+        QVERIFY2(!grounds.isEmpty(), qPrintable(QStringLiteral("no ground in '%1'").arg(ground)));
+        for (const QColor &behind : grounds) {
+            QVERIFY2(behind.alpha() == 255, qPrintable(QStringLiteral("see-through ground '%1'").arg(ground)));
+            const double share = readableEdgeShare(image, behind);
+            QVERIFY2(share >= MinimumReadableEdgeShare,
+                     qPrintable(QStringLiteral("%1% of the icon's outline reads on %2")
+                                    .arg(qRound(share * 100))
+                                    .arg(behind.name())));
         }
     }
 

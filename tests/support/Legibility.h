@@ -10,6 +10,11 @@ namespace Legibility {
 
 // The smallest contrast a text needs against its background.
 constexpr double MinimumTextContrast = 4.5;
+// The smallest contrast of a graphic (an icon's glyph or edge) against its ground.
+constexpr double MinimumGraphicContrast = 3.0;
+// A coloured glyph of lower contrast still reads when its hue or chroma sets
+// it this far (CIEDE2000) from its ground.
+constexpr double MinimumGraphicDifference = 20.0;
 // The smallest colour difference (CIEDE2000) between two series of one graph.
 constexpr double MinimumSeriesDifference = 20.0;
 
