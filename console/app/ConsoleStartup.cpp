@@ -11,9 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
-#include <QLabel>
 #include <QMessageBox>
-#include <QSplashScreen>
 #include <QTextStream>
 
 #include <rframework/RFramework.h>
@@ -22,16 +20,9 @@
 using RTemplateEngine::RManager;
 
 #include "QRovaneStyle.h"
+#include "StartupSplash.h"
 
 namespace ConsoleStartup {
-
-namespace {
-void splashMessage(QSplashScreen &splash, const QString &text)
-{
-    splash.showMessage(text, Qt::AlignLeft, Qt::black);
-    QCoreApplication::processEvents();
-}
-} // namespace
 
 void applySettingsIdentity()
 {
@@ -142,17 +133,8 @@ int run(QApplication &app)
 
     QPixmap splashPicture;
     console.loadPixmap(splashPicture, QStringLiteral("Misc/"), QStringLiteral("splash.png"));
-    QSplashScreen splash(splashPicture);
-    auto *label = new QLabel(&splash);
-    QCoreApplication::processEvents();
-
-    label->setText(QObject::tr("%1 - Release Build %2 %3")
-                       .arg(QStringLiteral("8.6.11"), QStringLiteral("10443"),
-                            QStringLiteral("Thu Apr 13 09:58:24 2017")));
-    label->setStyleSheet(QStringLiteral("* { color: black; }"));
-    label->setGeometry(0, 180, 596, 30);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    splashMessage(splash, QObject::tr("Initializing..."));
+    StartupSplash splash(splashPicture);
+    splash.showProgress(QObject::tr("Initializing..."));
 
     console.setTemplatesFolder(Console::userDataFolder() + QDir::separator()
                               + QStringLiteral("templates"));
@@ -168,7 +150,7 @@ int run(QApplication &app)
     }
     forwardCommandLines(single, console);
 
-    loadConsole(console, [&splash](const QString &text) { splashMessage(splash, text); });
+    loadConsole(console, [&splash](const QString &text) { splash.showProgress(text); });
 
     QString scriptError;
     if (!TemplatesFolder::runStartupScript(*templates, RFramework::GetModuleBasePath(),

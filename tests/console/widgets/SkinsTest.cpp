@@ -4,6 +4,7 @@
 #include <OneLineItemDelegate.h>
 #include <QRovaneStyle.h>
 #include <SkinStore.h>
+#include <StartupSplash.h>
 #include <WidgetsEnvironment.h>
 #include <skin.h>
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
@@ -396,4 +398,72 @@ void SkinsTest::oneLineRowsMeasureAsTheStyle()
     bigger.setPointSize(bigger.pointSize() + 7);
     list.setFont(bigger);
     compareRows(QStringLiteral("a larger font"));
+}
+
+void SkinsTest::splashReadsInEverySkin_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no skin") << QString();
+    for (const QString &name : builtInNames)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+namespace {
+// The strongest contrast of what is painted over the picture in an area.
+double paintedContrast(const QImage &painted, const QImage &picture, const QRect &area)
+{
+    double strongest = 1.0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            strongest = qMax(strongest, Legibility::contrast(QColor(painted.pixel(x, y)),
+                                                             QColor(picture.pixel(x, y))));
+    return strongest;
+}
+} // namespace
+
+// The build line lies whole inside the splash, under the logo, and it and the
+// step line read on the picture's dark ground, whatever font the skin gives.
+void SkinsTest::splashReadsInEverySkin()
+{
+    QFETCH(QString, name);
+    const RovaneStyleScope style;
+    const QPixmap picture = WidgetsEnvironment::loadPixmap(QStringLiteral("Misc/"), QStringLiteral("splash.png"));
+    QVERIFY(!picture.isNull());
+    StartupSplash splash(picture);
+    if (!name.isEmpty()) {
+        const QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+        SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, name));
+    }
+    splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    splash.showProgress(QStringLiteral("Restoring states..."));
+
+    const QLabel *label = splash.buildLabel();
+    QCOMPARE(label->text(), StartupSplash::buildText());
+    const QRect line = label->geometry();
+    QVERIFY2(splash.rect().contains(line),
+             qPrintable(QStringLiteral("build line %1,%2 %3x%4 in a splash of %5x%6")
+                            .arg(line.x()).arg(line.y()).arg(line.width()).arg(line.height())
+                            .arg(splash.width()).arg(splash.height())));
+    QCOMPARE(splash.size(), picture.size());
+    const QRect needed = label->fontMetrics().boundingRect(label->contentsRect(), Qt::TextWordWrap | label->alignment(),
+                                                           label->text());
+    QVERIFY2(label->contentsRect().contains(needed),
+             qPrintable(QStringLiteral("the build line needs %1x%2").arg(needed.width()).arg(needed.height())));
+
+    // The picture under the build line is its plain dark ground: no logo.
+    const QImage ground = picture.toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = line.top(); y <= line.bottom(); ++y)
+        for (int x = line.left(); x <= line.right(); ++x)
+            QVERIFY2(qMax(qRed(ground.pixel(x, y)), qMax(qGreen(ground.pixel(x, y)), qBlue(ground.pixel(x, y)))) < 100,
+                     qPrintable(QStringLiteral("the build line covers the logo at %1,%2").arg(x).arg(y)));
+
+    const QImage painted = splash.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(painted.size(), ground.size());
+    const double buildContrast = paintedContrast(painted, ground, line);
+    QVERIFY2(buildContrast >= Legibility::MinimumTextContrast, qPrintable(QString::number(buildContrast)));
+    // The step line goes along the bottom edge, below the build line.
+    const QRect stepArea(0, line.bottom() + 1, splash.width(), splash.height() - line.bottom() - 1);
+    const double stepContrast = paintedContrast(painted, ground, stepArea);
+    QVERIFY2(stepContrast >= Legibility::MinimumTextContrast, qPrintable(QString::number(stepContrast)));
 }

@@ -100,4 +100,6 @@ private slots:
     void tabsReadInEverySkin_data();
     void tabsReadInEverySkin();
     void oneLineRowsMeasureAsTheStyle();
+    void splashReadsInEverySkin_data();
+    void splashReadsInEverySkin();
 };
