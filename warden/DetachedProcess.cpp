@@ -246,6 +246,10 @@ void DetachedProcess::poll()
 {
     if (m_output.isOpen() && m_output.pos() < m_output.size())
         emit readyRead();
+    // The program appends, so after emptying it goes on at the new end.
+    if (m_output.isOpen() && m_output.pos() > MaxOutputBytes && m_output.pos() >= m_output.size()
+        && QFile::resize(m_outputPath, 0))
+        m_output.seek(0);
     const Liveness now = liveness();
     if (now == Liveness::Running)
         return;

@@ -48,6 +48,9 @@ public:
     static constexpr int PollMs = 200;
     // Of a process taken up again, the monitor gets the output's last part.
     static constexpr qint64 TakenUpOutputBytes = 256 * 1024;
+    // The output file feeds the monitor and is no log (the programs keep
+    // their own): once read, one larger than this is emptied.
+    static constexpr qint64 MaxOutputBytes = 1024 * 1024;
 
 signals:
     void readyRead();

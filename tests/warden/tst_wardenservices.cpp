@@ -103,6 +103,7 @@ private slots:
     void processThatCannotStartSaysWhy();
     void stoppingAConsoleProcess();
     void consoleProcessOutlivesTheWarden();
+    void outputFileStaysSmall();
     void recordThatNamesNoProcessOfOurs_data();
     void recordThatNamesNoProcessOfOurs();
 };
@@ -462,6 +463,33 @@ void tst_WardenServices::consoleProcessOutlivesTheWarden()
     f.close();
     f.open();
     QCOMPARE(f.widget<QLabel>("fhStatus")->text(), QStringLiteral("Not running..."));
+}
+
+// The output goes through a file, which a program running for weeks would
+// fill: once the monitor has it, a large one is emptied, and what the
+// program writes next still reaches the monitor.
+void tst_WardenServices::outputFileStaysSmall()
+{
+    WardenFixture f;
+    f.services.setAvailable(false);
+    const int lines = int(DetachedProcess::MaxOutputBytes / 1000) + 100;
+    QVERIFY(f.writeProgram("farmhand", "i=0\nwhile [ $i -lt " + QByteArray::number(lines)
+                                           + " ]; do printf '%0999d\\n' $i; i=$((i+1)); done\n"
+                                             "sleep 1\necho after\nexec sleep 30\n"));
+    ServiceControl &w = f.open();
+    w.startFH();
+    const qint64 pid = w.fhProcess->processId();
+    const auto leaveNone = qScopeGuard([pid] {
+        if (running(pid))
+            endProcess(pid);
+    });
+    const QString output = recordOf(pid).replace(QStringLiteral(".pid"), QStringLiteral(".out"));
+    QVERIFY(QFileInfo::exists(output));
+    QTRY_VERIFY_WITH_TIMEOUT(w.fhMonitor->text().endsWith(QStringLiteral("after\n")), 10000);
+    QCOMPARE(w.fhMonitor->text().count(QLatin1Char('\n')), lines + 1);
+    QVERIFY(QFileInfo(output).size() < DetachedProcess::MaxOutputBytes);
+    w.stopFH();
+    QTRY_VERIFY(!w.fhProcess);
 }
 
 void tst_WardenServices::recordThatNamesNoProcessOfOurs_data()
