@@ -12,6 +12,7 @@ PACKAGES=(
     libqwt-qt5-dev qt5-style-plugin-plastique qtkeychain-qt5-dev
     python3-dev zlib1g-dev fonts-lato fonts-droid-fallback
     xvfb xauth x11-apps imagemagick
+    samba samba-common-bin smbclient libsmbclient-dev
 )
 
 missing=()

@@ -72,6 +72,7 @@ HostViewPreferences viewPreferences(const consolePreferences &prefs)
     view.linuxArgs = prefs.linuxArgs;
     view.macExec = prefs.macExec;
     view.macArgs = prefs.macArgs;
+    view.login = prefs.sshLogin;
     return view;
 }
 

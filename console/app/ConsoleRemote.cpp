@@ -112,6 +112,13 @@ RService::RemoteShellSettings remoteShellOf(const consolePreferences &m_preferen
     return shell;
 }
 
+RService::NodeServiceControl serviceControlOf(const consolePreferences &preferences)
+{
+    RService::NodeServiceControl control(remoteShellOf(preferences));
+    control.setWindowsPort(RService::configuredSmbPort());
+    return control;
+}
+
 hostsBaseModel *remoteHostsOf(const Console *console)
 {
     return console->instancesModel() ? console->instancesModel()->hostsModel() : nullptr;
@@ -197,12 +204,12 @@ void Console::setUpRemote()
     NodeRemoteServices::queueQuery = [this, remote](host *machine) {
         remote->queries.enqueue(new RService::QueryServiceThread(
             machine->getHostIP(), machine->getPlatform(),
-            RService::NodeServiceControl(remoteShellOf(m_preferences))));
+            serviceControlOf(m_preferences)));
     };
     NodeRemoteServices::controlService = [this](host *machine, bool start, const QString &text,
                                                 int &status, QString &detail) {
         servicestatus progress(this);
-        RService::NodeServiceControl control(remoteShellOf(m_preferences));
+        RService::NodeServiceControl control = serviceControlOf(m_preferences);
         const bool kept = start ? control.startService(machine->getHostIP(), machine->getPlatform(),
                                                        status, text, progress)
                                 : control.stopService(machine->getHostIP(), machine->getPlatform(),
@@ -234,7 +241,7 @@ void Console::queryServicesStatus()
             continue;
         g_remote->queries.enqueue(new RService::QueryServiceThread(
             machine->getHostIP(), machine->getPlatform(),
-            RService::NodeServiceControl(remoteShellOf(m_preferences))));
+            serviceControlOf(m_preferences)));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "SecretStore.h"
 
 #include <core/ConsolePreferences.h>
+#include <nodesview/RemoteControlDefaults.h>
 #include <rservice/RemoteShell.h>
 
 #include <QCoreApplication>
@@ -131,12 +132,12 @@ const std::vector<Field> &fields()
         {"jobsDefaults/numberBy", &P::numberBy, "1", Kind::Number},
         {"jobsDefaults/stepBy", &P::stepBy, "1", Kind::Number},
 
-        {"remoteControl/winExec", &P::winExec, "mstsc.exe"},
-        {"remoteControl/winArgs", &P::winArgs, "-v %IP%"},
-        {"remoteControl/linuxExec", &P::linuxExec, "putty.exe"},
-        {"remoteControl/linuxArgs", &P::linuxArgs, "%IP%"},
-        {"remoteControl/macExec", &P::macExec, "putty.exe"},
-        {"remoteControl/macArgs", &P::macArgs, "%IP%"},
+        {"remoteControl/winExec", &P::winExec, RemoteControlDefaults::WindowsProgram},
+        {"remoteControl/winArgs", &P::winArgs, RemoteControlDefaults::WindowsArguments},
+        {"remoteControl/linuxExec", &P::linuxExec, RemoteControlDefaults::UnixProgram},
+        {"remoteControl/linuxArgs", &P::linuxArgs, RemoteControlDefaults::UnixArguments},
+        {"remoteControl/macExec", &P::macExec, RemoteControlDefaults::UnixProgram},
+        {"remoteControl/macArgs", &P::macArgs, RemoteControlDefaults::UnixArguments},
         {"remoteControl/sshLogin", &P::sshLogin, "root"},
         {"remoteControl/helpLink", &P::helpLink, nullptr, helpLinkDefault},
         {"remoteControl/sshExec", &P::sshExec, RService::DefaultRemoteShellProgram},

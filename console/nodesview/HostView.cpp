@@ -597,21 +597,23 @@ void HostView::remoteControl(const RowTarget &target)
     if (!target.machine && !target.node)
         return;
     QString program = m_prefs.linuxExec, pattern = m_prefs.linuxArgs;
+    QString defaultProgram = QLatin1String(RemoteControlDefaults::UnixProgram);
     if (target.platform == 1) {
         program = m_prefs.winExec;
         pattern = m_prefs.winArgs;
+        defaultProgram = QLatin1String(RemoteControlDefaults::WindowsProgram);
     } else if (target.platform == 4) {
         program = m_prefs.macExec;
         pattern = m_prefs.macArgs;
     }
     if (program.isEmpty() || pattern.isEmpty())
         return;
+    const QString failure = tr("Cannot launch executable %1 to remote control host %2").arg(program, target.ip);
     // The address comes from the network: only a real address goes on the
     // command line.
     QHostAddress address;
     if (!address.setAddress(target.ip)) {
-        m_prompts->critical(this, tr("Cannot launch executable %1 to remote control host %2")
-                                      .arg(program, target.ip));
+        m_prompts->critical(this, failure);
         return;
     }
     // Split first, so that a host name cannot add arguments of its own.
@@ -619,11 +621,14 @@ void HostView::remoteControl(const RowTarget &target)
     for (QString part : pattern.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         part.replace(QLatin1String("%IP%"), address.toString());
         part.replace(QLatin1String("%HOSTNAME%"), target.name);
+        part.replace(QLatin1String("%USER%"), m_prefs.login);
         arguments.append(part);
     }
     if (!m_prompts->startDetached(program, arguments))
-        m_prompts->critical(this, tr("Cannot launch executable %1 to remote control host %2")
-                                      .arg(program, target.ip));
+        m_prompts->critical(this, failure + QLatin1Char('\n')
+                                      + tr("The program is set in Preferences > Remote Control; the "
+                                           "default, %1, comes with the package %2.")
+                                            .arg(defaultProgram, RemoteControlDefaults::packageOf(defaultProgram)));
 }
 
 void HostView::purge(QObject *action, int code)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RemoteControlDefaults.h"
+
 #include <core/DispatcherSession.h>
 
 #include <QList>
@@ -70,10 +72,12 @@ struct HostViewPreferences
     int doubleClickAction = 0;
     // The progress column: 0 bar only, 1 percentage only, 2 both.
     int jobProgressViewMode = 0;
-    QString winExec = QStringLiteral("mstsc.exe");
-    QString winArgs = QStringLiteral("-v %IP%");
-    QString linuxExec = QStringLiteral("putty.exe");
-    QString linuxArgs = QStringLiteral("%IP%");
-    QString macExec = QStringLiteral("putty.exe");
-    QString macArgs = QStringLiteral("%IP%");
+    QString winExec = QLatin1String(RemoteControlDefaults::WindowsProgram);
+    QString winArgs = QLatin1String(RemoteControlDefaults::WindowsArguments);
+    QString linuxExec = QLatin1String(RemoteControlDefaults::UnixProgram);
+    QString linuxArgs = QLatin1String(RemoteControlDefaults::UnixArguments);
+    QString macExec = QLatin1String(RemoteControlDefaults::UnixProgram);
+    QString macArgs = QLatin1String(RemoteControlDefaults::UnixArguments);
+    // Put in for "%USER%": the remote shell login.
+    QString login = QStringLiteral("root");
 };

@@ -443,16 +443,18 @@ QWidget *preferencesDialog::buildRemoteControlPage()
                   &consolePreferences::macArgs, &preferencesDialog::macPickAction,
                   &m_macExecutable);
 
-    auto *unix = groupBox(tr("Unix services control"), page);
+    // The login and password also reach the service control manager of
+    // Windows nodes.
+    auto *unix = groupBox(tr("Render node services control"), page);
     auto *unixLayout = new QGridLayout(unix);
     m_sshExecutable = textEdit(QStringLiteral("sshExecutable"), &consolePreferences::sshExec);
-    unixLayout->addWidget(new QLabel(tr("Path to Plink (Putty) and arguments:"), unix), 0, 0, 1, 4);
+    unixLayout->addWidget(new QLabel(tr("Remote shell for Linux and Mac nodes (program, then its arguments):"), unix), 0, 0, 1, 4);
     unixLayout->addWidget(pickRow(m_sshExecutable, QStringLiteral("sshPick"), tr("Pick"),
                                   &preferencesDialog::sshPickAction),
                           1, 0, 1, 4);
     unixLayout->addWidget(textEdit(QStringLiteral("sshArguments"), &consolePreferences::sshArgs),
                           2, 0, 1, 4);
-    unixLayout->addWidget(new QLabel(tr("Login:"), unix), 3, 0);
+    unixLayout->addWidget(new QLabel(tr("Login (also Windows):"), unix), 3, 0);
     unixLayout->addWidget(textEdit(QStringLiteral("sshLogin"), &consolePreferences::sshLogin), 3, 1);
     // The password goes to the desktop keyring when the console stores the
     // preferences; where none answers it is kept for this run only.

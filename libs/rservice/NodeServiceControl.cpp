@@ -45,9 +45,16 @@ ServiceProgress::~ServiceProgress() = default;
 NodeServiceControl::NodeServiceControl(const RemoteShellSettings &shell, ManagerFactory managers,
                                        const ServiceTiming &timing)
     : m_shell(shell)
-    , m_managers(managers ? std::move(managers) : ManagerFactory(openManager))
+    , m_managers(std::move(managers))
     , m_timing(timing)
 {
+}
+
+std::unique_ptr<ServiceManager> NodeServiceControl::windowsManager(const QString &address) const
+{
+    if (m_managers)
+        return m_managers(address);
+    return openWindowsManager(address, WindowsLogin{m_shell.login, m_shell.password, m_windowsPort});
 }
 
 bool NodeServiceControl::queryServiceStatus(const QString &address, int platform, int &status,
@@ -58,7 +65,7 @@ bool NodeServiceControl::queryServiceStatus(const QString &address, int platform
         return queryLinuxServiceStatus(address, service, status, stop);
     if (platform == MacPlatform)
         return queryMacServiceStatus(address, service, status, stop);
-    return queryWindowsServiceStatus(address, service, status);
+    return queryWindowsServiceStatus(address, service, status, stop);
 }
 
 bool NodeServiceControl::startService(const QString &address, int platform, int &status,
@@ -84,16 +91,20 @@ bool NodeServiceControl::stopService(const QString &address, int platform, int &
 }
 
 bool NodeServiceControl::queryWindowsServiceStatus(const QString &address, const QString &service,
-                                                   int &status)
+                                                   int &status, const std::atomic_bool *stop)
 {
     status = Status::NotInstalled;
     m_detail.clear();
-    const std::unique_ptr<ServiceManager> manager = m_managers(address);
+    const std::unique_ptr<ServiceManager> manager = windowsManager(address);
     if (!manager || !manager->isAvailable()) {
         m_detail = manager ? manager->unavailableReason() : servicesNotAvailableText();
         return false;
     }
+    if (auto *samba = dynamic_cast<SambaServiceManager *>(manager.get()))
+        samba->setWaitHook([stop]() { return !(stop && stop->load()); });
     const Result result = manager->query(service);
+    if (stop && stop->load())
+        return false;
     switch (result.error) {
     case Error::None:
         break;
@@ -136,30 +147,52 @@ bool NodeServiceControl::windowsRequest(bool start, const QString &address, cons
     const State pending = start ? State::StartPending : State::StopPending;
     status = initial;
     m_detail.clear();
-    const std::unique_ptr<ServiceManager> manager = m_managers(address);
+    const std::unique_ptr<ServiceManager> manager = windowsManager(address);
     if (!manager || !manager->isAvailable()) {
         m_detail = manager ? manager->unavailableReason() : servicesNotAvailableText();
         return false;
     }
+    // The machine may take long to answer: the dialog, with its Cancel, is up
+    // from the first request on.
+    progress.begin(text);
+    progress.setStep(0);
+    const qint64 startSecond = QDateTime::currentSecsSinceEpoch();
+    if (auto *samba = dynamic_cast<SambaServiceManager *>(manager.get()))
+        samba->setWaitHook([&progress, startSecond]() {
+            progress.setStep(pendingStep(startSecond));
+            progress.pause(0);
+            return !progress.cancelled();
+        });
+    auto cancelled = [&]() {
+        if (!progress.cancelled())
+            return false;
+        status = Status::Cancelled;
+        progress.finish();
+        return true;
+    };
     const Result request = start ? manager->start(service) : manager->stop(service);
+    if (cancelled())
+        return false;
     if (request.error == Error::AccessDenied) {
         status = Status::AccessDenied;
+        progress.finish();
         return true;
     }
     if (request.error == Error::NotInstalled || request.error == Error::InvalidArgument) {
         status = Status::NotInstalled;
+        progress.finish();
         return true;
     }
     if (request.error == Error::NotAvailable) {
         m_detail = request.message;
+        progress.finish();
         return false;
     }
     // Any other refusal of the request is judged by the polling below.
-    progress.begin(text);
-    progress.setStep(0);
-    const qint64 startSecond = QDateTime::currentSecsSinceEpoch();
     for (;;) {
         const Result query = manager->query(service);
+        if (cancelled())
+            return false;
         if (!query.ok()) {
             status = query.error == Error::AccessDenied ? Status::NotInstalled : Status::Stopped;
             m_detail = query.message.isEmpty() ? errorText(query.error) : query.message;
@@ -181,11 +214,8 @@ bool NodeServiceControl::windowsRequest(bool start, const QString &address, cons
         progress.setStep(pendingStep(startSecond));
         // A pause between polls: the service manager is not asked back to back.
         progress.pause(m_timing.pollPauseMs);
-        if (progress.cancelled()) {
-            status = Status::Cancelled;
-            progress.finish();
+        if (cancelled())
             return false;
-        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "RServiceManager.h"
 #include "RemoteShell.h"
+#include "SambaServiceManager.h"
 
 #include <atomic>
 #include <functional>
@@ -53,9 +54,10 @@ struct ServiceTiming
 };
 
 // Queries, starts and stops the farmhand service of a render node host:
-// Windows hosts through the service manager of the machine (none here:
-// those calls answer "not available"), Linux and Mac hosts through the
-// remote shell running the node's start-up script with a verb. Every
+// Windows hosts through the service control manager of the machine over SMB
+// (Samba's net, with the remote shell's login and password), Linux and Mac
+// hosts through the remote shell running the node's start-up script with a
+// verb. Every
 // outcome is a status code and a flag telling whether it is a result to
 // keep on the host; lastDetail() says why a call gave none, and why a
 // start or stop whose result is kept did not succeed.
@@ -71,6 +73,8 @@ public:
                                 const ServiceTiming &timing = ServiceTiming());
 
     const RemoteShellSettings &shell() const { return m_shell; }
+    // The SMB port of Windows hosts; 0, the standard ones.
+    void setWindowsPort(int port) { m_windowsPort = port; }
     QString lastDetail() const { return m_detail; }
 
     // By platform code: 2 Linux, 4 Mac, any other Windows.
@@ -81,7 +85,8 @@ public:
     bool stopService(const QString &address, int platform, int &status, const QString &text,
                      ServiceProgress &progress);
 
-    bool queryWindowsServiceStatus(const QString &address, const QString &service, int &status);
+    bool queryWindowsServiceStatus(const QString &address, const QString &service, int &status,
+                                   const std::atomic_bool *stop = nullptr);
     bool queryLinuxServiceStatus(const QString &address, const QString &service, int &status,
                                  const std::atomic_bool *stop = nullptr);
     bool queryMacServiceStatus(const QString &address, const QString &service, int &status,
@@ -107,7 +112,10 @@ private:
     bool shellQuery(const QString &address, const QString &script, int &status,
                     const std::atomic_bool *stop);
 
+    std::unique_ptr<ServiceManager> windowsManager(const QString &address) const;
+
     RemoteShellSettings m_shell;
+    int m_windowsPort = 0;
     ManagerFactory m_managers;
     ServiceTiming m_timing;
     QString m_detail;

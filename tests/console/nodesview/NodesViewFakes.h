@@ -44,7 +44,7 @@ public:
     bool startDetached(const QString &program, const QStringList &arguments) override
     {
         launched << (QStringList() << program << arguments);
-        return true;
+        return launchWorks;
     }
     void critical(QWidget *, const QString &text) override { errors << text; }
     void show(QDialog *dialog) override
@@ -54,6 +54,7 @@ public:
     }
 
     bool answer = true;
+    bool launchWorks = true;
     QString typed;
     QString shownText;
     QStringList questions, errors;

@@ -78,6 +78,8 @@ private slots:
     void actions_data();
     void actions();
     void remoteControlKeepsArgumentsApart();
+    void remoteControlDefaults_data();
+    void remoteControlDefaults();
     void keysCheckOnlineAndRights();
     void keyPressAcceptance_data();
     void keyPressAcceptance();
@@ -165,7 +167,7 @@ void tst_nodesview::remoteControlKeepsArgumentsApart()
 {
     ViewFixture f;
     HostViewPreferences prefs;
-    prefs.winArgs = QStringLiteral("-v %IP% %HOSTNAME%");
+    prefs.winArgs = QStringLiteral("/v:%IP% %HOSTNAME%");
     f.view.setPreferences(prefs);
     NodeSpec spec = node(40, "10.0.0.5");
     spec.name = "evil -x";
@@ -174,7 +176,7 @@ void tst_nodesview::remoteControlKeepsArgumentsApart()
     f.view.hostsActions(QStringLiteral("hostRemoteControl"));
     QCOMPARE(f.prompts.launched.size(), 1);
     QCOMPARE(f.prompts.launched.first(),
-             (QStringList{"mstsc.exe", "-v", "10.0.0.5", "evil -x-host"}));
+             (QStringList{"xfreerdp", "/v:10.0.0.5", "evil -x-host"}));
 
     // An address that is none launches nothing.
     f.add(node(41, "10.0.0.6 -evil"));
@@ -183,6 +185,50 @@ void tst_nodesview::remoteControlKeepsArgumentsApart()
     QCOMPARE(f.prompts.launched.size(), 1);
     QCOMPARE(f.prompts.errors.size(), 1);
     QVERIFY(f.session.frames.isEmpty());
+}
+
+void tst_nodesview::remoteControlDefaults_data()
+{
+    QTest::addColumn<int>("platform");
+    QTest::addColumn<QStringList>("launched");
+    QTest::addColumn<QString>("package");
+    QTest::newRow("windows") << 1 << QStringList{"xfreerdp", "/v:10.0.0.9"} << "freerdp2-x11";
+    QTest::newRow("linux") << 2
+                           << QStringList{"x-terminal-emulator", "-e", "ssh", "-l", "render", "10.0.0.9"}
+                           << "openssh-client";
+    QTest::newRow("mac") << 4
+                         << QStringList{"x-terminal-emulator", "-e", "ssh", "-l", "render", "10.0.0.9"}
+                         << "openssh-client";
+}
+
+void tst_nodesview::remoteControlDefaults()
+{
+    QFETCH(int, platform);
+    QFETCH(QStringList, launched);
+    QFETCH(QString, package);
+    ViewFixture f;
+    HostViewPreferences prefs;
+    prefs.login = QStringLiteral("render");
+    f.view.setPreferences(prefs);
+    NodeSpec spec = node(42, "10.0.0.9");
+    spec.platform = platform;
+    f.add(spec);
+    f.select({42});
+    f.view.hostsActions(QStringLiteral("hostRemoteControl"));
+    QCOMPARE(f.prompts.launched, QList<QStringList>{launched});
+    QVERIFY(f.prompts.errors.isEmpty());
+
+    // A program that cannot start: the box says where it is set and what
+    // provides the default.
+    f.prompts.launchWorks = false;
+    f.view.hostsActions(QStringLiteral("hostRemoteControl"));
+    QCOMPARE(f.prompts.errors.size(), 1);
+    const QString error = f.prompts.errors.first();
+    QVERIFY2(error.startsWith(QStringLiteral("Cannot launch executable %1 to remote control host 10.0.0.9\n")
+                                  .arg(launched.first())),
+             qPrintable(error));
+    QVERIFY2(error.contains(QLatin1String("Preferences > Remote Control")), qPrintable(error));
+    QVERIFY2(error.contains(package), qPrintable(error));
 }
 
 void tst_nodesview::keysCheckOnlineAndRights()

@@ -514,9 +514,10 @@ void tst_NodeService::managerSequences()
     // Pending polls pause before the next one.
     const int pendingPolls = int(std::count(states.begin(), states.end(),
                                             start ? State::StartPending : State::StopPending));
-    // A refused opening of the service shows no dialog at all.
+    // The dialog is up from the request on, and closed once, whatever the end.
     const bool refusedAtOnce = requestFailure == Error::AccessDenied || requestFailure == Error::NotInstalled;
-    QCOMPARE(progress.texts.isEmpty(), refusedAtOnce);
+    QCOMPARE(progress.texts, QStringList{start ? "Starting" : "Stopping"});
+    QCOMPARE(progress.finished, 1);
     if (cancelAfter < 0 && queryFailure == Error::None && !refusedAtOnce)
         QCOMPARE(progress.pauses, pendingPolls + (kept ? 1 : 0));
     if (status == Status::Running || (status == Status::Stopped && queryFailure == Error::None))
@@ -559,17 +560,6 @@ void tst_NodeService::managerQueries()
     // Any platform code but Linux and Mac goes to the service manager.
     QCOMPARE(control.queryServiceStatus("10.0.0.3", 0, got), kept);
     QCOMPARE(got, status);
-
-    // The real remote backend: Windows service control does not exist here.
-    NodeServiceControl remote(shell(), {}, quickTiming());
-    got = Status::NotQueried;
-    QVERIFY(!remote.queryServiceStatus("10.0.0.3", WindowsPlatform, got));
-    QVERIFY(!remote.lastDetail().isEmpty());
-    RecordingProgress progress;
-    got = Status::Running;
-    QVERIFY(!remote.startService("10.0.0.3", WindowsPlatform, got, "Starting", progress));
-    QCOMPARE(got, Status::Running);
-    QVERIFY(progress.texts.isEmpty());
 }
 
 void tst_NodeService::atMostFiveQueriesAtOnce()

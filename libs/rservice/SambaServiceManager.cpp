@@ -1,0 +1,224 @@
+#include "SambaServiceManager.h"
+
+#include <rframework/OwnerOnlyFile.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace RService {
+
+namespace {
+QString sambaText(const char *text)
+{
+    return QCoreApplication::translate("RService", text);
+}
+
+// What net wrote that says why: its last lines, cut when long.
+QString saidBy(const QByteArray &output, const QByteArray &errors)
+{
+    QString said = QString::fromLocal8Bit(errors + '\n' + output).trimmed();
+    said.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    constexpr int MostShown = 300;
+    if (said.size() > MostShown)
+        said = QStringLiteral("...") + said.right(MostShown);
+    return said;
+}
+
+bool saysAny(const QByteArray &text, std::initializer_list<const char *> marks)
+{
+    for (const char *mark : marks)
+        if (text.contains(mark))
+            return true;
+    return false;
+}
+} // namespace
+
+int configuredSmbPort()
+{
+    bool ok = false;
+    const int port = QSettings().value(QStringLiteral("network/smbPort")).toInt(&ok);
+    return ok && port > 0 && port <= 65535 ? port : 0;
+}
+
+QString sambaNetProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("net"));
+}
+
+QString sambaNetMissingText()
+{
+    return sambaText("Windows service control needs Samba's net program, from the package samba-common-bin.");
+}
+
+QByteArray sambaAuthenticationFile(const WindowsLogin &login)
+{
+    if (login.login.contains(QLatin1Char('\n')) || login.login.contains(QLatin1Char('\r'))
+        || login.password.contains(QLatin1Char('\n')) || login.password.contains(QLatin1Char('\r')))
+        return QByteArray();
+    QString user = login.login.trimmed();
+    QString domain;
+    const int slash = user.indexOf(QLatin1Char('\\'));
+    if (slash > 0) {
+        domain = user.left(slash);
+        user = user.mid(slash + 1);
+    } else if (user.contains(QLatin1Char('@'))) {
+        domain = user.section(QLatin1Char('@'), -1);
+        user = user.section(QLatin1Char('@'), 0, -2);
+    }
+    if (user.isEmpty())
+        return QByteArray();
+    QByteArray file = "username = " + user.toUtf8() + "\npassword = " + login.password.toUtf8() + '\n';
+    if (!domain.isEmpty())
+        file += "domain = " + domain.toUtf8() + '\n';
+    return file;
+}
+
+Result sambaServiceAnswer(int exitCode, const QByteArray &output, const QByteArray &errors)
+{
+    const QByteArray all = errors + '\n' + output;
+    const QString said = saidBy(output, errors);
+    if (saysAny(all, {"NT_STATUS_LOGON_FAILURE", "NT_STATUS_ACCESS_DENIED", "WERR_ACCESS_DENIED",
+                      "NT_STATUS_WRONG_PASSWORD", "NT_STATUS_ACCOUNT_", "NT_STATUS_PASSWORD_",
+                      "NT_STATUS_NO_SUCH_USER", "NT_STATUS_LOGON_TYPE_NOT_GRANTED"}))
+        return Result::failure(Error::AccessDenied, said);
+    if (saysAny(all, {"WERR_SERVICE_DOES_NOT_EXIST"}))
+        return Result::failure(Error::NotInstalled, said);
+    if (saysAny(all, {"WERR_INVALID_NAME", "WERR_INVALID_SERVICE_CONTROL"}))
+        return Result::failure(Error::InvalidArgument, said);
+    if (saysAny(all, {"Could not connect", "NT_STATUS_CONNECTION_", "NT_STATUS_HOST_UNREACHABLE",
+                      "NT_STATUS_NETWORK_UNREACHABLE", "NT_STATUS_IO_TIMEOUT", "NT_STATUS_BAD_NETWORK_NAME",
+                      "NT_STATUS_PORT_UNREACHABLE", "NT_STATUS_INVALID_ADDRESS"}))
+        return Result::failure(Error::NotAvailable,
+                               sambaText("The service control manager cannot be reached: %1").arg(said));
+    if (exitCode != 0)
+        return Result::failure(Error::Failed, said.isEmpty() ? sambaText("net ended with exit code %1").arg(exitCode)
+                                                             : said);
+    Result result;
+    static const QRegularExpression stateLine(QStringLiteral("service is ([a-z ]+)\\."));
+    const QRegularExpressionMatch match = stateLine.match(QString::fromLocal8Bit(output));
+    if (match.hasMatch()) {
+        const QString state = match.captured(1);
+        if (state == QLatin1String("running"))
+            result.state = State::Running;
+        else if (state == QLatin1String("stopped"))
+            result.state = State::Stopped;
+        else if (state == QLatin1String("start pending"))
+            result.state = State::StartPending;
+        else if (state == QLatin1String("stop pending"))
+            result.state = State::StopPending;
+    }
+    return result;
+}
+
+SambaServiceManager::SambaServiceManager(const QString &address, const WindowsLogin &login,
+                                         const QString &netProgram, int timeoutMs)
+    : m_address(address)
+    , m_login(login)
+    , m_net(netProgram)
+    , m_timeoutMs(timeoutMs)
+{
+}
+
+Result SambaServiceManager::query(const QString &service) const
+{
+    return run(QStringLiteral("status"), service);
+}
+
+Result SambaServiceManager::start(const QString &service) const
+{
+    return run(QStringLiteral("start"), service);
+}
+
+Result SambaServiceManager::stop(const QString &service) const
+{
+    return run(QStringLiteral("stop"), service);
+}
+
+Result SambaServiceManager::create(const ServiceDefinition &) const
+{
+    return Result::failure(Error::NotAvailable, servicesNotAvailableText());
+}
+
+Result SambaServiceManager::remove(const QString &) const
+{
+    return Result::failure(Error::NotAvailable, servicesNotAvailableText());
+}
+
+Result SambaServiceManager::queryDefinition(const QString &, ServiceDefinition *) const
+{
+    return Result::failure(Error::NotAvailable, servicesNotAvailableText());
+}
+
+Result SambaServiceManager::run(const QString &verb, const QString &service) const
+{
+    // The address comes from the dispatcher: only a real address reaches net.
+    QHostAddress parsed;
+    if (m_address.isEmpty() || !parsed.setAddress(m_address))
+        return Result::failure(Error::NotAvailable,
+                               sambaText("The host address %1 is not an IP address.").arg(m_address));
+    if (!isValidServiceName(service))
+        return Result::failure(Error::InvalidArgument, errorText(Error::InvalidArgument));
+    const QByteArray credentials = sambaAuthenticationFile(m_login);
+    if (credentials.isEmpty())
+        return Result::failure(Error::AccessDenied,
+                               sambaText("No usable login for Windows nodes is set in the remote shell "
+                                         "preferences."));
+    // QTemporaryDir makes its folder readable by its owner only.
+    QTemporaryDir privateDir;
+    QFile authentication(privateDir.filePath(QStringLiteral("login")));
+    if (!privateDir.isValid()
+        || !RFramework::openOwnerOnly(authentication, QIODevice::WriteOnly | QIODevice::NewOnly)
+        || authentication.write(credentials) != credentials.size() || !authentication.flush())
+        return Result::failure(Error::Failed, sambaText("Cannot write the login file for net."));
+    authentication.close();
+
+    QStringList arguments{QStringLiteral("rpc"), QStringLiteral("service"), verb, service,
+                          QStringLiteral("-I"), parsed.toString(), QStringLiteral("-A"),
+                          authentication.fileName()};
+    if (m_login.port > 0)
+        arguments << QStringLiteral("-p") << QString::number(m_login.port);
+    QProcess net;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // net's messages are read: they must not be translated.
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    // net would take a password from here over the file.
+    environment.remove(QStringLiteral("PASSWD"));
+    environment.remove(QStringLiteral("PASSWD_FD"));
+    net.setProcessEnvironment(environment);
+    net.start(m_net, arguments, QIODevice::ReadOnly);
+    if (!net.waitForStarted(30000))
+        return Result::failure(Error::NotAvailable,
+                               sambaText("Cannot start %1: %2").arg(m_net, net.errorString()));
+    QElapsedTimer waited;
+    waited.start();
+    while (!net.waitForFinished(100) && net.state() != QProcess::NotRunning) {
+        const bool timedOut = waited.elapsed() >= m_timeoutMs;
+        if (timedOut || (m_hook && !m_hook())) {
+            net.kill();
+            net.waitForFinished(5000);
+            return timedOut ? Result::failure(Error::TimedOut, errorText(Error::TimedOut))
+                            : Result::failure(Error::Failed, sambaText("Cancelled."));
+        }
+    }
+    if (net.exitStatus() == QProcess::CrashExit)
+        return Result::failure(Error::Failed, sambaText("%1 crashed.").arg(m_net));
+    return sambaServiceAnswer(net.exitCode(), net.readAllStandardOutput(), net.readAllStandardError());
+}
+
+std::unique_ptr<ServiceManager> openWindowsManager(const QString &address, const WindowsLogin &login)
+{
+    const QString net = sambaNetProgram();
+    if (net.isEmpty())
+        return std::make_unique<UnavailableServiceManager>(sambaNetMissingText());
+    return std::make_unique<SambaServiceManager>(address, login, net);
+}
+
+} // namespace RService

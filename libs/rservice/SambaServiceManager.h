@@ -1,0 +1,76 @@
+#pragma once
+
+#include "RServiceManager.h"
+
+#include <QByteArray>
+
+#include <functional>
+
+namespace RService {
+
+// The account with which the console controls the services of Windows
+// machines, and the SMB port they answer on (0: the standard ones).
+struct WindowsLogin
+{
+    QString login; // "user", "DOMAIN\user" or "user@domain"
+    QString password;
+    int port = 0;
+};
+
+// The service control manager of a Windows machine, reached over SMB with
+// Samba's `net rpc service`. The login goes to net in an authentication
+// file readable by its owner only, never on its command line. Each call
+// runs one net; while it runs, the wait hook is called about ten times a
+// second (on the calling thread): when it answers false, net is killed and
+// the call fails.
+class SambaServiceManager : public ServiceManager
+{
+public:
+    using WaitHook = std::function<bool()>;
+
+    SambaServiceManager(const QString &address, const WindowsLogin &login, const QString &netProgram,
+                        int timeoutMs = 60000);
+
+    void setWaitHook(WaitHook hook) { m_hook = std::move(hook); }
+
+    bool isAvailable() const override { return true; }
+    QString unavailableReason() const override { return QString(); }
+    Result query(const QString &service) const override;
+    Result start(const QString &service) const override;
+    Result stop(const QString &service) const override;
+    // Installing services on other machines is not offered.
+    Result create(const ServiceDefinition &) const override;
+    Result remove(const QString &) const override;
+    Result queryDefinition(const QString &, ServiceDefinition *) const override;
+
+private:
+    Result run(const QString &verb, const QString &service) const;
+
+    QString m_address;
+    WindowsLogin m_login;
+    QString m_net;
+    int m_timeoutMs;
+    WaitHook m_hook;
+};
+
+// What net said, as a result: the state of "status", or the failure.
+Result sambaServiceAnswer(int exitCode, const QByteArray &output, const QByteArray &errors);
+
+// The content of net's authentication file; empty when the login or the
+// password cannot be written there (a line break in them).
+QByteArray sambaAuthenticationFile(const WindowsLogin &login);
+
+// The SMB port of Windows machines from the console settings ("network/smbPort",
+// for machines that answer on another port than the standard ones); 0 when
+// unset.
+int configuredSmbPort();
+
+// Samba's net program, or empty when it is not installed.
+QString sambaNetProgram();
+QString sambaNetMissingText();
+
+// The service manager of a Windows machine by address: the Samba one, or an
+// unavailable one saying what is missing.
+std::unique_ptr<ServiceManager> openWindowsManager(const QString &address, const WindowsLogin &login);
+
+} // namespace RService

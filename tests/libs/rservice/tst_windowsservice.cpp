@@ -1,0 +1,323 @@
+// The farmhand service of Windows nodes through Samba's net: what net says
+// mapped to results, and every outcome against a real Samba server on
+// loopback (query, start and stop, a service that is not installed, a
+// manager that refuses, a wrong password, a closed port, a server that
+// never answers and Cancel).
+#include <SambaServer.h>
+#include <TestProfile.h>
+#include <rservice/NodeServiceControl.h>
+#include <rservice/SambaServiceManager.h>
+#include <rservice/ServiceQueries.h>
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtTest>
+
+using namespace RService;
+namespace Status = NodeServiceStatus;
+
+Q_DECLARE_METATYPE(RService::State)
+Q_DECLARE_METATYPE(RService::Error)
+
+namespace {
+class CountingProgress : public ServiceProgress
+{
+public:
+    void begin(const QString &text) override { texts << text; }
+    void setStep(int value) override { steps << value; }
+    void pause(int) override
+    {
+        ++pauses;
+        if (cancelAfter >= 0 && pauses > cancelAfter)
+            cancel = true;
+    }
+    bool cancelled() const override { return cancel; }
+    void finish() override { ++finished; }
+
+    QStringList texts;
+    QList<int> steps;
+    int pauses = 0;
+    int cancelAfter = -1;
+    bool cancel = false;
+    int finished = 0;
+};
+
+// Accepts connections and never answers: a machine whose service manager
+// hangs.
+class SilentServer : public QTcpServer
+{
+public:
+    SilentServer() { listen(QHostAddress::LocalHost, 0); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+    }
+};
+} // namespace
+
+class tst_WindowsService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void answers_data();
+    void answers();
+    void authenticationFile_data();
+    void authenticationFile();
+    void againstSamba_data();
+    void againstSamba();
+    void cancelWhileTheManagerHangs();
+    void queryThreadReportsTheState();
+    void missingNetSaysWhichPackage();
+
+private:
+    NodeServiceControl control(const QString &password, int port) const;
+
+    SambaServer m_samba;
+    QString m_skip;
+};
+
+void tst_WindowsService::initTestCase()
+{
+    m_skip = SambaServer::unavailableReason();
+    QString error;
+    if (m_skip.isEmpty() && !m_samba.start({}, &error))
+        QFAIL(qPrintable(error));
+}
+
+void tst_WindowsService::cleanupTestCase()
+{
+    m_samba.stop();
+}
+
+NodeServiceControl tst_WindowsService::control(const QString &password, int port) const
+{
+    RemoteShellSettings shell;
+    shell.login = m_samba.user();
+    shell.password = password;
+    ServiceTiming timing;
+    timing.pollPauseMs = 0;
+    timing.holdMs = 0;
+    NodeServiceControl control(shell, {}, timing);
+    control.setWindowsPort(port);
+    return control;
+}
+
+void tst_WindowsService::answers_data()
+{
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("errors");
+    QTest::addColumn<Error>("error");
+    QTest::addColumn<State>("state");
+    QTest::newRow("running") << 0 << QByteArray("Spooler service is running.\nConfiguration details:\n")
+                             << QByteArray() << Error::None << State::Running;
+    QTest::newRow("stopped after dots") << 0 << QByteArray(".\nSpooler service is stopped.\n") << QByteArray()
+                                        << Error::None << State::Stopped;
+    QTest::newRow("start pending") << 0 << QByteArray("X service is start pending.\n") << QByteArray()
+                                   << Error::None << State::StartPending;
+    QTest::newRow("stop pending") << 0 << QByteArray("X service is stop pending.\n") << QByteArray()
+                                  << Error::None << State::StopPending;
+    QTest::newRow("paused") << 0 << QByteArray("X service is paused.\n") << QByteArray() << Error::None
+                            << State::Unknown;
+    QTest::newRow("wrong password") << 255 << QByteArray()
+                                    << QByteArray("Could not connect to server 10.0.0.1\nThe username or password "
+                                                  "was not correct.\nConnection failed: NT_STATUS_LOGON_FAILURE\n")
+                                    << Error::AccessDenied << State::Unknown;
+    QTest::newRow("manager refuses") << 255 << QByteArray()
+                                     << QByteArray("Query status request failed.  [WERR_ACCESS_DENIED]\n")
+                                     << Error::AccessDenied << State::Unknown;
+    QTest::newRow("no such service") << 255 << QByteArray()
+                                     << QByteArray("Failed to open service.  [WERR_SERVICE_DOES_NOT_EXIST]\n")
+                                     << Error::NotInstalled << State::Unknown;
+    QTest::newRow("refused") << 255 << QByteArray()
+                             << QByteArray("Could not connect to server 10.0.0.1\nConnection failed: "
+                                           "NT_STATUS_CONNECTION_REFUSED\n")
+                             << Error::NotAvailable << State::Unknown;
+    QTest::newRow("timed out") << 255 << QByteArray() << QByteArray("Connection failed: NT_STATUS_IO_TIMEOUT\n")
+                               << Error::NotAvailable << State::Unknown;
+    QTest::newRow("other") << 255 << QByteArray() << QByteArray("Something else.\n") << Error::Failed
+                           << State::Unknown;
+}
+
+void tst_WindowsService::answers()
+{
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, output);
+    QFETCH(QByteArray, errors);
+    QFETCH(Error, error);
+    QFETCH(State, state);
+    const Result result = sambaServiceAnswer(exitCode, output, errors);
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.state, state);
+    if (error != Error::None)
+        QVERIFY(result.message.contains(QString::fromLatin1(errors.trimmed().split('\n').last())));
+}
+
+void tst_WindowsService::authenticationFile_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("plain") << "render" << "p w=1" << QByteArray("username = render\npassword = p w=1\n");
+    QTest::newRow("domain") << "FARM\\render" << "x"
+                            << QByteArray("username = render\npassword = x\ndomain = FARM\n");
+    QTest::newRow("principal") << "render@farm.lan" << "x"
+                               << QByteArray("username = render\npassword = x\ndomain = farm.lan\n");
+    // A line break would add lines of its own to the file.
+    QTest::newRow("line break in password") << "render" << "x\nusername = admin" << QByteArray();
+    QTest::newRow("line break in login") << "render\rdomain = X" << "x" << QByteArray();
+    QTest::newRow("no user") << "FARM\\" << "x" << QByteArray();
+}
+
+void tst_WindowsService::authenticationFile()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, file);
+    QCOMPARE(sambaAuthenticationFile(WindowsLogin{login, password, 0}), file);
+}
+
+void tst_WindowsService::againstSamba_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("service");
+    QTest::addColumn<bool>("rightPassword");
+    QTest::addColumn<bool>("closedPort");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("detail");
+    // In this order: the rows after the first change the service's state.
+    const QString spooler = QStringLiteral("Spooler");
+    QTest::newRow("query running") << "query" << spooler << true << false << true << Status::Running << "";
+    QTest::newRow("stop") << "stop" << spooler << true << false << true << Status::Stopped << "";
+    QTest::newRow("query stopped") << "query" << spooler << true << false << true << Status::Stopped << "";
+    QTest::newRow("stop a stopped service") << "stop" << spooler << true << false << true << Status::Stopped
+                                            << "";
+    QTest::newRow("start") << "start" << spooler << true << false << true << Status::Running << "";
+    QTest::newRow("query not installed") << "query" << "NoSuchService" << true << false << true
+                                         << Status::NotInstalled << "";
+    QTest::newRow("start not installed") << "start" << "NoSuchService" << true << false << true
+                                         << Status::NotInstalled << "";
+    const QString farmhand = farmhandServiceName();
+    QTest::newRow("query, manager refuses") << "query" << farmhand << true << false << true
+                                            << Status::AccessDenied << "";
+    QTest::newRow("start, manager refuses") << "start" << farmhand << true << false << true
+                                            << Status::AccessDenied << "";
+    QTest::newRow("query, wrong password") << "query" << spooler << false << false << true
+                                           << Status::AccessDenied << "";
+    QTest::newRow("stop, wrong password") << "stop" << spooler << false << false << true
+                                          << Status::AccessDenied << "";
+    // Unreachable: nothing to keep, the cause told.
+    QTest::newRow("query, closed port") << "query" << spooler << true << true << false
+                                        << Status::NotInstalled << "NT_STATUS_CONNECTION_REFUSED";
+    QTest::newRow("start, closed port") << "start" << spooler << true << true << false << Status::Running
+                                        << "NT_STATUS_CONNECTION_REFUSED";
+    QTest::newRow("stop, closed port") << "stop" << spooler << true << true << false << Status::Stopped
+                                       << "NT_STATUS_CONNECTION_REFUSED";
+}
+
+void tst_WindowsService::againstSamba()
+{
+    if (!m_skip.isEmpty())
+        QSKIP(qPrintable(m_skip));
+    QFETCH(QString, operation);
+    QFETCH(QString, service);
+    QFETCH(bool, rightPassword);
+    QFETCH(bool, closedPort);
+    QFETCH(bool, kept);
+    QFETCH(int, status);
+    QFETCH(QString, detail);
+    NodeServiceControl windows = control(rightPassword ? m_samba.password() : QStringLiteral("wrong"),
+                                         closedPort ? SambaServer::closedPort() : m_samba.port());
+    CountingProgress progress;
+    int got = -1;
+    bool result = false;
+    if (operation == QLatin1String("query"))
+        result = windows.queryWindowsServiceStatus(QStringLiteral("127.0.0.1"), service, got);
+    else if (operation == QLatin1String("start"))
+        result = windows.startWindowsService(QStringLiteral("127.0.0.1"), service, got, "Starting", progress);
+    else
+        result = windows.stopWindowsService(QStringLiteral("127.0.0.1"), service, got, "Stopping", progress);
+    QCOMPARE(result, kept);
+    QCOMPARE(got, status);
+    if (!detail.isEmpty())
+        QVERIFY2(windows.lastDetail().contains(detail), qPrintable(windows.lastDetail()));
+    if (operation != QLatin1String("query")) {
+        QCOMPARE(progress.texts.size(), 1);
+        QCOMPARE(progress.finished, 1);
+        if (kept && (status == Status::Running || status == Status::Stopped))
+            QCOMPARE(progress.steps.last(), 10);
+    }
+    // What the server holds afterwards.
+    if (kept && service == QLatin1String("Spooler") && rightPassword) {
+        const QByteArray state = m_samba.net({"rpc", "service", "status", "Spooler"});
+        QVERIFY2(state.contains(status == Status::Running ? "service is running" : "service is stopped"),
+                 state.constData());
+    }
+}
+
+void tst_WindowsService::cancelWhileTheManagerHangs()
+{
+    if (SambaServer::unavailableReason().startsWith(QLatin1String("net ")) || sambaNetProgram().isEmpty())
+        QSKIP("net is not installed (Debian package samba-common-bin)");
+    SilentServer silent;
+    NodeServiceControl windows = control(QStringLiteral("x"), silent.serverPort());
+    CountingProgress progress;
+    progress.cancelAfter = 5;
+    int got = -1;
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(!windows.startWindowsService(QStringLiteral("127.0.0.1"), farmhandServiceName(), got, "Starting",
+                                         progress));
+    QCOMPARE(got, Status::Cancelled);
+    QCOMPARE(progress.finished, 1);
+    QVERIFY2(took.elapsed() < 10000, "Cancel did not end the request");
+
+    // A query asked to stop ends without a result.
+    std::atomic_bool stop{false};
+    QTimer::singleShot(300, [&stop]() { stop = true; });
+    got = -1;
+    QVERIFY(!windows.queryServiceStatus(QStringLiteral("127.0.0.1"), WindowsPlatform, got, &stop));
+}
+
+void tst_WindowsService::queryThreadReportsTheState()
+{
+    if (!m_skip.isEmpty())
+        QSKIP(qPrintable(m_skip));
+    ServiceQueryPool pool;
+    QSignalSpy results(&pool, &ServiceQueryPool::serviceToBeUpdated);
+    QSignalSpy failures(&pool, &ServiceQueryPool::serviceQueryFailed);
+    // The farmhand service the console asks for: Samba lists it but refuses.
+    pool.enqueue(new QueryServiceThread(QStringLiteral("127.0.0.1"), WindowsPlatform,
+                                        control(m_samba.password(), m_samba.port())));
+    pool.enqueue(new QueryServiceThread(QStringLiteral("127.0.0.1"), WindowsPlatform,
+                                        control(m_samba.password(), SambaServer::closedPort())));
+    QTRY_COMPARE_WITH_TIMEOUT(results.size() + failures.size(), 2, 60000);
+    QCOMPARE(results.size(), 1);
+    QCOMPARE(results.first().at(1).toInt(), Status::AccessDenied);
+    QVERIFY(failures.first().at(1).toString().contains(QLatin1String("cannot be reached")));
+}
+
+void tst_WindowsService::missingNetSaysWhichPackage()
+{
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray("/nonexistent"));
+    NodeServiceControl windows = control(QStringLiteral("x"), 1);
+    int got = -1;
+    CountingProgress progress;
+    const bool kept = windows.startWindowsService(QStringLiteral("127.0.0.1"), farmhandServiceName(), got,
+                                                  "Starting", progress);
+    qputenv("PATH", path);
+    QVERIFY(!kept);
+    QVERIFY2(windows.lastDetail().contains(QLatin1String("samba-common-bin")), qPrintable(windows.lastDetail()));
+    QVERIFY(progress.texts.isEmpty());
+}
+
+ROVANE_TEST_MAIN(tst_WindowsService)
+#include "tst_windowsservice.moc"

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A real Samba server (Debian's smbd) on a free loopback port, with its own
+// configuration, account database and state folders in a temporary folder:
+// the machine's own Samba configuration is never read or written. It
+// serves the shares given to start() and the service control manager, where
+// "Spooler" can be started and stopped, "Rovane_Farmhand_8" is listed but
+// refuses every request (Samba runs no scripts for listed services) and
+// any other name is not installed.
+class SambaServer
+{
+public:
+    SambaServer();
+    ~SambaServer();
+    SambaServer(const SambaServer &) = delete;
+    SambaServer &operator=(const SambaServer &) = delete;
+
+    // Why no server can run here (for a skip), or empty.
+    static QString unavailableReason();
+
+    bool start(const QStringList &shares = {}, QString *error = nullptr);
+    void stop();
+
+    int port() const { return m_port; }
+    QString user() const { return m_user; }
+    QString password() const { return QStringLiteral("farm-Secret-7"); }
+    QString workgroup() const { return QStringLiteral("RENDERFARM"); }
+    QString serverName() const { return QStringLiteral("RENDERSRV"); }
+    // A free loopback port where nothing listens.
+    static int closedPort();
+    // Runs Samba's net against the server; its standard output.
+    QByteArray net(const QStringList &arguments) const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QProcess m_smbd;
+    QString m_user;
+    int m_port = 0;
+};
