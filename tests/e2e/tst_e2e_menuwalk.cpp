@@ -5,10 +5,11 @@
 // nothing else may happen; an action with no row fails the walk, so a new
 // action needs its row. The farm is set up so that the actions can act: a
 // node renders a job and has its alarms raised, another is offline, that job
-// was requeued and has an output folder here, and the submission panel does
-// not follow the selection.
+// was requeued and has an output folder here, a second queue view shows the
+// archived jobs, and the submission panel does not follow the selection.
 //
-// ROVANE_WALK_DISCOVER=1 prints what every action did, as table rows.
+// ROVANE_WALK_DISCOVER=1 prints what every action did, as table rows (with
+// -maxwarnings 0, or the output stops short).
 #include "E2eFixture.h"
 #include "TestProfile.h"
 #include "UserInput.h"
@@ -20,6 +21,7 @@
 #include <JobView.h>
 #include <LogView.h>
 #include <JobViewHolder.h>
+#include <layouts/WorkspaceItem.h>
 #include <SubmissionView.h>
 #include <jobs/jobsProxyModel.h>
 #include <submission/SubmissionViewHolder.h>
@@ -78,7 +80,8 @@ struct Expected
 //                                     payload line ended by ';' (cut after
 //                                     200), three payloads of a code at most
 //   "rows:+N" / "rows:-N"             more or fewer rows shown in the view
-//   "selection:<view> <ids>"          what another view selects now ("none")
+//   "selection:<view> <ids>"          what another view, named by its dock,
+//                                     selects now ("none")
 //   "panel:<dock> <template>:<name>"  what a submission panel holds now
 //   "alarm:<kind> accepted <id>"      an alarm the user accepted
 //   "launched:<arguments>"            the remote control program started
@@ -129,21 +132,21 @@ const QList<Expected> &table()
         {QStringLiteral("menu bar: Actions > Scan for hosts"),
          QStringLiteral("box:question 'Rovane 8.6.11' \"You're going to start the automatic scan for new hosts on the Dispatcher. Only hosts being in the same subnet of the Dispatcher service will be discovered. Do you want to continue ?\"")},
         {QStringLiteral("menu bar: View > Resync view > Jobs views"),
-         QStringLiteral("frame:JobsRequest | frame:JobsAck | selection:queue none")},
+         QStringLiteral("frame:JobsRequest | frame:JobsAck | selection:Queue view none")},
         {QStringLiteral("menu bar: View > Resync view > Instances views"),
-         QStringLiteral("frame:HostsRequest | frame:HostsAck | selection:nodes none")},
+         QStringLiteral("frame:HostsRequest | frame:HostsAck | selection:Instances view none")},
         {QStringLiteral("menu bar: View > Resync view > Logs views"),
-         QStringLiteral("frame:LogsRequest | frame:LogsAck | selection:logs none")},
+         QStringLiteral("frame:LogsRequest | frame:LogsAck | selection:Logs view none")},
         {QStringLiteral("menu bar: View > Resync view > Pools"),
          QStringLiteral("frame:PoolsRequest | frame:PoolsAck")},
         {QStringLiteral("menu bar: View > Create new view > Jobs view"),
-         QStringLiteral("window:BuiltInViewID4 'Queue view (4)'")},
+         QStringLiteral("window:BuiltInViewID5 'Queue view (5)'")},
         {QStringLiteral("menu bar: View > Create new view > Instances view"),
-         QStringLiteral("window:BuiltInViewID5 'Instances view (5)'")},
+         QStringLiteral("window:BuiltInViewID6 'Instances view (6)'")},
         {QStringLiteral("menu bar: View > Create new view > Logs view"),
-         QStringLiteral("window:BuiltInViewID6 'Logs view (6)'")},
+         QStringLiteral("window:BuiltInViewID7 'Logs view (7)'")},
         {QStringLiteral("menu bar: View > Create new view > Submission panel"),
-         QStringLiteral("window:BuiltInViewID7 'Submission panel (7)' | panel:Submission panel (7) 1:Untitled")},
+         QStringLiteral("window:BuiltInViewID8 'Submission panel (8)' | panel:Submission panel (8) 1:Untitled")},
         {QStringLiteral("menu bar: View > Dispatcher remote logs"),
          QStringLiteral("window:logsInspector 'Remote logs of Dispatcher service' | frame:DispatcherLogList 0; | frame:DispatcherLogList 3;")},
         {QStringLiteral("menu bar: View > Statistics view"),
@@ -190,13 +193,13 @@ const QList<Expected> &table()
         {QStringLiteral("toolbar: Resync view > Pools"),
          QStringLiteral("frame:PoolsRequest | frame:PoolsAck")},
         {QStringLiteral("toolbar: Create new view > Jobs view"),
-         QStringLiteral("window:BuiltInViewID8 'Queue view (8)'")},
+         QStringLiteral("window:BuiltInViewID9 'Queue view (9)'")},
         {QStringLiteral("toolbar: Create new view > Instances view"),
-         QStringLiteral("window:BuiltInViewID9 'Instances view (9)'")},
+         QStringLiteral("window:BuiltInViewID10 'Instances view (10)'")},
         {QStringLiteral("toolbar: Create new view > Logs view"),
-         QStringLiteral("window:BuiltInViewID10 'Logs view (10)'")},
+         QStringLiteral("window:BuiltInViewID11 'Logs view (11)'")},
         {QStringLiteral("toolbar: Create new view > Submission panel"),
-         QStringLiteral("window:BuiltInViewID11 'Submission panel (11)' | panel:Submission panel (11) 1:Untitled")},
+         QStringLiteral("window:BuiltInViewID12 'Submission panel (12)' | panel:Submission panel (12) 1:Untitled")},
         {QStringLiteral("toolbar: Dispatcher remote logs"),
          QStringLiteral("window:logsInspector 'Remote logs of Dispatcher service' | frame:DispatcherLogList 0; | frame:DispatcherLogList 3;")},
         {QStringLiteral("toolbar: Statistics view"),
@@ -310,7 +313,7 @@ const QList<Expected> &table()
         {QStringLiteral("queue: Nodes working on > Kill and go"),
          QStringLiteral("frame:JobKillAndGoOn {job};")},
         {QStringLiteral("queue: Nodes working on > Select into view > Instances view"),
-         QStringLiteral("selection:nodes {renderers}")},
+         QStringLiteral("selection:Instances view {renderers}")},
         {QStringLiteral("queue: Open output folder  "),
          QStringLiteral("url:file://{tmp}")},
         {QStringLiteral("queue: Chunks detail  "),
@@ -326,7 +329,7 @@ const QList<Expected> &table()
         {QStringLiteral("queue: Archive"),
          QStringLiteral("frame:JobArchive {job}; | rows:-1")},
         {QStringLiteral("queue: Unarchive"),
-         QStringLiteral("disabled: archived jobs show only in a view filtered to them, and the walked queue view shows the others")},
+         QStringLiteral("frame:JobUnarchive {job}; | rows:-1")},
         {QStringLiteral("queue: Delete  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to delete the selected job(s) permanently ?\"")},
         {QStringLiteral("queue: Delete requeued jobs"),
@@ -429,13 +432,15 @@ const QList<Expected> &table()
         {QStringLiteral("nodes: Remove  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to remove the registered hosts from the Dispatcher permanently ?\"")},
         {QStringLiteral("logs: Select job in view > Queue view"),
-         QStringLiteral("selection:queue {logjob} | panel:Submission panel (11) 2:job_0039 | panel:Submission panel (7) 2:job_0039")},
+         QStringLiteral("selection:Queue view {logjob} | panel:Submission panel (12) 2:job_0039 | panel:Submission panel (8) 2:job_0039")},
+        {QStringLiteral("logs: Select job in view > Queue view (4)"),
+         QStringLiteral("selection:Queue view (4) {logjob}")},
         {QStringLiteral("logs: Select instance in view > Instances view"),
-         QStringLiteral("selection:nodes {lognode}")},
+         QStringLiteral("selection:Instances view {lognode}")},
         {QStringLiteral("logs: Select chunk"),
          QStringLiteral("window:chunksView 'Chunks detail - Job job_0047 ({logjob})' | frame:ChunksRequest {logjob}; | frame:ChunksAck {logjob};0; | frame:ChunksAck {logjob};1; | frame:ChunksAck {logjob};2;")},
         {QStringLiteral("logs: Open chunk's log"),
-         QStringLiteral("window:chunksView 'Chunks detail - Job job_0047 ({logjob})' | box:critical 'Rovane 8.6.11' \"Cannot track log file source. Client unavailable or invalid chunk's data!\""),
+         QStringLiteral("box:critical 'Rovane 8.6.11' \"Cannot track log file source. Client unavailable or invalid chunk's data!\" | window:chunksView 'Chunks detail - Job job_0047 ({logjob})'"),
          QStringLiteral("the chunk selected was rendered by no instance the console can reach, so its log has no source")},
         {QStringLiteral("logs: Details"),
          QStringLiteral("window:LogDetails 'Log's details'")},
@@ -523,6 +528,15 @@ QString farmhandCode(int code)
 }
 
 #undef WALK_CODE
+
+// The title of the dock that holds the widget: the view's name.
+QString dockTitle(QWidget *widget)
+{
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+        if (qobject_cast<QDockWidget *>(parent))
+            return parent->windowTitle();
+    return QString();
+}
 
 // A frame as the table writes it: each payload line ended by ';'.
 QString frameText(const QString &kind, const QString &code, const QByteArray &payload)
@@ -633,7 +647,8 @@ private:
 
     QList<Step> steps();
     QList<QStringList> contextMenuPaths(QTreeView *view);
-    QTreeView *viewFor(const QString &where) const;
+    // The shown views of a kind that have rows, in the order they were made.
+    QList<QTreeView *> viewsFor(const QString &where) const;
     // Clicks the row and right-clicks it; the watcher walks the menu.
     void openContextMenu(QTreeView *view, const QModelIndex &row = QModelIndex());
     // What each view other than `except` has selected, by view.
@@ -798,6 +813,22 @@ bool tst_E2eMenuWalk::prepareFarm(QString *error)
         return false;
     }
 
+    // A second queue view shows the archived jobs alone, as a view saved so
+    // would: a job archived in the first one shows there to be unarchived.
+    const QList<JobViewHolder *> before = console->findChildren<JobViewHolder *>();
+    console->createView(WorkspaceItem::QueueView);
+    JobViewHolder *archived = nullptr;
+    for (JobViewHolder *holder : console->findChildren<JobViewHolder *>())
+        if (!before.contains(holder))
+            archived = holder;
+    if (!archived) {
+        *error = QStringLiteral("no second queue view");
+        return false;
+    }
+    QMap<QString, QString> state;
+    state.insert(QStringLiteral("statusFilter"), QString::number(jobsProxyModel::ArchivedBit));
+    archived->restoreState(&state);
+
     // The submission panel takes only the jobs sent to it.
     auto *panelHolder = console->findChild<SubmissionViewHolder *>();
     if (!panelHolder) {
@@ -822,22 +853,22 @@ void tst_E2eMenuWalk::cleanupTestCase()
     farmhand.reset();
 }
 
-QTreeView *tst_E2eMenuWalk::viewFor(const QString &where) const
+QList<QTreeView *> tst_E2eMenuWalk::viewsFor(const QString &where) const
 {
     Console *console = fixture->console();
-    auto firstVisible = [](auto views) -> QTreeView * {
+    QList<QTreeView *> found;
+    auto shown = [&found](auto views) {
         for (auto *view : views)
             if (view->isVisible() && view->model() && view->model()->rowCount() > 0)
-                return view;
-        return nullptr;
+                found << view;
     };
     if (where == QLatin1String("queue"))
-        return firstVisible(console->findChildren<JobView *>());
-    if (where == QLatin1String("nodes"))
-        return firstVisible(console->findChildren<HostView *>());
-    if (where == QLatin1String("logs"))
-        return firstVisible(console->findChildren<LogView *>());
-    return nullptr;
+        shown(console->findChildren<JobView *>());
+    else if (where == QLatin1String("nodes"))
+        shown(console->findChildren<HostView *>());
+    else if (where == QLatin1String("logs"))
+        shown(console->findChildren<LogView *>());
+    return found;
 }
 
 void tst_E2eMenuWalk::openContextMenu(QTreeView *view, const QModelIndex &row)
@@ -866,12 +897,12 @@ QMap<QString, QString> tst_E2eMenuWalk::selections(QTreeView *except) const
             QList<int> ids;
             for (job *item : queue->selectedJobs())
                 ids << item->getJobId();
-            selected.insert(QStringLiteral("queue"), joined(ids));
+            selected.insert(dockTitle(view), joined(ids));
         } else if (auto *nodes = qobject_cast<HostView *>(view)) {
-            selected.insert(QStringLiteral("nodes"), joined(nodes->selectedNodeIds(SelectionFilter::All)));
+            selected.insert(dockTitle(view), joined(nodes->selectedNodeIds(SelectionFilter::All)));
         } else if (auto *logs = qobject_cast<LogView *>(view)) {
             const dlog *entry = logs->selectedLog();
-            selected.insert(QStringLiteral("logs"),
+            selected.insert(dockTitle(view),
                             entry ? QString::number(entry->getEventID()) : QStringLiteral("none"));
         }
     }
@@ -940,11 +971,7 @@ QMap<QString, QString> tst_E2eMenuWalk::panelsState() const
 {
     QMap<QString, QString> panels;
     for (SubmissionView *panel : fixture->console()->findChildren<SubmissionView *>()) {
-        QString name;
-        for (QWidget *parent = panel->parentWidget(); parent && name.isEmpty(); parent = parent->parentWidget())
-            if (qobject_cast<QDockWidget *>(parent))
-                name = parent->windowTitle();
-        panels.insert(name, panel->currentJob()
+        panels.insert(dockTitle(panel), panel->currentJob()
                                 ? QStringLiteral("%1:%2").arg(panel->currentJob()->getTemplateID())
                                       .arg(QString::fromUtf8(panel->currentJob()->getName()))
                                 : QStringLiteral("none"));
@@ -1000,7 +1027,7 @@ QList<tst_E2eMenuWalk::Step> tst_E2eMenuWalk::steps()
     }
     for (const QString &where : {QStringLiteral("queue"), QStringLiteral("nodes"),
                                 QStringLiteral("logs")}) {
-        QTreeView *view = viewFor(where);
+        QTreeView *view = viewsFor(where).value(0);
         if (!view) {
             all.append({where, {QStringLiteral("(no view with rows)")}});
             continue;
@@ -1037,7 +1064,7 @@ int tst_E2eMenuWalk::shownRows(QTreeView *view, const QModelIndex &parent)
 tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, bool waitForLaunch)
 {
     Console *console = fixture->console();
-    QTreeView *target = viewFor(step.where);
+    QTreeView *target = nullptr;
     WindowWatcher watcher;
     QStringList windows;
     watcher.setAnswer([&windows](QWidget *window) {
@@ -1148,29 +1175,38 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, bool waitF
         UserInput::click(button);
         outcome.effects = seen(watcher.finishAction(Timeout));
     } else {
-        if (!target) {
+        const QList<QTreeView *> views = viewsFor(step.where);
+        if (views.isEmpty()) {
             outcome.errors << QStringLiteral("no view");
             return outcome;
         }
         // The first shown row on which the item is enabled and does
-        // something is the one used: what an item can do depends on the row.
+        // something is the one used, in the first view that has one: what an
+        // item can do depends on the row.
         outcome.errors = QStringList{QStringLiteral("disabled on every row tried")};
-        for (int row = 0; row < 40 && row < target->model()->rowCount(); ++row) {
-            const QModelIndex index = target->model()->index(row, 0);
-            // The row is selected first: what selecting it does is not the
-            // item's effect.
-            target->scrollTo(index);
-            UserInput::click(target->viewport(), target->visualRect(index).center());
-            start(step.path);
-            openContextMenu(target, index);
-            const bool done = watcher.finishAction(Timeout);
-            if (done && !watcher.errors().isEmpty()
-                && watcher.errors().first().startsWith(QLatin1String("menu item disabled")))
-                continue;
-            outcome.effects = seen(done);
-            outcome.row = QStringLiteral("on row %1 '%2'").arg(row).arg(index.data().toString());
-            if (!outcome.effects.isEmpty() || !outcome.errors.isEmpty())
-                break;
+        bool acted = false;
+        for (int viewIndex = 0; viewIndex < views.size() && !acted; ++viewIndex) {
+            target = views.at(viewIndex);
+            for (int row = 0; row < 40 && row < target->model()->rowCount(); ++row) {
+                const QModelIndex index = target->model()->index(row, 0);
+                // The row is selected first: what selecting it does is not the
+                // item's effect.
+                target->scrollTo(index);
+                UserInput::click(target->viewport(), target->visualRect(index).center());
+                start(step.path);
+                openContextMenu(target, index);
+                const bool done = watcher.finishAction(Timeout);
+                if (done && !watcher.errors().isEmpty()
+                    && watcher.errors().first().startsWith(QLatin1String("menu item disabled")))
+                    continue;
+                outcome.effects = seen(done);
+                outcome.row = QStringLiteral("on row %1 '%2' of %3")
+                                  .arg(row)
+                                  .arg(index.data().toString(), dockTitle(target));
+                acted = !outcome.effects.isEmpty() || !outcome.errors.isEmpty();
+                if (acted)
+                    break;
+            }
         }
     }
     if (UserInput::modalWindowUp())
