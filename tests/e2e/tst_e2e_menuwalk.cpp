@@ -661,6 +661,8 @@ private:
     // The alarms accepted, one entry per kind and node.
     QStringList acceptedAlarms() const;
     Outcome outcomeOf(const Step &step, bool waitForLaunch);
+    // Every expected effect is seen and nothing else, errors none.
+    void verifyEffects(const Outcome &outcome, const QString &effect, const QString &why);
     QString docksState() const;
     // Rows shown in the view, expanded branches counted.
     static int shownRows(QTreeView *view, const QModelIndex &parent = QModelIndex());
@@ -1216,6 +1218,41 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, bool waitF
     return outcome;
 }
 
+void tst_E2eMenuWalk::verifyEffects(const Outcome &outcome, const QString &effect, const QString &why)
+{
+    QString seen = outcome.effects.join(QLatin1String(" | "));
+    if (!outcome.errors.isEmpty())
+        seen += QStringLiteral(" [%1]").arg(outcome.errors.join(QLatin1String("; ")));
+    QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.row + QLatin1Char(' ') + seen));
+
+    // Every expected effect is seen, with the selected row's ids, and nothing
+    // else happens; a box that reports a failure needs the row's reason.
+    QStringList expectedEffects = effect.split(QStringLiteral(" | "));
+    for (QString &expected : expectedEffects)
+        for (auto it = outcome.values.cbegin(); it != outcome.values.cend(); ++it)
+            expected.replace(it.key(), it.value());
+    QStringList unmet = expectedEffects;
+    QStringList unexpected;
+    for (const QString &effectSeen : outcome.effects) {
+        bool named = false;
+        for (int i = 0; i < unmet.size() && !named; ++i) {
+            if (meets(effectSeen, unmet.at(i))) {
+                unmet.removeAt(i);
+                named = true;
+            }
+        }
+        if (!named)
+            unexpected << effectSeen;
+        if (named && reportsFailure(effectSeen))
+            QVERIFY2(!why.isEmpty(), qPrintable(QStringLiteral("a failure box with no reason: %1").arg(effectSeen)));
+    }
+    for (const QString &effectSeen : unexpected)
+        QVERIFY2(!reportsFailure(effectSeen), qPrintable(QStringLiteral("a failure: %1").arg(effectSeen)));
+    QVERIFY2(unmet.isEmpty() && unexpected.isEmpty(),
+             qPrintable(QStringLiteral("%1: expected [%2], saw [%3]")
+                            .arg(outcome.row, expectedEffects.join(QLatin1String(" | ")), seen)));
+}
+
 void tst_E2eMenuWalk::walk_data()
 {
     QTest::addColumn<QString>("where");
@@ -1275,36 +1312,11 @@ void tst_E2eMenuWalk::walk()
         QVERIFY2(outcome.effects.isEmpty()
                      && outcome.errors == QStringList{QStringLiteral("disabled on every row tried")},
                  qPrintable(seen));
-        return;
+    } else {
+        verifyEffects(outcome, effect, why);
+        if (QTest::currentTestFailed())
+            return;
     }
-    QVERIFY2(outcome.errors.isEmpty(), qPrintable(outcome.row + QLatin1Char(' ') + seen));
-
-    // Every expected effect is seen, with the selected row's ids, and nothing
-    // else happens; a box that reports a failure needs the row's reason.
-    QStringList expectedEffects = effect.split(QStringLiteral(" | "));
-    for (QString &expected : expectedEffects)
-        for (auto it = outcome.values.cbegin(); it != outcome.values.cend(); ++it)
-            expected.replace(it.key(), it.value());
-    QStringList unmet = expectedEffects;
-    QStringList unexpected;
-    for (const QString &effectSeen : outcome.effects) {
-        bool named = false;
-        for (int i = 0; i < unmet.size() && !named; ++i) {
-            if (meets(effectSeen, unmet.at(i))) {
-                unmet.removeAt(i);
-                named = true;
-            }
-        }
-        if (!named)
-            unexpected << effectSeen;
-        if (named && reportsFailure(effectSeen))
-            QVERIFY2(!why.isEmpty(), qPrintable(QStringLiteral("a failure box with no reason: %1").arg(effectSeen)));
-    }
-    for (const QString &effectSeen : unexpected)
-        QVERIFY2(!reportsFailure(effectSeen), qPrintable(QStringLiteral("a failure: %1").arg(effectSeen)));
-    QVERIFY2(unmet.isEmpty() && unexpected.isEmpty(),
-             qPrintable(QStringLiteral("%1: expected [%2], saw [%3]")
-                            .arg(outcome.row, expectedEffects.join(QLatin1String(" | ")), seen)));
 
     // Whatever happened, the main window still takes input.
     QMenuBar *bar = fixture->console()->consoleMenuBar()->menuBar();
