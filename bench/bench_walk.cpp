@@ -278,7 +278,7 @@ bool reachable(QWidget *widget)
 JobViewHolder *queueHolder(Console *console)
 {
     for (JobViewHolder *holder : console->findChildren<JobViewHolder *>())
-        if (holder->view() && reachable(holder->bar()->searchField()) && reachable(holder->view()->viewport()))
+        if (holder->view() && reachable(holder->bar()->findChild<QLineEdit *>()) && reachable(holder->view()->viewport()))
             return holder;
     qFatal("no queue view within reach");
     return nullptr;
@@ -534,7 +534,7 @@ struct Walker
     Walk filter() const
     {
         JobViewHolder *holder = queueHolder(console);
-        QLineEdit *field = holder->bar()->searchField();
+        QLineEdit *field = holder->bar()->findChild<QLineEdit *>();
         UserInput::click(field);
         QCoreApplication::processEvents();
         Walk walk;

@@ -1,5 +1,5 @@
 // The session the views send their requests through, and the switch of
-// the Python output that the dispatcher forwards to this console (934).
+// the Python output that the dispatcher forwards to this console.
 #include "Console.h"
 
 #include "DispatcherMessageCodes.h"
@@ -17,10 +17,10 @@ DispatcherSession *Console::dispatcherSession() const
 
 void Console::startPythonOutput()
 {
-    sendRequest(934, QByteArrayLiteral("1\n"));
+    sendRequest(MessageCode::RemotePythonOutput, QByteArrayLiteral("1\n"));
 }
 
 void Console::stopPythonOutput()
 {
-    sendRequest(934, QByteArrayLiteral("0\n"));
+    sendRequest(MessageCode::RemotePythonOutput, QByteArrayLiteral("0\n"));
 }

@@ -3,6 +3,7 @@
 #include "DispatcherPreferencesDialog.h"
 
 #include <core/DispatcherSession.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -24,7 +25,7 @@ bool runDispatcherPreferences(DispatcherSession &session, const QByteArray &payl
         return false;
     // The link may have ended while the dialog was open: then nothing can
     // be sent, and no wait dialog may outlive it.
-    if (!session.isOnline() || !session.sendRequest(882, dialog.saveConfiguration()))
+    if (!session.isOnline() || !session.sendRequest(MessageCode::StoreDispatcherConfig, dialog.saveConfiguration()))
         return false;
     if (host.showWait)
         host.showWait(QCoreApplication::translate("DispatcherPreferencesDialog",

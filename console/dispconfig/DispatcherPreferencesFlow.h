@@ -26,7 +26,7 @@ struct DispatcherPreferencesHost
 };
 
 // The reply with the dispatcher's configuration: shows it in the preferences
-// dialog and, after OK, sends the edited record back (882). Returns when the
+// dialog and, after OK, sends the edited record back. Returns when the
 // dialog is closed; true when the record was sent.
 bool runDispatcherPreferences(DispatcherSession &session, const QByteArray &payload,
                               const DispatcherPreferencesHost &host);

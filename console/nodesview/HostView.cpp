@@ -14,6 +14,7 @@
 #include <nodes/instancesProxyModel.h>
 
 #include <rclientlib/RFarmConstants.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QAction>
 #include <QHeaderView>
@@ -401,7 +402,7 @@ void HostView::systemEvent(int event, SelectionFilter filter, const QString &que
     if (!m_prompts->confirm(this, question))
         return;
     // The selection may have changed while the question was open.
-    sendIds(878, filter, QByteArray::number(event) + '\n', true);
+    sendIds(MessageCode::HostPowerEvent, filter, QByteArray::number(event) + '\n', true);
 }
 
 void HostView::hostsActions(const QString &key)
@@ -420,16 +421,16 @@ void HostView::hostsActions(const QString &key)
         int priority; // 0: id lines
     };
     static const StateRequest stateRequests[] = {
-        {"hostRefresh", 0, SelectionFilter::All, 896, 0},
-        {"hostPause", Rights::ChangeNodeStatus, SelectionFilter::NotPaused, 855, 0},
-        {"hostResume", Rights::ChangeNodeStatus, SelectionFilter::Resumable, 856, 0},
-        {"hostKillAndGo", Rights::ManageNodeProcesses, SelectionFilter::Working, 857, 0},
-        {"hostKillAndRedo", Rights::ManageNodeProcesses, SelectionFilter::Working, 859, 0},
-        {"hostKillAndPause", Rights::ManageNodeProcesses, SelectionFilter::NotPaused, 858, 0},
-        {"hostPriorityIdle", Rights::ManageNodeProcesses, SelectionFilter::All, 860, 1},
-        {"hostPriorityNormal", Rights::ManageNodeProcesses, SelectionFilter::All, 860, 2},
-        {"hostPriorityHigh", Rights::ManageNodeProcesses, SelectionFilter::All, 860, 3},
-        {"hostPriorityRealtime", Rights::ManageNodeProcesses, SelectionFilter::All, 860, 4},
+        {"hostRefresh", 0, SelectionFilter::All, MessageCode::InstanceRefresh, 0},
+        {"hostPause", Rights::ChangeNodeStatus, SelectionFilter::NotPaused, MessageCode::InstancePause, 0},
+        {"hostResume", Rights::ChangeNodeStatus, SelectionFilter::Resumable, MessageCode::InstanceResume, 0},
+        {"hostKillAndGo", Rights::ManageNodeProcesses, SelectionFilter::Working, MessageCode::InstanceKillAndGoOn, 0},
+        {"hostKillAndRedo", Rights::ManageNodeProcesses, SelectionFilter::Working, MessageCode::InstanceKillAndRedo, 0},
+        {"hostKillAndPause", Rights::ManageNodeProcesses, SelectionFilter::NotPaused, MessageCode::InstanceKillAndPause, 0},
+        {"hostPriorityIdle", Rights::ManageNodeProcesses, SelectionFilter::All, MessageCode::InstanceProcessPriority, 1},
+        {"hostPriorityNormal", Rights::ManageNodeProcesses, SelectionFilter::All, MessageCode::InstanceProcessPriority, 2},
+        {"hostPriorityHigh", Rights::ManageNodeProcesses, SelectionFilter::All, MessageCode::InstanceProcessPriority, 3},
+        {"hostPriorityRealtime", Rights::ManageNodeProcesses, SelectionFilter::All, MessageCode::InstanceProcessPriority, 4},
     };
     for (const StateRequest &request : stateRequests) {
         if (key != QLatin1String(request.key))
@@ -468,7 +469,7 @@ void HostView::hostsActions(const QString &key)
         if (!m_prompts->confirm(this, tr("Are you sure you want to remove the registered hosts "
                                          "from the Dispatcher permanently ?")))
             return;
-        sendIds(874, SelectionFilter::Offline);
+        sendIds(MessageCode::InstanceRemove, SelectionFilter::Offline);
     } else if (key == QLatin1String("hostSoftRestart")) {
         if (!m_session->hasRight(Rights::SoftRestartNode))
             return;
@@ -478,7 +479,7 @@ void HostView::hostsActions(const QString &key)
             && !m_prompts->confirm(this, tr("Are you sure you want to soft-restart the selected "
                                             "instances ?")))
             return;
-        sendIds(863, SelectionFilter::OnePerHost, {}, true, "\n");
+        sendIds(MessageCode::InstanceSoftRestart, SelectionFilter::OnePerHost, {}, true, "\n");
     } else if (key == QLatin1String("hostChangeNotes")) {
         if (!m_session->hasRight(Rights::SetNodeNotes))
             return;
@@ -490,7 +491,7 @@ void HostView::hostsActions(const QString &key)
         if (!m_prompts->getText(this, tr("Instance's notes:"), notes))
             return;
         for (int id : ids)
-            m_session->sendRequest(873, QByteArray::number(id) + '\n' + notes.toUtf8() + '\n');
+            m_session->sendRequest(MessageCode::InstanceNotes, QByteArray::number(id) + '\n' + notes.toUtf8() + '\n');
     } else if (key == QLatin1String("hostRealtimeLogEnableAndOpen")) {
         if (!m_session->hasRight(Rights::ManageNodeLogs))
             return;
@@ -507,11 +508,11 @@ void HostView::hostsActions(const QString &key)
             }
         }
         if (!toEnable.isEmpty())
-            m_session->sendRequest(883, idCommas(toEnable) + '\n');
+            m_session->sendRequest(MessageCode::InstanceRealtimeLogOn, idCommas(toEnable) + '\n');
     } else if (key == QLatin1String("hostRealtimeLogEnable")) {
         if (!m_session->hasRight(Rights::ManageNodeLogs))
             return;
-        sendIds(883, SelectionFilter::RealtimeLogOff, {}, true, "\n");
+        sendIds(MessageCode::InstanceRealtimeLogOn, SelectionFilter::RealtimeLogOff, {}, true, "\n");
     } else if (key == QLatin1String("hostRealtimeLogDisable")) {
         if (!m_session->hasRight(Rights::ManageNodeLogs))
             return;
@@ -520,7 +521,7 @@ void HostView::hostsActions(const QString &key)
             if (instance *node = m_model->getInstance(id))
                 node->deallocLogView();
         if (!ids.isEmpty())
-            m_session->sendRequest(884, idCommas(ids) + '\n');
+            m_session->sendRequest(MessageCode::InstanceRealtimeLogOff, idCommas(ids) + '\n');
     } else if (key == QLatin1String("hostRealtimeLogView")) {
         for (int id : selectedNodeIds(SelectionFilter::RealtimeLogOn))
             if (instance *node = m_model->getInstance(id))
@@ -647,12 +648,12 @@ void HostView::purge(QObject *action, int code)
 
 void HostView::jobsPurgeActions(QObject *action)
 {
-    purge(action, 862);
+    purge(action, MessageCode::PurgeJobsOnInstances);
 }
 
 void HostView::templatesPurgeActions(QObject *action)
 {
-    purge(action, 861);
+    purge(action, MessageCode::PurgeTemplates);
 }
 
 void HostView::keyPressEvent(QKeyEvent *event)

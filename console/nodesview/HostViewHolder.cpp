@@ -7,10 +7,7 @@
 #include <nodes/instancesBaseModel.h>
 #include <nodes/instancesProxyModel.h>
 
-#include <QAction>
-#include <QComboBox>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,12 +19,11 @@ QStringList nameList(const QString &text)
 
 // The pools list after a pools menu entry was chosen: "Reset filter" (no
 // name) empties it, a ticked pool joins it, an unticked one leaves it.
-QStringList toggledPools(QStringList pools, const QAction *action)
+QStringList toggledPools(QStringList pools, const QString &name, bool ticked)
 {
-    const QString name = action ? action->data().toString() : QString();
     if (name.isEmpty())
         return {};
-    if (action->isChecked())
+    if (ticked)
         pools.append(name);
     else
         pools.removeOne(name);
@@ -49,6 +45,30 @@ HostViewHolder::HostViewHolder(instancesBaseModel *model, NodesSession *session,
     layout->addWidget(m_view);
     layout->addWidget(m_deny);
 
+    // The holder's filter first, so that the counters see it in force.
+    connect(m_bar, &FilterBar::maskChosen, this, [this](int filter, int mask) {
+        if (filter == HostViewBar::StatusFilter)
+            statusFilterChanged(mask);
+        else
+            platformFilterChanged(mask);
+        m_bar->updateCounters();
+    });
+    connect(m_bar, &FilterBar::choiceToggled, this,
+            [this](int filter, const QVariant &pool, bool ticked) {
+                if (filter == HostViewBar::PoolsFilter)
+                    poolFilterChanged(pool.toString(), ticked);
+                else
+                    excludedPoolFilterChanged(pool.toString(), ticked);
+            });
+    connect(m_bar, &FilterBar::choicesReset, this, [this](int filter) {
+        if (filter == HostViewBar::PoolsFilter)
+            poolFilterChanged(QString(), false);
+        else
+            excludedPoolFilterChanged(QString(), false);
+    });
+    connect(m_bar, &FilterBar::chooserChosen, this,
+            [this](int, int index) { viewModeChanged(index); });
+    connect(m_bar, &FilterBar::flowChanged, m_view, &QWidget::setEnabled);
     connect(session, &NodesSession::rightsChanged, this, &HostViewHolder::setUserRights);
     restoreState(nullptr);
     setUserRights(session->rights());
@@ -56,120 +76,70 @@ HostViewHolder::HostViewHolder(instancesBaseModel *model, NodesSession *session,
 
 // ---- filter menus
 
-int HostViewHolder::statusMaskFromMenu() const
-{
-    int mask = 0;
-    for (int i = 0; i < HostViewBar::StatusEntryCount; ++i)
-        if (m_bar->statusEntry(i)->isChecked())
-            mask |= HostViewBar::statusBits(i);
-    return mask;
-}
-
-int HostViewHolder::platformMaskFromMenu() const
-{
-    int mask = 0;
-    for (int i = 0; i < HostViewBar::PlatformEntryCount; ++i)
-        if (m_bar->platformEntry(i)->isChecked())
-            mask |= HostViewBar::platformBits(i);
-    return mask;
-}
-
-void HostViewHolder::tickStatusEntries(int mask)
-{
-    for (int i = 0; i < HostViewBar::StatusEntryCount; ++i)
-        m_bar->statusEntry(i)->setChecked(mask & HostViewBar::statusTestBit(i));
-}
-
-void HostViewHolder::tickPlatformEntries(int mask)
-{
-    for (int i = 0; i < HostViewBar::PlatformEntryCount; ++i)
-        m_bar->platformEntry(i)->setChecked(mask & HostViewBar::platformBits(i));
-}
-
 void HostViewHolder::markStatusFilter(int mask)
 {
     bool unfiltered = true;
     for (int i = 0; i < HostViewBar::StatusEntryCount; ++i)
         unfiltered &= (mask & HostViewBar::statusTestBit(i)) != 0;
-    m_bar->statusButton()->setText(unfiltered ? tr("Not filtered") : tr("Filtered"));
-    m_bar->statusButton()->setStyleSheet(unfiltered ? QString()
-                                                    : QLatin1String(HostViewBar::FilteredStyle));
+    m_bar->setFiltered(HostViewBar::StatusFilter, !unfiltered);
 }
 
 void HostViewHolder::markPlatformFilter(int mask)
 {
-    const bool unfiltered = (mask & AllPlatforms) == AllPlatforms;
-    m_bar->platformButton()->setText(unfiltered ? tr("Not filtered") : tr("Filtered"));
-    m_bar->platformButton()->setStyleSheet(unfiltered ? QString()
-                                                      : QLatin1String(HostViewBar::FilteredStyle));
+    m_bar->setFiltered(HostViewBar::PlatformFilter, (mask & AllPlatforms) != AllPlatforms);
 }
 
 void HostViewHolder::markPoolFilter(const QStringList &pools)
 {
-    m_bar->poolsButton()->setStyleSheet(pools.isEmpty() ? QString()
-                                                        : QLatin1String(HostViewBar::FilteredStyle));
+    m_bar->setFiltered(HostViewBar::PoolsFilter, !pools.isEmpty());
 }
 
 void HostViewHolder::markExcludedPoolFilter(const QStringList &pools)
 {
-    m_bar->excludedPoolsButton()->setStyleSheet(
-        pools.isEmpty() ? QString() : QLatin1String(HostViewBar::FilteredStyle));
+    m_bar->setFiltered(HostViewBar::ExcludedPoolsFilter, !pools.isEmpty());
 }
 
-void HostViewHolder::statusFilterChanged(QAction *action)
+void HostViewHolder::statusFilterChanged(int mask)
 {
-    if (action && action == m_bar->statusResetEntry())
-        for (int i = 0; i < HostViewBar::StatusEntryCount; ++i)
-            m_bar->statusEntry(i)->setChecked(true);
-    const int mask = statusMaskFromMenu();
     markStatusFilter(mask);
     m_view->instancesProxy()->setStatusFilter(mask);
     m_view->hostsProxy()->setStatusFilter(mask);
 }
 
-void HostViewHolder::platformFilterChanged(QAction *action)
+void HostViewHolder::platformFilterChanged(int mask)
 {
-    if (action && action == m_bar->platformResetEntry())
-        for (int i = 0; i < HostViewBar::PlatformEntryCount; ++i)
-            m_bar->platformEntry(i)->setChecked(true);
-    const int mask = platformMaskFromMenu();
     markPlatformFilter(mask);
     m_view->instancesProxy()->setPlatformFilter(mask);
     m_view->hostsProxy()->setPlatformFilter(mask);
 }
 
-void HostViewHolder::poolFilterChanged(QAction *action)
+void HostViewHolder::poolFilterChanged(const QString &pool, bool ticked)
 {
-    const QStringList pools = toggledPools(m_view->instancesProxy()->getPoolFilter(), action);
+    const QStringList pools = toggledPools(m_view->instancesProxy()->getPoolFilter(), pool, ticked);
     markPoolFilter(pools);
     m_view->instancesProxy()->setPoolFilter(pools);
     m_view->hostsProxy()->setPoolFilter(pools);
-    QMetaObject::invokeMethod(m_bar, "updateCounters");
+    m_bar->updateCounters();
 }
 
-void HostViewHolder::excludedPoolFilterChanged(QAction *action)
+void HostViewHolder::excludedPoolFilterChanged(const QString &pool, bool ticked)
 {
     const QStringList pools =
-        toggledPools(m_view->instancesProxy()->getExcludedPoolFilter(), action);
+        toggledPools(m_view->instancesProxy()->getExcludedPoolFilter(), pool, ticked);
     markExcludedPoolFilter(pools);
     m_view->instancesProxy()->setExcludedPoolFilter(pools);
     m_view->hostsProxy()->setExcludedPoolFilter(pools);
-    QMetaObject::invokeMethod(m_bar, "updateCounters");
+    m_bar->updateCounters();
 }
 
-void HostViewHolder::viewModeChanged(int index)
+void HostViewHolder::viewModeChanged(int mode)
 {
-    QComboBox *combo = m_bar->modeCombo();
-    // A caller other than the combo names the entry to show; the combo's
-    // own signal comes back here with it current.
-    if (index >= 0 && index < combo->count() && index != combo->currentIndex()) {
-        combo->setCurrentIndex(index);
-        return;
-    }
-    const int mode = combo->currentIndex() < 0 ? 0 : combo->currentData().toInt();
+    // Instances (0) or hosts (1); anything else is the instances mode.
+    if (mode != 1)
+        mode = 0;
     if (mode != m_view->viewMode())
         m_view->setViewMode(mode);
-    combo->setCurrentIndex(m_view->viewMode());
+    m_bar->setChooserIndex(HostViewBar::ViewMode, m_view->viewMode());
 }
 
 void HostViewHolder::setUserRights(unsigned long long rights)
@@ -222,13 +192,12 @@ void HostViewHolder::restoreState(const QMap<QString, QString> *state)
     const int mode = number("viewMode", 0);
     const bool hidden = number("filtersHidden", 0) != 0;
 
-    tickPlatformEntries(platform);
-    tickStatusEntries(status);
+    m_bar->setMask(HostViewBar::PlatformFilter, platform);
+    m_bar->setMask(HostViewBar::StatusFilter, status);
     markStatusFilter(status);
     markPlatformFilter(platform);
     markPoolFilter(pools);
     markExcludedPoolFilter(excludedPools);
-    m_bar->modeCombo()->setCurrentIndex(mode);
     viewModeChanged(mode);
     m_view->restoreColumns(text("headers"));
     for (instancesProxyModel *proxy : {m_view->instancesProxy(), m_view->hostsProxy()})

@@ -9,7 +9,6 @@
 
 class DenyViewWidget;
 class HostViewBar;
-class QAction;
 
 // A nodes dock: the filter bar above the view, or the lock picture for a
 // user who may not receive nodes. The bar's choices become the filters of
@@ -38,22 +37,19 @@ public:
     QString countersText() const;
 
 public slots:
-    void statusFilterChanged(QAction *action);
-    void platformFilterChanged(QAction *action);
-    void viewModeChanged(int index);
+    void statusFilterChanged(int mask);
+    void platformFilterChanged(int mask);
+    void viewModeChanged(int mode);
     void setUserRights(unsigned long long rights);
-    void excludedPoolFilterChanged(QAction *action);
-    void poolFilterChanged(QAction *action);
+    // A pool ticked (or unticked); an empty name is "Reset filter".
+    void excludedPoolFilterChanged(const QString &pool, bool ticked);
+    void poolFilterChanged(const QString &pool, bool ticked);
 
 private:
     void markStatusFilter(int mask);
     void markPlatformFilter(int mask);
     void markPoolFilter(const QStringList &pools);
     void markExcludedPoolFilter(const QStringList &pools);
-    void tickStatusEntries(int mask);
-    void tickPlatformEntries(int mask);
-    int statusMaskFromMenu() const;
-    int platformMaskFromMenu() const;
 
     instancesBaseModel *m_model;
     HostView *m_view = nullptr;

@@ -3,6 +3,7 @@
 #include "RemoteControlDefaults.h"
 
 #include <core/DispatcherSession.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QList>
 #include <QPair>

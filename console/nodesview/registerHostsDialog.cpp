@@ -155,6 +155,6 @@ void registerHostsDialog::sendRegistrations(NodesSession *session,
                                             const QList<hostRegistration> &hosts)
 {
     for (const hostRegistration &entry : hosts)
-        session->sendRequest(876, entry.name.toUtf8() + '\n' + entry.address.toUtf8() + '\n'
+        session->sendRequest(MessageCode::RegisterHost, entry.name.toUtf8() + '\n' + entry.address.toUtf8() + '\n'
                                       + QByteArray::number(entry.platform) + '\n');
 }

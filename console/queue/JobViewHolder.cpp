@@ -11,30 +11,15 @@
 #include <jobs/jobsProxyModel.h>
 #include <rclientlib/RFarmConstants.h>
 
-#include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QHeaderView>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-QLatin1String filteredStyle()
-{
-    return QLatin1String(JobViewBar::FilteredStyle);
-}
-
 QStringList splitList(const QString &text)
 {
     return text.split(QLatin1Char(','), Qt::SkipEmptyParts);
-}
-
-QString comboFilter(const QComboBox *combo)
-{
-    return combo->currentIndex() <= 0 ? QString() : combo->currentText();
 }
 
 } // namespace
@@ -58,9 +43,10 @@ JobViewHolder::JobViewHolder(int viewId, const QueueContext &context, QWidget *p
     connect(m_searchPause, &QTimer::timeout, this, &JobViewHolder::textFilterChanged);
     connect(m_view->proxy(), &jobsProxyModel::textFilterPrepared, this, [this](const QString &text) {
         // Text typed since then gets a search of its own.
-        if (text == m_bar->searchField()->text())
+        if (text == m_searchText)
             applyTextFilter(text);
     });
+    connectBar();
     setUserRights(context.session->rights());
     connect(context.session, &DispatcherSession::rightsChanged, this,
             &JobViewHolder::setUserRights);
@@ -94,89 +80,110 @@ void JobViewHolder::selectJob(int id)
     m_view->selectJob(id);
 }
 
-int JobViewHolder::statusMaskFromMenu() const
+void JobViewHolder::connectBar()
 {
-    int mask = 0;
-    for (int i = 0; i < JobViewBar::StatusEntryCount; ++i) {
-        if (m_bar->statusEntry(i)->isChecked())
-            mask |= JobViewBar::statusBits(i);
-    }
-    return mask;
-}
-
-void JobViewHolder::checkStatusEntries(int mask)
-{
-    for (int i = 0; i < JobViewBar::StatusEntryCount; ++i)
-        m_bar->statusEntry(i)->setChecked((mask & JobViewBar::statusBits(i)) != 0);
+    connect(m_bar, &FilterBar::maskChosen, this, [this](int, int mask) { statusFilterChanged(mask); });
+    connect(m_bar, &FilterBar::choiceToggled, this,
+            [this](int filter, const QVariant &data, bool ticked) {
+                if (filter == JobViewBar::EngineFilter)
+                    engineFilterChanged(data.toInt(), ticked);
+                else if (filter == JobViewBar::PoolsFilter)
+                    poolFilterChanged(data.toString(), ticked);
+                else
+                    excludedPoolFilterChanged(data.toString(), ticked);
+            });
+    connect(m_bar, &FilterBar::choicesReset, this, [this](int filter) {
+        if (filter == JobViewBar::EngineFilter)
+            engineFilterChanged(0, false);
+        else if (filter == JobViewBar::PoolsFilter)
+            poolFilterChanged(QString(), false);
+        else
+            excludedPoolFilterChanged(QString(), false);
+    });
+    connect(m_bar, &FilterBar::chooserChosen, this,
+            [this](int chooser, int index, const QString &text) {
+                const QString value = index <= 0 ? QString() : text;
+                if (chooser == JobViewBar::OwnerChooser)
+                    userFilterChanged(value);
+                else if (chooser == JobViewBar::ProjectChooser)
+                    groupsFilterChanged(value);
+                else
+                    departmentsFilterChanged(value);
+            });
+    connect(m_bar, &FilterBar::filterTextEdited, this,
+            [this](int, const QString &text) { editingTextFilter(text); });
+    connect(m_bar, &FilterBar::filterTextSubmitted, this, [this](int, const QString &text) {
+        m_searchText = text;
+        textFilterChanged();
+    });
+    connect(m_bar, &FilterBar::commandChosen, this, [this](int command) {
+        if (command == JobViewBar::SearchButton)
+            textFilterChanged();
+        else if (command == JobViewBar::ClearSearch)
+            clearTextFilter();
+    });
+    connect(m_bar, &FilterBar::checkClicked, this,
+            [this](int, bool checked) { folderFilterChanged(checked); });
+    connect(m_bar, &FilterBar::flowChanged, m_view, &QWidget::setEnabled);
 }
 
 void JobViewHolder::markStatusFilter(int mask)
 {
     const bool filtered = (mask & UnfilteredStatus) != UnfilteredStatus
                           || (mask & jobsProxyModel::ArchivedBit) != 0;
-    m_bar->statusButton()->setText(filtered ? tr("Filtered") : tr("Not filtered"));
-    m_bar->statusButton()->setStyleSheet(filtered ? filteredStyle() : QString());
+    m_bar->setFiltered(JobViewBar::StatusFilter, filtered);
 }
 
 void JobViewHolder::markEngineFilter(const QString &filter)
 {
-    const bool filtered = !filter.isEmpty();
-    m_bar->engineButton()->setText(filtered ? tr("Filtered") : tr("Not filtered"));
-    m_bar->engineButton()->setStyleSheet(filtered ? filteredStyle() : QString());
+    m_bar->setFiltered(JobViewBar::EngineFilter, !filter.isEmpty());
 }
 
 void JobViewHolder::markUserFilter(const QString &filter)
 {
-    m_bar->ownerCombo()->setStyleSheet(filter.isEmpty() ? QString() : filteredStyle());
+    m_bar->setFiltered(JobViewBar::OwnerChooser, !filter.isEmpty());
 }
 
 void JobViewHolder::markDepartmentFilter(const QString &filter)
 {
-    m_bar->departmentCombo()->setStyleSheet(filter.isEmpty() ? QString()
-                                                             : filteredStyle());
+    m_bar->setFiltered(JobViewBar::DepartmentChooser, !filter.isEmpty());
 }
 
 void JobViewHolder::markGroupFilter(const QString &filter)
 {
-    m_bar->projectCombo()->setStyleSheet(filter.isEmpty() ? QString()
-                                                          : filteredStyle());
+    m_bar->setFiltered(JobViewBar::ProjectChooser, !filter.isEmpty());
 }
 
 void JobViewHolder::markTextFilter(const QString &filter)
 {
-    m_bar->searchButton()->setStyleSheet(filter.isEmpty() ? QString()
-                                                          : filteredStyle());
-    m_bar->clearButton()->setEnabled(!filter.isEmpty());
+    m_bar->setFiltered(JobViewBar::SearchButton, !filter.isEmpty());
+    m_bar->setAllowed(JobViewBar::ClearSearch, !filter.isEmpty());
 }
 
 void JobViewHolder::markPoolFilter(const QStringList &pools)
 {
-    m_bar->poolsButton()->setStyleSheet(pools.isEmpty() ? QString() : filteredStyle());
+    m_bar->setFiltered(JobViewBar::PoolsFilter, !pools.isEmpty());
 }
 
 void JobViewHolder::markExcludedPoolFilter(const QStringList &pools)
 {
-    m_bar->excludedPoolsButton()->setStyleSheet(pools.isEmpty() ? QString()
-                                                                : filteredStyle());
+    m_bar->setFiltered(JobViewBar::ExcludedPoolsFilter, !pools.isEmpty());
 }
 
-void JobViewHolder::statusFilterChanged(QAction *action)
+void JobViewHolder::statusFilterChanged(int mask)
 {
-    if (action == m_bar->statusResetEntry())
-        checkStatusEntries(UnfilteredStatus);
-    const int mask = statusMaskFromMenu();
     markStatusFilter(mask);
     m_view->proxy()->setStatusFilter(mask);
     m_bar->updateCounters();
 }
 
-void JobViewHolder::engineFilterChanged(QAction *action)
+void JobViewHolder::engineFilterChanged(int templateId, bool ticked)
 {
     QStringList ids = splitList(m_view->proxy()->engineFilter());
-    const QString id = action->data().toString();
-    if (id == QLatin1String("0")) {
+    const QString id = QString::number(templateId);
+    if (templateId == 0) {
         ids.clear();
-    } else if (action->isChecked()) {
+    } else if (ticked) {
         ids.append(id);
     } else {
         ids.removeOne(id);
@@ -191,72 +198,70 @@ void JobViewHolder::engineFilterChanged(QAction *action)
     m_bar->updateCounters();
 }
 
-QStringList JobViewHolder::toggled(QStringList list, QAction *action)
+QStringList JobViewHolder::toggled(QStringList list, const QString &name, bool ticked)
 {
-    const QString name = action->data().toString();
     if (name.isEmpty())
         list.clear();
-    else if (action->isChecked())
+    else if (ticked)
         list.append(name);
     else
         list.removeOne(name);
     return list;
 }
 
-void JobViewHolder::poolFilterChanged(QAction *action)
+void JobViewHolder::poolFilterChanged(const QString &pool, bool ticked)
 {
-    const QStringList pools = toggled(m_view->proxy()->poolFilter(), action);
+    const QStringList pools = toggled(m_view->proxy()->poolFilter(), pool, ticked);
     markPoolFilter(pools);
     m_view->proxy()->setPoolFilter(pools, true);
     m_bar->updateCounters();
 }
 
-void JobViewHolder::excludedPoolFilterChanged(QAction *action)
+void JobViewHolder::excludedPoolFilterChanged(const QString &pool, bool ticked)
 {
-    const QStringList pools = toggled(m_view->proxy()->excludedPoolFilter(), action);
+    const QStringList pools = toggled(m_view->proxy()->excludedPoolFilter(), pool, ticked);
     markExcludedPoolFilter(pools);
     m_view->proxy()->setExcludedPoolFilter(pools, true);
     m_bar->updateCounters();
 }
 
-void JobViewHolder::userFilterChanged()
+void JobViewHolder::userFilterChanged(const QString &owner)
 {
-    const QString filter = comboFilter(m_bar->ownerCombo());
-    markUserFilter(filter);
-    m_view->proxy()->setUserFilter(filter, true);
+    markUserFilter(owner);
+    m_view->proxy()->setUserFilter(owner, true);
     m_bar->updateCounters();
 }
 
-void JobViewHolder::departmentsFilterChanged()
+void JobViewHolder::departmentsFilterChanged(const QString &department)
 {
-    const QString filter = comboFilter(m_bar->departmentCombo());
-    markDepartmentFilter(filter);
-    m_view->proxy()->setDepartmentFilter(filter, true);
+    markDepartmentFilter(department);
+    m_view->proxy()->setDepartmentFilter(department, true);
     m_bar->updateCounters();
 }
 
-void JobViewHolder::groupsFilterChanged()
+void JobViewHolder::groupsFilterChanged(const QString &project)
 {
-    const QString filter = comboFilter(m_bar->projectCombo());
-    markGroupFilter(filter);
-    m_view->proxy()->setGroupFilter(filter, true);
+    markGroupFilter(project);
+    m_view->proxy()->setGroupFilter(project, true);
     m_bar->updateCounters();
 }
 
-void JobViewHolder::folderFilterChanged()
+void JobViewHolder::folderFilterChanged(bool folders)
 {
-    m_view->proxy()->setFolderFilter(m_bar->foldersBox()->isChecked(), true);
+    m_view->proxy()->setFolderFilter(folders, true);
     m_bar->updateCounters();
 }
 
 void JobViewHolder::clearTextFilter()
 {
-    m_bar->searchField()->clear();
+    m_searchText.clear();
+    m_bar->setFilterText(JobViewBar::SearchText, QString());
     textFilterChanged();
 }
 
-void JobViewHolder::editingTextFilter()
+void JobViewHolder::editingTextFilter(const QString &text)
 {
+    m_searchText = text;
     if (!context().preferences->jobInteractiveSearch)
         return;
     // Each search of a large queue filters every job again: typing on
@@ -271,7 +276,7 @@ void JobViewHolder::editingTextFilter()
 void JobViewHolder::textFilterChanged()
 {
     m_searchPause->stop();
-    const QString text = m_bar->searchField()->text();
+    const QString text = m_searchText;
     jobsProxyModel *proxy = m_view->proxy();
     // A large queue is searched a slice per turn first; the filter follows
     // once every job is judged (see the proxy's textFilterPrepared).
@@ -306,7 +311,7 @@ void JobViewHolder::saveState(QMap<QString, QString> *status)
     const jobsProxyModel *proxy = m_view->proxy();
     status->insert(QStringLiteral("statusFilter"), QString::number(proxy->statusFilter()));
     status->insert(QStringLiteral("engineFilter"), proxy->engineFilter());
-    status->insert(QStringLiteral("textFilter"), m_bar->searchField()->text());
+    status->insert(QStringLiteral("textFilter"), m_searchText);
     status->insert(QStringLiteral("userFilter"), proxy->userFilter());
     status->insert(QStringLiteral("departmentFilter"), proxy->departmentFilter());
     status->insert(QStringLiteral("groupFilter"), proxy->groupFilter());
@@ -355,7 +360,7 @@ void JobViewHolder::restoreState(QMap<QString, QString> *status)
     }
 
     const int mask = statusText.isEmpty() ? UnfilteredStatus : statusText.toInt();
-    checkStatusEntries(mask);
+    m_bar->setMask(JobViewBar::StatusFilter, mask);
 
     markStatusFilter(mask);
     markEngineFilter(engine);
@@ -392,9 +397,5 @@ void JobViewHolder::restoreState(QMap<QString, QString> *status)
     m_bar->usersChanged();
     m_bar->departmentsChanged();
     m_bar->groupsChanged();
-    m_bar->preparePoolFilterMenu();
-    m_bar->prepareExcludedPoolFilterMenu();
-    const bool blocked = m_bar->foldersBox()->blockSignals(true);
-    m_bar->foldersBox()->setChecked(proxy->folderFilter());
-    m_bar->foldersBox()->blockSignals(blocked);
+    m_bar->setChecked(JobViewBar::Folders, proxy->folderFilter());
 }

@@ -15,7 +15,6 @@
 class DenyViewWidget;
 class JobView;
 class JobViewBar;
-class QAction;
 class QTimer;
 
 // What every queue dock hosts: the filter bar above the jobs tree, or the
@@ -51,23 +50,23 @@ signals:
     void selectionChanged(int viewId, QList<job *> jobs);
 
 public slots:
-    void statusFilterChanged(QAction *action);
-    void engineFilterChanged(QAction *action);
+    void statusFilterChanged(int mask);
+    // A template ticked or unticked; id 0 is "Reset filter".
+    void engineFilterChanged(int templateId, bool ticked);
     void textFilterChanged();
-    void userFilterChanged();
-    void folderFilterChanged();
-    void departmentsFilterChanged();
-    void groupsFilterChanged();
+    // The owner, department or project chosen; empty for "Not filtered".
+    void userFilterChanged(const QString &owner);
+    void folderFilterChanged(bool folders);
+    void departmentsFilterChanged(const QString &department);
+    void groupsFilterChanged(const QString &project);
     void clearTextFilter();
-    void editingTextFilter();
-    void poolFilterChanged(QAction *action);
-    void excludedPoolFilterChanged(QAction *action);
+    void editingTextFilter(const QString &text);
+    // A pool ticked or unticked; an empty name is "Reset filter".
+    void poolFilterChanged(const QString &pool, bool ticked);
+    void excludedPoolFilterChanged(const QString &pool, bool ticked);
     void setUserRights(unsigned long long rights);
 
 private:
-    // The status mask of the checked status entries.
-    int statusMaskFromMenu() const;
-    void checkStatusEntries(int mask);
     void markStatusFilter(int mask);
     void markEngineFilter(const QString &filter);
     void markUserFilter(const QString &filter);
@@ -76,7 +75,8 @@ private:
     void markTextFilter(const QString &filter);
     void markPoolFilter(const QStringList &pools);
     void markExcludedPoolFilter(const QStringList &pools);
-    static QStringList toggled(QStringList list, QAction *action);
+    static QStringList toggled(QStringList list, const QString &name, bool ticked);
+    void connectBar();
     // Filters the view by the text, saving the open rows before the first
     // search and opening them again after the last.
     void applyTextFilter(const QString &text);
@@ -86,4 +86,6 @@ private:
     DenyViewWidget *m_deny = nullptr;
     // Interactive search over a large queue waits for a pause in typing.
     QTimer *m_searchPause = nullptr;
+    // What the search field holds.
+    QString m_searchText;
 };

@@ -20,16 +20,14 @@
 #include <QAction>
 #include <QDateTime>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
 #include <QTextStream>
 #include <QVBoxLayout>
 #include <QXmlStreamWriter>
 
 namespace {
 
-constexpr int AllSources = 1 | 2 | 4 | 8;
+constexpr int AllSources = LogViewBar::AllSources;
 
 QString timeText(const dlog &entry)
 {
@@ -51,16 +49,25 @@ LogViewHolder::LogViewHolder(const ReportsContext &context, int viewId, QWidget 
     layout->addWidget(m_view);
     layout->addWidget(m_deny);
 
-    connect(m_bar->sourceMenu(), &QMenu::triggered, this, &LogViewHolder::statusFilterChanged);
-    connect(m_bar->clearButton(), &QPushButton::clicked, this, &LogViewHolder::clearLog);
-    connect(m_bar->jobEdit(), &QLineEdit::textEdited, this, &LogViewHolder::jobFilterChanged);
-    connect(m_bar->chunkEdit(), &QLineEdit::textEdited, this, &LogViewHolder::chunkFilterChanged);
-    connect(m_bar->userEdit(), &QLineEdit::textEdited, this, &LogViewHolder::userFilterChanged);
-    connect(m_bar->ipEdit(), &QLineEdit::textEdited, this, &LogViewHolder::ipFilterChanged);
-    connect(m_bar->hostEdit(), &QLineEdit::textEdited, this, &LogViewHolder::hostFilterChanged);
-    connect(m_bar->exportTxtAction(), &QAction::triggered, this, &LogViewHolder::actionExportTxt);
-    connect(m_bar->exportXmlAction(), &QAction::triggered, this, &LogViewHolder::actionExportXml);
-    connect(m_bar, &LogViewBar::listEnabledChanged, m_view, &QWidget::setEnabled);
+    connect(m_bar, &FilterBar::maskChosen, this, [this](int, int mask) { statusFilterChanged(mask); });
+    connect(m_bar, &FilterBar::filterTextEdited, this, [this](int filter, const QString &text) {
+        switch (filter) {
+        case LogViewBar::JobFilter: jobFilterChanged(text); break;
+        case LogViewBar::ChunkFilter: chunkFilterChanged(text); break;
+        case LogViewBar::UserFilter: userFilterChanged(text); break;
+        case LogViewBar::IpFilter: ipFilterChanged(text); break;
+        case LogViewBar::HostFilter: hostFilterChanged(text); break;
+        }
+    });
+    connect(m_bar, &FilterBar::commandChosen, this, [this](int command) {
+        if (command == LogViewBar::ClearLog)
+            clearLog();
+        else if (command == LogViewBar::ExportTxt)
+            actionExportTxt();
+        else if (command == LogViewBar::ExportXml)
+            actionExportXml();
+    });
+    connect(m_bar, &FilterBar::flowChanged, m_view, &QWidget::setEnabled);
 
     if (context.links)
         m_bar->changeNetFilter(context.links->logsFlowEnabled());
@@ -81,65 +88,48 @@ void LogViewHolder::setUserRights(unsigned long long rights)
 
 // ---- filters --------------------------------------------------------------------
 
-int LogViewHolder::statusMaskFromMenu() const
-{
-    int mask = 0;
-    for (int source = 0; source < LogViewBar::SourceCount; ++source)
-        if (m_bar->sourceAction(source)->isChecked())
-            mask |= 1 << source;
-    return mask;
-}
-
 void LogViewHolder::updateSourceButton(int mask)
 {
-    const bool filtered = (mask & AllSources) != AllSources;
-    m_bar->sourceButton()->setText(filtered ? QStringLiteral("Filtered")
-                                            : QStringLiteral("Not filtered"));
-    m_bar->sourceButton()->setStyleSheet(filtered ? QLatin1String(LogViewBar::FilteredStyle)
-                                                  : QString());
+    m_bar->setFiltered(LogViewBar::SourceFilter, (mask & AllSources) != AllSources);
 }
 
-void LogViewHolder::statusFilterChanged(QAction *action)
+void LogViewHolder::statusFilterChanged(int mask)
 {
-    if (action == m_bar->resetSourceAction())
-        for (int source = 0; source < LogViewBar::SourceCount; ++source)
-            m_bar->sourceAction(source)->setChecked(true);
-    const int mask = statusMaskFromMenu();
     updateSourceButton(mask);
     m_view->proxy()->setStatusFilter(mask);
 }
 
-void LogViewHolder::applyTextFilter(QLineEdit *edit, void (logsProxyModel::*setFilter)(const QString &),
+void LogViewHolder::applyTextFilter(int filter, void (logsProxyModel::*setFilter)(const QString &),
                                     const QString &text)
 {
     // A filtering edit is marked, so a hidden row is never a mystery.
-    edit->setStyleSheet(text.isEmpty() ? QString() : QLatin1String(LogViewBar::FilteredStyle));
+    m_bar->setFiltered(filter, !text.isEmpty());
     (m_view->proxy()->*setFilter)(text);
 }
 
 void LogViewHolder::jobFilterChanged(const QString &text)
 {
-    applyTextFilter(m_bar->jobEdit(), &logsProxyModel::setJobFilter, text);
+    applyTextFilter(LogViewBar::JobFilter, &logsProxyModel::setJobFilter, text);
 }
 
 void LogViewHolder::chunkFilterChanged(const QString &text)
 {
-    applyTextFilter(m_bar->chunkEdit(), &logsProxyModel::setChunkFilter, text);
+    applyTextFilter(LogViewBar::ChunkFilter, &logsProxyModel::setChunkFilter, text);
 }
 
 void LogViewHolder::userFilterChanged(const QString &text)
 {
-    applyTextFilter(m_bar->userEdit(), &logsProxyModel::setUserFilter, text);
+    applyTextFilter(LogViewBar::UserFilter, &logsProxyModel::setUserFilter, text);
 }
 
 void LogViewHolder::ipFilterChanged(const QString &text)
 {
-    applyTextFilter(m_bar->ipEdit(), &logsProxyModel::setIpFilter, text);
+    applyTextFilter(LogViewBar::IpFilter, &logsProxyModel::setIpFilter, text);
 }
 
 void LogViewHolder::hostFilterChanged(const QString &text)
 {
-    applyTextFilter(m_bar->hostEdit(), &logsProxyModel::setHostFilter, text);
+    applyTextFilter(LogViewBar::HostFilter, &logsProxyModel::setHostFilter, text);
 }
 
 // ---- dispatcher's log -----------------------------------------------------------
@@ -251,28 +241,27 @@ void LogViewHolder::restoreState(QMap<QString, QString> *status)
         return;
     const QString statusText = status->value(QStringLiteral("statusFilter"));
     const int mask = statusText.isEmpty() ? AllSources : statusText.toInt();
-    for (int source = 0; source < LogViewBar::SourceCount; ++source)
-        m_bar->sourceAction(source)->setChecked((mask & (1 << source)) != 0);
+    m_bar->setMask(LogViewBar::SourceFilter, mask);
     updateSourceButton(mask);
 
     logsProxyModel *proxy = m_view->proxy();
     struct TextFilter
     {
         const char *key;
-        QLineEdit *edit;
+        int filter;
         void (logsProxyModel::*apply)(const QString &);
     };
     const TextFilter filters[] = {
-        {"jobFilter", m_bar->jobEdit(), &logsProxyModel::setJobFilter},
-        {"chunkFilter", m_bar->chunkEdit(), &logsProxyModel::setChunkFilter},
-        {"userFilter", m_bar->userEdit(), &logsProxyModel::setUserFilter},
-        {"hostFilter", m_bar->hostEdit(), &logsProxyModel::setHostFilter},
-        {"ipFilter", m_bar->ipEdit(), &logsProxyModel::setIpFilter},
+        {"jobFilter", LogViewBar::JobFilter, &logsProxyModel::setJobFilter},
+        {"chunkFilter", LogViewBar::ChunkFilter, &logsProxyModel::setChunkFilter},
+        {"userFilter", LogViewBar::UserFilter, &logsProxyModel::setUserFilter},
+        {"hostFilter", LogViewBar::HostFilter, &logsProxyModel::setHostFilter},
+        {"ipFilter", LogViewBar::IpFilter, &logsProxyModel::setIpFilter},
     };
     for (const TextFilter &filter : filters) {
         const QString text = status->value(QLatin1String(filter.key));
-        filter.edit->setText(text);
-        applyTextFilter(filter.edit, filter.apply, text);
+        m_bar->setFilterText(filter.filter, text);
+        applyTextFilter(filter.filter, filter.apply, text);
     }
 
     HeaderColumnList columns;

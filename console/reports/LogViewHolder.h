@@ -9,8 +9,6 @@
 class DenyViewWidget;
 class LogView;
 class LogViewBar;
-class QAction;
-class QLineEdit;
 class logsProxyModel;
 
 // What every logs dock hosts: the filter bar above the event log list, or
@@ -36,7 +34,7 @@ public:
     void restoreState(QMap<QString, QString> *status);
 
 public slots:
-    void statusFilterChanged(QAction *action);
+    void statusFilterChanged(int mask);
     void clearLog();
     void actionExportTxt();
     void actionExportXml();
@@ -48,9 +46,8 @@ public slots:
     void hostFilterChanged(const QString &text);
 
 private:
-    int statusMaskFromMenu() const;
     void updateSourceButton(int mask);
-    void applyTextFilter(QLineEdit *edit, void (logsProxyModel::*setFilter)(const QString &), const QString &text);
+    void applyTextFilter(int filter, void (logsProxyModel::*setFilter)(const QString &), const QString &text);
     // The export's file, or empty when the user cancelled.
     void reportExportFailure(int result, const QString &name, const QString &error);
 

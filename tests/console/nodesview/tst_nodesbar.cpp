@@ -3,6 +3,7 @@
 #include "TestMain.h"
 #include "NodeRecords.h"
 #include "NodesViewFakes.h"
+#include "FilterBarProbe.h"
 
 #include <DenyViewWidget.h>
 #include <admin/poolsModel.h>
@@ -34,6 +35,7 @@ struct BarFixture
     poolsModel pools;
     HostViewHolder holder{&model, &session};
     HostViewBar *bar = holder.getViewBar();
+    FilterBarProbe probe{bar};
 
     BarFixture()
     {
@@ -75,8 +77,7 @@ struct BarFixture
     QStringList counters() const
     {
         QStringList values;
-        for (int i = 0; i < HostViewBar::CounterCount; ++i)
-            values << bar->counterLabel(i)->text();
+        values = probe.counters();
         return values;
     }
     QStringList entries(QMenu *menu) const
@@ -153,12 +154,12 @@ void tst_nodesbar::statusAndPlatformMenus()
     QFETCH(QList<int>, shown);
 
     BarFixture f;
-    QMenu *menu = status ? f.bar->statusMenu() : f.bar->platformMenu();
-    QPushButton *button = status ? f.bar->statusButton() : f.bar->platformButton();
+    QMenu *menu = f.probe.menu(status ? "Status:" : "Platform:");
+    QPushButton *button = f.probe.button(status ? "Status:" : "Platform:");
     for (const QString &entry : unticked)
         entryNamed(menu, entry)->trigger();
     if (reset)
-        (status ? f.bar->statusResetEntry() : f.bar->platformResetEntry())->trigger();
+        f.probe.entry(status ? "Status:" : "Platform:", "Reset filter")->trigger();
 
     for (instancesProxyModel *proxy : {f.holder.view()->instancesProxy(), f.holder.view()->hostsProxy()})
         QCOMPARE(status ? proxy->getStatusFilter() : proxy->getPlatformFilter(), mask);
@@ -166,7 +167,7 @@ void tst_nodesbar::statusAndPlatformMenus()
     QCOMPARE(button->styleSheet(), text == QLatin1String("Filtered") ? RedBorder : QString());
     QCOMPARE(f.shownIds(0), shown);
     QCOMPARE(f.shownIds(1), shown);
-    QCOMPARE(f.bar->counterLabel(HostViewBar::Shown)->text(), QString::number(shown.size()));
+    QCOMPARE(f.probe.counter(HostViewBar::Shown), QString::number(shown.size()));
     for (QAction *action : menu->actions())
         if (action->isCheckable())
             QCOMPARE(action->isChecked(), reset || !unticked.contains(action->text()));
@@ -232,7 +233,7 @@ void tst_nodesbar::restoreState()
 
     BarFixture f;
     // Over a view that was in another state.
-    f.bar->modeCombo()->setCurrentIndex(1);
+    f.probe.combo("View mode:")->setCurrentIndex(1);
     f.holder.restoreState(&state);
 
     for (instancesProxyModel *proxy : {f.holder.view()->instancesProxy(), f.holder.view()->hostsProxy()}) {
@@ -242,21 +243,22 @@ void tst_nodesbar::restoreState()
         QCOMPARE(proxy->getExcludedPoolFilter(), excluded);
     }
     for (int i = 0; i < HostViewBar::StatusEntryCount; ++i)
-        QCOMPARE(f.bar->statusEntry(i)->isChecked(), (statusMask & HostViewBar::statusTestBit(i)) != 0);
+        QCOMPARE(f.probe.entryAt("Status:", i)->isChecked(), (statusMask & HostViewBar::statusTestBit(i)) != 0);
     for (int i = 0; i < HostViewBar::PlatformEntryCount; ++i)
-        QCOMPARE(f.bar->platformEntry(i)->isChecked(), (platformMask & HostViewBar::platformBits(i)) != 0);
-    QCOMPARE(f.bar->statusButton()->text(), statusText);
-    QCOMPARE(f.bar->poolsButton()->styleSheet(), pools.isEmpty() ? QString() : RedBorder);
-    QCOMPARE(f.bar->excludedPoolsButton()->styleSheet(), excluded.isEmpty() ? QString() : RedBorder);
-    QCOMPARE(f.bar->poolsButton()->text(), QStringLiteral("Unfiltered"));
+        QCOMPARE(f.probe.entryAt("Platform:", i)->isChecked(), (platformMask & HostViewBar::platformBits(i)) != 0);
+    QCOMPARE(f.probe.button("Status:")->text(), statusText);
+    QCOMPARE(f.probe.button("Pools:")->styleSheet(), pools.isEmpty() ? QString() : RedBorder);
+    QCOMPARE(f.probe.button("Excluded Pools:")->styleSheet(), excluded.isEmpty() ? QString() : RedBorder);
+    QCOMPARE(f.probe.button("Pools:")->text(), pools.isEmpty() ? QStringLiteral("Not filtered") : QStringLiteral("Filtered"));
+    QCOMPARE(f.probe.button("Excluded Pools:")->text(), excluded.isEmpty() ? QStringLiteral("Not filtered") : QStringLiteral("Filtered"));
     QCOMPARE(f.holder.view()->viewMode(), mode);
-    QCOMPARE(f.bar->modeCombo()->currentIndex(), mode);
+    QCOMPARE(f.probe.combo("View mode:")->currentIndex(), mode);
     QCOMPARE(f.bar->filtersHidden(), hidden);
-    QCOMPARE(f.bar->hideIconKind(), hideIcon);
-    QCOMPARE(f.bar->statusButton()->isHidden(), false);
-    QCOMPARE(f.bar->statusButton()->isVisibleTo(f.bar), !hidden);
-    QCOMPARE(f.bar->hideButton()->isVisibleTo(f.bar), true);
-    QCOMPARE(f.bar->counterLabel(HostViewBar::Total)->isVisibleTo(f.bar), true);
+    QCOMPARE(int(f.bar->hideIcon()), hideIcon);
+    QCOMPARE(f.probe.button("Status:")->isHidden(), false);
+    QCOMPARE(f.probe.button("Status:")->isVisibleTo(f.bar), !hidden);
+    QCOMPARE(f.probe.hideButton()->isVisibleTo(f.bar), true);
+    QCOMPARE(f.probe.counterLabels().value(HostViewBar::Total)->isVisibleTo(f.bar), true);
     QCOMPARE(f.shownIds(mode), shown);
 }
 
@@ -266,10 +268,10 @@ void tst_nodesbar::stateRoundTrip()
     BarFixture f;
     const StateMap pools{{"poolFilter", "A,B"}, {"excludedPoolFilter", "B"}};
     f.holder.restoreState(&pools);
-    entryNamed(f.bar->statusMenu(), QStringLiteral("Paused"))->trigger();
-    entryNamed(f.bar->platformMenu(), QStringLiteral("Mac"))->trigger();
+    entryNamed(f.probe.menu("Status:"), QStringLiteral("Paused"))->trigger();
+    entryNamed(f.probe.menu("Platform:"), QStringLiteral("Mac"))->trigger();
     f.bar->setFiltersHidden(true);
-    f.bar->modeCombo()->setCurrentIndex(1);
+    f.probe.combo("View mode:")->setCurrentIndex(1);
     StateMap saved;
     f.holder.saveState(&saved);
     f.holder.saveState(nullptr);
@@ -287,9 +289,9 @@ void tst_nodesbar::stateRoundTrip()
     other.holder.saveState(&again);
     QCOMPARE(again, saved);
     QCOMPARE(other.shownIds(1), QList<int>{1});
-    QCOMPARE(other.bar->hideIconKind(), 2);
+    QCOMPARE(int(other.bar->hideIcon()), 2);
     other.bar->setFiltersHidden(false);
-    QCOMPARE(other.bar->hideIconKind(), 0);
+    QCOMPARE(int(other.bar->hideIcon()), 0);
 }
 
 void tst_nodesbar::poolsMenus_data()
@@ -310,8 +312,8 @@ void tst_nodesbar::poolsMenus()
     QFETCH(QList<int>, withAB);
 
     BarFixture f;
-    QMenu *menu = excludedMenu ? f.bar->excludedPoolsMenu() : f.bar->poolsMenu();
-    QPushButton *button = excludedMenu ? f.bar->excludedPoolsButton() : f.bar->poolsButton();
+    QPushButton *button = f.probe.button(excludedMenu ? "Excluded Pools:" : "Pools:");
+    QMenu *menu = button->menu();
     auto chosen = [&] {
         const instancesProxyModel *proxy = f.holder.view()->hostsProxy();
         return excludedMenu ? proxy->getExcludedPoolFilter() : proxy->getPoolFilter();
@@ -325,8 +327,8 @@ void tst_nodesbar::poolsMenus()
     QCOMPARE(f.shownIds(0), withA);
     QCOMPARE(f.shownIds(1), withA);
     QCOMPARE(button->styleSheet(), RedBorder);
-    QCOMPARE(button->text(), QStringLiteral("Unfiltered"));
-    QCOMPARE(f.bar->counterLabel(HostViewBar::Shown)->text(), QString::number(withA.size()));
+    QCOMPARE(button->text(), QStringLiteral("Filtered"));
+    QCOMPARE(f.probe.counter(HostViewBar::Shown), QString::number(withA.size()));
 
     emit menu->aboutToShow();
     QCOMPARE(f.entries(menu), (QStringList{"Reset filter", "-", "[x] A", "B"}));
@@ -346,6 +348,7 @@ void tst_nodesbar::poolsMenus()
     QCOMPARE(chosen(), QStringList());
     QCOMPARE(f.shownIds(1), (QList<int>{1, 2, 3}));
     QCOMPARE(button->styleSheet(), QString());
+    QCOMPARE(button->text(), QStringLiteral("Not filtered"));
 }
 
 // Shown, paused, busy, idle, offline and total; refreshed from the event
@@ -362,8 +365,8 @@ void tst_nodesbar::counters()
     // another view, the combo follows).
     f.holder.viewModeChanged(1);
     QCOMPARE(f.holder.view()->viewMode(), 1);
-    QCOMPARE(f.bar->modeCombo()->currentText(), QStringLiteral("Hosts"));
-    entryNamed(f.bar->statusMenu(), QStringLiteral("Idle"))->trigger();
+    QCOMPARE(f.probe.combo("View mode:")->currentText(), QStringLiteral("Hosts"));
+    entryNamed(f.probe.menu("Status:"), QStringLiteral("Idle"))->trigger();
     QCOMPARE(f.counters(), (QStringList{"3", "1", "1", "1", "1", "4"}));
     QCOMPARE(f.holder.countersText(),
              QStringLiteral("Shown: 3  Total: 4  Idle: 1  Working: 1  Paused: 1  Offline: 1"));
@@ -376,35 +379,35 @@ void tst_nodesbar::networkFlow()
     QSignalSpy flows(f.bar, &HostViewBar::hostsNetFilterRequested);
     QSignalSpy resyncs(f.bar, &HostViewBar::hostsResyncRequested);
 
-    f.bar->netDisabledEntry()->trigger();
+    f.probe.entry("Network flow:", "Disabled")->trigger();
     QCOMPARE(flows.count(), 1);
     QCOMPARE(flows.last().first().toBool(), false);
     QVERIFY(f.prompts.questions.isEmpty());
-    QCOMPARE(f.bar->netButton()->text(), QStringLiteral("Disabled"));
-    QCOMPARE(f.bar->netButton()->styleSheet(), RedBorder);
+    QCOMPARE(f.probe.button("Network flow:")->text(), QStringLiteral("Disabled"));
+    QCOMPARE(f.probe.button("Network flow:")->styleSheet(), RedBorder);
     QVERIFY(!f.holder.view()->isEnabled());
-    QVERIFY(!f.bar->poolsButton()->isEnabled());
-    QVERIFY(f.bar->modeCombo()->isEnabled());
-    QVERIFY(f.bar->netButton()->isEnabled());
+    QVERIFY(!f.probe.button("Pools:")->isEnabled());
+    QVERIFY(f.probe.combo("View mode:")->isEnabled());
+    QVERIFY(f.probe.button("Network flow:")->isEnabled());
     f.bar->setFiltersHidden(true);
-    QCOMPARE(f.bar->hideIconKind(), 2);
+    QCOMPARE(int(f.bar->hideIcon()), 2);
     f.bar->setFiltersHidden(false);
 
     // No: nothing is sent and the flow stays off.
     f.prompts.answer = false;
-    f.bar->netEnabledEntry()->trigger();
+    f.probe.entry("Network flow:", "Enabled")->trigger();
     QCOMPARE(f.prompts.questions.size(), 1);
     QCOMPARE(flows.count(), 1);
-    QVERIFY(!f.bar->netEnabledEntry()->isChecked());
-    QVERIFY(f.bar->netDisabledEntry()->isChecked());
-    QVERIFY(!f.bar->statusButton()->isEnabled());
+    QVERIFY(!f.probe.entry("Network flow:", "Enabled")->isChecked());
+    QVERIFY(f.probe.entry("Network flow:", "Disabled")->isChecked());
+    QVERIFY(!f.probe.button("Status:")->isEnabled());
 
     f.prompts.answer = true;
-    f.bar->netEnabledEntry()->trigger();
+    f.probe.entry("Network flow:", "Enabled")->trigger();
     QCOMPARE(flows.last().first().toBool(), true);
     QCOMPARE(resyncs.count(), 1);
     QVERIFY(f.holder.view()->isEnabled());
-    QCOMPARE(f.bar->netButton()->styleSheet(), QString());
+    QCOMPARE(f.probe.button("Network flow:")->styleSheet(), QString());
 }
 
 void tst_nodesbar::denyPicture()

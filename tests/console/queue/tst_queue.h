@@ -24,6 +24,7 @@ private slots:
     void fixedColumnsStayNarrow();
     void statusFilterMasks_data();
     void statusFilterMasks();
+    void statusListStaysOpenWhileTicking();
     void engineAndComboFilters();
     void networkFlowSwitch();
     void denyViewFollowsRights();

@@ -2,6 +2,7 @@
 // network flow switch, the deny view, folder creation and the view state.
 #include "tst_queue.h"
 
+#include "FilterBarProbe.h"
 #include "ModalDialogDriver.h"
 
 #include <DenyViewWidget.h>
@@ -21,6 +22,7 @@
 #include <jobs/jobsBaseModel.h>
 #include <jobs/jobsProxyModel.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace JobStatus = RClientLib::JobStatus;
@@ -36,6 +39,16 @@ namespace {
 // Every status with locked and paused jobs: all entries but "Archived" ticked.
 constexpr int Unfiltered =
     JobStatus::AnyStatus | jobsProxyModel::LockedBit | jobsProxyModel::PausedBit;
+
+// The status menu's entry at a place of the menu order, separators aside.
+QAction *statusEntry(const FilterBarProbe &bar, int entry)
+{
+    QList<QAction *> entries;
+    for (QAction *action : bar.menu(QStringLiteral("Status:"))->actions())
+        if (!action->isSeparator())
+            entries << action;
+    return entries.value(entry);
+}
 } // namespace
 
 void tst_Queue::defaultColumns()
@@ -56,12 +69,12 @@ void tst_Queue::defaultColumns()
     QVERIFY(!view->header()->sectionsMovable());
 
     // A new view: every status entry checked but Archived, nothing marked.
-    JobViewBar *bar = m_holder->bar();
+    FilterBarProbe bar(m_holder->bar());
     for (int i = 0; i < JobViewBar::StatusEntryCount; ++i)
-        QCOMPARE(bar->statusEntry(i)->isChecked(), i != JobViewBar::Archived);
+        QCOMPARE(statusEntry(bar, i)->isChecked(), i != JobViewBar::Archived);
     QCOMPARE(view->proxy()->statusFilter(), JobViewHolder::UnfilteredStatus);
-    QCOMPARE(bar->statusButton()->text(), QStringLiteral("Not filtered"));
-    QCOMPARE(bar->poolsButton()->text(), QStringLiteral("Unfiltered"));
+    QCOMPARE(bar.button("Status:")->text(), QStringLiteral("Not filtered"));
+    QCOMPARE(bar.button("Pools:")->text(), QStringLiteral("Not filtered"));
 }
 
 void tst_Queue::fixedColumnsStayNarrow()
@@ -108,121 +121,148 @@ void tst_Queue::statusFilterMasks()
     QFETCH(int, mask);
     QFETCH(QString, buttonText);
 
-    JobViewBar *bar = m_holder->bar();
-    QAction *last = bar->statusEntry(0);
-    for (int entry : unchecked) {
-        bar->statusEntry(entry)->setChecked(false);
-        last = bar->statusEntry(entry);
-    }
-    for (int entry : checked) {
-        bar->statusEntry(entry)->setChecked(true);
-        last = bar->statusEntry(entry);
-    }
-    m_holder->statusFilterChanged(last);
+    FilterBarProbe bar(m_holder->bar());
+    for (int entry : unchecked)
+        statusEntry(bar, entry)->trigger();
+    for (int entry : checked)
+        statusEntry(bar, entry)->trigger();
     QCOMPARE(m_holder->view()->proxy()->statusFilter(), mask);
-    QCOMPARE(bar->statusButton()->text(), buttonText);
-    QCOMPARE(bar->statusButton()->styleSheet().isEmpty(), buttonText == QLatin1String("Not filtered"));
+    QCOMPARE(bar.button("Status:")->text(), buttonText);
+    QCOMPARE(bar.button("Status:")->styleSheet().isEmpty(), buttonText == QLatin1String("Not filtered"));
 
     // Reset filter brings the unfiltered mask back.
-    m_holder->statusFilterChanged(bar->statusResetEntry());
+    QVERIFY(bar.choose("Status:", "Reset filter"));
     QCOMPARE(m_holder->view()->proxy()->statusFilter(), Unfiltered);
-    QCOMPARE(bar->statusButton()->text(), QStringLiteral("Not filtered"));
+    QCOMPARE(bar.button("Status:")->text(), QStringLiteral("Not filtered"));
+}
+
+// Narrowing to one status is ticks in one opening of the list: a tick
+// filters at once and leaves the list open; "Reset filter" closes it.
+void tst_Queue::statusListStaysOpenWhileTicking()
+{
+    m_holder->resize(1000, 400);
+    m_holder->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_holder));
+    FilterBarProbe bar(m_holder->bar());
+    QPushButton *button = bar.button("Status:");
+    QMenu *menu = button->menu();
+    jobsProxyModel *proxy = m_holder->view()->proxy();
+    QList<int> masks;
+    bool openAfterTicks = false;
+    auto click = [menu](const QString &text) {
+        for (QAction *action : menu->actions())
+            if (action->text() == text)
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    };
+    QTimer::singleShot(0, menu, [&] {
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        for (const char *entry : {"On queue", "Paused", "Locked"}) {
+            click(QString::fromLatin1(entry));
+            masks << proxy->statusFilter();
+        }
+        openAfterTicks = menu->isVisible();
+        click(QStringLiteral("Reset filter"));
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(!menu->isVisible());
+    QVERIFY(openAfterTicks);
+    QCOMPARE(masks, (QList<int>{Unfiltered & ~JobStatus::OnQueue,
+                                Unfiltered & ~JobStatus::OnQueue & ~jobsProxyModel::PausedBit,
+                                Unfiltered & ~JobStatus::OnQueue & ~jobsProxyModel::PausedBit
+                                    & ~jobsProxyModel::LockedBit}));
+    QCOMPARE(proxy->statusFilter(), Unfiltered);
 }
 
 void tst_Queue::engineAndComboFilters()
 {
-    JobViewBar *bar = m_holder->bar();
+    FilterBarProbe bar(m_holder->bar());
     jobsProxyModel *proxy = m_holder->view()->proxy();
     QueueServices::templates = []() {
         return QList<QPair<int, QString>>{{5, QStringLiteral("Zeta")}, {3, QStringLiteral("Alpha")}};
     };
-    bar->prepareEngineFilterMenu();
-    QList<QAction *> entries = bar->engineMenu()->actions();
+    QList<QAction *> entries = bar.menu("Engine:")->actions();
     QCOMPARE(entries.size(), 4);
     QCOMPARE(entries.at(2)->text(), QStringLiteral("Alpha (3)"));
     QVERIFY(entries.at(0)->isChecked());
 
-    entries.at(3)->setChecked(true);
-    m_holder->engineFilterChanged(entries.at(3));
+    entries.at(3)->trigger();
     QCOMPARE(proxy->engineFilter(), QStringLiteral("5,"));
-    QCOMPARE(bar->engineButton()->text(), QStringLiteral("Filtered"));
-    bar->prepareEngineFilterMenu();
-    entries = bar->engineMenu()->actions();
+    QCOMPARE(bar.button("Engine:")->text(), QStringLiteral("Filtered"));
+    entries = bar.menu("Engine:")->actions();
     QVERIFY(entries.at(3)->isChecked());
-    entries.at(3)->setChecked(false);
-    m_holder->engineFilterChanged(entries.at(3));
+    entries.at(3)->trigger();
     QCOMPARE(proxy->engineFilter(), QString());
-    QCOMPARE(bar->engineButton()->text(), QStringLiteral("Not filtered"));
+    QCOMPARE(bar.button("Engine:")->text(), QStringLiteral("Not filtered"));
     QueueServices::templates = nullptr;
 
-    // Pools: two pools of one name give one entry; the button keeps its text.
+    // Pools: two pools of one name give one entry; the button says it filters.
     QueueServices::poolNames = []() { return QStringList{"b", "a", "b"}; };
-    bar->preparePoolFilterMenu();
-    entries = bar->poolsMenu()->actions();
+    entries = bar.menu("Pools:")->actions();
     QCOMPARE(entries.size(), 4);
-    entries.at(3)->setChecked(true);
-    m_holder->poolFilterChanged(entries.at(3));
+    entries.at(3)->trigger();
     QCOMPARE(proxy->poolFilter(), QStringList{"b"});
-    QCOMPARE(bar->poolsButton()->text(), QStringLiteral("Unfiltered"));
-    QVERIFY(bar->poolsButton()->styleSheet().contains(QStringLiteral("red")));
-    bar->preparePoolFilterMenu();
-    m_holder->poolFilterChanged(bar->poolsMenu()->actions().first());
+    QCOMPARE(bar.button("Pools:")->text(), QStringLiteral("Filtered"));
+    QVERIFY(bar.button("Pools:")->styleSheet().contains(QStringLiteral("red")));
+    QVERIFY(bar.choose("Pools:", "Reset filter"));
     QVERIFY(proxy->poolFilter().isEmpty());
-    QVERIFY(bar->poolsButton()->styleSheet().isEmpty());
+    QVERIFY(bar.button("Pools:")->styleSheet().isEmpty());
+    QCOMPARE(bar.button("Pools:")->text(), QStringLiteral("Not filtered"));
     QueueServices::poolNames = nullptr;
 
     // Department "None" filters jobs without a department.
-    bar->departmentsChanged();
-    QCOMPARE(bar->departmentCombo()->itemText(1), QStringLiteral("None"));
-    bar->departmentCombo()->setCurrentIndex(1);
+    m_holder->bar()->departmentsChanged();
+    QCOMPARE(bar.combo("Department:")->itemText(1), QStringLiteral("None"));
+    bar.combo("Department:")->setCurrentIndex(1);
     QCOMPARE(proxy->departmentFilter(), QStringLiteral("None"));
-    QVERIFY(!bar->departmentCombo()->styleSheet().isEmpty());
-    bar->departmentCombo()->setCurrentIndex(0);
+    QVERIFY(!bar.combo("Department:")->styleSheet().isEmpty());
+    bar.combo("Department:")->setCurrentIndex(0);
     QCOMPARE(proxy->departmentFilter(), QString());
-    QVERIFY(bar->departmentCombo()->styleSheet().isEmpty());
+    QVERIFY(bar.combo("Department:")->styleSheet().isEmpty());
 
     // Searching with interactive search off waits for Return.
     m_fixture->preferences().jobInteractiveSearch = false;
-    QTest::keyClicks(bar->searchField(), QStringLiteral("12"));
+    QTest::keyClicks(bar.only<QLineEdit>(), QStringLiteral("12"));
     QCOMPARE(proxy->textFilter(), QString());
     m_holder->textFilterChanged();
     QCOMPARE(proxy->textFilter(), QStringLiteral("12"));
-    QVERIFY(bar->clearButton()->isEnabled());
+    QPushButton *clear = bar.tipped("Clears the previous search");
+    QVERIFY(clear->isEnabled());
     m_holder->clearTextFilter();
     QCOMPARE(proxy->textFilter(), QString());
-    QVERIFY(!bar->clearButton()->isEnabled());
+    QVERIFY(!clear->isEnabled());
 
     // Counters: visible jobs and folders, paused, locked, archived.
-    bar->updateCounters();
-    QCOMPARE(bar->counterLabel(0)->text(), QStringLiteral("4"));
-    QCOMPARE(bar->counterLabel(1)->text(), QStringLiteral("1"));
-    QCOMPARE(bar->counterLabel(2)->text(), QStringLiteral("1"));
-    QCOMPARE(bar->counterLabel(8)->text(), QStringLiteral("1"));
-    QCOMPARE(bar->counterLabel(9)->text(), QStringLiteral("1"));
+    m_holder->bar()->updateCounters();
+    QCOMPARE(bar.counter(0), QStringLiteral("4"));
+    QCOMPARE(bar.counter(1), QStringLiteral("1"));
+    QCOMPARE(bar.counter(2), QStringLiteral("1"));
+    QCOMPARE(bar.counter(8), QStringLiteral("1"));
+    QCOMPARE(bar.counter(9), QStringLiteral("1"));
 }
 
 void tst_Queue::networkFlowSwitch()
 {
     JobViewBar *bar = m_holder->bar();
+    FilterBarProbe probe(bar);
     QStringList &feedCalls = m_fixture->hub().feedCalls;
-    bar->netFilterChanged(bar->netDisabledEntry());
-    QCOMPARE(bar->netButton()->text(), QStringLiteral("Disabled"));
-    QVERIFY(bar->netButton()->styleSheet().contains(QStringLiteral("red")));
+    QVERIFY(probe.choose("Network flow:", "Disabled"));
+    QCOMPARE(probe.button("Network flow:")->text(), QStringLiteral("Disabled"));
+    QVERIFY(probe.button("Network flow:")->styleSheet().contains(QStringLiteral("red")));
     QVERIFY(!m_holder->view()->isEnabled());
-    QVERIFY(!bar->statusButton()->isEnabled());
+    QVERIFY(!probe.button("Status:")->isEnabled());
     QCOMPARE(feedCalls, QStringList{"jobs off"});
     feedCalls.clear();
 
     // Hiding the filters while the flow is off shows the filtered picture.
     bar->setFiltersHidden(true);
-    QCOMPARE(bar->hideIconKind(), 2);
+    QCOMPARE(bar->hideIcon(), FilterBar::ShowFiltersFiltered);
     bar->setFiltersHidden(false);
 
     // Enabling asks first; No changes nothing.
     {
         ModalDialogDriver driver;
         driver.pressButton(QStringLiteral("No"));
-        bar->netFilterChanged(bar->netEnabledEntry());
+        QVERIFY(probe.choose("Network flow:", "Enabled"));
         QVERIFY(driver.waitUntilDone());
         QVERIFY(!m_holder->view()->isEnabled());
         QVERIFY(feedCalls.isEmpty());
@@ -230,14 +270,14 @@ void tst_Queue::networkFlowSwitch()
     {
         ModalDialogDriver driver;
         driver.pressButton(QStringLiteral("Yes"));
-        bar->netFilterChanged(bar->netEnabledEntry());
+        QVERIFY(probe.choose("Network flow:", "Enabled"));
         QVERIFY(driver.waitUntilDone());
         QVERIFY(m_holder->view()->isEnabled());
-        QCOMPARE(bar->netButton()->text(), QStringLiteral("Enabled"));
+        QCOMPARE(probe.button("Network flow:")->text(), QStringLiteral("Enabled"));
         QCOMPARE(feedCalls, (QStringList{"jobs on", "resync"}));
     }
     bar->setFiltersHidden(true);
-    QCOMPARE(bar->hideIconKind(), 1);
+    QCOMPARE(bar->hideIcon(), FilterBar::ShowFilters);
     bar->setFiltersHidden(false);
 }
 
@@ -287,13 +327,14 @@ void tst_Queue::viewStateRoundTripsThroughWorkspaces()
         m_fixture->model()->findJob(id)->setExcludedPools("b");
     }
     JobViewBar *bar = m_holder->bar();
-    bar->statusEntry(JobViewBar::Paused)->setChecked(false);
-    m_holder->statusFilterChanged(bar->statusEntry(JobViewBar::Paused));
+    statusEntry(FilterBarProbe(bar), JobViewBar::Paused)->trigger();
     jobsProxyModel *proxy = m_holder->view()->proxy();
     proxy->setEngineFilter(QStringLiteral("3,5,"), true);
     proxy->setExcludedPoolFilter({"a", "b"}, true);
     proxy->setFolderFilter(true, true);
-    bar->searchField()->setText(QStringLiteral("typed"));
+    // Typed, not yet searched.
+    m_fixture->preferences().jobInteractiveSearch = false;
+    QTest::keyClicks(FilterBarProbe(bar).only<QLineEdit>(), QStringLiteral("typed"));
     bar->setFiltersHidden(true);
     m_holder->view()->sortByColumn(4, Qt::DescendingOrder);
     m_holder->view()->expand(proxy->mapFromSource(m_fixture->model()->indexOfJob(7)));
@@ -325,12 +366,13 @@ void tst_Queue::viewStateRoundTripsThroughWorkspaces()
     copy.restoreState(&restored);
     jobsProxyModel *copyProxy = copy.view()->proxy();
     QCOMPARE(copyProxy->statusFilter(), Unfiltered & ~jobsProxyModel::PausedBit);
-    QVERIFY(!copy.bar()->statusEntry(JobViewBar::Paused)->isChecked());
+    FilterBarProbe copyBar(copy.bar());
+    QVERIFY(!statusEntry(copyBar, JobViewBar::Paused)->isChecked());
     QCOMPARE(copyProxy->engineFilter(), QStringLiteral("3,5,"));
     QCOMPARE(copyProxy->excludedPoolFilter(), (QStringList{"a", "b"}));
-    QVERIFY(copy.bar()->excludedPoolsButton()->styleSheet().contains(QStringLiteral("red")));
+    QVERIFY(copyBar.button("Excluded pools:")->styleSheet().contains(QStringLiteral("red")));
     QVERIFY(copyProxy->folderFilter());
-    QVERIFY(copy.bar()->foldersBox()->isChecked());
+    QVERIFY(copyBar.tipped<QCheckBox>("Applies filtering rules to folders")->isChecked());
     // The typed search is applied on restore; the field keeps its own text.
     QCOMPARE(copyProxy->textFilter(), QStringLiteral("typed"));
     QVERIFY(copy.bar()->filtersHidden());
@@ -384,26 +426,27 @@ void tst_Queue::searchOfALargeQueueWaitsForAPause()
     jobsProxyModel *proxy = view->proxy();
     auto indexOf = [this, proxy](int id) { return proxy->mapFromSource(m_fixture->model()->indexOfJob(id)); };
     view->expand(indexOf(100));
-    JobViewBar *bar = m_holder->bar();
+    FilterBarProbe bar(m_holder->bar());
+    QLineEdit *search = bar.only<QLineEdit>();
 
     // Keys typed on without a pause filter nothing yet; the pause does.
-    QTest::keyClicks(bar->searchField(), QStringLiteral("needle"));
+    QTest::keyClicks(search, QStringLiteral("needle"));
     QCoreApplication::processEvents();
     QCOMPARE(proxy->textFilter(), QString());
     QTRY_COMPARE(proxy->textFilter(), QStringLiteral("needle"));
     QCOMPARE(proxy->rowCount(), 1);
     QCOMPARE(proxy->jobAt(proxy->index(0, 0))->getJobId(), 4200);
     QVERIFY(view->isExpanded(indexOf(4200)));
-    QCOMPARE(bar->counterLabel(0)->text(), QStringLiteral("1"));
-    QCOMPARE(bar->counterLabel(1)->text(), QStringLiteral("1"));
+    QCOMPARE(bar.counter(0), QStringLiteral("1"));
+    QCOMPARE(bar.counter(1), QStringLiteral("1"));
 
     // Return searches at once for what is typed, without a pause.
-    bar->searchField()->setText(QStringLiteral("job 31"));
-    QTest::keyClick(bar->searchField(), Qt::Key_Return);
+    search->setText(QStringLiteral("job 31"));
+    QTest::keyClick(search, Qt::Key_Return);
     QTRY_COMPARE(proxy->textFilter(), QStringLiteral("job 31"));
     // Folder 3100 with its jobs 3101-3140, folder 300 with jobs 310-319.
-    QCOMPARE(bar->counterLabel(1)->text(), QStringLiteral("2"));
-    QCOMPARE(bar->counterLabel(0)->text(), QStringLiteral("50"));
+    QCOMPARE(bar.counter(1), QStringLiteral("2"));
+    QCOMPARE(bar.counter(0), QStringLiteral("50"));
 
     // Clearing the search closes the folders it opened and opens again
     // the one the user had open.
@@ -412,14 +455,14 @@ void tst_Queue::searchOfALargeQueueWaitsForAPause()
     QVERIFY(view->isExpanded(indexOf(100)));
     QVERIFY(!view->isExpanded(indexOf(4200)));
     QVERIFY(!view->isExpanded(indexOf(3100)));
-    QCOMPARE(bar->counterLabel(0)->text(), QStringLiteral("2400"));
+    QCOMPARE(bar.counter(0), QStringLiteral("2400"));
 
     // A view opened without a saved state shows and counts every job but
     // the archived ones, as its status menu says.
     JobViewHolder fresh(4, m_fixture->context());
     QCOMPARE(fresh.view()->proxy()->statusFilter(), JobViewHolder::UnfilteredStatus);
-    QTRY_COMPARE(fresh.bar()->counterLabel(0)->text(), QStringLiteral("2400"));
-    QCOMPARE(fresh.bar()->counterLabel(1)->text(), QStringLiteral("60"));
+    QTRY_COMPARE(FilterBarProbe(fresh.bar()).counter(0), QStringLiteral("2400"));
+    QCOMPARE(FilterBarProbe(fresh.bar()).counter(1), QStringLiteral("60"));
 }
 
 void tst_Queue::idDelegateText_data()

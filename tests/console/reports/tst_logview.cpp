@@ -3,6 +3,7 @@
 #include "ReportsFakes.h"
 
 #include <DenyViewWidget.h>
+#include <FilterBarProbe.h>
 #include <ModalDialogDriver.h>
 #include <TestMain.h>
 
@@ -84,6 +85,7 @@ struct LogViewFixture
     }
     LogView *view() const { return holder->view(); }
     LogViewBar *bar() const { return holder->bar(); }
+    FilterBarProbe probe() const { return FilterBarProbe(holder->bar()); }
     int shownRows() const { return view()->model()->rowCount(); }
     // Selects the row of the event id, alone.
     void select(int eventId)
@@ -148,7 +150,7 @@ private slots:
         QTEST(f.view()->isVisible(), "listShown");
         QCOMPARE(f.bar()->isVisible(), f.view()->isVisible());
         QCOMPARE(f.holder->denyWidget()->isVisible(), !f.view()->isVisible());
-        QTEST(f.bar()->clearButton()->isEnabled(), "clearEnabled");
+        QTEST(f.probe().named("Clear log")->isEnabled(), "clearEnabled");
     }
 
     void networkFlow()
@@ -156,23 +158,22 @@ private slots:
         LogViewFixture f;
         ModalDialogDriver driver;
         // Switching off asks nothing; list and filters follow.
-        f.bar()->netFilterChanged(f.bar()->disabledAction());
+        QVERIFY(f.probe().choose("Network flow:", "Disabled"));
         QCOMPARE(f.links.calls, QStringList{"flow 0"});
         QVERIFY(!f.view()->isEnabled());
-        QVERIFY(!f.bar()->jobEdit()->isEnabled());
-        QCOMPARE(f.bar()->netFlowButton()->text(), QString("Disabled"));
-        QCOMPARE(f.bar()->netFlowButton()->styleSheet(), QString("border: 1px solid red;"));
+        QVERIFY(!f.probe().edit("Job ID:")->isEnabled());
+        QCOMPARE(f.probe().button("Network flow:")->text(), QString("Disabled"));
+        QCOMPARE(f.probe().button("Network flow:")->styleSheet(), QString("border: 1px solid red;"));
         // Switching on asks; No leaves everything as it was.
         driver.pressButton("no");
-        f.bar()->enabledAction()->setChecked(true);
-        f.bar()->netFilterChanged(f.bar()->enabledAction());
+        QVERIFY(f.probe().choose("Network flow:", "Enabled"));
         QVERIFY(driver.waitUntilDone());
         QCOMPARE(f.links.calls, QStringList{"flow 0"});
         QVERIFY(!f.view()->isEnabled());
-        QVERIFY(!f.bar()->enabledAction()->isChecked());
+        QVERIFY(!f.probe().entry("Network flow:", "Enabled")->isChecked());
         // Yes switches it on and asks for the whole log again.
         driver.pressButton("yes");
-        f.bar()->netFilterChanged(f.bar()->enabledAction());
+        QVERIFY(f.probe().choose("Network flow:", "Enabled"));
         QVERIFY(driver.waitUntilDone());
         QCOMPARE(f.links.calls, (QStringList{"flow 0", "flow 1", "resync"}));
         QVERIFY(f.view()->isEnabled());
@@ -184,17 +185,15 @@ private slots:
     {
         LogViewFixture f;
         QCOMPARE(f.shownRows(), 4);
-        for (int source = 0; source < LogViewBar::SourceCount; ++source) {
-            f.bar()->sourceAction(source)->setChecked(false);
-            f.holder->statusFilterChanged(f.bar()->sourceAction(source));
-        }
+        for (const char *source : {"System", "User", "Success", "Failure"})
+            QVERIFY(f.probe().choose("Source:", source));
         QCOMPARE(f.shownRows(), 0);
-        QCOMPARE(f.bar()->sourceButton()->text(), QString("Filtered"));
-        QCOMPARE(f.bar()->sourceButton()->styleSheet(), QString("border: 1px solid red;"));
-        f.holder->statusFilterChanged(f.bar()->resetSourceAction());
+        QCOMPARE(f.probe().button("Source:")->text(), QString("Filtered"));
+        QCOMPARE(f.probe().button("Source:")->styleSheet(), QString("border: 1px solid red;"));
+        QVERIFY(f.probe().choose("Source:", "Reset filter"));
         QCOMPARE(f.shownRows(), 4);
-        QCOMPARE(f.bar()->sourceButton()->text(), QString("Not filtered"));
-        QVERIFY(f.bar()->sourceButton()->styleSheet().isEmpty());
+        QCOMPARE(f.probe().button("Source:")->text(), QString("Not filtered"));
+        QVERIFY(f.probe().button("Source:")->styleSheet().isEmpty());
     }
 
     void textFilters_data()
@@ -218,11 +217,11 @@ private slots:
         QFETCH(QString, edit);
         QFETCH(QString, typed);
         LogViewFixture f;
-        QLineEdit *line = edit == "job"     ? f.bar()->jobEdit()
-                          : edit == "chunk" ? f.bar()->chunkEdit()
-                          : edit == "user"  ? f.bar()->userEdit()
-                          : edit == "ip"    ? f.bar()->ipEdit()
-                                            : f.bar()->hostEdit();
+        QLineEdit *line = edit == "job"     ? f.probe().edit("Job ID:")
+                          : edit == "chunk" ? f.probe().edit("Chunk ID:")
+                          : edit == "user"  ? f.probe().edit("User:")
+                          : edit == "ip"    ? f.probe().edit("IP:")
+                                            : f.probe().edit("Hostname:");
         // The edits filter on what the user types only.
         QTest::keyClicks(line, typed);
         QTEST(f.shownRows(), "rows");
@@ -240,9 +239,8 @@ private slots:
         QMap<QString, QString> state;
         {
             LogViewFixture f;
-            QTest::keyClicks(f.bar()->jobEdit(), "12");
-            f.bar()->sourceAction(LogViewBar::Success)->setChecked(false);
-            f.holder->statusFilterChanged(f.bar()->sourceAction(LogViewBar::Success));
+            QTest::keyClicks(f.probe().edit("Job ID:"), "12");
+            QVERIFY(f.probe().choose("Source:", "Success"));
             HeaderColumnList columns;
             copyHeaderColumns(f.view()->defaultColumns(), columns);
             delete columns.takeAt(2);
@@ -258,16 +256,16 @@ private slots:
 
         LogViewFixture g;
         g.holder->restoreState(&state);
-        QCOMPARE(g.bar()->jobEdit()->text(), QString("12"));
-        QCOMPARE(g.bar()->jobEdit()->styleSheet(), QString("border: 1px solid red;"));
+        QCOMPARE(g.probe().edit("Job ID:")->text(), QString("12"));
+        QCOMPARE(g.probe().edit("Job ID:")->styleSheet(), QString("border: 1px solid red;"));
         QCOMPARE(g.shownRows(), 1); // job 12, not the success entry
-        QVERIFY(!g.bar()->sourceAction(LogViewBar::Success)->isChecked());
-        QCOMPARE(g.bar()->sourceButton()->text(), QString("Filtered"));
+        QVERIFY(!g.probe().entry("Source:", "Success")->isChecked());
+        QCOMPARE(g.probe().button("Source:")->text(), QString("Filtered"));
         QCOMPARE(g.view()->configuredColumns().size(), 5);
         QCOMPARE(g.view()->header()->sortIndicatorSection(), 3);
         QCOMPARE(g.view()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
         QVERIFY(g.bar()->filtersHidden());
-        QVERIFY(!g.bar()->hideButton()->icon().isNull());
+        QVERIFY(!g.probe().hideButton()->icon().isNull());
     }
 
     void restoreDefaults()
@@ -394,7 +392,7 @@ private slots:
     void exports()
     {
         LogViewFixture f;
-        QTest::keyClicks(f.bar()->jobEdit(), "13");
+        QTest::keyClicks(f.probe().edit("Job ID:"), "13");
         QCOMPARE(f.shownRows(), 1);
         QTemporaryDir dir;
         ModalDialogDriver driver;
@@ -518,13 +516,13 @@ private slots:
         LogViewFixture f;
         f.holder->show();
         f.bar()->setFiltersHidden(true);
-        QVERIFY(!f.bar()->jobEdit()->isVisible());
-        QVERIFY(f.bar()->hideButton()->isVisible());
-        const qint64 plain = f.bar()->hideButton()->icon().cacheKey();
+        QVERIFY(!f.probe().edit("Job ID:")->isVisible());
+        QVERIFY(f.probe().hideButton()->isVisible());
+        const qint64 plain = f.probe().hideButton()->icon().cacheKey();
         f.bar()->setFiltersHidden(false);
-        f.bar()->sourceAction(LogViewBar::User)->setChecked(false);
+        QVERIFY(f.probe().choose("Source:", "User"));
         f.bar()->setFiltersHidden(true);
-        QVERIFY(f.bar()->hideButton()->icon().cacheKey() != plain);
+        QVERIFY(f.probe().hideButton()->icon().cacheKey() != plain);
     }
 };
 

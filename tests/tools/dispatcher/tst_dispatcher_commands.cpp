@@ -84,13 +84,18 @@ QMap<int, QString> indexedConsoleCodes()
     return codes;
 }
 
-// Codes the console's sources send to the dispatcher as bare numbers, with
-// the file of each.
-QMap<int, QString> bareConsoleCodes()
+// Request codes written as bare numbers in the console's sources, as
+// "file: code": an argument of a send call, or a value in a table row keyed
+// by an action name (the nodes view's request table). Only numbers that are
+// request codes count, so that payload values and sizes pass.
+QStringList bareConsoleCodes(const QMap<int, QString> &requestCodes)
 {
-    QMap<int, QString> codes;
-    static const QRegularExpression send(
-        QStringLiteral(R"(\b(?:sendRequest|sendIds|send|reply)\(\s*(\d{3,4})\b)"));
+    QStringList found;
+    static const QRegularExpression strings(QStringLiteral(R"("(?:[^"\\\n]|\\.)*")"));
+    static const QRegularExpression call(
+        QStringLiteral(R"(\b(?:sendRequest|sendIds|send|reply|purge)\s*\(([^;]*?)\)\s*;)"));
+    static const QRegularExpression tableRow(QStringLiteral(R"(\{\s*"\w+"\s*,([^{};]*)\})"));
+    static const QRegularExpression number(QStringLiteral(R"((?<![\w.])(\d{3,4})(?![\w.]))"));
     QDirIterator files(sourceFile(QStringLiteral("console")),
                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                        QDirIterator::Subdirectories);
@@ -99,14 +104,23 @@ QMap<int, QString> bareConsoleCodes()
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             continue;
         const QString text = QString::fromUtf8(file.readAll());
-        for (auto it = send.globalMatch(text); it.hasNext();) {
-            const int code = it.next().captured(1).toInt();
-            // The node protocol's own codes go to the farmhand.
-            if (code < 1200 || code >= 1500)
-                codes.insert(code, file.fileName());
-        }
+        QString code = text;
+        code.replace(strings, QStringLiteral("\"\""));
+        auto scan = [&](const QString &source, const QRegularExpression &pattern) {
+            for (auto it = pattern.globalMatch(source); it.hasNext();) {
+                const QString arguments = it.next().captured(1);
+                for (auto n = number.globalMatch(arguments); n.hasNext();) {
+                    const int value = n.next().captured(1).toInt();
+                    if (requestCodes.contains(value))
+                        found << QStringLiteral("%1: %2").arg(file.fileName()).arg(value);
+                }
+            }
+        };
+        scan(code, call);
+        // Table rows are read before strings are blanked: their key is a string.
+        scan(text, tableRow);
     }
-    return codes;
+    return found;
 }
 
 bool selecting(const DispatcherTestClient &client)
@@ -124,6 +138,7 @@ class DispatcherCommandsTest : public QObject
 private slots:
     void initTestCase();
     void everyConsoleRequestIsHandled();
+    void requestCodesAreNamed();
     void engineStatusTurnsAndIsAnswered();
     void queueSnapshotRoundTrip();
     void largeQueueExports();
@@ -153,15 +168,21 @@ void DispatcherCommandsTest::everyConsoleRequestIsHandled()
     QMap<int, QString> codes = indexedConsoleCodes();
     QVERIFY2(codes.size() > 100, "the code index could not be read");
     QVERIFY(codes.contains(MC::SqlSnapshotExportRequest));
-    const QMap<int, QString> bare = bareConsoleCodes();
-    for (auto it = bare.cbegin(); it != bare.cend(); ++it)
-        if (!codes.contains(it.key()))
-            codes.insert(it.key(), QStringLiteral("bare number in %1").arg(it.value()));
     QStringList unhandled;
     for (auto it = codes.cbegin(); it != codes.cend(); ++it)
         if (!SimConnection::handlers().contains(it.key()))
             unhandled << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
     QVERIFY2(unhandled.isEmpty(), qPrintable(unhandled.join(QLatin1String(", "))));
+}
+
+// A request code written as a number escapes the index, and so the check
+// above: the console's sources send codes by name only.
+void DispatcherCommandsTest::requestCodesAreNamed()
+{
+    const QMap<int, QString> codes = indexedConsoleCodes();
+    QVERIFY2(codes.size() > 100, "the code index could not be read");
+    const QStringList bare = bareConsoleCodes(codes);
+    QVERIFY2(bare.isEmpty(), qPrintable(bare.join(QLatin1String(", "))));
 }
 
 // Each change answers the asker with the server status, whether or not the

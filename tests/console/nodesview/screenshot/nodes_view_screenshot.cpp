@@ -11,6 +11,8 @@
 #include <nodes/instancesBaseModel.h>
 #include <nodesview/HostView.h>
 #include <nodesview/HostViewBar.h>
+
+#include "FilterBarProbe.h"
 #include <nodesview/HostViewHolder.h>
 #include <nodesview/NodesSession.h>
 
@@ -113,7 +115,7 @@ int main(int argc, char **argv)
             app.quit();
             return;
         }
-        QPushButton *button = holder.getViewBar()->poolsButton();
+        QPushButton *button = FilterBarProbe(holder.getViewBar()).button(QStringLiteral("Pools:"));
         QMenu *menu = button->menu();
         QTimer::singleShot(400, [&, menu] {
             // The bar's filters and the open menu below the pools button.

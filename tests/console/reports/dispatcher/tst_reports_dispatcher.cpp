@@ -21,6 +21,8 @@
 #include <reports/LiveStatistics.h>
 #include <reports/LogView.h>
 #include <reports/LogViewBar.h>
+
+#include "FilterBarProbe.h"
 #include <reports/LogViewHolder.h>
 #include <reports/StatisticsGraphs.h>
 #include <reports/StatisticsPlotItems.h>
@@ -319,8 +321,8 @@ private slots:
                 line = entry;
         QVERIFY(line);
         const int jobId = line->getJobID();
-        QTest::keyClicks(holder.bar()->jobEdit(), QString::number(jobId));
-        QTest::keyClicks(holder.bar()->chunkEdit(), QString::number(line->getChunkID()));
+        QTest::keyClicks(FilterBarProbe(holder.bar()).edit("Job ID:"), QString::number(jobId));
+        QTest::keyClicks(FilterBarProbe(holder.bar()).edit("Chunk ID:"), QString::number(line->getChunkID()));
         QVERIFY(holder.view()->model()->rowCount() >= 1);
         holder.view()->selectionModel()->select(holder.view()->model()->index(0, 0),
                                                 QItemSelectionModel::ClearAndSelect |
@@ -343,7 +345,7 @@ private slots:
         holder.view()->actionSelectChunk();
         QTRY_VERIFY(link.received.value(MC::ChunksBegin) > 0);
         // Clearing the log takes a right this user lacks: nothing is sent.
-        QVERIFY(!holder.bar()->clearButton()->isEnabled());
+        QVERIFY(!FilterBarProbe(holder.bar()).named("Clear log")->isEnabled());
     }
 };
 

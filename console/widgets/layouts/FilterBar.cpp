@@ -1,0 +1,427 @@
+#include "FilterBar.h"
+
+#include "QFlowLayout.h"
+
+#include <QSkinnedMessageBox.h>
+#include <RovaneTexts.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+
+namespace {
+
+// A menu of check entries that stays open while the user ticks, so that
+// narrowing a filter takes one opening; other entries close it as usual.
+class CheckListMenu : public QMenu
+{
+public:
+    using QMenu::QMenu;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && tickActive())
+            return;
+        QMenu::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && tickActive())
+            return;
+        QMenu::keyPressEvent(event);
+    }
+
+private:
+    bool tickActive()
+    {
+        QAction *action = activeAction();
+        if (!action || !action->isCheckable() || !action->isEnabled() || action->menu())
+            return false;
+        action->trigger();
+        return true;
+    }
+};
+
+} // namespace
+
+FilterBar::FilterBar(QWidget *parent) : QWidget(parent)
+{
+    m_hideIcons[HideFilters].addFile(QStringLiteral(":/Wins/Resources/wins/hidefilters_rev.png"),
+                                     QSize(11, 11));
+    m_hideIcons[ShowFilters].addFile(QStringLiteral(":/Wins/Resources/wins/showfilters.png"),
+                                     QSize(11, 11));
+    m_hideIcons[ShowFiltersFiltered].addFile(
+        QStringLiteral(":/Wins/Resources/wins/showfilters_filtered.png"), QSize(11, 11));
+
+    m_flow = new QFlowLayout(-1, -1, -1);
+    m_flow->setContentsMargins(4, 4, 4, 4);
+    setLayout(m_flow);
+
+    auto *hide = new QPushButton(m_hideIcons[HideFilters], QString(), this);
+    hide->setStyleSheet(QStringLiteral("background:transparent;border: none;"));
+    hide->setMinimumSize(11, 11);
+    hide->setMaximumSize(11, 11);
+    hide->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    hide->setAccessibleName(tr("Hide filters"));
+    connect(hide, &QPushButton::clicked, this, [this] { setFiltersHidden(!m_hidden); });
+    m_hideButton = hide;
+    m_flow->addWidget(hide);
+}
+
+void FilterBar::beginGroup()
+{
+    auto *box = new QWidget(this);
+    m_group = new QHBoxLayout(box);
+    m_group->setSpacing(2);
+    m_group->setContentsMargins(0, 0, 0, 0);
+    m_flow->addWidget(box);
+    m_filterGroups.append(box);
+}
+
+FilterBar::Item &FilterBar::addItem(int id, QWidget *widget, const QString &label,
+                                    bool followsFlow)
+{
+    Q_ASSERT(m_group && !m_items.contains(id));
+    Item &item = m_items[id];
+    item.widget = widget;
+    item.followsFlow = followsFlow;
+    if (!label.isNull()) {
+        item.label = new QLabel(label, this);
+        // The caption names its widget, for the keyboard and for tests alike.
+        item.label->setBuddy(widget);
+        m_group->addWidget(item.label);
+    }
+    m_group->addWidget(widget);
+    return item;
+}
+
+QWidget *FilterBar::filterButton(const QString &text, const QString &tip, QMenu *menu)
+{
+    auto *button = new QPushButton(text, this);
+    // The skins' style sheets address every filter button by this name.
+    button->setObjectName(QStringLiteral("FilteringPushButton"));
+    button->setToolTip(tip);
+    button->setMenu(menu);
+    return button;
+}
+
+void FilterBar::addNetworkFlow(const QString &tip)
+{
+    auto *menu = new QMenu(this);
+    m_netEnabled = menu->addAction(tr("Enabled"));
+    m_netEnabled->setCheckable(true);
+    m_netDisabled = menu->addAction(tr("Disabled"));
+    m_netDisabled->setCheckable(true);
+    auto *label = new QLabel(tr("Network flow:"), this);
+    m_netButton = filterButton(tr("Enabled"), tip, menu);
+    label->setBuddy(m_netButton);
+    m_group->addWidget(label);
+    m_group->addWidget(m_netButton);
+    connect(menu, &QMenu::triggered, this, &FilterBar::netFlowTriggered);
+}
+
+void FilterBar::addMaskFilter(int filter, const QString &label, const QString &text,
+                              const QString &tip, const QList<MaskEntry> &entries, int resetMask)
+{
+    auto *menu = new CheckListMenu(this);
+    Item &item = addItem(filter, filterButton(text, tip, menu), label, true);
+    item.menu = menu;
+    item.textMark = true;
+    item.maskEntries = entries;
+    item.resetMask = resetMask;
+    for (const MaskEntry &entry : entries) {
+        if (entry.separatorBefore)
+            menu->addSeparator();
+        QAction *action = menu->addAction(entry.text);
+        action->setCheckable(true);
+        item.entries.append(action);
+    }
+    menu->addSeparator();
+    item.reset = menu->addAction(tr("Reset filter"));
+    connect(menu, &QMenu::triggered, this,
+            [this, filter](QAction *action) { maskTriggered(filter, action); });
+}
+
+void FilterBar::addChoiceFilter(int filter, const QString &label, const QString &text,
+                                const QString &tip)
+{
+    auto *menu = new QMenu(this);
+    Item &item = addItem(filter, filterButton(text, tip, menu), label, true);
+    item.menu = menu;
+    item.textMark = true;
+    connect(menu, &QMenu::aboutToShow, this, [this, filter] { emit choicesWanted(filter); });
+    connect(menu, &QMenu::triggered, this, [this, filter](QAction *action) {
+        if (action == m_items.value(filter).reset)
+            emit choicesReset(filter);
+        else
+            emit choiceToggled(filter, action->data(), action->isChecked());
+    });
+}
+
+void FilterBar::addChooser(int chooser, const QString &label, const QString &tip,
+                           const QStringList &entries, bool followsFlow,
+                           int minimumContentsLength)
+{
+    auto *combo = new QComboBox(this);
+    combo->setToolTip(tip);
+    combo->addItems(entries);
+    if (minimumContentsLength > 0) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(minimumContentsLength);
+    }
+    addItem(chooser, combo, label, followsFlow);
+    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this, chooser, combo](int index) {
+                emit chooserChosen(chooser, index, combo->itemText(index));
+            });
+}
+
+void FilterBar::addTextFilter(int filter, const QString &label, int fixedWidth)
+{
+    auto *edit = new QLineEdit(this);
+    if (fixedWidth > 0) {
+        edit->setFixedWidth(fixedWidth);
+        edit->setMaximumWidth(fixedWidth);
+    }
+    addItem(filter, edit, label, true);
+    m_items[filter].counts = false;
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, filter](const QString &text) { emit filterTextEdited(filter, text); });
+    connect(edit, &QLineEdit::returnPressed, this,
+            [this, filter, edit] { emit filterTextSubmitted(filter, edit->text()); });
+}
+
+void FilterBar::addCommand(int command, const QIcon &icon, const QString &text,
+                           const QString &tip, bool followsFlow)
+{
+    auto *button = new QPushButton(icon, text, this);
+    button->setToolTip(tip);
+    if (!icon.isNull() && text.isEmpty())
+        button->setIconSize(QSize(16, 16));
+    addItem(command, button, QString(), followsFlow);
+    m_items[command].counts = false;
+    connect(button, &QPushButton::clicked, this, [this, command] { emit commandChosen(command); });
+}
+
+void FilterBar::addCommandMenu(int item, const QString &text,
+                               const QList<QPair<int, QString>> &commands)
+{
+    auto *menu = new QMenu(this);
+    auto *button = new QPushButton(text, this);
+    button->setMenu(menu);
+    for (const auto &command : commands) {
+        const int id = command.first;
+        connect(menu->addAction(command.second), &QAction::triggered, this,
+                [this, id] { emit commandChosen(id); });
+    }
+    addItem(item, button, QString(), true).menu = menu;
+    m_items[item].counts = false;
+}
+
+void FilterBar::addCheck(int item, const QString &text, const QString &tip)
+{
+    auto *box = new QCheckBox(text, this);
+    box->setToolTip(tip);
+    addItem(item, box, QString(), true);
+    m_items[item].counts = false;
+    connect(box, &QCheckBox::clicked, this, [this, item](bool checked) { emit checkClicked(item, checked); });
+}
+
+void FilterBar::addCounters(const QList<QPixmap> &pictures)
+{
+    auto *box = new QWidget(this);
+    auto *layout = new QHBoxLayout(box);
+    layout->setSpacing(2);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (const QPixmap &picture : pictures) {
+        auto *icon = new QLabel(box);
+        icon->setPixmap(picture);
+        auto *count = new QLabel(QStringLiteral("0"), box);
+        count->setObjectName(QStringLiteral("FilterBarCount"));
+        layout->addWidget(icon);
+        layout->addWidget(count);
+        m_counts.append(count);
+    }
+    m_flow->addWidget(box);
+    m_group = nullptr;
+}
+
+void FilterBar::setCountsAsFilter(int item, bool counts)
+{
+    m_items[item].counts = counts;
+}
+
+bool FilterBar::confirmResync()
+{
+    return QSkinnedMessageBox::question(this, RovaneTexts::title(),
+                                        tr("Enabling the network flow will require a full resync "
+                                           "of the view. Do you want to continue ?"),
+                                        QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+// ---- what the bar is told
+
+void FilterBar::setMask(int filter, int mask)
+{
+    const Item &item = m_items[filter];
+    for (int i = 0; i < item.entries.size(); ++i)
+        item.entries.at(i)->setChecked((mask & item.maskEntries.at(i).testBit) != 0);
+}
+
+void FilterBar::setChoices(int filter, const QList<Choice> &choices, bool resetChecked,
+                           const QVariant &resetData)
+{
+    Item &item = m_items[filter];
+    // The entries of the previous opening go with the clear.
+    item.menu->clear();
+    item.reset = item.menu->addAction(tr("Reset filter"));
+    item.reset->setCheckable(true);
+    item.reset->setData(resetData);
+    item.reset->setChecked(resetChecked);
+    item.menu->addSeparator();
+    for (const Choice &choice : choices) {
+        QAction *action = item.menu->addAction(choice.text);
+        action->setCheckable(true);
+        action->setData(choice.data);
+        action->setChecked(choice.checked);
+    }
+}
+
+void FilterBar::setChooserEntries(int chooser, const QStringList &entries, int current)
+{
+    auto *combo = static_cast<QComboBox *>(m_items[chooser].widget);
+    const bool blocked = combo->blockSignals(true);
+    combo->clear();
+    combo->addItems(entries);
+    combo->setCurrentIndex(current);
+    combo->blockSignals(blocked);
+}
+
+void FilterBar::setChooserIndex(int chooser, int index)
+{
+    static_cast<QComboBox *>(m_items[chooser].widget)->setCurrentIndex(index);
+}
+
+void FilterBar::setFilterText(int filter, const QString &text)
+{
+    static_cast<QLineEdit *>(m_items[filter].widget)->setText(text);
+}
+
+void FilterBar::setChecked(int item, bool checked)
+{
+    auto *box = static_cast<QCheckBox *>(m_items[item].widget);
+    const bool blocked = box->blockSignals(true);
+    box->setChecked(checked);
+    box->blockSignals(blocked);
+}
+
+void FilterBar::setFiltered(int id, bool filtered)
+{
+    Item &item = m_items[id];
+    item.filtered = filtered;
+    item.widget->setStyleSheet(filtered ? QLatin1String(FilteredStyle) : QString());
+    if (item.textMark)
+        static_cast<QPushButton *>(item.widget)->setText(filtered ? tr("Filtered")
+                                                                  : tr("Not filtered"));
+}
+
+bool FilterBar::isFiltered(int item) const
+{
+    return m_items.value(item).filtered;
+}
+
+void FilterBar::setAllowed(int id, bool allowed)
+{
+    Item &item = m_items[id];
+    item.allowed = allowed;
+    applyEnabled(item);
+}
+
+void FilterBar::applyEnabled(const Item &item)
+{
+    const bool enabled = item.allowed && (m_flowEnabled || !item.followsFlow);
+    item.widget->setEnabled(enabled);
+    if (item.label)
+        item.label->setEnabled(m_flowEnabled || !item.followsFlow);
+}
+
+void FilterBar::setCounts(const QList<int> &counts)
+{
+    for (int i = 0; i < counts.size() && i < m_counts.size(); ++i)
+        m_counts.at(i)->setText(QString::number(counts.at(i)));
+}
+
+// ---- the user's choices
+
+void FilterBar::maskTriggered(int filter, QAction *action)
+{
+    const Item &item = m_items[filter];
+    if (action == item.reset)
+        setMask(filter, item.resetMask);
+    int mask = 0;
+    for (int i = 0; i < item.entries.size(); ++i)
+        if (item.entries.at(i)->isChecked())
+            mask |= item.maskEntries.at(i).bits;
+    emit maskChosen(filter, mask);
+}
+
+void FilterBar::netFlowTriggered(QAction *action)
+{
+    const bool enabling = action == m_netEnabled;
+    if (enabling && !confirmResync()) {
+        // The menu ticked the entry itself; the marks go back to the flow in force.
+        changeNetFilter(m_flowEnabled);
+        return;
+    }
+    emit netFlowChosen(enabling);
+    changeNetFilter(enabling);
+    if (enabling)
+        emit resyncRequested();
+}
+
+void FilterBar::changeNetFilter(bool enabled)
+{
+    m_flowEnabled = enabled;
+    m_netEnabled->setChecked(enabled);
+    m_netDisabled->setChecked(!enabled);
+    auto *button = static_cast<QPushButton *>(m_netButton);
+    button->setText(enabled ? tr("Enabled") : tr("Disabled"));
+    button->setStyleSheet(enabled ? QString() : QLatin1String(FilteredStyle));
+    for (const Item &item : qAsConst(m_items))
+        applyEnabled(item);
+    emit flowChanged(enabled);
+}
+
+// ---- hiding
+
+bool FilterBar::somethingFiltered() const
+{
+    for (const Item &item : m_items)
+        if (item.counts && item.filtered)
+            return true;
+    return false;
+}
+
+void FilterBar::setFiltersHidden(bool hidden)
+{
+    m_hidden = hidden;
+    for (QWidget *group : qAsConst(m_filterGroups))
+        group->setVisible(!hidden);
+    // Chosen here only: a later change of a filter leaves the picture as it is.
+    if (!hidden)
+        m_hideIconKind = HideFilters;
+    else
+        m_hideIconKind = somethingFiltered() || m_netDisabled->isChecked() ? ShowFiltersFiltered
+                                                                           : ShowFilters;
+    static_cast<QPushButton *>(m_hideButton)->setIcon(m_hideIcons[m_hideIconKind]);
+}
