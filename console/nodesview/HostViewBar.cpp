@@ -1,8 +1,6 @@
 #include "HostViewBar.h"
 
 #include "HostViewHolder.h"
-#include "IconLoader.h"
-#include "WidgetsEnvironment.h"
 
 #include <layouts/QFlowLayout.h>
 #include <nodes/instancesBaseModel.h>
@@ -52,24 +50,7 @@ const MaskEntry kPlatformEntries[HostViewBar::PlatformEntryCount] = {
     {QT_TRANSLATE_NOOP("HostViewBar", "Linux"), Platform::Linux, Platform::Linux},
 };
 
-struct CounterPicture
-{
-    const char *group;
-    const char *file;
-};
-
-// In counter order: shown, paused, busy, idle, offline, total.
-const CounterPicture kCounterPictures[HostViewBar::CounterCount] = {
-    {"Buttons/", "buttons/search_16.png"},     {"Instances/", "instances/paused_16.png"},
-    {"Instances/", "instances/started_16.png"}, {"Instances/", "instances/idle_16.png"},
-    {"Instances/", "instances/offline_16.png"}, {"Instances/", "instances/services_16.png"},
-};
-
-QList<QPixmap> &counterPixmaps()
-{
-    static QList<QPixmap> pixmaps;
-    return pixmaps;
-}
+const char *const kBarKind = "nodes";
 
 } // namespace
 
@@ -90,13 +71,13 @@ int HostViewBar::platformBits(int entry)
 
 void HostViewBar::loadIcons()
 {
-    counterPixmaps().clear();
-    for (const CounterPicture &picture : kCounterPictures) {
-        QPixmap pixmap;
-        IconLoader::loadPixmap(WidgetsEnvironment::resourcesInUse(), pixmap,
-                               QLatin1String(picture.group), QLatin1String(picture.file));
-        counterPixmaps().append(pixmap);
-    }
+    // In counter order: shown, paused, busy, idle, offline, total.
+    loadCounterPictures(kBarKind, {{"Buttons/", "buttons/search_16.png"},
+                                   {"Instances/", "instances/paused_16.png"},
+                                   {"Instances/", "instances/started_16.png"},
+                                   {"Instances/", "instances/idle_16.png"},
+                                   {"Instances/", "instances/offline_16.png"},
+                                   {"Instances/", "instances/services_16.png"}});
 }
 
 HostViewBar::HostViewBar(HostViewHolder *holder) : FilterBar(holder), m_holder(holder)
@@ -127,10 +108,7 @@ HostViewBar::HostViewBar(HostViewHolder *holder) : FilterBar(holder), m_holder(h
     setMask(PlatformFilter, ~0);
     setMask(StatusFilter, ~0);
 
-    QList<QPixmap> pictures = counterPixmaps();
-    while (pictures.size() < CounterCount)
-        pictures.append(QPixmap());
-    addCounters(pictures);
+    addCounters(kBarKind, CounterCount);
 
     // Counted from the event loop, once the model has finished the change,
     // and once for all the changes of a burst of usage updates.

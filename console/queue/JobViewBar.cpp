@@ -20,24 +20,7 @@
 
 namespace {
 
-struct CounterPicture
-{
-    const char *file;
-    const char *group;
-};
-const CounterPicture kCounterPictures[JobViewBar::CounterCount] = {
-    {"buttons/search_16.png", "Buttons/"},   {"jobs/folder_16.png", "Jobs/"},
-    {"jobs/paused_16.png", "Jobs/"},         {"jobs/started_16.png", "Jobs/"},
-    {"jobs/onqueue_16.png", "Jobs/"},        {"jobs/completed_16.png", "Jobs/"},
-    {"jobs/completedw_16.png", "Jobs/"},     {"jobs/completede_16.png", "Jobs/"},
-    {"jobs/locked_16.png", "Jobs/"},         {"jobs/archived_16.png", "Jobs/"},
-};
-
-QList<QPixmap> &counterPixmaps()
-{
-    static QList<QPixmap> pixmaps;
-    return pixmaps;
-}
+const char *const kBarKind = "queue";
 
 } // namespace
 
@@ -55,13 +38,16 @@ int JobViewBar::statusBits(int entry)
 
 void JobViewBar::loadJobStatusPixmaps()
 {
-    counterPixmaps().clear();
-    for (const CounterPicture &picture : kCounterPictures) {
-        QPixmap pixmap;
-        IconLoader::loadPixmap(WidgetsEnvironment::resourcesInUse(), pixmap,
-                               QLatin1String(picture.group), QLatin1String(picture.file));
-        counterPixmaps().append(pixmap);
-    }
+    loadCounterPictures(kBarKind, {{"Buttons/", "buttons/search_16.png"},
+                                   {"Jobs/", "jobs/folder_16.png"},
+                                   {"Jobs/", "jobs/paused_16.png"},
+                                   {"Jobs/", "jobs/started_16.png"},
+                                   {"Jobs/", "jobs/onqueue_16.png"},
+                                   {"Jobs/", "jobs/completed_16.png"},
+                                   {"Jobs/", "jobs/completedw_16.png"},
+                                   {"Jobs/", "jobs/completede_16.png"},
+                                   {"Jobs/", "jobs/locked_16.png"},
+                                   {"Jobs/", "jobs/archived_16.png"}});
 }
 
 JobViewBar::JobViewBar(JobViewHolder *holder) : FilterBar(holder), m_holder(holder)
@@ -116,10 +102,7 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : FilterBar(holder), m_holder(hold
     addCommand(ClearSearch, trashIcon, QString(), tr("Clears the previous search"), false);
     beginGroup();
     addCheck(Folders, tr("Folders"), tr("Applies filtering rules to folders"));
-    QList<QPixmap> pictures = counterPixmaps();
-    while (pictures.size() < CounterCount)
-        pictures.append(QPixmap());
-    addCounters(pictures);
+    addCounters(kBarKind, CounterCount);
 
     connect(this, &FilterBar::choicesWanted, this, [this](int filter) {
         if (filter == EngineFilter)

@@ -2,8 +2,10 @@
 
 #include "QFlowLayout.h"
 
+#include <IconLoader.h>
 #include <QSkinnedMessageBox.h>
 #include <RovaneTexts.h>
+#include <WidgetsEnvironment.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -51,7 +53,25 @@ private:
     }
 };
 
+QHash<QByteArray, QList<QPixmap>> &counterPictures()
+{
+    static QHash<QByteArray, QList<QPixmap>> pictures;
+    return pictures;
+}
+
 } // namespace
+
+void FilterBar::loadCounterPictures(const char *kind, const QList<CounterPicture> &pictures)
+{
+    QList<QPixmap> &loaded = counterPictures()[kind];
+    loaded.clear();
+    for (const CounterPicture &picture : pictures) {
+        QPixmap pixmap;
+        IconLoader::loadPixmap(WidgetsEnvironment::resourcesInUse(), pixmap,
+                               QLatin1String(picture.group), QLatin1String(picture.file));
+        loaded.append(pixmap);
+    }
+}
 
 FilterBar::FilterBar(QWidget *parent) : QWidget(parent)
 {
@@ -236,8 +256,11 @@ void FilterBar::addCheck(int item, const QString &text, const QString &tip)
     connect(box, &QCheckBox::clicked, this, [this, item](bool checked) { emit checkClicked(item, checked); });
 }
 
-void FilterBar::addCounters(const QList<QPixmap> &pictures)
+void FilterBar::addCounters(const char *kind, int count)
 {
+    QList<QPixmap> pictures = counterPictures().value(kind);
+    while (pictures.size() < count)
+        pictures.append(QPixmap());
     auto *box = new QWidget(this);
     auto *layout = new QHBoxLayout(box);
     layout->setSpacing(2);

@@ -45,7 +45,19 @@ public:
     // Which of the hide button's pictures shows.
     enum HideIcon { HideFilters, ShowFilters, ShowFiltersFiltered };
 
+    // A counter's picture: its skin group and file.
+    struct CounterPicture
+    {
+        const char *group;
+        const char *file;
+    };
+
     explicit FilterBar(QWidget *parent);
+
+    // Loads the counter pictures of a kind of bar from the skin, once,
+    // before any bar of that kind is built; a missing file leaves its
+    // picture empty.
+    static void loadCounterPictures(const char *kind, const QList<CounterPicture> &pictures);
 
     // What the bar shows.
     void setMask(int filter, int mask);
@@ -111,7 +123,8 @@ protected:
                     bool followsFlow = true);
     void addCommandMenu(int item, const QString &text, const QList<QPair<int, QString>> &commands);
     void addCheck(int item, const QString &text, const QString &tip);
-    void addCounters(const QList<QPixmap> &pictures);
+    // The counters, with the pictures loaded for the kind of bar.
+    void addCounters(const char *kind, int count);
     // Whether a filter's mark counts for the hide button's picture.
     void setCountsAsFilter(int item, bool counts);
     // Asks before a resync; a view may ask through its own prompts.
