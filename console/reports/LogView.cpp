@@ -7,11 +7,14 @@
 #include "logsProxyModel.h"
 
 #include <core/DispatcherSession.h>
+#include <core/EpochTime.h>
 #include <jobs/job.h>
 #include <layouts/HeaderManager.h>
 #include <layouts/WorkspaceItem.h>
 #include <rnet/DispatcherMessageCodes.h>
 
+#include <QDateTime>
+#include <QEvent>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -121,6 +124,40 @@ void LogView::fixStatusIconColumn()
             header()->setSectionResizeMode(i, QHeaderView::Fixed);
             header()->resizeSection(i, 25);
         }
+    }
+    fitTimeColumn();
+}
+
+void LogView::changeEvent(QEvent *event)
+{
+    QTreeView::changeEvent(event);
+    // A skin sets the view's font when it polishes the view.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitTimeColumn();
+}
+
+void LogView::fitTimeColumn()
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const HeaderColumn *column = m_columns.at(i);
+        if (column->content() != QLatin1String("_builtin_time"))
+            continue;
+        // A width the user chose stays.
+        const int width = header()->sectionSize(i);
+        if (width != column->size() && width != m_fittedTimeWidth)
+            continue;
+        // The widest time of the year, as the rows show it, on one line.
+        QStyleOptionViewItem option = viewOptions();
+        option.features |= QStyleOptionViewItem::HasDisplay;
+        option.features &= ~QStyleOptionViewItem::WrapText;
+        int needed = column->size();
+        for (int month = 1; month <= 12; ++month) {
+            option.text = EpochTime::shortText(QDateTime(QDate(2026, month, 28), QTime(23, 58, 58)));
+            needed = qMax(needed, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width());
+        }
+        m_fittedTimeWidth = needed;
+        if (needed != width)
+            header()->resizeSection(i, needed);
     }
 }
 

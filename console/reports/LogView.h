@@ -69,10 +69,15 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildContextMenu();
     void selectChunk(bool openLog);
+    // While the time column keeps its first width, widens it to a whole
+    // time in the view's font: a skin's font may be wider than the default
+    // width allows.
+    void fitTimeColumn();
 
     logsBaseModel *m_model;
     int m_viewId;
@@ -91,4 +96,6 @@ private:
     QSignalMapper *m_jobViewsMapper = nullptr;
     QSignalMapper *m_instanceViewsMapper = nullptr;
     QSignalMapper *m_scriptsMapper = nullptr;
+    // The width fitTimeColumn gave the time column last, or 0.
+    int m_fittedTimeWidth = 0;
 };

@@ -1,10 +1,18 @@
 // Every text of every built-in skin stands out from its background.
 #include <AlertColour.h>
 #include <Legibility.h>
+#include <LogView.h>
+#include <QRovaneStyle.h>
+#include <ReportsContext.h>
 #include <TestMain.h>
+#include <dlog.h>
+#include <logsBaseModel.h>
 
 #include <QDir>
+#include <QApplication>
 #include <QFile>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QImage>
 #include <QHash>
 #include <QRegularExpression>
@@ -310,6 +318,31 @@ double readableEdgeShare(const QImage &icon, const QColor &ground)
     return edges ? double(readable) / edges : 0.0;
 }
 
+// A logs view that tells what its rows need of a column.
+class MeasuredLogView : public LogView
+{
+public:
+    using LogView::LogView;
+
+    // The widest any row's cell of the column needs, on one line, as the
+    // style lays out its text (the rows' own size hint is a fixed height).
+    int neededWidth(int column) const
+    {
+        struct CellOption : QStyledItemDelegate
+        {
+            using QStyledItemDelegate::initStyleOption;
+        } cell;
+        int widest = 0;
+        for (int row = 0; row < model()->rowCount(); ++row) {
+            QStyleOptionViewItem option = viewOptions();
+            cell.initStyleOption(&option, model()->index(row, column));
+            option.features &= ~QStyleOptionViewItem::WrapText;
+            widest = qMax(widest, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).width());
+        }
+        return widest;
+    }
+};
+
 QString readResource(const QString &path)
 {
     QFile file(path);
@@ -430,6 +463,44 @@ private slots:
                                     .arg(qRound(share * 100))
                                     .arg(behind.name())));
         }
+    }
+
+    void columnsShowWholeValues_data()
+    {
+        QTest::addColumn<QString>("resource");
+        for (const Skin &skin : skins)
+            QTest::newRow(skin.name) << QString::fromLatin1(skin.resource);
+    }
+
+    // Columns whose values are read whole show the widest of them at their
+    // first width in every skin's font: a time of each month in the logs view.
+    void columnsShowWholeValues()
+    {
+        QFETCH(QString, resource);
+        const QString previousStyle = QApplication::style()->objectName();
+        QApplication::setStyle(new QRovaneStyle);
+        qApp->setStyleSheet(readResource(QStringLiteral(":/Styles/shared.qss")) + readResource(resource));
+
+        logsBaseModel logs;
+        for (int month = 1; month <= 12; ++month) {
+            auto *entry = new dlog;
+            entry->setTime(QDateTime(QDate(2026, month, 28), QTime(23, 58, 58)).toSecsSinceEpoch());
+            entry->setType(logsBaseModel::SystemType);
+            logs.addLog(entry);
+        }
+        ReportsContext context;
+        context.logs = &logs;
+        MeasuredLogView view(context, 0);
+        view.resize(900, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int time = logsBaseModel::TimeColumn;
+        QCOMPARE(view.model()->rowCount(), 12);
+        const int needed = view.neededWidth(time);
+        const int shown = view.header()->sectionSize(time);
+        qApp->setStyleSheet(QString());
+        QApplication::setStyle(previousStyle);
+        QVERIFY2(needed <= shown, qPrintable(QStringLiteral("a time needs %1 px, the column has %2").arg(needed).arg(shown)));
     }
 
     // The parser reads what the sheets write.
