@@ -173,11 +173,42 @@ void hostSocket::connectToHost()
 
 // ---- requests ----------------------------------------------------------------
 
+hostSocket::Family hostSocket::familyOf(Request request)
+{
+    switch (request) {
+    case ProcessLogList:
+    case ActivityLogList:
+        return ListFamily;
+    case ProcessLogContent:
+    case ActivityLogContent:
+        return ContentFamily;
+    case RemoveProcessLog:
+    case RemoveActivityLog:
+        return RemovalFamily;
+    default:
+        return SettingsFamily;
+    }
+}
+
+hostSocket::Request hostSocket::pendingRequest() const
+{
+    for (const Slot &slot : m_slots) {
+        if (slot.request != NoRequest)
+            return slot.request;
+    }
+    return NoRequest;
+}
+
+bool hostSocket::isPending(Request request) const
+{
+    return request != NoRequest && m_slots[familyOf(request)].request == request;
+}
+
 void hostSocket::record(Request request)
 {
-    m_pending = request;
+    m_slots[familyOf(request)] = Slot{request, false};
     if (m_socket->state() == QAbstractSocket::ConnectedState)
-        sendPendingRequest();
+        send(request);
 }
 
 void hostSocket::requestLogs()
@@ -187,7 +218,7 @@ void hostSocket::requestLogs()
 
 void hostSocket::removeLog(const QString &name)
 {
-    m_logName = name;
+    m_removedName = name;
     record(RemoveProcessLog);
 }
 
@@ -205,7 +236,7 @@ void hostSocket::requestActivityLogs()
 
 void hostSocket::removeActivityLog(const QString &name)
 {
-    m_logName = name;
+    m_removedName = name;
     record(RemoveActivityLog);
 }
 
@@ -244,11 +275,27 @@ void hostSocket::newPresetPreferences()
     record(PresetPreferences);
 }
 
-void hostSocket::sendPendingRequest()
+void hostSocket::sendPendingRequests(bool onlyUnanswered)
+{
+    bool any = false;
+    for (Slot &slot : m_slots) {
+        if (slot.request == NoRequest || (onlyUnanswered && slot.answered))
+            continue;
+        any = true;
+        // Sent again from its start.
+        slot.answered = false;
+        send(slot.request);
+    }
+    if (!any && pendingRequest() == NoRequest) {
+        restoreBusyCursor();
+        closeWait();
+    }
+}
+
+void hostSocket::send(Request request)
 {
     namespace NC = NodeMessageCode;
-    const QByteArray logName = m_logName.toUtf8();
-    switch (m_pending) {
+    switch (request) {
     case EditPreferences:
     case CopyPreferences:
     case PresetPreferences:
@@ -263,24 +310,34 @@ void hostSocket::sendPendingRequest()
     case ActivityLogList:
         showWait(tr("Requesting log list from %1(%2)...").arg(hostNameOf(m_address), m_address));
         m_collected.clear();
-        m_socket->send(m_pending == ProcessLogList ? NC::ProcessLogList : NC::ActivityLogList, "0\n");
+        m_socket->send(request == ProcessLogList ? NC::ProcessLogList : NC::ActivityLogList, "0\n");
         break;
     case ProcessLogContent:
     case ActivityLogContent:
         pushBusyCursor();
         m_contentOffset = 0;
-        m_socket->send(m_pending == ProcessLogContent ? NC::ProcessLogContent : NC::ActivityLogContent,
-                       logName + "\n0\n");
+        m_socket->send(request == ProcessLogContent ? NC::ProcessLogContent : NC::ActivityLogContent,
+                       m_logName.toUtf8() + "\n0\n");
         break;
     case RemoveProcessLog:
     case RemoveActivityLog:
         pushBusyCursor();
-        m_socket->send(m_pending == RemoveProcessLog ? NC::RemoveProcessLog : NC::RemoveActivityLog, logName);
+        m_socket->send(request == RemoveProcessLog ? NC::RemoveProcessLog : NC::RemoveActivityLog,
+                       m_removedName.toUtf8());
         break;
     case NoRequest:
-        endExchange();
         break;
     }
+}
+
+void hostSocket::finish(Family family)
+{
+    m_slots[family] = Slot();
+    const auto idle = [this](Family one) { return m_slots[one].request == NoRequest; };
+    if (idle(SettingsFamily) && idle(ListFamily))
+        closeWait();
+    if (idle(ContentFamily) && idle(RemovalFamily))
+        restoreBusyCursor();
 }
 
 // ---- replies -----------------------------------------------------------------
@@ -302,13 +359,10 @@ void hostSocket::handleReply(int code, const QByteArray &payload)
     namespace NC = NodeMessageCode;
     switch (code) {
     case NC::SettingsRecord: {
-        const Request was = m_pending;
-        m_pending = NoRequest;
-        // Whatever was pending is over: no busy cursor is left behind.
-        restoreBusyCursor();
+        const Request was = m_slots[SettingsFamily].request;
+        finish(SettingsFamily);
         if (!isSettingsRequest(was))
             return;
-        closeWait();
         if (was == EditPreferences)
             later([this, payload] { emit preferencesAvailable(payload); });
         else if (was == CopyPreferences)
@@ -318,12 +372,10 @@ void hostSocket::handleReply(int code, const QByteArray &payload)
         return;
     }
     case NC::Settings: {
-        const Request was = m_pending;
-        m_pending = NoRequest;
-        restoreBusyCursor();
+        const Request was = m_slots[SettingsFamily].request;
+        finish(SettingsFamily);
         if (was != StorePreferences)
             return;
-        closeWait();
         emitLater(&hostSocket::preferencesStored);
         return;
     }
@@ -337,8 +389,7 @@ void hostSocket::handleReply(int code, const QByteArray &payload)
         return;
     case NC::RemoveProcessLog:
     case NC::RemoveActivityLog: {
-        m_pending = NoRequest;
-        restoreBusyCursor();
+        finish(RemovalFamily);
         const QStringList fields = textFields(payload);
         if (!fields.isEmpty()) {
             const QString name = fields.first();
@@ -346,16 +397,9 @@ void hostSocket::handleReply(int code, const QByteArray &payload)
         }
         return;
     }
-    case NC::LogUnavailable: {
-        m_pending = NoRequest;
-        restoreBusyCursor();
-        closeWait();
-        const QStringList fields = textFields(payload);
-        // A node that names no log means the one asked for.
-        const QString name = fields.isEmpty() ? m_logName : fields.first();
-        later([this, name] { emit invalidLog(name); });
+    case NC::LogUnavailable:
+        handleUnavailableLog(textFields(payload));
         return;
-    }
     case NC::PasswordRequired:
         closeWait();
         restoreBusyCursor();
@@ -373,12 +417,11 @@ void hostSocket::handleReply(int code, const QByteArray &payload)
 
 void hostSocket::handleListPage(int code, const QStringList &names)
 {
+    m_slots[ListFamily].answered = true;
     if (names.isEmpty() || m_collected.size() + names.size() > MaxLogNames) {
         if (!names.isEmpty())
             m_collected += names.mid(0, MaxLogNames - m_collected.size());
-        m_pending = NoRequest;
-        closeWait();
-        restoreBusyCursor();
+        finish(ListFamily);
         const QStringList list = m_collected;
         later([this, list] { emit logsListAvailable(list); });
         return;
@@ -394,10 +437,10 @@ void hostSocket::handleContentChunk(int code, const QStringList &fields)
     // has finished with the file.
     const Request streaming = code == NodeMessageCode::ProcessLogContent ? ProcessLogContent
                                                                          : ActivityLogContent;
-    if (m_pending != streaming)
+    if (m_slots[ContentFamily].request != streaming)
         return;
     if (fields.size() < 3) {
-        endExchange();
+        finish(ContentFamily);
         m_contentOffset = 0;
         return;
     }
@@ -407,22 +450,36 @@ void hostSocket::handleContentChunk(int code, const QStringList &fields)
         return; // not a chunk of this stream; the request stays pending
     if (next <= m_contentOffset) {
         // A node that does not move forward would be asked for ever.
-        endExchange();
+        finish(ContentFamily);
         m_contentOffset = 0;
         return;
     }
+    m_slots[ContentFamily].answered = true;
     const QString text = QString::fromLatin1(QByteArray::fromBase64(fields.at(2).toLatin1()));
     m_contentOffset = next;
     m_socket->send(code, m_logName.toUtf8() + '\n' + QByteArray::number(m_contentOffset) + '\n');
     later([this, total, next, text] { emit logContent(long(total), long(next), text); });
 }
 
-// The exchange is over: nothing pending, nothing shown as busy.
-void hostSocket::endExchange()
+// The node names the log it cannot give: the one streamed or the one to
+// remove. A node that names none means the log asked for.
+void hostSocket::handleUnavailableLog(const QStringList &fields)
 {
-    m_pending = NoRequest;
-    restoreBusyCursor();
+    const bool streaming = m_slots[ContentFamily].request != NoRequest;
+    const bool removing = m_slots[RemovalFamily].request != NoRequest;
+    QString name = fields.value(0);
+    if (streaming && (name.isEmpty() || name == m_logName)) {
+        name = m_logName;
+        finish(ContentFamily);
+        m_contentOffset = 0;
+    } else if (removing && (name.isEmpty() || name == m_removedName)) {
+        name = m_removedName;
+        finish(RemovalFamily);
+    } else if (name.isEmpty()) {
+        name = m_logName;
+    }
     closeWait();
+    later([this, name] { emit invalidLog(name); });
 }
 
 // ---- password ----------------------------------------------------------------
@@ -435,9 +492,13 @@ void hostSocket::askPassword()
     const bool confirmed = g_context && g_context->askPassword(label, &password);
     m_askingPassword = false;
     if (!confirmed) {
-        // The requester waits for a reply that will not come: its user is
-        // given back here.
-        endExchange();
+        // The requests that waited for it get no reply: their user is
+        // given back here. A stream or list already under way goes on.
+        for (int family = 0; family < FamilyCount; ++family) {
+            if (m_slots[family].request != NoRequest && !m_slots[family].answered)
+                finish(Family(family));
+        }
+        closeWait();
         removeUser();
         return;
     }
@@ -445,7 +506,7 @@ void hostSocket::askPassword()
     if (m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     m_socket->send(NodeMessageCode::Password, password.toUtf8().toBase64());
-    sendPendingRequest();
+    sendPendingRequests(true);
 }
 
 // ---- link failures -----------------------------------------------------------
@@ -456,7 +517,7 @@ void hostSocket::socketStateChanged(QAbstractSocket::SocketState state)
         return;
     Busy busy(this);
     emitLater(&hostSocket::connectionAvailable);
-    sendPendingRequest();
+    sendPendingRequests();
 }
 
 void hostSocket::socketError(QAbstractSocket::SocketError error)
@@ -464,7 +525,7 @@ void hostSocket::socketError(QAbstractSocket::SocketError error)
     Busy busy(this);
     const QString message = tr("Connection to %1(%2): %3").arg(hostNameOf(m_address), m_address,
                                                                 m_socket->errorString());
-    const bool waiting = m_pending != NoRequest;
+    const bool waiting = pendingRequest() != NoRequest;
     // Whoever waits is told; nothing is left showing a wait that cannot end.
     closeWait();
     restoreBusyCursor();

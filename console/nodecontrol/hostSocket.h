@@ -18,8 +18,11 @@ class hostSocketContext;
 // shared: each user takes one count with acquire() and gives it back with
 // release(); the last release closes and drops the connection unless the
 // console keeps management connections open. A connection carries one
-// pending request at a time; a request made while the link is down goes out
-// when it comes up, and again after a password.
+// pending request of each family (settings, log list, log content, log
+// removal) at once: their replies come with codes of their own, so a log
+// asked for streams while the browser's list is fetched. A new request
+// replaces only the pending one of its own family. A request made while the
+// link is down goes out when it comes up, and again after a password.
 //
 // Replies, the password prompt and error messages are handled in queued
 // calls, after the reply loop has returned: a receiver that runs a dialog
@@ -70,7 +73,11 @@ public:
     QString hostAddress() const { return m_address; }
     quint16 managementPort() const { return m_port; }
     int userCount() const { return m_users; }
-    Request pendingRequest() const { return m_pending; }
+    // What is still pending: settings first, then a list, a log's content,
+    // a removal; NoRequest when nothing is.
+    Request pendingRequest() const;
+    bool isPending(Request request) const;
+    // The log being streamed.
     QString pendingLogName() const { return m_logName; }
     bool isRegistered() const { return !m_dropped; }
     QAbstractSocket::SocketState state() const;
@@ -132,12 +139,27 @@ private:
     hostSocket(const QString &address, quint16 port);
     ~hostSocket() override;
 
+    // Requests whose replies are told apart by their codes.
+    enum Family { SettingsFamily, ListFamily, ContentFamily, RemovalFamily, FamilyCount };
+    struct Slot
+    {
+        Request request = NoRequest;
+        // A reply came: a password asked for later was not for this one.
+        bool answered = false;
+    };
+    static Family familyOf(Request request);
+
     void record(Request request);
-    void sendPendingRequest();
+    // Every pending request; with onlyUnanswered, those no reply came for.
+    void sendPendingRequests(bool onlyUnanswered = false);
+    void send(Request request);
+    // Ends the family's exchange; the wait and the cursor go with the last
+    // request that showed them.
+    void finish(Family family);
     void handleReply(int code, const QByteArray &payload);
     void handleListPage(int code, const QStringList &names);
     void handleContentChunk(int code, const QStringList &fields);
-    void endExchange();
+    void handleUnavailableLog(const QStringList &fields);
     void removeUser();
     void drop();
     void disposeWhenIdle();
@@ -162,7 +184,8 @@ private:
     QHFTCPSocket *m_socket = nullptr;
     QByteArray m_record;
     QString m_logName;
-    Request m_pending = NoRequest;
+    QString m_removedName;
+    Slot m_slots[FamilyCount];
     QStringList m_collected;
     int m_busy = 0;
     bool m_dropped = false;

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -154,6 +155,12 @@ void logsInspector::buildForm()
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setTextVisible(false);
     bottomLayout->addWidget(m_progress);
+    m_startDropped = new QLabel(bottom);
+    m_startDropped->setObjectName(QStringLiteral("startDropped"));
+    m_startDropped->setText(tr("The start of this log was dropped: only its last %L1 characters are shown.")
+                                .arg(MaxShownCharacters * 3 / 4));
+    m_startDropped->hide();
+    bottomLayout->addWidget(m_startDropped);
     m_content = new QTextEdit(bottom);
     m_content->setObjectName(QStringLiteral("logContent"));
     m_content->setReadOnly(true);
@@ -365,9 +372,28 @@ void logsInspector::refreshLog()
 void logsInspector::startViewing(const QString &name)
 {
     request(Op::Content, name);
-    m_content->clear();
+    clearContent();
     m_progress->setValue(0);
     m_progress->show();
+}
+
+void logsInspector::clearContent()
+{
+    m_content->clear();
+    m_startDropped->hide();
+}
+
+void logsInspector::dropStartOverCap()
+{
+    QTextDocument *document = m_content->document();
+    const int count = document->characterCount();
+    if (count <= MaxShownCharacters)
+        return;
+    // A quarter goes at once, so that a long stream cuts seldom.
+    QTextCursor cut(document);
+    cut.setPosition(count - MaxShownCharacters * 3 / 4, QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    m_startDropped->show();
 }
 
 void logsInspector::inspectLog()
@@ -394,7 +420,7 @@ void logsInspector::selectLog(const QString &name, bool openExternal)
     if (!name.isEmpty() && m_host && m_listReceived) {
         if (hostSocket *socket = hostConnection(true))
             socket->requestLog(name);
-        m_content->clear();
+        clearContent();
         m_progress->setValue(0);
         m_progress->show();
         m_pendingLog.clear();
@@ -434,7 +460,7 @@ void logsInspector::logsListAvailable(const QStringList &names)
         }
         if (hostSocket *socket = hostConnection(true))
             socket->requestLog(name);
-        m_content->clear();
+        clearContent();
         m_progress->setValue(0);
         m_progress->show();
         m_pendingLog.clear();
@@ -464,6 +490,7 @@ void logsInspector::logContent(long total, long next, const QString &text)
     QTextCursor cursor = m_content->textCursor();
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(text);
+    dropStartOverCap();
     cursor.movePosition(QTextCursor::Start);
     m_content->setTextCursor(cursor);
     if (done && m_openExternal) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -33,6 +34,10 @@ class logsInspector : public QSkinnedDialog
 public:
     explicit logsInspector(logsInspectorContext *context, QWidget *parent = nullptr);
     ~logsInspector() override;
+
+    // Most characters of a streamed log the window holds: past it the start
+    // is dropped, so that a log that never ends cannot fill the memory.
+    static constexpr int MaxShownCharacters = 4 * 1024 * 1024;
 
     // The context host browsers are made with (host::openRemoteLogs); not
     // owned.
@@ -95,6 +100,10 @@ private:
     // The host's connection; created when missing only when asked to.
     hostSocket *hostConnection(bool create) const;
     void startViewing(const QString &name);
+    // An empty view for the next log.
+    void clearContent();
+    // Drops the start of a log grown past what the window holds.
+    void dropStartOverCap();
     void releaseUser();
 
     logsInspectorContext *m_context;
@@ -118,6 +127,7 @@ private:
     QPushButton *m_deleteAll = nullptr;
     QProgressBar *m_progress = nullptr;
     QTextEdit *m_content = nullptr;
+    QLabel *m_startDropped = nullptr;
     QLineEdit *m_find = nullptr;
     QPushButton *m_findButton = nullptr;
     QPushButton *m_external = nullptr;

@@ -31,6 +31,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace Code = MessageCode;
 
 namespace {
@@ -43,8 +45,10 @@ const char *const kFilterKeys[] = {"",        "project\n",  "jobname\n",      "j
 
 QDateTime fromWire(const QString &field)
 {
-    // Times arrive as seconds since 1970; their low 32 bits count.
-    return QDateTime::fromSecsSinceEpoch(quint32(field.toLongLong()));
+    // Times arrive as seconds since 1970, in 64 bits; beyond the year 9999
+    // no date can show them.
+    constexpr qint64 LastShownSecond = 253402300799;
+    return QDateTime::fromSecsSinceEpoch(qBound(qint64(0), field.toLongLong(), LastShownSecond));
 }
 
 QString dateTimeText(const QDateTime &when)
@@ -396,9 +400,10 @@ void HistoryBrowser::stepStreamProgress()
     m_progress->setValue(m_progress->value() + 1);
 }
 
-void HistoryBrowser::beginStatsStream(int firstId, int)
+void HistoryBrowser::beginStatsStream(qint64 firstId, qint64)
 {
-    m_statsCursor = firstId - 1;
+    m_nextStatsId = firstId;
+    m_statsAtEnd = false;
 }
 
 void HistoryBrowser::beginChunksStream(int, int)
@@ -414,7 +419,10 @@ bool HistoryBrowser::addStatsSample(const QStringList &fields)
     // id the sample is known by, so it is both the cursor and part of the
     // sample. A final line break adds nothing (a sample never ends in an
     // empty line).
-    m_statsCursor = fields.first().toInt();
+    const qint64 id = fields.first().toLongLong();
+    if (id < m_nextStatsId)
+        return false;
+    m_statsCursor = id;
     int end = fields.size();
     if (end > 1 && fields.last().isEmpty())
         --end;
@@ -429,9 +437,19 @@ bool HistoryBrowser::addStatsSample(const QStringList &fields)
     }
     const qint64 origin =
         m_samples.isEmpty() ? sample->getSampleTime() : m_samples.first()->getSampleTime();
-    sample->setStatsOffset(quint64(sample->getSampleTime() - origin));
+    // Taken apart as unsigned: times far apart wrap as they always did,
+    // without overflowing.
+    sample->setStatsOffset(quint64(sample->getSampleTime()) - quint64(origin));
     m_samples.append(sample);
+    m_statsAtEnd = id == std::numeric_limits<qint64>::max();
+    if (!m_statsAtEnd)
+        m_nextStatsId = id + 1;
     return true;
+}
+
+bool HistoryBrowser::statsStreamGoesOn() const
+{
+    return !m_statsAtEnd && m_samples.size() < MaxSamples;
 }
 
 bool HistoryBrowser::addHistoryChunk(const QByteArray &text)
@@ -440,6 +458,12 @@ bool HistoryBrowser::addHistoryChunk(const QByteArray &text)
     // A final line break adds nothing: a chunk's text never ends in an
     // empty line.
     if (!chunk->Unmarshall(text.endsWith('\n') ? text.chopped(1) : text)) {
+        chunk->Release();
+        return false;
+    }
+    // Each page is asked for after the last id: one that is not past it
+    // would be asked for again and again.
+    if (!m_chunks.isEmpty() && chunk->getId() <= m_chunkCursor) {
         chunk->Release();
         return false;
     }
@@ -497,7 +521,7 @@ void HistoryBrowser::statsQueryAccepted(const QStringList &fields)
 {
     if (!acceptStream(Query::Stats, fields))
         return;
-    beginStatsStream(fields.at(0).toInt(), fields.at(1).toInt());
+    beginStatsStream(fields.at(0).toLongLong(), fields.at(1).toLongLong());
     send(Code::StatsHistoryNextPage, QStringLiteral("%1\n").arg(nextStatsId()).toUtf8());
 }
 
@@ -505,7 +529,7 @@ void HistoryBrowser::statsPageReceived(const QStringList &fields)
 {
     if (!takePage(Query::Stats))
         return;
-    if (addStatsSample(fields))
+    if (addStatsSample(fields) && statsStreamGoesOn())
         send(Code::StatsHistoryNextPage, QStringLiteral("%1\n").arg(nextStatsId()).toUtf8());
     else
         finishStatsQuery();
@@ -534,7 +558,7 @@ void HistoryBrowser::chunkPageReceived(const QByteArray &payload)
 {
     if (!takePage(Query::Chunks))
         return;
-    if (addHistoryChunk(payload))
+    if (addHistoryChunk(payload) && m_chunks.size() < MaxChunks)
         send(Code::ChunkHistoryNextPage, QStringLiteral("%1\n").arg(lastChunkId()).toUtf8());
     else
         finishChunksQuery();
@@ -598,8 +622,8 @@ void HistoryBrowser::requestRange(const QComboBox *range, const QDateTimeEdit *f
 {
     const int index = range->currentIndex();
     if (index <= 0 || index >= int(sizeof(kRangeSeconds) / sizeof(kRangeSeconds[0]))) {
-        *start = quint32(from->dateTime().toSecsSinceEpoch());
-        *end = quint32(to->dateTime().toSecsSinceEpoch());
+        *start = from->dateTime().toSecsSinceEpoch();
+        *end = to->dateTime().toSecsSinceEpoch();
         return;
     }
     const qint64 now = QDateTime::currentSecsSinceEpoch();

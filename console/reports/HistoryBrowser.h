@@ -33,6 +33,11 @@ class HistoryBrowser : public QSkinnedDialog
     Q_OBJECT
 
 public:
+    // Most samples and chunks one query holds: a dispatcher that keeps
+    // sending ends the query there, with what came shown.
+    static constexpr int MaxSamples = 1000000;
+    static constexpr int MaxChunks = 1000000;
+
     // Uses the context's session, preferences and dispatcher status.
     explicit HistoryBrowser(const ReportsContext &context, QWidget *parent = nullptr);
     ~HistoryBrowser() override;
@@ -64,13 +69,20 @@ public:
     void setChunksRange(const QDateTime &first, const QDateTime &last, qint64 count);
     void startStreamProgress(int total);
     void stepStreamProgress();
-    void beginStatsStream(int firstId, int lastId);
-    int nextStatsId() const { return m_statsCursor + 1; }
+    // Ids are sample times: 64 bits.
+    void beginStatsStream(qint64 firstId, qint64 lastId);
+    qint64 nextStatsId() const { return m_nextStatsId; }
     // Reads one page's sample; its offset counts from the query's first
-    // sample. False for fields that hold no sample.
+    // sample. False for fields that hold no sample, and for a page whose id
+    // is not past the last one (asked again, it would come for ever).
     bool addStatsSample(const QStringList &fields);
+    // Whether the query may ask for another sample: false past the last
+    // id there is and at the bound.
+    bool statsStreamGoesOn() const;
     void beginChunksStream(int first, int second);
     int lastChunkId() const { return m_chunkCursor; }
+    // False for a text that holds no chunk, and for a chunk whose id is not
+    // past the last one.
     bool addHistoryChunk(const QByteArray &text);
     bool isAbortRequested() const { return m_abortRequested; }
     // Back to idle with both lists emptied and the abort flag cleared.
@@ -136,7 +148,10 @@ private:
     ReportsContext m_context;
     StatsSampleList m_samples;
     QList<historyChunk *> m_chunks;
-    int m_statsCursor = 0;
+    // The id the next statistics page is asked for; the last page's id.
+    qint64 m_nextStatsId = 0;
+    qint64 m_statsCursor = 0;
+    bool m_statsAtEnd = false;
     int m_chunkCursor = 0;
     bool m_abortRequested = false;
     bool m_busy = false;

@@ -44,9 +44,11 @@ void paceProgress(Console &console, QElapsedTimer &pace, int value)
 // Appends a received record, or counts it as unread; a record that cannot
 // be read is left out and the transfer goes on.
 template <class Record>
-void receive(const QByteArray &payload, QList<Record *> &list, int &received, int &unread,
+void receive(bool open, const QByteArray &payload, QList<Record *> &list, int &received, int &unread,
              Console &console, QElapsedTimer &pace)
 {
+    if (!open)
+        return;
     if (Record *record = readRecord<Record>(payload)) {
         list.append(record);
         ++received;
@@ -106,6 +108,7 @@ void AccountsTopic::forgetWaiters()
 
 void AccountsTopic::linkStarting()
 {
+    m_repositoriesOpen = m_usersOpen = m_groupsOpen = m_mailListsOpen = false;
     m_repositoriesCached = false;
     m_hostWaiting = nullptr;
     m_platformWaiting = 0;
@@ -144,16 +147,18 @@ void AccountsTopic::handleRepositories(const DispatcherMessage &message)
         m_unreadRecords = 0;
         m_nextRepositoryId = message.field(0).isEmpty() ? 1 : message.intField(0);
         m_repositoriesSent = 0;
+        m_repositoriesOpen = true;
         if (message.hasFields(2))
             m_console.setWaitRange(0, message.intField(1));
         reply(Code::RepositoriesAck);
         break;
     case Code::RepositoriesItem:
-        receive(message.payload, m_repositories, m_repositoriesSent, m_unreadRecords, m_console,
+        receive(m_repositoriesOpen, message.payload, m_repositories, m_repositoriesSent, m_unreadRecords, m_console,
                 m_progressPace);
         m_link.replyAtOnce(Code::RepositoriesAck);
         break;
     case Code::RepositoriesEnd:
+        m_repositoriesOpen = false;
         m_console.setWaitProgress(m_repositoriesSent);
         m_repositoriesCached = true;
         reportUnreadRecords(tr("repositories"));
@@ -248,20 +253,23 @@ void AccountsTopic::handleAccounts(const DispatcherMessage &message)
         clearUsers();
         m_unreadRecords = 0;
         m_usersSent = 0;
+        m_usersOpen = true;
         m_console.setWaitRange(0, message.intField(0));
         reply(Code::UsersAck);
         break;
     case Code::UsersItem:
-        receive(message.payload, m_users, m_usersSent, m_unreadRecords, m_console, m_progressPace);
+        receive(m_usersOpen, message.payload, m_users, m_usersSent, m_unreadRecords, m_console, m_progressPace);
         m_link.replyAtOnce(Code::UsersAck);
         break;
     case Code::UsersEnd:
+        m_usersOpen = false;
         m_console.setWaitProgress(m_usersSent);
         reply(Code::GroupsRequest);
         break;
     case Code::GroupsBegin:
         clearGroups();
         m_groupsSent = 0;
+        m_groupsOpen = true;
         if (!message.field(0).isEmpty()) {
             m_console.setWaitRange(0, message.intField(0));
             m_console.showWaitDialog(
@@ -270,10 +278,11 @@ void AccountsTopic::handleAccounts(const DispatcherMessage &message)
         reply(Code::GroupsAck);
         break;
     case Code::GroupsItem:
-        receive(message.payload, m_groups, m_groupsSent, m_unreadRecords, m_console, m_progressPace);
+        receive(m_groupsOpen, message.payload, m_groups, m_groupsSent, m_unreadRecords, m_console, m_progressPace);
         m_link.replyAtOnce(Code::GroupsAck);
         break;
     case Code::GroupsEnd:
+        m_groupsOpen = false;
         m_console.setWaitProgress(m_groupsSent);
         reportUnreadRecords(tr("users and groups"));
         if (m_repositoriesCached) {
@@ -339,16 +348,18 @@ void AccountsTopic::handleMailLists(const DispatcherMessage &message)
         clearMailLists();
         m_unreadRecords = 0;
         m_mailListsSent = 0;
+        m_mailListsOpen = true;
         if (!message.field(0).isEmpty())
             m_console.setWaitRange(0, message.intField(0));
         reply(Code::MailingListsAck);
         break;
     case Code::MailingListsItem:
-        receive(message.payload, m_mailLists, m_mailListsSent, m_unreadRecords, m_console,
+        receive(m_mailListsOpen, message.payload, m_mailLists, m_mailListsSent, m_unreadRecords, m_console,
                 m_progressPace);
         m_link.replyAtOnce(Code::MailingListsAck);
         break;
     case Code::MailingListsEnd:
+        m_mailListsOpen = false;
         m_console.setWaitProgress(m_mailListsSent);
         reportUnreadRecords(tr("mailing lists"));
         m_link.later([this]() { editMailLists(); });

@@ -91,4 +91,10 @@ private:
     int m_unreadRecords = 0;
     // When the wait dialog's bar last moved.
     QElapsedTimer m_progressPace;
+    // Downloads between their begin and end messages: a record sent
+    // outside one is acknowledged and dropped.
+    bool m_repositoriesOpen = false;
+    bool m_usersOpen = false;
+    bool m_groupsOpen = false;
+    bool m_mailListsOpen = false;
 };

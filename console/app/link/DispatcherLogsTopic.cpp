@@ -21,9 +21,12 @@ DispatcherLogsTopic::DispatcherLogsTopic(DispatcherLink &link, Console &console)
 void DispatcherLogsTopic::requestList(int code)
 {
     m_names.clear();
+    m_listCode = 0;
     // Without a link no reply would ever close the wait dialog.
-    if (m_link.sendRequest(code, QByteArrayLiteral("0\n")))
+    if (m_link.sendRequest(code, QByteArrayLiteral("0\n"))) {
+        m_listCode = code;
         m_console.showWaitDialog(tr("Requesting logs list from the Dispatcher service..."), false);
+    }
 }
 
 void DispatcherLogsTopic::requestLog(int code, const QString &name)
@@ -63,6 +66,8 @@ void DispatcherLogsTopic::linkEnded()
 {
     clearWaitCursor();
     m_offset = 0;
+    m_listCode = 0;
+    m_names.clear();
 }
 
 void DispatcherLogsTopic::requestDispatcherLogs()
@@ -95,23 +100,35 @@ void DispatcherLogsTopic::removeDispatcherActivityLog(const QString &name)
     removeLog(MessageCode::ActivityLogRemove, name);
 }
 
+// Pages come only for the list asked for, and no further than the bound:
+// past it the list ends as if the last page had come.
+void DispatcherLogsTopic::takeListPage(const DispatcherMessage &message)
+{
+    if (message.code != m_listCode)
+        return;
+    const QStringList names = message.nonEmptyFields();
+    const int room = MaxLogNames - m_names.size();
+    m_names.append(names.mid(0, room));
+    if (!names.isEmpty() && names.size() < room) {
+        reply(message.code, QByteArray::number(m_names.size()) + '\n');
+        return;
+    }
+    m_listCode = 0;
+    const QStringList list = m_names;
+    m_names.clear();
+    m_console.closeWaitDialog();
+    emit m_link.logsListAvailable(list);
+    clearWaitCursor();
+}
+
 void DispatcherLogsTopic::handle(const DispatcherMessage &message)
 {
     namespace Code = MessageCode;
     switch (message.code) {
     case Code::DispatcherLogList:
-    case Code::ActivityLogList: {
-        const QStringList names = message.nonEmptyFields();
-        if (!names.isEmpty()) {
-            m_names.append(names);
-            reply(message.code, QByteArray::number(m_names.size()) + '\n');
-            return;
-        }
-        m_console.closeWaitDialog();
-        emit m_link.logsListAvailable(m_names);
-        clearWaitCursor();
+    case Code::ActivityLogList:
+        takeListPage(message);
         return;
-    }
     case Code::DispatcherLogContent:
     case Code::ActivityLogContent: {
         const QStringList parts = message.nonEmptyFields();

@@ -17,6 +17,9 @@ class DispatcherLogsTopic : public LinkTopic
     Q_DECLARE_TR_FUNCTIONS(DispatcherLogsTopic)
 
 public:
+    // Longest log list taken, over all its pages, as from a node.
+    static constexpr int MaxLogNames = 100000;
+
     DispatcherLogsTopic(DispatcherLink &link, Console &console);
 
     void requestDispatcherLogs();
@@ -35,10 +38,13 @@ private:
     void requestLog(int code, const QString &name);
     void removeLog(int code, const QString &name);
     void handle(const DispatcherMessage &message);
+    void takeListPage(const DispatcherMessage &message);
     void setWaitCursor();
     void clearWaitCursor();
 
     QStringList m_names;
+    // The list asked for and not yet complete; 0: none.
+    int m_listCode = 0;
     long m_offset = 0;
     QString m_name;
     bool m_waitCursor = false;

@@ -130,6 +130,8 @@ private slots:
     void settingsAreReadAndStored_data();
     void settingsAreReadAndStored();
     void requestWaitsForTheLink();
+    void requestsOfTwoFamiliesGoSideBySide_data();
+    void requestsOfTwoFamiliesGoSideBySide();
     void editFlowOutlivesItsDialog();
     void passwordExchange_data();
     void passwordExchange();
@@ -241,6 +243,83 @@ void HostSocketTest::requestWaitsForTheLink()
     socket->pastePreferences(farmhand.node().settingsForConsole());
     QVERIFY(stored.wait(5000));
     QCOMPARE(farmhand.frames.size(), 2);
+    socket->release();
+}
+
+void HostSocketTest::requestsOfTwoFamiliesGoSideBySide_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<bool>("linkUp");   // both asked once connected, else before
+
+    QTest::newRow("a log, then the list") << int(hostSocket::ProcessLogContent) << int(hostSocket::ProcessLogList) << true;
+    QTest::newRow("the list, then a log") << int(hostSocket::ProcessLogList) << int(hostSocket::ProcessLogContent) << true;
+    QTest::newRow("a log, then the settings") << int(hostSocket::ProcessLogContent) << int(hostSocket::EditPreferences) << true;
+    QTest::newRow("a removal, then an activity log") << int(hostSocket::RemoveProcessLog) << int(hostSocket::ActivityLogContent) << true;
+    QTest::newRow("a log and the list before the link is up") << int(hostSocket::ProcessLogContent) << int(hostSocket::ProcessLogList) << false;
+}
+
+// A request of one family leaves the pending one of another alone: each
+// gets its whole reply.
+void HostSocketTest::requestsOfTwoFamiliesGoSideBySide()
+{
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(bool, linkUp);
+    Farmhand farmhand;
+    hostSocket *socket = connection(farmhand);
+    QSignalSpy list(socket, &hostSocket::logsListAvailable);
+    QSignalSpy content(socket, &hostSocket::logContent);
+    QSignalSpy settings(socket, &hostSocket::preferencesAvailable);
+    QSignalSpy removed(socket, &hostSocket::logRemoved);
+    SimNode &node = farmhand.node();
+    const QString processLog = node.logNames(SimNode::LogKind::Process).at(1);
+    const QString activityLog = node.logNames(SimNode::LogKind::Activity).at(0);
+    const QString removedLog = node.logNames(SimNode::LogKind::Process).at(2);
+    QString streamed;
+    const auto ask = [&](int kind) {
+        switch (kind) {
+        case hostSocket::ProcessLogContent: socket->requestLog(processLog); streamed = processLog; break;
+        case hostSocket::ActivityLogContent: socket->requestActivityLog(activityLog); streamed = activityLog; break;
+        case hostSocket::ProcessLogList: socket->requestLogs(); break;
+        case hostSocket::EditPreferences: socket->requestPreferences(); break;
+        case hostSocket::RemoveProcessLog: socket->removeLog(removedLog); break;
+        default: QFAIL("no such request in this test");
+        }
+    };
+    if (linkUp) {
+        socket->acquire();
+        QTRY_COMPARE(socket->state(), QAbstractSocket::ConnectedState);
+    }
+    ask(first);
+    ask(second);
+    QVERIFY(socket->isPending(hostSocket::Request(first)));
+    QVERIFY(socket->isPending(hostSocket::Request(second)));
+    if (!linkUp)
+        socket->acquire();
+
+    QTRY_COMPARE(socket->pendingRequest(), hostSocket::NoRequest);
+    QTest::qWait(20);
+    const QList<int> asked{first, second};
+    if (!streamed.isEmpty()) {
+        const SimNode::LogKind kind = asked.contains(hostSocket::ActivityLogContent) ? SimNode::LogKind::Activity
+                                                                                     : SimNode::LogKind::Process;
+        QString text;
+        for (const QList<QVariant> &chunk : qAsConst(content))
+            text += chunk.at(2).toString();
+        QCOMPARE(text.toLatin1(), node.logContent(kind, streamed));
+    }
+    if (asked.contains(hostSocket::ProcessLogList)) {
+        QCOMPARE(list.count(), 1);
+        QCOMPARE(list.first().first().toStringList(), node.logNames(SimNode::LogKind::Process));
+    }
+    QCOMPARE(settings.count(), asked.count(hostSocket::EditPreferences));
+    if (asked.contains(hostSocket::RemoveProcessLog)) {
+        QCOMPARE(removed.count(), 1);
+        QVERIFY(!node.hasLog(SimNode::LogKind::Process, removedLog));
+    }
+    QCOMPARE(m_context->cursors, 0);
+    QVERIFY(!m_context->waitOpen);
     socket->release();
 }
 
@@ -563,9 +642,10 @@ void HostSocketTest::badRepliesEndTheExchange_data()
     QTest::newRow("a chunk of offset 0 is ignored, the stream goes on")
         << int(hostSocket::ProcessLogContent)
         << QList<QByteArray>{frame(NC::ProcessLogContent, "9\n0\nYWJj\n"), endOfStream} << 0 << QString();
-    QTest::newRow("a settings record while a log is pending ends it")
-        << int(hostSocket::ProcessLogContent) << QList<QByteArray>{frame(NC::SettingsRecord, "a\nb\n")} << 0
-        << QString();
+    QTest::newRow("a settings record nobody asked for leaves the log streaming")
+        << int(hostSocket::ProcessLogContent)
+        << QList<QByteArray>{frame(NC::SettingsRecord, "a\nb\n"), frame(NC::ProcessLogContent, "9\n3\nYWJj\n"), endOfStream}
+        << 1 << QString();
     QTest::newRow("a damaged frame")
         << int(hostSocket::EditPreferences)
         << QList<QByteArray>{PeerFrameCodec::encodeRaw(1, NC::SettingsRecord, "x").replace(1, 4, QByteArray("\x02\0\0\0", 4))}

@@ -18,10 +18,12 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
@@ -110,6 +112,8 @@ private slots:
     void rowsFromNames();
     void sortRules();
     void hostLogsListPageReadRemove();
+    void logOpenedByNameWhileBrowserOpen();
+    void endlessLogKeepsItsEnd();
     void chunkLogToExternalViewer();
     void viewerFilesOwnerOnlyFromCreation();
     void unavailableChunkLogCloses();
@@ -294,6 +298,56 @@ void tst_Remote::hostLogsListPageReadRemove()
     QVERIFY(!hostSocket::getSocket(Address, 0, false));
     QTRY_VERIFY(!inspector);
     QVERIFY(!m_host->remoteLogs());
+}
+
+// A chunk's log opened while the host's browser is open: the list the
+// opening asks for again does not take the place of the log.
+void tst_Remote::logOpenedByNameWhileBrowserOpen()
+{
+    startFarmhand();
+    SimNode &node = m_farmhand->node();
+    QPointer<logsInspector> inspector = m_host->openRemoteLogs(true, QString(), false);
+    QTRY_COMPARE(list(inspector)->topLevelItemCount(), 12);
+
+    const QString name = node.logNames(SimNode::LogKind::Process).at(3);
+    QCOMPARE(m_host->openRemoteLogs(true, name, false), inspector.data());
+    auto *content = inspector->findChild<QTextEdit *>("logContent");
+    QTRY_COMPARE(content->toPlainText(), QString::fromLatin1(node.logContent(SimNode::LogKind::Process, name)));
+    QTRY_COMPARE(list(inspector)->topLevelItemCount(), 12);
+    QTRY_VERIFY(!inspector->findChild<QProgressBar *>("progressBar")->isVisible());
+    inspector->close();
+}
+
+// A log that never ends keeps its last part; the window says the start went.
+void tst_Remote::endlessLogKeepsItsEnd()
+{
+    logsInspector inspector(m_console.get());
+    auto *content = inspector.findChild<QTextEdit *>("logContent");
+    auto *dropped = inspector.findChild<QLabel *>("startDropped");
+    // Lines as a log has them, a megabyte a chunk.
+    const auto chunkOf = [](int i) {
+        const QString line = QString(99, QChar('a' + i % 26)) + QLatin1Char('\n');
+        return line.repeated(10000);
+    };
+    const int chunk = chunkOf(0).size();
+    const int chunks = 2 * logsInspector::MaxShownCharacters / chunk;
+    long next = 0;
+    for (int i = 0; i < chunks; ++i) {
+        next += chunk;
+        inspector.logContent(long(chunks + 1) * chunk, next, chunkOf(i));
+        QVERIFY(content->document()->characterCount() <= logsInspector::MaxShownCharacters);
+    }
+    QVERIFY(!dropped->isHidden());
+    QVERIFY(dropped->text().startsWith("The start of this log was dropped"));
+    const QString text = content->toPlainText();
+    QVERIFY(text.size() >= chunk);
+    QVERIFY(text.endsWith(chunkOf(chunks - 1)));
+
+    // The next log starts whole again.
+    inspector.setDispatcherMode(true);
+    inspector.itemDoubleClicked(new QTreeWidgetItem(list(&inspector), {"", "", "", "", "dispatcher.log"}), 0);
+    QVERIFY(dropped->isHidden());
+    QVERIFY(content->toPlainText().isEmpty());
 }
 
 void tst_Remote::chunkLogToExternalViewer()

@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <limits>
+
 namespace MC = MessageCode;
 
 namespace {
@@ -214,6 +216,81 @@ private slots:
         QCOMPARE(sample.getUnavailableNodes(), 4);
         QCOMPARE(sample.statsOffset(), quint64(0));
         f.browser.cancelQuery();
+    }
+
+    // Sample ids are times: 64 bits, past 2038 and up to the last one.
+    // A page that is not past the last ends the query with what came.
+    void statsPagesMoveForward_data()
+    {
+        QTest::addColumn<QStringList>("header");
+        QTest::addColumn<QList<qint64>>("pages");
+        QTest::addColumn<QList<QByteArray>>("asked");   // ids asked for, the first included
+        QTest::addColumn<int>("kept");
+        QTest::addColumn<bool>("ends");   // without an end message
+        const qint64 max = std::numeric_limits<qint64>::max();
+        const qint64 min = std::numeric_limits<qint64>::min();
+        QTest::newRow("past 2038")
+            << QStringList{"2147483648", "2147483650", "3"} << QList<qint64>{2147483648, 2147483649, 2147483650}
+            << QList<QByteArray>{"2147483648", "2147483649", "2147483650", "2147483651"} << 3 << false;
+        QTest::newRow("the same id again")
+            << QStringList{"100", "300", "3"} << QList<qint64>{100, 100, 100} << QList<QByteArray>{"100", "101"} << 1 << true;
+        QTest::newRow("an id before the one asked for")
+            << QStringList{"100", "300", "3"} << QList<qint64>{100, 50} << QList<QByteArray>{"100", "101"} << 1 << true;
+        QTest::newRow("first id at the 32-bit bottom")
+            << QStringList{"-2147483648", "0", "1"} << QList<qint64>{-2147483648LL}
+            << QList<QByteArray>{"-2147483648", "-2147483647"} << 1 << false;
+        QTest::newRow("first id at the 64-bit bottom")
+            << QStringList{QString::number(min), "0", "1"} << QList<qint64>{min}
+            << QList<QByteArray>{QByteArray::number(min), QByteArray::number(min + 1)} << 1 << false;
+        QTest::newRow("the last id there is")
+            << QStringList{QString::number(max - 1), QString::number(max), "2"} << QList<qint64>{max - 1, max}
+            << QList<QByteArray>{QByteArray::number(max - 1), QByteArray::number(max)} << 2 << true;
+    }
+    void statsPagesMoveForward()
+    {
+        QFETCH(QStringList, header);
+        QFETCH(QList<qint64>, pages);
+        QFETCH(QList<QByteArray>, asked);
+        QFETCH(int, kept);
+        QFETCH(bool, ends);
+        BrowserFixture f;
+        f.click("statsBrowse");
+        f.browser.statsQueryAccepted(header);
+        for (qint64 id : pages) {
+            // Sample times at both ends of 64 bits.
+            QStringList page = statsPage(id);
+            page[0] = QString::number(id);
+            f.browser.statsPageReceived(page);
+        }
+        QList<QByteArray> sent;
+        for (const RecordingSession::Request &request : f.requests.sentWith(MC::StatsHistoryNextPage))
+            sent << request.payload.chopped(1);
+        QCOMPARE(sent, asked);
+        QCOMPARE(f.browser.samples().size(), kept);
+        if (ends) {
+            // Too few samples to show.
+            ModalDialogDriver driver;
+            driver.pressButton("ok");
+            QVERIFY(driver.waitUntilDone());
+            QVERIFY(f.idle());
+        } else {
+            f.browser.cancelQuery();
+        }
+    }
+
+    void chunkPagesMoveForward()
+    {
+        BrowserFixture f;
+        f.click("chunksBrowse");
+        f.browser.chunksQueryAccepted({"0", "0", "3"});
+        f.browser.chunkPageReceived(chunkText(7, 10, 20));
+        ModalDialogDriver driver;
+        driver.closeDialog();
+        f.browser.chunkPageReceived(chunkText(7, 10, 20));
+        QVERIFY(driver.waitUntilDone());
+        QCOMPARE(f.requests.sentWith(MC::ChunkHistoryNextPage).size(), 2);
+        QCOMPARE(f.browser.chunks().size(), 1);
+        QVERIFY(f.idle());
     }
 
     void tooFewSamples()

@@ -100,6 +100,9 @@ private slots:
     void directoryUpdateReplies_data();
     void directoryUpdateReplies();
     void waitBarEndsAtTheCountReceived();
+    void recordsOutsideTheirDownloadAreDropped_data();
+    void recordsOutsideTheirDownloadAreDropped();
+    void dispatcherLogListIsAskedAndBounded();
     void dispatcherLogRequestsEndWithTheLink_data();
     void dispatcherLogRequestsEndWithTheLink();
     void editorOutlivingItsLinkSendsNothing_data();

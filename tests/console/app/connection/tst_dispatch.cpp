@@ -690,6 +690,91 @@ void tst_Connection::waitBarEndsAtTheCountReceived()
     QCOMPARE(codes().last(), int(Code::GroupsRequest));
 }
 
+void tst_Connection::recordsOutsideTheirDownloadAreDropped_data()
+{
+    QTest::addColumn<QList<QPair<int, QByteArray>>>("messages");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::addColumn<int>("users");
+    QTest::addColumn<int>("groups");
+
+    RClientLib::RUser user;
+    user.setId(2);
+    user.setAccountName("bob");
+    RClientLib::RGroup group;
+    group.setId(3);
+    group.setGroupName("artists");
+    QTest::newRow("users nobody asked for")
+        << QList<QPair<int, QByteArray>>{{Code::UsersItem, user.Marshall()}, {Code::UsersItem, user.Marshall()}}
+        << QList<int>{Code::UsersAck, Code::UsersAck} << 0 << 0;
+    QTest::newRow("users after the end of their list")
+        << QList<QPair<int, QByteArray>>{{Code::UsersBegin, "1\n"},
+                                         {Code::UsersItem, user.Marshall()},
+                                         {Code::UsersEnd, QByteArray()},
+                                         {Code::UsersItem, user.Marshall()}}
+        << QList<int>{Code::UsersAck, Code::UsersAck, Code::GroupsRequest, Code::UsersAck} << 1 << 0;
+    QTest::newRow("groups nobody asked for")
+        << QList<QPair<int, QByteArray>>{{Code::GroupsItem, group.Marshall()}} << QList<int>{Code::GroupsAck} << 0
+        << 0;
+}
+
+// The dispatcher's records are kept only inside the download that asked for
+// them: anything else gets the acknowledgement the protocol wants and is gone.
+void tst_Connection::recordsOutsideTheirDownloadAreDropped()
+{
+    using Messages = QList<QPair<int, QByteArray>>;
+    QFETCH(Messages, messages);
+    QFETCH(QList<int>, expected);
+    QFETCH(int, users);
+    QFETCH(int, groups);
+
+    startConnection(0);
+    QVERIFY(waitConnected());
+    peer->clearMessages();
+    for (const auto &message : messages)
+        QVERIFY(peer->send(message.first, message.second));
+    QVERIFY(peer->waitForMessages(expected.size()));
+    QVERIFY(sync());
+    QCOMPARE(codes(), expected);
+    QCOMPARE(console->link()->accounts().users().size(), users);
+    QCOMPARE(console->link()->accounts().groups().size(), groups);
+}
+
+// Log list pages are taken only for the list asked for, and no further
+// than the bound a node's list has.
+void tst_Connection::dispatcherLogListIsAskedAndBounded()
+{
+    startConnection(0);
+    QVERIFY(waitConnected());
+    peer->clearMessages();
+    QSignalSpy lists(console.get(), &Console::logsListAvailable);
+    QVERIFY(sendAndWait(Code::DispatcherLogList, "a.log\nb.log\n", 0));
+    QVERIFY(sendAndWait(Code::DispatcherLogList, "\n", 0));
+    QVERIFY(codes().isEmpty());
+    QCOMPARE(lists.count(), 0);
+
+    console->link()->dispatcherLogs().requestDispatcherLogs();
+    QVERIFY(peer->waitForCode(Code::DispatcherLogList, 1));
+    // A page of the other list is not the one asked for.
+    QVERIFY(sendAndWait(Code::ActivityLogList, "a.log\n", 0));
+    constexpr int PageSize = 2000;
+    constexpr int Pages = DispatcherLogsTopic::MaxLogNames / PageSize;
+    for (int page = 0; page < Pages; ++page) {
+        QByteArray names;
+        for (int i = 0; i < PageSize; ++i)
+            names += "1700000000." + QByteArray::number(page * PageSize + i) + ".log\n";
+        QVERIFY(sendAndWait(Code::DispatcherLogList, names, page + 1 < Pages ? int(Code::DispatcherLogList) : 0));
+    }
+    QCOMPARE(lists.count(), 1);
+    const QStringList names = lists.first().first().toStringList();
+    QCOMPARE(names.size(), DispatcherLogsTopic::MaxLogNames);
+    QCOMPARE(names.last(), QStringLiteral("1700000000.%1.log").arg(DispatcherLogsTopic::MaxLogNames - 1));
+    // The request + one acknowledgement per page but the last; nothing after.
+    QVERIFY(sendAndWait(Code::DispatcherLogList, "late.log\n", 0));
+    QCOMPARE(codes().count(Code::DispatcherLogList), Pages);
+    QCOMPARE(lists.count(), 1);
+    QVERIFY(!console->currentWaitDialog() || !console->currentWaitDialog()->isVisible());
+}
+
 void tst_Connection::dispatcherLogRequestsEndWithTheLink_data()
 {
     QTest::addColumn<int>("request");
