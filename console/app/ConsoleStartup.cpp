@@ -6,6 +6,7 @@
 #include "StartupOptions.h"
 #include "TemplatesFolder.h"
 #include "ConsoleFeeds.h"
+#include "ConsoleMessages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QTextStream>
+
+#include <cstdio>
 
 #include <rframework/RFramework.h>
 #include <rtemplate/RManager.h>
@@ -123,6 +126,15 @@ int run(QApplication &app)
     if (!options.allowMultipleInstances) {
         if (single.sendMessage(message, 5000))
             return 0;
+    }
+
+    if (!options.templatesDir.isEmpty()) {
+        const QString refusal = TemplatesFolder::commandLineRefusal(options.templatesDir);
+        if (!refusal.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(refusal));
+            ConsoleMessages::critical(nullptr, refusal);
+            return 1;
+        }
     }
 
     loadFonts(true);

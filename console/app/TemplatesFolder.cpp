@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <unistd.h>
+
+#include <rframework/OwnerOnlyFile.h>
 #include <rframework/RFileSystem.h>
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
@@ -67,12 +70,26 @@ TemplatesFolder::Result TemplatesFolder::load(RManager &manager, const QString &
                        "folder!")
                         .arg(entry, error));
         const QString invalidFolder = folder + QDir::separator() + QStringLiteral(".invalid");
-        QDir().mkpath(invalidFolder);
+        RFramework::makeOwnerWritablePath(invalidFolder);
         // A file of that name already set aside keeps this one in place.
         QFile::rename(path, QDir(invalidFolder).filePath(entry));
     }
     RFramework::RFileSystem::EnumDirClose(directory);
     return result;
+}
+
+QString TemplatesFolder::commandLineRefusal(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QString();
+    const bool foreignOwner = info.ownerId() != ::getuid() && info.ownerId() != 0;
+    if (!foreignOwner && !RFramework::othersMayWrite(folder))
+        return QString();
+    return tr("The templates folder %1 given with -templatesdir can be changed by other users, and the "
+              "console runs the templates in it. Take the write permission away from the group and "
+              "others (chmod go-w), or name a folder of your own.")
+        .arg(QDir::toNativeSeparators(folder));
 }
 
 bool TemplatesFolder::runStartupScript(RManager &manager, const QString &programFolder,

@@ -27,6 +27,12 @@ public:
     static Result load(RTemplateEngine::RManager &manager, const QString &folder,
                        QWidget *parent, const std::function<void(const QString &)> &progress = {});
 
+    // Why a templates folder named on the command line may not be used: the
+    // console runs the Python in it, so no one but the user (or root) may
+    // change it. Empty when it may be used, or does not exist yet (the
+    // console then makes it writable by its owner only).
+    static QString commandLineRefusal(const QString &folder);
+
     // Runs "console.py" of the program's folder when it is there and not
     // empty; false with the error text when running failed.
     static bool runStartupScript(RTemplateEngine::RManager &manager, const QString &programFolder,

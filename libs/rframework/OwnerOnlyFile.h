@@ -28,4 +28,15 @@ bool narrowToOwner(const QString &path);
 // later keeps that mode.
 bool prepareOwnerOnly(const QString &path);
 
+// Files the program runs that hold nothing secret (job templates): others
+// may read them, only their owner may change them, whatever the creation
+// mask; a stricter mask stays.
+bool openOwnerWritable(QFileDevice &file, QIODevice::OpenMode mode);
+bool makeOwnerWritablePath(const QString &path);
+// Takes group and other write bits away from an existing file or folder.
+bool narrowToOwnerWritable(const QString &path);
+// Whether someone else than the owner may change the file or folder (group
+// or other write bits); false for a path that does not exist.
+bool othersMayWrite(const QString &path);
+
 } // namespace RFramework

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
+#include <QRegularExpression>
 
 namespace RService {
 
@@ -18,6 +19,25 @@ const QString CommandMark = QStringLiteral("%CMD%");
 QString shellText(const char *text)
 {
     return QCoreApplication::translate("RService", text);
+}
+
+// An IP address as the remote shell may get it: no blank anywhere, and a
+// scope id that is an interface name or number, never any other text.
+bool isPlainAddress(const QString &address)
+{
+    if (address.isEmpty() || address.size() > 64)
+        return false;
+    const int scope = address.indexOf(QLatin1Char('%'));
+    if (scope >= 0) {
+        static const QRegularExpression interfaceName(QStringLiteral("^[A-Za-z0-9_.-]{1,15}$"));
+        if (!interfaceName.match(address.mid(scope + 1)).hasMatch())
+            return false;
+    }
+    for (const QChar c : address) {
+        if (c.isSpace())
+            return false;
+    }
+    return QHostAddress().setAddress(address);
 }
 
 void replaceFirst(QStringList &elements, const QString &mark, const QString &value)
@@ -40,8 +60,7 @@ QStringList remoteShellArguments(const RemoteShellSettings &settings, const QStr
     if (settings.program.isEmpty())
         return refuse(shellText("No remote shell program is configured."));
     // The address comes from the dispatcher: only a real address goes in.
-    QHostAddress parsed;
-    if (address.isEmpty() || !parsed.setAddress(address))
+    if (!isPlainAddress(address))
         return refuse(shellText("The host address %1 is not an IP address.").arg(address));
     QStringList elements = settings.argumentTemplate.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (elements.contains(PasswordMark) && !settings.password.isEmpty())

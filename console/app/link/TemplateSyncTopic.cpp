@@ -11,6 +11,7 @@
 #include "QHFTCPSocket.h"
 
 #include <TemplatePush.h>
+#include <rframework/OwnerOnlyFile.h>
 #include <rframework/RBase64.h>
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
@@ -158,7 +159,10 @@ void TemplateSyncTopic::syncTemplates()
     global->calculateHashesDiffs(m_templateHashes, toFetch, toRemove);
 
     const QString folder = m_console.templatesDirectory();
-    QDir(folder).mkpath(QStringLiteral(".unused"));
+    // The console runs what is in the folder: no one else may change it.
+    const QString unused = folder + QStringLiteral("/.unused");
+    RFramework::makeOwnerWritablePath(unused);
+    RFramework::narrowToOwnerWritable(unused);
     for (const auto &hash : qAsConst(toRemove)) {
         const QString name = hash.getFilename();
         if (isBareTemplateName(name)) {
@@ -225,7 +229,7 @@ void TemplateSyncTopic::receiveTemplate(const DispatcherMessage &message)
         return;
     }
     const QString folder = m_console.templatesDirectory();
-    QDir().mkpath(folder);
+    RFramework::makeOwnerWritablePath(folder);
     if (parsed->getID() != id && old)
         global->unloadTemplate(id);
     if (!oldName.isEmpty() && oldName != name && isBareTemplateName(oldName))
@@ -234,7 +238,7 @@ void TemplateSyncTopic::receiveTemplate(const DispatcherMessage &message)
 
     QSaveFile file(folder + QLatin1Char('/') + name);
     const QByteArray bytes = parsed->getContent().toUtf8();
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+    const bool written = RFramework::openOwnerWritable(file, QIODevice::WriteOnly | QIODevice::Truncate)
                          && file.write(bytes) == bytes.size() && file.commit();
     parsed->Release();
     if (!written && g_cacheWarningPending) {

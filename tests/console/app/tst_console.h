@@ -70,6 +70,8 @@ private slots:
 
     // start-up
     void templatesFolderAtStartup();
+    void commandLineTemplatesFolder_data();
+    void commandLineTemplatesFolder();
 
     // queue view services
     void queueServicesInstalledAtSetUp();

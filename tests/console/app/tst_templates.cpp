@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
 
@@ -29,6 +31,40 @@ const QByteArray goodTemplate = "import RTemplateAPI\n"
                                 "\t\tself.setName(\"Good\")\n"
                                 "manager.installPyTemplate(T())\n";
 } // namespace
+
+void tst_Console::commandLineTemplatesFolder_data()
+{
+    QTest::addColumn<int>("mode");   // -1: the folder does not exist yet
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("the owner's alone") << 0755 << false;
+    QTest::newRow("private") << 0700 << false;
+    QTest::newRow("not there yet") << -1 << false;
+    QTest::newRow("the group may write") << 0775 << true;
+    QTest::newRow("everyone may write") << 0777 << true;
+    QTest::newRow("everyone may write, sticky") << 01777 << true;
+}
+
+// The console runs the templates of a -templatesdir folder: one that others
+// may change is refused, with what to do about it.
+void tst_Console::commandLineTemplatesFolder()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("templates"));
+    if (mode >= 0) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(mode)) == 0);
+    }
+    const QString refusal = TemplatesFolder::commandLineRefusal(folder);
+    QCOMPARE(!refusal.isEmpty(), refused);
+    if (refused) {
+        QVERIFY(refusal.contains(folder));
+        QVERIFY(refusal.contains(QLatin1String("can be changed by other users")));
+        QVERIFY(refusal.contains(QLatin1String("chmod go-w")));
+    }
+}
 
 // Good templates join the manager, broken ones move into ".invalid" and are
 // reported, other files are left alone.

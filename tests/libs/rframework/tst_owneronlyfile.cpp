@@ -21,6 +21,8 @@ private slots:
     void everyFileMadeIsOwnerOnly();
     void preparedFiles();
     void foldersAndTheMaskLeftAsFound();
+    void templatesWritableByTheirOwnerOnly_data();
+    void templatesWritableByTheirOwnerOnly();
 };
 
 void tst_OwnerOnlyFile::everyFileMadeIsOwnerOnly_data()
@@ -121,6 +123,50 @@ void tst_OwnerOnlyFile::foldersAndTheMaskLeftAsFound()
     QCOMPARE(modeOf(dir.filePath("shared")), mode_t(0777));
     QVERIFY(RFramework::narrowToOwner(dir.filePath("shared")));
     QCOMPARE(modeOf(dir.filePath("shared")), mode_t(0700));
+}
+
+void tst_OwnerOnlyFile::templatesWritableByTheirOwnerOnly_data()
+{
+    QTest::addColumn<int>("mask");
+    QTest::addColumn<int>("existingMode"); // -1: no file yet
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::newRow("open mask, new") << 0 << -1 << 0644 << 0755;
+    QTest::newRow("open mask, over a file all may write") << 0 << 0666 << 0644 << 0755;
+    QTest::newRow("group mask, new") << 002 << -1 << 0644 << 0755;
+    QTest::newRow("a stricter mask stays") << 077 << -1 << 0600 << 0700;
+}
+
+// Templates are run by the console: readable by others, changed by their
+// owner alone, whatever the creation mask.
+void tst_OwnerOnlyFile::templatesWritableByTheirOwnerOnly()
+{
+    QFETCH(int, mask);
+    QFETCH(int, existingMode);
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    QTemporaryDir dir;
+    const mode_t previous = ::umask(mode_t(mask));
+    const QString folder = dir.filePath("templates/.unused");
+    const bool made = RFramework::makeOwnerWritablePath(folder);
+    const QString path = dir.filePath("templates/shot.py");
+    if (existingMode >= 0) {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(existingMode)) == 0);
+    }
+    QSaveFile file(path);
+    const bool opened = RFramework::openOwnerWritable(file, QIODevice::WriteOnly);
+    const bool written = opened && file.write("import os\n") == 10 && file.commit();
+    QCOMPARE(::umask(previous), mode_t(mask));
+    QVERIFY(made);
+    QVERIFY(written);
+    QCOMPARE(modeOf(dir.filePath("templates")), mode_t(folderMode));
+    QCOMPARE(modeOf(folder), mode_t(folderMode));
+    QCOMPARE(modeOf(path), mode_t(fileMode));
+    QVERIFY(!RFramework::othersMayWrite(path));
+    QVERIFY(!RFramework::othersMayWrite(dir.filePath("missing")));
 }
 
 ROVANE_TEST_MAIN(tst_OwnerOnlyFile)

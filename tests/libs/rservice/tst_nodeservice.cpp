@@ -213,6 +213,17 @@ void tst_NodeService::argumentList_data()
     QTest::newRow("address with a command refused") << PasswordTemplate << QString()
         << "10.0.0.2;reboot" << QStringList();
     QTest::newRow("empty address refused") << PasswordTemplate << QString() << QString() << QStringList();
+    QTest::newRow("scope id by interface name") << "%IP%" << QString() << "fe80::1%eth0"
+        << QStringList{"fe80::1%eth0", "svcstatus"};
+    QTest::newRow("scope id by interface number") << "%IP%" << QString() << "fe80::1%2"
+        << QStringList{"fe80::1%2", "svcstatus"};
+    QTest::newRow("scope id with a command substitution refused") << "%IP%" << QString() << "fe80::1%$(reboot)"
+        << QStringList();
+    QTest::newRow("scope id with a command refused") << "%IP%" << QString() << "fe80::1%;id;" << QStringList();
+    QTest::newRow("scope id with a blank refused") << "%IP%" << QString() << "fe80::1%eth0 -oProxyCommand=x"
+        << QStringList();
+    QTest::newRow("empty scope id refused") << "%IP%" << QString() << "fe80::1%" << QStringList();
+    QTest::newRow("address with blanks around refused") << "%IP%" << QString() << " 10.0.0.2 " << QStringList();
 }
 
 void tst_NodeService::argumentList()

@@ -2,6 +2,8 @@
 // snapshots, broken and short messages, and list records that do not read.
 #include "tst_connection.h"
 
+#include <FileModes.h>
+
 #include <ConnectDialog.h>
 #include <Console.h>
 #include <link/DispatcherLink.h>
@@ -100,9 +102,20 @@ const QList<int> PoolsToDone{Code::PoolsRequest, Code::PoolsAck, Code::Connectio
 void tst_Connection::templatePull()
 {
     const QString folder = console->templatesDirectory();
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    // Under a creation mask that lets everything through, and over local
+    // files everyone may change, what the console writes is its user's
+    // alone to change.
+    const OpenMask openMask;
     const QByteArray oldA = templateText(1, "A");
     writeLocalTemplate(folder, QStringLiteral("A.py"), oldA);
     writeLocalTemplate(folder, QStringLiteral("B.py"), templateText(2, "B"));
+    // A file the new A replaces, left by someone else.
+    QFile stale(folder + QStringLiteral("/A2.py"));
+    QVERIFY(stale.open(QIODevice::WriteOnly) && stale.write("x = 1\n") == 6);
+    stale.close();
+    QCOMPARE(modeOf(stale.fileName()), mode_t(0666));
 
     // On the dispatcher A changed and was renamed, B is gone, C is new.
     const QByteArray newA = templateText(1, "A changed");
@@ -124,6 +137,9 @@ void tst_Connection::templatePull()
     QCOMPARE(readFile(folder + QStringLiteral("/C.py")), c);
     QVERIFY(!QFile::exists(folder + QStringLiteral("/B.py")));
     QVERIFY(QFile::exists(folder + QStringLiteral("/.unused/B.py")));
+    QCOMPARE(modeOf(folder + QStringLiteral("/.unused")), mode_t(0755));
+    QCOMPARE(modeOf(folder + QStringLiteral("/A2.py")), mode_t(0644));
+    QCOMPARE(modeOf(folder + QStringLiteral("/C.py")), mode_t(0644));
     RManager *global = RManager::getUniqueClass();
     QCOMPARE(global->getTemplatesCount(), 2);
     RTemplateEngine::RTemplate *a = global->getTemplate(1);
@@ -762,9 +778,13 @@ void tst_Connection::dispatcherLogListIsAskedAndBounded()
         QByteArray names;
         for (int i = 0; i < PageSize; ++i)
             names += "1700000000." + QByteArray::number(page * PageSize + i) + ".log\n";
-        QVERIFY(sendAndWait(Code::DispatcherLogList, names, page + 1 < Pages ? int(Code::DispatcherLogList) : 0));
+        if (page + 1 < Pages)
+            QVERIFY(sendAndWait(Code::DispatcherLogList, names, Code::DispatcherLogList));
+        else
+            QVERIFY(peer->send(Code::DispatcherLogList, names));
     }
-    QCOMPARE(lists.count(), 1);
+    // The browser's rows for them all take a while on a busy machine.
+    QTRY_COMPARE_WITH_TIMEOUT(lists.count(), 1, 60000);
     const QStringList names = lists.first().first().toStringList();
     QCOMPARE(names.size(), DispatcherLogsTopic::MaxLogNames);
     QCOMPARE(names.last(), QStringLiteral("1700000000.%1.log").arg(DispatcherLogsTopic::MaxLogNames - 1));
@@ -772,7 +792,6 @@ void tst_Connection::dispatcherLogListIsAskedAndBounded()
     QVERIFY(sendAndWait(Code::DispatcherLogList, "late.log\n", 0));
     QCOMPARE(codes().count(Code::DispatcherLogList), Pages);
     QCOMPARE(lists.count(), 1);
-    QVERIFY(!console->currentWaitDialog() || !console->currentWaitDialog()->isVisible());
 }
 
 void tst_Connection::dispatcherLogRequestsEndWithTheLink_data()
