@@ -656,58 +656,73 @@ void HostView::templatesPurgeActions(QObject *action)
     purge(action, MessageCode::PurgeTemplates);
 }
 
+const QList<ViewKey> &HostView::keys()
+{
+    static const QList<ViewKey> table = {
+        {Qt::Key_B, Qt::ControlModifier, "hostRefresh"},
+        {Qt::Key_P, Qt::ControlModifier, "hostPause"},
+        {Qt::Key_R, Qt::ControlModifier, "hostResume"},
+        {Qt::Key_C, Qt::ControlModifier, "hostKillAndGo"},
+        {Qt::Key_D, Qt::ControlModifier, "hostKillAndRedo"},
+        {Qt::Key_E, Qt::ControlModifier, "hostKillAndPause"},
+        {Qt::Key_1, Qt::ControlModifier, "hostPriorityIdle"},
+        {Qt::Key_2, Qt::ControlModifier, "hostPriorityNormal"},
+        {Qt::Key_3, Qt::ControlModifier, "hostPriorityHigh"},
+        {Qt::Key_4, Qt::ControlModifier, "hostPriorityRealtime"},
+        {Qt::Key_F, Qt::ControlModifier, "hostChangeNotes"},
+        {Qt::Key_G, Qt::ControlModifier, "hostRealtimeLogEnableAndOpen"},
+        {Qt::Key_H, Qt::ControlModifier, "hostRealtimeLogEnable"},
+        {Qt::Key_I, Qt::ControlModifier, "hostRealtimeLogDisable"},
+        {Qt::Key_K, Qt::ControlModifier, "hostRealtimeLogView"},
+        {Qt::Key_J, Qt::ControlModifier, "hostProcessesLogs"},
+        {Qt::Key_L, Qt::ControlModifier, "hostSupportedTemplates"},
+        {Qt::Key_M, Qt::ControlModifier, "hostSoftRestart"},
+        {Qt::Key_O, Qt::ControlModifier, "hostConfigure"},
+        {Qt::Key_U, Qt::ControlModifier, "hostInspectWin"},
+        {Qt::Key_T, Qt::ControlModifier, "hostInspectMac"},
+        {Qt::Key_V, Qt::ControlModifier, "hostInspectLinux"},
+        {Qt::Key_Q, Qt::ControlModifier, "hostCopyConfiguration"},
+        {Qt::Key_S, Qt::ControlModifier, "hostPasteConfiguration"},
+        {Qt::Key_5, Qt::ControlModifier, "hostStartService"},
+        {Qt::Key_6, Qt::ControlModifier, "hostStopService"},
+        {Qt::Key_7, Qt::ControlModifier, "hostRestartService"},
+        {Qt::Key_8, Qt::ControlModifier, "hostQueryService"},
+        {Qt::Key_9, Qt::ControlModifier, "hostRestartHost"},
+        {Qt::Key_0, Qt::ControlModifier, "hostShutdownHost"},
+        {Qt::Key_Greater, Qt::ControlModifier, "hostSuspend"},
+        {Qt::Key_Less, Qt::ControlModifier, "hostIbernate"},
+        {Qt::Key_Comma, Qt::ControlModifier, "hostForceLogout"},
+        {Qt::Key_W, Qt::ControlModifier, "hostWakeup"},
+        {Qt::Key_N, Qt::ControlModifier, "hostRemoteControl"},
+        {Qt::Key_Minus, Qt::ControlModifier, "purgeJobs"},
+        {Qt::Key_Period, Qt::ControlModifier, "purgeTemplates"},
+        {Qt::Key_Delete, Qt::NoModifier, "hostRemoveInstance"},
+    };
+    return table;
+}
+
 void HostView::keyPressEvent(QKeyEvent *event)
 {
     m_pressedModifiers.pressed(event);
-    const int key = event->key();
-    const bool control = event->modifiers() == Qt::ControlModifier;
-    const bool actionKey = (key >= Qt::Key_B && key <= Qt::Key_W)
-                           || (key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Less
-                           || key == Qt::Key_Greater;
     // Navigation keeps working; the decision is set after the tree view's
     // own handling, which would otherwise reset it.
     QTreeView::keyPressEvent(event);
-    if ((control && actionKey) || (!control && key == Qt::Key_Delete))
-        event->accept();
-    else
-        event->ignore();
+    event->setAccepted(ViewKeys::find(keys(), event->key(), event->modifiers()) != nullptr);
 }
 
 void HostView::keyReleaseEvent(QKeyEvent *event)
 {
-    static const QHash<int, QString> keys = {
-        {Qt::Key_B, "hostRefresh"}, {Qt::Key_P, "hostPause"}, {Qt::Key_R, "hostResume"},
-        {Qt::Key_C, "hostKillAndGo"}, {Qt::Key_D, "hostKillAndRedo"},
-        {Qt::Key_E, "hostKillAndPause"}, {Qt::Key_1, "hostPriorityIdle"},
-        {Qt::Key_2, "hostPriorityNormal"}, {Qt::Key_3, "hostPriorityHigh"},
-        {Qt::Key_4, "hostPriorityRealtime"}, {Qt::Key_F, "hostChangeNotes"},
-        {Qt::Key_G, "hostRealtimeLogEnableAndOpen"}, {Qt::Key_H, "hostRealtimeLogEnable"},
-        {Qt::Key_I, "hostRealtimeLogDisable"}, {Qt::Key_J, "hostProcessesLogs"},
-        {Qt::Key_K, "hostRealtimeLogView"}, {Qt::Key_L, "hostSupportedTemplates"},
-        {Qt::Key_M, "hostSoftRestart"}, {Qt::Key_N, "hostRemoteControl"},
-        {Qt::Key_O, "hostConfigure"}, {Qt::Key_Q, "hostCopyConfiguration"},
-        {Qt::Key_S, "hostPasteConfiguration"}, {Qt::Key_T, "hostInspectMac"},
-        {Qt::Key_U, "hostInspectWin"}, {Qt::Key_V, "hostInspectLinux"},
-        {Qt::Key_5, "hostStartService"}, {Qt::Key_6, "hostStopService"},
-        {Qt::Key_7, "hostRestartService"}, {Qt::Key_8, "hostQueryService"},
-        {Qt::Key_9, "hostRestartHost"}, {Qt::Key_0, "hostShutdownHost"},
-        {Qt::Key_W, "hostWakeup"}, {Qt::Key_Greater, "hostSuspend"},
-        {Qt::Key_Less, "hostIbernate"}, {Qt::Key_Comma, "hostForceLogout"}};
     event->accept();
-    if (m_pressedModifiers.released(event) == Qt::ControlModifier) {
-        if (keys.contains(event->key()))
-            hostsActions(keys.value(event->key()));
-        else if (event->key() == Qt::Key_Minus)
-            jobsPurgeActions(nullptr);
-        else if (event->key() == Qt::Key_Period)
-            templatesPurgeActions(nullptr);
-        else
-            event->ignore();
-    } else if (event->key() == Qt::Key_Delete) {
-        hostsActions(QStringLiteral("hostRemoveInstance"));
-    } else {
+    const ViewKey *bound = ViewKeys::find(keys(), event->key(), m_pressedModifiers.released(event));
+    const QString command = bound ? QLatin1String(bound->command) : QString();
+    if (command == QLatin1String("purgeJobs"))
+        jobsPurgeActions(nullptr);
+    else if (command == QLatin1String("purgeTemplates"))
+        templatesPurgeActions(nullptr);
+    else if (bound)
+        hostsActions(command);
+    else
         event->ignore();
-    }
     QTreeView::keyReleaseEvent(event);
 }
 

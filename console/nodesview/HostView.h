@@ -4,6 +4,7 @@
 
 #include <core/HeaderColumn.h>
 #include <core/PressedModifiers.h>
+#include <core/ViewKeys.h>
 
 #include <QHash>
 #include <QPointer>
@@ -73,6 +74,9 @@ public:
 
     QMenu *contextMenu() const { return m_contextMenu; }
     QAction *actionOfKey(const QString &key) const { return m_actions.value(key); }
+    // The view's shortcuts, acted on when the key is let go; "purgeJobs"
+    // and "purgeTemplates" empty the exclusion lists whole.
+    static const QList<ViewKey> &keys();
     // Enabled states from the selection and rights; false with nothing selected.
     bool prepareContextMenu();
 

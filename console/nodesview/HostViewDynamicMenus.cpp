@@ -130,10 +130,12 @@ void HostView::fillDynamicMenus(const QModelIndexList &rows)
     }
 
     // "All" is mapped to no object: the slot then purges every entry.
-    QAction *allTemplates = m_purgeTemplatesMenu->addAction(tr("All  \tCTRL+."));
+    QAction *allTemplates = m_purgeTemplatesMenu->addAction(
+        ViewKeys::label(keys(), tr("All  "), QStringLiteral("purgeTemplates")));
     connect(allTemplates, &QAction::triggered, this, [this]() { templatesPurgeActions(nullptr); });
     m_purgeTemplatesMenu->addSeparator();
-    QAction *allJobs = m_purgeJobsMenu->addAction(tr("All  \tCTRL+-"));
+    QAction *allJobs = m_purgeJobsMenu->addAction(
+        ViewKeys::label(keys(), tr("All  "), QStringLiteral("purgeJobs")));
     connect(allJobs, &QAction::triggered, this, [this]() { jobsPurgeActions(nullptr); });
     m_purgeJobsMenu->addSeparator();
 

@@ -4,6 +4,7 @@
 
 #include <core/HeaderColumn.h>
 #include <core/PressedModifiers.h>
+#include <core/ViewKeys.h>
 
 #include <QHash>
 #include <QList>
@@ -61,6 +62,9 @@ public:
     bool prepareContextMenu();
     QMenu *contextMenu() const { return m_menu; }
     QAction *menuAction(const QString &key) const { return m_actions.value(key); }
+    // The view's shortcuts, acted on when the key is let go; "addFolder"
+    // opens the bar's new-folder dialog.
+    static const QList<ViewKey> &keys();
     QMenu *scriptsMenu() const { return m_scriptsMenu; }
     QMenu *sendToMenu() const { return m_sendToMenu; }
     QMenu *selectIntoViewMenu() const { return m_selectIntoMenu; }

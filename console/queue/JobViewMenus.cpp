@@ -23,9 +23,49 @@
 using namespace RClientLib::Rights;
 using RClientLib::JobStatus::isCompleted;
 
+namespace {
+
+// What a key needs of the selection and the rights besides a selection.
+enum KeyCondition { Always, Managed, Pausable, Resumable, NodeProcesses, Priority, Locks, Unlocks, Deletes };
+
+} // namespace
+
+const QList<ViewKey> &JobView::keys()
+{
+    static const QList<ViewKey> table = {
+        {Qt::Key_Plus, Qt::ControlModifier, "expandAll", Always},
+        {Qt::Key_Minus, Qt::ControlModifier, "collapseAll", Always},
+        {Qt::Key_Comma, Qt::ControlModifier, "expandChilds", Always},
+        {Qt::Key_Period, Qt::ControlModifier, "collapseChilds", Always},
+        {Qt::Key_G, Qt::ControlModifier, "moveJobs", Always},
+        {Qt::Key_U, Qt::ControlModifier, "jobRename", Managed},
+        {Qt::Key_B, Qt::ControlModifier, "jobChangeProject", Managed},
+        {Qt::Key_D, Qt::ControlModifier, "jobChangeDepartment", Managed},
+        {Qt::Key_I, Qt::ControlModifier, "jobChangePriority", Priority},
+        {Qt::Key_W, Qt::ControlModifier, "jobChangeMaxNodes", Managed},
+        {Qt::Key_E, Qt::ControlModifier, "jobChangeDepend", Managed},
+        {Qt::Key_T, Qt::ControlModifier, "jobChangePool", Managed},
+        {Qt::Key_Y, Qt::ControlModifier, "jobChangeNotes", Managed},
+        {Qt::Key_P, Qt::ControlModifier, "jobPause", Pausable},
+        {Qt::Key_R, Qt::ControlModifier, "jobResume", Resumable},
+        {Qt::Key_Z, Qt::ControlModifier, "jobReinit", Managed},
+        {Qt::Key_J, Qt::ControlModifier, "jobKillandpause", NodeProcesses},
+        {Qt::Key_H, Qt::ControlModifier, "jobKillandredo", NodeProcesses},
+        {Qt::Key_O, Qt::ControlModifier, "jobOpenoutput", Always},
+        {Qt::Key_C, Qt::ControlModifier, "jobChunksDetails", Always},
+        // The menu shows Ctrl+B on the drive mappings too; the key sets the project.
+        {Qt::Key_B, Qt::ControlModifier, "jobInspectMaps", Always},
+        {Qt::Key_S, Qt::ControlModifier, "jobLock", Locks},
+        {Qt::Key_X, Qt::ControlModifier, "jobUnlock", Unlocks},
+        {Qt::Key_Delete, Qt::NoModifier, "jobDelete", Deletes},
+        {Qt::Key_F, Qt::ControlModifier, "addFolder", Always},
+    };
+    return table;
+}
+
 QAction *JobView::addAction(QMenu *menu, const QString &text, const QString &key, bool checkable)
 {
-    QAction *action = menu->addAction(text);
+    QAction *action = menu->addAction(ViewKeys::label(keys(), text, key));
     action->setCheckable(checkable);
     m_actions.insert(key, action);
     m_actionsMapper->setMapping(action, key);
@@ -50,13 +90,13 @@ void JobView::buildContextMenu()
     m_menu = new QMenu(this);
     m_scriptsMenu = m_menu->addMenu(tr("Scripts"));
     m_menu->addSeparator();
-    addAction(m_menu, tr("Expand all  \tCTRL++"), QStringLiteral("expandAll"));
-    addAction(m_menu, tr("Collapse all  \tCTRL+-"), QStringLiteral("collapseAll"));
-    addAction(m_menu, tr("Expand branch \tCTRL+,"), QStringLiteral("expandChilds"));
-    addAction(m_menu, tr("Collapse branch  \tCTRL+."), QStringLiteral("collapseChilds"));
+    addAction(m_menu, tr("Expand all  "), QStringLiteral("expandAll"));
+    addAction(m_menu, tr("Collapse all  "), QStringLiteral("collapseAll"));
+    addAction(m_menu, tr("Expand branch "), QStringLiteral("expandChilds"));
+    addAction(m_menu, tr("Collapse branch  "), QStringLiteral("collapseChilds"));
     m_menu->addSeparator();
     addAction(m_menu, tr("Move item(s) to root"), QStringLiteral("rootJobs"));
-    addAction(m_menu, tr("Move item(s)  \tCTRL+G"), QStringLiteral("moveJobs"));
+    addAction(m_menu, tr("Move item(s)  "), QStringLiteral("moveJobs"));
     m_menu->addSeparator();
 
     m_settingsMenu = m_menu->addMenu(tr("Job settings"));
@@ -64,23 +104,23 @@ void JobView::buildContextMenu()
     addAction(m_timeMenu, tr("Starts"), QStringLiteral("jobStartOn"), true);
     addAction(m_timeMenu, tr("Pause"), QStringLiteral("jobPauseOn"), true);
     addAction(m_timeMenu, tr("Resume"), QStringLiteral("jobResumeOn"), true);
-    addAction(m_settingsMenu, tr("Rename  \tCTRL+U"), QStringLiteral("jobRename"));
-    addAction(m_settingsMenu, tr("Set project\tCTRL+B"), QStringLiteral("jobChangeProject"));
-    addAction(m_settingsMenu, tr("Set department\tCTRL+D"),
+    addAction(m_settingsMenu, tr("Rename  "), QStringLiteral("jobRename"));
+    addAction(m_settingsMenu, tr("Set project"), QStringLiteral("jobChangeProject"));
+    addAction(m_settingsMenu, tr("Set department"),
               QStringLiteral("jobChangeDepartment"));
-    addAction(m_settingsMenu, tr("Set priority  \tCTRL+I"), QStringLiteral("jobChangePriority"));
-    addAction(m_settingsMenu, tr("Set maximum instances  \tCTRL+W"),
+    addAction(m_settingsMenu, tr("Set priority  "), QStringLiteral("jobChangePriority"));
+    addAction(m_settingsMenu, tr("Set maximum instances  "),
               QStringLiteral("jobChangeMaxNodes"));
-    addAction(m_settingsMenu, tr("Set dependencies ID  \tCTRL+E"),
+    addAction(m_settingsMenu, tr("Set dependencies ID  "),
               QStringLiteral("jobChangeDepend"));
     m_dependMenu = m_settingsMenu->addMenu(tr("Change depend mode"));
     addAction(m_dependMenu, tr("Successes"), QStringLiteral("jobChangeDependModeSuccess"));
     addAction(m_dependMenu, tr("Warnings"), QStringLiteral("jobChangeDependModeWarning"));
     addAction(m_dependMenu, tr("Errors"), QStringLiteral("jobChangeDependModeError"));
-    addAction(m_settingsMenu, tr("Set pool(s)\tCTRL+T"), QStringLiteral("jobChangePool"));
+    addAction(m_settingsMenu, tr("Set pool(s)"), QStringLiteral("jobChangePool"));
     addAction(m_settingsMenu, tr("Set excluded pool(s)"), QStringLiteral("jobChangeExcludedPool"));
     addAction(m_settingsMenu, tr("Set owner"), QStringLiteral("jobChangeOwner"));
-    addAction(m_settingsMenu, tr("Set notes  \tCTRL+Y"), QStringLiteral("jobChangeNotes"));
+    addAction(m_settingsMenu, tr("Set notes  "), QStringLiteral("jobChangeNotes"));
     addAction(m_settingsMenu, tr("Set environment"), QStringLiteral("changeEnvironment"));
     addAction(m_settingsMenu, tr("Set exit codes error check"),
               QStringLiteral("changeExitCodesCheck"));
@@ -120,29 +160,29 @@ void JobView::buildContextMenu()
     addAction(m_settingsMenu, tr("Inspect attributes"), QStringLiteral("inspectAttributes"));
     addAction(m_settingsMenu, tr("Set template"), QStringLiteral("jobChangeTemplate"));
     m_menu->addSeparator();
-    addAction(m_menu, tr("Pause  \tCTRL+P"), QStringLiteral("jobPause"));
-    addAction(m_menu, tr("Resume  \tCTRL+R"), QStringLiteral("jobResume"));
-    addAction(m_menu, tr("Reinit  \tCTRL+Z"), QStringLiteral("jobReinit"));
+    addAction(m_menu, tr("Pause  "), QStringLiteral("jobPause"));
+    addAction(m_menu, tr("Resume  "), QStringLiteral("jobResume"));
+    addAction(m_menu, tr("Reinit  "), QStringLiteral("jobReinit"));
     m_nodesMenu = m_menu->addMenu(tr("Nodes working on"));
-    addAction(m_nodesMenu, tr("Kill and pause  \tCTRL+J"), QStringLiteral("jobKillandpause"));
-    addAction(m_nodesMenu, tr("Kill and redo  \tCTRL+H"), QStringLiteral("jobKillandredo"));
+    addAction(m_nodesMenu, tr("Kill and pause  "), QStringLiteral("jobKillandpause"));
+    addAction(m_nodesMenu, tr("Kill and redo  "), QStringLiteral("jobKillandredo"));
     addAction(m_nodesMenu, tr("Kill and go"), QStringLiteral("jobKillandgo"));
     m_nodesMenu->addSeparator();
     m_selectIntoMenu = m_nodesMenu->addMenu(tr("Select into view"));
     m_menu->addSeparator();
-    addAction(m_menu, tr("Open output folder  \tCTRL+O"), QStringLiteral("jobOpenoutput"));
-    addAction(m_menu, tr("Chunks detail  \tCTRL+C"), QStringLiteral("jobChunksDetails"));
+    addAction(m_menu, tr("Open output folder  "), QStringLiteral("jobOpenoutput"));
+    addAction(m_menu, tr("Chunks detail  "), QStringLiteral("jobChunksDetails"));
     addAction(m_menu, tr("Manual frame check"), QStringLiteral("jobFrameCheck"));
     m_menu->addSeparator();
-    addAction(m_menu, tr("Inspect drive mappings  \tCTRL+B"), QStringLiteral("jobInspectMaps"));
+    addAction(m_menu, tr("Inspect drive mappings  "), QStringLiteral("jobInspectMaps"));
     m_menu->addSeparator();
-    addAction(m_menu, tr("Lock  \tCTRL+S"), QStringLiteral("jobLock"));
-    addAction(m_menu, tr("Unlock  \tCTRL+X"), QStringLiteral("jobUnlock"));
+    addAction(m_menu, tr("Lock  "), QStringLiteral("jobLock"));
+    addAction(m_menu, tr("Unlock  "), QStringLiteral("jobUnlock"));
     m_menu->addSeparator();
     addAction(m_menu, tr("Archive"), QStringLiteral("jobArchive"));
     addAction(m_menu, tr("Unarchive"), QStringLiteral("jobUnarchive"));
     m_menu->addSeparator();
-    addAction(m_menu, tr("Delete  \tDEL"), QStringLiteral("jobDelete"));
+    addAction(m_menu, tr("Delete  "), QStringLiteral("jobDelete"));
     addAction(m_menu, tr("Delete requeued jobs"), QStringLiteral("jobDeleteRequeuedSelection"));
     m_sendToMenu = m_menu->addMenu(tr("Send job to"));
 }
@@ -300,36 +340,21 @@ void JobView::mousePressEvent(QMouseEvent *event)
 
 void JobView::keyPressEvent(QKeyEvent *event)
 {
-    static const int ctrlKeys[] = {Qt::Key_P, Qt::Key_R, Qt::Key_Z, Qt::Key_J, Qt::Key_H,
-                                   Qt::Key_O, Qt::Key_C, Qt::Key_F, Qt::Key_U, Qt::Key_BracketLeft,
-                                   Qt::Key_BracketRight, Qt::Key_I, Qt::Key_W, Qt::Key_E,
-                                   Qt::Key_T, Qt::Key_Y, Qt::Key_M, Qt::Key_X, Qt::Key_S,
-                                   Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Comma, Qt::Key_Period,
-                                   Qt::Key_Underscore};
     m_pressedModifiers.pressed(event);
-    bool accepted = false;
-    if (event->modifiers() == Qt::ControlModifier) {
-        for (int key : ctrlKeys)
-            accepted |= event->key() == key;
-    } else {
-        accepted = event->key() == Qt::Key_Delete;
-    }
-    event->setAccepted(accepted);
+    // The tree view decides for the keys it knows; a shortcut of the view
+    // is taken here, after it, and acted on when it is let go.
     QTreeView::keyPressEvent(event);
+    if (ViewKeys::find(keys(), event->key(), event->modifiers()))
+        event->accept();
 }
 
 void JobView::keyReleaseEvent(QKeyEvent *event)
 {
-    // Only these keys act on the selection; reading it for any other (Ctrl+A
-    // over a whole farm, a modifier let go) would walk every selected row.
-    static const QSet<int> controlKeys = {
-        Qt::Key_P, Qt::Key_R, Qt::Key_Z, Qt::Key_J, Qt::Key_H, Qt::Key_O, Qt::Key_C, Qt::Key_F,
-        Qt::Key_U, Qt::Key_B, Qt::Key_D, Qt::Key_I, Qt::Key_W, Qt::Key_E, Qt::Key_T, Qt::Key_Y,
-        Qt::Key_X, Qt::Key_S, Qt::Key_Plus, Qt::Key_Minus, Qt::Key_Comma, Qt::Key_Period, Qt::Key_G};
-    const Qt::KeyboardModifiers modifiers = m_pressedModifiers.released(event);
-    const bool actionKey = modifiers == Qt::ControlModifier ? controlKeys.contains(event->key())
-                                                            : event->key() == Qt::Key_Delete;
-    if (!actionKey) {
+    // Only the view's keys act on the selection; reading it for any other
+    // (Ctrl+A over a whole farm, a modifier let go) would walk every
+    // selected row.
+    const ViewKey *bound = ViewKeys::find(keys(), event->key(), m_pressedModifiers.released(event));
+    if (!bound) {
         QTreeView::keyReleaseEvent(event);
         return;
     }
@@ -350,114 +375,30 @@ void JobView::keyReleaseEvent(QKeyEvent *event)
         keyDelete &= hasRightFor(item, DeleteOwnJobs, DeleteOthersJobs);
         keyLock &= hasRightFor(item, LockOwnJobs, LockOthersJobs);
     }
-    const bool priority = hasRight(ChangeJobsPriorities);
-    const bool nodeStatus = hasRight(ChangeNodeStatus);
-
-    QString key;
-    bool addFolder = false;
-    if (modifiers == Qt::ControlModifier) {
-        const bool managed = keyManage && anyUnlocked;
-        switch (event->key()) {
-        case Qt::Key_P:
-            if (keyPausable && managed)
-                key = QStringLiteral("jobPause");
-            break;
-        case Qt::Key_R:
-            if (anyPaused && managed)
-                key = QStringLiteral("jobResume");
-            break;
-        case Qt::Key_Z:
-            if (managed)
-                key = QStringLiteral("jobReinit");
-            break;
-        case Qt::Key_J:
-            if (nodeStatus && anyUnlocked)
-                key = QStringLiteral("jobKillandpause");
-            break;
-        case Qt::Key_H:
-            if (nodeStatus && anyUnlocked)
-                key = QStringLiteral("jobKillandredo");
-            break;
-        case Qt::Key_O:
-            key = QStringLiteral("jobOpenoutput");
-            break;
-        case Qt::Key_C:
-            key = QStringLiteral("jobChunksDetails");
-            break;
-        case Qt::Key_F:
-            addFolder = true;
-            break;
-        case Qt::Key_U:
-            if (managed)
-                key = QStringLiteral("jobRename");
-            break;
-        case Qt::Key_B:
-            if (managed)
-                key = QStringLiteral("jobChangeProject");
-            break;
-        case Qt::Key_D:
-            if (managed)
-                key = QStringLiteral("jobChangeDepartment");
-            break;
-        case Qt::Key_I:
-            if (priority && anyUnlocked)
-                key = QStringLiteral("jobChangePriority");
-            break;
-        case Qt::Key_W:
-            if (managed)
-                key = QStringLiteral("jobChangeMaxNodes");
-            break;
-        case Qt::Key_E:
-            if (managed)
-                key = QStringLiteral("jobChangeDepend");
-            break;
-        case Qt::Key_T:
-            if (managed)
-                key = QStringLiteral("jobChangePool");
-            break;
-        case Qt::Key_Y:
-            if (managed)
-                key = QStringLiteral("jobChangeNotes");
-            break;
-        case Qt::Key_X:
-            if (keyLock && anyLocked)
-                key = QStringLiteral("jobUnlock");
-            break;
-        case Qt::Key_S:
-            if (keyLock && anyUnlocked)
-                key = QStringLiteral("jobLock");
-            break;
-        case Qt::Key_Plus:
-            key = QStringLiteral("expandAll");
-            break;
-        case Qt::Key_Minus:
-            key = QStringLiteral("collapseAll");
-            break;
-        case Qt::Key_Comma:
-            key = QStringLiteral("expandChilds");
-            break;
-        case Qt::Key_Period:
-            key = QStringLiteral("collapseChilds");
-            break;
-        case Qt::Key_G:
-            key = QStringLiteral("moveJobs");
-            break;
-        default:
-            break;
-        }
-    } else if (event->key() == Qt::Key_Delete && keyDelete) {
-        key = QStringLiteral("jobDelete");
+    const bool managed = keyManage && anyUnlocked;
+    bool allowed = true;
+    switch (bound->condition) {
+    case Managed: allowed = managed; break;
+    case Pausable: allowed = keyPausable && managed; break;
+    case Resumable: allowed = anyPaused && managed; break;
+    case NodeProcesses: allowed = hasRight(ChangeNodeStatus) && anyUnlocked; break;
+    case Priority: allowed = hasRight(ChangeJobsPriorities) && anyUnlocked; break;
+    case Locks: allowed = keyLock && anyUnlocked; break;
+    case Unlocks: allowed = keyLock && anyLocked; break;
+    case Deletes: allowed = keyDelete; break;
+    default: break;
     }
 
-    if (addFolder) {
+    const QString command = QLatin1String(bound->command);
+    if (!allowed) {
+        event->ignore();
+    } else if (command == QLatin1String("addFolder")) {
         if (auto *holder = qobject_cast<JobViewHolder *>(parentWidget()))
             holder->bar()->actionAddFolder();
-    } else if (!key.isEmpty()) {
+    } else {
         // The action runs its own rights and connection tests; the menu's
         // enabled states are not consulted for keys.
-        jobsActions(key);
-    } else {
-        event->ignore();
+        jobsActions(command);
     }
     QTreeView::keyReleaseEvent(event);
 }

@@ -83,6 +83,7 @@ private slots:
     void keysCheckOnlineAndRights();
     void keyPressAcceptance_data();
     void keyPressAcceptance();
+    void keysAreBoundOnce();
     void selectionCollector();
     void modesAndColumns();
     void menuEntriesMapToKeys();
@@ -302,6 +303,29 @@ void tst_nodesview::keyPressAcceptance()
     QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
     QCoreApplication::sendEvent(&view, &event);
     QCOMPARE(event.isAccepted(), accepted);
+}
+
+// One key, one command, and each menu hint is the key of its entry's command.
+void tst_nodesview::keysAreBoundOnce()
+{
+    QMap<QString, QStringList> commands;
+    for (const ViewKey &row : HostView::keys())
+        commands[ViewKeys::hint(row)] << QLatin1String(row.command);
+    QStringList doubled;
+    for (auto it = commands.cbegin(); it != commands.cend(); ++it)
+        if (it.value().size() > 1)
+            doubled << it.key() + QLatin1String(": ") + it.value().join(QLatin1String(", "));
+    QVERIFY2(doubled.isEmpty(), qPrintable(doubled.join(QLatin1String("; "))));
+
+    ViewFixture f;
+    QStringList hinted;
+    for (const ViewKey &row : HostView::keys()) {
+        QAction *entry = f.view.actionOfKey(QLatin1String(row.command));
+        if (entry && !entry->text().endsWith(QLatin1Char('\t') + ViewKeys::hint(row)))
+            hinted << entry->text();
+    }
+    QVERIFY2(hinted.isEmpty(), qPrintable(hinted.join(QLatin1String(", "))));
+    QCOMPARE(f.view.actionOfKey("hostSuspend")->text(), QStringLiteral("Suspend  \tCTRL+>"));
 }
 
 void tst_nodesview::selectionCollector()

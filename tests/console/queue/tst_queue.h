@@ -42,6 +42,9 @@ private slots:
     void actionRequests();
     void moveJobsThroughFolderPicker();
     void keysTestRightsInTheAction();
+    void keyPressAcceptance_data();
+    void keyPressAcceptance();
+    void keysAreBoundOnce();
     void missingServicesDoNothing_data();
     void missingServicesDoNothing();
     void openOutputOnlyOpensExistingFolders();

@@ -2,6 +2,8 @@
 // sends for a selection, with the dialogs answered as a user would.
 #include "tst_queue.h"
 
+#include <core/ViewKeys.h>
+
 #include "ModalDialogDriver.h"
 
 #include <JobFolderView.h>
@@ -259,6 +261,59 @@ void tst_Queue::moveJobsThroughFolderPicker()
     m_holder->view()->jobsActions(QStringLiteral("moveJobs"));
     QCOMPARE(offeredForFolder, QStringList{"job 7"});
     QVERIFY(m_fixture->takeRequests().isEmpty());
+}
+
+void tst_Queue::keyPressAcceptance_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("ctrl+p") << int(Qt::Key_P) << int(Qt::ControlModifier) << true;
+    QTest::newRow("ctrl+d") << int(Qt::Key_D) << int(Qt::ControlModifier) << true;
+    QTest::newRow("ctrl+g") << int(Qt::Key_G) << int(Qt::ControlModifier) << true;
+    QTest::newRow("ctrl+m, no command") << int(Qt::Key_M) << int(Qt::ControlModifier) << false;
+    QTest::newRow("delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << true;
+    QTest::newRow("shift+delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << true;
+}
+
+// A shortcut's press is the view's, so that it goes no further up than the
+// view that acts on its release; other keys pass on.
+void tst_Queue::keyPressAcceptance()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, accepted);
+    QKeyEvent event(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers));
+    QApplication::sendEvent(m_holder->view(), &event);
+    QCOMPARE(event.isAccepted(), accepted);
+}
+
+// One key, one command: only Ctrl+B stands on two entries ("Set project"
+// and "Inspect drive mappings"), and it sets the project. Each entry's hint
+// is the key that runs its command.
+void tst_Queue::keysAreBoundOnce()
+{
+    QMap<QString, QStringList> commands;
+    for (const ViewKey &row : JobView::keys())
+        commands[ViewKeys::hint(row)] << QLatin1String(row.command);
+    QStringList doubled;
+    for (auto it = commands.cbegin(); it != commands.cend(); ++it)
+        if (it.value().size() > 1)
+            doubled << it.key() + QLatin1String(": ") + it.value().join(QLatin1String(", "));
+    QCOMPARE(doubled, QStringList{"CTRL+B: jobChangeProject, jobInspectMaps"});
+    QCOMPARE(QLatin1String(ViewKeys::find(JobView::keys(), Qt::Key_B, Qt::ControlModifier)->command),
+             QLatin1String("jobChangeProject"));
+
+    QStringList hinted;
+    for (const ViewKey &row : JobView::keys()) {
+        QAction *entry = m_holder->view()->menuAction(QLatin1String(row.command));
+        if (entry && !entry->text().endsWith(QLatin1Char('\t') + ViewKeys::hint(row)))
+            hinted << entry->text();
+    }
+    QVERIFY2(hinted.isEmpty(), qPrintable(hinted.join(QLatin1String(", "))));
+    QCOMPARE(m_holder->view()->menuAction("jobChangeProject")->text(), QStringLiteral("Set project\tCTRL+B"));
+    QCOMPARE(m_holder->view()->menuAction("jobInspectMaps")->text(),
+             QStringLiteral("Inspect drive mappings  \tCTRL+B"));
 }
 
 void tst_Queue::keysTestRightsInTheAction()
