@@ -180,7 +180,7 @@ void SubmissionView::buildImageSlicingGroup(RTemplate *templ)
         addLogicField(m_logicGroup, label, QVariant::Int, description)->setValue(value);
     };
     integer(QStringLiteral("Frame number"), tr("Specifies the frame to be sliced"), 1);
-    integer(QStringLiteral("Number of slices"), tr("Specifies the number of slices"), 4);
+    integer(QStringLiteral("Number of slices"), tr("Specifies the number of slices"), DefaultSlices);
     if (templ && !templ->getImageSlicing().getInputFileFormats().isEmpty())
         addLogicEnum(m_logicGroup, QStringLiteral("Slices format"),
                      descriptions(templ->getImageSlicing().getInputFileFormats()),
@@ -197,12 +197,18 @@ void SubmissionView::buildImageSlicingGroup(RTemplate *templ)
     integer(QStringLiteral("Antialias overlap"),
             tr("Specify an additional number of pixels to render on the right border to fix antialiasing inaccuracy"), 4);
     addLogicField(m_logicGroup, QStringLiteral("Remove slices"), QVariant::Bool,
-                  tr("Remove the slices files at the end of a successfull assembling action"))
+                  tr("Remove the slices files at the end of a successful assembling action"))
         ->setValue(false);
     addLogicField(m_logicGroup, QStringLiteral("Skip assembler"), QVariant::Bool, tr("Skip assembling phase on the Dispatcher"))
         ->setValue(false);
     integer(QStringLiteral("Maximum instances"),
             tr("Specifies the maximum number of nodes to be used concurrently. 0 means unlimited"), 0);
+}
+
+void SubmissionView::offerAcceptedSlices()
+{
+    if (m_job->getPacketSize() < MinimumSlices)
+        m_job->setPacketSize(DefaultSlices);
 }
 
 void SubmissionView::dropLogicGroup(QtProperty *&group)
@@ -551,7 +557,7 @@ bool SubmissionView::checkLogic(int packetType)
         return true;
     }
     case RTemplate::ImageSlicing:
-        if (m_job->getPacketSize() <= 1)
+        if (m_job->getPacketSize() < MinimumSlices)
             return fail(tr("Images slices must be 2 or greater!"));
         if (jobAttribute(QStringLiteral("x_res"), QStringLiteral("0")).toInt() < 32
             || jobAttribute(QStringLiteral("y_res"), QStringLiteral("0")).toInt() < 32)

@@ -167,6 +167,7 @@ void SubmissionView::applyTemplateDefaults()
         m_job->setAttributeString(QLatin1String(name), QLatin1String(value), false, false);
     };
     if (logic == RTemplate::ImageSlicing) {
+        offerAcceptedSlices();
         off("source_file_format", "0");
         off("destination_file_format", "0");
         off("start_frame", "1");
@@ -633,6 +634,8 @@ void SubmissionView::propertyChanged(QtProperty *property)
             HeldTemplate templ(m_templates, id);
             if (templ)
                 m_job->setPacketType(templ->getTemplateLogic());
+            if (templ && templ->getTemplateLogic() == RTemplate::ImageSlicing)
+                offerAcceptedSlices();
         }
         // A job loaded from the queue already holds its template: its
         // sections still have to be built before its values go in.

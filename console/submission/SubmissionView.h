@@ -125,6 +125,11 @@ private:
     void buildBroadcastGroup();
     void buildMultiframeGroup(RTemplateEngine::RTemplate *templ);
     void buildImageSlicingGroup(RTemplateEngine::RTemplate *templ);
+    // An image slicing job takes two slices at least: a packet size that
+    // suits another logic (one frame a chunk) is not offered for it.
+    static constexpr int MinimumSlices = 2;
+    static constexpr int DefaultSlices = 4;
+    void offerAcceptedSlices();
     QtProperty *makeLogicGroup(const QString &label, const QString &description, QtProperty *after);
     QtVariantProperty *addLogicField(QtProperty *group, const QString &label, int type, const QString &description,
                                      bool activator = false);

@@ -99,6 +99,8 @@ private Q_SLOTS:
     void networkFileSystems_data();
     void networkFileSystems();
     void engineChooser();
+    void slicingDefaultPassesItsCheck_data();
+    void slicingDefaultPassesItsCheck();
 
 private:
     void choose(int templateId);
@@ -380,6 +382,37 @@ void SubmissionLogicTest::networkFileSystems()
     QFETCH(bool, network);
     QCOMPARE(NetworkPath::isNetworkFileSystemType(type), network);
     QVERIFY(!NetworkPath::isOnNetworkFileSystem(QStringLiteral("relative/scene.ma")));
+}
+
+void SubmissionLogicTest::slicingDefaultPassesItsCheck_data()
+{
+    QTest::addColumn<int>("packetSize");
+    QTest::addColumn<int>("defaultEngine");
+    QTest::addColumn<int>("slices");
+    QTest::newRow("new slicing job, one frame a chunk") << 1 << int(Slicing) << 4;
+    QTest::newRow("switched from multiframe, one frame a chunk") << 1 << int(Multiframe) << 4;
+    QTest::newRow("preferred size kept") << 6 << int(Multiframe) << 6;
+}
+
+// The number of slices a new image slicing form offers is one its own check
+// accepts, also where the packet size preferred for the other logics is 1.
+void SubmissionLogicTest::slicingDefaultPassesItsCheck()
+{
+    QFETCH(int, packetSize);
+    QFETCH(int, defaultEngine);
+    QFETCH(int, slices);
+    SubmissionDefaults defaults;
+    defaults.defaultEngine = defaultEngine;
+    defaults.packetSize = packetSize;
+    delete m_view;
+    m_view = new SubmissionView(-1, -1, m_templates.manager, m_templates.model, *m_session, *m_prompts, defaults);
+    if (defaultEngine != Slicing)
+        choose(Slicing);
+    QCOMPARE(logic("Number of slices")->value().toInt(), slices);
+    QTest::qWait(0);
+    m_view->submit();
+    QCOMPARE(m_prompts->shown, QStringList());
+    QCOMPARE(m_session->sent.size(), 1);
 }
 
 void SubmissionLogicTest::engineChooser()
