@@ -169,9 +169,12 @@ void SubmissionViewHolder::loadJob()
 
 void SubmissionViewHolder::saveJob()
 {
-    const QString path = chooseJobFile(true);
+    QString path = chooseJobFile(true);
     if (path.isEmpty())
         return;
+    // Load lists job files by their extension: a bare name gets it.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1String(".jxl");
     m_view->buildJobFromFields();
     QString error;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void followsItsQueueView();
     void statusMapAndChooser();
     void jobFileRoundTrip();
+    void savedJobFileGetsItsExtension_data();
+    void savedJobFileGetsItsExtension();
     void headerSetsLabelWidth();
 
 private:
@@ -205,6 +208,25 @@ void SubmissionHolderTest::jobFileRoundTrip()
     QCOMPARE(m_prompts->shown.size(), 1);
     QVERIFY(m_prompts->shown.first().startsWith(QStringLiteral("Cannot read file %1:\n").arg(path)));
     QCOMPARE(name(), QStringLiteral("Saved shot ü"));
+}
+
+void SubmissionHolderTest::savedJobFileGetsItsExtension_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("bare name") << QStringLiteral("job1") << QStringLiteral("job1.jxl");
+    QTest::newRow("job file") << QStringLiteral("job1.jxl") << QStringLiteral("job1.jxl");
+    QTest::newRow("other extension") << QStringLiteral("job1.xml") << QStringLiteral("job1.xml");
+}
+
+void SubmissionHolderTest::savedJobFileGetsItsExtension()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    m_holder->setFileChooser([&](bool, QWidget *, const QString &) { return dir.filePath(chosen); });
+    QTest::mouseClick(m_holder->bottomBar()->saveButton(), Qt::LeftButton);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
 }
 
 void SubmissionHolderTest::headerSetsLabelWidth()
