@@ -520,7 +520,11 @@ void SimFarm::refreshJobProgress(int jobId)
     int errors = 0;
     int warnings = 0;
     int working = 0;
+    qint64 firstStart = 0;
     for (const RChunk &chunk : chunks) {
+        const qint64 chunkStart = chunk.getStartingTime();
+        if (chunkStart != 0 && (firstStart == 0 || chunkStart < firstStart))
+            firstStart = chunkStart;
         if (isDoneChunk(chunk.getStatus()))
             ++done;
         if (chunk.getStatus() == ChunkStatus::Errors)
@@ -532,6 +536,9 @@ void SimFarm::refreshJobProgress(int jobId)
     }
     job->setProgress(chunks.isEmpty() ? 0 : 100.0 * done / chunks.size());
     job->setWorkingNodes(working);
+    // A job started when its first chunk did, also one that is done at once.
+    if ((done > 0 || working > 0) && job->getStartTime() == 0)
+        job->setStartTime(firstStart != 0 ? firstStart : m_now);
     if (!chunks.isEmpty() && done == chunks.size()) {
         job->setStatus(errors     ? JobStatus::CompletedErrors
                        : warnings ? JobStatus::CompletedWarnings
@@ -540,8 +547,6 @@ void SimFarm::refreshJobProgress(int jobId)
             job->setEndTime(m_now);
     } else if (done > 0 || working > 0) {
         job->setStatus(JobStatus::InProgress);
-        if (job->getStartTime() == 0)
-            job->setStartTime(m_now);
         job->setEndTime(0);
     } else {
         job->setStatus(JobStatus::OnQueue);

@@ -140,6 +140,7 @@ private slots:
     void templateUpload();
     void jobsSinceCache();
     void chunksAndHistory();
+    void startedJobsHaveTheirFirstChunksStart();
     void dispatcherLogFiles();
     void jobActions_data();
     void jobActions();
@@ -485,6 +486,27 @@ void DispatcherTest::chunksAndHistory()
     QVERIFY(chunk.Unmarshall(client.last(MC::ChunkChanged).payload));
     QCOMPARE(chunk.getStatus(), int(ChunkStatus::Submitted));
     QCOMPARE(chunk.getRequeued(), dispatcher.farm.chunks(jobId).first().getRequeued());
+}
+
+// A job's start time is its first chunk's, also for a job whose chunks
+// were all done when the farm was made; a queued job has none.
+void DispatcherTest::startedJobsHaveTheirFirstChunksStart()
+{
+    Dispatcher dispatcher(m_templates.get());
+    int completed = 0;
+    for (int id : dispatcher.farm.jobIds()) {
+        const RJob job = dispatcher.farm.job(id);
+        if (job.getJobType() == 1)
+            continue;
+        qint64 first = 0;
+        for (const RChunk &chunk : dispatcher.farm.chunks(id))
+            if (chunk.getStartingTime() != 0 && (first == 0 || chunk.getStartingTime() < first))
+                first = chunk.getStartingTime();
+        QCOMPARE(job.getStartTime(), first);
+        if (JobStatus::AnyCompleted & job.getStatus())
+            ++completed;
+    }
+    QVERIFY(completed > 0);
 }
 
 void DispatcherTest::dispatcherLogFiles()
