@@ -117,6 +117,9 @@ HostViewBar::HostViewBar(HostViewHolder *holder) : FilterBar(holder), m_holder(h
         connect(model, &QAbstractItemModel::dataChanged, this, &HostViewBar::scheduleCounters);
         connect(model, &QAbstractItemModel::rowsInserted, this, &HostViewBar::scheduleCounters);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &HostViewBar::scheduleCounters);
+        // The rows the model holds already (a workspace switch, a duplicated
+        // view) bring no change to count them by.
+        scheduleCounters();
     }
     connect(this, &FilterBar::choicesWanted, this, &HostViewBar::offerPools);
     connect(this, &FilterBar::netFlowChosen, this, &HostViewBar::hostsNetFilterRequested);

@@ -370,6 +370,12 @@ void tst_nodesbar::counters()
     QCOMPARE(f.counters(), (QStringList{"3", "1", "1", "1", "1", "4"}));
     QCOMPARE(f.holder.countersText(),
              QStringLiteral("Shown: 3  Total: 4  Idle: 1  Working: 1  Paused: 1  Offline: 1"));
+
+    // A view made over rows the model already holds (a workspace switch, a
+    // duplicated view) counts them without waiting for a change.
+    HostViewHolder late(&f.model, &f.session);
+    const FilterBarProbe lateProbe(late.getViewBar());
+    QTRY_COMPARE(lateProbe.counters(), (QStringList{"4", "1", "1", "1", "1", "4"}));
 }
 
 void tst_nodesbar::networkFlow()
