@@ -62,9 +62,10 @@ struct WaitCursor
 } // namespace
 
 ConfigurePools::ConfigurePools(const poolsModel *consolePools, std::function<QVector<RNode>()> instances,
-                               QWidget *parent)
+                               QWidget *parent, EditorSendGate gate)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true)
     , m_instances(std::move(instances))
+    , m_gate(std::move(gate))
 {
     QWidget *form = innerDialog;
     form->setObjectName(QStringLiteral("ConfigurePoolsClass"));
@@ -161,6 +162,12 @@ ConfigurePools::~ConfigurePools()
 {
     m_poolsView->setModel(nullptr);
     delete m_proxy;
+}
+
+void ConfigurePools::accept()
+{
+    if (m_gate.mayClose(this))
+        QSkinnedDialog::accept();
 }
 
 void ConfigurePools::setIcons(const QIcon &pool, const QIcon &host)

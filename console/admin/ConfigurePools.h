@@ -1,5 +1,6 @@
 #pragma once
 
+#include <core/EditorSendGate.h>
 #include <widgets/QSkinnedDialog.h>
 
 #include <rclientlib/RNode.h>
@@ -25,9 +26,10 @@ class ConfigurePools : public QSkinnedDialog
 {
     Q_OBJECT
 public:
-    // instances: the render node instances known at the moment it is called.
+    // instances: the render node instances known at the moment it is called;
+    // gate: passed by OK before the dialog closes.
     ConfigurePools(const poolsModel *consolePools, std::function<QVector<RClientLib::RNode>()> instances,
-                   QWidget *parent = nullptr);
+                   QWidget *parent = nullptr, EditorSendGate gate = {});
     ~ConfigurePools() override;
 
     // The pool and member icons of the tree; the member icon also marks the
@@ -38,6 +40,7 @@ public:
     poolsModel *editedModel() const { return m_model; }
 
 public slots:
+    void accept() override;
     void poolSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void hostSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void createPool();
@@ -61,6 +64,7 @@ private:
     poolsModel *m_model;
     poolsEditingModel *m_proxy;
     std::function<QVector<RClientLib::RNode>()> m_instances;
+    EditorSendGate m_gate;
     QIcon m_hostIcon;
     int poolSelectionState = 2;
     int hostSelectionState = 2;

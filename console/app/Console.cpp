@@ -41,6 +41,7 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
     keepSettingsPrivate();
     m_link = new DispatcherLink(*this, *this, this);
     connect(m_link, &DispatcherLink::hostConnected, this, &Console::linkHostConnected);
+    connect(m_link, &DispatcherLink::loginAccepted, this, &Console::linkLoginAccepted);
     connect(m_link, &DispatcherLink::ending, this, &Console::linkEnding);
     connect(m_link, &DispatcherLink::ended, this, &Console::linkEnded);
     connect(m_link, &DispatcherLink::onlineChanged, this, &Console::linkOnlineChanged);

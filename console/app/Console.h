@@ -5,6 +5,7 @@
 #include "link/LinkAsker.h"
 
 #include <core/ConsolePreferences.h>
+#include <core/EditorSendGate.h>
 #include <core/JobsFeed.h>
 #include <core/ViewHost.h>
 #include <CodeEditorSettings.h>
@@ -399,6 +400,7 @@ private:
     QString askSaveFileName(const QString &caption, const QString &filter) override;
     void setUpDispatcherLink();
     void linkHostConnected();
+    void linkLoginAccepted();
     void linkEnding(bool lost);
     void linkEnded();
     void linkOnlineChanged(bool online);
@@ -441,8 +443,8 @@ private:
     bool m_viewsBuilt = false;
     ConsoleReports *m_reports = nullptr;
     QWidget *m_configureUsersDialog = nullptr;
-    // The link generation the users editor was filled from.
-    quint64 m_configureUsersGeneration = 0;
+    // Passed by the users editor's OK: the link it was filled from holds.
+    EditorSendGate m_configureUsersGate;
     QMap<QString, QByteArray> m_windowsConfigPresets;
     QMap<QString, QByteArray> m_linuxConfigPresets;
     QMap<QString, QByteArray> m_macConfigPresets;

@@ -115,7 +115,7 @@ void Console::showConfigureUsers()
         groups.append(*record);
     editor->setUsers(users);
     editor->setGroups(groups);
-    m_configureUsersGeneration = m_link->generation();
+    m_configureUsersGate = m_link->editorGate();
     closeWaitDialog();
     editor->show();
     editor->raise();
@@ -126,14 +126,12 @@ void Console::configureUsersAccepted()
     auto *editor = qobject_cast<ConfigureUsers *>(m_configureUsersDialog);
     if (!editor)
         return;
-    editor->hide();
     // The editor stays open across links: what it holds was read from the
-    // link that filled it and goes to no other dispatcher.
-    if (!isOnline() || m_link->generation() != m_configureUsersGeneration) {
-        editor->deleteLater();
-        m_configureUsersDialog = nullptr;
+    // link that filled it and goes to no other dispatcher. The user is told
+    // and may copy from it, then cancel it.
+    if (!m_configureUsersGate.mayClose(editor))
         return;
-    }
+    editor->hide();
     showWaitDialog(tr("Sending users configuration to the Dispatcher service..."), true);
     AccountsTopic &accounts = m_link->accounts();
     accounts.clearUsers();
@@ -154,7 +152,8 @@ void Console::configureUsersAccepted()
 
 void Console::configurePools()
 {
-    ConfigurePools editor(m_poolsModelPtr, [this] { return instancesOf(*this); }, this);
+    ConfigurePools editor(m_poolsModelPtr, [this] { return instancesOf(*this); }, this,
+                          m_link->editorGate());
     QIcon pool, host;
     loadIcon(pool, QStringLiteral("Pools/"), QStringLiteral("pools/pool"));
     loadIcon(host, QStringLiteral("Pools/"), QStringLiteral("pools/host"));

@@ -40,7 +40,7 @@ void showDispatcherPreferences(Console &console, const QByteArray &payload)
 
 bool runRepositoriesEditor(Console &console)
 {
-    ConfigurePaths editor(&console);
+    ConfigurePaths editor(&console, console.link()->editorGate());
     AccountsTopic &accounts = console.link()->accounts();
     editor.setNextRepositoryId(accounts.nextRepositoryId());
     editor.setRepositories(accounts.repositories());
@@ -53,7 +53,7 @@ bool runRepositoriesEditor(Console &console)
 
 bool runMailListsEditor(Console &console)
 {
-    ConfigureMails editor(&console);
+    ConfigureMails editor(&console, console.link()->editorGate());
     AccountsTopic &accounts = console.link()->accounts();
     editor.setMailLists(accounts.mailLists());
     console.closeWaitDialog();

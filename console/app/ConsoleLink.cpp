@@ -84,16 +84,22 @@ QString Console::askSaveFileName(const QString &caption, const QString &filter)
 
 // ---- the link coming up and going down ------------------------------------
 
+// The link can be ended from the first byte on; the title waits for the
+// dispatcher to let the user in.
 void Console::linkHostConnected()
+{
+    if (QAction *connectAction = action(QStringLiteral("fileConnect"))) {
+        connectAction->setText(tr("&Disconnect"));
+        connectAction->setIcon(icons.value(QStringLiteral("disconnect")));
+    }
+}
+
+void Console::linkLoginAccepted()
 {
     setWindowTitle(tr("Rovane Console %1 - connected as %2 to %3:%4")
                        .arg(QStringLiteral("8.6.11"), m_connectDialog->loginName(),
                             m_connectDialog->dispatcherAddress())
                        .arg(m_connectDialog->dispatcherPort()));
-    if (QAction *connectAction = action(QStringLiteral("fileConnect"))) {
-        connectAction->setText(tr("&Disconnect"));
-        connectAction->setIcon(icons.value(QStringLiteral("disconnect")));
-    }
 }
 
 void Console::linkEnding(bool lost)

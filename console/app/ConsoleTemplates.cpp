@@ -234,7 +234,7 @@ bool Console::runTemplatesEditor()
     templateseditor editor(
         m_link->templates().stagingTemplates(), processTemplates(),
         [this] { return m_jobsModel ? m_jobsModel->templatesInUse() : QSet<int>(); },
-        codeEditorSettings(), this, panel);
+        codeEditorSettings(), this, panel, m_link->editorGate());
     return editor.exec() == QDialog::Accepted;
 }
 

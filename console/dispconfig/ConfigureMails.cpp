@@ -15,7 +15,7 @@
 
 using RClientLib::RMailList;
 
-ConfigureMails::ConfigureMails(QWidget *parent) : RecordListDialog(parent, Qt::WindowFlags(), true)
+ConfigureMails::ConfigureMails(QWidget *parent, EditorSendGate gate) : RecordListDialog(parent, std::move(gate))
 {
     innerDialog->setObjectName(QStringLiteral("ConfigureMailsClass"));
     innerDialog->setWindowTitle(tr("Mailing lists"));

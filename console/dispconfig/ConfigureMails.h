@@ -19,7 +19,7 @@ class ConfigureMails : public RecordListDialog
 {
     Q_OBJECT
 public:
-    explicit ConfigureMails(QWidget *parent = nullptr);
+    explicit ConfigureMails(QWidget *parent = nullptr, EditorSendGate gate = {});
 
     // Replaces the dialog's lists by copies; new lists get ids past the highest.
     void setMailLists(const QList<RClientLib::RMailList *> &lists);

@@ -32,7 +32,7 @@ QString scopeText(int scope)
 
 } // namespace
 
-ConfigurePaths::ConfigurePaths(QWidget *parent) : RecordListDialog(parent, Qt::WindowFlags(), true)
+ConfigurePaths::ConfigurePaths(QWidget *parent, EditorSendGate gate) : RecordListDialog(parent, std::move(gate))
 {
     innerDialog->setObjectName(QStringLiteral("ConfigurePathsClass"));
     innerDialog->setWindowTitle(tr("Repositories"));

@@ -19,7 +19,7 @@ class ConfigurePaths : public RecordListDialog
 {
     Q_OBJECT
 public:
-    explicit ConfigurePaths(QWidget *parent = nullptr);
+    explicit ConfigurePaths(QWidget *parent = nullptr, EditorSendGate gate = {});
 
     void setNextRepositoryId(int id) { m_repositories.setNextId(id); }
     // Replaces the dialog's repositories by copies; new ones get ids past

@@ -84,7 +84,7 @@ bool RecordListDialog::confirmPendingChanges(bool closing)
         return true;
     const long remembered = firstSelectedKey();
     if (QSkinnedMessageBox::question(this, RovaneTexts::title(),
-                                     tr("You modified the selected item.Do you want to apply the changes ?"),
+                                     tr("You modified the selected item. Do you want to apply the changes ?"),
                                      QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes) {
         if (!validateAndStore(m_loadedKey))
@@ -151,8 +151,13 @@ void RecordListDialog::removeSelected()
     m_modified = false;
 }
 
+RecordListDialog::RecordListDialog(QWidget *parent, EditorSendGate gate)
+    : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_gate(std::move(gate))
+{
+}
+
 void RecordListDialog::accept()
 {
-    if (confirmPendingChanges(true))
+    if (confirmPendingChanges(true) && m_gate.mayClose(this))
         QSkinnedDialog::accept();
 }

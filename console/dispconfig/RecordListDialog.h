@@ -1,5 +1,6 @@
 #pragma once
 
+#include <core/EditorSendGate.h>
 #include <widgets/QSkinnedDialog.h>
 
 #include <QByteArray>
@@ -87,7 +88,8 @@ class RecordListDialog : public QSkinnedDialog
 {
     Q_OBJECT
 public:
-    using QSkinnedDialog::QSkinnedDialog;
+    // OK passes the gate before it closes the dialog.
+    RecordListDialog(QWidget *parent, EditorSendGate gate);
 
 public slots:
     void loadSelection();
@@ -131,6 +133,7 @@ private:
     bool validateAndStore(long key);
     long firstSelectedKey() const;
 
+    EditorSendGate m_gate;
     bool m_modified = false;
     // Key of the record the fields show: -1 none, Stale after a refill.
     static constexpr long Stale = -2;

@@ -70,10 +70,11 @@ private:
 templateseditor::templateseditor(RManager *workingSet, RManager *global,
                                  const TemplatesInUse &templatesInUse,
                                  const CodeEditor::SettingsSource &editorSettings, QWidget *parent,
-                                 TemplateTestPanel *testPanel)
+                                 TemplateTestPanel *testPanel, EditorSendGate gate)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true)
     , m_workingSet(workingSet)
     , m_templatesInUse(templatesInUse)
+    , m_gate(std::move(gate))
 {
     buildForm(editorSettings);
     new PythonSyntaxHighlighter(m_editor->document());
@@ -650,6 +651,8 @@ void templateseditor::slotExportSet()
 
 void templateseditor::confirmChanges()
 {
+    if (!m_gate.mayClose(this))
+        return;
     if (QSkinnedMessageBox::warning(this, RovaneTexts::title(),
                                     tr("Are you sure you want to confirm the changes ?\nDispatcher will "
                                        "be totally locked during the update phase!"),

@@ -2,6 +2,8 @@
 
 #include "CodeEditor.h"
 
+#include <core/EditorSendGate.h>
+
 #include <QSet>
 #include <QSkinnedDialog.h>
 
@@ -31,7 +33,8 @@ public:
 
     templateseditor(RTemplateEngine::RManager *workingSet, RTemplateEngine::RManager *global,
                     const TemplatesInUse &templatesInUse, const CodeEditor::SettingsSource &editorSettings,
-                    QWidget *parent = nullptr, TemplateTestPanel *testPanel = nullptr);
+                    QWidget *parent = nullptr, TemplateTestPanel *testPanel = nullptr,
+                    EditorSendGate gate = {});
     ~templateseditor() override;
 
     // Asks the user for a file or folder; empty when nothing was chosen.
@@ -86,6 +89,8 @@ private:
 
     RTemplateEngine::RManager *m_workingSet;
     TemplatesInUse m_templatesInUse;
+    // Passed by Confirm changes before the dialog closes.
+    EditorSendGate m_gate;
     PathChooser m_choosePath;
     RTemplateEngine::RTemplate *m_current = nullptr;
     int m_loadedIndex = -1;

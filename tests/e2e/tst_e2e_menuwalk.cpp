@@ -122,7 +122,7 @@ const QList<Expected> &table()
         {QStringLiteral("menu bar: Management > Configure > Edit templates"),
          QStringLiteral("window:templateseditor 'Templates editor'")},
         {QStringLiteral("menu bar: Management > Change Engine status"),
-         QStringLiteral("box:information 'Rovane 8.6.11' \"The Dispatcher service's selection engine hands out no work now: it is stopped, or no waiting job meets an idle instance.\" | frame:SetEngineStatus")},
+         QStringLiteral("box:information 'Rovane 8.6.11' \"The Dispatcher service's selection engine has been stopped: it hands out no work.\" | frame:SetEngineStatus")},
         {QStringLiteral("menu bar: Management > Soft-restart Dispatcher"),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to soft-restart the Dispatcher service ? Your connection will be terminated...\"")},
         {QStringLiteral("menu bar: Actions > Change password"),

@@ -353,8 +353,8 @@ void tst_E2eWaits::waitEndsWithARefusal()
     menuTakesInput();
 }
 
-// Management > Change Engine status: the answer says what the engine does
-// now, each time.
+// Management > Change Engine status: the answer says what the request did,
+// each time.
 void tst_E2eWaits::engineStatusIsTold()
 {
     connectConsole();
@@ -362,13 +362,13 @@ void tst_E2eWaits::engineStatusIsTold()
     BoxAnswer first(QStringLiteral("selection engine"), QStringLiteral("Ok"));
     choose(QStringLiteral("Management"), QStringLiteral("mngChangeEngineStatus"));
     const QString stopped = first.wait();
-    QVERIFY2(stopped.contains(QLatin1String("hands out no work")), qPrintable(stopped));
+    QVERIFY2(stopped.contains(QLatin1String("has been stopped")), qPrintable(stopped));
     QVERIFY(!fixture->server()->engineRunning());
     menuTakesInput();
     BoxAnswer second(QStringLiteral("selection engine"), QStringLiteral("Ok"));
     choose(QStringLiteral("Management"), QStringLiteral("mngChangeEngineStatus"));
     const QString running = second.wait();
-    QVERIFY2(running.contains(QLatin1String("is running")), qPrintable(running));
+    QVERIFY2(running.contains(QLatin1String("has been started")), qPrintable(running));
     QVERIFY(fixture->server()->engineRunning());
     menuTakesInput();
 }

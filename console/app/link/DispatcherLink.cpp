@@ -488,6 +488,19 @@ void DispatcherLink::endDownload(Transfer kind, int step, StrayEnd stray)
     m_console.closeWaitDialog();
 }
 
+EditorSendGate DispatcherLink::editorGate() const
+{
+    const quint64 generation = m_generation;
+    return EditorSendGate([this, generation](QWidget *editor) {
+        if (m_connected && m_generation == generation)
+            return true;
+        ConsoleMessages::warning(editor, tr("The connection to the Dispatcher service has ended: "
+                                            "your changes were not sent.\nCopy what you need from "
+                                            "this window, then cancel it."));
+        return false;
+    });
+}
+
 void DispatcherLink::handleLoginReply(const DispatcherMessage &message)
 {
     // Only the reply to the login of this link counts.
@@ -520,6 +533,7 @@ void DispatcherLink::handleLoginReply(const DispatcherMessage &message)
         m_passwordChangeLocked = false;
         return;
     }
+    emit loginAccepted();
     if (result == 2)
         tell(ConsoleMessages::Kind::Warning, tr("You've been authenticated as a guest.\nManagement "
                                                 "features will be disabled."));

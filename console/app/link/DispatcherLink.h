@@ -2,6 +2,8 @@
 
 #include "ConsoleMessages.h"
 
+#include <core/EditorSendGate.h>
+
 #include <QAbstractSocket>
 #include <QByteArray>
 #include <QHash>
@@ -74,6 +76,10 @@ public:
     // Changes whenever a link starts or ends: work begun for one link
     // checks it before going on with another.
     quint64 generation() const { return m_generation; }
+    // The gate of an editor filled from this link now: its OK passes while
+    // this link is up, and after it ended tells the user that nothing was
+    // sent.
+    EditorSendGate editorGate() const;
     // The dispatcher and the user the current (or last) link logged in
     // with; the connect dialog may hold others by now.
     const QString &linkAddress() const { return m_linkAddress; }
@@ -190,6 +196,8 @@ public:
 signals:
     // The socket reached the dispatcher (before the login).
     void hostConnected();
+    // The dispatcher let the user in.
+    void loginAccepted();
     // The link is ending: `lost` when the dispatcher ended it.
     void ending(bool lost);
     // The link ended and its state was cleared.

@@ -110,18 +110,38 @@ void SessionTopic::linkEnded()
     m_link.restoreSocketLimits();
 }
 
+void SessionTopic::awaitEngineStatus()
+{
+    m_engineStatusAsked = true;
+    m_selectingBefore = m_link.serverStatus()->getSelectionStatus();
+}
+
 // The server status says whether the selection engine hands out work; that
-// is all it tells of the engine.
+// is all it tells of the engine. Compared with the status before the
+// request it tells what the request did: a selecting engine that stops
+// selecting was stopped, one that starts was started. An engine that
+// selected nothing before and still does not may have been started with
+// nothing to hand out.
 void SessionTopic::tellEngineStatus()
 {
     if (!m_engineStatusAsked || !m_link.isOnline())
         return;
     m_engineStatusAsked = false;
-    m_link.tell(ConsoleMessages::Kind::Information,
-                m_link.serverStatus()->getSelectionStatus()
-                    ? tr("The Dispatcher service's selection engine is running and hands out work.")
-                    : tr("The Dispatcher service's selection engine hands out no work now: it is "
-                         "stopped, or no waiting job meets an idle instance."));
+    const bool selecting = m_link.serverStatus()->getSelectionStatus();
+    QString text;
+    if (selecting && !m_selectingBefore)
+        text = tr("The Dispatcher service's selection engine has been started and hands out work.");
+    else if (!selecting && m_selectingBefore)
+        text = tr("The Dispatcher service's selection engine has been stopped: it hands out no "
+                  "work.");
+    else if (selecting)
+        text = tr("The Dispatcher service's selection engine status has been changed; the engine "
+                  "is running and hands out work.");
+    else
+        text = tr("The Dispatcher service's selection engine status has been changed; the engine "
+                  "hands out no work now: it has been stopped, or it has been started and no "
+                  "waiting job meets an idle instance.");
+    m_link.tell(ConsoleMessages::Kind::Information, text);
 }
 
 void SessionTopic::handleSnapshot(const DispatcherMessage &message)

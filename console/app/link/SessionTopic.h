@@ -25,8 +25,8 @@ public:
     // A snapshot under way ends with the link.
     void linkEnded();
     // The engine status was asked to change: the server status that answers
-    // is told to the user.
-    void awaitEngineStatus() { m_engineStatusAsked = true; }
+    // is told to the user, as the change it shows.
+    void awaitEngineStatus();
 
 private:
     void handle(const DispatcherMessage &message);
@@ -37,4 +37,5 @@ private:
 
     QByteArray m_sqlImportData;
     bool m_engineStatusAsked = false;
+    bool m_selectingBefore = false;
 };

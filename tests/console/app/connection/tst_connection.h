@@ -54,6 +54,7 @@ private slots:
     void loginReplies_data();
     void loginReplies();
     void loginReplyOutsideLoginIsIgnored();
+    void titleSaysConnectedOnceLoggedIn();
     void boxOpensAfterItsHandler();
     void protocolMismatch_data();
     void protocolMismatch();
@@ -76,6 +77,8 @@ private slots:
     void serverStatusCountsAreBounded();
     void dispatcherPictureFollowsSelection_data();
     void dispatcherPictureFollowsSelection();
+    void engineStatusChangeIsTold_data();
+    void engineStatusChangeIsTold();
 
     // dispatch
     void templatePull();

@@ -31,7 +31,9 @@
 #include <rtemplate/RTemplate.h>
 
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -839,37 +841,67 @@ void tst_Connection::dispatcherLogRequestsEndWithTheLink()
     QVERIFY(!console->currentWaitDialog());
 }
 
+namespace {
+
+const QString NotSentText = QStringLiteral(
+    "The connection to the Dispatcher service has ended: your changes were not sent.\nCopy what "
+    "you need from this window, then cancel it.");
+
+// The editor's own OK: the confirm button of the templates editor, the
+// button box's OK of the others.
+void pressOk(QDialog *editor)
+{
+    if (auto *confirm = editor->findChild<QPushButton *>(QStringLiteral("confirmChanges"))) {
+        confirm->click();
+        return;
+    }
+    auto *box = editor->findChild<QDialogButtonBox *>();
+    QVERIFY(box && box->button(QDialogButtonBox::Ok));
+    box->button(QDialogButtonBox::Ok)->click();
+}
+
+} // namespace
+
 void tst_Connection::editorOutlivingItsLinkSendsNothing_data()
 {
     QTest::addColumn<int>("beginCode");
     QTest::addColumn<int>("endCode");
     QTest::addColumn<QString>("editorClass");
+    QTest::addColumn<bool>("relink");
     QTest::newRow("repositories") << int(Code::RepositoriesBegin) << int(Code::RepositoriesEnd)
-                                  << QStringLiteral("ConfigurePaths");
+                                  << QStringLiteral("ConfigurePaths") << true;
     QTest::newRow("mailing lists") << int(Code::MailingListsBegin) << int(Code::MailingListsEnd)
-                                   << QStringLiteral("ConfigureMails");
+                                   << QStringLiteral("ConfigureMails") << true;
+    QTest::newRow("mailing lists, no link") << int(Code::MailingListsBegin) << int(Code::MailingListsEnd)
+                                            << QStringLiteral("ConfigureMails") << false;
     // Opened by the user; accepted, it sends the set's hashes map.
     QTest::newRow("templates") << int(Code::TemplateHashMap) << 0
-                               << QStringLiteral("templateseditor");
+                               << QStringLiteral("templateseditor") << true;
     // Opened by the user; accepted, it uploads the pools.
-    QTest::newRow("pools") << int(Code::PoolsBegin) << 0 << QStringLiteral("ConfigurePools");
+    QTest::newRow("pools") << int(Code::PoolsBegin) << 0 << QStringLiteral("ConfigurePools") << true;
+    QTest::newRow("pools, no link") << int(Code::PoolsBegin) << 0 << QStringLiteral("ConfigurePools")
+                                    << false;
 }
 
 // The editors of the dispatcher's records run modally. When the link that
-// sent the records ends meanwhile and a new one comes up (a -connect handed
-// over by a later start), what the user accepts belonged to the old
-// dispatcher: nothing is sent on the new link. So for the templates editor
-// the user opened on the old link.
+// sent the records ends meanwhile (and maybe a new one comes up, a -connect
+// handed over by a later start), what the user accepts belonged to the old
+// dispatcher: OK says that nothing is sent and leaves the editor open, so
+// that what was typed can be copied; nothing goes on a new link. So for the
+// templates editor the user opened on the old link.
 void tst_Connection::editorOutlivingItsLinkSendsNothing()
 {
     QFETCH(int, beginCode);
     QFETCH(int, endCode);
     QFETCH(QString, editorClass);
+    QFETCH(bool, relink);
     startConnection(0);
     QVERIFY(waitConnected());
 
     bool relinked = false;
-    bool accepted = false;
+    bool openAfterOk = false;
+    bool cancelled = false;
+    QStringList toldOnOk;
     QTimer person;
     person.setInterval(10);
     connect(&person, &QTimer::timeout, &person, [&]() {
@@ -878,13 +910,17 @@ void tst_Connection::editorOutlivingItsLinkSendsNothing()
             return;
         person.stop();
         peer->disconnectClient();
-        if (QTest::qWaitFor([this]() { return !console->isOnline(); })) {
+        if (QTest::qWaitFor([this]() { return !console->isOnline(); }) && relink) {
             startConnection(0);
             relinked = QTest::qWaitFor([this]() { return peer->clientCount() == 2; })
                        && waitConnected();
         }
-        editor->accept();
-        accepted = true;
+        const int before = boxes.shown.size();
+        pressOk(editor);
+        toldOnOk = boxes.texts().mid(before);
+        openAfterOk = editor->isVisible() && !editor->result();
+        editor->reject();
+        cancelled = true;
     });
     person.start();
     if (endCode) {
@@ -895,10 +931,14 @@ void tst_Connection::editorOutlivingItsLinkSendsNothing()
     } else {
         console->configureTemplates();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(accepted, 15000);
-    QVERIFY(relinked);
-    QVERIFY(console->isOnline());
-    QVERIFY(sync());
+    QTRY_VERIFY_WITH_TIMEOUT(cancelled, 15000);
+    QCOMPARE(toldOnOk, QStringList{NotSentText});
+    QVERIFY(openAfterOk);
+    if (relink) {
+        QVERIFY(relinked);
+        QVERIFY(console->isOnline());
+        QVERIFY(sync());
+    }
 
     for (const ScriptedPeer::Message &message : peer->messages())
         QVERIFY2(message.client == 0 || message.code != beginCode,
@@ -907,7 +947,8 @@ void tst_Connection::editorOutlivingItsLinkSendsNothing()
 }
 
 // The users editor is not modal and stays open while the link that filled
-// it ends and another comes up: accepting it then sends nothing there.
+// it ends and another comes up: its OK then says that nothing is sent and
+// leaves it open; nothing goes on the new link.
 void tst_Connection::usersEditorOutlivingItsLinkSendsNothing()
 {
     startConnection(0);
@@ -921,7 +962,12 @@ void tst_Connection::usersEditorOutlivingItsLinkSendsNothing()
     QTRY_COMPARE(peer->clientCount(), 2);
     QVERIFY(waitConnected());
 
+    const int before = boxes.shown.size();
     console->configureUsersAccepted();
+    QCOMPARE(boxes.texts().mid(before), QStringList{NotSentText});
+    QVERIFY(console->configureUsersDialog());
+    QVERIFY(console->configureUsersDialog()->isVisible());
+    console->configureUsersDismissed();
     QVERIFY(sync());
     for (const ScriptedPeer::Message &message : peer->messages())
         QVERIFY2(message.code != Code::AccountsUploadStart, "users sent on the new link");

@@ -142,6 +142,22 @@ void tst_Connection::loginReplyOutsideLoginIsIgnored()
 // A box raised while a message is handled opens once the handler is done:
 // under the guest warning the connection steps have gone on already, and no
 // other box is open.
+// A dispatcher that takes the connection and holds back the login reply
+// has not let the user in: the title waits, the link can still be ended.
+void tst_Connection::titleSaysConnectedOnceLoggedIn()
+{
+    farm->silent = {Code::Login};
+    startConnection(0);
+    QVERIFY(peer->waitForCode(Code::Login));
+    QVERIFY(sync());
+    QVERIFY2(!console->windowTitle().contains(QLatin1String("connected")), qPrintable(console->windowTitle()));
+    QCOMPARE(console->action(QStringLiteral("fileConnect"))->text(), QStringLiteral("&Disconnect"));
+
+    QVERIFY(sendAndWait(Code::LoginReply, loginReply(0, AllRights), Code::DataFlowFilter));
+    QCOMPARE(console->windowTitle(),
+             QStringLiteral("Rovane Console 8.6.11 - connected as admin to 127.0.0.1:%1").arg(peer->port()));
+}
+
 void tst_Connection::boxOpensAfterItsHandler()
 {
     farm->loginReply = loginReply(2, JobsRight);
@@ -621,6 +637,40 @@ void tst_Connection::dispatcherPictureFollowsSelection()
     for (int tick = 0; tick < 3; ++tick)
         QVERIFY(QMetaObject::invokeMethod(picture, "updateFrame"));
     QCOMPARE(picture->frameIndex(), turns ? (before + 3) % dispatcherActivityWidget::frameCount : 0);
+}
+
+void tst_Connection::engineStatusChangeIsTold_data()
+{
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("after");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("stopped") << true << false << QStringLiteral("has been stopped: it hands out no work.");
+    QTest::newRow("started") << false << true << QStringLiteral("has been started and hands out work.");
+    QTest::newRow("idle before and after")
+        << false << false << QStringLiteral("it has been stopped, or it has been started and no waiting job");
+}
+
+// Change Engine status toggles the engine; the server status that answers
+// tells the user what the toggle did, as far as the selection shows it.
+void tst_Connection::engineStatusChangeIsTold()
+{
+    QFETCH(bool, before);
+    QFETCH(bool, after);
+    QFETCH(QString, told);
+    startConnection(0);
+    QVERIFY(waitConnected());
+    RClientLib::RServerStatus status;
+    status.setManagementProtocolVersion(farm->protocol);
+    status.setSelectionStatus(before);
+    QVERIFY(sendAndWait(Code::ServerStatus, status.Marshall(), 0));
+    QVERIFY(boxes.shown.isEmpty());
+
+    console->action(QStringLiteral("mngChangeEngineStatus"))->trigger();
+    QVERIFY(peer->waitForCode(Code::SetEngineStatus));
+    status.setSelectionStatus(after);
+    QVERIFY(peer->send(Code::ServerStatus, status.Marshall()));
+    QTRY_COMPARE(boxes.shown.size(), 1);
+    QVERIFY2(boxes.shown.first().second.contains(told), qPrintable(boxes.shown.first().second));
 }
 
 // A -connect as another user ends the link after the connect dialog took
