@@ -224,7 +224,7 @@ void Console::onDockDestroyed(QDockWidget *dock)
     if (ConsoleMessages::warning(
             this,
             tr("Closing the view will remove it from the current workspace, you may need to "
-               "recreate it later.\nYou should consider using the hide button.Do you want to "
+               "recreate it later.\nYou should consider using the hide button. Do you want to "
                "continue ?"),
             QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)

@@ -90,7 +90,7 @@ void UpdateChecker::hostLookedUp(const QHostInfo &info)
         conclude(info.errorString(), QByteArray());
         return;
     }
-    step(2, tr("Host name resolved.Connecting to host...."));
+    step(2, tr("Host name resolved. Connecting to host...."));
     QNetworkRequest request(versionUrl());
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,

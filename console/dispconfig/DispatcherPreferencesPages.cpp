@@ -165,7 +165,7 @@ QWidget *DispatcherPreferencesDialog::buildGeneralPage()
         ->setWordWrap(true);
     label(g, 1, 0,
           tr("Even you can configure such kind of behaviour by assigning an user to the service (Windows) "
-             "or starting the daemon as a different user, such feature is usefull for higher security "
+             "or starting the daemon as a different user, such feature is useful for higher security "
              "level settings."),
           QString(), 2)
         ->setWordWrap(true);

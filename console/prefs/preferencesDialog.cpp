@@ -415,7 +415,7 @@ QWidget *preferencesDialog::buildRemoteControlPage()
     page->setObjectName(QStringLiteral("Remote_Control"));
     auto *layout = new QVBoxLayout(page);
     auto *note = new QLabel(tr("You can configure paths to external applications to remote "
-                               "control your clients. The macro %IP% or %HOSTNAME% is substitued "
+                               "control your clients. The macro %IP% or %HOSTNAME% is substituted "
                                "at runtime with the selected host IP address"),
                             page);
     note->setWordWrap(true);

@@ -318,7 +318,7 @@ QWidget *clientPreferencesDialog::buildPage(int index)
         l->addRow(checkBox(Field::trackRemoteAsLogins, tr("Track remote accesses as local logins")));
         l->addRow(checkBox(Field::timeRulesMakeControllable, tr("Allow control access to screen savers")));
         QFormLayout *p = group(tr("Processes check"));
-        QCheckBox *on = checkBox(Field::availableOnProcess, tr("Available when the following procesess are running(, delimited):"));
+        QCheckBox *on = checkBox(Field::availableOnProcess, tr("Available when the following processes are running(, delimited):"));
         p->addRow(on);
         p->addRow(lineEdit(Field::availableOnProcessNames, 0, 0));
         depends(on, {edit(Field::availableOnProcessNames)});

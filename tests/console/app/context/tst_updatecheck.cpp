@@ -134,7 +134,7 @@ void TestContext::updateCheckStepsRepeat()
     QSignalSpy finished(&checker, &UpdateChecker::finished);
     const QStringList texts = {QStringLiteral("Connecting to Halvard Forge..."),
                                QStringLiteral("Looking up host name...."),
-                               QStringLiteral("Host name resolved.Connecting to host...."),
+                               QStringLiteral("Host name resolved. Connecting to host...."),
                                QStringLiteral("Requesting content..."),
                                QStringLiteral("Reading response...")};
     for (bool interactive : {true, true, false}) {
