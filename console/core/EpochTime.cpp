@@ -6,7 +6,9 @@ namespace EpochTime {
 
 QDateTime toLocal(qint64 seconds)
 {
-    if (seconds <= 0)
+    // Times travel in 64 bits; past the year 9999 no date can show them.
+    constexpr qint64 LastShownSecond = 253402300799;
+    if (seconds <= 0 || seconds > LastShownSecond)
         return QDateTime();
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
 }

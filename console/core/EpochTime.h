@@ -8,7 +8,8 @@
 // as the first day of 1970.
 namespace EpochTime {
 
-// Local time of the seconds; an invalid date and time for none.
+// Local time of the seconds; an invalid date and time for none and for
+// seconds past the year 9999.
 QDateTime toLocal(qint64 seconds);
 
 // The short local date and time of the system's locale; empty for none.

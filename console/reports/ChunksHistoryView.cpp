@@ -38,7 +38,7 @@ QString text(const QByteArray &bytes)
 
 QString timeText(qint64 seconds)
 {
-    return EpochTime::shortText(qint64(quint32(seconds)));
+    return EpochTime::shortText(seconds);
 }
 
 QString frameText(float frame)

@@ -35,8 +35,8 @@ class HistoryBrowser : public QSkinnedDialog
 public:
     // Most samples and chunks one query holds: a dispatcher that keeps
     // sending ends the query there, with what came shown.
-    static constexpr int MaxSamples = 1000000;
-    static constexpr int MaxChunks = 1000000;
+    static constexpr int MaxSamples = 500000;
+    static constexpr int MaxChunks = 200000;
 
     // Uses the context's session, preferences and dispatcher status.
     explicit HistoryBrowser(const ReportsContext &context, QWidget *parent = nullptr);

@@ -67,7 +67,7 @@ QString LogDetails::typeName(int type)
 
 void LogDetails::setLog(const dlog &entry)
 {
-    m_time->setText(EpochTime::shortText(qint64(quint32(entry.getTime()))));
+    m_time->setText(EpochTime::shortText(entry.getTime()));
     m_source->setText(QStringLiteral("%1(%2)").arg(QString::fromUtf8(entry.getSourceHost()),
                                                    QString::fromUtf8(entry.getSourceIp())));
     m_user->setText(QString::fromUtf8(entry.getUser()));

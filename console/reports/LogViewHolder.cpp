@@ -31,7 +31,7 @@ constexpr int AllSources = LogViewBar::AllSources;
 
 QString timeText(const dlog &entry)
 {
-    return EpochTime::shortText(qint64(quint32(entry.getTime())));
+    return EpochTime::shortText(entry.getTime());
 }
 
 } // namespace

@@ -91,7 +91,7 @@ QVariant logsBaseModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (index.column()) {
     case TimeColumn:
-        return EpochTime::toLocal(qint64(quint32(entry->getTime())));
+        return EpochTime::toLocal(entry->getTime());
     case IpColumn:
         return QString::fromUtf8(entry->getSourceIp());
     case HostColumn:

@@ -103,7 +103,7 @@ logsProxyModel::RowKey logsProxyModel::rowKey(int sourceRow) const
     RowKey &key = m_rowKeys[sourceRow];
     const dlog *entry = rows.at(sourceRow);
     key.entry = entry;
-    key.time = quint32(entry->getTime());
+    key.time = entry->getTime();
     key.type = entry->getType();
     return key;
 }
@@ -261,7 +261,7 @@ bool logsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right)
     case logsBaseModel::StatusIconColumn:
         return l->getType() < r->getType();
     case logsBaseModel::TimeColumn:
-        return quint32(l->getTime()) < quint32(r->getTime());
+        return l->getTime() < r->getTime();
     case logsBaseModel::IpColumn:
         return addressLess(QString::fromUtf8(l->getSourceIp()), QString::fromUtf8(r->getSourceIp()));
     default:

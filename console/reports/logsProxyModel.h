@@ -59,7 +59,7 @@ private:
     struct RowKey
     {
         const dlog *entry = nullptr;
-        quint32 time = 0;
+        qint64 time = 0;
         int type = 0;
     };
     // The key of a row of the log model; rows beyond it have no entry.

@@ -5,7 +5,7 @@
 // hands on goes through the readers of the settings record and of the log
 // browser's rows.
 //
-// Input: one byte choosing the request, then frames of one byte choosing
+// Input: one byte choosing the request (and a second one beside it), then frames of one byte choosing
 // the code, two bytes of length (little-endian) and the payload.
 #include "FuzzTarget.h"
 
@@ -170,7 +170,11 @@ ROVANE_FUZZ_TARGET(nodelink)
             lastNext = next;
         });
         socket->acquire();
+        // A second request of another family may be pending beside the first.
         request(socket, quint8(input.at(0)));
+        const int second = quint8(input.at(0)) / 8 % 9;
+        if (second < 8)
+            request(socket, second);
 
         settle([&] {
             if (!socket)

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <limits>
+
 class tst_EpochTime : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,10 @@ void tst_EpochTime::shortText_data()
     QTest::newRow("first second") << qint64(1) << true;
     QTest::newRow("a day of 2023") << qint64(1700000000) << true;
     QTest::newRow("last of 32 bits") << qint64(4294967295) << true;
+    QTest::newRow("past 32 bits") << qint64(4294967296) << true;
+    QTest::newRow("last second of 9999") << qint64(253402300799) << true;
+    QTest::newRow("past 9999") << qint64(253402300800) << false;
+    QTest::newRow("last of 64 bits") << std::numeric_limits<qint64>::max() << false;
 }
 
 void tst_EpochTime::shortText()
@@ -38,7 +44,8 @@ void tst_EpochTime::shortText()
     QCOMPARE(EpochTime::toLocal(seconds).isValid(), shown);
     // A model's date and time, as the views format it, says the same.
     QCOMPARE(EpochTime::shortText(EpochTime::toLocal(seconds)), expected);
-    QCOMPARE(EpochTime::shortText(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC)), expected);
+    if (shown)
+        QCOMPARE(EpochTime::shortText(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC)), expected);
 }
 
 ROVANE_TEST_MAIN(tst_EpochTime)

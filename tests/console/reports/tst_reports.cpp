@@ -207,17 +207,21 @@ private slots:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QList<int>>("order");
-        QTest::newRow("address") << "_builtin_ip" << QList<int>{2, 1, 3, 4};
-        QTest::newRow("user display") << "_builtin_user" << QList<int>{4, 1, 3, 2};
-        QTest::newRow("time") << "_builtin_time" << QList<int>{3, 1, 2, 4};
-        QTest::newRow("type") << "_builtin_statusicon" << QList<int>{4, 1, 2, 3};
+        QTest::addColumn<qint64>("secondTime");   // of event 2
+        QTest::newRow("address") << "_builtin_ip" << QList<int>{2, 1, 3, 4} << qint64(30);
+        QTest::newRow("user display") << "_builtin_user" << QList<int>{4, 1, 3, 2} << qint64(30);
+        QTest::newRow("time") << "_builtin_time" << QList<int>{3, 1, 2, 4} << qint64(30);
+        // Times are 64 bits: one past 32 bits is later, not 30 s after 1970.
+        QTest::newRow("time past 32 bits") << "_builtin_time" << QList<int>{3, 1, 4, 2} << qint64(4294967296 + 30);
+        QTest::newRow("type") << "_builtin_statusicon" << QList<int>{4, 1, 2, 3} << qint64(30);
     }
     void proxySort()
     {
         QFETCH(QString, key);
+        QFETCH(qint64, secondTime);
         logsBaseModel model;
         model.addLogRecord(logFields(1, 2, "bob", 20, 0, "10.0.0.9"));
-        model.addLogRecord(logFields(2, 4, "@directory@zed", 30, 0, "9.1.1.1"));
+        model.addLogRecord(logFields(2, 4, "@directory@zed", secondTime, 0, "9.1.1.1"));
         model.addLogRecord(logFields(3, 8, "carl", 10, 0, "10.0.0.10"));
         model.addLogRecord(logFields(4, 1, "amy", 40, 0, "::1"));
         HeaderColumnList columns{new HeaderColumn("Sorted", key, 1, 20),
