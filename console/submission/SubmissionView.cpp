@@ -617,6 +617,7 @@ void SubmissionView::loadJob(const job *source)
         buildTemplateSection(m_job->getTemplateID());
     loadJobIntoFields();
     m_fieldEventsEnabled = true;
+    m_edited = false;
 }
 
 void SubmissionView::propertyChanged(QtProperty *property)
@@ -670,13 +671,17 @@ void SubmissionView::rebuild()
     reloadJobFields(m_job->getTemplateID());
 }
 
+// Loading sets the fields with field events off: a change while they are
+// on is the user's (or follows from one).
 void SubmissionView::valueChanged(QtProperty *property, const QVariant &value)
 {
+    m_edited = m_edited || m_fieldEventsEnabled;
     runFieldHandler(property, value, false);
 }
 
 void SubmissionView::activatorChanged(QtProperty *property, const QVariant &value)
 {
+    m_edited = m_edited || m_fieldEventsEnabled;
     runFieldHandler(property, value, true);
 }
 

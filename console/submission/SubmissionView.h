@@ -62,6 +62,8 @@ public:
     QtVariantProperty *templateField(const QString &itemName) const;
     QStringList templateIds() const { return m_templateIds; }
     bool fieldEventsEnabled() const { return m_fieldEventsEnabled; }
+    // The user changed a field since the last job was loaded.
+    bool edited() const { return m_edited; }
 
     void newJob();
     void applyTemplateDefaults();
@@ -164,6 +166,7 @@ private:
     QStringList m_templateNames;
     QStringList m_templateIds;
     bool m_fieldEventsEnabled = false;
+    bool m_edited = false;
 
     QList<QtProperty *> m_fixedGroups;
     QtProperty *m_templateGroup = nullptr;

@@ -26,6 +26,28 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+namespace {
+
+// What the panel shows of a queued job: its record without what the
+// dispatcher changes as the job runs.
+QByteArray shownContent(const job &queued)
+{
+    RClientLib::RJob record(queued);
+    record.setWorkingNodes(0);
+    record.setStatus(0);
+    record.setProgress(0);
+    record.setRequeued(0);
+    record.setPaused(false);
+    record.setLocked(false);
+    record.setArchivied(false);
+    record.setStartTime(0);
+    record.setEndTime(0);
+    record.setUpdateTime(0);
+    return record.Marshall();
+}
+
+} // namespace
+
 SubmissionViewUpperBar::SubmissionViewUpperBar(QWidget *parent)
     : QWidget(parent)
     , m_follow(new QCheckBox(tr("Load selection from view"), this))
@@ -105,7 +127,7 @@ SubmissionViewHolder::SubmissionViewHolder(int firstId, int secondId, RTemplateE
     layout->addWidget(m_bar);
 
     connect(m_submit, &QPushButton::clicked, m_view, &SubmissionView::submit);
-    connect(m_edit, &QPushButton::clicked, m_view, &SubmissionView::edit);
+    connect(m_edit, &QPushButton::clicked, this, &SubmissionViewHolder::editLoadedJob);
     connect(&m_session, &SubmissionSession::onlineChanged, this, &SubmissionViewHolder::updateSubmit);
     connect(m_upper, &SubmissionViewUpperBar::followedViewLost, this, &SubmissionViewHolder::forgetIds);
     m_headers->setFixedHeight(QFontMetrics(font()).height() + 8);
@@ -244,7 +266,9 @@ void SubmissionViewHolder::jobLoad(job *source)
     } else {
         m_view->loadJob(source);
         m_targetFolderId = source->getParentId();
+        m_loadedContent = shownContent(*source);
     }
+    m_changedMeanwhile = false;
     m_loadedJobId = source->getJobId();
     m_edit->setEnabled(editable(source));
 }
@@ -266,19 +290,46 @@ void SubmissionViewHolder::jobRemoved(long id)
     }
 }
 
+// The panel follows a change of the loaded job at the dispatcher (another
+// user, a queue action) while the user has not edited the form; an edited
+// form is kept, and Edit asks before it overwrites the change.
 void SubmissionViewHolder::jobUpdated(long id)
 {
     if (id != m_loadedJobId)
         return;
     m_edit->setEnabled(false);
-    if (m_jobs)
-        m_edit->setEnabled(editable(m_jobs->findJob(int(id))));
+    job *queued = m_jobs ? m_jobs->findJob(int(id)) : nullptr;
+    if (queued && !queued->isFolder()) {
+        const QByteArray content = shownContent(*queued);
+        if (content != m_loadedContent) {
+            if (m_view->edited()) {
+                m_changedMeanwhile = true;
+            } else {
+                m_view->loadJob(queued);
+                m_changedMeanwhile = false;
+            }
+            m_loadedContent = content;
+        }
+    }
+    m_edit->setEnabled(editable(queued));
+}
+
+void SubmissionViewHolder::editLoadedJob()
+{
+    if (m_changedMeanwhile
+        && !m_prompts.ask(this, tr("This job has been changed on the Dispatcher service since the panel "
+                                   "loaded it. Edit replaces those changes with the values shown here.\n"
+                                   "Do you want to continue?")))
+        return;
+    m_changedMeanwhile = false;
+    m_view->edit();
 }
 
 void SubmissionViewHolder::forgetIds()
 {
     m_targetFolderId = -1;
     m_loadedJobId = -1;
+    m_changedMeanwhile = false;
 }
 
 void SubmissionViewHolder::updateSubmit()

@@ -105,6 +105,9 @@ public Q_SLOTS:
     void loadJob();
     void saveJob();
     void reloadJob();
+    // Edit, asking first when the queued job changed at the dispatcher
+    // since the panel loaded it and the user has edited the form.
+    void editLoadedJob();
 
 private:
     bool editable(const job *queued) const;
@@ -127,5 +130,9 @@ private:
     QPushButton *m_edit;
     int m_targetFolderId = -1;
     int m_loadedJobId = -1;
+    // What the panel loaded of the queued job, and whether the dispatcher
+    // changed that since while the user had edited the form.
+    QByteArray m_loadedContent;
+    bool m_changedMeanwhile = false;
     FileChooser m_chooseFile;
 };

@@ -64,6 +64,8 @@ private Q_SLOTS:
     void followsItsQueueView();
     void statusMapAndChooser();
     void jobFileRoundTrip();
+    void liveChangeOfTheLoadedJob_data();
+    void liveChangeOfTheLoadedJob();
     void savedJobFileGetsItsExtension_data();
     void savedJobFileGetsItsExtension();
     void headerSetsLabelWidth();
@@ -120,11 +122,11 @@ void SubmissionHolderTest::followsItsQueueView()
     m_holder->jobSelectionChanged(6, {locked});
     QCOMPARE(name(), QStringLiteral("locked"));
     QVERIFY(!edit->isEnabled());
-    // Unlocked in the queue: Edit comes on, the fields stay as loaded.
+    // Unlocked in the queue: Edit comes on, the untouched form follows.
     QVERIFY(m_jobs->addJob(queuedJob(8, -1, "unlocked in the queue")));
     m_holder->jobUpdated(8);
     QVERIFY(edit->isEnabled());
-    QCOMPARE(name(), QStringLiteral("locked"));
+    QCOMPARE(name(), QStringLiteral("unlocked in the queue"));
     m_holder->jobSelectionChanged(6, {});
     QCOMPARE(m_holder->targetFolderId(), -1);
 
@@ -208,6 +210,61 @@ void SubmissionHolderTest::jobFileRoundTrip()
     QCOMPARE(m_prompts->shown.size(), 1);
     QVERIFY(m_prompts->shown.first().startsWith(QStringLiteral("Cannot read file %1:\n").arg(path)));
     QCOMPARE(name(), QStringLiteral("Saved shot ü"));
+}
+
+void SubmissionHolderTest::liveChangeOfTheLoadedJob_data()
+{
+    QTest::addColumn<bool>("userEdits");
+    QTest::addColumn<bool>("overwrite");
+    QTest::addColumn<int>("shownPriority");
+    QTest::addColumn<int>("sentPriority");
+    QTest::newRow("form untouched: it follows") << false << true << 90 << 90;
+    QTest::newRow("form edited: asked, overwrite") << true << true << 35 << 35;
+    QTest::newRow("form edited: asked, kept") << true << false << 35 << 0;
+}
+
+// The loaded job changes at the dispatcher (its priority set from the
+// queue): an untouched panel shows the new values and Edit sends them; an
+// edited one keeps the user's values and Edit asks before it overwrites the
+// change. Progress alone reloads nothing.
+void SubmissionHolderTest::liveChangeOfTheLoadedJob()
+{
+    QFETCH(bool, userEdits);
+    QFETCH(bool, overwrite);
+    QFETCH(int, shownPriority);
+    QFETCH(int, sentPriority);
+    QtVariantProperty *priority = m_holder->view()->fieldByLabel(QStringLiteral("Job priority"));
+    job *queued = queuedJob(7, -1, "shot 7");
+    queued->setPriority(35);
+    QVERIFY(m_jobs->addJob(queued));
+    m_holder->jobSelectionChanged(5, {queued});
+    QCOMPARE(priority->value().toInt(), 35);
+    if (userEdits)
+        m_holder->view()->templateField(QStringLiteral("NOTE"))->setValue(QStringLiteral("typed"));
+
+    job *running = queuedJob(7, -1, "shot 7");
+    running->setPriority(35);
+    running->setProgress(50);
+    QVERIFY(m_jobs->updateJob(running));
+    m_holder->jobUpdated(7);
+    job *raised = queuedJob(7, -1, "shot 7");
+    raised->setPriority(90);
+    QVERIFY(m_jobs->updateJob(raised));
+    m_holder->jobUpdated(7);
+    QCOMPARE(priority->value().toInt(), shownPriority);
+    QCOMPARE(m_holder->view()->templateField(QStringLiteral("NOTE"))->value().toString(),
+             userEdits ? QStringLiteral("typed") : QString());
+
+    m_prompts->yes = overwrite;
+    QTest::mouseClick(m_holder->editButton(), Qt::LeftButton);
+    QCOMPARE(m_prompts->questions.size(), userEdits ? 1 : 0);
+    QCOMPARE(m_session->sent.size(), sentPriority ? 1 : 0);
+    if (sentPriority) {
+        RClientLib::RJob sent;
+        QVERIFY(sent.Unmarshall(m_session->sent.first().payload));
+        QCOMPARE(sent.getJobId(), 7);
+        QCOMPARE(sent.getPriority(), sentPriority);
+    }
 }
 
 void SubmissionHolderTest::savedJobFileGetsItsExtension_data()
