@@ -18,6 +18,7 @@
 #include <remote/servicestatus.h>
 #include <remote/viewerFiles.h>
 #include <rservice/ServiceQueries.h>
+#include <rservice/SmbBrowser.h>
 
 #include <QApplication>
 #include <QPointer>
@@ -136,6 +137,7 @@ void Console::setUpRemote()
             logsInspector::setDefaultContext(nullptr);
         if (g_remote == remote)
             g_remote = nullptr;
+        RService::WindowsNetworkAccess::login = nullptr;
         delete remote;
     });
     // Ending the process skips destructors: the queries stop first.
@@ -219,6 +221,11 @@ void Console::setUpRemote()
     };
     NodeRemoteServices::updateServiceStatus = [this](const QString &address, int status) {
         updateServiceStatus(address, status);
+    };
+    // The share picker and the network browser log in as service control does.
+    RService::WindowsNetworkAccess::login = [this]() {
+        return RService::WindowsLogin{m_preferences.sshLogin, m_preferences.sshPassword,
+                                      RService::configuredSmbPort()};
     };
 }
 

@@ -1,5 +1,7 @@
 #include "nodeSettingsEditors.h"
 
+#include "SharePicker.h"
+
 #include <widgets/QSkinnedMessageBox.h>
 #include <widgets/RovaneTexts.h>
 
@@ -281,6 +283,7 @@ AddNetworkDrive::AddNetworkDrive(const QStringList &usedLetters, QWidget *parent
             m_localDrive->addItem(drive);
     }
     m_networkPath = new QLineEdit;
+    m_networkPath->setObjectName(QStringLiteral("networkPath"));
     m_networkPath->setMinimumWidth(300);
     m_connection = new QComboBox;
     m_connection->addItems({tr("On service startup"), tr("On job startup")});
@@ -290,6 +293,11 @@ AddNetworkDrive::AddNetworkDrive(const QStringList &usedLetters, QWidget *parent
     grid->addWidget(m_localDrive, 0, 1);
     grid->addWidget(new QLabel(tr("Network path:")), 1, 0);
     grid->addWidget(m_networkPath, 1, 1);
+    auto *pick = new QPushButton(tr("..."));
+    pick->setObjectName(QStringLiteral("pickPath"));
+    pick->setMaximumWidth(30);
+    grid->addWidget(pick, 1, 2);
+    connect(pick, &QPushButton::clicked, this, &AddNetworkDrive::selectPath);
     grid->addWidget(new QLabel(tr("Connection policy:")), 2, 0);
     grid->addWidget(m_connection, 2, 1);
     grid->addWidget(new QLabel(tr("Disconnection policy:")), 3, 0);
@@ -297,7 +305,7 @@ AddNetworkDrive::AddNetworkDrive(const QStringList &usedLetters, QWidget *parent
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, innerDialog);
     connect(buttons, &QDialogButtonBox::accepted, this, &AddNetworkDrive::preAccept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    grid->addWidget(buttons, 4, 0, 1, 2);
+    grid->addWidget(buttons, 4, 0, 1, 3);
     applySkin();
 }
 
@@ -325,6 +333,14 @@ RDriveMap AddNetworkDrive::map() const
 void AddNetworkDrive::lockDrive(bool locked)
 {
     m_localDrive->setEnabled(!locked);
+}
+
+void AddNetworkDrive::selectPath()
+{
+    SharePicker picker(RService::WindowsNetworkAccess::current(), this);
+    // The picker gives a share, never a folder below one.
+    if (picker.exec() == QDialog::Accepted && !picker.chosenPath().isEmpty())
+        m_networkPath->setText(picker.chosenPath());
 }
 
 void AddNetworkDrive::preAccept()

@@ -91,6 +91,8 @@ public:
 
 private slots:
     void preAccept();
+    // "...": picks a share from the network, or leaves the path as typed.
+    void selectPath();
 
 private:
     QComboBox *m_localDrive;

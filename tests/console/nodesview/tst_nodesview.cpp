@@ -78,6 +78,7 @@ private slots:
     void actions_data();
     void actions();
     void remoteControlKeepsArgumentsApart();
+    void registrationFromTheNetwork();
     void remoteControlDefaults_data();
     void remoteControlDefaults();
     void keysCheckOnlineAndRights();
@@ -454,6 +455,63 @@ void tst_nodesview::registration()
         if (sequence)
             QVERIFY(session.frames.last().startsWith("876:" + to.toUtf8() + '\n'));
     }
+}
+
+void tst_nodesview::registrationFromTheNetwork()
+{
+    int rounds = 0;
+    bool fails = false;
+    registerHostsDialog dialog(nullptr, [&rounds, &fails]() {
+        ++rounds;
+        networkDiscovery found;
+        if (fails) {
+            found.ok = false;
+            found.error = QStringLiteral("connection refused");
+            return found;
+        }
+        found.hosts = {{"RENDERFARM", "\\\\localhost", ""},
+                       {"RENDERFARM", "render08", "10.0.0.8"},
+                       {"RENDERFARM", "evil\n10.6.6.6", "10.0.0.9"},
+                       {"DNS-SD", "localhost", "not an address -x"},
+                       {"DNS-SD", "mac02", "10.0.0.12"}};
+        return found;
+    });
+    ScriptedPrompts prompts;
+    dialog.setPrompts(&prompts);
+    dialog.show();
+    dialog.networkDiscoveryBox->click();
+    QTRY_VERIFY(!dialog.isDiscovering());
+    QCOMPARE(rounds, 1);
+    QTreeWidget *tree = dialog.treeWidget;
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QStringList rows;
+    for (int group = 0; group < tree->topLevelItemCount(); ++group)
+        for (int row = 0; row < tree->topLevelItem(group)->childCount(); ++row) {
+            QTreeWidgetItem *item = tree->topLevelItem(group)->child(row);
+            rows << tree->topLevelItem(group)->text(0) + "/" + item->text(0) + "=" + item->text(1);
+            item->setCheckState(0, row == 1 ? Qt::Unchecked : Qt::Checked);
+        }
+    // The leading backslashes go, names are resolved, a name that would add
+    // a line to the registration is left out, an address that is none is
+    // resolved from the name.
+    QCOMPARE(rows, (QStringList{"RENDERFARM/localhost=127.0.0.1", "RENDERFARM/render08=10.0.0.8",
+                                "DNS-SD/localhost=127.0.0.1", "DNS-SD/mac02=10.0.0.12"}));
+    QMetaObject::invokeMethod(&dialog, "preAccept");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    RecordingSession session;
+    registerHostsDialog::sendRegistrations(&session, dialog.getHosts());
+    QCOMPARE(session.frames, (QList<QByteArray>{"876:localhost\n127.0.0.1\n1\n", "876:localhost\n127.0.0.1\n1\n"}));
+
+    // Entering the mode again asks again and clears the check marks; a
+    // failure says so and lists nothing.
+    fails = true;
+    dialog.singleHost->click();
+    dialog.networkDiscoveryBox->click();
+    QTRY_VERIFY(!dialog.isDiscovering());
+    QCOMPARE(rounds, 2);
+    QCOMPARE(tree->topLevelItemCount(), 0);
+    QCOMPARE(prompts.errors, QStringList{"Error while enumerating network resources!\nconnection refused"});
+    QVERIFY(dialog.getHosts().isEmpty());
 }
 
 void tst_nodesview::settingsActionsGoToTheConsole()

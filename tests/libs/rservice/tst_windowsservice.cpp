@@ -8,6 +8,7 @@
 #include <rservice/NodeServiceControl.h>
 #include <rservice/SambaServiceManager.h>
 #include <rservice/ServiceQueries.h>
+#include <rservice/SmbBrowser.h>
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -74,6 +75,7 @@ private slots:
     void cancelWhileTheManagerHangs();
     void queryThreadReportsTheState();
     void missingNetSaysWhichPackage();
+    void dnsSdAnnouncements();
 
 private:
     NodeServiceControl control(const QString &password, int port) const;
@@ -317,6 +319,24 @@ void tst_WindowsService::missingNetSaysWhichPackage()
     QVERIFY(!kept);
     QVERIFY2(windows.lastDetail().contains(QLatin1String("samba-common-bin")), qPrintable(windows.lastDetail()));
     QVERIFY(progress.texts.isEmpty());
+}
+
+void tst_WindowsService::dnsSdAnnouncements()
+{
+    // What avahi-browse --parsable --resolve prints: browse lines ("+"),
+    // resolved ones ("="), each machine once per interface and protocol.
+    const QByteArray output = "+;eth0;IPv4;render07;_smb._tcp;local\n"
+                              "=;eth0;IPv6;render07;_smb._tcp;local;render07.local;fe80::1;445;\n"
+                              "=;eth0;IPv4;render07;_smb._tcp;local;render07.local;10.0.0.7;445;\n"
+                              "=;wlan0;IPv4;render07;_smb._tcp;local;render07.local;10.0.0.7;445;\n"
+                              "=;eth0;IPv4;Mac Studio;_smb._tcp;local;mac-studio.local;10.0.0.9;445;\n"
+                              "=;eth0;IPv4;broken\n";
+    const QList<SmbEntry> machines = parseAvahiBrowse(output);
+    QCOMPARE(machines.size(), 2);
+    QCOMPARE(machines.at(0).name, QStringLiteral("render07"));
+    QCOMPARE(machines.at(0).address, QStringLiteral("10.0.0.7"));
+    QCOMPARE(machines.at(1).name, QStringLiteral("mac-studio"));
+    QCOMPARE(machines.at(1).address, QStringLiteral("10.0.0.9"));
 }
 
 ROVANE_TEST_MAIN(tst_WindowsService)
