@@ -219,7 +219,7 @@ const QList<Expected> &table()
         {QStringLiteral("queue: Move item(s) to root"),
          QStringLiteral("frame:MoveJobsToFolder -1;{job},;")},
         {QStringLiteral("queue: Move item(s)  "),
-         QStringLiteral("window:JobFolderView 'Folder selection'")},
+         QStringLiteral("window:JobFolderView ''")},
         {QStringLiteral("queue: Job settings > Time actions > Starts"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"When:\"")},
         {QStringLiteral("queue: Job settings > Time actions > Pause"),
@@ -259,33 +259,33 @@ const QList<Expected> &table()
         {QStringLiteral("queue: Job settings > Set logs error check"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Logs error check mode:\"")},
         {QStringLiteral("queue: Job settings > Set frames check options"),
-         QStringLiteral("window:JobViewFramesCheckOptions 'Set frames checking options'")},
+         QStringLiteral("window:JobViewFramesCheckOptions ''")},
         {QStringLiteral("queue: Job settings > Set frames path mask"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Frames mask path:\" = \"\"")},
         {QStringLiteral("queue: Job settings > Overrides > Minimum Logical units"),
-         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+         QStringLiteral("window:overridesinputdialog ''")},
         {QStringLiteral("queue: Job settings > Overrides > Minimum cores"),
-         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+         QStringLiteral("window:overridesinputdialog ''")},
         {QStringLiteral("queue: Job settings > Overrides > Minimum physical units"),
-         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+         QStringLiteral("window:overridesinputdialog ''")},
         {QStringLiteral("queue: Job settings > Overrides > Minimum cores speed"),
-         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+         QStringLiteral("window:overridesinputdialog ''")},
         {QStringLiteral("queue: Job settings > Overrides > Minimum ram amount"),
-         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+         QStringLiteral("window:overridesinputdialog ''")},
         {QStringLiteral("queue: Job settings > Overrides > Minimum disk space"),
-         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+         QStringLiteral("window:overridesinputdialog ''")},
         {QStringLiteral("queue: Job settings > Overrides > Process valid exit codes"),
-         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+         QStringLiteral("window:overridesinputdialog ''")},
         {QStringLiteral("queue: Job settings > Overrides > Process warning exit codes"),
-         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+         QStringLiteral("window:overridesinputdialog ''")},
         {QStringLiteral("queue: Job settings > Overrides > Process error exit codes"),
-         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+         QStringLiteral("window:overridesinputdialog ''")},
         {QStringLiteral("queue: Job settings > Overrides > Process valid log texts"),
-         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+         QStringLiteral("window:overridesinputdialog ''")},
         {QStringLiteral("queue: Job settings > Overrides > Process warning log texts"),
-         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+         QStringLiteral("window:overridesinputdialog ''")},
         {QStringLiteral("queue: Job settings > Overrides > Process error log texts"),
-         QStringLiteral("window:overridesinputdialog 'Job's override'")},
+         QStringLiteral("window:overridesinputdialog ''")},
         {QStringLiteral("queue: Job settings > Overrides > Chunks timeout"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Chunks timeout:\" = \"0\"")},
         {QStringLiteral("queue: Job settings > Overrides > Chunks maximum requeue"),
@@ -297,9 +297,9 @@ const QList<Expected> &table()
         {QStringLiteral("queue: Job settings > Overrides > Chunks notifications"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Chunks notifications:\"")},
         {QStringLiteral("queue: Job settings > Inspect attributes"),
-         QStringLiteral("window:inspectjob 'inspectjob'")},
+         QStringLiteral("window:inspectjob ''")},
         {QStringLiteral("queue: Job settings > Set template"),
-         QStringLiteral("window:selecttemplate 'Select engine'")},
+         QStringLiteral("window:selecttemplate ''")},
         {QStringLiteral("queue: Pause  "),
          QStringLiteral("frame:JobPause {job};")},
         {QStringLiteral("queue: Resume  "),
@@ -319,7 +319,7 @@ const QList<Expected> &table()
         {QStringLiteral("queue: Chunks detail  "),
          QStringLiteral("window:chunksView 'Chunks detail - Job {jobname} ({job})' | frame:ChunksRequest {job}; | frame:ChunksAck {job};0; | frame:ChunksAck {job};1;")},
         {QStringLiteral("queue: Manual frame check"),
-         QStringLiteral("window:framesCheckWindow 'Frames check for job {jobname}({job})'")},
+         QStringLiteral("window:framesCheckWindow ''")},
         {QStringLiteral("queue: Inspect drive mappings  "),
          QStringLiteral("box:information 'Job's embedded drives mappings' \"Job doesn't contain embedded drives data\"")},
         {QStringLiteral("queue: Lock  "),
@@ -383,7 +383,7 @@ const QList<Expected> &table()
         {QStringLiteral("nodes: Soft restart  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to soft-restart the selected instances ?\"")},
         {QStringLiteral("nodes: Configuration > Configure  "),
-         QStringLiteral("window:clientPreferencesDialog 'Settings for host Unknown(0.0.0.0)' | farmhand:Settings")},
+         QStringLiteral("window:clientPreferencesDialog 'Settings for host render0({host})' | farmhand:Settings")},
         {QStringLiteral("nodes: Configuration > Add to pool > pool_1"),
          QStringLiteral("frame:PoolsBegin | frame:PoolsItem 1;pool_1;1;1;0;0;;;4;render0_0;{host};render1_0;127.0.1.2;render2_1;127.0.1.3;render0_1;{host};0 | frame:PoolsItem 2;pool_2;2;1;0;0;;;2;render0_1;{host};render2_0;127.0.1.3;0 | frame:PoolsEnd")},
         {QStringLiteral("nodes: Configuration > Remove from pool > pool_2"),
@@ -403,7 +403,7 @@ const QList<Expected> &table()
         {QStringLiteral("nodes: Configuration > Create preset from current config"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Preset name:\" = \"New preset\" | farmhand:Settings")},
         {QStringLiteral("nodes: Configuration > Manage presets"),
-         QStringLiteral("window:manageConfigPresets 'Configuration presets'")},
+         QStringLiteral("window:manageConfigPresets ''")},
         {QStringLiteral("nodes: Service > Start  "),
          QStringLiteral("disabled: the service state is unknown until a query over the remote shell answers")},
         {QStringLiteral("nodes: Service > Stop  "),
@@ -577,23 +577,26 @@ bool reportsFailure(const QString &effect)
            || effect.startsWith(QLatin1String("box:unknown"));
 }
 
+// The title a user sees: a skinned dialog draws its own in its header.
+QString titleOf(QWidget *window)
+{
+    if (auto *dialog = qobject_cast<QSkinnedDialog *>(window))
+        return dialog->headerTitle();
+    return window->windowTitle();
+}
+
 // A window as the table names it.
 QString windowEffect(QWidget *window)
 {
     const auto *text = window->findChild<QLabel *>(QStringLiteral("messageText"));
     if (text && window->inherits("QSkinnedMessageBox")) {
-        QString title = window->windowTitle();
-        if (auto *dialog = qobject_cast<QSkinnedDialog *>(window); dialog && title.isEmpty())
-            title = dialog->headerTitle();
-        return QStringLiteral("box:%1 '%2' \"%3\"").arg(boxKind(window), title, text->text().simplified());
+        return QStringLiteral("box:%1 '%2' \"%3\"")
+            .arg(boxKind(window), titleOf(window), text->text().simplified());
     }
     QString name = window->objectName();
     if (name.isEmpty())
         name = QLatin1String(window->metaObject()->className());
-    QString title = window->windowTitle();
-    if (auto *dialog = qobject_cast<QSkinnedDialog *>(window); dialog && title.isEmpty())
-        title = dialog->headerTitle();
-    QString described = QStringLiteral("window:%1 '%2'").arg(name, title);
+    QString described = QStringLiteral("window:%1 '%2'").arg(name, titleOf(window));
     // An input box says what it asks and offers the value it changes.
     if (const auto *prompt = window->findChild<QLabel *>(QStringLiteral("prompt"))) {
         described += QStringLiteral(" \"%1\"").arg(prompt->text().simplified());
