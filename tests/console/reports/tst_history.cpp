@@ -242,6 +242,9 @@ private slots:
         QTest::newRow("first id at the 64-bit bottom")
             << QStringList{QString::number(min), "0", "1"} << QList<qint64>{min}
             << QList<QByteArray>{QByteArray::number(min), QByteArray::number(min + 1)} << 1 << false;
+        QTest::newRow("sample times at both 64-bit ends")
+            << QStringList{QString::number(min), QString::number(max), "2"} << QList<qint64>{min, max}
+            << QList<QByteArray>{QByteArray::number(min), QByteArray::number(min + 1)} << 2 << true;
         QTest::newRow("the last id there is")
             << QStringList{QString::number(max - 1), QString::number(max), "2"} << QList<qint64>{max - 1, max}
             << QList<QByteArray>{QByteArray::number(max - 1), QByteArray::number(max)} << 2 << true;
