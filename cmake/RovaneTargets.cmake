@@ -32,20 +32,29 @@ function(rovane_library name)
     rovane_unity(${name})
 endfunction()
 
-# rovane_test(NAME SOURCES ... LIBS ...)
-# One test binary per area; it runs offscreen with its own profile.
+# rovane_test(NAME [WINDOW_MANAGER] [TIMEOUT SECONDS] SOURCES ... LIBS ...)
+# One test binary per area; it runs offscreen with its own profile. With
+# WINDOW_MANAGER it runs on an X display of its own under a window manager
+# instead, where windows are placed and focused as on a desktop.
 function(rovane_test name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} rovane_testsupport Qt5::Test)
     rovane_warnings(${name})
     rovane_unity(${name})
-    add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
+    if(ARG_WINDOW_MANAGER)
+        add_test(NAME ${name} COMMAND
+            ${PROJECT_SOURCE_DIR}/tests/support/with-window-manager.sh $<TARGET_FILE:${name}>)
+        set(platform xcb)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set(platform offscreen)
+    endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ROVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};ROVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     if(ROVANE_ASAN)
         # Freed memory is overwritten, not only held back: Qt's own code is
         # not instrumented, and an object it uses after its deletion (a

@@ -11,7 +11,7 @@ PACKAGES=(
     qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qtmultimedia5-dev
     libqwt-qt5-dev qt5-style-plugin-plastique qtkeychain-qt5-dev
     python3-dev zlib1g-dev fonts-lato fonts-droid-fallback
-    xvfb xauth x11-apps imagemagick
+    xvfb xauth x11-apps x11-utils imagemagick openbox xdotool
     samba samba-common-bin smbclient libsmbclient-dev
 )
 

@@ -234,6 +234,10 @@ void Console::showDispatcherLogs()
     if (!m_remoteLogs || m_remoteLogs->isVisible())
         return;
     m_remoteLogs->show();
+    // The window takes the keyboard, so that its keys (Escape) reach it
+    // and not the main window.
+    m_remoteLogs->raise();
+    m_remoteLogs->activateWindow();
     m_remoteLogs->resetCategory();
     m_link->dispatcherLogs().requestDispatcherLogs();
 }

@@ -30,6 +30,7 @@ templatesTestDialog::templatesTestDialog(RTemplateEngine::RManager *manager, QWi
 {
     QDialog *form = innerDialog;
     form->setObjectName(QStringLiteral("templatesTestDialogClass"));
+    form->setWindowTitle(tr("Template test"));
     auto *layout = new QVBoxLayout(form);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);

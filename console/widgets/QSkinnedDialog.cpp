@@ -1,5 +1,6 @@
 #include "QSkinnedDialog.h"
 
+#include "FramelessPlacement.h"
 #include "HeaderIcon.h"
 #include "QHeaderLabel.h"
 #include "QSkinnedDialogBorder.h"
@@ -33,6 +34,7 @@ QSkinnedDialog::QSkinnedDialog(QWidget *parent, Qt::WindowFlags flags, bool resi
 {
     innerDialog = new QDialog(nullptr, Qt::WindowFlags());
     innerDialog->installEventFilter(this);
+    m_placement = new FramelessPlacement(this);
 }
 
 QSkinnedDialog::~QSkinnedDialog()
@@ -73,6 +75,7 @@ void QSkinnedDialog::applySkin()
         grid->setContentsMargins(0, 0, 0, 0);
         grid->addWidget(innerDialog, 0, 0);
         setLayout(grid);
+        countForm();
         fitFirstSize(formSize);
         reloadDefaultSize();
         return;
@@ -159,8 +162,19 @@ void QSkinnedDialog::applySkin()
     m_frameLayout->addWidget(m_borders[7], 3, 2, 1, 1);
     setLayout(m_frameLayout);
 
+    countForm();
     fitFirstSize(formSize);
     reloadDefaultSize();
+}
+
+// The form, made as a window of its own and then put in the frame, stays
+// hidden until the frame shows its children: the frame's size hint would
+// leave it out until then, and the first size and place would be reckoned
+// for the header alone.
+void QSkinnedDialog::countForm()
+{
+    if (innerDialog->isHidden() && !innerDialog->testAttribute(Qt::WA_WState_ExplicitShowHide))
+        innerDialog->setVisible(true);
 }
 
 QSize QSkinnedDialog::formSizeAsBuilt() const
@@ -174,15 +188,52 @@ QSize QSkinnedDialog::formSizeAsBuilt() const
 void QSkinnedDialog::fitFirstSize(const QSize &formSize)
 {
     QSize first = testAttribute(Qt::WA_Resized) ? size() : sizeHint();
-    if (formSize.isValid()) {
-        const int frameWidth = m_skinned ? 2 * m_borderWidth : 0;
-        const int frameHeight = m_skinned ? 2 * m_borderWidth + m_header->maximumHeight() : 0;
-        first = first.expandedTo(formSize + QSize(frameWidth, frameHeight));
-    }
+    if (formSize.isValid())
+        first = first.expandedTo(withFrame(formSize));
     first = first.expandedTo(minimumSizeHint());
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        first = first.boundedTo(screen->availableGeometry().size());
-    resize(first);
+    resize(first.boundedTo(screenSize()));
+}
+
+QSize QSkinnedDialog::withFrame(const QSize &formSize) const
+{
+    if (!m_skinned || !m_header)
+        return formSize;
+    return formSize + QSize(2 * m_borderWidth, 2 * m_borderWidth + m_header->maximumHeight());
+}
+
+QSize QSkinnedDialog::screenSize() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (parentWidget() && parentWidget()->window()->screen())
+        screen = parentWidget()->window()->screen();
+    return screen ? screen->availableGeometry().size() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+}
+
+// A form filled after applySkin (lists, panels made later) asks for more than
+// the first size: the first show gives it that, unless the user stored a
+// geometry for the dialog.
+void QSkinnedDialog::setVisible(bool visible)
+{
+    if (visible && !m_shownOnce) {
+        m_shownOnce = true;
+        if (!m_geometryRestored && innerDialog) {
+            // The skin's fonts and margins count once the dialog is polished,
+            // and a form changed since applySkin once its layout has run.
+            ensurePolished();
+            QCoreApplication::sendPostedEvents(innerDialog, QEvent::LayoutRequest);
+            QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+            // The frame's layout may still hold the form's hint of before.
+            const QSize wanted = size()
+                                     .expandedTo(sizeHint())
+                                     .expandedTo(withFrame(innerDialog->sizeHint()))
+                                     .boundedTo(screenSize());
+            if (wanted != size())
+                resize(wanted);
+        }
+    }
+    QDialog::setVisible(visible);
+    if (visible)
+        m_placement->placed();
 }
 
 void QSkinnedDialog::setWindowTitle(const QString &title)
@@ -221,8 +272,10 @@ QString QSkinnedDialog::geometryKey(const QString &dialogName)
 void QSkinnedDialog::reloadDefaultSize()
 {
     const QRect rect = QSettings().value(geometryKey(m_dialogName)).toRect();
-    if (rect.left() <= rect.right() && rect.top() <= rect.bottom())
+    if (rect.left() <= rect.right() && rect.top() <= rect.bottom()) {
         setGeometry(rect);
+        m_geometryRestored = true;
+    }
 }
 
 void QSkinnedDialog::resizeEvent(QResizeEvent *)

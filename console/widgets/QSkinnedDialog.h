@@ -10,6 +10,7 @@ class QPushButton;
 class QHeaderLabel;
 class QSkinnedDialogHeader;
 class QSkinnedDialogBorder;
+class FramelessPlacement;
 
 // Base of every dialog of the console. It draws its own frame (a header with
 // the title and small buttons, and thin resize borders) that the style sheet
@@ -39,6 +40,7 @@ public:
     QString headerTitle() const;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void setVisible(bool visible) override;
 
     // The settings key under which a dialog name's geometry is kept.
     static QString geometryKey(const QString &dialogName);
@@ -63,8 +65,11 @@ private slots:
 
 private:
     void closeOrReject();
+    void countForm();
     QSize formSizeAsBuilt() const;
     void fitFirstSize(const QSize &formSize);
+    QSize withFrame(const QSize &formSize) const;
+    QSize screenSize() const;
 
     QString m_dialogName;
     QGridLayout *m_frameLayout = nullptr;
@@ -82,5 +87,8 @@ private:
     bool m_storeDefaultSizeButtonVisible = false;
     bool m_refreshButtonVisible = false;
     bool m_resizable;
+    FramelessPlacement *m_placement = nullptr;
+    bool m_shownOnce = false;
+    bool m_geometryRestored = false;
     int m_borderWidth = 5;
 };

@@ -1,5 +1,6 @@
 #include "QSkinnedDockWidget.h"
 
+#include "FramelessPlacement.h"
 #include "FrameResize.h"
 #include "HeaderIcon.h"
 #include "QSkinnedDockWidgetBorder.h"
@@ -40,6 +41,15 @@ QSkinnedDockWidget::QSkinnedDockWidget(const QString &title, QWidget *parent,
     , m_resizable(resizable)
 {
     connect(this, &QDockWidget::topLevelChanged, this, &QSkinnedDockWidget::levelChanged);
+    m_placement = new FramelessPlacement(this);
+}
+
+void QSkinnedDockWidget::setVisible(bool visible)
+{
+    QDockWidget::setVisible(visible);
+    // Only a place the console gave: the window manager chose any other.
+    if (visible && isFloating() && testAttribute(Qt::WA_Moved))
+        m_placement->placed();
 }
 
 QSkinnedDockWidget::~QSkinnedDockWidget()

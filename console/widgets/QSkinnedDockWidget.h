@@ -9,6 +9,7 @@ class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSkinnedDockWidgetBorder;
+class FramelessPlacement;
 class QSkinnedDockWidgetHeader;
 
 // The dock that hosts every view of the console's main window. It draws its
@@ -22,6 +23,8 @@ public:
     explicit QSkinnedDockWidget(const QString &title, QWidget *parent = nullptr,
                                 Qt::WindowFlags flags = Qt::WindowFlags(), bool resizable = true);
     ~QSkinnedDockWidget() override;
+
+    void setVisible(bool visible) override;
 
     void setRefreshButtonVisible(bool visible);
     // Hosts the view and builds the frame; called once after construction.
@@ -80,6 +83,7 @@ private:
     QIcon m_pinIcon;
     QIcon m_pinnedIcon;
     QIcon m_refreshIcon;
+    FramelessPlacement *m_placement = nullptr;
     bool m_skinned;
     bool m_refreshButtonVisible = false;
     bool m_resizable;

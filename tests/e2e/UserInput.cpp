@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
+#include <QSkinnedDialog.h>
 #include <QWindow>
 #include <QtTest>
 
@@ -127,6 +129,31 @@ QString describe(QWidget *window)
     if (auto *text = window->findChild<QLabel *>(QStringLiteral("messageText")))
         described += QStringLiteral(" \"%1\"").arg(text->text().left(80));
     return described;
+}
+
+// A dialog opens at least at the size its content asks (as far as the
+// screen allows) and with a title; the fault otherwise, else empty.
+QString firstSizeFault(QWidget *window)
+{
+    auto *dialog = qobject_cast<QDialog *>(window);
+    if (!dialog)
+        return QString();
+    auto *skinned = qobject_cast<QSkinnedDialog *>(dialog);
+    const QString title = skinned ? skinned->headerTitle() : dialog->windowTitle();
+    if (title.trimmed().isEmpty())
+        return QStringLiteral("no title: %1").arg(describe(window));
+    QSize wanted = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
+    if (const QScreen *screen = window->screen())
+        wanted = wanted.boundedTo(screen->availableGeometry().size());
+    const QSize size = dialog->size();
+    if (size.width() < wanted.width() || size.height() < wanted.height())
+        return QStringLiteral("opened at %1x%2, below its content's %3x%4: %5")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(wanted.width())
+            .arg(wanted.height())
+            .arg(describe(window));
+    return QString();
 }
 
 QAbstractButton *dismissButton(QWidget *window)
@@ -290,6 +317,9 @@ void WindowWatcher::handleWindow(QWidget *window)
     int &attempts = m_attempts[window];
     if (attempts == 0) {
         m_seen << describe(window);
+        const QString fault = firstSizeFault(window);
+        if (!fault.isEmpty())
+            m_errors << fault;
         m_lastChange = QDateTime::currentMSecsSinceEpoch();
         if (m_answer && m_answer(window)) {
             attempts = 1;

@@ -46,7 +46,8 @@ bool modalWindowUp(QWidget *except = nullptr);
 // Answers what comes up while a user's action runs, from the event loop, as
 // the user would: menus that open are walked along a path of item texts,
 // every other window that appears is noted and closed again (Escape, then
-// the close button, then its Cancel, Close or No button). Each step runs
+// the close button, then its Cancel, Close or No button). A dialog that comes
+// up below its content's size or without a title is an error. Each step runs
 // from a timer of its own, so an action that opens a nested event loop does
 // not stop the watcher.
 class WindowWatcher : public QObject

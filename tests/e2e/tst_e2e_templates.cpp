@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QScreen>
 #include <QtTest>
 
 #include <functional>
@@ -384,13 +385,17 @@ void tst_E2eTemplates::templateEditedInTheEditorReachesTheDispatcher()
 }
 
 // The editor's Test shows the template under test in a full submission
-// panel and builds its command lines from the panel's job.
+// panel, in a window at its panel's size with its title, and builds its
+// command lines from the panel's job.
 void tst_E2eTemplates::editorTestShowsTheSubmissionPanel()
 {
     Console *console = fixture->console();
     int testedUid = -1;
     int panelUid = -2;
     QString output;
+    QString title;
+    QSize testSize;
+    QSize wanted;
 
     QTimer driver;
     driver.setInterval(20);
@@ -403,6 +408,9 @@ void tst_E2eTemplates::editorTestShowsTheSubmissionPanel()
             testedUid = editor->currentUid();
             editor->findChild<QPushButton *>(QStringLiteral("testTemplate"))->click();
             templatesTestDialog *test = editor->testDialog();
+            title = test->headerTitle();
+            testSize = test->size();
+            wanted = test->sizeHint().boundedTo(test->screen()->availableGeometry().size());
             auto *view = test->isVisible() ? test->findChild<SubmissionView *>() : nullptr;
             if (view) {
                 panelUid = view->currentJob()->getTemplateID();
@@ -419,6 +427,12 @@ void tst_E2eTemplates::editorTestShowsTheSubmissionPanel()
 
     QVERIFY(testedUid > 0);
     QCOMPARE(panelUid, testedUid);
+    // It opens whole, at what its panel asks, and says what it is.
+    QVERIFY2(testSize.width() >= wanted.width() && testSize.height() >= wanted.height(),
+             qPrintable(QStringLiteral("opened at %1x%2 for a panel asking %3x%4")
+                            .arg(testSize.width()).arg(testSize.height())
+                            .arg(wanted.width()).arg(wanted.height())));
+    QCOMPARE(title, QStringLiteral("Template test"));
     QVERIFY2(output.startsWith(QLatin1String("Platform: ")), qPrintable(output));
     QCOMPARE(fixture->boxes(), QStringList());
 }

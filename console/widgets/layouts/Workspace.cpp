@@ -3,6 +3,7 @@
 #include "QSkinnedDockWidget.h"
 
 #include <QMainWindow>
+#include <QScreen>
 
 Workspace::Workspace(QObject *parent) : QObject(parent), m_name(tr("Untitled"))
 {
@@ -86,6 +87,21 @@ void Workspace::restoreViews(QMainWindow *window)
         if (item->dock && item->visible)
             item->dock->show();
     }
+    // Sizes made from the main window's (or kept from a larger screen)
+    // would leave a floating view's edge, and its buttons, off the screen.
+    const QRect area = window->screen()->availableGeometry();
+    for (WorkspaceItem *item : qAsConst(m_items)) {
+        if (item->dock && item->dock->isFloating())
+            item->dock->setGeometry(fitInside(item->dock->geometry(), area));
+    }
+}
+
+QRect Workspace::fitInside(QRect rect, const QRect &area)
+{
+    rect.setSize(rect.size().boundedTo(area.size()));
+    rect.moveLeft(qBound(area.left(), rect.left(), area.right() - rect.width() + 1));
+    rect.moveTop(qBound(area.top(), rect.top(), area.bottom() - rect.height() + 1));
+    return rect;
 }
 
 void Workspace::hideViews()

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 class QMainWindow;
@@ -50,7 +51,10 @@ public:
     void createDefaultViews(int id);
     // Shows the docks on the main window: sized by rule when no state was
     // captured, else by the captured state.
+    // Floating views are then fitted into the available screen area.
     void restoreViews(QMainWindow *window);
+    // The rectangle made no larger than the area and moved inside it.
+    static QRect fitInside(QRect rect, const QRect &area);
     void hideViews();
     // Replaces everything by a copy of the other workspace; the discarded
     // items' docks are deleted, the copies have none.

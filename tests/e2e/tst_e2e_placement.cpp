@@ -1,0 +1,334 @@
+// Where windows come up and stay under a window manager: every box and
+// dialog over the window it belongs to, and a resize by the frame's own
+// borders keeping the place the user gave the window. Positions are read
+// from the X server itself, not from what Qt believes.
+#include "E2eFixture.h"
+#include "TestProfile.h"
+#include "UserInput.h"
+
+#include <ChunksHistoryView.h>
+#include <Console.h>
+#include <ConsoleMenuBar.h>
+#include <QSkinnedDockWidget.h>
+#include <QSkinnedDialog.h>
+#include <QSkinnedInputDialog.h>
+#include <QSkinnedMessageBox.h>
+#include <chunksView.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <DispatcherMessageCodes.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QScreen>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int Timeout = 20000;
+
+// The window's place on the screen as the X server has it.
+QRect serverRect(QWidget *window)
+{
+    QProcess info;
+    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
+    if (!info.waitForFinished(10000))
+        return QRect();
+    const QString text = QString::fromLatin1(info.readAllStandardOutput());
+    auto field = [&text](const char *name) {
+        const QRegularExpression pattern(QLatin1String(name) + QStringLiteral(":\\s*(-?\\d+)"));
+        return pattern.match(text).captured(1).toInt();
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                 field("Height"));
+}
+
+// Waits until the window is shown and the window manager has stopped moving
+// it; its place then.
+QRect settledRect(QWidget *window)
+{
+    if (!QTest::qWaitForWindowExposed(window, Timeout))
+        return QRect();
+    QRect last = serverRect(window);
+    for (int still = 0, tries = 0; still < 3 && tries < 100; ++tries) {
+        QTest::qWait(50);
+        const QRect now = serverRect(window);
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+QString text(const QRect &r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Over its parent: its centre on the parent, or as near as the screen lets.
+QString overParent(const QRect &child, const QRect &parent)
+{
+    const QRect screen = QApplication::primaryScreen()->availableGeometry();
+    QRect wanted = child;
+    wanted.moveCenter(parent.center());
+    wanted.moveLeft(qBound(screen.left(), wanted.left(), screen.right() - child.width() + 1));
+    wanted.moveTop(qBound(screen.top(), wanted.top(), screen.bottom() - child.height() + 1));
+    if (qAbs(child.center().x() - wanted.center().x()) <= 40
+        && qAbs(child.center().y() - wanted.center().y()) <= 40)
+        return QString();
+    return QStringLiteral("window at %1, parent at %2").arg(text(child), text(parent));
+}
+
+// A skinned dialog with a one-line form.
+class FormDialog : public QSkinnedDialog
+{
+public:
+    explicit FormDialog(const QString &text, QWidget *parent = nullptr)
+        : QSkinnedDialog(parent, Qt::WindowFlags(), true)
+    {
+        auto *layout = new QVBoxLayout(innerDialog);
+        layout->addWidget(new QLabel(text));
+    }
+};
+
+// A skinned dialog standing for the window a box belongs to, placed away
+// from the screen's corner and centre.
+std::unique_ptr<QSkinnedDialog> ownerDialog()
+{
+    std::unique_ptr<QSkinnedDialog> owner(new FormDialog(QStringLiteral("owner")));
+    owner->setDialogName(QStringLiteral("placementOwner"));
+    owner->applySkin();
+    owner->setWindowTitle(QStringLiteral("Owner"));
+    owner->setGeometry(760, 560, 420, 320);
+    owner->show();
+    return owner;
+}
+
+// Presses the left button on `widget`, drags by `offset` in a few steps and
+// lets go, as a user's pointer does: the pointer moves on the screen, the
+// window under it may move too.
+void drag(QWidget *widget, const QPoint &offset)
+{
+    QWidget *top = widget->window();
+    QWindow *window = top->windowHandle();
+    const QPoint start = widget->mapToGlobal(widget->rect().center());
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, top->mapFromGlobal(start));
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(window, top->mapFromGlobal(start + offset * step / 4));
+        QTest::qWait(20);
+    }
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, top->mapFromGlobal(start + offset));
+}
+
+} // namespace
+
+class tst_E2ePlacement : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void boxesOpenOverTheirOwner_data();
+    void boxesOpenOverTheirOwner();
+    void cornerResizeKeepsThePlace_data();
+    void cornerResizeKeepsThePlace();
+    void chunksWindowUnderTheUsersHands();
+    void floatingViewsFitTheScreen();
+};
+
+void tst_E2ePlacement::initTestCase()
+{
+    E2eFixture::prepareProcess();
+    E2eFixture::resetProfile();
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("placement needs an X display with a window manager (tests/support/with-window-manager.sh)");
+}
+
+void tst_E2ePlacement::boxesOpenOverTheirOwner_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("question box") << QStringLiteral("question");
+    QTest::newRow("input box") << QStringLiteral("input");
+    QTest::newRow("modal dialog") << QStringLiteral("chunks history");
+}
+
+// Each kind of window opened with the owner as parent, as the console opens
+// its boxes and reports.
+void tst_E2ePlacement::boxesOpenOverTheirOwner()
+{
+    QFETCH(QString, kind);
+    std::unique_ptr<QSkinnedDialog> owner = ownerDialog();
+    const QRect ownerRect = settledRect(owner.get());
+    QVERIFY(ownerRect.isValid());
+
+    QRect seen;
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&]() {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || box == owner.get() || answered)
+            return;
+        answered = true;
+        poll.stop();
+        seen = settledRect(box);
+        if (auto *dialog = qobject_cast<QDialog *>(box))
+            dialog->reject();
+    });
+    poll.start();
+
+    QList<historyChunk *> noChunks;
+    if (kind == QLatin1String("question")) {
+        QSkinnedMessageBox::question(owner.get(), QStringLiteral("Rovane"), QStringLiteral("Sure?"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    } else if (kind == QLatin1String("input")) {
+        bool ok = false;
+        QSkinnedInputDialog::getText(owner.get(), QStringLiteral("Rovane"),
+                                     QStringLiteral("Confirm the new password:"), QLineEdit::Password,
+                                     QString(), &ok);
+    } else {
+        ChunksHistoryView report(&noChunks, owner.get());
+        report.exec();
+    }
+    QVERIFY(answered);
+    const QString placement = overParent(seen, ownerRect);
+    QVERIFY2(placement.isEmpty(), qPrintable(placement));
+}
+
+void tst_E2ePlacement::cornerResizeKeepsThePlace_data()
+{
+    QTest::addColumn<QString>("border");
+    QTest::addColumn<QPoint>("offset");
+    QTest::addColumn<QRect>("change"); // added to the place and size
+    QTest::newRow("bottom-right") << QStringLiteral("skinnedDialogBottomRightBorder") << QPoint(40, 30)
+                                  << QRect(0, 0, 40, 30);
+    QTest::newRow("top-left") << QStringLiteral("skinnedDialogTopLeftBorder") << QPoint(-40, -30)
+                              << QRect(-40, -30, 40, 30);
+    QTest::newRow("top-right") << QStringLiteral("skinnedDialogTopRightBorder") << QPoint(40, -30)
+                               << QRect(0, -30, 40, 30);
+    QTest::newRow("bottom-left") << QStringLiteral("skinnedDialogBottomLeftBorder") << QPoint(-40, 30)
+                                 << QRect(-40, 0, 40, 30);
+}
+
+// The first resize of a window the window manager placed, by each corner.
+void tst_E2ePlacement::cornerResizeKeepsThePlace()
+{
+    QFETCH(QString, border);
+    QFETCH(QPoint, offset);
+    QFETCH(QRect, change);
+    std::unique_ptr<QSkinnedDialog> owner = ownerDialog();
+    QVERIFY(settledRect(owner.get()).isValid());
+    FormDialog window(QStringLiteral("resized"), owner.get());
+    window.applySkin();
+    window.resize(300, 200);
+    window.show();
+    const QRect before = settledRect(&window);
+    QVERIFY(before.isValid());
+
+    drag(window.findChild<QWidget *>(border), offset);
+    const QRect after = settledRect(&window);
+    const QRect expected(before.topLeft() + change.topLeft(), before.size() + change.size());
+    QVERIFY2(after == expected, qPrintable(QStringLiteral("was %1, now %2, expected %3")
+                                               .arg(text(before), text(after), text(expected))));
+}
+
+// The chunks window of a job as the queue opens it: over the main window,
+// in place through its first resize, and its default-size question over it.
+void tst_E2ePlacement::chunksWindowUnderTheUsersHands()
+{
+    E2eFixture::resetProfile();
+    E2eFixture fixture(E2eFixture::Mode::Program);
+    SimFarmSettings settings;
+    settings.seed = 7;
+    settings.jobs = 10;
+    settings.hosts = 3;
+    settings.logs = 5;
+    const QString error = fixture.startAndConnect(settings);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Console *console = fixture.console();
+    const QRect mainRect = settledRect(console);
+    QVERIFY(mainRect.isValid());
+
+    const int jobId = fixture.farm().jobIds().first();
+    job *owner = console->jobsModel()->findJob(jobId);
+    QVERIFY(owner);
+    QVERIFY(console->sendRequest(MessageCode::ChunksRequest, QByteArray::number(jobId) + '\n'));
+    owner->prepareChunksView();
+    auto *window = dynamic_cast<chunksView *>(owner->chunksWindow());
+    QVERIFY(window);
+    window->show();
+    const QRect opened = settledRect(window);
+    QString placement = overParent(opened, mainRect);
+    QVERIFY2(placement.isEmpty(), qPrintable(placement));
+
+    drag(window->findChild<QWidget *>(QStringLiteral("skinnedDialogBottomRightBorder")), QPoint(50, 40));
+    const QRect resized = settledRect(window);
+    QVERIFY2(resized == QRect(opened.topLeft(), opened.size() + QSize(50, 40)),
+             qPrintable(QStringLiteral("opened at %1, after the resize %2").arg(text(opened), text(resized))));
+
+    QRect question;
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&]() {
+        auto *box = qobject_cast<QSkinnedMessageBox *>(QApplication::activeModalWidget());
+        if (!box || answered)
+            return;
+        answered = true;
+        poll.stop();
+        question = settledRect(box);
+        box->reject();
+    });
+    poll.start();
+    // The header's buttons in the order they are made: close, store size.
+    const QList<QPushButton *> buttons =
+        window->findChildren<QPushButton *>(QStringLiteral("skinnedDialogCloseButton"));
+    QVERIFY(buttons.size() == 3 && buttons.at(1)->isVisible());
+    UserInput::click(buttons.at(1));
+    QVERIFY(E2eFixture::waitFor([&]() { return answered; }, Timeout));
+    placement = overParent(question, resized);
+    QVERIFY2(placement.isEmpty(), qPrintable(placement));
+}
+
+// "Default floating views" sizes the views from the main window; on a
+// screen no larger than the window they stay whole on it.
+void tst_E2ePlacement::floatingViewsFitTheScreen()
+{
+    E2eFixture::resetProfile();
+    E2eFixture fixture(E2eFixture::Mode::Program);
+    SimFarmSettings settings;
+    settings.seed = 9;
+    settings.jobs = 5;
+    settings.hosts = 2;
+    const QString error = fixture.startAndConnect(settings);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Console *console = fixture.console();
+    const QRect screen = console->screen()->availableGeometry();
+    console->setGeometry(screen);
+    QVERIFY(settledRect(console).isValid());
+
+    QComboBox *chooser = console->consoleMenuBar()->workspaceChooser();
+    const int floating = chooser->findText(QStringLiteral("Default floating views"));
+    QVERIFY(floating >= 0);
+    chooser->setCurrentIndex(floating);
+    const QList<QSkinnedDockWidget *> docks = console->findChildren<QSkinnedDockWidget *>();
+    QCOMPARE(docks.size(), 4);
+    for (QSkinnedDockWidget *dock : docks) {
+        QVERIFY(dock->isFloating());
+        const QRect shown = settledRect(dock);
+        QVERIFY2(screen.contains(shown), qPrintable(QStringLiteral("%1 at %2 on a screen of %3")
+                                                        .arg(dock->windowTitle(), text(shown), text(screen))));
+    }
+}
+
+ROVANE_TEST_MAIN(tst_E2ePlacement)
+#include "tst_e2e_placement.moc"
