@@ -12,9 +12,48 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTreeWidget>
 
 namespace {
+
+// A field the page's layout narrows no further than its value shows whole:
+// the value it holds (its first characters, for a long one) or the widest
+// value it takes, whichever is longer.
+class WholeValueEdit : public QLineEdit
+{
+public:
+    explicit WholeValueEdit(const QString &widest = QString()) : m_widest(widest)
+    {
+        connect(this, &QLineEdit::textChanged, this, [this]() { updateGeometry(); });
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        const QSize least = QLineEdit::minimumSizeHint();
+        QString sample = echoMode() == QLineEdit::Normal ? text().left(MostShownCharacters) : QString();
+        if (m_widest.size() > sample.size())
+            sample = m_widest;
+        if (sample.isEmpty())
+            return least;
+        ensurePolished();
+        // The text, two pixels each side inside the frame and the cursor.
+        const QMargins text = textMargins();
+        const QMargins contents = contentsMargins();
+        const int width = fontMetrics().horizontalAdvance(sample) + 2 * 2 + 1 + text.left() + text.right()
+                          + contents.left() + contents.right();
+        QStyleOptionFrame option;
+        initStyleOption(&option);
+        const QSize needed =
+            style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, fontMetrics().height()), this);
+        return QSize(qMax(least.width(), needed.width()), least.height());
+    }
+
+private:
+    static constexpr int MostShownCharacters = 32;
+    QString m_widest;
+};
 
 QWidget *newPage(const QString &objectName, QGridLayout *&grid)
 {
@@ -52,7 +91,8 @@ QCheckBox *DispatcherPreferencesDialog::check(QGridLayout *grid, int row, int co
 QLineEdit *DispatcherPreferencesDialog::number(QGridLayout *grid, int row, int column, const QString &name,
                                                NumberKind kind, const QString &caption)
 {
-    auto *edit = new QLineEdit;
+    // Every kind takes up to eight digits but ports, five.
+    auto *edit = new WholeValueEdit(QString(kind == NumberKind::Port ? 5 : 8, QLatin1Char('0')));
     edit->setObjectName(name);
     switch (kind) {
     case NumberKind::Port:
@@ -76,7 +116,7 @@ QLineEdit *DispatcherPreferencesDialog::number(QGridLayout *grid, int row, int c
 QLineEdit *DispatcherPreferencesDialog::text(QGridLayout *grid, int row, int column, const QString &name,
                                              bool masked, int columnSpan)
 {
-    auto *edit = new QLineEdit;
+    auto *edit = new WholeValueEdit;
     edit->setObjectName(name);
     if (masked)
         edit->setEchoMode(QLineEdit::Password);

@@ -103,7 +103,9 @@ void QSkinnedDialog::applySkin()
     m_header->setFixedHeight(20);
     m_headerLabel = new QHeaderLabel(m_header);
     m_headerLabel->setObjectName(QStringLiteral("skinnedDialogHeaderLabel"));
-    m_headerLabel->setText(innerDialog->windowTitle());
+    // A title given to the frame before the skin counts when the form has none.
+    m_headerLabel->setText(innerDialog->windowTitle().isEmpty() ? QDialog::windowTitle()
+                                                                : innerDialog->windowTitle());
 
     auto makeButton = [this](const QIcon &icon) {
         auto *button = new QPushButton(icon, QString(), m_header);
@@ -256,6 +258,9 @@ bool QSkinnedDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != innerDialog)
         return QDialog::eventFilter(watched, event);
+    // A form that names itself later still gets its title drawn.
+    if (event->type() == QEvent::WindowTitleChange && m_headerLabel)
+        m_headerLabel->setText(innerDialog->windowTitle());
     if (event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         closeOrReject();
@@ -280,6 +285,15 @@ void QSkinnedDialog::reloadDefaultSize()
 
 void QSkinnedDialog::resizeEvent(QResizeEvent *)
 {
+}
+
+// A title set on the frame itself (QWidget::setWindowTitle) goes to the
+// header too: the header is where a skinned dialog shows it.
+void QSkinnedDialog::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowTitleChange && m_headerLabel && !QDialog::windowTitle().isEmpty())
+        m_headerLabel->setText(QDialog::windowTitle());
+    QDialog::changeEvent(event);
 }
 
 void QSkinnedDialog::mayClose()

@@ -53,6 +53,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
     // The dialog on which the subclass builds its form.
     QPointer<QDialog> innerDialog;

@@ -21,7 +21,10 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QIntValidator>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -125,6 +128,44 @@ private slots:
             QCOMPARE(dialog.pageList()->item(row)->icon().pixmap(48, 48).size(), QSize(48, 48));
     }
 
+    // At its first size every line edit of every page shows its value
+    // whole: the widest number each takes, the folders as a dispatcher
+    // sends them.
+    void fieldsShowTheirWholeValue()
+    {
+        RDispatcherConfiguration configuration = sampleConfiguration();
+        configuration.setActivityLogsFolder("/var/log/rovane/activity");
+        configuration.setActionsLogsFolder("/var/log/rovane/actions");
+        DispatcherPreferencesDialog dialog(1);
+        QVERIFY(dialog.loadConfiguration(configuration.Marshall()));
+        for (QLineEdit *edit : dialog.findChildren<QLineEdit *>())
+            if (auto *range = qobject_cast<const QIntValidator *>(edit->validator()))
+                edit->setText(QString::number(range->top()));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QStringList cut;
+        for (int row = 0; row < dialog.pageList()->count(); ++row) {
+            dialog.pageList()->setCurrentRow(row);
+            QCoreApplication::processEvents();
+            for (QLineEdit *edit : dialog.pages()->currentWidget()->findChildren<QLineEdit *>()) {
+                if (!edit->isVisible() || edit->echoMode() != QLineEdit::Normal)
+                    continue;
+                QStyleOptionFrame option;
+                option.initFrom(edit);
+                option.rect = edit->rect();
+                option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+                const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+                const QMargins margins = edit->textMargins();
+                // Two pixels each side inside the frame, as the field draws.
+                const int room = contents.width() - margins.left() - margins.right() - 2 * 2;
+                const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
+                if (needed > room)
+                    cut << QStringLiteral("%1 '%2' needs %3 px, has %4").arg(edit->objectName(), edit->text())
+                               .arg(needed).arg(room);
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
+    }
     void passwordsAreMasked()
     {
         DispatcherPreferencesDialog dialog(1);

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QMainWindow>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -386,9 +387,12 @@ private slots:
         w.restoreViews(&window);
         for (const WorkspaceItem *item : w.items()) {
             QVERIFY(!item->dock->isHidden());
-            const QSize expected = item->type == WorkspaceItem::SubmissionPanel ? QSize(200, 601)
-                                                                                : QSize(600, 200);
+            // Sized from the window, and no larger than the screen.
+            const QSize expected = (item->type == WorkspaceItem::SubmissionPanel ? QSize(200, 601)
+                                                                                 : QSize(600, 200))
+                                       .boundedTo(window.screen()->availableGeometry().size());
             QCOMPARE(item->dock->size(), expected);
+            QVERIFY(window.screen()->availableGeometry().contains(item->dock->geometry()));
         }
         w.hideViews();
         for (const WorkspaceItem *item : w.items())
