@@ -1,16 +1,17 @@
 // Dragging jobs into folders: the drag carries job ids, the drop asks the
-// dispatcher to move them (request 809); the rows move when the dispatcher's
+// dispatcher to move them; the rows move when the dispatcher's
 // job-moved messages arrive.
 #include "jobsBaseModel.h"
 
 #include "job.h"
+
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <QMimeData>
 
 namespace {
 
 const QString kJobMimeType = QStringLiteral("application/rovane.job.internal");
-constexpr quint32 kMoveJobsRequest = 809;
 
 } // namespace
 
@@ -64,6 +65,6 @@ bool jobsBaseModel::dropMimeData(const QMimeData *data, Qt::DropAction action, i
     }
     payload += '\n';
     if (anyId)
-        emit requestToDispatcher(kMoveJobsRequest, 0, payload);
+        emit requestToDispatcher(MessageCode::MoveJobsToFolder, 0, payload);
     return true;
 }

@@ -755,7 +755,15 @@ void tst_E2eMenuWalk::initTestCase()
                     dispatcherFrames.append({code, payload});
             });
     connect(farmhand.get(), &SimFarmhandServer::messageReceived, this,
-            [this](int, int code, const QByteArray &payload) { farmhandFrames.append({code, payload}); });
+            [this](int, int code, const QByteArray &payload) {
+                // A log list comes in pages, each asked for by the offset it
+                // starts at; only the first page's request is the action's.
+                const bool nextPage = (code == NodeMessageCode::ProcessLogList
+                                       || code == NodeMessageCode::ActivityLogList)
+                    && !payload.startsWith("0\n");
+                if (!nextPage)
+                    farmhandFrames.append({code, payload});
+            });
 
     fixture->console()->processArgs(
         QStringLiteral("-connect -server 127.0.0.1 -port %1 -user admin -pass secret")
