@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "RecordingProgress.h"
+
 using namespace RService;
 namespace Status = NodeServiceStatus;
 
@@ -58,30 +60,6 @@ ServiceTiming quickTiming()
     timing.holdMs = 0;
     return timing;
 }
-
-// The progress dialog as the service calls drive it; cancels after a
-// number of pauses when asked to.
-class RecordingProgress : public ServiceProgress
-{
-public:
-    void begin(const QString &text) override { texts << text; }
-    void setStep(int value) override { steps << value; }
-    void pause(int) override
-    {
-        ++pauses;
-        if (cancelAfter >= 0 && pauses > cancelAfter)
-            cancel = true;
-    }
-    bool cancelled() const override { return cancel; }
-    void finish() override { ++finished; }
-
-    QStringList texts;
-    QList<int> steps;
-    int pauses = 0;
-    int cancelAfter = -1;
-    bool cancel = false;
-    int finished = 0;
-};
 
 // Hands the test's scripted manager to the code, which owns what it gets.
 class BorrowedManager : public ServiceManager

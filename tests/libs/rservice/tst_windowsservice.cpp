@@ -15,6 +15,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include "RecordingProgress.h"
+
 using namespace RService;
 namespace Status = NodeServiceStatus;
 
@@ -22,28 +24,6 @@ Q_DECLARE_METATYPE(RService::State)
 Q_DECLARE_METATYPE(RService::Error)
 
 namespace {
-class CountingProgress : public ServiceProgress
-{
-public:
-    void begin(const QString &text) override { texts << text; }
-    void setStep(int value) override { steps << value; }
-    void pause(int) override
-    {
-        ++pauses;
-        if (cancelAfter >= 0 && pauses > cancelAfter)
-            cancel = true;
-    }
-    bool cancelled() const override { return cancel; }
-    void finish() override { ++finished; }
-
-    QStringList texts;
-    QList<int> steps;
-    int pauses = 0;
-    int cancelAfter = -1;
-    bool cancel = false;
-    int finished = 0;
-};
-
 // Accepts connections and never answers: a machine whose service manager
 // hangs.
 class SilentServer : public QTcpServer
@@ -237,7 +217,7 @@ void tst_WindowsService::againstSamba()
     QFETCH(QString, detail);
     NodeServiceControl windows = control(rightPassword ? m_samba.password() : QStringLiteral("wrong"),
                                          closedPort ? SambaServer::closedPort() : m_samba.port());
-    CountingProgress progress;
+    RecordingProgress progress;
     int got = -1;
     bool result = false;
     if (operation == QLatin1String("query"))
@@ -270,7 +250,7 @@ void tst_WindowsService::cancelWhileTheManagerHangs()
         QSKIP("net is not installed (Debian package samba-common-bin)");
     SilentServer silent;
     NodeServiceControl windows = control(QStringLiteral("x"), silent.serverPort());
-    CountingProgress progress;
+    RecordingProgress progress;
     progress.cancelAfter = 5;
     int got = -1;
     QElapsedTimer took;
@@ -312,7 +292,7 @@ void tst_WindowsService::missingNetSaysWhichPackage()
     qputenv("PATH", QByteArray("/nonexistent"));
     NodeServiceControl windows = control(QStringLiteral("x"), 1);
     int got = -1;
-    CountingProgress progress;
+    RecordingProgress progress;
     const bool kept = windows.startWindowsService(QStringLiteral("127.0.0.1"), farmhandServiceName(), got,
                                                   "Starting", progress);
     qputenv("PATH", path);
