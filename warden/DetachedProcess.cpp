@@ -233,8 +233,9 @@ DetachedProcess::Liveness DetachedProcess::liveness() const
     QByteArray startTime;
     if (!processStat(m_identity.pid, &state, &startTime))
         return Liveness::Ended;
+    static const QByteArray thisBoot = bootId(); // polled every 200 ms; fixed until the next boot
     struct stat owner;
-    const bool ours = startTime == m_identity.startTime && bootId() == m_identity.bootId
+    const bool ours = startTime == m_identity.startTime && thisBoot == m_identity.bootId
                       && ::stat(QFile::encodeName(QStringLiteral("/proc/%1").arg(m_identity.pid)).constData(), &owner) == 0
                       && owner.st_uid == ::geteuid();
     if (!ours)

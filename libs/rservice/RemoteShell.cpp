@@ -21,8 +21,15 @@ QString shellText(const char *text)
     return QCoreApplication::translate("RService", text);
 }
 
-// An IP address as the remote shell may get it: no blank anywhere, and a
-// scope id that is an interface name or number, never any other text.
+
+void replaceFirst(QStringList &elements, const QString &mark, const QString &value)
+{
+    const int at = elements.indexOf(mark);
+    if (at >= 0)
+        elements[at] = value;
+}
+} // namespace
+
 bool isPlainAddress(const QString &address)
 {
     if (address.isEmpty() || address.size() > 64)
@@ -39,14 +46,6 @@ bool isPlainAddress(const QString &address)
     }
     return QHostAddress().setAddress(address);
 }
-
-void replaceFirst(QStringList &elements, const QString &mark, const QString &value)
-{
-    const int at = elements.indexOf(mark);
-    if (at >= 0)
-        elements[at] = value;
-}
-} // namespace
 
 QStringList remoteShellArguments(const RemoteShellSettings &settings, const QString &address,
                                  const QString &script, const QString &verb,

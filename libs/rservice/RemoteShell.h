@@ -30,6 +30,10 @@ struct RemoteShellSettings
     QString password;
 };
 
+// An IP address as a node's address may reach a program: no blank anywhere,
+// and a scope id that is an interface name or number, never any other text.
+bool isPlainAddress(const QString &address);
+
 // The argument list of one run: the template split at spaces, the first
 // whole element of each placeholder replaced, the verb appended. Never a
 // shell line. Refused (empty list, reason in *refusal) when the address is

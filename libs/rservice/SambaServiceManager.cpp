@@ -1,5 +1,7 @@
 #include "SambaServiceManager.h"
 
+#include "RemoteShell.h"
+
 #include <rframework/OwnerOnlyFile.h>
 
 #include <QCoreApplication>
@@ -161,7 +163,7 @@ Result SambaServiceManager::run(const QString &verb, const QString &service) con
 {
     // The address comes from the dispatcher: only a real address reaches net.
     QHostAddress parsed;
-    if (m_address.isEmpty() || !parsed.setAddress(m_address))
+    if (!isPlainAddress(m_address) || !parsed.setAddress(m_address))
         return Result::failure(Error::NotAvailable,
                                sambaText("The host address %1 is not an IP address.").arg(m_address));
     if (!isValidServiceName(service))

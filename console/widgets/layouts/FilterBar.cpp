@@ -351,8 +351,11 @@ void FilterBar::setChecked(int item, bool checked)
 void FilterBar::setFiltered(int id, bool filtered)
 {
     Item &item = m_items[id];
+    // A text filter says this at every keystroke: the sheet is set again only
+    // when the state changes, since setting it polishes the widget anew.
+    if (item.filtered != filtered)
+        item.widget->setStyleSheet(filtered ? QLatin1String(FilteredStyle) : QString());
     item.filtered = filtered;
-    item.widget->setStyleSheet(filtered ? QLatin1String(FilteredStyle) : QString());
     if (item.textMark)
         static_cast<QPushButton *>(item.widget)->setText(filtered ? tr("Filtered")
                                                                   : tr("Not filtered"));
