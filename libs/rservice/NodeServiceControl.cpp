@@ -100,8 +100,7 @@ bool NodeServiceControl::queryWindowsServiceStatus(const QString &address, const
         m_detail = manager ? manager->unavailableReason() : servicesNotAvailableText();
         return false;
     }
-    if (auto *samba = dynamic_cast<SambaServiceManager *>(manager.get()))
-        samba->setWaitHook([stop]() { return !(stop && stop->load()); });
+    manager->setWaitHook([stop]() { return !(stop && stop->load()); });
     const Result result = manager->query(service);
     if (stop && stop->load())
         return false;
@@ -157,12 +156,11 @@ bool NodeServiceControl::windowsRequest(bool start, const QString &address, cons
     progress.begin(text);
     progress.setStep(0);
     const qint64 startSecond = QDateTime::currentSecsSinceEpoch();
-    if (auto *samba = dynamic_cast<SambaServiceManager *>(manager.get()))
-        samba->setWaitHook([&progress, startSecond]() {
-            progress.setStep(pendingStep(startSecond));
-            progress.pause(0);
-            return !progress.cancelled();
-        });
+    manager->setWaitHook([&progress, startSecond]() {
+        progress.setStep(pendingStep(startSecond));
+        progress.pause(0);
+        return !progress.cancelled();
+    });
     auto cancelled = [&]() {
         if (!progress.cancelled())
             return false;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // The farm's services on one machine: their state, start and stop, and for
@@ -66,7 +67,15 @@ struct ServiceDefinition
 class ServiceManager
 {
 public:
+    // Answers whether a call still waiting on the machine may go on.
+    using WaitHook = std::function<bool()>;
+
     virtual ~ServiceManager();
+
+    // Called, on the calling thread, while a call waits on a slow machine;
+    // when it answers false the call is abandoned and fails. Managers whose
+    // calls answer at once never wait, and ignore it.
+    virtual void setWaitHook(WaitHook) {}
 
     // Whether this machine offers services at all; when it does not, every
     // call answers NotAvailable and unavailableReason() says why.

@@ -60,26 +60,35 @@ QString sambaNetMissingText()
     return sambaText("Windows service control needs Samba's net program, from the package samba-common-bin.");
 }
 
-QByteArray sambaAuthenticationFile(const WindowsLogin &login)
+WindowsAccount splitWindowsLogin(const WindowsLogin &login)
 {
     if (login.login.contains(QLatin1Char('\n')) || login.login.contains(QLatin1Char('\r'))
         || login.password.contains(QLatin1Char('\n')) || login.password.contains(QLatin1Char('\r')))
-        return QByteArray();
-    QString user = login.login.trimmed();
-    QString domain;
-    const int slash = user.indexOf(QLatin1Char('\\'));
+        return {};
+    WindowsAccount account;
+    account.user = login.login.trimmed();
+    const int slash = account.user.indexOf(QLatin1Char('\\'));
     if (slash > 0) {
-        domain = user.left(slash);
-        user = user.mid(slash + 1);
-    } else if (user.contains(QLatin1Char('@'))) {
-        domain = user.section(QLatin1Char('@'), -1);
-        user = user.section(QLatin1Char('@'), 0, -2);
+        account.domain = account.user.left(slash);
+        account.user = account.user.mid(slash + 1);
+    } else if (account.user.contains(QLatin1Char('@'))) {
+        account.domain = account.user.section(QLatin1Char('@'), -1);
+        account.user = account.user.section(QLatin1Char('@'), 0, -2);
     }
-    if (user.isEmpty())
+    if (account.user.isEmpty())
+        return {};
+    account.password = login.password;
+    return account;
+}
+
+QByteArray sambaAuthenticationFile(const WindowsLogin &login)
+{
+    const WindowsAccount account = splitWindowsLogin(login);
+    if (account.user.isEmpty())
         return QByteArray();
-    QByteArray file = "username = " + user.toUtf8() + "\npassword = " + login.password.toUtf8() + '\n';
-    if (!domain.isEmpty())
-        file += "domain = " + domain.toUtf8() + '\n';
+    QByteArray file = "username = " + account.user.toUtf8() + "\npassword = " + account.password.toUtf8() + '\n';
+    if (!account.domain.isEmpty())
+        file += "domain = " + account.domain.toUtf8() + '\n';
     return file;
 }
 

@@ -4,8 +4,6 @@
 
 #include <QByteArray>
 
-#include <functional>
-
 namespace RService {
 
 // The account with which the console controls the services of Windows
@@ -26,12 +24,10 @@ struct WindowsLogin
 class SambaServiceManager : public ServiceManager
 {
 public:
-    using WaitHook = std::function<bool()>;
-
     SambaServiceManager(const QString &address, const WindowsLogin &login, const QString &netProgram,
                         int timeoutMs = 60000);
 
-    void setWaitHook(WaitHook hook) { m_hook = std::move(hook); }
+    void setWaitHook(WaitHook hook) override { m_hook = std::move(hook); }
 
     bool isAvailable() const override { return true; }
     QString unavailableReason() const override { return QString(); }
@@ -55,6 +51,17 @@ private:
 
 // What net said, as a result: the state of "status", or the failure.
 Result sambaServiceAnswer(int exitCode, const QByteArray &output, const QByteArray &errors);
+
+// A login as Windows takes it: "DOMAIN\user" and "user@domain" give the
+// domain apart. All empty when it cannot be used: no user, or a line break
+// in the login or the password.
+struct WindowsAccount
+{
+    QString domain;
+    QString user;
+    QString password;
+};
+WindowsAccount splitWindowsLogin(const WindowsLogin &login);
 
 // The content of net's authentication file; empty when the login or the
 // password cannot be written there (a line break in them).

@@ -130,19 +130,8 @@ SmbListing SmbBrowser::list(const QString &url, SmbEntry::Kind wanted) const
         listing.error = browserText("invalid name");
         return listing;
     }
-    const QByteArray authentication = sambaAuthenticationFile(m_login);
-    Credentials credentials;
-    if (!authentication.isEmpty()) {
-        // The same split of "DOMAIN\user" as for service control.
-        for (const QByteArray &line : authentication.split('\n')) {
-            if (line.startsWith("username = "))
-                credentials.user = line.mid(11);
-            else if (line.startsWith("password = "))
-                credentials.password = line.mid(11);
-            else if (line.startsWith("domain = "))
-                credentials.domain = line.mid(9);
-        }
-    }
+    const WindowsAccount account = splitWindowsLogin(m_login);
+    Credentials credentials{account.user.toUtf8(), account.domain.toUtf8(), account.password.toUtf8()};
     // libsmbclient keeps state of its own between contexts: one listing at a
     // time in the process.
     static std::mutex oneAtATime;

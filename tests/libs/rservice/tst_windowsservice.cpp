@@ -145,24 +145,35 @@ void tst_WindowsService::authenticationFile_data()
 {
     QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("user");
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("plain") << "render" << "p w=1" << QByteArray("username = render\npassword = p w=1\n");
-    QTest::newRow("domain") << "FARM\\render" << "x"
+    QTest::newRow("plain") << "render" << "p w=1" << "" << "render"
+                           << QByteArray("username = render\npassword = p w=1\n");
+    QTest::newRow("domain") << "FARM\\render" << "x" << "FARM" << "render"
                             << QByteArray("username = render\npassword = x\ndomain = FARM\n");
-    QTest::newRow("principal") << "render@farm.lan" << "x"
+    QTest::newRow("principal") << "render@farm.lan" << "x" << "farm.lan" << "render"
                                << QByteArray("username = render\npassword = x\ndomain = farm.lan\n");
     // A line break would add lines of its own to the file.
-    QTest::newRow("line break in password") << "render" << "x\nusername = admin" << QByteArray();
-    QTest::newRow("line break in login") << "render\rdomain = X" << "x" << QByteArray();
-    QTest::newRow("no user") << "FARM\\" << "x" << QByteArray();
+    QTest::newRow("line break in password") << "render" << "x\nusername = admin" << "" << "" << QByteArray();
+    QTest::newRow("line break in login") << "render\rdomain = X" << "x" << "" << "" << QByteArray();
+    QTest::newRow("no user") << "FARM\\" << "x" << "" << "" << QByteArray();
 }
 
+// Service control's file and the network browser's login come from one split.
 void tst_WindowsService::authenticationFile()
 {
     QFETCH(QString, login);
     QFETCH(QString, password);
+    QFETCH(QString, domain);
+    QFETCH(QString, user);
     QFETCH(QByteArray, file);
-    QCOMPARE(sambaAuthenticationFile(WindowsLogin{login, password, 0}), file);
+    const WindowsLogin windows{login, password, 0};
+    QCOMPARE(sambaAuthenticationFile(windows), file);
+    const WindowsAccount account = splitWindowsLogin(windows);
+    QCOMPARE(account.domain, domain);
+    QCOMPARE(account.user, user);
+    QCOMPARE(account.password, user.isEmpty() ? QString() : password);
 }
 
 void tst_WindowsService::againstSamba_data()
