@@ -8,9 +8,14 @@
 // was requeued and has an output folder here, a second queue view shows the
 // archived jobs, and the submission panel does not follow the selection.
 //
+// The farmhand service and remote control of a Windows node are walked on
+// that node's row too: its service control reaches a real Samba server
+// bound to the node's address (skipped where none can run).
+//
 // ROVANE_WALK_DISCOVER=1 prints what every action did, as table rows (with
 // -maxwarnings 0, or the output stops short).
 #include "E2eFixture.h"
+#include "SambaServer.h"
 #include "TestProfile.h"
 #include "UserInput.h"
 
@@ -27,11 +32,15 @@
 #include <submission/SubmissionViewHolder.h>
 #include <jobs/job.h>
 #include <nodecontrol/NodeMessageCodes.h>
+#include <nodes/host.h>
+#include <nodes/hostsBaseModel.h>
 #include <nodes/instance.h>
 #include <nodes/instanceAlarms.h>
 #include <nodes/instancesBaseModel.h>
 #include <reports/dlog.h>
+#include <rclientlib/RFarmConstants.h>
 #include <rnet/DispatcherMessageCodes.h>
+#include <rservice/ServiceQueries.h>
 #include <SimDispatcherServer.h>
 #include <SimFarmhandServer.h>
 #include <link/DispatcherLink.h>
@@ -57,6 +66,8 @@
 namespace {
 
 constexpr int Timeout = 20000;
+// Where the Windows node's rows are walked: the nodes view, on that node.
+const char WindowsNode[] = "Windows node";
 
 struct Expected
 {
@@ -84,7 +95,10 @@ struct Expected
 //                                     selects now ("none")
 //   "panel:<dock> <template>:<name>"  what a submission panel holds now
 //   "alarm:<kind> accepted <id>"      an alarm the user accepted
-//   "launched:<arguments>"            the remote control program started
+//   "launched:[<argument>]..."        the remote control program started
+//   "service:<address> <state>"       the state a host's service shows now
+//   "smbd:<service> <state>"          the state of the Samba server's service
+//                                     that stands for the Windows node's
 //   "view:<docks>", "url:<link>"      the docks shown now, a link opened
 // Heartbeats and the wait dialog are no effects. An input box adds its
 // prompt and the value it offers. An expected effect
@@ -426,7 +440,7 @@ const QList<Expected> &table()
         {QStringLiteral("nodes: System events > Wake up  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to send a Wakeup event to the selected host(s) ?\"")},
         {QStringLiteral("nodes: Remote Control  "),
-         QStringLiteral("launched:--host {host}")},
+         QStringLiteral("launched:[-e][ssh][-l][root][{host}]")},
         {QStringLiteral("nodes: Details"),
          QStringLiteral("window:InstanceDetails 'Details of instance render0_1'")},
         {QStringLiteral("nodes: Remove  "),
@@ -444,6 +458,14 @@ const QList<Expected> &table()
          QStringLiteral("the chunk selected was rendered by no instance the console can reach, so its log has no source")},
         {QStringLiteral("logs: Details"),
          QStringLiteral("window:LogDetails 'Log's details'")},
+        {QStringLiteral("Windows node: Service > Query  "),
+         QStringLiteral("service:{host} running")},
+        {QStringLiteral("Windows node: Service > Stop  "),
+         QStringLiteral("window:servicestatus 'Service Control' | service:{host} stopped | smbd:Spooler stopped")},
+        {QStringLiteral("Windows node: Service > Start  "),
+         QStringLiteral("window:servicestatus 'Service Control' | service:{host} running | smbd:Spooler running")},
+        {QStringLiteral("Windows node: Remote Control  "),
+         QStringLiteral("launched:[/v:{host}]")},
     };
     return rows;
 }
@@ -663,6 +685,10 @@ private:
     QMap<QString, QString> panelsState() const;
     // The alarms accepted, one entry per kind and node.
     QStringList acceptedAlarms() const;
+    // Each host's service state, by address, once the queries running ended.
+    QMap<QString, QString> serviceStates() const;
+    // The state of the Samba server's stand-in for the farmhand service.
+    QString sambaState() const;
     Outcome outcomeOf(const Step &step, bool waitForLaunch);
     // Every expected effect is seen and nothing else, errors none.
     void verifyEffects(const Outcome &outcome, const QString &effect, const QString &why);
@@ -675,6 +701,8 @@ private:
 
     std::unique_ptr<E2eFixture> fixture;
     std::unique_ptr<SimFarmhandServer> farmhand;
+    SambaServer samba;
+    QString sambaMissing; // why no Samba server runs here
     QTemporaryDir stubDir;
     QString launchLog;
     UrlCatcher urls;
@@ -707,16 +735,14 @@ void tst_E2eMenuWalk::initTestCase()
     {
         QFile file(stub);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + launchLog.toUtf8() + "\"\n");
+        file.write("#!/bin/sh\n{ printf '[%s]' \"$@\"; echo; } >> \"" + launchLog.toUtf8() + "\"\n");
         file.close();
         QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                     | QFileDevice::ExeOwner));
     }
-    for (const char *platform : {"win", "linux", "mac"}) {
+    // With the arguments a user has by default.
+    for (const char *platform : {"win", "linux", "mac"})
         settingsFile.setValue(QStringLiteral("remoteControl/%1Exec").arg(QLatin1String(platform)), stub);
-        settingsFile.setValue(QStringLiteral("remoteControl/%1Args").arg(QLatin1String(platform)),
-                              QStringLiteral("--host %IP%"));
-    }
     // Every alarm goes off on a node that renders: low processors at once,
     // any memory or disk use.
     settingsFile.setValue(QStringLiteral("Alarms/enableCpuAlarm"), 1);
@@ -748,6 +774,22 @@ void tst_E2eMenuWalk::initTestCase()
     farmhand.reset(new SimFarmhandServer(options));
     QVERIFY2(farmhand->listen(&error), qPrintable(error));
     fixture->console()->preferences().managementPort = farmhand->port();
+
+    // The second host is the Windows node: a Samba server on its address
+    // answers its service control, in the remote shell's login. Samba cannot
+    // run the farmhand service: a net in front of Samba's asks for the
+    // Spooler service in its place.
+    sambaMissing = SambaServer::unavailableReason();
+    if (sambaMissing.isEmpty()) {
+        samba.setAddress(fixture->farm().hostAddresses().value(1));
+        QVERIFY2(samba.start({}, &error), qPrintable(error));
+        QVERIFY2(SambaServer::writeFarmhandNet(stubDir.path(), &error), qPrintable(error));
+        qputenv("PATH", QFile::encodeName(stubDir.path()) + ':' + qgetenv("PATH"));
+        settingsFile.setValue(QStringLiteral("network/smbPort"), samba.port());
+        settingsFile.sync();
+        fixture->console()->preferences().sshLogin = samba.user();
+        fixture->console()->preferences().sshPassword = samba.password();
+    }
 
     connect(fixture->server(), &SimDispatcherServer::requestReceived, this,
             [this](int, int code, const QByteArray &payload) {
@@ -802,6 +844,14 @@ bool tst_E2eMenuWalk::prepareFarm(QString *error)
         return false;
     }
     const QStringList hosts = farm.hostAddresses();
+    // The first host runs Linux, the second Windows.
+    for (int index = 0; index < 2; ++index) {
+        for (int id : farm.nodesOfHost(hosts.value(index))) {
+            farm.mutableNode(id)->setHostPlatform(index == 0 ? RClientLib::Platform::Linux
+                                                             : RClientLib::Platform::Windows);
+            farm.touchNode(id);
+        }
+    }
     const int renderer = farm.nodesOfHost(hosts.last()).first();
     const int offline = farm.nodesOfHost(hosts.first()).last();
     RClientLib::RNode *node = farm.mutableNode(renderer);
@@ -860,6 +910,7 @@ bool tst_E2eMenuWalk::prepareFarm(QString *error)
 
 void tst_E2eMenuWalk::cleanupTestCase()
 {
+    samba.stop();
     for (const char *scheme : {"http", "https", "file", "mailto"})
         QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
     fixture.reset();
@@ -992,6 +1043,35 @@ QMap<QString, QString> tst_E2eMenuWalk::panelsState() const
     return panels;
 }
 
+QMap<QString, QString> tst_E2eMenuWalk::serviceStates() const
+{
+    Console *console = fixture->console();
+    if (RService::ServiceQueryPool *queries = console->serviceQueries())
+        E2eFixture::waitFor([queries]() { return queries->runningCount() + queries->waitingCount() == 0; },
+                            Timeout);
+    static const QHash<int, QString> names = {
+        {host::Running, QStringLiteral("running")},        {host::StartPending, QStringLiteral("start pending")},
+        {host::Stopped, QStringLiteral("stopped")},        {host::NotInstalled, QStringLiteral("not installed")},
+        {host::AccessDenied, QStringLiteral("access denied")}, {host::NotQueried, QStringLiteral("not queried")},
+        {host::Cancelled, QStringLiteral("cancelled")},
+    };
+    QMap<QString, QString> states;
+    hostsBaseModel *hosts = console->instancesModel() ? console->instancesModel()->hostsModel() : nullptr;
+    if (hosts)
+        for (const host *machine : hosts->hosts())
+            states.insert(machine->getHostIP(), names.value(machine->getServiceStatus(), QStringLiteral("?")));
+    return states;
+}
+
+QString tst_E2eMenuWalk::sambaState() const
+{
+    const QByteArray said = samba.net({QStringLiteral("rpc"), QStringLiteral("service"), QStringLiteral("status"),
+                                       QStringLiteral("Spooler")});
+    return said.contains("service is running")   ? QStringLiteral("running")
+           : said.contains("service is stopped") ? QStringLiteral("stopped")
+                                                 : QStringLiteral("unknown");
+}
+
 QList<QStringList> tst_E2eMenuWalk::contextMenuPaths(QTreeView *view)
 {
     QList<QStringList> paths;
@@ -1048,6 +1128,14 @@ QList<tst_E2eMenuWalk::Step> tst_E2eMenuWalk::steps()
         for (const QStringList &path : contextMenuPaths(view))
             all.append({where, path});
     }
+    // The query tells the state that enables Stop, and Stop the one that
+    // enables Start.
+    const QString service = QStringLiteral("Service");
+    for (const QStringList &path : {QStringList{service, QStringLiteral("Query  ")},
+                                    QStringList{service, QStringLiteral("Stop  ")},
+                                    QStringList{service, QStringLiteral("Start  ")},
+                                    QStringList{QStringLiteral("Remote Control  ")}})
+        all.append({QLatin1String(WindowsNode), path});
     return all;
 }
 
@@ -1094,7 +1182,10 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, bool waitF
         QMap<QString, QString> selected;
         QMap<QString, QString> panels;
         QStringList alarms;
+        QMap<QString, QString> services;
+        QString samba;
     } before;
+    const bool onWindowsNode = step.where == QLatin1String(WindowsNode);
     Outcome outcome;
     auto start = [&](const QStringList &path) {
         dispatcherFrames.clear();
@@ -1107,6 +1198,8 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, bool waitF
         before.selected = selections(target);
         before.panels = panelsState();
         before.alarms = acceptedAlarms();
+        before.services = serviceStates();
+        before.samba = onWindowsNode && sambaMissing.isEmpty() ? sambaState() : QString();
         outcome.values = placeholders(target);
         outcome.values.insert(QStringLiteral("{tmp}"), stubDir.path());
         watcher.startAction(path);
@@ -1152,6 +1245,12 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, bool waitF
         for (const QString &alarm : acceptedAlarms())
             if (!before.alarms.contains(alarm))
                 effects << alarm;
+        const QMap<QString, QString> services = serviceStates();
+        for (auto it = services.cbegin(); it != services.cend(); ++it)
+            if (before.services.value(it.key()) != it.value())
+                effects << QStringLiteral("service:%1 %2").arg(it.key(), it.value());
+        if (!before.samba.isEmpty() && sambaState() != before.samba)
+            effects << QStringLiteral("smbd:Spooler %1").arg(sambaState());
         if (waitForLaunch)
             E2eFixture::waitFor([this]() { return QFile::exists(launchLog); }, Timeout);
         QFile launched(launchLog);
@@ -1188,7 +1287,7 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, bool waitF
         UserInput::click(button);
         outcome.effects = seen(watcher.finishAction(Timeout));
     } else {
-        const QList<QTreeView *> views = viewsFor(step.where);
+        const QList<QTreeView *> views = viewsFor(onWindowsNode ? QStringLiteral("nodes") : step.where);
         if (views.isEmpty()) {
             outcome.errors << QStringLiteral("no view");
             return outcome;
@@ -1206,6 +1305,13 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, bool waitF
                 // item's effect.
                 target->scrollTo(index);
                 UserInput::click(target->viewport(), target->visualRect(index).center());
+                if (onWindowsNode) {
+                    QStringList addresses;
+                    QList<int> platforms;
+                    qobject_cast<HostView *>(target)->selectedHosts(&addresses, &platforms);
+                    if (platforms.value(0) != RClientLib::Platform::Windows)
+                        continue;
+                }
                 start(step.path);
                 openContextMenu(target, index);
                 const bool done = watcher.finishAction(Timeout);
@@ -1294,6 +1400,8 @@ void tst_E2eMenuWalk::walk()
     const bool discover = qEnvironmentVariableIntValue("ROVANE_WALK_DISCOVER") != 0;
     QVERIFY2(!where.isEmpty(), "in the table but in no menu");
     QVERIFY2(discover || !effect.isEmpty(), "no row in the table");
+    if (where == QLatin1String(WindowsNode) && path.first() == QLatin1String("Service") && !sambaMissing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no Samba server for the Windows node: %1").arg(sambaMissing)));
 
     const Step step{where, path};
     const Outcome outcome = outcomeOf(step, effect.contains(QLatin1String("launched:")));

@@ -19,13 +19,13 @@ QString tool(const char *name)
     return found.isEmpty() ? QStandardPaths::findExecutable(QLatin1String(name), extra) : found;
 }
 
-bool waitForPort(int port, int ms)
+bool waitForPort(const QString &address, int port, int ms)
 {
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < ms) {
         QTcpSocket probe;
-        probe.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+        probe.connectToHost(address, quint16(port));
         if (probe.waitForConnected(200))
             return true;
         QThread::msleep(100);
@@ -84,7 +84,9 @@ bool SambaServer::start(const QStringList &shares, QString *error)
                         "netbios name = " + serverName().toUtf8() + "\n"
                         "server role = standalone server\n"
                         "smb ports = " + QByteArray::number(m_port) + "\n"
-                        "interfaces = 127.0.0.1\n"
+                        // With its mask: smbd takes no address that no
+                        // interface names, as 127.0.1.x.
+                        "interfaces = " + m_address.toUtf8() + "/8\n"
                         "bind interfaces only = yes\n"
                         "disable netbios = yes\n";
     for (const char *folder : {"private dir", "lock directory", "state directory", "cache directory",
@@ -131,7 +133,7 @@ bool SambaServer::start(const QStringList &shares, QString *error)
                                 QStringLiteral("--log-basename=") + root + QStringLiteral("/log")});
     if (!m_smbd.waitForStarted(10000))
         return fail(QStringLiteral("smbd did not start: ") + m_smbd.errorString());
-    if (!waitForPort(m_port, 20000)) {
+    if (!waitForPort(m_address, m_port, 20000)) {
         stop();
         return fail(QStringLiteral("smbd does not listen on port %1").arg(m_port));
     }
@@ -176,9 +178,36 @@ QByteArray SambaServer::net(const QStringList &arguments) const
     }
     QProcess net;
     net.start(tool("net"), QStringList(arguments)
-                               << QStringLiteral("-I") << QStringLiteral("127.0.0.1") << QStringLiteral("-p")
+                               << QStringLiteral("-I") << m_address << QStringLiteral("-p")
                                << QString::number(m_port) << QStringLiteral("-A") << login.fileName()
                                << QStringLiteral("-s") << m_dir->path() + QStringLiteral("/smb.conf"));
     net.waitForFinished(60000);
     return net.readAllStandardOutput();
+}
+
+bool SambaServer::writeFarmhandNet(const QString &folder, QString *error)
+{
+    const QString net = tool("net");
+    if (net.isEmpty() || net.contains(QLatin1Char('\''))) {
+        *error = QStringLiteral("no usable net program");
+        return false;
+    }
+    QFile file(folder + QStringLiteral("/net"));
+    const QByteArray script = "#!/bin/sh\n"
+                              "for argument; do\n"
+                              "    shift\n"
+                              "    [ \"$argument\" = Rovane_Farmhand_8 ] && argument=Spooler\n"
+                              "    set -- \"$@\" \"$argument\"\n"
+                              "done\n"
+                              "exec '" + net.toUtf8() + "' \"$@\"\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size()) {
+        *error = QStringLiteral("cannot write %1").arg(file.fileName());
+        return false;
+    }
+    file.close();
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        *error = QStringLiteral("cannot make %1 executable").arg(file.fileName());
+        return false;
+    }
+    return true;
 }

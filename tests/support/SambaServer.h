@@ -7,7 +7,8 @@
 
 #include <memory>
 
-// A real Samba server (Debian's smbd) on a free loopback port, with its own
+// A real Samba server (Debian's smbd) on a free port of a loopback address
+// (127.0.0.1 unless another is set before start()), with its own
 // configuration, account database and state folders in a temporary folder:
 // the machine's own Samba configuration is never read or written. It
 // serves the shares given to start() and the service control manager, where
@@ -25,9 +26,11 @@ public:
     // Why no server can run here (for a skip), or empty.
     static QString unavailableReason();
 
+    void setAddress(const QString &address) { m_address = address; }
     bool start(const QStringList &shares = {}, QString *error = nullptr);
     void stop();
 
+    QString address() const { return m_address; }
     int port() const { return m_port; }
     QString user() const { return m_user; }
     QString password() const { return QStringLiteral("farm-Secret-7"); }
@@ -37,10 +40,16 @@ public:
     static int closedPort();
     // Runs Samba's net against the server; its standard output.
     QByteArray net(const QStringList &arguments) const;
+    // Writes a program "net" into the folder that runs Samba's net with the
+    // farmhand service's name changed to "Spooler": with the folder first in
+    // PATH, what the console asks of a Windows node's farmhand service
+    // changes a state this server keeps. False with the reason.
+    static bool writeFarmhandNet(const QString &folder, QString *error);
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_smbd;
     QString m_user;
+    QString m_address = QStringLiteral("127.0.0.1");
     int m_port = 0;
 };
