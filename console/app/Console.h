@@ -16,6 +16,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <QPixmap>
 #include <QSet>
 #include <QStringList>
@@ -142,8 +143,11 @@ public:
     QToolBar *generalToolBar() const { return toolBarGeneral; }
     ConsoleMenuBar *consoleMenuBar() const { return menuBar; }
 
-    // Wait dialog operations.
-    void showWaitDialog(const QString &text, bool progressVisible);
+    // Wait dialog operations. The wait opens over `over` (the window whose
+    // request it waits for) when that is shown, else over the main window:
+    // the window manager gives the keyboard back to that window when the
+    // wait closes.
+    void showWaitDialog(const QString &text, bool progressVisible, QWidget *over = nullptr);
     void closeWaitDialog();
     void setWaitText(const QString &text);
     void setWaitRange(int minimum, int maximum);
@@ -481,7 +485,8 @@ private:
     ConsoleContext *pythonContextRecord = nullptr;
     std::unique_ptr<SecretStore> secrets;
     ProcessEnder processEnder;
-    WaitDialog *waitDialog = nullptr;
+    // Owned by the window it opened over, which may go first.
+    QPointer<WaitDialog> waitDialog;
     ConsoleMenuBar *menuBar = nullptr;
     QHash<QString, QAction *> actions;
     QHash<QString, QIcon> icons;

@@ -3,10 +3,13 @@
 
 #include "WaitDialog.h"
 
-void Console::showWaitDialog(const QString &text, bool progressVisible)
+void Console::showWaitDialog(const QString &text, bool progressVisible, QWidget *over)
 {
+    QWidget *owner = over && over->isVisible() ? over->window() : this;
     if (!waitDialog)
-        waitDialog = new WaitDialog(this);
+        waitDialog = new WaitDialog(owner);
+    else if (!waitDialog->isVisible() && waitDialog->parentWidget() != owner)
+        waitDialog->setParent(owner, waitDialog->windowFlags());
     waitDialog->setText(text);
     waitDialog->setProgressVisible(progressVisible);
     waitDialog->setModal(true);
@@ -21,8 +24,7 @@ void Console::closeWaitDialog()
         return;
     waitDialog->stop();
     waitDialog->setModal(false);
-    delete waitDialog;
-    waitDialog = nullptr;
+    delete waitDialog.data();
 }
 
 void Console::setWaitText(const QString &text)

@@ -58,6 +58,36 @@ void key(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
         QTest::keyRelease(window, Qt::Key(key), modifiers);
 }
 
+QWindow *keyboardWindow()
+{
+    constexpr int SettledMs = 300;
+    constexpr int MostWaitedMs = 5000;
+    QPointer<QWindow> window = QGuiApplication::focusWindow();
+    QElapsedTimer still;
+    still.start();
+    QElapsedTimer waited;
+    waited.start();
+    while (still.elapsed() < SettledMs && waited.elapsed() < MostWaitedMs) {
+        QTest::qWait(20);
+        if (QGuiApplication::focusWindow() != window) {
+            window = QGuiApplication::focusWindow();
+            still.restart();
+        }
+    }
+    return window;
+}
+
+bool keyToFocus(int key, Qt::KeyboardModifiers modifiers)
+{
+    QPointer<QWindow> window = keyboardWindow();
+    if (!window)
+        return false;
+    QTest::keyPress(window, Qt::Key(key), modifiers);
+    if (window)
+        QTest::keyRelease(window, Qt::Key(key), modifiers);
+    return true;
+}
+
 void type(QWidget *widget, const QString &text)
 {
     QPointer<QWindow> window = windowOf(widget, nullptr);

@@ -16,6 +16,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QWidget;
+class QWindow;
 
 // Input as a user gives it: every click and key goes to the window system's
 // queue of the window that holds the widget, so that Qt's modal blocking,
@@ -29,6 +30,13 @@ void click(QWidget *widget, QPoint pos = QPoint(), Qt::MouseButton button = Qt::
 void doubleClick(QWidget *widget, QPoint pos = QPoint());
 // A key to the window holding `widget`; its focus widget gets it.
 void key(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The window the window system has given the keyboard, once that has stood
+// still for a moment (a window manager moves it as windows come and go);
+// null when none holds it.
+QWindow *keyboardWindow();
+// A key as the keyboard gives it: to the keyboard window; false when none
+// holds the keyboard and the key went nowhere.
+bool keyToFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void type(QWidget *widget, const QString &text);
 // As the title bar's close button.
 void closeWindow(QWidget *window);

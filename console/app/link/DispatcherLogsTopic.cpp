@@ -6,6 +6,8 @@
 #include "DispatcherMessage.h"
 #include "DispatcherMessageCodes.h"
 
+#include <remote/logsInspector.h>
+
 #include <QApplication>
 
 DispatcherLogsTopic::DispatcherLogsTopic(DispatcherLink &link, Console &console)
@@ -25,7 +27,8 @@ void DispatcherLogsTopic::requestList(int code)
     // Without a link no reply would ever close the wait dialog.
     if (m_link.sendRequest(code, QByteArrayLiteral("0\n"))) {
         m_listCode = code;
-        m_console.showWaitDialog(tr("Requesting logs list from the Dispatcher service..."), false);
+        m_console.showWaitDialog(tr("Requesting logs list from the Dispatcher service..."), false,
+                                 m_console.remoteLogs());
     }
 }
 
