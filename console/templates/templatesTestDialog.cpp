@@ -16,10 +16,38 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 using RTemplateEngine::RTemplate;
+
+namespace {
+
+// QScrollArea takes its content's hint once and keeps it; the dialog is
+// built while the panel is still empty, and would open at that size.
+class PanelScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        const int line = fontMetrics().height();
+        QSize hint(frame, frame);
+        if (widget())
+            hint += widget()->sizeHint();
+        const int bar = verticalScrollBar()->sizeHint().width();
+        const QSize bound(36 * line, 24 * line);
+        // A form taller than the bound scrolls: its bar takes no width from it.
+        if (hint.height() > bound.height())
+            hint.rwidth() += bar;
+        return hint.boundedTo(bound + QSize(bar, 0));
+    }
+};
+
+} // namespace
 
 templatesTestDialog::templatesTestDialog(RTemplateEngine::RManager *manager, QWidget *parent,
                                          TemplateTestPanel *panel)
@@ -41,10 +69,10 @@ templatesTestDialog::templatesTestDialog(RTemplateEngine::RManager *manager, QWi
         header->setMaximumSize(65535, height);
         layout->addWidget(header);
     }
-    auto *scroll = new QScrollArea(form);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(m_panel);
-    layout->addWidget(scroll);
+    m_scroll = new PanelScrollArea(form);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setWidget(m_panel);
+    layout->addWidget(m_scroll);
     m_build = new QPushButton(tr("Build command lines"), form);
     m_build->setObjectName(QStringLiteral("buildCommandLines"));
     layout->addWidget(m_build);
@@ -66,6 +94,8 @@ void templatesTestDialog::showTemplate(int uid)
     m_uid = uid;
     m_model->reset();
     m_panel->showTemplate(m_manager, uid);
+    // The filled form asks for more room than the empty one did.
+    m_scroll->updateGeometry();
 }
 
 QString templatesTestDialog::output() const

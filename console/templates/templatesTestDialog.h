@@ -3,6 +3,7 @@
 #include <QSkinnedDialog.h>
 
 class QPushButton;
+class QScrollArea;
 class QTextEdit;
 class TemplateTestPanel;
 class templatesModel;
@@ -36,6 +37,7 @@ private:
     RTemplateEngine::RManager *m_manager;
     templatesModel *m_model;
     TemplateTestPanel *m_panel;
+    QScrollArea *m_scroll;
     QPushButton *m_build;
     QTextEdit *m_output;
     int m_uid = -1;

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void fieldsMakeTheTestedJob_data();
     void fieldsMakeTheTestedJob();
     void headerSizesTheLabels();
+    void opensAtTheFormsSize();
 
 private:
     SubmissionTestPanel *m_panel = nullptr;
@@ -146,6 +147,27 @@ void SubmissionTestPanelTest::headerSizesTheLabels()
 
     emit headers->leftResized(170);
     QCOMPARE(m_panel->view()->labelWidth(), 170);
+}
+
+// The dialog is built with an empty panel and first shown once a template
+// fills it: it opens big enough for the form, as far as the usual bound of
+// a scrolled area (36 by 24 text lines) allows.
+void SubmissionTestPanelTest::opensAtTheFormsSize()
+{
+    m_dialog->showTemplate(21);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+    auto *scroll = m_dialog->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    const int line = scroll->fontMetrics().height();
+    const QSize form = m_panel->sizeHint();
+    QVERIFY2(scroll->viewport()->width() >= qMin(form.width(), 36 * line) - 4
+                 && scroll->viewport()->height() >= qMin(form.height(), 24 * line) - 4,
+             qPrintable(QStringLiteral("dialog %1x%2, form %3x%4")
+                            .arg(m_dialog->width())
+                            .arg(m_dialog->height())
+                            .arg(form.width())
+                            .arg(form.height())));
 }
 
 ROVANE_TEST_MAIN(SubmissionTestPanelTest)
