@@ -6,9 +6,9 @@
 
 #include <jobs/job.h>
 #include <jobs/jobPreset.h>
+#include <layouts/QFlowLayout.h>
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
@@ -26,8 +26,9 @@ SubmissionViewBar::SubmissionViewBar(SubmissionView *view, SubmissionPrompts &pr
     , m_menu(new QMenu)
     , m_mapper(new QSignalMapper)
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
+    // The buttons wrap onto more rows rather than make a narrow panel wider.
+    auto *layout = new QFlowLayout(2, -1, -1);
+    setLayout(layout);
     layout->addWidget(m_submit);
     layout->addWidget(m_edit);
     layout->addWidget(m_presetsButton);

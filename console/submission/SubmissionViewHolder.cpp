@@ -10,6 +10,7 @@
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <rtemplate/RManager.h>
+#include <layouts/QFlowLayout.h>
 #include <rtemplate/RTemplate.h>
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QIcon>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,18 +49,55 @@ QByteArray shownContent(const job &queued)
     return record.Marshall();
 }
 
+// A check box that may be narrower than its text: the text then ends in an
+// ellipsis and shows whole as the tooltip.
+class ShrinkingCheckBox : public QCheckBox
+{
+public:
+    ShrinkingCheckBox(const QString &text, QWidget *parent) : QCheckBox(text, parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        QSize size = sizeHint();
+        const QFontMetrics metrics = fontMetrics();
+        size.rwidth() -= metrics.horizontalAdvance(text()) - metrics.horizontalAdvance(QChar(0x2026));
+        return size;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QRect room = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+        option.text = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+        painter.drawControl(QStyle::CE_CheckBox, option);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QCheckBox::resizeEvent(event);
+        setToolTip(width() < sizeHint().width() ? text() : QString());
+    }
+};
+
 } // namespace
 
 SubmissionViewUpperBar::SubmissionViewUpperBar(QWidget *parent)
     : QWidget(parent)
-    , m_follow(new QCheckBox(tr("Load selection from view"), this))
+    , m_follow(new ShrinkingCheckBox(tr("Load selection from view"), this))
     , m_views(new QComboBox(this))
 {
     m_follow->setChecked(true);
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
+    // The chooser goes under the check box when the panel is narrow.
+    auto *layout = new QFlowLayout(2, -1, -1);
+    setLayout(layout);
     layout->addWidget(m_follow);
-    layout->addWidget(m_views, 1);
+    layout->addWidget(m_views);
     connect(m_follow, &QCheckBox::clicked, m_views, &QComboBox::setEnabled);
 }
 

@@ -16,9 +16,49 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 
 namespace {
+
+// Room the header's buttons and margins take beside the title.
+constexpr int headerButtonsRoom = 73;
+
+// The view name in the header: in a narrow dock it ends in an ellipsis
+// instead of making the dock wider, and shows whole as the tooltip.
+class HeaderLabel : public QLabel
+{
+public:
+    HeaderLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
+    {
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    }
+
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QLabel::minimumSizeHint();
+        const QFontMetrics metrics = fontMetrics();
+        size.rwidth() -= metrics.horizontalAdvance(text()) - metrics.horizontalAdvance(QChar(0x2026));
+        return size;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        drawFrame(&painter);
+        const QRect room = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, room.width());
+        style()->drawItemText(&painter, room, QStyle::visualAlignment(layoutDirection(), alignment()),
+                              palette(), isEnabled(), shown, foregroundRole());
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLabel::resizeEvent(event);
+        setToolTip(width() < sizeHint().width() ? text() : QString());
+    }
+};
 
 // Edges 0-7 surround the content; 8 and 9 flank the header.
 const char *const dockBorderNames[10] = {
@@ -125,7 +165,7 @@ void QSkinnedDockWidget::buildFrame()
     m_header = new QSkinnedDockWidgetHeader(this, m_titleBar);
     m_header->setObjectName(QStringLiteral("skinnedDockWidgetHeader"));
     m_header->setFixedHeight(20);
-    m_headerLabel = new QLabel(windowTitle(), m_header);
+    m_headerLabel = new HeaderLabel(windowTitle(), m_header);
     m_headerLabel->setObjectName(QStringLiteral("skinnedDockWidgetHeaderLabel"));
 
     auto makeButton = [this](const QIcon &icon, const char *name) {
@@ -154,7 +194,7 @@ void QSkinnedDockWidget::buildFrame()
         m_headerLayout->addWidget(button, 0);
     m_header->setLayout(m_headerLayout);
     m_header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    updateHeaderMinimumSize(windowTitle());
+    updateHeaderMinimumSize();
 
     m_titleBarLayout->addWidget(m_borders[4], 0, 0, 1, 1);
     m_titleBarLayout->addWidget(m_borders[0], 0, 1, 1, 2);
@@ -179,9 +219,10 @@ void QSkinnedDockWidget::buildFrame()
     m_container->setLayout(m_contentLayout);
 }
 
-void QSkinnedDockWidget::updateHeaderMinimumSize(const QString &title)
+void QSkinnedDockWidget::updateHeaderMinimumSize()
 {
-    m_header->setMinimumSize(m_header->fontMetrics().horizontalAdvance(title) + 73, 20);
+    // The buttons stay whole; the title gives way down to its ellipsis.
+    m_header->setMinimumSize(m_headerLabel->minimumSizeHint().width() + headerButtonsRoom, 20);
 }
 
 QString QSkinnedDockWidget::headerTitle() const
@@ -237,7 +278,7 @@ void QSkinnedDockWidget::renameDock(QString name)
         m_headerLabel->setText(name);
     emit dockRenamed(name);
     if (m_header)
-        updateHeaderMinimumSize(name);
+        updateHeaderMinimumSize();
 }
 
 void QSkinnedDockWidget::dockTo(Qt::DockWidgetArea area)

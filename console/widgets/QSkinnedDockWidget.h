@@ -61,7 +61,7 @@ private slots:
 private:
     void buildFrame();
     void dockTo(Qt::DockWidgetArea area);
-    void updateHeaderMinimumSize(const QString &title);
+    void updateHeaderMinimumSize();
 
     QPointer<QWidget> m_contentWidget;
     QGridLayout *m_contentLayout = nullptr;

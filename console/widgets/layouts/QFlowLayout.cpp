@@ -120,7 +120,9 @@ int QFlowLayout::doLayout(const QRect &rect, bool measureOnly) const
     for (QLayoutItem *item : m_items) {
         const int spaceX = itemSpacing(item, hSpace, Qt::Horizontal);
         const int spaceY = itemSpacing(item, vSpace, Qt::Vertical);
-        const QSize hint = item->sizeHint();
+        // An item wider than the line gets the line, down to its minimum.
+        QSize hint = item->sizeHint();
+        hint.setWidth(qMax(qMin(hint.width(), effective.width()), item->minimumSize().width()));
         int nextX = x + hint.width() + spaceX;
         if (x + hint.width() > effective.right() && lineHeight > 0) {
             x = effective.x();

@@ -19,11 +19,11 @@ namespace {
 
 struct DockFixture
 {
-    explicit DockFixture(bool resizable = true)
+    explicit DockFixture(bool resizable = true, const QString &title = QStringLiteral("Queue"))
     {
         window.resize(800, 600);
         window.setCentralWidget(new QLabel(QStringLiteral("centre")));
-        dock = new QSkinnedDockWidget(QStringLiteral("Queue"), &window, Qt::WindowFlags(), resizable);
+        dock = new QSkinnedDockWidget(title, &window, Qt::WindowFlags(), resizable);
         dock->setContentWidget(new QLabel(QStringLiteral("jobs")));
         window.addDockWidget(Qt::LeftDockWidgetArea, dock);
         window.show();
@@ -104,11 +104,8 @@ void SkinnedDockTest::renameAsksAndEmitsOnce()
     QCOMPARE(fixture.dock->headerTitle(), title);
     QCOMPARE(renamed.count(), title == QLatin1String("Queue") ? 0 : 1);
     QCOMPARE(warning, warned ? QStringLiteral("View title cannot be empty!") : QString());
-    if (!renamed.isEmpty()) {
+    if (!renamed.isEmpty())
         QCOMPARE(renamed.first().first().toString(), title);
-        auto *header = fixture.dock->findChild<QWidget *>(QStringLiteral("skinnedDockWidgetHeader"));
-        QCOMPARE(header->minimumWidth(), header->fontMetrics().horizontalAdvance(title) + 73);
-    }
 }
 
 void SkinnedDockTest::pinLimitsFeatures()
@@ -246,4 +243,27 @@ void SkinnedDockTest::floatingHeaderDragsDock()
     send(QEvent::MouseMove, QPoint(340, 190));
     send(QEvent::MouseButtonRelease, QPoint(340, 190));
     QCOMPARE(fixture.dock->pos(), start + QPoint(40, 30));
+}
+
+// A view name wider than the dock ends in an ellipsis: the dock may be as
+// narrow as its header's buttons, and they all stay whole.
+void SkinnedDockTest::longNameGivesWayToButtons()
+{
+    const QString name = QStringLiteral("Submission panel of the lighting department, second floor");
+    DockFixture fixture(true, name);
+    auto *header = fixture.dock->findChild<QWidget *>(QStringLiteral("skinnedDockWidgetHeader"));
+    auto *label = fixture.dock->findChild<QLabel *>(QStringLiteral("skinnedDockWidgetHeaderLabel"));
+    QVERIFY(header && label);
+    QVERIFY(header->minimumWidth() < header->fontMetrics().horizontalAdvance(name));
+
+    fixture.window.resizeDocks({fixture.dock}, {1}, Qt::Horizontal);
+    QTRY_VERIFY(header->width() < label->sizeHint().width());
+    const QList<QPushButton *> buttons = header->findChildren<QPushButton *>();
+    QVERIFY(!buttons.isEmpty());
+    for (QPushButton *button : buttons) {
+        if (button->isVisible())
+            QVERIFY2(header->rect().contains(button->geometry()), qPrintable(button->objectName()));
+    }
+    QCOMPARE(fixture.dock->headerTitle(), name);
+    QCOMPARE(label->toolTip(), name);
 }

@@ -63,6 +63,7 @@ private slots:
     void hideButtonMenuHidesDock();
     void closeButtonOnlyEmits();
     void floatingHeaderDragsDock();
+    void longNameGivesWayToButtons();
 };
 
 class SmallDialogsTest : public QObject
