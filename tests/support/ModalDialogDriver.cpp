@@ -56,10 +56,27 @@ void ModalDialogDriver::poll()
     // The dialog just answered may still be on the modal stack for a moment.
     if (dialog == m_lastHandled)
         return;
+    if (m_ignored.contains(QString::fromLatin1(dialog->metaObject()->className()))) {
+        m_lastHandled = dialog;
+        m_seen.append(describe(dialog));
+        return;
+    }
+    // A person answers a dialog once it has the focus: typed into before,
+    // a file dialog's completion still acts as if its line edit were not
+    // being typed in. A dialog the window system never gives the focus is
+    // answered all the same, and reported.
+    if (!dialog->isActiveWindow()) {
+        if (m_waitingFor != dialog) {
+            m_waitingFor = dialog;
+            m_waitingSince.start();
+        }
+        if (m_waitingSince.elapsed() < FocusWaitMs)
+            return;
+        m_errors.append(QStringLiteral("never given the focus: %1").arg(describe(dialog)));
+    }
+    m_waitingFor = nullptr;
     m_lastHandled = dialog;
     m_seen.append(describe(dialog));
-    if (m_ignored.contains(QString::fromLatin1(dialog->metaObject()->className())))
-        return;
 
     if (m_actions.isEmpty()) {
         if (!m_closeUnexpected)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -61,7 +62,11 @@ private:
 
     QTimer m_timer;
     QList<Action> m_actions;
+    static constexpr int FocusWaitMs = 3000;
+
     QPointer<QWidget> m_lastHandled;
+    QPointer<QWidget> m_waitingFor;
+    QElapsedTimer m_waitingSince;
     QStringList m_seen;
     QStringList m_errors;
     bool m_closeUnexpected = true;
