@@ -685,8 +685,9 @@ private:
     QMap<QString, QString> panelsState() const;
     // The alarms accepted, one entry per kind and node.
     QStringList acceptedAlarms() const;
-    // Each host's service state, by address, once the queries running ended.
+    // Each host's service state, by address.
     QMap<QString, QString> serviceStates() const;
+    bool serviceQueriesDone() const;
     // The state of the Samba server's stand-in for the farmhand service.
     QString sambaState() const;
     Outcome outcomeOf(const Step &step, bool waitForLaunch);
@@ -777,8 +778,8 @@ void tst_E2eMenuWalk::initTestCase()
 
     // The second host is the Windows node: a Samba server on its address
     // answers its service control, in the remote shell's login. Samba cannot
-    // run the farmhand service: a net in front of Samba's asks for the
-    // Spooler service in its place.
+    // run the farmhand service: a net in front of Samba's asks for a
+    // stand-in in its place.
     sambaMissing = SambaServer::unavailableReason();
     if (sambaMissing.isEmpty()) {
         samba.setAddress(fixture->farm().hostAddresses().value(1));
@@ -1046,9 +1047,6 @@ QMap<QString, QString> tst_E2eMenuWalk::panelsState() const
 QMap<QString, QString> tst_E2eMenuWalk::serviceStates() const
 {
     Console *console = fixture->console();
-    if (RService::ServiceQueryPool *queries = console->serviceQueries())
-        E2eFixture::waitFor([queries]() { return queries->runningCount() + queries->waitingCount() == 0; },
-                            Timeout);
     static const QHash<int, QString> names = {
         {host::Running, QStringLiteral("running")},        {host::StartPending, QStringLiteral("start pending")},
         {host::Stopped, QStringLiteral("stopped")},        {host::NotInstalled, QStringLiteral("not installed")},
@@ -1063,10 +1061,16 @@ QMap<QString, QString> tst_E2eMenuWalk::serviceStates() const
     return states;
 }
 
+bool tst_E2eMenuWalk::serviceQueriesDone() const
+{
+    const RService::ServiceQueryPool *queries = fixture->console()->serviceQueries();
+    return !queries || queries->runningCount() + queries->waitingCount() == 0;
+}
+
 QString tst_E2eMenuWalk::sambaState() const
 {
     const QByteArray said = samba.net({QStringLiteral("rpc"), QStringLiteral("service"), QStringLiteral("status"),
-                                       QStringLiteral("Spooler")});
+                                       SambaServer::farmhandStandIn()});
     return said.contains("service is running")   ? QStringLiteral("running")
            : said.contains("service is stopped") ? QStringLiteral("stopped")
                                                  : QStringLiteral("unknown");
@@ -1205,6 +1209,15 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, bool waitF
         watcher.startAction(path);
     };
     auto seen = [&](bool done) {
+        QStringList errors = watcher.errors();
+        // A service query answers from its own thread after the item is
+        // done: its result, or its box, is still the item's.
+        if (done && !serviceQueriesDone()) {
+            watcher.startAction();
+            E2eFixture::waitFor([this]() { return serviceQueriesDone(); }, Timeout);
+            done = watcher.finishAction(Timeout);
+            errors << watcher.errors();
+        }
         // What the dispatcher answers a request moves rows a quarter second
         // later: part of the action's effect, not the next one's.
         if (!dispatcherFrames.isEmpty()) {
@@ -1250,7 +1263,7 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, bool waitF
             if (before.services.value(it.key()) != it.value())
                 effects << QStringLiteral("service:%1 %2").arg(it.key(), it.value());
         if (!before.samba.isEmpty() && sambaState() != before.samba)
-            effects << QStringLiteral("smbd:Spooler %1").arg(sambaState());
+            effects << QStringLiteral("smbd:%1 %2").arg(SambaServer::farmhandStandIn(), sambaState());
         if (waitForLaunch)
             E2eFixture::waitFor([this]() { return QFile::exists(launchLog); }, Timeout);
         QFile launched(launchLog);
@@ -1260,7 +1273,7 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, bool waitF
                     effects << QStringLiteral("launched:") + QString::fromUtf8(line);
         for (const QUrl &url : urls.urls)
             effects << QStringLiteral("url:") + url.toString();
-        outcome.errors = watcher.errors();
+        outcome.errors = errors;
         if (!done)
             outcome.errors << QStringLiteral("did not settle");
         return effects;

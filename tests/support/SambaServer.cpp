@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 namespace {
+const QByteArray FarmhandService = QByteArrayLiteral("Rovane_Farmhand_8");
+
 QString tool(const char *name)
 {
     const QStringList extra{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")};
@@ -103,7 +105,7 @@ bool SambaServer::start(const QStringList &shares, QString *error)
     config += "log file = " + root.toUtf8() + "/log/log.%m\n"
               "log level = 0\n"
               "passdb backend = tdbsam:" + root.toUtf8() + "/private/passdb.tdb\n"
-              "svcctl list = Rovane_Farmhand_8\n"
+              "svcctl list = " + FarmhandService + "\n"
               "load printers = no\n"
               "printing = bsd\n"
               "printcap name = /dev/null\n";
@@ -196,7 +198,8 @@ bool SambaServer::writeFarmhandNet(const QString &folder, QString *error)
     const QByteArray script = "#!/bin/sh\n"
                               "for argument; do\n"
                               "    shift\n"
-                              "    [ \"$argument\" = Rovane_Farmhand_8 ] && argument=Spooler\n"
+                              "    [ \"$argument\" = " + FarmhandService + " ] && argument="
+                              + farmhandStandIn().toUtf8() + "\n"
                               "    set -- \"$@\" \"$argument\"\n"
                               "done\n"
                               "exec '" + net.toUtf8() + "' \"$@\"\n";

@@ -41,10 +41,11 @@ public:
     // Runs Samba's net against the server; its standard output.
     QByteArray net(const QStringList &arguments) const;
     // Writes a program "net" into the folder that runs Samba's net with the
-    // farmhand service's name changed to "Spooler": with the folder first in
+    // farmhand service's name changed to its stand-in's: with the folder first in
     // PATH, what the console asks of a Windows node's farmhand service
     // changes a state this server keeps. False with the reason.
     static bool writeFarmhandNet(const QString &folder, QString *error);
+    static QString farmhandStandIn() { return QStringLiteral("Spooler"); }
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
