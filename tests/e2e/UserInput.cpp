@@ -218,6 +218,8 @@ void WindowWatcher::startAction(const QStringList &menuPath)
     m_closingMenus = false;
     m_escaped.clear();
     m_settling.clear();
+    m_noted.clear();
+    m_keyboardWaits.clear();
     m_lastChange = QDateTime::currentMSecsSinceEpoch();
     m_timer.start();
 }
@@ -342,10 +344,30 @@ void WindowWatcher::handleMenu(QMenu *menu)
     later([menu]() { UserInput::key(menu, Qt::Key_Escape); });
 }
 
+// A user's Escape goes to the window that has the keyboard: it is pressed
+// once the window manager has given the keyboard to the new dialog. A box
+// of its own over it holds the keyboard meanwhile; a dialog that never gets
+// it leaves the user's keys to the window behind, a fault.
+bool WindowWatcher::holdsKeyboard(QWidget *window)
+{
+    QWindow *keyboard = QGuiApplication::focusWindow();
+    if (keyboard && keyboard == window->windowHandle())
+        return true;
+    if (UserInput::modalWindowUp(window))
+        return false;
+    if (++m_keyboardWaits[window] < KeyboardPolls)
+        return false;
+    QWidget *holder = QApplication::activeWindow();
+    m_errors << QStringLiteral("the keyboard stayed in %1, not in %2")
+                    .arg(holder ? describe(holder) : QStringLiteral("no window"), describe(window));
+    return true;
+}
+
 void WindowWatcher::handleWindow(QWidget *window)
 {
     int &attempts = m_attempts[window];
-    if (attempts == 0) {
+    if (!m_noted.contains(window)) {
+        m_noted.insert(window);
         m_seen << describe(window);
         const QString fault = firstSizeFault(window);
         if (!fault.isEmpty())
@@ -355,6 +377,15 @@ void WindowWatcher::handleWindow(QWidget *window)
             attempts = 1;
             return;
         }
+    }
+    if (attempts == 0) {
+        // A floating view is no dialog: it need not take the keyboard, and
+        // its close button is how a user closes it.
+        if (!qobject_cast<QDialog *>(window)
+            && QGuiApplication::focusWindow() != window->windowHandle())
+            attempts = 10;
+        else if (!holdsKeyboard(window))
+            return;
     }
     // Each way out gets a few polls to work before the next is tried.
     const int step = attempts++;

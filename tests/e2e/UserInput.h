@@ -54,8 +54,9 @@ bool modalWindowUp(QWidget *except = nullptr);
 // Answers what comes up while a user's action runs, from the event loop, as
 // the user would: menus that open are walked along a path of item texts,
 // every other window that appears is noted and closed again (Escape, then
-// the close button, then its Cancel, Close or No button). A dialog that comes
-// up below its content's size or without a title is an error. Each step runs
+// the close button, then its Cancel, Close or No button); Escape waits until
+// the dialog has the keyboard. A dialog that comes up below its content's
+// size or without a title, or that never gets the keyboard, is an error. Each step runs
 // from a timer of its own, so an action that opens a nested event loop does
 // not stop the watcher.
 class WindowWatcher : public QObject
@@ -81,6 +82,7 @@ private:
     void poll();
     void handleMenu(QMenu *menu);
     void handleWindow(QWidget *window);
+    bool holdsKeyboard(QWidget *window);
     void later(std::function<void()> step);
 
     QTimer m_timer;
@@ -89,6 +91,10 @@ private:
     QStringList m_seen;
     QStringList m_errors;
     QHash<QWidget *, int> m_attempts;
+    QSet<QWidget *> m_noted;
+    // Polls a new window waits for the keyboard, five seconds at least.
+    static constexpr int KeyboardPolls = 250;
+    QHash<QWidget *, int> m_keyboardWaits;
     std::function<bool(QWidget *)> m_answer;
     int m_busy = 0;
     bool m_closingMenus = false;
