@@ -19,6 +19,14 @@ SubmissionHeaders::~SubmissionHeaders()
     restoreCursor();
 }
 
+void SubmissionHeaders::setOffset(int offset)
+{
+    if (offset == m_offset)
+        return;
+    m_offset = offset;
+    update();
+}
+
 void SubmissionHeaders::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
@@ -28,8 +36,9 @@ void SubmissionHeaders::paintEvent(QPaintEvent *event)
         QString text;
         QRect rect;
         QStyleOptionHeader::SectionPosition position;
-    } sections[] = {{tr("Property"), QRect(0, 0, m_leftWidth, height()), QStyleOptionHeader::Beginning},
-                    {tr("Value"), QRect(m_leftWidth, 0, width() - m_leftWidth, height()), QStyleOptionHeader::End}};
+    } sections[] = {{tr("Property"), QRect(-m_offset, 0, m_leftWidth, height()), QStyleOptionHeader::Beginning},
+                    {tr("Value"), QRect(dividerX(), 0, qMax(width() - dividerX(), 0), height()),
+                     QStyleOptionHeader::End}};
     for (const auto &section : sections) {
         QStyleOptionHeader option;
         option.initFrom(this);
@@ -46,9 +55,10 @@ void SubmissionHeaders::paintEvent(QPaintEvent *event)
 
 void SubmissionHeaders::mouseMoveEvent(QMouseEvent *event)
 {
-    const int x = event->pos().x();
+    // In the sheet's coordinates, which scroll sideways under the header.
+    const int x = event->pos().x() + m_offset;
     if (m_dragging) {
-        if (x >= 100 && x < width() - 100) {
+        if (x >= 100 && x < width() + m_offset - 100) {
             m_leftWidth = qMax(20, x);
             update();
         }

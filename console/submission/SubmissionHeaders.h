@@ -15,6 +15,13 @@ public:
     ~SubmissionHeaders() override;
 
     int leftWidth() const { return m_leftWidth; }
+    // Where the border between the sections shows, in the header's own
+    // coordinates.
+    int dividerX() const { return m_leftWidth - m_offset; }
+
+public Q_SLOTS:
+    // Follows the sheet when it scrolls sideways by this many pixels.
+    void setOffset(int offset);
 
 Q_SIGNALS:
     void leftResized(int width);
@@ -31,6 +38,7 @@ private:
 
     QHeaderView *m_sectionLook;
     int m_leftWidth = 100;
+    int m_offset = 0;
     bool m_dragging = false;
     QPoint m_pressPosition;
     bool m_hovering = false;

@@ -25,6 +25,7 @@
 #include <QIcon>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <QVBoxLayout>
@@ -172,6 +173,7 @@ SubmissionViewHolder::SubmissionViewHolder(int firstId, int secondId, RTemplateE
     connect(m_upper, &SubmissionViewUpperBar::followedViewLost, this, &SubmissionViewHolder::forgetIds);
     m_headers->setFixedHeight(QFontMetrics(font()).height() + 8);
     connect(m_headers, &SubmissionHeaders::leftResized, this, &SubmissionViewHolder::leftResized);
+    connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, m_headers, &SubmissionHeaders::setOffset);
     connect(m_bar->loadButton(), &QPushButton::clicked, this, &SubmissionViewHolder::loadJob);
     connect(m_bar->saveButton(), &QPushButton::clicked, this, &SubmissionViewHolder::saveJob);
     m_chooseFile = [](bool save, QWidget *parent, const QString &folder) {

@@ -4,15 +4,28 @@
 #include "TestProfile.h"
 
 #include <Console.h>
+#include <ConsoleMenuBar.h>
 #include <JobView.h>
+#include <layouts/FilterBar.h>
 #include <QSkinnedDockWidget.h>
+#include <SubmissionHeaders.h>
 #include <SubmissionViewBar.h>
 #include <SubmissionViewHolder.h>
 
 #include <QCheckBox>
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QDockWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 
@@ -28,6 +41,8 @@ private slots:
     void queueShowsWholeRows();
     void submissionPanelTakesAQuarter_data();
     void submissionPanelTakesAQuarter();
+    void everyControlInSight_data();
+    void everyControlInSight();
 };
 
 namespace {
@@ -45,6 +60,82 @@ QString firstStart(E2eFixture &fixture)
         QSettings().remove(QStringLiteral("window"));
         fixture.console()->restoreWindowState();
     });
+}
+
+QString describe(const QWidget *widget)
+{
+    const QRect shown(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+    QString name = widget->metaObject()->className();
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        name += QStringLiteral(" \"%1\"").arg(button->text());
+    else if (auto *label = qobject_cast<const QLabel *>(widget))
+        name += QStringLiteral(" \"%1\"").arg(label->text());
+    else if (auto *combo = qobject_cast<const QComboBox *>(widget))
+        name += QStringLiteral(" \"%1\"").arg(combo->currentText());
+    return QStringLiteral("%1 at %2,%3 %4x%5")
+        .arg(name)
+        .arg(shown.x())
+        .arg(shown.y())
+        .arg(shown.width())
+        .arg(shown.height());
+}
+
+// The controls of a bar that some widget between them and the window cuts.
+QStringList clippedControls(const QWidget *bar)
+{
+    QStringList clipped;
+    const QList<QWidget *> controls = bar->findChildren<QWidget *>();
+    for (const QWidget *control : controls) {
+        // Labels count as the captions of controls; the counters' read-outs
+        // come last and may be cut when the dock is short.
+        const auto *label = qobject_cast<const QLabel *>(control);
+        if (!control->isVisible() || !(qobject_cast<const QAbstractButton *>(control)
+                                       || qobject_cast<const QComboBox *>(control)
+                                       || qobject_cast<const QLineEdit *>(control)
+                                       || (label && label->buddy())))
+            continue;
+        if (control->parentWidget() != bar && control->parentWidget()->parentWidget() != bar)
+            continue; // a part of a control, such as a combo box's list
+        for (const QWidget *outer = control->parentWidget(); outer; outer = outer->parentWidget()) {
+            const QRect inOuter(control->mapTo(outer, QPoint(0, 0)), control->size());
+            if (!outer->rect().contains(inOuter)) {
+                clipped << QStringLiteral("%1, cut by %2").arg(describe(control), describe(outer));
+                break;
+            }
+            if (outer->isWindow())
+                break;
+        }
+    }
+    return clipped;
+}
+
+// The dock widgets of the console: the submission panel's apart.
+struct Docks
+{
+    SubmissionViewHolder *holder = nullptr;
+    QDockWidget *panel = nullptr;
+    QList<QDockWidget *> views;
+};
+
+Docks findDocks(Console *console)
+{
+    Docks docks;
+    for (QSkinnedDockWidget *dock : console->findChildren<QSkinnedDockWidget *>()) {
+        if (auto *panel = qobject_cast<SubmissionViewHolder *>(dock->contentWidget())) {
+            docks.holder = panel;
+            docks.panel = dock;
+        } else {
+            docks.views.append(dock);
+        }
+    }
+    return docks;
+}
+
+void addSkinRows()
+{
+    QTest::addColumn<QString>("skinName");
+    for (const char *name : {"Flat dark", "Silver", "Dark", "White", "Rovane 6"})
+        QTest::newRow(name) << QString::fromLatin1(name);
 }
 
 } // namespace
@@ -81,9 +172,7 @@ void tst_E2eFirstStart::queueShowsWholeRows()
 
 void tst_E2eFirstStart::submissionPanelTakesAQuarter_data()
 {
-    QTest::addColumn<QString>("skinName");
-    for (const char *name : {"Flat dark", "Silver", "Dark", "White", "Rovane 6"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    addSkinRows();
 }
 
 // At the first window size the default workspace gives the views three
@@ -100,17 +189,10 @@ void tst_E2eFirstStart::submissionPanelTakesAQuarter()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     Console *console = fixture.console();
 
-    SubmissionViewHolder *holder = nullptr;
-    QList<QDockWidget *> viewDocks;
-    QDockWidget *panelDock = nullptr;
-    for (QSkinnedDockWidget *dock : console->findChildren<QSkinnedDockWidget *>()) {
-        if (auto *panel = qobject_cast<SubmissionViewHolder *>(dock->contentWidget())) {
-            holder = panel;
-            panelDock = dock;
-        } else {
-            viewDocks.append(dock);
-        }
-    }
+    Docks docks = findDocks(console);
+    SubmissionViewHolder *holder = docks.holder;
+    QList<QDockWidget *> &viewDocks = docks.views;
+    QDockWidget *panelDock = docks.panel;
     QVERIFY(holder);
     QCOMPARE(viewDocks.size(), 3);
     QTRY_VERIFY(panelDock->isVisible() && holder->bottomBar()->isVisible());
@@ -169,6 +251,102 @@ void tst_E2eFirstStart::submissionPanelTakesAQuarter()
                              QPoint(x, viewDocks.at(1)->y() + 4), Qt::SplitVCursor);
     const QString bands = QStringLiteral("bands of %1 and %2 px (%3)").arg(across).arg(between).arg(sizes);
     QVERIFY2(across >= 5 && between >= 5, qPrintable(bands));
+}
+
+void tst_E2eFirstStart::everyControlInSight_data()
+{
+    addSkinRows();
+}
+
+// At the first window size, in every skin: each view's filter bar shows all
+// its controls whole, on as many rows as it needs; every menu of the menu bar
+// is in sight or behind its extension button, and nothing holds the window
+// wider than it opened; the panel's header moves sideways with its form.
+void tst_E2eFirstStart::everyControlInSight()
+{
+    QFETCH(QString, skinName);
+    E2eFixture::resetProfile();
+    QSettings().setValue(QStringLiteral("Skins/defaultskin"), skinName);
+    E2eFixture fixture(E2eFixture::Mode::Program);
+    const QString error = firstStart(fixture);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Console *console = fixture.console();
+    const Docks docks = findDocks(console);
+    QVERIFY(docks.holder);
+    QTRY_VERIFY(docks.panel->isVisible() && docks.holder->bottomBar()->isVisible());
+    QTest::qWait(50); // the docks take their first sizes
+    QCOMPARE(console->size(), QSize(800, 600));
+    QVERIFY2(console->minimumSizeHint().width() <= 800,
+             qPrintable(QString::number(console->minimumSizeHint().width())));
+
+    const QList<FilterBar *> bars = console->findChildren<FilterBar *>();
+    QCOMPARE(bars.size(), 3);
+    QStringList clipped;
+    for (FilterBar *bar : bars) {
+        QVERIFY(bar->isVisible());
+        clipped += clippedControls(bar);
+    }
+    // Not yet so in the skins with larger fonts: their bars wrap onto more
+    // rows than their docks get while three views share 600 pixels, and the
+    // views below take the rest (the queue bar's last rows are cut).
+    if (skinName != QLatin1String("Flat dark"))
+        QEXPECT_FAIL("", "the bars' last rows are cut by their views at 800x600", Continue);
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1String("; "))));
+
+    // The menus that do not fit are those of the extension button's list.
+    auto *strip = qobject_cast<ConsoleMenuBar *>(console->menuWidget());
+    QVERIFY(strip);
+    QMenuBar *menuBar = strip->menuBar();
+    QStringList reachable;
+    QStringList all;
+    for (QAction *action : menuBar->actions()) {
+        all << action->text();
+        const QRect place = menuBar->actionGeometry(action);
+        if (!place.isEmpty() && menuBar->rect().contains(place))
+            reachable << action->text();
+    }
+    const QString shown = QStringLiteral("in sight %1 of %2, menu bar %3 wide of %4 needed")
+                              .arg(reachable.join(QLatin1Char(',')), all.join(QLatin1Char(',')))
+                              .arg(menuBar->width())
+                              .arg(menuBar->sizeHint().width());
+    if (reachable.size() < all.size()) {
+        auto *extension = menuBar->findChild<QToolButton *>();
+        QVERIFY2(extension && extension->isVisible(), qPrintable(shown));
+        const QStringList clipped = clippedControls(menuBar);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1String("; "))));
+        QStringList listed;
+        QTimer::singleShot(300, menuBar, [&listed] {
+            if (auto *list = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                for (QAction *action : list->actions())
+                    listed << action->text();
+                list->close();
+            }
+        });
+        QTest::mouseClick(console->windowHandle(), Qt::LeftButton, {},
+                          extension->mapTo(console, extension->rect().center()));
+        QTRY_VERIFY2(!listed.isEmpty(), qPrintable(shown));
+        reachable += listed;
+    }
+    QVERIFY2(reachable == all, qPrintable(shown));
+
+    // Sideways scrolling of a narrow panel's form takes the header along.
+    auto *scroll = docks.holder->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    QScrollBar *sideways = scroll->horizontalScrollBar();
+    QVERIFY2(sideways->isVisible() && sideways->maximum() > 0, qPrintable(QString::number(sideways->maximum())));
+    SubmissionHeaders *headers = docks.holder->headers();
+    const auto divider = [&] { return headers->mapTo(docks.holder, QPoint(headers->dividerX(), 0)).x(); };
+    const auto form = [&] { return scroll->widget()->mapTo(docks.holder, QPoint(0, 0)).x(); };
+    const int dividerBefore = divider();
+    const int formBefore = form();
+    // Clicks on the bar's track right of its handle page the form sideways.
+    const QPoint track = sideways->mapTo(console, QPoint(sideways->width() - sideways->height() - 2,
+                                                         sideways->height() / 2));
+    for (int click = 0; click < 10 && sideways->value() < sideways->maximum(); ++click)
+        QTest::mouseClick(console->windowHandle(), Qt::LeftButton, {}, track);
+    QVERIFY(sideways->value() > 0);
+    QCOMPARE(formBefore - form(), sideways->value());
+    QCOMPARE(dividerBefore - divider(), sideways->value());
 }
 
 ROVANE_TEST_MAIN(tst_E2eFirstStart)
