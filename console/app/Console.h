@@ -144,10 +144,12 @@ public:
     ConsoleMenuBar *consoleMenuBar() const { return menuBar; }
 
     // Wait dialog operations. The wait opens over `over` (the window whose
-    // request it waits for) when that is shown, else over the main window:
-    // the window manager gives the keyboard back to that window when the
-    // wait closes.
+    // request it waits for) when that is shown, else over the window the
+    // user is in, else over the main window: the window manager gives the
+    // keyboard back to that window when the wait closes.
     void showWaitDialog(const QString &text, bool progressVisible, QWidget *over = nullptr);
+    // A wait that is up moves over `window`, shown while it was up.
+    void moveWaitOver(QWidget *window);
     void closeWaitDialog();
     void setWaitText(const QString &text);
     void setWaitRange(int minimum, int maximum);
@@ -487,6 +489,8 @@ private:
     ProcessEnder processEnder;
     // Owned by the window it opened over, which may go first.
     QPointer<WaitDialog> waitDialog;
+    QPointer<QWidget> m_waitOwner;
+    QWidget *waitOwner(QWidget *over) const;
     ConsoleMenuBar *menuBar = nullptr;
     QHash<QString, QAction *> actions;
     QHash<QString, QIcon> icons;

@@ -55,6 +55,7 @@ public:
     void setWaitRange(int minimum, int maximum) override { m_console->setWaitRange(minimum, maximum); }
     void setWaitProgress(int value) override { m_console->setWaitProgress(value); }
     void closeWait() override { m_console->closeWaitDialog(); }
+    void moveWaitOver(QWidget *window) override { m_console->moveWaitOver(window); }
     QIcon skinIcon(const QString &group, const QString &name) const override
     {
         QIcon icon;

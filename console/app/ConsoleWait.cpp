@@ -3,9 +3,38 @@
 
 #include "WaitDialog.h"
 
+#include <QApplication>
+
+namespace {
+
+// A shown window the user works in; not a wait, a menu or a tooltip.
+bool canHoldWait(const QWidget *window)
+{
+    if (!window || !window->isWindow() || !window->isVisible() || qobject_cast<const WaitDialog *>(window))
+        return false;
+    const Qt::WindowType type = window->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen && type != Qt::Desktop;
+}
+
+} // namespace
+
+// The window named, else the active one, else the one the previous wait
+// opened over: when a wait follows another, the window manager may not
+// have given the keyboard back yet. A wait goes with its owner, so a window
+// that closes meanwhile takes only its own wait along.
+QWidget *Console::waitOwner(QWidget *over) const
+{
+    for (QWidget *candidate : {over ? over->window() : nullptr, QApplication::activeWindow(),
+                               m_waitOwner.data()})
+        if (canHoldWait(candidate))
+            return candidate;
+    return const_cast<Console *>(this);
+}
+
 void Console::showWaitDialog(const QString &text, bool progressVisible, QWidget *over)
 {
-    QWidget *owner = over && over->isVisible() ? over->window() : this;
+    QWidget *owner = waitOwner(over);
+    m_waitOwner = owner;
     if (!waitDialog)
         waitDialog = new WaitDialog(owner);
     else if (!waitDialog->isVisible() && waitDialog->parentWidget() != owner)
@@ -13,6 +42,19 @@ void Console::showWaitDialog(const QString &text, bool progressVisible, QWidget 
     waitDialog->setText(text);
     waitDialog->setProgressVisible(progressVisible);
     waitDialog->setModal(true);
+    waitDialog->start();
+    waitDialog->raise();
+    waitDialog->activateWindow();
+}
+
+void Console::moveWaitOver(QWidget *window)
+{
+    if (!waitDialog || !waitDialog->isVisible() || !canHoldWait(window)
+        || waitDialog->parentWidget() == window)
+        return;
+    m_waitOwner = window;
+    // A new parent hides the wait; it comes back over that one.
+    waitDialog->setParent(window, waitDialog->windowFlags());
     waitDialog->start();
     waitDialog->raise();
     waitDialog->activateWindow();

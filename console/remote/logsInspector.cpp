@@ -324,9 +324,12 @@ void logsInspector::hostConnectionAvailable()
     m_logsList->setEnabled(true);
     m_content->setEnabled(true);
     m_refresh->setEnabled(true);
-    if (!m_openExternal)
+    if (!m_openExternal) {
         show();
-    else if (m_context)
+        // The list's wait came up before this window did.
+        if (m_context)
+            m_context->moveWaitOver(this);
+    } else if (m_context)
         m_context->showWait(tr("Streaming files list..."), false);
 }
 

@@ -35,6 +35,9 @@ public:
     virtual void setWaitRange(int minimum, int maximum) = 0;
     virtual void setWaitProgress(int value) = 0;
     virtual void closeWait() = 0;
+    // A wait that is up moves over `window`, which gets the keyboard back
+    // when it closes.
+    virtual void moveWaitOver(QWidget *window) { Q_UNUSED(window) }
 
     virtual QIcon skinIcon(const QString &group, const QString &name) const;
     // Skinned boxes titled "Rovane 8.6.11"; question() is Yes/No.

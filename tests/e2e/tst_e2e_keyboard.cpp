@@ -1,20 +1,33 @@
 // Keys go where a user's keyboard sends them: to the window the window
 // system has given the keyboard, not to a window the test picks. A window
 // that opens without taking the keyboard leaves its keys to the window
-// behind it, which then acts on them.
+// behind it, which then acts on them; so does a wait that hands the
+// keyboard to another window when it closes.
 #include "E2eFixture.h"
 #include "TestProfile.h"
 #include "UserInput.h"
 
 #include <Console.h>
 #include <ConsoleMenuBar.h>
+#include <ConsoleReports.h>
+#include <DispatcherMessageCodes.h>
+#include <SimConnection.h>
 #include <SimDispatcherServer.h>
+#include <SimStatistics.h>
+#include <SimFarmhandServer.h>
+#include <WaitDialog.h>
+#include <nodes/host.h>
+#include <nodes/hostsBaseModel.h>
+#include <nodes/instancesBaseModel.h>
+#include <nodesview/NodeRemoteServices.h>
 #include <remote/logsInspector.h>
+#include <reports/StatisticsView.h>
 
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QWindow>
 #include <QtTest>
@@ -43,7 +56,34 @@ QString nameOf(QWindow *window)
     return QStringLiteral("'%1' (%2)").arg(window->title(), window->objectName());
 }
 
+// Counts the waits that come up, however briefly.
+class WaitWatch : public QObject
+{
+public:
+    WaitWatch() { qApp->installEventFilter(this); }
+    ~WaitWatch() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<WaitDialog *>(watched))
+            ++shown;
+        return false;
+    }
+};
+
+// The window a user works in when a wait comes and goes.
+enum class Where {
+    DispatcherLogsOpened,   // its list is asked for as it opens
+    HostLogsOpened,         // its link and list are waited for as it opens
+    HostLogsRefreshed,      // Refresh list in a host's log browser
+    StatisticsQueueResync,  // the dispatcher resyncs the queue meanwhile
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Where)
 
 class tst_E2eKeyboard : public QObject
 {
@@ -54,14 +94,22 @@ private slots:
     void init();
     void cleanup();
 
-    void escapeClosesTheDispatcherLogs();
+    void escapeClosesTheWindowAfterItsWait_data();
+    void escapeClosesTheWindowAfterItsWait();
 
 private:
     Console *console() const { return fixture->console(); }
     // Opens the top menu titled `menu` with a click and clicks the action.
     void choose(const QString &menuTitle, const QString &actionKey);
+    // Opens the window and has a wait come and go while the user is in it.
+    void openAndWait(Where where, QPointer<QWidget> &window, const WaitWatch &watch);
+    bool waitGone(const WaitWatch &watch) const
+    {
+        return watch.shown > 0 && !console()->currentWaitDialog();
+    }
 
     std::unique_ptr<E2eFixture> fixture;
+    std::unique_ptr<SimFarmhandServer> farmhand;
 };
 
 void tst_E2eKeyboard::initTestCase()
@@ -85,7 +133,14 @@ void tst_E2eKeyboard::init()
 
 void tst_E2eKeyboard::cleanup()
 {
+    // A host's log browser left open by a failed case gives its link back
+    // before the console goes.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (qobject_cast<logsInspector *>(window) && window != console()->remoteLogs())
+            window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     fixture.reset();
+    farmhand.reset();
 }
 
 void tst_E2eKeyboard::choose(const QString &menuTitle, const QString &actionKey)
@@ -105,32 +160,116 @@ void tst_E2eKeyboard::choose(const QString &menuTitle, const QString &actionKey)
     UserInput::click(menu, menu->actionGeometry(action).center());
 }
 
-// View > Dispatcher remote logs, then Escape: the logs window takes the
-// keyboard, so Escape closes it; the main window is left as it was and has
-// the keyboard back, its menu mnemonics working.
-void tst_E2eKeyboard::escapeClosesTheDispatcherLogs()
+void tst_E2eKeyboard::openAndWait(Where where, QPointer<QWidget> &window, const WaitWatch &watch)
 {
+    switch (where) {
+    case Where::DispatcherLogsOpened: {
+        choose(QStringLiteral("View"), QStringLiteral("viewShowDispatcherLogsView"));
+        window = console()->remoteLogs();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window, Timeout));
+        // As a user, the list is looked at once it is shown and its wait gone.
+        auto *list = window->findChild<QTreeWidget *>(QStringLiteral("logsList"));
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(list->topLevelItemCount() > 0 && waitGone(watch), Timeout);
+        break;
+    }
+    case Where::HostLogsOpened:
+    case Where::HostLogsRefreshed: {
+        SimFarm &farm = fixture->farm();
+        const QString address = QString::fromUtf8(farm.node(farm.nodeIds().first()).getHostIP());
+        host *machine = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (machine = console()->instancesModel()->hostsModel()->getHost(address)), Timeout);
+        SimFarmhandOptions options;
+        options.address = QHostAddress(address);
+        options.port = 0;
+        // A list of many pages keeps its wait up long enough to take the
+        // keyboard.
+        options.processLogs = 400;
+        options.pageSize = 1;
+        farmhand.reset(new SimFarmhandServer(options));
+        QString error;
+        QVERIFY2(farmhand->listen(&error), qPrintable(error));
+        console()->preferences().managementPort = farmhand->port();
+        // As the hosts view's Remote logs entry opens it.
+        NodeRemoteServices::openLogs(machine);
+        window = machine->remoteLogs();
+        QVERIFY(window);
+        auto *list = window->findChild<QTreeWidget *>(QStringLiteral("logsList"));
+        QVERIFY(list);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && list->topLevelItemCount() > 0
+                                     && !console()->currentWaitDialog(),
+                                 Timeout);
+        if (where == Where::HostLogsOpened)
+            break;
+        // The user is in the browser when clicking Refresh.
+        window->activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(UserInput::keyboardWindow(), window->windowHandle(), Timeout);
+        const int before = watch.shown;
+        auto *refresh = window->findChild<QPushButton *>(QStringLiteral("refreshLogsButton"));
+        QVERIFY(refresh);
+        UserInput::click(refresh);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.shown > before && !console()->currentWaitDialog()
+                                     && list->topLevelItemCount() > 0,
+                                 Timeout);
+        break;
+    }
+    case Where::StatisticsQueueResync: {
+        // The view opens once there is a sample to show.
+        fixture->server()->statistics()->sendSample();
+        QTRY_VERIFY_WITH_TIMEOUT(console()->action(QStringLiteral("viewShowStatisticsView"))->isEnabled(),
+                                 Timeout);
+        choose(QStringLiteral("View"), QStringLiteral("viewShowStatisticsView"));
+        QTRY_VERIFY_WITH_TIMEOUT((window = console()->reports()->statisticsView()), Timeout);
+        if (QTest::currentTestFailed())
+            return;
+        QTRY_COMPARE_WITH_TIMEOUT(UserInput::keyboardWindow(), window->windowHandle(), Timeout);
+        const int before = watch.shown;
+        QVERIFY(!fixture->server()->connections().isEmpty());
+        fixture->server()->connections().first()->send(MessageCode::ResyncQueue, QByteArray());
+        QTRY_VERIFY_WITH_TIMEOUT(watch.shown > before && !console()->currentWaitDialog()
+                                     && fixture->jobsMismatch().isEmpty(),
+                                 Timeout);
+        break;
+    }
+    }
+}
+
+void tst_E2eKeyboard::escapeClosesTheWindowAfterItsWait_data()
+{
+    QTest::addColumn<Where>("where");
+    QTest::newRow("dispatcher logs, opened") << Where::DispatcherLogsOpened;
+    QTest::newRow("host logs, opened") << Where::HostLogsOpened;
+    QTest::newRow("host logs, list refreshed") << Where::HostLogsRefreshed;
+    QTest::newRow("statistics, queue resynced") << Where::StatisticsQueueResync;
+}
+
+// A wait comes and goes while the user is in a window other than the main
+// one, then Escape: that window has the keyboard back, so Escape closes it;
+// the main window is left as it was and has the keyboard back, its menu
+// mnemonics working.
+void tst_E2eKeyboard::escapeClosesTheWindowAfterItsWait()
+{
+    QFETCH(Where, where);
     QWidget *main = console();
     const QRect place = main->geometry();
     const Qt::WindowStates states = main->windowState();
     QPointer<QWidget> focused = main->focusWidget();
 
-    choose(QStringLiteral("View"), QStringLiteral("viewShowDispatcherLogsView"));
-    logsInspector *logs = console()->remoteLogs();
-    QVERIFY(logs);
-    QVERIFY(QTest::qWaitForWindowExposed(logs, Timeout));
-    // As a user, the list is looked at once it is shown and its wait gone.
-    auto *list = logs->findChild<QTreeWidget *>(QStringLiteral("logsList"));
-    QVERIFY(list);
-    QTRY_VERIFY_WITH_TIMEOUT(list->topLevelItemCount() > 0 && !console()->currentWaitDialog(),
-                             Timeout);
+    WaitWatch watch;
+    QPointer<QWidget> window;
+    openAndWait(where, window, watch);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(window && window->isVisible());
 
     QWindow *holder = UserInput::keyboardWindow();
     QVERIFY2(holder, "no window holds the keyboard");
-    const QString held = nameOf(holder);
+    const QString failure = QStringLiteral("%1 is still open: Escape went to %2")
+                                .arg(nameOf(window->windowHandle()), nameOf(holder));
     QVERIFY(UserInput::keyToFocus(Qt::Key_Escape));
-    QTRY_VERIFY2(!logs->isVisible(), qPrintable(QStringLiteral("the logs window is still open: "
-                                                               "Escape went to %1").arg(held)));
+    QTRY_VERIFY2(!window || !window->isVisible(), qPrintable(failure));
 
     QVERIFY(main->isVisible());
     QCOMPARE(main->windowState(), states);

@@ -59,6 +59,7 @@ private slots:
     void userDataFolderRecreated();
     void closeAsksAndSaves();
     void waitDialogOperations();
+    void waitOpensOverTheUsersWindow();
     void denyViewWidgetPlacesPicture();
 
     // workspaces

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QPushButton>
@@ -310,6 +311,60 @@ void tst_Console::waitDialogOperations()
     console.closeWaitDialog();
     QVERIFY(!console.currentWaitDialog());
     QVERIFY(watched.isNull());
+    console.closeWaitDialog();
+}
+
+// The wait opens over the window the user is in, so that the keyboard goes
+// back there when it closes; a window that goes while its wait is up takes
+// the wait along, and the next wait opens over what is left.
+void tst_Console::waitOpensOverTheUsersWindow()
+{
+    Console console;
+    console.initialize();
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    auto *other = new QDialog(&console);
+    other->show();
+    QApplication::setActiveWindow(other);
+    QCOMPARE(QApplication::activeWindow(), other);
+
+    console.showWaitDialog(QStringLiteral("Updating jobs queue..."), true);
+    QCOMPARE(console.currentWaitDialog()->parentWidget(), other);
+    // Named, the window asked for wins; a hidden one does not.
+    console.closeWaitDialog();
+    console.showWaitDialog(QStringLiteral("again"), false, &console);
+    QCOMPARE(console.currentWaitDialog()->parentWidget(), &console);
+    console.closeWaitDialog();
+    auto *hidden = new QDialog(&console);
+    QApplication::setActiveWindow(other);
+    console.showWaitDialog(QStringLiteral("again"), false, hidden);
+    QCOMPARE(console.currentWaitDialog()->parentWidget(), other);
+
+    // A window shown while the wait is up takes it over.
+    auto *later = new QDialog(&console);
+    later->show();
+    console.moveWaitOver(later);
+    QCOMPARE(console.currentWaitDialog()->parentWidget(), later);
+    QVERIFY(console.currentWaitDialog()->isVisible());
+    QVERIFY(console.currentWaitDialog()->isModal());
+
+    delete later;
+    QVERIFY(!console.currentWaitDialog());
+    console.setWaitProgress(3);
+    console.closeWaitDialog();
+    QVERIFY(!console.currentWaitDialog());
+    // A wait that follows another before the keyboard is back anywhere.
+    console.showWaitDialog(QStringLiteral("again"), false, other);
+    console.closeWaitDialog();
+    QApplication::setActiveWindow(nullptr);
+    console.showWaitDialog(QStringLiteral("again"), false);
+    QCOMPARE(console.currentWaitDialog()->parentWidget(), other);
+    console.closeWaitDialog();
+    QApplication::setActiveWindow(nullptr);
+    delete other;
+    delete hidden;
+    console.showWaitDialog(QStringLiteral("again"), false);
+    QCOMPARE(console.currentWaitDialog()->parentWidget(), &console);
     console.closeWaitDialog();
 }
 
