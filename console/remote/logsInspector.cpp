@@ -449,12 +449,6 @@ void logsInspector::logsListAvailable(const QStringList &names)
     m_deleteAll->setEnabled(!names.isEmpty());
     m_refresh->setEnabled(true);
     QApplication::restoreOverrideCursor();
-    // The list's wait, over the main window, took the keyboard: the window
-    // the user asked for takes it back once it shows what it came for.
-    if (isVisible() && !m_dispatcherMode) {
-        raise();
-        activateWindow();
-    }
 
     if (!m_pendingLog.isEmpty() && m_host) {
         // The name is matched whatever its case; the node is asked for the
