@@ -58,23 +58,46 @@ void key(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
         QTest::keyRelease(window, Qt::Key(key), modifiers);
 }
 
+// Qt goes on naming a window that has been hidden (a menu just chosen
+// from) until the window system moves the focus; such a window holds no
+// keyboard, so the wait goes on until a shown window has it.
 QWindow *keyboardWindow()
 {
     constexpr int SettledMs = 300;
-    constexpr int MostWaitedMs = 5000;
-    QPointer<QWindow> window = QGuiApplication::focusWindow();
+    constexpr int MostWaitedMs = 10000;
+    auto holder = []() -> QWindow * {
+        QWindow *window = QGuiApplication::focusWindow();
+        return window && window->isVisible() && window->isExposed() ? window : nullptr;
+    };
+    QPointer<QWindow> window = holder();
     QElapsedTimer still;
     still.start();
     QElapsedTimer waited;
     waited.start();
-    while (still.elapsed() < SettledMs && waited.elapsed() < MostWaitedMs) {
+    while ((still.elapsed() < SettledMs || !window) && waited.elapsed() < MostWaitedMs) {
         QTest::qWait(20);
-        if (QGuiApplication::focusWindow() != window) {
-            window = QGuiApplication::focusWindow();
+        if (holder() != window) {
+            window = holder();
             still.restart();
         }
     }
     return window;
+}
+
+bool standStill(QWidget *widget, int timeoutMs)
+{
+    constexpr int StillPolls = 3;
+    if (!QTest::qWaitForWindowExposed(widget, timeoutMs))
+        return false;
+    QRect geometry = widget->geometry();
+    int polls = 0;
+    return QTest::qWaitFor([&]() {
+        if (widget->geometry() != geometry) {
+            geometry = widget->geometry();
+            polls = 0;
+        }
+        return ++polls >= StillPolls;
+    }, timeoutMs);
 }
 
 bool keyToFocus(int key, Qt::KeyboardModifiers modifiers)

@@ -30,10 +30,13 @@ void click(QWidget *widget, QPoint pos = QPoint(), Qt::MouseButton button = Qt::
 void doubleClick(QWidget *widget, QPoint pos = QPoint());
 // A key to the window holding `widget`; its focus widget gets it.
 void key(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-// The window the window system has given the keyboard, once that has stood
-// still for a moment (a window manager moves it as windows come and go);
-// null when none holds it.
+// The shown window the window system has given the keyboard, once that has
+// stood still for a moment (a window manager moves it as windows come and
+// go); null when none holds it within a loaded machine's time.
 QWindow *keyboardWindow();
+// Waits until `widget`'s window is shown and stands still where the window
+// system placed it, as a user's eye waits before clicking into it.
+bool standStill(QWidget *widget, int timeoutMs);
 // A key as the keyboard gives it: to the keyboard window; false when none
 // holds the keyboard and the key went nowhere.
 bool keyToFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);

@@ -155,9 +155,10 @@ void tst_E2eKeyboard::choose(const QString &menuTitle, const QString &actionKey)
     QTRY_VERIFY(menu->isVisible());
     QAction *action = console()->action(actionKey);
     QVERIFY2(action && action->isEnabled(), qPrintable(actionKey));
-    // Wait for the menu to stand still before clicking into it.
-    QTest::qWait(50);
+    QVERIFY2(UserInput::standStill(menu, Timeout), "the menu did not settle");
     UserInput::click(menu, menu->actionGeometry(action).center());
+    // Chosen: the menu closes and gives up the keyboard.
+    QTRY_VERIFY_WITH_TIMEOUT(!menu->isVisible() && !QApplication::activePopupWidget(), Timeout);
 }
 
 void tst_E2eKeyboard::openAndWait(Where where, QPointer<QWidget> &window, const WaitWatch &watch)

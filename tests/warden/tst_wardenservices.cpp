@@ -76,6 +76,10 @@ QString recordOf(qint64 pid)
     return QString();
 }
 
+// A loaded machine may take many seconds to start a Qt program and have it
+// answer.
+constexpr int LoadedMachineMs = 60000;
+
 quint16 freePort()
 {
     QTcpServer probe;
@@ -441,7 +445,8 @@ void tst_WardenServices::consoleProcessOutlivesTheWarden()
             endProcess(pid);
     });
     QVERIFY(::getsid(pid_t(pid)) != ::getsid(0));
-    QTRY_VERIFY(first.fhMonitor->text().contains(QStringLiteral("with 2 instances")));
+    QTRY_VERIFY2_WITH_TIMEOUT(first.fhMonitor->text().contains(QStringLiteral("with 2 instances")),
+                              qPrintable(first.fhMonitor->text()), LoadedMachineMs);
 
     f.close(); // what "&Quit" does once the event loop has ended
     QTest::qWait(2 * DetachedProcess::PollMs);
@@ -453,10 +458,10 @@ void tst_WardenServices::consoleProcessOutlivesTheWarden()
     QCOMPARE(buttons(f, "FH"), QStringLiteral("0001"));
     QVERIFY(next.fhMonitor->text().contains(QStringLiteral("with 2 instances")));
     next.timerAction();
-    QTRY_COMPARE(f.widget<QTreeWidget>("instancesTree")->topLevelItemCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(f.widget<QTreeWidget>("instancesTree")->topLevelItemCount(), 2, LoadedMachineMs);
 
     next.stopFH();
-    QTRY_COMPARE(next.fhState, int(NotRunning));
+    QTRY_COMPARE_WITH_TIMEOUT(next.fhState, int(NotRunning), LoadedMachineMs);
     QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
     QVERIFY(next.fhMonitor->text().endsWith(QStringLiteral("\nProcess terminated with exit code 0\n\n")));
     QVERIFY(recordOf(pid).isEmpty());

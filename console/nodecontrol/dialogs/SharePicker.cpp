@@ -112,9 +112,10 @@ void SharePicker::listInto(QTreeWidgetItem *item)
     m_status->setText(item ? tr("Listing %1...").arg(item->text(0)) : tr("Looking for workgroups..."));
     auto *watcher = new QFutureWatcher<SmbListing>(this);
     ++m_pending;
+    const int asked = ++m_asked;
     // The item may go while the network answers: it is found again by
     // pointer among the tree's items only if it still exists.
-    connect(watcher, &QFutureWatcher<SmbListing>::finished, this, [this, watcher, item]() {
+    connect(watcher, &QFutureWatcher<SmbListing>::finished, this, [this, watcher, item, asked]() {
         --m_pending;
         watcher->deleteLater();
         const SmbListing listing = watcher->result();
@@ -125,7 +126,9 @@ void SharePicker::listInto(QTreeWidgetItem *item)
             if (!alive)
                 return;
         }
-        fill(item, listing);
+        // Listings run one at a time but not always in the order asked: an
+        // earlier one answering late fills its part of the tree only.
+        fill(item, listing, asked == m_asked);
     });
     watcher->setFuture(QtConcurrent::run([browser, kind, name]() {
         if (kind == SmbEntry::Workgroup)
@@ -136,15 +139,15 @@ void SharePicker::listInto(QTreeWidgetItem *item)
     }));
 }
 
-void SharePicker::fill(QTreeWidgetItem *item, const SmbListing &listing)
+void SharePicker::fill(QTreeWidgetItem *item, const SmbListing &listing, bool latest)
 {
     const QString where = item ? item->text(0) : tr("the network");
     // A listing asked again replaces what an earlier one brought.
     if (item)
         qDeleteAll(item->takeChildren());
     if (!listing.ok) {
-        const QString why = tr("%1 cannot be listed: %2").arg(where, listing.error);
-        m_status->setText(why);
+        if (latest)
+            m_status->setText(tr("%1 cannot be listed: %2").arg(where, listing.error));
         if (item) {
             auto *note = new QTreeWidgetItem(item, {listing.error});
             note->setFlags(Qt::NoItemFlags);
@@ -155,7 +158,8 @@ void SharePicker::fill(QTreeWidgetItem *item, const SmbListing &listing)
         item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     for (const SmbEntry &entry : listing.entries)
         addItem(item, entry.kind, entry.name, entry.comment);
-    m_status->setText(listing.entries.isEmpty() ? tr("Nothing found in %1.").arg(where) : QString());
+    if (latest)
+        m_status->setText(listing.entries.isEmpty() ? tr("Nothing found in %1.").arg(where) : QString());
 }
 
 void SharePicker::choose()

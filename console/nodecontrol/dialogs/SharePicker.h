@@ -37,7 +37,8 @@ private slots:
 
 private:
     void listInto(QTreeWidgetItem *item);
-    void fill(QTreeWidgetItem *item, const RService::SmbListing &listing);
+    // `latest`: the listing asked last, whose outcome the status line tells.
+    void fill(QTreeWidgetItem *item, const RService::SmbListing &listing, bool latest);
     QTreeWidgetItem *addItem(QTreeWidgetItem *parent, RService::SmbEntry::Kind kind, const QString &name,
                              const QString &comment);
 
@@ -48,4 +49,5 @@ private:
     QLabel *m_status;
     QString m_chosen;
     int m_pending = 0;
+    int m_asked = 0;
 };

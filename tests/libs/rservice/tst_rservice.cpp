@@ -9,6 +9,7 @@
 #include "TestProfile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -38,6 +39,8 @@ if [ -f "$dir/fail.$verb" ]; then cat "$dir/fail.$verb" >&2; exit 1; fi
 if [ "$verb" = show ]; then cat "$dir/show"; fi
 exit 0
 )";
+
+constexpr int SettleMs = 300;
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -104,7 +107,7 @@ SystemdServiceManager tst_RService::manager(SystemdServiceManager::Scope scope)
     options.systemctl = m_dir->filePath("systemctl");
     options.unitFolder = m_units;
     options.timeoutMs = 20000; // a loaded machine may take seconds to start the fake
-    options.settleMs = 300;
+    options.settleMs = SettleMs;
     return SystemdServiceManager(options);
 }
 
@@ -206,10 +209,15 @@ void tst_RService::startWaitsUntilTheRequestIsTakenUp()
     QCOMPARE(calls().size(), 2); // the request, one look
 
     // Still resting where it was: it looks again until the settle time ends.
+    // On a loaded machine one look may take the whole settle time, so the
+    // time waited, not the count of looks, shows it.
     QFile::remove(m_dir->filePath("calls"));
     setShow(showFor("loaded", "inactive"));
+    QElapsedTimer waited;
+    waited.start();
     QVERIFY(manager().start(farmhandServiceName()).ok());
-    QVERIFY(calls().size() > 2);
+    QVERIFY2(waited.elapsed() >= SettleMs, qPrintable(QString::number(waited.elapsed())));
+    QVERIFY(calls().size() >= 2);
 
     QFile::remove(m_dir->filePath("calls"));
     QVERIFY(writeFile(m_dir->filePath("fail.start"), "Failed to start Rovane_Farmhand_8.service: Unit "

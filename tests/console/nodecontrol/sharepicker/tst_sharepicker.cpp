@@ -155,6 +155,9 @@ void tst_SharePicker::refusalsSaySo()
     QCOMPARE(machine->childCount(), 1);
 
     QCOMPARE(machine->child(0)->text(0), said);
+    // The network's own listing, asked first, may answer after the machine's:
+    // the status still tells of the machine the user typed.
+    QTRY_COMPARE_WITH_TIMEOUT(picker.pendingListings(), 0, 30000);
     QVERIFY2(picker.statusLabel()->text().contains(said), qPrintable(picker.statusLabel()->text()));
     // Nothing to choose: OK keeps the dialog open.
     picker.tree()->setCurrentItem(machine->child(0));
