@@ -66,7 +66,13 @@ void Console::closeWaitDialog()
         return;
     waitDialog->stop();
     waitDialog->setModal(false);
+    QPointer<QWidget> owner = waitDialog->parentWidget();
     delete waitDialog.data();
+    // A wait that closes before the window manager has moved the keyboard to
+    // it leaves the keyboard where it was before its window opened: the
+    // window it opened over takes it back.
+    if (owner && owner != this && owner->isVisible())
+        owner->activateWindow();
 }
 
 void Console::setWaitText(const QString &text)
