@@ -261,6 +261,7 @@ QList<IconsOnGround> iconGrounds()
         {"view bar counters", counters, {"QSkinnedDockWidget/background"}},
         {"dock header", dockHeader, {"#skinnedDockWidgetHeader/background"}},
         {"dialog header", dialogHeader, {"#skinnedDialogHeader/background"}},
+        {"bar extension", {wins + QStringLiteral("/more.png")}, {"QToolButton/background", "QToolBar/background"}},
     };
 }
 

@@ -14,6 +14,10 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyleFactory>
@@ -466,4 +470,58 @@ void SkinsTest::splashReadsInEverySkin()
     const QRect stepArea(0, line.bottom() + 1, splash.width(), splash.height() - line.bottom() - 1);
     const double stepContrast = paintedContrast(painted, ground, stepArea);
     QVERIFY2(stepContrast >= Legibility::MinimumTextContrast, qPrintable(QString::number(stepContrast)));
+}
+
+void SkinsTest::extensionButtonsShowTheirMark_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no skin") << QString();
+    for (const QString &name : builtInNames)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// A narrow window hides the last menus and tool buttons behind the bars'
+// extension buttons: each shows its mark, legible on its own ground, so
+// that a user sees there is more.
+void SkinsTest::extensionButtonsShowTheirMark()
+{
+    QFETCH(QString, name);
+    const RovaneStyleScope style;
+    if (!name.isEmpty()) {
+        const QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+        SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, name));
+    }
+    QMainWindow window;
+    QToolBar *tools = window.addToolBar(QStringLiteral("Tools"));
+    tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (int index = 0; index < 8; ++index) {
+        window.menuBar()->addMenu(QStringLiteral("&Management %1").arg(index));
+        tools->addAction(QStringLiteral("Preferences %1").arg(index));
+    }
+    window.setCentralWidget(new QWidget);
+    window.resize(240, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QStringList unmarked;
+    for (const char *buttonName : {"qt_menubar_ext_button", "qt_toolbar_ext_button"}) {
+        const auto *button = window.findChild<QToolButton *>(QLatin1String(buttonName));
+        QVERIFY2(button && button->isVisible(), buttonName);
+        QVERIFY2(button->width() >= 8 && button->height() >= 8,
+                 qPrintable(QStringLiteral("%1 is %2x%3").arg(QLatin1String(buttonName)).arg(button->width()).arg(button->height())));
+        // The mark: pixels inside the border that stand out from the
+        // button's own ground on their row (its gradient runs downwards).
+        const QImage painted = window.grab(QRect(button->mapTo(&window, QPoint()), button->size()))
+                                   .toImage().convertToFormat(QImage::Format_RGB32);
+        int marked = 0;
+        for (int y = 3; y < painted.height() - 3; ++y) {
+            const QColor ground(painted.pixel(2, y));
+            for (int x = 3; x < painted.width() - 3; ++x)
+                if (Legibility::contrast(QColor(painted.pixel(x, y)), ground) >= 3.0)
+                    ++marked;
+        }
+        if (marked < 6)
+            unmarked << QStringLiteral("%1 shows %2 pixels of a mark").arg(QLatin1String(buttonName)).arg(marked);
+    }
+    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QLatin1String("; "))));
 }

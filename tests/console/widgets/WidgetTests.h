@@ -103,4 +103,6 @@ private slots:
     void oneLineRowsMeasureAsTheStyle();
     void splashReadsInEverySkin_data();
     void splashReadsInEverySkin();
+    void extensionButtonsShowTheirMark_data();
+    void extensionButtonsShowTheirMark();
 };
