@@ -8,7 +8,6 @@
 #include <nodes/instancesProxyModel.h>
 
 #include <QHeaderView>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -35,9 +34,7 @@ QStringList toggledPools(QStringList pools, const QString &name, bool ticked)
 HostViewHolder::HostViewHolder(instancesBaseModel *model, NodesSession *session, QWidget *parent)
     : QWidget(parent), m_model(model)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new FilterBarLayout(this);
     m_view = new HostView(model, session, this);
     m_bar = new HostViewBar(this);
     m_deny = new DenyViewWidget(this);

@@ -13,7 +13,6 @@
 
 #include <QHeaderView>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -27,9 +26,7 @@ QStringList splitList(const QString &text)
 JobViewHolder::JobViewHolder(int viewId, const QueueContext &context, QWidget *parent)
     : QWidget(parent)
 {
-    auto *layout = new QVBoxLayout;
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new FilterBarLayout;
     m_view = new JobView(viewId, context, this);
     m_bar = new JobViewBar(this);
     m_deny = new DenyViewWidget(this);

@@ -22,7 +22,6 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QTextStream>
-#include <QVBoxLayout>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -39,9 +38,7 @@ QString timeText(const dlog &entry)
 LogViewHolder::LogViewHolder(const ReportsContext &context, int viewId, QWidget *parent)
     : QWidget(parent), m_session(context.session)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto *layout = new FilterBarLayout(this);
     m_bar = new LogViewBar(context.links, this);
     m_view = new LogView(context, viewId, this);
     m_deny = new DenyViewWidget(this);

@@ -24,6 +24,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -80,12 +81,27 @@ QString describe(const QWidget *widget)
         .arg(shown.height());
 }
 
-// The controls of a bar that some widget between them and the window cuts.
-QStringList clippedControls(const QWidget *bar)
+// The widget between a control and its window that cuts it; none when the
+// control shows whole.
+const QWidget *cutter(const QWidget *control)
 {
-    QStringList clipped;
-    const QList<QWidget *> controls = bar->findChildren<QWidget *>();
-    for (const QWidget *control : controls) {
+    for (const QWidget *outer = control->parentWidget(); outer; outer = outer->parentWidget()) {
+        const QRect inOuter(control->mapTo(outer, QPoint(0, 0)), control->size());
+        if (!outer->rect().contains(inOuter))
+            return outer;
+        if (outer->isWindow())
+            break;
+    }
+    return nullptr;
+}
+
+// The shown controls of a bar whose widgets lie in the given holder:
+// buttons, fields and the captions in front of them.
+QList<QWidget *> barControls(const QWidget *holder)
+{
+    QList<QWidget *> found;
+    const QList<QWidget *> controls = holder->findChildren<QWidget *>();
+    for (QWidget *control : controls) {
         // Labels count as the captions of controls; the counters' read-outs
         // come last and may be cut when the dock is short.
         const auto *label = qobject_cast<const QLabel *>(control);
@@ -94,19 +110,58 @@ QStringList clippedControls(const QWidget *bar)
                                        || qobject_cast<const QLineEdit *>(control)
                                        || (label && label->buddy())))
             continue;
-        if (control->parentWidget() != bar && control->parentWidget()->parentWidget() != bar)
+        if (control->parentWidget() != holder && control->parentWidget()->parentWidget() != holder)
             continue; // a part of a control, such as a combo box's list
-        for (const QWidget *outer = control->parentWidget(); outer; outer = outer->parentWidget()) {
-            const QRect inOuter(control->mapTo(outer, QPoint(0, 0)), control->size());
-            if (!outer->rect().contains(inOuter)) {
-                clipped << QStringLiteral("%1, cut by %2").arg(describe(control), describe(outer));
-                break;
-            }
-            if (outer->isWindow())
-                break;
-        }
+        found << control;
     }
+    return found;
+}
+
+// The controls of a bar that some widget between them and the window cuts.
+QStringList clippedControls(const QWidget *holder)
+{
+    QStringList clipped;
+    for (const QWidget *control : barControls(holder))
+        if (const QWidget *outer = cutter(control))
+            clipped << QStringLiteral("%1, cut by %2").arg(describe(control), describe(outer));
     return clipped;
+}
+
+// Drags the handle of a bar's vertical scroll bar through the window system,
+// a pixel at a time towards a control its view cuts, until the control shows
+// whole or the bar ends; the cut control's description when it stays cut.
+QString scrollIntoSight(QScrollArea *scroll, QWidget *control)
+{
+    QWidget *window = scroll->window();
+    QScrollBar *bar = scroll->verticalScrollBar();
+    if (!bar->isVisible())
+        return QStringLiteral("%1, cut with no scroll bar").arg(describe(control));
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.subControls = QStyle::SC_All;
+    const QRect handle =
+        bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const bool down = control->mapTo(scroll->viewport(), QPoint(0, 0)).y() > 0;
+    QPoint at = bar->mapTo(window, handle.center());
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+    for (int step = 0; step < bar->height() && cutter(control); ++step) {
+        at.ry() += down ? 1 : -1;
+        QTest::mouseMove(window->windowHandle(), at);
+    }
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+    if (const QWidget *outer = cutter(control))
+        return QStringLiteral("%1, cut by %2 at scroll %3 of %4")
+            .arg(describe(control), describe(outer))
+            .arg(bar->value())
+            .arg(bar->maximum());
+    return QString();
 }
 
 // The dock widgets of the console: the submission panel's apart.
@@ -259,7 +314,8 @@ void tst_E2eFirstStart::everyControlInSight_data()
 }
 
 // At the first window size, in every skin: each view's filter bar shows all
-// its controls whole, on as many rows as it needs; every menu of the menu bar
+// its controls whole, on as many rows as it needs, or scrolls those its view
+// has no room for into sight; every menu of the menu bar
 // is in sight or behind its extension button, and nothing holds the window
 // wider than it opened; the panel's header moves sideways with its form.
 void tst_E2eFirstStart::everyControlInSight()
@@ -282,16 +338,33 @@ void tst_E2eFirstStart::everyControlInSight()
     const QList<FilterBar *> bars = console->findChildren<FilterBar *>();
     QCOMPARE(bars.size(), 3);
     QStringList clipped;
+    QStringList scrolled;
     for (FilterBar *bar : bars) {
         QVERIFY(bar->isVisible());
-        clipped += clippedControls(bar);
+        if (const QWidget *outer = cutter(bar))
+            clipped << QStringLiteral("%1, cut by %2").arg(describe(bar), describe(outer));
+        // A bar shorter than its rows scrolls them: what it cuts, its scroll
+        // bar brings into sight.
+        auto *scroll = bar->findChild<QScrollArea *>();
+        QVERIFY(scroll && scroll->widget());
+        for (QWidget *control : barControls(scroll->widget())) {
+            const QWidget *outer = cutter(control);
+            if (!outer)
+                continue;
+            if (outer != scroll->viewport()) {
+                clipped << QStringLiteral("%1, cut by %2").arg(describe(control), describe(outer));
+                continue;
+            }
+            const QString left = scrollIntoSight(scroll, control);
+            if (left.isEmpty())
+                scrolled << describe(control);
+            else
+                clipped << left;
+        }
     }
-    // Not yet so in the skins with larger fonts: their bars wrap onto more
-    // rows than their docks get while three views share 600 pixels, and the
-    // views below take the rest (the queue bar's last rows are cut).
-    if (skinName != QLatin1String("Flat dark"))
-        QEXPECT_FAIL("", "the bars' last rows are cut by their views at 800x600", Continue);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1String("; "))));
+    if (!scrolled.isEmpty())
+        qInfo("brought into sight by scrolling: %s", qPrintable(scrolled.join(QLatin1String("; "))));
 
     // The menus that do not fit are those of the extension button's list.
     auto *strip = qobject_cast<ConsoleMenuBar *>(console->menuWidget());

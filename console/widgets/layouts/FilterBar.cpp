@@ -17,6 +17,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -82,11 +85,24 @@ FilterBar::FilterBar(QWidget *parent) : QWidget(parent)
     m_hideIcons[ShowFiltersFiltered].addFile(
         QStringLiteral(":/Wins/Resources/wins/showfilters_filtered.png"), QSize(11, 11));
 
+    // The rows wrap to the width, so only a short bar scrolls, and only
+    // up and down; it looks as the bar itself.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_content = new QWidget(m_scroll);
     m_flow = new QFlowLayout(-1, -1, -1);
     m_flow->setContentsMargins(4, 4, 4, 4);
-    setLayout(m_flow);
+    m_content->setLayout(m_flow);
+    m_scroll->setWidget(m_content);
+    m_content->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    // A change of the rows changes the height the bar asks for.
+    m_content->installEventFilter(this);
 
-    auto *hide = new QPushButton(m_hideIcons[HideFilters], QString(), this);
+    auto *hide = new QPushButton(m_hideIcons[HideFilters], QString(), m_content);
     hide->setStyleSheet(QStringLiteral("background:transparent;border: none;"));
     hide->setMinimumSize(11, 11);
     hide->setMaximumSize(11, 11);
@@ -99,7 +115,7 @@ FilterBar::FilterBar(QWidget *parent) : QWidget(parent)
 
 void FilterBar::beginGroup()
 {
-    auto *box = new QWidget(this);
+    auto *box = new QWidget(m_content);
     m_group = new QHBoxLayout(box);
     m_group->setSpacing(2);
     m_group->setContentsMargins(0, 0, 0, 0);
@@ -261,7 +277,7 @@ void FilterBar::addCounters(const char *kind, int count)
     QList<QPixmap> pictures = counterPictures().value(kind);
     while (pictures.size() < count)
         pictures.append(QPixmap());
-    auto *box = new QWidget(this);
+    auto *box = new QWidget(m_content);
     auto *layout = new QHBoxLayout(box);
     layout->setSpacing(2);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -281,6 +297,39 @@ void FilterBar::addCounters(const char *kind, int count)
 void FilterBar::setCountsAsFilter(int item, bool counts)
 {
     m_items[item].counts = counts;
+}
+
+QSize FilterBar::sizeHint() const
+{
+    // Until a layout gives the bar its width, one row.
+    const int width = testAttribute(Qt::WA_Resized)
+                          ? qMax(this->width(), m_content->sizeHint().width())
+                          : QWIDGETSIZE_MAX / 2;
+    return QSize(m_content->sizeHint().width(), m_flow->heightForWidth(width));
+}
+
+QSize FilterBar::minimumSizeHint() const
+{
+    // The widest control, beside the scroll bar; the height of one row.
+    const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
+    return QSize(m_content->minimumSizeHint().width() + scrollBar,
+                 m_flow->heightForWidth(QWIDGETSIZE_MAX / 2));
+}
+
+bool FilterBar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+        updateGeometry();
+    return QWidget::eventFilter(watched, event);
+}
+
+void FilterBar::resizeEvent(QResizeEvent *event)
+{
+    m_scroll->setGeometry(rect());
+    // The rows wrap anew at another width: their height is asked again.
+    if (event->oldSize().width() != event->size().width())
+        updateGeometry();
+    QWidget::resizeEvent(event);
 }
 
 bool FilterBar::confirmResync()
@@ -450,4 +499,43 @@ void FilterBar::setFiltersHidden(bool hidden)
         m_hideIconKind = somethingFiltered() || m_netDisabled->isChecked() ? ShowFiltersFiltered
                                                                            : ShowFilters;
     static_cast<QPushButton *>(m_hideButton)->setIcon(m_hideIcons[m_hideIconKind]);
+}
+
+// ---- the holder's layout
+
+FilterBarLayout::FilterBarLayout(QWidget *parent) : QVBoxLayout(parent)
+{
+    setSpacing(0);
+    setContentsMargins(0, 0, 0, 0);
+}
+
+void FilterBarLayout::setGeometry(const QRect &rect)
+{
+    QVBoxLayout::setGeometry(rect);
+    QList<QLayoutItem *> shown;
+    for (int i = 0; i < count(); ++i)
+        if (!itemAt(i)->isEmpty())
+            shown << itemAt(i);
+    if (shown.size() < 2 || !qobject_cast<FilterBar *>(shown.first()->widget()))
+        return;
+    // The box shares a shortage out evenly: the bar takes it back from the
+    // others as far as they can give.
+    QVector<int> heights;
+    for (QLayoutItem *item : shown)
+        heights << item->geometry().height();
+    int wanted = shown.first()->sizeHint().height() - heights.first();
+    for (int i = 1; i < shown.size() && wanted > 0; ++i) {
+        const int spare = qMin(wanted, heights[i] - shown.at(i)->minimumSize().height());
+        if (spare > 0) {
+            heights[i] -= spare;
+            heights[0] += spare;
+            wanted -= spare;
+        }
+    }
+    int y = rect.y();
+    for (int i = 0; i < shown.size(); ++i) {
+        const QRect place = shown.at(i)->geometry();
+        shown.at(i)->setGeometry(QRect(place.x(), y, place.width(), heights.at(i)));
+        y += heights.at(i);
+    }
 }

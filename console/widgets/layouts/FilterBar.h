@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
+#include <QVBoxLayout>
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
@@ -13,12 +14,15 @@ class QFlowLayout;
 class QHBoxLayout;
 class QLabel;
 class QMenu;
+class QScrollArea;
 
 // The strip above a view: a button that hides the filters, the network flow
 // switch, filter buttons with their menus, choosers, text filters, command
 // buttons and counters, laid out in a flow. The bar owns its widgets and
 // menus; it says through signals what the user chose and is told what to
-// show. Each item is known by the id its view gives it.
+// show. Each item is known by the id its view gives it. A bar given less
+// height than its rows need scrolls them, so that every control stays
+// reachable.
 class FilterBar : public QWidget
 {
     Q_OBJECT
@@ -80,6 +84,10 @@ public:
     bool isFiltered(int item) const;
     HideIcon hideIcon() const { return m_hideIconKind; }
 
+    // The full height of the wrapped rows at the bar's width; one row at least.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 public slots:
     // Shows the network flow in force and enables the filters with it.
     void changeNetFilter(bool enabled);
@@ -130,6 +138,9 @@ protected:
     // Asks before a resync; a view may ask through its own prompts.
     virtual bool confirmResync();
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     struct Item
     {
@@ -154,6 +165,8 @@ private:
     bool somethingFiltered() const;
 
     QHash<int, Item> m_items;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_content = nullptr;
     QFlowLayout *m_flow = nullptr;
     QHBoxLayout *m_group = nullptr;
     // The boxes that hide with the filters; the hide button and the
@@ -168,4 +181,15 @@ private:
     QAction *m_netEnabled = nullptr;
     QAction *m_netDisabled = nullptr;
     QList<QLabel *> m_counts;
+};
+
+// A view's holder: its filter bar on top, the view (or what stands for it)
+// below. The bar gets the height of its rows as long as what is below keeps
+// its minimum, and scrolls its rows when it gets less.
+class FilterBarLayout : public QVBoxLayout
+{
+public:
+    explicit FilterBarLayout(QWidget *parent = nullptr);
+
+    void setGeometry(const QRect &rect) override;
 };

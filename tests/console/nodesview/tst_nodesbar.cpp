@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -116,6 +118,7 @@ private slots:
     void counters();
     void networkFlow();
     void denyPicture();
+    void shortBarScrolls();
 };
 
 void tst_nodesbar::statusAndPlatformMenus_data()
@@ -432,6 +435,39 @@ void tst_nodesbar::denyPicture()
     QVERIFY(holder.denyWidget()->isHidden());
     holder.setUserRights(RClientLib::Rights::AllRights);
     QVERIFY(holder.view()->isVisible());
+}
+
+// A bar with room shows all its wrapped rows; a bar shorter than them keeps
+// one row and scrolls the others into sight.
+void tst_nodesbar::shortBarScrolls()
+{
+    BarFixture f;
+    f.holder.setUserRights(RClientLib::Rights::AllRights);
+    f.holder.resize(300, 800);
+    f.holder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.holder));
+    auto *scroll = f.bar->findChild<QScrollArea *>();
+    QVERIFY(scroll && scroll->widget());
+    QScrollBar *rows = scroll->verticalScrollBar();
+    const int oneRow = f.bar->minimumSizeHint().height();
+    QTRY_COMPARE(f.bar->height(), f.bar->sizeHint().height());
+    QVERIFY2(f.bar->height() > 2 * oneRow, qPrintable(QString::number(f.bar->height())));
+    QVERIFY(!rows->isVisible());
+
+    f.holder.resize(300, oneRow + f.holder.view()->minimumSizeHint().height());
+    QTRY_VERIFY(rows->isVisible());
+    QVERIFY2(f.bar->height() >= oneRow && f.bar->height() < f.bar->sizeHint().height(),
+             qPrintable(QStringLiteral("%1 of %2").arg(f.bar->height()).arg(f.bar->sizeHint().height())));
+    QVERIFY(f.holder.rect().contains(f.bar->geometry()));
+    // The last control scrolls into sight whole.
+    QWidget *last = f.probe.hideButton();
+    for (QWidget *control : scroll->widget()->findChildren<QWidget *>())
+        if (control->isVisible() && control->mapTo(scroll->widget(), QPoint(0, 0)).y()
+                                        > last->mapTo(scroll->widget(), QPoint(0, 0)).y())
+            last = control;
+    rows->setValue(rows->maximum());
+    const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
+    QVERIFY(scroll->viewport()->rect().contains(shown));
 }
 
 int runNodesBarTests(int argc, char **argv)
