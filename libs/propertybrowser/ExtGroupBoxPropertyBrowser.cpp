@@ -50,6 +50,28 @@ void ElideQLabel::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(rect()), shown, QTextOption());
 }
 
+int ElideQLabel::lineHeight() const
+{
+    // The skin's font is the label's once it is polished.
+    ensurePolished();
+    const QMargins margins = contentsMargins();
+    const QFontMetrics metrics = fontMetrics();
+    // Hinted glyphs may reach below the font's rounded descent.
+    const int descent =
+        qMax(metrics.descent(), metrics.boundingRect(QStringLiteral("Jgjpqy")).bottom() + 1);
+    return qMax(sizeHint().height(), metrics.ascent() + descent + 1 + margins.top()
+                                         + margins.bottom() + 2 * margin());
+}
+
+// A row's label is held to a line's height; a later change of skin may
+// bring a taller font, and the height goes with it.
+void ElideQLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange && maximumHeight() != QWIDGETSIZE_MAX)
+        setMaximumHeight(lineHeight());
+}
+
 ExtGroupBoxPropertyBrowser::ExtGroupBoxPropertyBrowser(QWidget *parent)
     : QtAbstractPropertyBrowser(parent), m_mainLayout(new QGridLayout(this))
 {
@@ -198,7 +220,7 @@ void ExtGroupBoxPropertyBrowser::itemInserted(QtBrowserItem *item, QtBrowserItem
 
     row->label = new ElideQLabel(levelWidget);
     row->label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    row->label->setMaximumSize(m_labelWidth, row->label->sizeHint().height());
+    row->label->setMaximumSize(m_labelWidth, row->label->lineHeight());
 
     QtProperty *property = item->property();
     row->editor = createEditor(property, levelWidget);

@@ -19,8 +19,13 @@ class ElideQLabel : public QLabel
 public:
     explicit ElideQLabel(QWidget *parent = nullptr) : QLabel(parent) {}
 
+    // The height of one line of text in the label's font: an empty label's
+    // size hint is short of the descenders of the name it gets later.
+    int lineHeight() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 };
 
 // A sheet of labelled rows: a property with sub-properties becomes a group

@@ -210,6 +210,45 @@ void GroupBoxTest::elidedLabel()
     QVERIFY(fitting.grab().toImage() != shortLabel.grab().toImage());
 }
 
+void GroupBoxTest::labelsFitTheSkinsFont_data()
+{
+    QTest::addColumn<bool>("skinFirst");
+    QTest::newRow("rows made under the skin") << true;
+    QTest::newRow("skin changed under the rows") << false;
+}
+
+// The labels are as high as a line of the skin's font, so their descenders
+// ("J", "p", "y") are not cut off, whether the skin was there when the rows
+// were made or came after.
+void GroupBoxTest::labelsFitTheSkinsFont()
+{
+    QFETCH(bool, skinFirst);
+    const QString skin = QStringLiteral("* { font-size: 26px; }");
+    struct SkinGuard
+    {
+        ~SkinGuard() { qApp->setStyleSheet(QString()); }
+    } guard;
+    if (skinFirst)
+        qApp->setStyleSheet(skin);
+    PropertySheet sheet(BrowserKind::GroupBox);
+    sheet.add(QVariant::String, QStringLiteral("Job project"));
+    QtVariantProperty *group = sheet.add(QtVariantPropertyManager::groupTypeId(), "Group");
+    sheet.add(QVariant::String, QStringLiteral("Job priority"), group);
+    if (!skinFirst)
+        sheet.window->setStyleSheet(skin);
+    sheet.window->layout()->activate();
+    QCoreApplication::processEvents();
+    for (const QString &text : {QStringLiteral("Job project"), QStringLiteral("Job priority")}) {
+        ElideQLabel *label = labelOf(sheet.browser, text);
+        QVERIFY(label);
+        QVERIFY2(label->height() >= label->fontMetrics().height(),
+                 qPrintable(QStringLiteral("%1: %2 pixels high for a font %3 high")
+                                .arg(text)
+                                .arg(label->height())
+                                .arg(label->fontMetrics().height())));
+    }
+}
+
 void GroupBoxTest::wheelScrollsPanel()
 {
     PropertySheet sheet(BrowserKind::GroupBox);

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void insertionMovesRows();
     void labelWidth();
     void elidedLabel();
+    void labelsFitTheSkinsFont_data();
+    void labelsFitTheSkinsFont();
     void wheelScrollsPanel();
 };
 
