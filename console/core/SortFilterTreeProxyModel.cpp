@@ -358,6 +358,7 @@ void SortFilterTreeProxyModelPrivate::schedulePass()
 
 void SortFilterTreeProxyModelPrivate::applyPending()
 {
+    q->takeHeldBackChanges();
     passTimer.stop();
     if (changedMappings.isEmpty())
         return;
@@ -993,6 +994,10 @@ void SortFilterTreeProxyModel::setChangeDelay(int ms)
 int SortFilterTreeProxyModel::changeDelay() const
 {
     return m_d->passTimer.interval();
+}
+
+void SortFilterTreeProxyModel::takeHeldBackChanges()
+{
 }
 
 void SortFilterTreeProxyModel::applyPendingChanges()

@@ -88,6 +88,10 @@ protected:
     // adjacent rows.
     virtual void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                     const QVector<int> &roles);
+    // Called before changed rows are placed again. A source that holds back
+    // its change notices sends them here: the rows left in place must be in
+    // order by the values the pass reads.
+    virtual void takeHeldBackChanges();
     // The filter's terms changed: filters and sorts every row again.
     void invalidateFilter();
     // The source index of a proxy row (its first column).

@@ -84,6 +84,9 @@ job *jobsBaseModel::findIncoming(int id) const
 
 void jobsBaseModel::placeJob(job *item, job *folder)
 {
+    // Changes held back go first: a sorting view finds the new row's place
+    // among the others by the values it was told.
+    flushPendingChanges();
     QVector<job *> &list = listOf(folder);
     const int row = list.size();
     beginInsertRows(indexFor(folder), row, row);

@@ -131,6 +131,12 @@ void jobsProxyModel::forwardDataChanged(const QModelIndex &topLeft, const QModel
         m_forward.start();
 }
 
+void jobsProxyModel::takeHeldBackChanges()
+{
+    if (m_jobs && sourceModel() == m_jobs)
+        m_jobs->flushPendingChanges();
+}
+
 void jobsProxyModel::forwardChanges()
 {
     m_forward.stop();

@@ -111,6 +111,7 @@ protected:
                       const QVector<int> &roles) const override;
     void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                             const QVector<int> &roles) override;
+    void takeHeldBackChanges() override;
 
 private:
     void forwardChanges();

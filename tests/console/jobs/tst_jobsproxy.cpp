@@ -244,6 +244,7 @@ private slots:
     void liveUpdateRefilters();
     void liveUpdateResortsLater();
     void changedRowsReachTheView();
+    void heldBackChangesComeBeforePlacing();
     void randomMessagesKeepAFullSortsOrder_data();
     void randomMessagesKeepAFullSortsOrder();
     void textMatchFoldsCaseAsText_data();
@@ -511,6 +512,35 @@ void TestJobsProxy::changedRowsReachTheView()
              fixture.proxy.index(fixture.proxy.rowCount() - 1, fixture.proxy.columnCount() - 1));
     QCOMPARE(layout.count(), 0);
     QCOMPARE(fixture.rootIds().size(), 83);
+}
+
+void TestJobsProxy::heldBackChangesComeBeforePlacing()
+{
+    // A row the model has changed but not yet announced stands out of
+    // order in the proxy; rows placed meanwhile must not be led astray by it.
+    Fixture fixture;
+    fixture.proxy.setStatusFilter(0x7fffff & ~jobsProxyModel::ArchivedBit);
+    fixture.proxy.sort(0, Qt::AscendingOrder);
+    QCOMPARE(fixture.rootIds(), (QList<int>{1, 2, 30}));
+    const auto rename = [&fixture](int id, int type, int status, const char *name) {
+        job *update = makeJob(id, 0, type, status);
+        update->setName(name);
+        fixture.model.updateJob(update);
+    };
+
+    // An added row.
+    rename(2, 1, JobStatus::OnQueue, "zz");
+    QVERIFY(fixture.model.addJob(makeJob(40, 0, 0, JobStatus::OnQueue)));
+    fixture.settle();
+    QCOMPARE(fixture.rootIds(), (QList<int>{1, 30, 40, 2}));
+
+    // A changed row placed again while another change waits.
+    rename(1, 1, JobStatus::OnQueue, "job 6");
+    fixture.model.flushPendingChanges();
+    rename(30, 0, JobStatus::InProgress, "zzz");
+    fixture.proxy.applyPendingResort();
+    fixture.settle();
+    QCOMPARE(fixture.rootIds(), (QList<int>{40, 1, 2, 30}));
 }
 
 void TestJobsProxy::randomMessagesKeepAFullSortsOrder_data()
