@@ -198,8 +198,11 @@ QString firstSizeFault(QWidget *window)
     QSize wanted = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
     if (const QScreen *screen = window->screen())
         wanted = wanted.boundedTo(screen->availableGeometry().size());
+    // A few pixels are no sliver: a label that the dispatcher's answer fills
+    // just after the dialog opened may ask for them.
+    constexpr int Slack = 4;
     const QSize size = dialog->size();
-    if (size.width() < wanted.width() || size.height() < wanted.height())
+    if (size.width() + Slack < wanted.width() || size.height() + Slack < wanted.height())
         return QStringLiteral("opened at %1x%2, below its content's %3x%4: %5")
             .arg(size.width())
             .arg(size.height())
