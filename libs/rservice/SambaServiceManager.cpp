@@ -1,5 +1,6 @@
 #include "SambaServiceManager.h"
 
+#include "BoundedProcessOutput.h"
 #include "RemoteShell.h"
 
 #include <rframework/OwnerOnlyFile.h>
@@ -18,6 +19,9 @@
 namespace RService {
 
 namespace {
+// A status answer is a few KB: more is a net gone wrong.
+constexpr qint64 MostNetOutput = 64 * 1024;
+
 QString sambaText(const char *text)
 {
     return QCoreApplication::translate("RService", text);
@@ -204,6 +208,7 @@ Result SambaServiceManager::run(const QString &verb, const QString &service) con
     environment.remove(QStringLiteral("PASSWD"));
     environment.remove(QStringLiteral("PASSWD_FD"));
     net.setProcessEnvironment(environment);
+    auto *said = new BoundedProcessOutput(&net, MostNetOutput);
     net.start(m_net, arguments, QIODevice::ReadOnly);
     if (!net.waitForStarted(30000))
         return Result::failure(Error::NotAvailable,
@@ -219,9 +224,11 @@ Result SambaServiceManager::run(const QString &verb, const QString &service) con
                             : Result::failure(Error::Failed, sambaText("Cancelled."));
         }
     }
+    if (said->overflowed())
+        return Result::failure(Error::Failed, said->overflowText(m_net));
     if (net.exitStatus() == QProcess::CrashExit)
         return Result::failure(Error::Failed, sambaText("%1 crashed.").arg(m_net));
-    return sambaServiceAnswer(net.exitCode(), net.readAllStandardOutput(), net.readAllStandardError());
+    return sambaServiceAnswer(net.exitCode(), said->standardOutput(), said->standardError());
 }
 
 std::unique_ptr<ServiceManager> openWindowsManager(const QString &address, const WindowsLogin &login)

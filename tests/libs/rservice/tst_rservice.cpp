@@ -1,6 +1,8 @@
 // The service layer: the systemd manager against a fake systemctl that
 // records its arguments and answers from files, the unavailable manager,
-// and the scripted manager's use from several threads.
+// the scripted manager's use from several threads, and the bound on what a
+// program may write.
+#include <rservice/BoundedProcessOutput.h>
 #include <rservice/RServiceManager.h>
 #include <rservice/ScriptedServiceManager.h>
 #include <rservice/SystemdServiceManager.h>
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -73,6 +76,8 @@ private slots:
     void slowOrMissingSystemctl();
     void unavailableMachines();
     void scriptedManagerServesThreads();
+    void boundedOutput_data();
+    void boundedOutput();
 
 private:
     SystemdServiceManager manager(SystemdServiceManager::Scope scope = SystemdServiceManager::Scope::System);
@@ -394,6 +399,50 @@ void tst_RService::scriptedManagerServesThreads()
     QCOMPARE(scripted.query(farmhandServiceName()).state, State::Running);
     scripted.setAvailable(false);
     QCOMPARE(scripted.query(farmhandServiceName()).error, Error::NotAvailable);
+}
+
+void tst_RService::boundedOutput_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("eventLoop");
+    QTest::addColumn<bool>("overflows");
+    QTest::addColumn<int>("outputSize");
+    QTest::addColumn<int>("errorsSize");
+    QTest::newRow("within the bound") << "printf out; printf errors >&2" << false << false << 3 << 6;
+    QTest::newRow("the bound itself") << "head -c 1024 /dev/zero; head -c 1024 /dev/zero >&2" << false << false
+                                      << 1024 << 1024;
+    QTest::newRow("output floods") << "yes" << false << true << 1024 << 0;
+    QTest::newRow("errors flood") << "yes >&2" << false << true << 0 << 1024;
+    QTest::newRow("output floods an event loop") << "yes" << true << true << 1024 << 0;
+}
+
+// A program that keeps writing is ended at the bound, whether it is waited
+// for on the calling thread or by an event loop.
+void tst_RService::boundedOutput()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, eventLoop);
+    QFETCH(bool, overflows);
+    QFETCH(int, outputSize);
+    QFETCH(int, errorsSize);
+    QProcess process;
+    auto *said = new BoundedProcessOutput(&process, 1024);
+    bool ended = false;
+    connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            [&ended]() { ended = true; });
+    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), script}, QIODevice::ReadOnly);
+    if (eventLoop)
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
+    else
+        QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(said->overflowed(), overflows);
+    QCOMPARE(said->standardOutput().size(), outputSize);
+    QCOMPARE(said->standardError().size(), errorsSize);
+    if (overflows) {
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(said->overflowText(QStringLiteral("net")),
+                 QStringLiteral("net wrote more than 1 KB, more than any answer it gives holds; it was ended."));
+    }
 }
 
 ROVANE_TEST_MAIN(tst_RService)

@@ -2,7 +2,7 @@
 // mapped to results, and every outcome against a real Samba server on
 // loopback (query, start and stop, a service that is not installed, a
 // manager that refuses, a wrong password, a closed port, a server that
-// never answers and Cancel).
+// never answers and Cancel), and a fake net for what no server says.
 #include <SambaServer.h>
 #include <TestProfile.h>
 #include <rservice/NodeServiceControl.h>
@@ -56,9 +56,15 @@ private slots:
     void queryThreadReportsTheState();
     void missingNetSaysWhichPackage();
     void dnsSdAnnouncements();
+    void floodingNetIsEnded_data();
+    void floodingNetIsEnded();
 
 private:
     NodeServiceControl control(const QString &password, int port) const;
+    // A program standing for net in a folder of the test's own.
+    QString fakeNet(const QByteArray &script);
+
+    QTemporaryDir m_fakes;
 
     SambaServer m_samba;
     QString m_skip;
@@ -88,6 +94,18 @@ NodeServiceControl tst_WindowsService::control(const QString &password, int port
     NodeServiceControl control(shell, {}, timing);
     control.setWindowsPort(port);
     return control;
+}
+
+QString tst_WindowsService::fakeNet(const QByteArray &script)
+{
+    const QString path = m_fakes.filePath(QStringLiteral("net"));
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n" + script + '\n') < 0)
+        return QString();
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
 }
 
 void tst_WindowsService::answers_data()
@@ -328,6 +346,28 @@ void tst_WindowsService::dnsSdAnnouncements()
     QCOMPARE(machines.at(0).address, QStringLiteral("10.0.0.7"));
     QCOMPARE(machines.at(1).name, QStringLiteral("mac-studio"));
     QCOMPARE(machines.at(1).address, QStringLiteral("10.0.0.9"));
+}
+
+void tst_WindowsService::floodingNetIsEnded_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::newRow("output") << QByteArray("exec yes");
+    QTest::newRow("errors") << QByteArray("exec yes >&2");
+}
+
+// A net that keeps writing is ended at the bound and said to be so, instead
+// of filling the memory until its time is up.
+void tst_WindowsService::floodingNetIsEnded()
+{
+    QFETCH(QByteArray, script);
+    const QString net = fakeNet(script);
+    QVERIFY(!net.isEmpty());
+    const SambaServiceManager manager(QStringLiteral("127.0.0.1"), WindowsLogin{QStringLiteral("render"),
+                                                                                 QStringLiteral("x"), 0},
+                                      net);
+    const Result result = manager.query(farmhandServiceName());
+    QCOMPARE(result.error, Error::Failed);
+    QVERIFY2(result.message.contains(QLatin1String("wrote more than 64 KB")), qPrintable(result.message));
 }
 
 ROVANE_TEST_MAIN(tst_WindowsService)
