@@ -210,8 +210,9 @@ bool NodeServiceControl::windowsRequest(bool start, const QString &address, cons
             return false;
         }
         progress.setStep(pendingStep(startSecond));
-        // A pause between polls: the service manager is not asked back to back.
-        progress.pause(m_timing.pollPauseMs);
+        // Polls follow each other with one round of the user's events in
+        // between: each is a round trip to the machine already.
+        progress.pause(0);
         if (cancelled())
             return false;
     }

@@ -37,7 +37,8 @@ public:
     // Shown with the text and the bar at 0 (range 0 to 10).
     virtual void begin(const QString &text) = 0;
     virtual void setStep(int value) = 0;
-    // Handles the user's events for about that long (0: once).
+    // Lets about that long pass (0: a moment), in which the user's events
+    // are handled and Cancel may be pressed.
     virtual void pause(int ms) = 0;
     virtual bool cancelled() const = 0;
     virtual void finish() = 0;
@@ -49,7 +50,6 @@ struct ServiceTiming
     int startMs = 30000;       // for the remote shell program to start
     int queryMs = 30000;       // for a status query to finish
     int sliceMs = 1000;        // start and stop wait for the program in slices
-    int pollPauseMs = 250;     // between two polls of a pending service
     int holdMs = 2000;         // the full bar stays this long after success
 };
 

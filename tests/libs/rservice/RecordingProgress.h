@@ -12,9 +12,10 @@ class RecordingProgress : public RService::ServiceProgress
 public:
     void begin(const QString &text) override { texts << text; }
     void setStep(int value) override { steps << value; }
-    void pause(int) override
+    void pause(int ms) override
     {
         ++pauses;
+        pauseLengths << ms;
         if (cancelAfter >= 0 && pauses > cancelAfter)
             cancel = true;
     }
@@ -24,6 +25,7 @@ public:
     QStringList texts;
     QList<int> steps;
     int pauses = 0;
+    QList<int> pauseLengths;
     int cancelAfter = -1;
     bool cancel = false;
     int finished = 0;

@@ -56,7 +56,6 @@ ServiceTiming quickTiming()
     timing.startMs = 5000;
     timing.queryMs = 5000;
     timing.sliceMs = 100;
-    timing.pollPauseMs = 0;
     timing.holdMs = 0;
     return timing;
 }
@@ -488,10 +487,13 @@ void tst_NodeService::managerSequences()
     if (queryFailure != Error::None)
         manager.failNext(ScriptedServiceManager::Operation::Query, name, queryFailure);
     QStringList machines;
+    // The recording progress does not wait: the hold is only counted.
+    ServiceTiming timing = quickTiming();
+    timing.holdMs = 2000;
     NodeServiceControl control(shell(), [&](const QString &machine) {
         machines << machine;
         return std::unique_ptr<ServiceManager>(new BorrowedManager(&manager));
-    }, quickTiming());
+    }, timing);
     RecordingProgress progress;
     progress.cancelAfter = cancelAfter;
     int got = -1;
@@ -500,15 +502,21 @@ void tst_NodeService::managerSequences()
     QCOMPARE(result, kept);
     QCOMPARE(got, status);
     QCOMPARE(machines, QStringList{"10.0.0.3"});
-    // Pending polls pause before the next one.
+    // Pending polls follow each other with one round of events between them.
     const int pendingPolls = int(std::count(states.begin(), states.end(),
                                             start ? State::StartPending : State::StopPending));
     // The dialog is up from the request on, and closed once, whatever the end.
     const bool refusedAtOnce = requestFailure == Error::AccessDenied || requestFailure == Error::NotInstalled;
     QCOMPARE(progress.texts, QStringList{start ? "Starting" : "Stopping"});
     QCOMPARE(progress.finished, 1);
-    if (cancelAfter < 0 && queryFailure == Error::None && !refusedAtOnce)
-        QCOMPARE(progress.pauses, pendingPolls + (kept ? 1 : 0));
+    if (cancelAfter < 0 && queryFailure == Error::None && !refusedAtOnce) {
+        QList<int> lengths;
+        for (int poll = 0; poll < pendingPolls; ++poll)
+            lengths << 0;
+        if (kept)
+            lengths << 2000;
+        QCOMPARE(progress.pauseLengths, lengths);
+    }
     if (status == Status::Running || (status == Status::Stopped && queryFailure == Error::None))
         QCOMPARE(progress.steps.last(), 10);
 }

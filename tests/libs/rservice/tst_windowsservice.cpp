@@ -89,7 +89,6 @@ NodeServiceControl tst_WindowsService::control(const QString &password, int port
     shell.login = m_samba.user();
     shell.password = password;
     ServiceTiming timing;
-    timing.pollPauseMs = 0;
     timing.holdMs = 0;
     NodeServiceControl control(shell, {}, timing);
     control.setWindowsPort(port);
