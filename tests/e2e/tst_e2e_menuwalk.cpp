@@ -1,7 +1,7 @@
 // The menu walk: connected with every right, each action of the main
 // window's menus and toolbar, and each entry of the queue, nodes and logs
-// views' context menus on a selected row, is chosen with the mouse as a user
-// chooses it. The table below names, for each, every effect it must show and
+// views' context menus on the row its table row names, is chosen with the
+// mouse as a user chooses it. The table below names, for each, every effect it must show and
 // nothing else may happen; an action with no row fails the walk, so a new
 // action needs its row. The farm is set up so that the actions can act: a
 // node renders a job and has its alarms raised, another is offline, that job
@@ -38,6 +38,7 @@
 #include <nodes/instanceAlarms.h>
 #include <nodes/instancesBaseModel.h>
 #include <reports/dlog.h>
+#include <reports/logsBaseModel.h>
 #include <rclientlib/RFarmConstants.h>
 #include <rnet/DispatcherMessageCodes.h>
 #include <rservice/ServiceQueries.h>
@@ -45,6 +46,7 @@
 #include <SimFarmhandServer.h>
 #include <link/DispatcherLink.h>
 
+#include <QAbstractProxyModel>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDockWidget>
@@ -69,15 +71,46 @@ constexpr int Timeout = 20000;
 // Where the Windows node's rows are walked: the nodes view, on that node.
 const char WindowsNode[] = "Windows node";
 
+// Where a step is walked: a menu, the toolbar, or a view's context menu.
+const QStringList &placesWalked()
+{
+    static const QStringList places = {QStringLiteral("menu bar"), QStringLiteral("toolbar"),
+                                       QStringLiteral("queue"), QStringLiteral("nodes"),
+                                       QStringLiteral("logs"), QLatin1String(WindowsNode)};
+    return places;
+}
+
 struct Expected
 {
-    QString key;    // where: path
+    QString key;    // where [row]: path
     QString effect; // every effect it shows, " | " between them
     // Why a box that reports a failure is this row's right effect.
     QString why = QString();
+
+    // The row a context menu is opened on, named after its view: a job or
+    // node by its name, a log entry by its event ("event 12"), followed by
+    // " in <view>" when another view before it shows the same row.
+    QString on() const
+    {
+        const QString head = key.left(key.indexOf(QLatin1String(": ")));
+        for (const QString &place : placesWalked())
+            if (head.startsWith(place + QLatin1Char(' ')))
+                return head.mid(place.size() + 1);
+        return QString();
+    }
+    // The key without the row: the step it is walked by.
+    QString stepKey() const
+    {
+        const QString row = on();
+        if (row.isEmpty())
+            return key;
+        QString stripped = key;
+        return stripped.remove(key.indexOf(QLatin1String(": ")) - row.size() - 1, row.size() + 1);
+    }
 };
 
-// Where, the path to the item, and every effect it must show, in any order:
+// Where, the row of a view it is chosen on (an item disabled there fails
+// it), the path to the item, and every effect it must show, in any order:
 //   "window:<object name> '<title>'"  a window opened and closed again (the
 //                                     class stands in for a missing name)
 //   "box:<kind> '<title>' \"<text>\""  a message box: question, information,
@@ -108,7 +141,8 @@ struct Expected
 // {node} and {host} for the selected nodes row's instances and address,
 // {logjob} and {lognode} for the selected log entry's job and instance, and
 // {tmp} for the walk's own folder.
-// "disabled: why" marks an item greyed out on every row of this farm.
+// "disabled: why" marks an item greyed out on every row of this farm; such
+// a row names none.
 const QList<Expected> &table()
 {
     static const QList<Expected> rows = {
@@ -222,185 +256,185 @@ const QList<Expected> &table()
          QStringLiteral("window:HistoryBrowser 'History browser' | frame:HistoryStatusRequest")},
         {QStringLiteral("toolbar: Help"),
          QStringLiteral("url:https://www.halvardforge.com/wiki850")},
-        {QStringLiteral("queue: Expand all  "),
+        {QStringLiteral("queue folder_1: Expand all  "),
          QStringLiteral("rows:+40")},
-        {QStringLiteral("queue: Collapse all  "),
+        {QStringLiteral("queue folder_1: Collapse all  "),
          QStringLiteral("rows:-40")},
-        {QStringLiteral("queue: Expand branch "),
+        {QStringLiteral("queue folder_1: Expand branch "),
          QStringLiteral("rows:+4")},
-        {QStringLiteral("queue: Collapse branch  "),
+        {QStringLiteral("queue folder_1: Collapse branch  "),
          QStringLiteral("rows:-4")},
-        {QStringLiteral("queue: Move item(s) to root"),
+        {QStringLiteral("queue folder_1: Move item(s) to root"),
          QStringLiteral("frame:MoveJobsToFolder -1;{job},;")},
-        {QStringLiteral("queue: Move item(s)  "),
+        {QStringLiteral("queue folder_1: Move item(s)  "),
          QStringLiteral("window:JobFolderView 'Folder selection'")},
-        {QStringLiteral("queue: Job settings > Time actions > Starts"),
+        {QStringLiteral("queue job_0010: Job settings > Time actions > Starts"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"When:\"")},
-        {QStringLiteral("queue: Job settings > Time actions > Pause"),
+        {QStringLiteral("queue job_0010: Job settings > Time actions > Pause"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"When:\"")},
-        {QStringLiteral("queue: Job settings > Time actions > Resume"),
+        {QStringLiteral("queue job_0010: Job settings > Time actions > Resume"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"When:\"")},
-        {QStringLiteral("queue: Job settings > Rename  "),
+        {QStringLiteral("queue folder_1: Job settings > Rename  "),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Item's name:\" = \"{jobname}\"")},
-        {QStringLiteral("queue: Job settings > Set project"),
+        {QStringLiteral("queue folder_1: Job settings > Set project"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's project:\" = \"\"")},
-        {QStringLiteral("queue: Job settings > Set department"),
+        {QStringLiteral("queue folder_1: Job settings > Set department"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's department:\" = \"\"")},
-        {QStringLiteral("queue: Job settings > Set priority  "),
+        {QStringLiteral("queue folder_1: Job settings > Set priority  "),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's priority:\" = \"38\"")},
-        {QStringLiteral("queue: Job settings > Set maximum instances  "),
+        {QStringLiteral("queue folder_1: Job settings > Set maximum instances  "),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Maximum instances:\" = \"0\"")},
-        {QStringLiteral("queue: Job settings > Set dependencies ID  "),
+        {QStringLiteral("queue folder_1: Job settings > Set dependencies ID  "),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's dependencies IDs:\" = \"\"")},
-        {QStringLiteral("queue: Job settings > Change depend mode > Successes"),
+        {QStringLiteral("queue folder_1: Job settings > Change depend mode > Successes"),
          QStringLiteral("frame:JobDependencyMode {job};0;")},
-        {QStringLiteral("queue: Job settings > Change depend mode > Warnings"),
+        {QStringLiteral("queue folder_1: Job settings > Change depend mode > Warnings"),
          QStringLiteral("frame:JobDependencyMode {job};1;")},
-        {QStringLiteral("queue: Job settings > Change depend mode > Errors"),
+        {QStringLiteral("queue folder_1: Job settings > Change depend mode > Errors"),
          QStringLiteral("frame:JobDependencyMode {job};2;")},
-        {QStringLiteral("queue: Job settings > Set pool(s)"),
+        {QStringLiteral("queue folder_1: Job settings > Set pool(s)"),
          QStringLiteral("window:selectPool 'Select pool'")},
-        {QStringLiteral("queue: Job settings > Set excluded pool(s)"),
+        {QStringLiteral("queue folder_1: Job settings > Set excluded pool(s)"),
          QStringLiteral("window:selectPool 'Select pool'")},
-        {QStringLiteral("queue: Job settings > Set owner"),
+        {QStringLiteral("queue folder_1: Job settings > Set owner"),
          QStringLiteral("window:userSelector 'Select job's owner:'")},
-        {QStringLiteral("queue: Job settings > Set notes  "),
+        {QStringLiteral("queue folder_1: Job settings > Set notes  "),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's notes:\" = \"\"")},
-        {QStringLiteral("queue: Job settings > Set environment"),
+        {QStringLiteral("queue job_0010: Job settings > Set environment"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's environment:\" = \"\"")},
-        {QStringLiteral("queue: Job settings > Set exit codes error check"),
+        {QStringLiteral("queue job_0010: Job settings > Set exit codes error check"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Exit codes error check mode:\"")},
-        {QStringLiteral("queue: Job settings > Set logs error check"),
+        {QStringLiteral("queue job_0010: Job settings > Set logs error check"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Logs error check mode:\"")},
-        {QStringLiteral("queue: Job settings > Set frames check options"),
+        {QStringLiteral("queue job_0010: Job settings > Set frames check options"),
          QStringLiteral("window:JobViewFramesCheckOptions 'Set frames checking options'")},
-        {QStringLiteral("queue: Job settings > Set frames path mask"),
+        {QStringLiteral("queue job_0010: Job settings > Set frames path mask"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Frames mask path:\" = \"\"")},
-        {QStringLiteral("queue: Job settings > Overrides > Minimum Logical units"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Minimum Logical units"),
          QStringLiteral("window:overridesinputdialog 'Job's override'")},
-        {QStringLiteral("queue: Job settings > Overrides > Minimum cores"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Minimum cores"),
          QStringLiteral("window:overridesinputdialog 'Job's override'")},
-        {QStringLiteral("queue: Job settings > Overrides > Minimum physical units"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Minimum physical units"),
          QStringLiteral("window:overridesinputdialog 'Job's override'")},
-        {QStringLiteral("queue: Job settings > Overrides > Minimum cores speed"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Minimum cores speed"),
          QStringLiteral("window:overridesinputdialog 'Job's override'")},
-        {QStringLiteral("queue: Job settings > Overrides > Minimum ram amount"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Minimum ram amount"),
          QStringLiteral("window:overridesinputdialog 'Job's override'")},
-        {QStringLiteral("queue: Job settings > Overrides > Minimum disk space"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Minimum disk space"),
          QStringLiteral("window:overridesinputdialog 'Job's override'")},
-        {QStringLiteral("queue: Job settings > Overrides > Process valid exit codes"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Process valid exit codes"),
          QStringLiteral("window:overridesinputdialog 'Job's override'")},
-        {QStringLiteral("queue: Job settings > Overrides > Process warning exit codes"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Process warning exit codes"),
          QStringLiteral("window:overridesinputdialog 'Job's override'")},
-        {QStringLiteral("queue: Job settings > Overrides > Process error exit codes"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Process error exit codes"),
          QStringLiteral("window:overridesinputdialog 'Job's override'")},
-        {QStringLiteral("queue: Job settings > Overrides > Process valid log texts"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Process valid log texts"),
          QStringLiteral("window:overridesinputdialog 'Job's override'")},
-        {QStringLiteral("queue: Job settings > Overrides > Process warning log texts"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Process warning log texts"),
          QStringLiteral("window:overridesinputdialog 'Job's override'")},
-        {QStringLiteral("queue: Job settings > Overrides > Process error log texts"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Process error log texts"),
          QStringLiteral("window:overridesinputdialog 'Job's override'")},
-        {QStringLiteral("queue: Job settings > Overrides > Chunks timeout"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Chunks timeout"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Chunks timeout:\" = \"0\"")},
-        {QStringLiteral("queue: Job settings > Overrides > Chunks maximum requeue"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Chunks maximum requeue"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Chunks maximum requeue:\" = \"0\"")},
-        {QStringLiteral("queue: Job settings > Overrides > Mail address"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Mail address"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Mail address\" = \"\"")},
-        {QStringLiteral("queue: Job settings > Overrides > Job notifications"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Job notifications"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job notifications:\"")},
-        {QStringLiteral("queue: Job settings > Overrides > Chunks notifications"),
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Chunks notifications"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Chunks notifications:\"")},
-        {QStringLiteral("queue: Job settings > Inspect attributes"),
+        {QStringLiteral("queue job_0010: Job settings > Inspect attributes"),
          QStringLiteral("window:inspectjob 'inspectjob'")},
-        {QStringLiteral("queue: Job settings > Set template"),
+        {QStringLiteral("queue job_0010: Job settings > Set template"),
          QStringLiteral("window:selecttemplate 'Select engine'")},
-        {QStringLiteral("queue: Pause  "),
+        {QStringLiteral("queue folder_1: Pause  "),
          QStringLiteral("frame:JobPause {job};")},
-        {QStringLiteral("queue: Resume  "),
+        {QStringLiteral("queue folder_1: Resume  "),
          QStringLiteral("frame:JobResume {job};")},
-        {QStringLiteral("queue: Reinit  "),
+        {QStringLiteral("queue job_0010: Reinit  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to reinit the selected job(s) ?\"")},
-        {QStringLiteral("queue: Nodes working on > Kill and pause  "),
+        {QStringLiteral("queue job_0010: Nodes working on > Kill and pause  "),
          QStringLiteral("frame:JobKillAndPause {job};")},
-        {QStringLiteral("queue: Nodes working on > Kill and redo  "),
+        {QStringLiteral("queue job_0010: Nodes working on > Kill and redo  "),
          QStringLiteral("frame:JobKillAndRedo {job};")},
-        {QStringLiteral("queue: Nodes working on > Kill and go"),
+        {QStringLiteral("queue job_0010: Nodes working on > Kill and go"),
          QStringLiteral("frame:JobKillAndGoOn {job};")},
-        {QStringLiteral("queue: Nodes working on > Select into view > Instances view"),
+        {QStringLiteral("queue job_0010: Nodes working on > Select into view > Instances view"),
          QStringLiteral("selection:Instances view {renderers}")},
-        {QStringLiteral("queue: Open output folder  "),
+        {QStringLiteral("queue job_0010: Open output folder  "),
          QStringLiteral("url:file://{tmp}")},
-        {QStringLiteral("queue: Chunks detail  "),
+        {QStringLiteral("queue job_0010: Chunks detail  "),
          QStringLiteral("window:chunksView 'Chunks detail - Job {jobname} ({job})' | frame:ChunksRequest {job}; | frame:ChunksAck {job};0; | frame:ChunksAck {job};1;")},
-        {QStringLiteral("queue: Manual frame check"),
+        {QStringLiteral("queue job_0031: Manual frame check"),
          QStringLiteral("window:framesCheckWindow 'Frames check for job job_0031(31)'")},
-        {QStringLiteral("queue: Inspect drive mappings  "),
+        {QStringLiteral("queue job_0010: Inspect drive mappings  "),
          QStringLiteral("box:information 'Job's embedded drives mappings' \"Job doesn't contain embedded drives data\"")},
-        {QStringLiteral("queue: Lock  "),
+        {QStringLiteral("queue folder_1: Lock  "),
          QStringLiteral("frame:JobLock {job};")},
-        {QStringLiteral("queue: Unlock  "),
+        {QStringLiteral("queue folder_1: Unlock  "),
          QStringLiteral("frame:JobUnlock {job};")},
-        {QStringLiteral("queue: Archive"),
+        {QStringLiteral("queue job_0057: Archive"),
          QStringLiteral("frame:JobArchive {job}; | rows:-1")},
-        {QStringLiteral("queue: Unarchive"),
+        {QStringLiteral("queue job_0057 in Queue view (4): Unarchive"),
          QStringLiteral("frame:JobUnarchive {job}; | rows:-1")},
-        {QStringLiteral("queue: Delete  "),
+        {QStringLiteral("queue folder_1: Delete  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to delete the selected job(s) permanently ?\"")},
-        {QStringLiteral("queue: Delete requeued jobs"),
+        {QStringLiteral("queue job_0010: Delete requeued jobs"),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to delete the selected requeued job(s) permanently ?\"")},
-        {QStringLiteral("queue: Send job to > Submission panel"),
+        {QStringLiteral("queue job_0016: Send job to > Submission panel"),
          QStringLiteral("panel:Submission panel {template}:{jobname}")},
-        {QStringLiteral("nodes: Refresh"),
+        {QStringLiteral("nodes render0_0: Refresh"),
          QStringLiteral("frame:InstanceRefresh {node};")},
-        {QStringLiteral("nodes: Pause"),
+        {QStringLiteral("nodes render0_1: Pause"),
          QStringLiteral("frame:InstancePause {node};")},
-        {QStringLiteral("nodes: Resume"),
+        {QStringLiteral("nodes render0_0: Resume"),
          QStringLiteral("frame:InstanceResume {node};")},
-        {QStringLiteral("nodes: Kill and Go On  "),
+        {QStringLiteral("nodes render2_0: Kill and Go On  "),
          QStringLiteral("frame:InstanceKillAndGoOn {node};")},
-        {QStringLiteral("nodes: Kill and Redo  "),
+        {QStringLiteral("nodes render2_0: Kill and Redo  "),
          QStringLiteral("frame:InstanceKillAndRedo {node};")},
-        {QStringLiteral("nodes: Kill and Pause  "),
+        {QStringLiteral("nodes render2_0: Kill and Pause  "),
          QStringLiteral("frame:InstanceKillAndPause {node};")},
-        {QStringLiteral("nodes: Process priority > Idle  "),
+        {QStringLiteral("nodes render0_0: Process priority > Idle  "),
          QStringLiteral("frame:InstanceProcessPriority {node},;1;")},
-        {QStringLiteral("nodes: Process priority > Normal  "),
+        {QStringLiteral("nodes render0_0: Process priority > Normal  "),
          QStringLiteral("frame:InstanceProcessPriority {node},;2;")},
-        {QStringLiteral("nodes: Process priority > High  "),
+        {QStringLiteral("nodes render0_0: Process priority > High  "),
          QStringLiteral("frame:InstanceProcessPriority {node},;3;")},
-        {QStringLiteral("nodes: Process priority > Realtime  "),
+        {QStringLiteral("nodes render0_0: Process priority > Realtime  "),
          QStringLiteral("frame:InstanceProcessPriority {node},;4;")},
-        {QStringLiteral("nodes: Set notes  "),
+        {QStringLiteral("nodes render0_1: Set notes  "),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Instance's notes:\" = \"\"")},
-        {QStringLiteral("nodes: Realtime log streaming > Enable and Open view  "),
+        {QStringLiteral("nodes render0_0: Realtime log streaming > Enable and Open view  "),
          QStringLiteral("window:rtlogView 'Realtime log streaming from instance render0_0 ({host})' | frame:InstanceRealtimeLogOn {node},;")},
-        {QStringLiteral("nodes: Realtime log streaming > Enable  "),
+        {QStringLiteral("nodes render1_0: Realtime log streaming > Enable  "),
          QStringLiteral("frame:InstanceRealtimeLogOn {node},;")},
-        {QStringLiteral("nodes: Realtime log streaming > Disable  "),
+        {QStringLiteral("nodes render0_0: Realtime log streaming > Disable  "),
          QStringLiteral("frame:InstanceRealtimeLogOff {node},;")},
-        {QStringLiteral("nodes: Realtime log streaming > Open View  "),
+        {QStringLiteral("nodes render1_0: Realtime log streaming > Open View  "),
          QStringLiteral("window:rtlogView 'Realtime log streaming from instance render1_0 ({host})'")},
-        {QStringLiteral("nodes: Workstation logs  "),
+        {QStringLiteral("nodes render0_1: Workstation logs  "),
          QStringLiteral("window:logsInspector 'Remote logs of host render0({host})' | farmhand:ProcessLogList 0;")},
-        {QStringLiteral("nodes: Alarms > Accept Cpus alarm"),
+        {QStringLiteral("nodes render0_1: Alarms > Accept Cpus alarm"),
          QStringLiteral("alarm:Cpu accepted {node}")},
-        {QStringLiteral("nodes: Alarms > Accept Ram alarm"),
+        {QStringLiteral("nodes render0_1: Alarms > Accept Ram alarm"),
          QStringLiteral("alarm:Ram accepted {node}")},
-        {QStringLiteral("nodes: Alarms > Accept Disks alarm"),
+        {QStringLiteral("nodes render0_1: Alarms > Accept Disks alarm"),
          QStringLiteral("alarm:Disk accepted {node}")},
-        {QStringLiteral("nodes: Purge templates exclusion list > All  "),
+        {QStringLiteral("nodes render2_0: Purge templates exclusion list > All  "),
          QStringLiteral("frame:PurgeTemplates -1;{node},;")},
-        {QStringLiteral("nodes: Purge jobs exclusion list > All  "),
+        {QStringLiteral("nodes render2_0: Purge jobs exclusion list > All  "),
          QStringLiteral("frame:PurgeJobsOnInstances -1;{node},;")},
-        {QStringLiteral("nodes: Supported templates  "),
+        {QStringLiteral("nodes render0_0: Supported templates  "),
          QStringLiteral("window:supportedTemplatesDialog 'Supported templates on node render0({host})'")},
-        {QStringLiteral("nodes: Soft restart  "),
+        {QStringLiteral("nodes render0_0: Soft restart  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to soft-restart the selected instances ?\"")},
-        {QStringLiteral("nodes: Configuration > Configure  "),
+        {QStringLiteral("nodes render0_1: Configuration > Configure  "),
          QStringLiteral("window:clientPreferencesDialog 'Settings for host render0({host})' | farmhand:Settings")},
-        {QStringLiteral("nodes: Configuration > Add to pool > pool_1"),
+        {QStringLiteral("nodes render0_1: Configuration > Add to pool > pool_1"),
          QStringLiteral("frame:PoolsBegin | frame:PoolsItem 1;pool_1;1;1;0;0;;;4;render0_0;{host};render1_0;127.0.1.2;render2_1;127.0.1.3;render0_1;{host};0 | frame:PoolsItem 2;pool_2;2;1;0;0;;;2;render0_1;{host};render2_0;127.0.1.3;0 | frame:PoolsEnd")},
-        {QStringLiteral("nodes: Configuration > Remove from pool > pool_2"),
+        {QStringLiteral("nodes render0_1: Configuration > Remove from pool > pool_2"),
          QStringLiteral("frame:PoolsBegin | frame:PoolsItem 1;pool_1;1;1;0;0;;;4;render0_0;{host};render1_0;127.0.1.2;render2_1;127.0.1.3;render0_1;{host};0 | frame:PoolsItem 2;pool_2;2;1;0;0;;;1;render2_0;127.0.1.3;0 | frame:PoolsEnd")},
         {QStringLiteral("nodes: Configuration > Inspect clipboard > Windows  "),
          QStringLiteral("disabled: the clipboard fills by Copy configuration, walked after it")},
@@ -408,15 +442,15 @@ const QList<Expected> &table()
          QStringLiteral("disabled: the clipboard fills by Copy configuration, walked after it")},
         {QStringLiteral("nodes: Configuration > Inspect clipboard > Linux  "),
          QStringLiteral("disabled: the clipboard fills by Copy configuration, walked after it")},
-        {QStringLiteral("nodes: Configuration > Copy configuration  "),
+        {QStringLiteral("nodes render0_1: Configuration > Copy configuration  "),
          QStringLiteral("farmhand:Settings")},
-        {QStringLiteral("nodes: Configuration > Paste configuration  "),
+        {QStringLiteral("nodes render0_1: Configuration > Paste configuration  "),
          QStringLiteral("farmhand:SettingsRecord 2;20;/var/log/rovane/processes;127.0.0.1;9781;...")},
         {QStringLiteral("nodes: Configuration > Apply preset > No presets"),
          QStringLiteral("disabled: the entry that says there is no preset")},
-        {QStringLiteral("nodes: Configuration > Create preset from current config"),
+        {QStringLiteral("nodes render0_1: Configuration > Create preset from current config"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Preset name:\" = \"New preset\" | farmhand:Settings")},
-        {QStringLiteral("nodes: Configuration > Manage presets"),
+        {QStringLiteral("nodes render0_1: Configuration > Manage presets"),
          QStringLiteral("window:manageConfigPresets 'Configuration presets'")},
         {QStringLiteral("nodes: Service > Start  "),
          QStringLiteral("disabled: the service state is unknown until a query over the remote shell answers")},
@@ -424,47 +458,47 @@ const QList<Expected> &table()
          QStringLiteral("disabled: the service state is unknown until a query over the remote shell answers")},
         {QStringLiteral("nodes: Service > Restart  "),
          QStringLiteral("disabled: the service state is unknown until a query over the remote shell answers")},
-        {QStringLiteral("nodes: Service > Query  "),
+        {QStringLiteral("nodes render0_1: Service > Query  "),
          QStringLiteral("box:critical 'Rovane 8.6.11' \"Error querying service on render0({host}). Cannot start /nonexistent/remote-shell: execvp: No such file or directory\""),
          QStringLiteral("the remote shell is a program that is not there, so the query fails at once, within the row")},
-        {QStringLiteral("nodes: System events > Restart  "),
+        {QStringLiteral("nodes render0_1: System events > Restart  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to send a restart event to the selected host(s) ?\"")},
-        {QStringLiteral("nodes: System events > Shutdown  "),
+        {QStringLiteral("nodes render0_1: System events > Shutdown  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to send a shutdown event to the selected host(s) ?\"")},
-        {QStringLiteral("nodes: System events > Suspend  "),
+        {QStringLiteral("nodes render0_1: System events > Suspend  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to put to sleep the selected host(s) ?\"")},
-        {QStringLiteral("nodes: System events > Hibernate  "),
+        {QStringLiteral("nodes render0_1: System events > Hibernate  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to hibernate the selected host(s) ?\"")},
-        {QStringLiteral("nodes: System events > Force logout  "),
+        {QStringLiteral("nodes render0_1: System events > Force logout  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to force a logout on the selected host(s) ?\"")},
-        {QStringLiteral("nodes: System events > Wake up  "),
+        {QStringLiteral("nodes render0_1: System events > Wake up  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to send a Wakeup event to the selected host(s) ?\"")},
-        {QStringLiteral("nodes: Remote Control  "),
+        {QStringLiteral("nodes render0_1: Remote Control  "),
          QStringLiteral("launched:[-e][ssh][-l][root][{host}]")},
-        {QStringLiteral("nodes: Details"),
+        {QStringLiteral("nodes render0_1: Details"),
          QStringLiteral("window:InstanceDetails 'Details of instance render0_1'")},
-        {QStringLiteral("nodes: Remove  "),
+        {QStringLiteral("nodes render0_1: Remove  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to remove the registered hosts from the Dispatcher permanently ?\"")},
-        {QStringLiteral("logs: Select job in view > Queue view"),
+        {QStringLiteral("logs event 40: Select job in view > Queue view"),
          QStringLiteral("selection:Queue view {logjob} | panel:Submission panel (12) 2:job_0039 | panel:Submission panel (8) 2:job_0039")},
-        {QStringLiteral("logs: Select job in view > Queue view (4)"),
+        {QStringLiteral("logs event 35: Select job in view > Queue view (4)"),
          QStringLiteral("selection:Queue view (4) {logjob}")},
-        {QStringLiteral("logs: Select instance in view > Instances view"),
+        {QStringLiteral("logs event 40: Select instance in view > Instances view"),
          QStringLiteral("selection:Instances view {lognode}")},
-        {QStringLiteral("logs: Select chunk"),
+        {QStringLiteral("logs event 39: Select chunk"),
          QStringLiteral("window:chunksView 'Chunks detail - Job job_0047 ({logjob})' | frame:ChunksRequest {logjob}; | frame:ChunksAck {logjob};0; | frame:ChunksAck {logjob};1; | frame:ChunksAck {logjob};2;")},
-        {QStringLiteral("logs: Open chunk's log"),
+        {QStringLiteral("logs event 39: Open chunk's log"),
          QStringLiteral("box:critical 'Rovane 8.6.11' \"Cannot track log file source. Client unavailable or invalid chunk's data!\" | window:chunksView 'Chunks detail - Job job_0047 ({logjob})'"),
          QStringLiteral("the chunk selected was rendered by no instance the console can reach, so its log has no source")},
-        {QStringLiteral("logs: Details"),
+        {QStringLiteral("logs event 41: Details"),
          QStringLiteral("window:LogDetails 'Log's details'")},
-        {QStringLiteral("Windows node: Service > Query  "),
+        {QStringLiteral("Windows node render1_0: Service > Query  "),
          QStringLiteral("service:{host} running")},
-        {QStringLiteral("Windows node: Service > Stop  "),
+        {QStringLiteral("Windows node render1_0: Service > Stop  "),
          QStringLiteral("window:servicestatus 'Service Control' | service:{host} stopped | smbd:Spooler stopped")},
-        {QStringLiteral("Windows node: Service > Start  "),
+        {QStringLiteral("Windows node render1_0: Service > Start  "),
          QStringLiteral("window:servicestatus 'Service Control' | service:{host} running | smbd:Spooler running")},
-        {QStringLiteral("Windows node: Remote Control  "),
+        {QStringLiteral("Windows node render1_0: Remote Control  "),
          QStringLiteral("launched:[/v:{host}]")},
     };
     return rows;
@@ -665,6 +699,7 @@ private:
     struct Outcome
     {
         QString row;
+        QString on; // the name of the row chosen on, when on a view
         QStringList effects;
         QStringList errors;
         QHash<QString, QString> values;
@@ -690,7 +725,13 @@ private:
     bool serviceQueriesDone() const;
     // The state of the Samba server's stand-in for the farmhand service.
     QString sambaState() const;
-    Outcome outcomeOf(const Step &step, bool waitForLaunch);
+    // On a view, on the row named `on`; with none, on the first row where
+    // the item is enabled and does something.
+    Outcome outcomeOf(const Step &step, const QString &on, bool waitForLaunch);
+    // A row as the table names it: a job or node by the name it shows, a
+    // log entry by its event.
+    static QString rowName(QTreeView *view, const QModelIndex &index);
+    static QModelIndex rowNamed(QTreeView *view, const QString &name);
     // Every expected effect is seen and nothing else, errors none.
     void verifyEffects(const Outcome &outcome, const QString &effect, const QString &why);
     QString docksState() const;
@@ -1166,7 +1207,28 @@ int tst_E2eMenuWalk::shownRows(QTreeView *view, const QModelIndex &parent)
     return shown;
 }
 
-tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, bool waitForLaunch)
+QString tst_E2eMenuWalk::rowName(QTreeView *view, const QModelIndex &index)
+{
+    if (!qobject_cast<LogView *>(view))
+        return index.data().toString();
+    QModelIndex source = index;
+    if (auto *proxy = qobject_cast<QAbstractProxyModel *>(view->model()))
+        source = proxy->mapToSource(index);
+    const dlog *entry = logsBaseModel::logAt(source.sibling(source.row(), 0));
+    return entry ? QStringLiteral("event %1").arg(entry->getEventID()) : QString();
+}
+
+QModelIndex tst_E2eMenuWalk::rowNamed(QTreeView *view, const QString &name)
+{
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QModelIndex index = view->model()->index(row, 0);
+        if (rowName(view, index) == name)
+            return index;
+    }
+    return QModelIndex();
+}
+
+tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QString &on, bool waitForLaunch)
 {
     Console *console = fixture->console();
     QTreeView *target = nullptr;
@@ -1305,39 +1367,67 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, bool waitF
             outcome.errors << QStringLiteral("no view");
             return outcome;
         }
-        // The first shown row on which the item is enabled and does
-        // something is the one used, in the first view that has one: what an
-        // item can do depends on the row.
-        outcome.errors = QStringList{QStringLiteral("disabled on every row tried")};
-        bool acted = false;
-        for (int viewIndex = 0; viewIndex < views.size() && !acted; ++viewIndex) {
-            target = views.at(viewIndex);
-            for (int row = 0; row < 40 && row < target->model()->rowCount(); ++row) {
-                const QModelIndex index = target->model()->index(row, 0);
-                // The row is selected first: what selecting it does is not the
-                // item's effect.
-                target->scrollTo(index);
-                UserInput::click(target->viewport(), target->visualRect(index).center());
-                if (onWindowsNode) {
-                    QStringList addresses;
-                    QList<int> platforms;
-                    qobject_cast<HostView *>(target)->selectedHosts(&addresses, &platforms);
-                    if (platforms.value(0) != RClientLib::Platform::Windows)
-                        continue;
-                }
-                start(step.path);
-                openContextMenu(target, index);
-                const bool done = watcher.finishAction(Timeout);
-                if (done && !watcher.errors().isEmpty()
-                    && watcher.errors().first().startsWith(QLatin1String("menu item disabled")))
+        if (!on.isEmpty()) {
+            // The row the table names, in the view it names or else the
+            // first that shows it.
+            const int in = on.indexOf(QLatin1String(" in "));
+            const QString name = in < 0 ? on : on.left(in);
+            const QString dock = in < 0 ? QString() : on.mid(in + 4);
+            QModelIndex index;
+            for (QTreeView *view : views) {
+                if (!dock.isEmpty() && dockTitle(view) != dock)
                     continue;
-                outcome.effects = seen(done);
-                outcome.row = QStringLiteral("on row %1 '%2' of %3")
-                                  .arg(row)
-                                  .arg(index.data().toString(), dockTitle(target));
-                acted = !outcome.effects.isEmpty() || !outcome.errors.isEmpty();
-                if (acted)
+                index = rowNamed(view, name);
+                if (index.isValid()) {
+                    target = view;
                     break;
+                }
+            }
+            if (!target) {
+                outcome.errors << QStringLiteral("no row '%1' in a %2 view").arg(on, step.where);
+                return outcome;
+            }
+            // The row is selected first: what selecting it does is not the
+            // item's effect.
+            target->scrollTo(index);
+            UserInput::click(target->viewport(), target->visualRect(index).center());
+            start(step.path);
+            openContextMenu(target, index);
+            outcome.effects = seen(watcher.finishAction(Timeout));
+            outcome.on = on;
+            outcome.row = QStringLiteral("on %1 of %2").arg(name, dockTitle(target));
+        } else {
+            // An item greyed out on every row, or one being discovered: the
+            // first shown row on which it is enabled and does something is
+            // the one used, in the first view that has one.
+            outcome.errors = QStringList{QStringLiteral("disabled on every row tried")};
+            bool acted = false;
+            for (int viewIndex = 0; viewIndex < views.size() && !acted; ++viewIndex) {
+                target = views.at(viewIndex);
+                for (int row = 0; row < 40 && row < target->model()->rowCount(); ++row) {
+                    const QModelIndex index = target->model()->index(row, 0);
+                    target->scrollTo(index);
+                    UserInput::click(target->viewport(), target->visualRect(index).center());
+                    if (onWindowsNode) {
+                        QStringList addresses;
+                        QList<int> platforms;
+                        qobject_cast<HostView *>(target)->selectedHosts(&addresses, &platforms);
+                        if (platforms.value(0) != RClientLib::Platform::Windows)
+                            continue;
+                    }
+                    start(step.path);
+                    openContextMenu(target, index);
+                    const bool done = watcher.finishAction(Timeout);
+                    if (done && !watcher.errors().isEmpty()
+                        && watcher.errors().first().startsWith(QLatin1String("menu item disabled")))
+                        continue;
+                    outcome.effects = seen(done);
+                    outcome.on = rowName(target, index);
+                    outcome.row = QStringLiteral("on %1 of %2").arg(outcome.on, dockTitle(target));
+                    acted = !outcome.effects.isEmpty() || !outcome.errors.isEmpty();
+                    if (acted)
+                        break;
+                }
             }
         }
     }
@@ -1387,37 +1477,46 @@ void tst_E2eMenuWalk::walk_data()
 {
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QString>("on");
     QTest::addColumn<QString>("effect");
     QTest::addColumn<QString>("why");
     QHash<QString, Expected> expected;
     for (const Expected &row : table())
-        expected.insert(row.key, row);
+        expected.insert(row.stepKey(), row);
     QSet<QString> walked;
     for (const Step &step : steps()) {
         const QString key = step.key();
         walked.insert(key);
-        QTest::newRow(qPrintable(key)) << step.where << step.path << expected.value(key).effect
-                                       << expected.value(key).why;
+        const Expected row = expected.value(key, Expected{key, QString()});
+        QTest::newRow(qPrintable(row.key)) << step.where << step.path << row.on() << row.effect
+                                           << row.why;
     }
     for (const Expected &row : table())
-        if (!walked.contains(row.key))
-            QTest::newRow(qPrintable(row.key)) << QString() << QStringList() << row.effect << row.why;
+        if (!walked.contains(row.stepKey()))
+            QTest::newRow(qPrintable(row.key)) << QString() << QStringList() << row.on() << row.effect
+                                               << row.why;
 }
 
 void tst_E2eMenuWalk::walk()
 {
     QFETCH(QString, where);
     QFETCH(QStringList, path);
+    QFETCH(QString, on);
     QFETCH(QString, effect);
     QFETCH(QString, why);
     const bool discover = qEnvironmentVariableIntValue("ROVANE_WALK_DISCOVER") != 0;
     QVERIFY2(!where.isEmpty(), "in the table but in no menu");
     QVERIFY2(discover || !effect.isEmpty(), "no row in the table");
+    const bool onView = where != QLatin1String("menu bar") && where != QLatin1String("toolbar");
+    QVERIFY2(discover || !onView || !on.isEmpty() || effect.startsWith(QLatin1String("disabled")),
+             "the row names no job, node or log entry to choose it on");
+    QVERIFY2(on.isEmpty() || !effect.startsWith(QLatin1String("disabled")),
+             "a row disabled on every row names none");
     if (where == QLatin1String(WindowsNode) && path.first() == QLatin1String("Service") && !sambaMissing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no Samba server for the Windows node: %1").arg(sambaMissing)));
 
     const Step step{where, path};
-    const Outcome outcome = outcomeOf(step, effect.contains(QLatin1String("launched:")));
+    const Outcome outcome = outcomeOf(step, on, effect.contains(QLatin1String("launched:")));
     QString seen = outcome.effects.join(QLatin1String(" | "));
     if (!outcome.errors.isEmpty())
         seen += QStringLiteral(" [%1]").arg(outcome.errors.join(QLatin1String("; ")));
@@ -1434,7 +1533,10 @@ void tst_E2eMenuWalk::walk()
             found.replace(QRegularExpression(QStringLiteral("(?<![\\w.])%1(?![\\w])")
                                                  .arg(QRegularExpression::escape(value.first))),
                           value.second);
-        qInfo("        {QStringLiteral(\"%s\"), QStringLiteral(\"%s\")},  // %s", qPrintable(step.key()),
+        const QString key = outcome.on.isEmpty() ? step.key()
+                                                 : QStringLiteral("%1 %2: %3").arg(
+                                                       where, outcome.on, path.join(QLatin1String(" > ")));
+        qInfo("        {QStringLiteral(\"%s\"), QStringLiteral(\"%s\")},  // %s", qPrintable(key),
               qPrintable(found),
               qPrintable(outcome.row + QLatin1Char(' ') + outcome.errors.join(QLatin1String("; "))));
         return;
