@@ -209,6 +209,16 @@ void ServiceControl::minimize()
         trayIcon.showMessage(tr("Rovane services applet"), trayBalloonText(), QSystemTrayIcon::Information, 5000);
 }
 
+void ServiceControl::showAtStart()
+{
+    // A window started minimised under a desktop with neither tray nor
+    // task bar is never seen: the program would look dead.
+    if (tray.isAvailable())
+        minimize();
+    else
+        restore();
+}
+
 void ServiceControl::restore()
 {
     showNormal();

@@ -65,6 +65,9 @@ public:
     // Enables the instance actions for the selected rows (what the Manage
     // menu offers).
     void updateInstanceActions();
+    // An ordinary start: to the tray where the desktop has one, else the
+    // window is shown.
+    void showAtStart();
 
     QString applicationFolder;
     DetachedProcess *dispatcherProcess = nullptr;

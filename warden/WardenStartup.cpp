@@ -130,7 +130,7 @@ int run(QApplication &app)
             window.show();
             window.scan();
         } else {
-            window.minimize();
+            window.showAtStart();
         }
         result = app.exec();
         CRTemplateScanner::DestroyUniqueClass();

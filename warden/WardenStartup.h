@@ -9,8 +9,8 @@ class RManager;
 }
 
 // The warden's start-up: single instance, fonts, palette, template
-// pre-parse, identity, style, then the window in the tray (or shown for
-// "-scan").
+// pre-parse, identity, style, then the window in the tray (shown where the
+// desktop has none, and for "-scan").
 namespace WardenStartup {
 
 // Registers the ten embedded Lato fonts, warning about each that fails.

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QtTest>
@@ -21,6 +22,13 @@
 #include <functional>
 
 namespace {
+QByteArray outputOf(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished() ? process.readAllStandardOutput() : QByteArray();
+}
+
 // Whether the application was asked to quit while `gesture` ran: quitting
 // ends every running event loop with 0.
 bool quitRequestedDuring(const std::function<void()> &gesture)
@@ -39,6 +47,7 @@ class tst_WardenStartup : public QObject
     Q_OBJECT
 private slots:
     void secondStartHandsOverWakeup();
+    void plainStartWithoutTrayShowsTheWindow();
     void withoutTrayTheWindowStays();
     void trayRules();
     void closeAndEscape_data();
@@ -67,12 +76,48 @@ void tst_WardenStartup::secondStartHandsOverWakeup()
     QCOMPARE(received.first().first().toString(), QStringLiteral("wakeup"));
 }
 
+// The real program, started plainly on a desktop with neither tray nor task
+// bar (the test's window manager), shows its window: one started iconified
+// is never seen there.
+void tst_WardenStartup::plainStartWithoutTrayShowsTheWindow()
+{
+    const QString program = QFileInfo(qEnvironmentVariable("ROVANE_WARDEN_EXE")).canonicalFilePath();
+    QVERIFY(QFileInfo::exists(program));
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    QProcess warden;
+    warden.start(program, QStringList());
+    QVERIFY(warden.waitForStarted());
+    const auto leaveNone = qScopeGuard([&warden] {
+        warden.kill();
+        warden.waitForFinished();
+    });
+    const auto window = [&warden] {
+        return outputOf(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--pid"),
+                                                    QString::number(warden.processId()), QStringLiteral("--name"),
+                                                    QStringLiteral("^Rovane Warden$")})
+            .split('\n')
+            .value(0);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!window().isEmpty(), 60000);
+    const QString id = QString::fromLatin1(window());
+    // The window manager tells the state it gave the window once it manages
+    // it; an iconified window stays unmapped.
+    const auto wmState = [&id] {
+        return outputOf(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")});
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(wmState().contains("window state:"), 60000);
+    QVERIFY2(wmState().contains("window state: Normal"), wmState().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        outputOf(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains("Map State: IsViewable"), 60000);
+    QCOMPARE(warden.state(), QProcess::Running);
+}
+
 void tst_WardenStartup::withoutTrayTheWindowStays()
 {
     WardenFixture f;
     f.services.setAvailable(false);
     ServiceControl &w = f.open();
-    // A plain start minimises the window, which stays a window.
+    // Closed, the window is minimised and stays a window.
     w.minimize();
     QVERIFY(w.isVisible());
     QTRY_VERIFY(w.isMinimized());
