@@ -1,6 +1,7 @@
 // Memory the console spends per held job and per held instance: the growth
 // of the resident size while the models take 100,000 job records and 5,000
-// instance records of a generated farm.
+// instance records of a generated farm; and what a host's log window holds
+// after a log that never ends streamed 1,000 frames of 50 KB into it.
 
 #include "BenchReport.h"
 #include "FarmRecords.h"
@@ -13,6 +14,8 @@
 #include <jobs/jobsProxyModel.h>
 
 #include <nodes/instancesBaseModel.h>
+
+#include <remote/logsInspector.h>
 
 #include <rframework/RStringHelper.h>
 
@@ -112,5 +115,21 @@ int main(int argc, char **argv)
     report.atMost(QStringLiteral("per held instance (with its host)"),
                   double(withInstances - beforeInstances) / instanceRecords.size() / 1024.0, 4.0,
                   QStringLiteral("KiB"), 3);
+    instances.reset();
+
+    // A log streamed without end: the window keeps its last part only.
+    const int frames = report.isSmall() ? 100 : 1000;
+    const QString line = QString(99, QLatin1Char('x')) + QLatin1Char('\n');
+    const QString frame = line.repeated(500); // 50 KB
+    const qint64 beforeLog = settledResident();
+    {
+        logsInspector window(nullptr);
+        const long total = long(frames + 1) * frame.size();
+        for (int i = 0; i < frames; ++i)
+            window.logContent(total, long(i + 1) * frame.size(), frame);
+        const qint64 withLog = settledResident();
+        report.atMost(QStringLiteral("log window after %1 frames of 50 KB").arg(frames),
+                      double(withLog - beforeLog) / (1024.0 * 1024.0), 64.0, QStringLiteral("MiB"), 1);
+    }
     return report.finish();
 }

@@ -21,6 +21,8 @@ rtlogView::rtlogView(QWidget *parent) : QSkinnedDialog(parent, Qt::WindowFlags()
     logContent = new QTextEdit(form);
     logContent->setObjectName(QStringLiteral("logContent"));
     logContent->setReadOnly(true);
+    // Nobody edits a log: an undo history would hold the stream twice.
+    logContent->setUndoRedoEnabled(false);
     verticalLayout->addWidget(logContent);
 
     clearLog = new QPushButton(tr("Clear"), form);

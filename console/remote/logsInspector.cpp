@@ -164,6 +164,9 @@ void logsInspector::buildForm()
     m_content = new QTextEdit(bottom);
     m_content->setObjectName(QStringLiteral("logContent"));
     m_content->setReadOnly(true);
+    // Nobody edits a log: an undo history would keep every character the
+    // cap drops.
+    m_content->setUndoRedoEnabled(false);
     m_content->setLineWrapMode(QTextEdit::NoWrap);
     bottomLayout->addWidget(m_content);
     auto *findRow = new QHBoxLayout;

@@ -813,6 +813,8 @@ private slots:
         n->openRealtimeLogView();
         QCOMPARE(n->realtimeLogView(), view);
         QCOMPARE(view->text(), QString("one line\ntwo!"));
+        // A stream kept once: no undo history holds it again.
+        QVERIFY(!edit->document()->isUndoAvailable());
         QTest::mouseClick(view->findChild<QPushButton *>("clearLog"), Qt::LeftButton);
         f.model.appendRealtimeLog(1, "next");
         QCOMPARE(view->text(), QString("next"));

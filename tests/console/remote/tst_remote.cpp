@@ -342,6 +342,8 @@ void tst_Remote::endlessLogKeepsItsEnd()
     const QString text = content->toPlainText();
     QVERIFY(text.size() >= chunk);
     QVERIFY(text.endsWith(chunkOf(chunks - 1)));
+    // What the cap dropped is gone, not kept for an undo.
+    QVERIFY(!content->document()->isUndoAvailable());
 
     // The next log starts whole again.
     inspector.setDispatcherMode(true);
