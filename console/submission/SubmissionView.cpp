@@ -1,5 +1,6 @@
 #include "SubmissionView.h"
 
+#include "SubmissionFixedFields.h"
 #include "SubmissionPrompts.h"
 #include "SubmissionSession.h"
 #include "SubmissionSupport.h"
@@ -59,9 +60,6 @@ const ActionFields kActions[] = {
     {"Pre-chunk action", "pre_chunk_action", "Executable to launch on the clients before each chunk execution"},
     {"Post-chunk action", "post_chunk_action", "Executable to launch on the clients after each chunk execution"},
 };
-
-QString text(const QByteArray &utf8) { return QString::fromUtf8(utf8); }
-QByteArray utf8(const QVariant &value) { return value.toString().toUtf8(); }
 
 const char *const kCheckSuffix = "_check_retcode";
 const char *const kTimeoutSuffix = "_timeout";
@@ -196,6 +194,62 @@ QtVariantProperty *SubmissionView::addField(QtProperty *group, const QString &la
     return field;
 }
 
+QtVariantProperty *SubmissionView::makeFixedField(const SubmissionFixedFields::Field &field)
+{
+    using SubmissionFixedFields::Editor;
+    int type = QVariant::String;
+    switch (field.editor) {
+    case Editor::Engine:
+    case Editor::JobStatus:
+    case Editor::DependenceMode:
+    case Editor::ErrorCheck:
+    case Editor::Notifications:
+        type = QtVariantPropertyManager::enumTypeId();
+        break;
+    case Editor::Text:
+        type = QVariant::String;
+        break;
+    case Editor::Integer:
+        type = QVariant::Int;
+        break;
+    case Editor::Double:
+        type = QVariant::Double;
+        break;
+    case Editor::DateTime:
+        type = QVariant::DateTime;
+        break;
+    case Editor::Pools:
+        type = ExtVariantManager::poolsChooserTypeId();
+        break;
+    }
+    const QString label = QLatin1String(field.label);
+    QtVariantProperty *property = m_manager->addProperty(type, label);
+    property->setStatusTip(tr(field.description));
+    property->setToolTip(property->statusTip());
+    m_fixed.insert(label, property);
+    if (field.editor == Editor::Engine) {
+        // The engine is filled before it joins the sheet: the fill may
+        // already switch the job's template and build the template section.
+        m_engine = property;
+        updateTemplates();
+        return property;
+    }
+    const QStringList choices = SubmissionFixedFields::choices(field.editor);
+    if (!choices.isEmpty()) {
+        property->setAttribute(QStringLiteral("enumNames"), choices);
+        property->setValue(0);
+    }
+    if (field.maximum > field.minimum) {
+        property->setAttribute(QStringLiteral("minimum"), field.minimum);
+        property->setAttribute(QStringLiteral("maximum"), field.maximum);
+    }
+    if (field.initialText)
+        property->setValue(tr(field.initialText));
+    if (field.hasTick)
+        m_manager->setActivator(property, false);
+    return property;
+}
+
 void SubmissionView::buildFixedGroups()
 {
     const int group = QtVariantPropertyManager::groupTypeId();
@@ -211,98 +265,9 @@ void SubmissionView::buildFixedGroups()
     QtProperty *overrides = makeGroup(tr("Overrides"), tr("Overrides to job behaviours and logics"));
     QtProperty *actions = makeGroup(tr("Actions"), tr("Actions to perform on jobs/chunks startup/end"));
 
-    const int textType = QVariant::String;
-    const int intType = QVariant::Int;
-    const int doubleType = QVariant::Double;
-    const int enumType = QtVariantPropertyManager::enumTypeId();
-    auto field = [&](QtProperty *parentGroup, const QString &label, int type, const QString &description,
-                     bool activator = false) {
-        QtVariantProperty *property = addField(parentGroup, label, type, description, activator);
-        m_fixed.insert(label, property);
-        return property;
-    };
-    auto enumField = [&](const QString &label, const QStringList &names, const QString &description,
-                         bool activator = false) {
-        QtVariantProperty *property = m_manager->addProperty(enumType, label);
-        property->setStatusTip(description);
-        property->setToolTip(description);
-        property->setAttribute(QStringLiteral("enumNames"), names);
-        property->setValue(0);
-        if (activator)
-            m_manager->setActivator(property, false);
-        m_fixed.insert(label, property);
-        return property;
-    };
-    const QStringList errorChecks = {tr("Default"), tr("Skip warnings"), tr("Skip errors"), tr("Skip both")};
-    const QStringList notifications = {tr("Disabled"), tr("Completed"), tr("At least warnings"), tr("With errors")};
-
-    field(general, QStringLiteral("Job name"), textType, tr("The name to be assigned to the job"))
-        ->setValue(tr("Untitled"));
-    // The engine is filled before it joins the sheet: the fill may already
-    // switch the job's template and build the template section.
-    m_engine = m_manager->addProperty(enumType, QStringLiteral("Engine"));
-    m_engine->setStatusTip(tr("Specifies the job engine template"));
-    m_engine->setToolTip(m_engine->statusTip());
-    m_fixed.insert(QStringLiteral("Engine"), m_engine);
-    updateTemplates();
-    general->addSubProperty(m_engine);
-    field(general, QStringLiteral("Job project"), textType, tr("A job's project identifier"));
-    field(general, QStringLiteral("Job department"), textType, tr("A department identifier"));
-    general->addSubProperty(enumField(QStringLiteral("Job status"), {tr("Default"), tr("On Queue"), tr("Paused")},
-                                      tr("Overrides the job initial status")));
-    QtVariantProperty *priority = field(general, QStringLiteral("Job priority"), intType,
-                                        tr("Priority to assign to the job. Jobs with greater values will start "
-                                           "first. Valid range goes from 1 to 65535"));
-    priority->setAttribute(QStringLiteral("minimum"), 0);
-    priority->setAttribute(QStringLiteral("maximum"), 65535);
-    field(general, QStringLiteral("Include Pool(s)/Hosts"), ExtVariantManager::poolsChooserTypeId(),
-          tr("Specifies one or more render pools to assign to the job"));
-    field(general, QStringLiteral("Exclude Pool(s)/Hosts"), ExtVariantManager::poolsChooserTypeId(),
-          tr("Specifies one or more render pools to exclude from the job"));
-    field(general, QStringLiteral("Depend from jobs IDs (ID,ID,...)"), textType,
-          tr("Specifies the IDs of one or more jobs to depend from. The job you're editing will start after "
-             "the completation of the specified ones"));
-    general->addSubProperty(enumField(QStringLiteral("Dependence mode"),
-                                      {tr("Success required"), tr("Accepts warnings"), tr("Accepts errors")},
-                                      tr("Specifies the job's dependencies check mode")));
-    general->addSubProperty(enumField(QStringLiteral("Exit codes errors check"), errorChecks,
-                                      tr("Specifies the job's error check")));
-    general->addSubProperty(enumField(QStringLiteral("Logs errors check"), errorChecks,
-                                      tr("Specifies the job's error check")));
-    field(general, QStringLiteral("Environment"), textType,
-          tr("Defines additional environmental variables in the form VAR=VALUE,VAR2=VALUE %ATTR(X) are also "
-             "supported"));
-    field(general, QStringLiteral("Notes"), textType,
-          tr("Specifies job additional notes that may be watched hovering on the job as a tooltip"));
-    field(general, QStringLiteral("Starts on"), QVariant::DateTime, tr("Specify a starting time for the job"), true);
-    field(general, QStringLiteral("Minimum logical units"), intType,
-          tr("Specify a minimum number of logic units on the host to be eligible for the job"), true);
-    field(general, QStringLiteral("Minimum cores"), intType,
-          tr("Specify a minimum number of physical cores on the host to be eligible for the job"), true);
-    field(general, QStringLiteral("Minimum physical cpus"), intType,
-          tr("Specify a minimum number of physical cpus on the host to be eligible for the job"), true);
-    field(general, QStringLiteral("Minimum cores speed (GHz)"), doubleType,
-          tr("Specify a minimum cores speed in Ghz on the host to be eligible for the job"), true);
-    field(general, QStringLiteral("Minimum ram amount (Gb)"), doubleType,
-          tr("Specify a minimum ram amount on the host to be eligible for the job"), true);
-    field(general, QStringLiteral("Minimum disk space amount (Mb)"), doubleType,
-          tr("Specify a minimum free disk space amount (in Megabytes) on the host to be elegible for the job"), true);
-
-    field(overrides, QStringLiteral("Process valid exit codes"), textType, tr("Overrides the process valid exit codes"), true);
-    field(overrides, QStringLiteral("Process warning exit codes"), textType, tr("Overrides the process warning exit codes"), true);
-    field(overrides, QStringLiteral("Process error exit codes"), textType, tr("Overrides the process error exit codes"), true);
-    field(overrides, QStringLiteral("Valid process log's texts"), textType, tr("Overrides the process valid log's texts"), true);
-    field(overrides, QStringLiteral("Warning process log's texts"), textType, tr("Overrides the process warning log's texts"), true);
-    field(overrides, QStringLiteral("Error process log's texts"), textType, tr("Overrides the process error log's texts"), true);
-    field(overrides, QStringLiteral("Chunks timeout"), intType, tr("Overrides the timeout of the chunks for the job"), true);
-    field(overrides, QStringLiteral("Chunks maximum requeue count"), intType,
-          tr("Overrides the chunks maximum requeue count for the job"), true);
-    field(overrides, QStringLiteral("Mail address"), textType,
-          tr("Overrides the general mail address to be used for notifications"), true);
-    overrides->addSubProperty(enumField(QStringLiteral("Override job notifications"), notifications,
-                                        tr("Overrides the job's notifications"), true));
-    overrides->addSubProperty(enumField(QStringLiteral("Override chunks notifications"), notifications,
-                                        tr("Overrides the chunks notifications"), true));
+    for (const SubmissionFixedFields::Field &field : SubmissionFixedFields::fields())
+        (field.group == SubmissionFixedFields::Group::General ? general : overrides)
+            ->addSubProperty(makeFixedField(field));
 
     for (const ActionFields &action : kActions) {
         const QString attribute = QLatin1String(action.attribute);
@@ -312,9 +277,9 @@ void SubmissionView::buildFixedGroups()
         path->setAttribute(QStringLiteral("filePicker_pathKey"), QStringLiteral("fileSelectorsCaches/Actions"));
         m_fixed.insert(attribute, path);
         m_fixed.insert(attribute + QLatin1String(kCheckSuffix),
-                       addField(actions, tr("Check return code"), intType, tr("Checks the return code of the action"), true));
+                       addField(actions, tr("Check return code"), QVariant::Int, tr("Checks the return code of the action"), true));
         m_fixed.insert(attribute + QLatin1String(kTimeoutSuffix),
-                       addField(actions, tr("Override timeout"), intType, tr("Overrides the default action timeout"), true));
+                       addField(actions, tr("Override timeout"), QVariant::Int, tr("Overrides the default action timeout"), true));
         // The sub-fields follow the action's tick.
         m_manager->enableProperty(m_fixed.value(attribute + QLatin1String(kCheckSuffix)), false);
         m_manager->enableProperty(m_fixed.value(attribute + QLatin1String(kTimeoutSuffix)), false);
@@ -470,64 +435,16 @@ void SubmissionView::addTemplateItemProperty(int templateId, RTemplateItem *item
 
 void SubmissionView::loadFixedFields()
 {
-    auto set = [this](const QString &label, const QVariant &value) {
-        if (QtVariantProperty *property = m_fixed.value(label))
-            property->setValue(value);
-    };
-    auto setOverride = [this](const QString &label, bool flag, const QVariant &value) {
-        if (QtVariantProperty *property = m_fixed.value(label)) {
-            m_manager->setActivator(property, flag);
-            property->setValue(value);
-        }
-    };
     const job &j = *m_job;
-    set(QStringLiteral("Job name"), text(j.getName()));
-    set(QStringLiteral("Job department"), text(j.getDepartment()));
-    set(QStringLiteral("Job project"), text(j.getProject()));
-    set(QStringLiteral("Depend from jobs IDs (ID,ID,...)"), text(j.getDepends()));
-    set(QStringLiteral("Include Pool(s)/Hosts"), text(j.getIncludedPools()));
-    set(QStringLiteral("Exclude Pool(s)/Hosts"), text(j.getExcludedPools()));
-    set(QStringLiteral("Dependence mode"), j.getDependMode());
-    set(QStringLiteral("Job priority"), j.getPriority());
-    set(QStringLiteral("Exit codes errors check"), j.getExitCodesErrorCheckType());
-    set(QStringLiteral("Logs errors check"), j.getLogsErrorCheckType());
-    setOverride(QStringLiteral("Chunks timeout"), j.getOverrideChunksTimeout(), j.getOverrideChunksTimeoutValue());
-    setOverride(QStringLiteral("Chunks maximum requeue count"), j.getOverrideMaximumChunksRequeue(),
-                j.getOverrideMaximumChunksRequeueValue());
-    setOverride(QStringLiteral("Process valid exit codes"), j.getOverrideValidExitCodes(), text(j.getOverrideValidExitCodesValue()));
-    setOverride(QStringLiteral("Process warning exit codes"), j.getOverrideWarningExitCodes(), text(j.getOverrideWarningExitCodesValue()));
-    setOverride(QStringLiteral("Process error exit codes"), j.getOverrideErrorExitCodes(), text(j.getOverrideErrorExitCodesValue()));
-    setOverride(QStringLiteral("Valid process log's texts"), j.getOverrideValidLogTexts(), text(j.getOverrideValidLogTextsValue()));
-    setOverride(QStringLiteral("Warning process log's texts"), j.getOverrideWarningLogTexts(), text(j.getOverrideWarningLogTextsValue()));
-    setOverride(QStringLiteral("Error process log's texts"), j.getOverrideErrorLogTexts(), text(j.getOverrideErrorLogTextsValue()));
-    setOverride(QStringLiteral("Minimum logical units"), j.getOverrideMinimumThreads(), j.getOverrideMinimumThreadsValue());
-    setOverride(QStringLiteral("Minimum cores"), j.getOverrideMinimumCores(), j.getOverrideMinimumCoresValue());
-    setOverride(QStringLiteral("Minimum physical cpus"), j.getOverrideMinimumPhysical(), j.getOverrideMinimumPhysicalValue());
-    setOverride(QStringLiteral("Minimum cores speed (GHz)"), j.getOverrideMinimumSpeed(), j.getOverrideMinimumSpeedValue());
-    setOverride(QStringLiteral("Minimum ram amount (Gb)"), j.getOverrideMinimumRam(), j.getOverrideMinimumRamValue());
-    setOverride(QStringLiteral("Minimum disk space amount (Mb)"), j.getOverrideMinimumDiskSpace(),
-                j.getOverrideMinimumDiskSpaceValue());
-    // A job without a start time offers the present moment once ticked,
-    // not the first second of 1970; unticked, it still submits 0.
-    const qint64 startsOn = j.getStartsOn();
-    setOverride(QStringLiteral("Starts on"), startsOn != 0,
-                startsOn != 0 ? QDateTime::fromSecsSinceEpoch(startsOn) : QDateTime::currentDateTime());
-
-    QString value;
-    j.attributeString(QStringLiteral("memo"), value);
-    set(QStringLiteral("Notes"), value);
-    value.clear();
-    j.attributeString(QStringLiteral("environmental_variables"), value);
-    set(QStringLiteral("Environment"), value);
-    value.clear();
-    j.attributeString(QStringLiteral("overridestatus"), value);
-    set(QStringLiteral("Job status"), value == QLatin1String("1") ? 1 : value == QLatin1String("2") ? 2 : 0);
-
-    setOverride(QStringLiteral("Mail address"), j.getOverrideMailAddress(), text(j.getMailAddress()));
-    setOverride(QStringLiteral("Override chunks notifications"), j.getOverrideNotificationsAtChunkLevel(),
-                j.getNotificationsAtChunkLevelType());
-    setOverride(QStringLiteral("Override job notifications"), j.getOverrideNotificationsAtJobLevel(),
-                j.getNotificationsAtJobLevelType());
+    for (const SubmissionFixedFields::Field &field : SubmissionFixedFields::fields()) {
+        QtVariantProperty *property = m_fixed.value(QLatin1String(field.label));
+        if (!property || !field.read)
+            continue;
+        const SubmissionFixedFields::FieldValue loaded = field.read(j);
+        if (field.hasTick)
+            m_manager->setActivator(property, loaded.ticked);
+        property->setValue(loaded.value);
+    }
 
     for (const ActionFields &action : kActions) {
         const QString attribute = QLatin1String(action.attribute);
@@ -753,65 +670,18 @@ bool SubmissionView::isActive(QtProperty *property) const
 
 void SubmissionView::storeFixedFields()
 {
-    auto value = [this](const QString &label) { return m_fixed.contains(label) ? m_fixed.value(label)->value() : QVariant(); };
-    auto on = [this](const QString &label) {
-        QtVariantProperty *property = m_fixed.value(label);
-        return property && m_manager->activator(property).toBool();
-    };
     job &j = *m_job;
-    j.setName(utf8(value(QStringLiteral("Job name"))));
-    j.setProject(utf8(value(QStringLiteral("Job project"))));
-    j.setDepartment(utf8(value(QStringLiteral("Job department"))));
-    j.setDepends(utf8(value(QStringLiteral("Depend from jobs IDs (ID,ID,...)"))));
-    j.setDependMode(value(QStringLiteral("Dependence mode")).toInt());
-    j.setPriority(value(QStringLiteral("Job priority")).toInt());
-    j.setIncludedPools(utf8(value(QStringLiteral("Include Pool(s)/Hosts"))));
-    j.setExcludedPools(utf8(value(QStringLiteral("Exclude Pool(s)/Hosts"))));
-    j.setExitCodesErrorCheckType(value(QStringLiteral("Exit codes errors check")).toInt());
-    j.setLogsErrorCheckType(value(QStringLiteral("Logs errors check")).toInt());
-
-    j.setAttributeString(QStringLiteral("memo"), value(QStringLiteral("Notes")).toString(), true, false);
-    j.setAttributeString(QStringLiteral("environmental_variables"), value(QStringLiteral("Environment")).toString(), true, true);
-    j.setAttributeString(QStringLiteral("overridestatus"), QString::number(value(QStringLiteral("Job status")).toInt()), true, false);
-
-    j.setOverrideMailAddress(on(QStringLiteral("Mail address")));
-    j.setMailAddress(utf8(value(QStringLiteral("Mail address"))));
-    j.setOverrideChunksTimeout(on(QStringLiteral("Chunks timeout")));
-    j.setOverrideChunksTimeoutValue(value(QStringLiteral("Chunks timeout")).toInt());
-    j.setOverrideNotificationsAtChunkLevel(on(QStringLiteral("Override chunks notifications")));
-    j.setNotificationsAtChunkLevelType(value(QStringLiteral("Override chunks notifications")).toInt());
-    j.setOverrideNotificationsAtJobLevel(on(QStringLiteral("Override job notifications")));
-    j.setNotificationsAtJobLevelType(value(QStringLiteral("Override job notifications")).toInt());
-    j.setOverrideMaximumChunksRequeue(on(QStringLiteral("Chunks maximum requeue count")));
-    j.setOverrideMaximumChunksRequeueValue(value(QStringLiteral("Chunks maximum requeue count")).toInt());
-
-    j.setOverrideValidExitCodes(on(QStringLiteral("Process valid exit codes")));
-    j.setOverrideValidExitCodesValue(utf8(value(QStringLiteral("Process valid exit codes"))));
-    j.setOverrideWarningExitCodes(on(QStringLiteral("Process warning exit codes")));
-    j.setOverrideWarningExitCodesValue(utf8(value(QStringLiteral("Process warning exit codes"))));
-    j.setOverrideErrorExitCodes(on(QStringLiteral("Process error exit codes")));
-    j.setOverrideErrorExitCodesValue(utf8(value(QStringLiteral("Process error exit codes"))));
-    j.setOverrideValidLogTexts(on(QStringLiteral("Valid process log's texts")));
-    j.setOverrideValidLogTextsValue(utf8(value(QStringLiteral("Valid process log's texts"))));
-    j.setOverrideWarningLogTexts(on(QStringLiteral("Warning process log's texts")));
-    j.setOverrideWarningLogTextsValue(utf8(value(QStringLiteral("Warning process log's texts"))));
-    j.setOverrideErrorLogTexts(on(QStringLiteral("Error process log's texts")));
-    j.setOverrideErrorLogTextsValue(utf8(value(QStringLiteral("Error process log's texts"))));
-
-    j.setStartsOn(on(QStringLiteral("Starts on")) ? value(QStringLiteral("Starts on")).toDateTime().toSecsSinceEpoch() : 0);
-
-    j.setOverrideMinimumThreads(on(QStringLiteral("Minimum logical units")));
-    j.setOverrideMinimumThreadsValue(value(QStringLiteral("Minimum logical units")).toInt());
-    j.setOverrideMinimumCores(on(QStringLiteral("Minimum cores")));
-    j.setOverrideMinimumCoresValue(value(QStringLiteral("Minimum cores")).toInt());
-    j.setOverrideMinimumPhysical(on(QStringLiteral("Minimum physical cpus")));
-    j.setOverrideMinimumPhysicalValue(value(QStringLiteral("Minimum physical cpus")).toInt());
-    j.setOverrideMinimumSpeed(on(QStringLiteral("Minimum cores speed (GHz)")));
-    j.setOverrideMinimumSpeedValue(value(QStringLiteral("Minimum cores speed (GHz)")).toDouble());
-    j.setOverrideMinimumRam(on(QStringLiteral("Minimum ram amount (Gb)")));
-    j.setOverrideMinimumRamValue(value(QStringLiteral("Minimum ram amount (Gb)")).toDouble());
-    j.setOverrideMinimumDiskSpace(on(QStringLiteral("Minimum disk space amount (Mb)")));
-    j.setOverrideMinimumDiskSpaceValue(value(QStringLiteral("Minimum disk space amount (Mb)")).toDouble());
+    for (const SubmissionFixedFields::Field &field : SubmissionFixedFields::fields()) {
+        QtVariantProperty *property = m_fixed.value(QLatin1String(field.label));
+        if (!field.write)
+            continue;
+        SubmissionFixedFields::FieldValue stored;
+        if (property) {
+            stored.value = property->value();
+            stored.ticked = m_manager->activator(property).toBool();
+        }
+        field.write(j, stored);
+    }
 
     QStringList order;
     for (const ActionFields &action : kActions)

@@ -22,6 +22,10 @@ class job;
 class jobsBaseModel;
 class templatesProxyModel;
 
+namespace SubmissionFixedFields {
+struct Field;
+}
+
 namespace RTemplateEngine {
 class RManager;
 class RTemplate;
@@ -68,6 +72,7 @@ public:
     void newJob();
     void applyTemplateDefaults();
     void buildFixedGroups();
+    QtVariantProperty *makeFixedField(const SubmissionFixedFields::Field &field);
     void buildTemplateSection(int templateId);
     void clearTemplateSection();
     void clearAll();

@@ -74,6 +74,7 @@ private slots:
     void submitEachTemplate_data();
     void submitEachTemplate();
     void editQueuedJob();
+    void editSendsTheLoadedJobUnchanged();
 
 private:
     SubmissionViewHolder *panel() const;
@@ -268,6 +269,90 @@ void tst_E2eSubmission::editQueuedJob()
     fixture->farm().removeJobs({id});
     QVERIFY(E2eFixture::waitFor([&] { return panel()->loadedJobId() == -1; }, Timeout));
     QVERIFY(!panel()->editButton()->isEnabled());
+}
+
+// Every field of the form has a value other than its default in the loaded
+// job: Edit, without a touch, sends back the job it was given.
+void tst_E2eSubmission::editSendsTheLoadedJobUnchanged()
+{
+    SubmissionView *view = panel()->view();
+    view->fieldByLabel(QStringLiteral("Engine"))->setValue(view->templateIds().indexOf(QStringLiteral("2")));
+    view->fieldByLabel(QStringLiteral("Job name"))->setValue(QStringLiteral("round trip"));
+    view->templateField(QStringLiteral("FILENAME"))->setValue(QStringLiteral("/farm/b.ma"));
+    QTest::mouseClick(panel()->submitButton(), Qt::LeftButton);
+    QVERIFY(E2eFixture::waitFor([&] { return queuedJobNamed("round trip") != nullptr; }, Timeout));
+    const job *queued = queuedJobNamed("round trip");
+
+    job loaded(queued->getJobId());
+    loaded.copyFromJob(*queued, true, true);
+    loaded.setName("round trip \xc3\xa9");
+    loaded.setProject("project x");
+    loaded.setDepartment("lighting");
+    loaded.setPriority(4321);
+    loaded.setIncludedPools("pool a");
+    loaded.setExcludedPools("pool b");
+    loaded.setDepends("3,4");
+    loaded.setDependMode(2);
+    loaded.setExitCodesErrorCheckType(3);
+    loaded.setLogsErrorCheckType(1);
+    loaded.setAttributeString(QStringLiteral("overridestatus"), QStringLiteral("2"), true, false);
+    loaded.setAttributeString(QStringLiteral("environmental_variables"), QStringLiteral("A=1,B=2"), true, true);
+    loaded.setAttributeString(QStringLiteral("memo"), QStringLiteral("a note"), true, false);
+    loaded.setStartsOn(1798761600);
+    loaded.setOverrideMinimumThreads(true);
+    loaded.setOverrideMinimumThreadsValue(3);
+    loaded.setOverrideMinimumCores(true);
+    loaded.setOverrideMinimumCoresValue(5);
+    loaded.setOverrideMinimumPhysical(true);
+    loaded.setOverrideMinimumPhysicalValue(2);
+    loaded.setOverrideMinimumSpeed(true);
+    loaded.setOverrideMinimumSpeedValue(2.5);
+    loaded.setOverrideMinimumRam(true);
+    loaded.setOverrideMinimumRamValue(16.25);
+    loaded.setOverrideMinimumDiskSpace(true);
+    loaded.setOverrideMinimumDiskSpaceValue(1024.5);
+    loaded.setOverrideValidExitCodes(true);
+    loaded.setOverrideValidExitCodesValue("0,1");
+    loaded.setOverrideWarningExitCodes(true);
+    loaded.setOverrideWarningExitCodesValue("2");
+    loaded.setOverrideErrorExitCodes(true);
+    loaded.setOverrideErrorExitCodesValue("3,4");
+    loaded.setOverrideValidLogTexts(true);
+    loaded.setOverrideValidLogTextsValue("done");
+    loaded.setOverrideWarningLogTexts(true);
+    loaded.setOverrideWarningLogTextsValue("warn");
+    loaded.setOverrideErrorLogTexts(true);
+    loaded.setOverrideErrorLogTextsValue("fail");
+    loaded.setOverrideChunksTimeout(true);
+    loaded.setOverrideChunksTimeoutValue(600);
+    loaded.setOverrideMaximumChunksRequeue(true);
+    loaded.setOverrideMaximumChunksRequeueValue(7);
+    loaded.setOverrideMailAddress(true);
+    loaded.setMailAddress("ops@example.org");
+    loaded.setOverrideNotificationsAtJobLevel(true);
+    loaded.setNotificationsAtJobLevelType(2);
+    loaded.setOverrideNotificationsAtChunkLevel(true);
+    loaded.setNotificationsAtChunkLevelType(3);
+    loaded.setAttributeString(QStringLiteral("pre_job_action"), QStringLiteral("/farm/pre.sh"), true, false);
+    loaded.setAttributeString(QStringLiteral("pre_job_action_check_retcode"), QStringLiteral("1"), true, false);
+    loaded.setAttributeString(QStringLiteral("pre_job_action_timeout"), QStringLiteral("30"), true, false);
+
+    QueueServices::loadIntoSubmission(panel(), &loaded);
+    QCOMPARE(panel()->loadedJobId(), loaded.getJobId());
+    QTest::mouseClick(panel()->editButton(), Qt::LeftButton);
+    QVERIFY(E2eFixture::waitFor([this] { return !received(SubmissionCodes::EditJob).isEmpty(); }, Timeout));
+    RJob sent;
+    QVERIFY(sent.Unmarshall(received(SubmissionCodes::EditJob).first()));
+
+    // What the dispatcher runs the job by is not the form's to send.
+    const QSet<QByteArray> runtime = {"WorkingNodes", "Status", "Progress", "Requeued", "Paused", "Locked",
+                                      "Archivied", "SubmissionTime", "Owner", "StartTime", "EndTime",
+                                      "PauseOn", "ResumesOn", "UpdateTime"};
+#define ROVANE_COMPARE_FIELD(K, N, m, init)                                                        \
+    if (!runtime.contains(#N))                                                                     \
+        QVERIFY2(sent.get##N() == loaded.get##N(), #N " differs");
+    RCLIENTLIB_RJOB_FIELDS(ROVANE_COMPARE_FIELD)
+#undef ROVANE_COMPARE_FIELD
 }
 
 ROVANE_TEST_MAIN(tst_E2eSubmission)
