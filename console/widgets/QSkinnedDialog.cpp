@@ -233,8 +233,11 @@ void QSkinnedDialog::setVisible(bool visible)
                 resize(wanted);
         }
     }
+    // Only a window that comes up is placed: showing a shown one again
+    // changes nothing on the screen.
+    const bool comingUp = visible && !isVisible();
     QDialog::setVisible(visible);
-    if (visible)
+    if (comingUp)
         m_placement->placed();
 }
 

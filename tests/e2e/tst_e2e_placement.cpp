@@ -13,10 +13,13 @@
 #include <QSkinnedDialog.h>
 #include <QSkinnedInputDialog.h>
 #include <QSkinnedMessageBox.h>
+#include <chunksTree.h>
 #include <chunksView.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <DispatcherMessageCodes.h>
+#include <JobView.h>
+#include <jobs/jobsProxyModel.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +39,24 @@
 namespace {
 
 constexpr int Timeout = 20000;
+// Enough windows that a fault showing in one of a few openings shows.
+constexpr int ChunksWindows = 8;
+
+// A corner of a skinned window dragged by an offset, and what that adds to
+// the window's place and size: the corner opposite the dragged one stays.
+struct CornerDrag
+{
+    const char *name;
+    const char *border;
+    QPoint offset;
+    QRect change;
+};
+const CornerDrag kCornerDrags[] = {
+    {"bottom-right", "skinnedDialogBottomRightBorder", QPoint(40, 30), QRect(0, 0, 40, 30)},
+    {"top-left", "skinnedDialogTopLeftBorder", QPoint(-40, -30), QRect(-40, -30, 40, 30)},
+    {"top-right", "skinnedDialogTopRightBorder", QPoint(40, -30), QRect(0, -30, 40, 30)},
+    {"bottom-left", "skinnedDialogBottomLeftBorder", QPoint(-40, 30), QRect(-40, 0, 40, 30)},
+};
 
 // The window's place on the screen as the X server has it.
 QRect serverRect(QWidget *window)
@@ -141,7 +162,8 @@ private slots:
     void boxesOpenOverTheirOwner();
     void cornerResizeKeepsThePlace_data();
     void cornerResizeKeepsThePlace();
-    void chunksWindowUnderTheUsersHands();
+    void chunksWindowsUnderTheUsersHands();
+    void chunksWindowQuestionOverIt();
     void floatingViewsFitTheScreen();
 };
 
@@ -209,14 +231,9 @@ void tst_E2ePlacement::cornerResizeKeepsThePlace_data()
     QTest::addColumn<QString>("border");
     QTest::addColumn<QPoint>("offset");
     QTest::addColumn<QRect>("change"); // added to the place and size
-    QTest::newRow("bottom-right") << QStringLiteral("skinnedDialogBottomRightBorder") << QPoint(40, 30)
-                                  << QRect(0, 0, 40, 30);
-    QTest::newRow("top-left") << QStringLiteral("skinnedDialogTopLeftBorder") << QPoint(-40, -30)
-                              << QRect(-40, -30, 40, 30);
-    QTest::newRow("top-right") << QStringLiteral("skinnedDialogTopRightBorder") << QPoint(40, -30)
-                               << QRect(0, -30, 40, 30);
-    QTest::newRow("bottom-left") << QStringLiteral("skinnedDialogBottomLeftBorder") << QPoint(-40, 30)
-                                 << QRect(-40, 0, 40, 30);
+    for (const CornerDrag &corner : kCornerDrags)
+        QTest::newRow(corner.name) << QString::fromLatin1(corner.border) << corner.offset
+                                     << corner.change;
 }
 
 // The first resize of a window the window manager placed, by each corner.
@@ -241,9 +258,73 @@ void tst_E2ePlacement::cornerResizeKeepsThePlace()
                                                .arg(text(before), text(after), text(expected))));
 }
 
-// The chunks window of a job as the queue opens it: over the main window,
-// in place through its first resize, and its default-size question over it.
-void tst_E2ePlacement::chunksWindowUnderTheUsersHands()
+// The chunks windows of several jobs, opened in turn as a user opens them
+// (the job's row clicked, Ctrl+C) with their chunks arriving from the
+// dispatcher: each over the main window, and each of its corners dragged in
+// turn, the first drag right after its chunks came. The window is shown
+// once when its download begins and again when it ends.
+void tst_E2ePlacement::chunksWindowsUnderTheUsersHands()
+{
+    E2eFixture::resetProfile();
+    E2eFixture fixture(E2eFixture::Mode::Program);
+    SimFarmSettings settings;
+    settings.seed = 7;
+    settings.jobs = 30;
+    settings.hosts = 3;
+    settings.logs = 5;
+    const QString error = fixture.startAndConnect(settings);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Console *console = fixture.console();
+    const QRect mainRect = settledRect(console);
+    QVERIFY(mainRect.isValid());
+
+    JobView *queue = nullptr;
+    for (JobView *candidate : console->findChildren<JobView *>())
+        if (candidate->isVisible() && candidate->model()->rowCount() > 0)
+            queue = candidate;
+    QVERIFY(queue);
+    QList<int> jobIds;
+    for (int row = 0; row < queue->model()->rowCount() && jobIds.size() < ChunksWindows; ++row) {
+        const job *item = queue->proxy()->jobAt(queue->model()->index(row, 0));
+        if (item && !item->isFolder() && !fixture.farm().chunks(item->getJobId()).isEmpty())
+            jobIds.append(item->getJobId());
+    }
+    QCOMPARE(jobIds.size(), ChunksWindows);
+
+    for (int jobId : qAsConst(jobIds)) {
+        const QModelIndex index = queue->proxy()->mapFromSource(console->jobsModel()->indexOfJob(jobId));
+        queue->scrollTo(index);
+        UserInput::click(queue->viewport(), queue->visualRect(index).center());
+        UserInput::key(queue, Qt::Key_C, Qt::ControlModifier);
+        job *owner = console->jobsModel()->findJob(jobId);
+        chunksView *window = nullptr;
+        const int chunks = fixture.farm().chunks(jobId).size();
+        QVERIFY2(E2eFixture::waitFor([&] {
+            window = dynamic_cast<chunksView *>(owner->chunksWindow());
+            return window && window->isVisible() && window->tree()->isEnabled()
+                   && window->tree()->topLevelItemCount() == chunks;
+        }, Timeout), qPrintable(QStringLiteral("job %1: no chunks window with its chunks").arg(jobId)));
+        QRect before = settledRect(window);
+        const QString placement = overParent(before, mainRect);
+        QVERIFY2(placement.isEmpty(), qPrintable(QStringLiteral("job %1: %2").arg(jobId).arg(placement)));
+
+        for (const CornerDrag &corner : kCornerDrags) {
+            drag(window->findChild<QWidget *>(QLatin1String(corner.border)), corner.offset);
+            const QRect after = settledRect(window);
+            const QRect expected(before.topLeft() + corner.change.topLeft(),
+                                 before.size() + corner.change.size());
+            QVERIFY2(after == expected,
+                     qPrintable(QStringLiteral("job %1, %2 dragged: was %3, now %4, expected %5")
+                                    .arg(jobId)
+                                    .arg(QLatin1String(corner.name), text(before), text(after),
+                                         text(expected))));
+            before = after;
+        }
+    }
+}
+
+// The chunks window's default-size question opens over the window.
+void tst_E2ePlacement::chunksWindowQuestionOverIt()
 {
     E2eFixture::resetProfile();
     E2eFixture fixture(E2eFixture::Mode::Program);
@@ -255,8 +336,7 @@ void tst_E2ePlacement::chunksWindowUnderTheUsersHands()
     const QString error = fixture.startAndConnect(settings);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     Console *console = fixture.console();
-    const QRect mainRect = settledRect(console);
-    QVERIFY(mainRect.isValid());
+    QVERIFY(settledRect(console).isValid());
 
     const int jobId = fixture.farm().jobIds().first();
     job *owner = console->jobsModel()->findJob(jobId);
@@ -267,13 +347,7 @@ void tst_E2ePlacement::chunksWindowUnderTheUsersHands()
     QVERIFY(window);
     window->show();
     const QRect opened = settledRect(window);
-    QString placement = overParent(opened, mainRect);
-    QVERIFY2(placement.isEmpty(), qPrintable(placement));
-
-    drag(window->findChild<QWidget *>(QStringLiteral("skinnedDialogBottomRightBorder")), QPoint(50, 40));
-    const QRect resized = settledRect(window);
-    QVERIFY2(resized == QRect(opened.topLeft(), opened.size() + QSize(50, 40)),
-             qPrintable(QStringLiteral("opened at %1, after the resize %2").arg(text(opened), text(resized))));
+    QVERIFY(opened.isValid());
 
     QRect question;
     bool answered = false;
@@ -295,7 +369,7 @@ void tst_E2ePlacement::chunksWindowUnderTheUsersHands()
     QVERIFY(buttons.size() == 3 && buttons.at(1)->isVisible());
     UserInput::click(buttons.at(1));
     QVERIFY(E2eFixture::waitFor([&]() { return answered; }, Timeout));
-    placement = overParent(question, resized);
+    const QString placement = overParent(question, opened);
     QVERIFY2(placement.isEmpty(), qPrintable(placement));
 }
 
