@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHostAddress>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSettings>
 
 namespace {
@@ -189,6 +191,36 @@ QString ConnectDialog::portRefusal()
     return tr("The port must be a number from 1 to 65535.");
 }
 
+bool ConnectDialog::isValidAddress(const QString &address)
+{
+    const QString text = address.trimmed();
+    if (text.isEmpty())
+        return false;
+    // The resolver takes "9791" or "10.1" as shorthand IPv4 addresses: only
+    // the four dotted numbers count as one.
+    static const QRegularExpression numeric(QStringLiteral("^[0-9.]+$"));
+    if (numeric.match(text).hasMatch() || text.contains(QLatin1Char(':'))) {
+        QHostAddress parsed;
+        return parsed.setAddress(text)
+               && (text.contains(QLatin1Char(':')) || text.count(QLatin1Char('.')) == 3);
+    }
+    static const QRegularExpression label(
+        QStringLiteral("^[\\p{L}\\p{N}_]([\\p{L}\\p{N}_-]{0,61}[\\p{L}\\p{N}_])?$"));
+    const QStringList labels = text.endsWith(QLatin1Char('.')) ? text.chopped(1).split(QLatin1Char('.'))
+                                                               : text.split(QLatin1Char('.'));
+    if (text.size() > 253)
+        return false;
+    for (const QString &part : labels)
+        if (!label.match(part).hasMatch())
+            return false;
+    return true;
+}
+
+QString ConnectDialog::addressRefusal()
+{
+    return tr("The dispatcher address is not valid: type a host name or an IP address, and the port in its own field.");
+}
+
 void ConnectDialog::startConnection()
 {
     startConnection(false);
@@ -198,6 +230,10 @@ void ConnectDialog::startConnection(bool autoConnect)
 {
     if (!canTravelInLogin(loginName()) || !canTravelInLogin(password())) {
         ConsoleMessages::critical(this, lineBreakRefusal());
+        return;
+    }
+    if (!isValidAddress(dispatcherAddress())) {
+        ConsoleMessages::critical(this, addressRefusal());
         return;
     }
     // A port past the 16 bits would be cut down to another dispatcher's.
@@ -227,19 +263,29 @@ void ConnectDialog::startConnection(bool autoConnect)
                                      QIODevice::ReadWrite);
 }
 
-void ConnectDialog::cancelConnection()
+bool ConnectDialog::attemptRunning() const
+{
+    const QHFTCPSocket *socket = g_console ? g_console->link()->socket() : nullptr;
+    return socket && socket->state() != QAbstractSocket::UnconnectedState
+           && !g_console->link()->isOnline();
+}
+
+bool ConnectDialog::cancelConnection()
 {
     QHFTCPSocket *socket = g_console ? g_console->link()->socket() : nullptr;
     if (socket && socket->state() != QAbstractSocket::UnconnectedState) {
         setWaitCursor(false);
+        // Asked from the toolbar the dialog may be hidden: the box then
+        // stands over the main window.
+        QWidget *over = isVisible() ? static_cast<QWidget *>(this) : parentWidget();
         const int answer = ConsoleMessages::question(
-            this, tr("Are you sure you want to cancel the current connection attempt ?"));
+            over, tr("Are you sure you want to cancel the current connection attempt ?"));
         // The attempt may have ended while the question was open.
         socket = g_console ? g_console->link()->socket() : nullptr;
         // Only No lets the attempt go on; a box closed with Escape answers 0.
         if (answer == QMessageBox::No) {
             setWaitCursor(!isIdle());
-            return;
+            return false;
         }
         if (g_console)
             g_console->link()->setDisconnectRequested(true);
@@ -249,6 +295,14 @@ void ConnectDialog::cancelConnection()
         socket->disconnectFromHost();
     }
     setIdle(true);
+    return true;
+}
+
+void ConnectDialog::reject()
+{
+    if (attemptRunning() && !cancelConnection())
+        return;
+    QSkinnedDialog::reject();
 }
 
 void ConnectDialog::netFilterChanged(QAction *action)

@@ -55,11 +55,23 @@ public:
     static QString lineBreakRefusal();
     // The text of the box that refuses a port outside 1-65535.
     static QString portRefusal();
+    // A host name or an IPv4 or IPv6 address; a bare number such as a port
+    // typed into the wrong field is none.
+    static bool isValidAddress(const QString &address);
+    static QString addressRefusal();
+    // An attempt runs on the dispatcher socket: it may be looking up,
+    // connecting or logging in, whether or not the dialog is shown.
+    bool attemptRunning() const;
+
+    // Escape and the close buttons end a running attempt as Cancel does,
+    // after its question; an attempt the user lets go on keeps the dialog.
+    void reject() override;
 
 public slots:
     void startConnection(bool autoConnect);
     void startConnection();
-    void cancelConnection();
+    // True when no attempt is left running (the user did not answer No).
+    bool cancelConnection();
     void netFilterChanged(QAction *action);
 
 private:

@@ -35,6 +35,12 @@ void Console::fileActions(const QString &key)
             }
             return;
         }
+        // The toolbar reads "Disconnect" from the first byte of an attempt
+        // on: it ends that attempt rather than showing the dialog again.
+        if (m_connectDialog->attemptRunning()) {
+            m_connectDialog->cancelConnection();
+            return;
+        }
         m_link->setForceQueueResync(true);
         m_connectDialog->focusFirstEmpty();
         m_connectDialog->show();

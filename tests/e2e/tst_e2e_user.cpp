@@ -168,6 +168,8 @@ private slots:
     void connectionPaths_data();
     void connectionPaths();
     void cancelWhileConnecting();
+    void escapeWhileLoggingIn_data();
+    void escapeWhileLoggingIn();
     void shortcutOnANodeRow();
     void skinPreviewThenCancel();
     void clickingEachJobLoadsItIntoThePanel();
@@ -407,6 +409,55 @@ void tst_E2eUser::cancelWhileConnecting()
     connectFromDialog(fixture->server()->port());
     waitConnected();
     fileMenuOpensOnClick();
+}
+
+void tst_E2eUser::escapeWhileLoggingIn_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("attempt ended") << QStringLiteral("Yes");
+    QTest::newRow("attempt goes on") << QStringLiteral("No");
+}
+
+// Escape on a dialog stuck at "Authenticating..." (the dispatcher took the
+// login and never answers) asks as Cancel does: Yes ends the attempt and
+// the toolbar reads Connect again, No leaves the dialog up and the attempt
+// running.
+void tst_E2eUser::escapeWhileLoggingIn()
+{
+    QFETCH(QString, answer);
+    RawPeer silent;
+    openConnectDialogFromMenu();
+    connectFromDialog(silent.port());
+    QTRY_COMPARE(console()->link()->socket()->state(), QAbstractSocket::ConnectedState);
+    QTRY_COMPARE(dialog()->statusText(), QStringLiteral("Authenticating..."));
+    QAction *connectAction = console()->action(QStringLiteral("fileConnect"));
+    QCOMPARE(connectAction->text(), QStringLiteral("&Disconnect"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == dialog()->windowHandle(), Timeout);
+    BoxAnswer box(QStringLiteral("Are you sure you want to cancel"), answer);
+    QVERIFY(UserInput::keyToFocus(Qt::Key_Escape));
+    QTRY_VERIFY_WITH_TIMEOUT(box.answered, Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!UserInput::modalWindowUp(dialog()), Timeout);
+    if (answer == QLatin1String("No")) {
+        QVERIFY(dialog()->isVisible());
+        QVERIFY(!dialog()->isIdle());
+        QCOMPARE(console()->link()->socket()->state(), QAbstractSocket::ConnectedState);
+        QCOMPARE(connectAction->text(), QStringLiteral("&Disconnect"));
+        BoxAnswer cancel(QStringLiteral("Are you sure you want to cancel"), QStringLiteral("Yes"));
+        UserInput::click(dialog()->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+        QTRY_VERIFY_WITH_TIMEOUT(cancel.answered, Timeout);
+        QTRY_VERIFY(dialog()->isIdle());
+        UserInput::key(dialog(), Qt::Key_Escape);
+    }
+    QTRY_COMPARE(console()->link()->socket()->state(), QAbstractSocket::UnconnectedState);
+    QTRY_VERIFY(!dialog()->isVisible());
+    QCOMPARE(connectAction->text(), QStringLiteral("&Connect"));
+    fileMenuOpensOnClick();
+    // File > Connect opens an idle dialog that connects.
+    openConnectDialogFromMenu();
+    QVERIFY(dialog()->isIdle());
+    connectFromDialog(fixture->server()->port());
+    waitConnected();
 }
 
 // Keys reach the view under the pointer once connected: Ctrl+B on a node

@@ -170,6 +170,45 @@ void tst_Connection::portOutOfRangeIsRefused()
     QVERIFY(!QSettings().contains(QStringLiteral("connection/port")));
 }
 
+// A port typed as the address would reach the resolver as a shorthand IPv4
+// address and fail far from its cause; the user is told at once.
+void tst_Connection::addressIsChecked_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("a bare port") << QStringLiteral("9791") << false;
+    QTest::newRow("two numbers") << QStringLiteral("10.1") << false;
+    QTest::newRow("five numbers") << QStringLiteral("10.0.0.1.5") << false;
+    QTest::newRow("a number past 255") << QStringLiteral("10.0.0.256") << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("a blank inside") << QStringLiteral("render farm") << false;
+    QTest::newRow("address and port") << QStringLiteral("127.0.0.1:9781") << false;
+    QTest::newRow("IPv4") << QStringLiteral("127.0.0.1") << true;
+    QTest::newRow("IPv6") << QStringLiteral("::1") << true;
+    QTest::newRow("host name") << QStringLiteral("localhost") << true;
+    QTest::newRow("dotted host name") << QStringLiteral("disp-01.farm.lan") << true;
+    QTest::newRow("host name of digits and letters") << QStringLiteral("9791a") << true;
+}
+
+void tst_Connection::addressIsChecked()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, valid);
+
+    QCOMPARE(ConnectDialog::isValidAddress(address), valid);
+    if (valid)
+        return;
+    ConnectDialog *dialog = console->connectDialog();
+    dialog->setDispatcherAddress(address);
+    dialog->setLoginName(QStringLiteral("bob"));
+    dialog->setPassword(QStringLiteral("pw"));
+    dialog->startConnection();
+    QCOMPARE(boxes.texts(), QStringList{ConnectDialog::addressRefusal()});
+    QCOMPARE(console->link()->socket()->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(dialog->isIdle());
+    QVERIFY(!QSettings().contains(QStringLiteral("connection/address")));
+}
+
 void tst_Connection::commandLineConnects()
 {
     const QStringList arguments{QStringLiteral("rovane-console"), QStringLiteral("-connect"),
@@ -203,14 +242,23 @@ void tst_Connection::commandLineConnects()
 
 void tst_Connection::cancelConnectionAttempt_data()
 {
+    QTest::addColumn<QString>("route");
     QTest::addColumn<int>("answer");
-    QTest::newRow("cancelled") << int(QMessageBox::Yes);
-    QTest::newRow("goes on") << int(QMessageBox::No);
-    QTest::newRow("closed with Escape cancels") << 0;
+    QTest::newRow("cancelled") << "Cancel" << int(QMessageBox::Yes);
+    QTest::newRow("goes on") << "Cancel" << int(QMessageBox::No);
+    QTest::newRow("closed with Escape cancels") << "Cancel" << 0;
+    // Escape and the window's close button end the attempt as Cancel does.
+    QTest::newRow("window closed, cancelled") << "close" << int(QMessageBox::Yes);
+    QTest::newRow("window closed, goes on") << "close" << int(QMessageBox::No);
+    // The toolbar reads Disconnect from the first byte on, the dialog
+    // hidden or not.
+    QTest::newRow("Disconnect, cancelled") << "Disconnect" << int(QMessageBox::Yes);
+    QTest::newRow("Disconnect, goes on") << "Disconnect" << int(QMessageBox::No);
 }
 
 void tst_Connection::cancelConnectionAttempt()
 {
+    QFETCH(QString, route);
     QFETCH(int, answer);
     farm->silent = {Code::Login};
     startConnection(0);
@@ -218,18 +266,30 @@ void tst_Connection::cancelConnectionAttempt()
     QVERIFY(!console->connectDialog()->isIdle());
 
     boxes.answers = {answer};
-    console->connectDialog()->cancelConnection();
+    ConnectDialog *dialog = console->connectDialog();
+    if (route == QLatin1String("close")) {
+        dialog->show();
+        dialog->close();
+    } else if (route == QLatin1String("Disconnect")) {
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(console->action(QStringLiteral("fileConnect"))->text(), QStringLiteral("&Disconnect"));
+        console->action(QStringLiteral("fileConnect"))->trigger();
+    } else {
+        dialog->cancelConnection();
+    }
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
                                 "Are you sure you want to cancel the current connection attempt ?")});
     if (answer != QMessageBox::No) {
         QVERIFY(peer->waitForDisconnects(1));
-        QVERIFY(console->connectDialog()->isIdle());
+        QVERIFY(dialog->isIdle());
+        QVERIFY(!dialog->isVisible());
         QCOMPARE(console->link()->socket()->state(), QAbstractSocket::UnconnectedState);
         QTest::qWait(100);
         // The console's own disconnection is not reported.
         QCOMPARE(boxes.shown.size(), 1);
     } else {
-        QVERIFY(!console->connectDialog()->isIdle());
+        QVERIFY(!dialog->isIdle());
+        QCOMPARE(dialog->isVisible(), route == QLatin1String("close"));
         QVERIFY(peer->send(Code::LoginReply, farm->loginReply));
         QVERIFY(waitConnected());
     }

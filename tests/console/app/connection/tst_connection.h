@@ -120,6 +120,8 @@ private slots:
     void lineBreaksAreRefused();
     void portOutOfRangeIsRefused_data();
     void portOutOfRangeIsRefused();
+    void addressIsChecked_data();
+    void addressIsChecked();
     void commandLineConnects();
     void cancelConnectionAttempt_data();
     void cancelConnectionAttempt();
