@@ -159,6 +159,9 @@ void ConsoleReports::showStatisticsView(bool show)
                                     &m_console);
         connect(m_live->currentSample(), &RConsoleStatisticsSample::statsUpdated, m_view,
                 &StatisticsView::updateStats);
+    } else {
+        // The axes may still stand where the last link's samples left them.
+        m_view->updateStats(m_live->currentSample());
     }
     m_view->show();
     m_view->raise();
@@ -166,7 +169,7 @@ void ConsoleReports::showStatisticsView(bool show)
 
 void ConsoleReports::announceEmptyStatistics()
 {
-    m_live->announce();
+    m_live->startOver();
 }
 
 bool ConsoleReports::hasSamples() const

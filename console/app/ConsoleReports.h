@@ -35,7 +35,7 @@ public:
     // Made on first use, modeless, kept for the console's life.
     void showStatisticsView(bool show);
     StatisticsView *statisticsView() const { return m_view; }
-    // The live sample announces itself again (the view shows the link's end).
+    // The link ended: the live samples go and the view shows nothing known.
     void announceEmptyStatistics();
     bool hasSamples() const;
     LiveStatistics *live() const { return m_live; }

@@ -44,3 +44,11 @@ void LiveStatistics::announce()
 {
     m_current.notifyUpdated();
 }
+
+void LiveStatistics::startOver()
+{
+    qDeleteAll(m_samples);
+    m_samples.clear();
+    m_current.copyFrom(RConsoleStatisticsSample());
+    m_current.notifyUpdated();
+}

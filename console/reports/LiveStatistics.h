@@ -9,8 +9,9 @@ class StatisticsSeries;
 // The statistics samples the dispatcher sends on the console's connection
 // (message 1019): the bounded list the live statistics view draws, the one
 // sample that mirrors the newest and announces it, and the series over the
-// list. The list is only appended to and trimmed, never emptied, so a view
-// built over it stays valid for the console's whole run.
+// list. The list lives as long as the console, so a view built over it stays
+// valid; it is emptied when a link ends, as another farm's samples would
+// mislead on the next one.
 class LiveStatistics : public QObject
 {
     Q_OBJECT
@@ -30,9 +31,11 @@ public:
     // nothing changed, when the field is missing or holds no sample.
     bool receiveSample(const QStringList &fields, qint64 dispatcherStartup);
 
-    // The current sample announces itself again, unchanged: on a lost
-    // connection, so that the view shows its state.
+    // The current sample announces itself again, unchanged.
     void announce();
+    // The link ended: its samples go and the current sample is empty again,
+    // announced so that the view shows nothing known.
+    void startOver();
 
     StatsSampleList *samples() { return &m_samples; }
     RConsoleStatisticsSample *currentSample() { return &m_current; }

@@ -63,14 +63,8 @@ TimeStatisticsGraph::TimeStatisticsGraph(const QwtText &title, StatisticsSeries 
                                          const QString &leftTitle, const char *context)
     : StatisticsGraph(title, series, view), m_view(view)
 {
-    const StatsSampleList *samples = series ? series->samples() : nullptr;
-    QDateTime origin = QDateTime::fromSecsSinceEpoch(0);
-    if (samples && !samples->isEmpty()) {
-        const RConsoleStatisticsSample *first = samples->first();
-        origin =
-            QDateTime::fromSecsSinceEpoch(first->getSampleTime() - qint64(first->statsOffset()));
-    }
-    setAxisScaleDraw(QwtPlot::xBottom, new StatisticsTimeScaleDraw(origin));
+    m_timeDraw = new StatisticsTimeScaleDraw(QDateTime::fromSecsSinceEpoch(0));
+    setAxisScaleDraw(QwtPlot::xBottom, m_timeDraw);
     setAxisLabelRotation(QwtPlot::xBottom, -50.0);
     setAxisLabelAlignment(QwtPlot::xBottom, Qt::AlignLeft | Qt::AlignBottom);
     QwtScaleWidget *timeAxis = axisWidget(QwtPlot::xBottom);
@@ -99,6 +93,9 @@ void TimeStatisticsGraph::applyTimeFrame()
 {
     const StatsSampleList *samples = series() ? series()->samples() : nullptr;
     if (samples && !samples->isEmpty()) {
+        const RConsoleStatisticsSample *first = samples->first();
+        m_timeDraw->setOrigin(
+            QDateTime::fromSecsSinceEpoch(first->getSampleTime() - qint64(first->statsOffset())));
         const int frame = m_view ? m_view->timeFrameSeconds() : 0;
         double low = double(samples->first()->statsOffset());
         const double high = double(samples->last()->statsOffset());

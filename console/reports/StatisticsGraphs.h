@@ -11,6 +11,7 @@ class HistogramItem;
 class QwtPlotItem;
 class StatisticsGraphCurve;
 class StatisticsSeries;
+class StatisticsTimeScaleDraw;
 class StatisticsView;
 
 // Colour i of the console's 31 graph colours: 0 to 10 the connection and
@@ -76,6 +77,7 @@ protected:
 
 private:
     StatisticsView *m_view;
+    StatisticsTimeScaleDraw *m_timeDraw = nullptr; // owned by the plot
     QList<StatisticsGraphCurve *> m_curves;
 };
 

@@ -32,6 +32,14 @@ void CurvePlotBackground::draw(QPainter *painter, const QwtScaleMap &, const Qwt
 
 StatisticsTimeScaleDraw::StatisticsTimeScaleDraw(const QDateTime &origin) : m_origin(origin) {}
 
+void StatisticsTimeScaleDraw::setOrigin(const QDateTime &origin)
+{
+    if (origin == m_origin)
+        return;
+    m_origin = origin;
+    invalidateCache();
+}
+
 QwtText StatisticsTimeScaleDraw::label(double value) const
 {
     const QDateTime when = m_origin.addSecs(qint64(value));

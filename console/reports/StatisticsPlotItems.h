@@ -30,6 +30,8 @@ class StatisticsTimeScaleDraw : public QwtScaleDraw
 public:
     explicit StatisticsTimeScaleDraw(const QDateTime &origin);
     QwtText label(double value) const override;
+    // Another dispatcher's samples count from its own start-up.
+    void setOrigin(const QDateTime &origin);
 
 private:
     QDateTime m_origin;

@@ -148,11 +148,21 @@ void tst_E2eReports::statisticsViewDrawsLiveSamples()
     QCOMPARE(view->summaryText(QStringLiteral("clientsConnections")),
              QString::number(newest->getConnectedNodes()));
 
-    // The link's end leaves the view, which is hidden, and its samples.
+    // The link's end hides the view and lets its samples go: the next
+    // link's graphs draw only what that link brought.
     QVERIFY(fixture->disconnectConsole());
     QVERIFY(!view->isVisible());
-    QCOMPARE(live->samples()->size(), first + 3);
+    QVERIFY(live->samples()->isEmpty());
     QVERIFY(!show->isEnabled());
+    QSignalSpy arrived(live->currentSample(), &RConsoleStatisticsSample::statsUpdated);
+    fixture->connectConsole();
+    QVERIFY(fixture->waitConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(show->isEnabled(), ReportsTimeout);
+    show->trigger();
+    QVERIFY(view->isVisible());
+    QCOMPARE(live->samples()->size(), arrived.count());
+    for (const StatisticsGraphCurve *curve : view->connectionsGraph()->curves())
+        QCOMPARE(int(curve->dataSize()), live->samples()->size());
 }
 
 // View > History view asks the dispatcher for its stored ranges; the

@@ -143,6 +143,41 @@ private slots:
         QCOMPARE(announced.count(), 1);
     }
 
+    // A view built on one link and shown again on a link to another
+    // dispatcher draws none of the first farm's samples, and labels its
+    // time axis from the second dispatcher's start-up.
+    void newLinkStartsEmpty()
+    {
+        LiveStatistics live;
+        RecordingSession requests;
+        StatisticsView view(live.series(), live.series(), live.series(), live.samples(),
+                            requests.context());
+        connect(live.currentSample(), &RConsoleStatisticsSample::statsUpdated, &view,
+                &StatisticsView::updateStats);
+        const qint64 firstStartup = 1700000000;
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(live.receiveSample(livePayload(sampleAt(firstStartup + 600 * i, 300)), firstStartup));
+        QCOMPARE(view.summaryText("clientsConnections"), QString("2100"));
+
+        live.startOver();
+        QVERIFY(live.samples()->isEmpty());
+        QCOMPARE(view.summaryText("lastUpdate"), QString("Unavailable"));
+        QCOMPARE(view.summaryText("clientsConnections"), QString("0"));
+        for (StatisticsGraphCurve *curve : view.connectionsGraph()->curves())
+            QCOMPARE(curve->dataSize(), size_t(0));
+
+        const qint64 secondStartup = 1800000000;
+        for (int i = 1; i <= 2; ++i)
+            QVERIFY(live.receiveSample(livePayload(sampleAt(secondStartup + 60 * i, i)), secondStartup));
+        QCOMPARE(live.samples()->size(), 2);
+        QCOMPARE(view.summaryText("clientsConnections"), QString("14"));
+        for (StatisticsGraphCurve *curve : view.connectionsGraph()->curves())
+            QCOMPARE(curve->dataSize(), size_t(2));
+        const QwtScaleDraw *axis = view.connectionsGraph()->axisScaleDraw(QwtPlot::xBottom);
+        QCOMPARE(axis->label(60).text().section('\n', 0, 0),
+                 QDateTime::fromSecsSinceEpoch(secondStartup + 60).time().toString(Qt::TextDate));
+    }
+
     void series()
     {
         SampleList list(2);
