@@ -248,8 +248,12 @@ bool logsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right)
         const RowKey r = rowKey(right.row());
         if (!l.entry || !r.entry)
             return false;
-        // The seconds the shown time is made of: no date conversion per comparison.
-        return p == logsBaseModel::TimeColumn ? l.time < r.time : l.type < r.type;
+        if (p == logsBaseModel::StatusIconColumn)
+            return l.type < r.type;
+        // The seconds the shown time is made of: no date conversion per
+        // comparison. Events of one second keep their order of arrival,
+        // so a newest-first sort lists the last of them first.
+        return l.time != r.time ? l.time < r.time : left.row() < right.row();
     }
     const QModelIndex leftCell = sourceModel()->index(left.row(), p);
     const QModelIndex rightCell = sourceModel()->index(right.row(), q);
@@ -261,7 +265,7 @@ bool logsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right)
     case logsBaseModel::StatusIconColumn:
         return l->getType() < r->getType();
     case logsBaseModel::TimeColumn:
-        return l->getTime() < r->getTime();
+        return l->getTime() != r->getTime() ? l->getTime() < r->getTime() : left.row() < right.row();
     case logsBaseModel::IpColumn:
         return addressLess(QString::fromUtf8(l->getSourceIp()), QString::fromUtf8(r->getSourceIp()));
     default:

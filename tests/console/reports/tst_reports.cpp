@@ -287,6 +287,46 @@ private slots:
         clearHeaderColumns(columns);
     }
 
+    // Events of one second keep their order of arrival: under a newest-first
+    // sort the last of them comes first, whether they came in a download or
+    // one by one.
+    void sameSecondKeepsArrival_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::newRow("download") << false;
+        QTest::newRow("live, one by one") << true;
+    }
+    void sameSecondKeepsArrival()
+    {
+        QFETCH(bool, live);
+        logsBaseModel model;
+        HeaderColumnList columns{new HeaderColumn("Time", "_builtin_time", 1, 20)};
+        logsProxyModel proxy(nullptr, &columns);
+        proxy.setSourceModel(&model);
+        proxy.sort(0, Qt::DescendingOrder);
+        const QList<QPair<int, qint64>> arrivals{{1, 20}, {2, 30}, {3, 30}, {4, 30}, {5, 40}, {6, 30}};
+        if (!live)
+            model.beginDownload();
+        for (const auto &event : arrivals) {
+            if (live)
+                model.addLogRecord(logFields(event.first, 1, "jane", event.second));
+            else
+                model.addPendingRecord(logFields(event.first, 1, "jane", event.second));
+        }
+        if (!live)
+            model.flushPending();
+        auto shown = [&proxy]() {
+            QList<int> ids;
+            for (int r = 0; r < proxy.rowCount(); ++r)
+                ids << logsBaseModel::logAt(proxy.mapToSource(proxy.index(r, 0)))->getEventID();
+            return ids;
+        };
+        QTRY_COMPARE(shown(), QList<int>({5, 6, 4, 3, 2, 1}));
+        proxy.sort(0, Qt::AscendingOrder);
+        QCOMPARE(shown(), QList<int>({1, 2, 3, 4, 6, 5}));
+        clearHeaderColumns(columns);
+    }
+
     // Filters set to what they are and the order asked again leave the rows
     // (and a view's selection and scrolling) as they are.
     void proxyRepeatsLeaveRowsAlone()
