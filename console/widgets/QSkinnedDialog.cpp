@@ -247,9 +247,10 @@ void QSkinnedDialog::setWindowTitle(const QString &title)
         innerDialog->setWindowTitle(title);
         m_headerLabel->setText(title);
         m_headerLabel->repaint();
-    } else {
-        QDialog::setWindowTitle(title);
     }
+    // The window manager names the frame (task switcher, window lists):
+    // it carries the header's title, not one set before the skin.
+    QDialog::setWindowTitle(title);
 }
 
 QString QSkinnedDialog::headerTitle() const

@@ -90,6 +90,7 @@ void SkinnedDialogTest::modalityMovesToFrame()
     FormDialog dialog;
     dialog.inner()->setWindowModality(Qt::ApplicationModal);
     dialog.inner()->setWindowTitle(QStringLiteral("Add a new folder"));
+    dialog.setWindowTitle(QStringLiteral("Untitled"));
     dialog.applySkin();
     QCOMPARE(dialog.windowModality(), Qt::ApplicationModal);
     QVERIFY(dialog.isModal());
@@ -99,9 +100,12 @@ void SkinnedDialogTest::modalityMovesToFrame()
     QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("skinnedDialogHeader")));
     QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("skinnedDialogBottomRightBorder")));
 
+    // A title given before the skin, then the real one: the header and the
+    // window manager's name of the window both carry the last.
     dialog.setWindowTitle(QStringLiteral("Renamed"));
     QCOMPARE(dialog.headerTitle(), QStringLiteral("Renamed"));
     QCOMPARE(dialog.inner()->windowTitle(), QStringLiteral("Renamed"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Renamed"));
 }
 
 void SkinnedDialogTest::rememberedGeometry_data()
