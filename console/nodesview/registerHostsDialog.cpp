@@ -4,13 +4,13 @@
 
 #include <QSkinnedMessageBox.h>
 
+#include <rservice/NetworkNames.h>
 #include <rservice/SmbBrowser.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QFutureWatcher>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QHostAddress>
@@ -21,9 +21,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <QtConcurrent>
 
 namespace {
+
+const char *const UndefinedAddress = "Undefined";
+constexpr int PlatformRole = Qt::UserRole + 1;
+constexpr int UnknownPlatform = 0;
 
 void fillRegistrationPlatforms(QComboBox *box)
 {
@@ -39,6 +42,24 @@ bool parseIpv4(const QString &text, quint32 &value)
         return false;
     value = address.toIPv4Address();
     return true;
+}
+
+// A workgroup's name is only shown: any printable text of a sensible length.
+bool isPlainText(const QString &text)
+{
+    constexpr int MaxGroupNameLength = 64;
+    return !text.isEmpty() && text.size() <= MaxGroupNameLength
+           && std::all_of(text.begin(), text.end(), [](QChar c) {
+                  return c.isPrint() && c.category() != QChar::Other_Format && !c.isSurrogate();
+              });
+}
+
+QString ipv4Of(const QString &name)
+{
+    for (const QHostAddress &address : QHostInfo::fromName(name).addresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol)
+            return address.toString();
+    return QString();
 }
 
 } // namespace
@@ -85,7 +106,7 @@ registerHostsDialog::registerHostsDialog(QWidget *parent, NetworkEnumerator enum
     auto *discoveryLayout = new QVBoxLayout(m_discoveryGroup);
     treeWidget = new QTreeWidget(m_discoveryGroup);
     treeWidget->setObjectName(QStringLiteral("treeWidget"));
-    treeWidget->setColumnCount(2);
+    treeWidget->setColumnCount(3);
     // The tree takes the room the form has left, whatever its own wish.
     treeWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     discoveryLayout->addWidget(treeWidget);
@@ -105,7 +126,7 @@ registerHostsDialog::registerHostsDialog(QWidget *parent, NetworkEnumerator enum
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     fillRegistrationPlatforms(platform);
     fillRegistrationPlatforms(sequencePlatform);
-    treeWidget->setHeaderLabels({tr("Host name"), tr("Ip address")});
+    treeWidget->setHeaderLabels({tr("Host name"), tr("Ip address"), tr("Platform")});
     connect(singleHost, &QCheckBox::clicked, this, &registerHostsDialog::changeMode);
     connect(ipSequence, &QCheckBox::clicked, this, &registerHostsDialog::changeMode);
     connect(networkDiscoveryBox, &QCheckBox::clicked, this, &registerHostsDialog::changeMode);
@@ -128,100 +149,155 @@ void registerHostsDialog::changeMode()
         discoverNetworkHosts();
 }
 
-networkDiscovery registerHostsDialog::browseNetwork()
+networkDiscovery registerHostsDialog::browseNetwork(const RService::AbandonFlag &abandoned)
 {
     networkDiscovery found;
-    const RService::SmbBrowser browser(RService::WindowsNetworkAccess::current());
+    const RService::SmbBrowser browser(RService::WindowsNetworkAccess::current(),
+                                       RService::SmbBrowser::DefaultTimeoutMs, abandoned);
     const RService::SmbListing groups = browser.workgroups();
     for (const RService::SmbEntry &group : groups.entries) {
+        if (*abandoned)
+            return found;
         const RService::SmbListing machines = browser.machines(group.name);
         for (const RService::SmbEntry &machine : machines.entries)
-            found.hosts.append({group.name, machine.name, QString()});
+            found.hosts.append({group.name, machine.name, QString(), 1});
     }
-    const QList<RService::SmbEntry> announced = RService::dnsSdMachines();
-    for (const RService::SmbEntry &machine : announced)
-        found.hosts.append({tr("DNS-SD"), machine.name, machine.address});
+    // The Windows network browser gives names only.
+    for (discoveredHost &host : found.hosts) {
+        if (*abandoned)
+            return found;
+        if (RService::isValidHostName(host.name))
+            host.address = ipv4Of(host.name);
+    }
+    if (*abandoned)
+        return found;
+    // What a DNS-SD announcement of SMB says tells nothing of the system:
+    // the user chooses.
+    const RService::SmbListing announced = RService::dnsSdMachines();
+    for (const RService::SmbEntry &machine : announced.entries)
+        found.hosts.append({tr("DNS-SD"), machine.name, machine.address, UnknownPlatform});
+    if (!announced.ok)
+        found.warnings.append(tr("DNS-SD: %1.").arg(announced.error));
     // Where DNS-SD found machines, a network without Windows browsing is no
     // failure.
-    if (!groups.ok && announced.isEmpty()) {
+    if (!groups.ok && announced.entries.isEmpty()) {
         found.ok = false;
         found.error = groups.error;
     }
     return found;
 }
 
+networkDiscovery registerHostsDialog::keepValidHosts(networkDiscovery found)
+{
+    // Names and addresses come from the network and go to the dispatcher as
+    // lines of their own.
+    QList<discoveredHost> kept;
+    for (discoveredHost host : qAsConst(found.hosts)) {
+        while (host.name.startsWith(QLatin1Char('\\')))
+            host.name.remove(0, 1);
+        if (!RService::isValidHostName(host.name) || !isPlainText(host.group))
+            continue;
+        quint32 address = 0;
+        host.address = RService::parseIpv4Address(host.address, address) ? QHostAddress(address).toString()
+                                                                         : QLatin1String(UndefinedAddress);
+        kept.append(host);
+    }
+    found.hosts = kept;
+    return found;
+}
+
 void registerHostsDialog::discoverNetworkHosts()
 {
     treeWidget->clear();
-    const int round = ++m_discoveryRound;
+    // A later entry into the mode asks again: an earlier answer is stale.
+    if (m_discovery)
+        *m_discovery = true;
     m_discovering = true;
-    auto *watcher = new QFutureWatcher<networkDiscovery>(this);
-    connect(watcher, &QFutureWatcher<networkDiscovery>::finished, this, [this, watcher, round]() {
-        watcher->deleteLater();
-        // A later entry into the mode asked again: this answer is stale.
-        if (round != m_discoveryRound)
-            return;
-        m_discovering = false;
-        const networkDiscovery found = watcher->result();
-        if (!found.ok) {
-            refuse(tr("Error while enumerating network resources!")
-                   + (found.error.isEmpty() ? QString() : QLatin1Char('\n') + found.error));
-            return;
-        }
-        fillTree(found);
-    });
+    addNote(tr("Looking for machines on the network..."));
     const NetworkEnumerator enumerate = m_enumerate;
-    watcher->setFuture(QtConcurrent::run([enumerate]() {
-        networkDiscovery found = enumerate();
-        // Names and addresses come from the network and go to the dispatcher
-        // as lines of their own: a name with a control character is left
-        // out, an address that is none is resolved again.
-        QList<discoveredHost> kept;
-        for (discoveredHost host : qAsConst(found.hosts)) {
-            while (host.name.startsWith(QLatin1Char('\\')))
-                host.name.remove(0, 1);
-            if (host.name.isEmpty()
-                || std::any_of(host.name.begin(), host.name.end(), [](QChar c) { return c.category() == QChar::Other_Control; }))
-                continue;
-            QHostAddress given;
-            if (given.setAddress(host.address) && given.protocol() == QAbstractSocket::IPv4Protocol) {
-                host.address = given.toString();
-                kept.append(host);
-                continue;
-            }
-            host.address = QStringLiteral("Undefined");
-            for (const QHostAddress &address : QHostInfo::fromName(host.name).addresses()) {
-                if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-                    host.address = address.toString();
-                    break;
-                }
-            }
-            kept.append(host);
-        }
-        found.hosts = kept;
-        return found;
-    }));
+    m_discovery = RService::runDetached(
+        this,
+        [enumerate](const RService::AbandonFlag &abandoned) {
+            return keepValidHosts(enumerate(abandoned));
+        },
+        [this](const networkDiscovery &found) {
+            m_discovering = false;
+            treeWidget->clear();
+            if (!found.ok)
+                refuse(tr("Error while enumerating network resources!")
+                       + (found.error.isEmpty() ? QString() : QLatin1Char('\n') + found.error));
+            fillTree(found);
+        });
 }
 
 void registerHostsDialog::fillTree(const networkDiscovery &found)
 {
     for (const discoveredHost &host : found.hosts) {
-        if (host.name.isEmpty())
-            continue;
         QTreeWidgetItem *group = nullptr;
         for (int i = 0; i < treeWidget->topLevelItemCount() && !group; ++i)
-            if (treeWidget->topLevelItem(i)->text(0) == host.group)
+            if (treeWidget->topLevelItem(i)->text(NameColumn) == host.group)
                 group = treeWidget->topLevelItem(i);
         if (!group) {
             group = new QTreeWidgetItem(treeWidget, {host.group});
             group->setFlags(Qt::ItemIsEnabled);
         }
         auto *item = new QTreeWidgetItem(group, {host.name, host.address});
+        item->setData(NameColumn, PlatformRole, host.platform);
+        if (host.address == QLatin1String(UndefinedAddress)) {
+            // Without an address there is nothing the dispatcher could reach.
+            item->setFlags(Qt::NoItemFlags);
+            item->setToolTip(NameColumn, tr("The name %1 did not resolve to an address.").arg(host.name));
+            item->setToolTip(AddressColumn, item->toolTip(NameColumn));
+            continue;
+        }
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(0, Qt::Unchecked);
+        item->setCheckState(NameColumn, Qt::Unchecked);
+        if (host.platform != UnknownPlatform) {
+            const int index = platform->findData(host.platform);
+            item->setText(PlatformColumn, platform->itemText(index));
+            continue;
+        }
+        auto *choice = new QComboBox(treeWidget);
+        choice->setObjectName(QStringLiteral("discoveredPlatform"));
+        choice->addItem(tr("Choose..."), UnknownPlatform);
+        fillRegistrationPlatforms(choice);
+        connect(choice, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [item, choice]() {
+            item->setData(NameColumn, PlatformRole, choice->currentData());
+        });
+        treeWidget->setItemWidget(item, PlatformColumn, choice);
     }
     treeWidget->expandAll();
-    treeWidget->resizeColumnToContents(0);
+    treeWidget->resizeColumnToContents(NameColumn);
+    treeWidget->resizeColumnToContents(AddressColumn);
+    if (machineItems().isEmpty())
+        addNote(tr("No machine was found. Choose \"Single host\" or \"IP sequence\" to give machines by "
+                   "address."));
+    for (const QString &warning : found.warnings)
+        addNote(warning);
+}
+
+void registerHostsDialog::addNote(const QString &text)
+{
+    auto *note = new QTreeWidgetItem(treeWidget, {text});
+    note->setFlags(Qt::ItemIsEnabled);
+    note->setFirstColumnSpanned(true);
+    note->setToolTip(NameColumn, text);
+}
+
+QList<QTreeWidgetItem *> registerHostsDialog::machineItems() const
+{
+    QList<QTreeWidgetItem *> items;
+    for (int group = 0; group < treeWidget->topLevelItemCount(); ++group) {
+        QTreeWidgetItem *parent = treeWidget->topLevelItem(group);
+        for (int row = 0; row < parent->childCount(); ++row)
+            items.append(parent->child(row));
+    }
+    return items;
+}
+
+int registerHostsDialog::platformOf(QTreeWidgetItem *item) const
+{
+    return item->data(NameColumn, PlatformRole).toInt();
 }
 
 void registerHostsDialog::refuse(const QString &text)
@@ -239,6 +315,22 @@ void registerHostsDialog::preAccept()
         if (!parseIpv4(ipAddress->text(), from)) {
             refuse(tr("Invalid Ip address specified!"));
             return;
+        }
+    } else if (m_mode == 2) {
+        QList<QTreeWidgetItem *> ticked;
+        for (QTreeWidgetItem *item : machineItems())
+            if (item->checkState(NameColumn) == Qt::Checked)
+                ticked.append(item);
+        if (ticked.isEmpty()) {
+            refuse(tr("No machine is ticked. Tick the machines to register, or choose \"Single host\" or "
+                      "\"IP sequence\" to give machines by address."));
+            return;
+        }
+        for (QTreeWidgetItem *item : qAsConst(ticked)) {
+            if (platformOf(item) == UnknownPlatform) {
+                refuse(tr("Choose the platform of %1.").arg(item->text(NameColumn)));
+                return;
+            }
         }
     } else if (m_mode == 1) {
         if (!parseIpv4(fromIp->text(), from) || !parseIpv4(toIp->text(), to) || from >= to) {
@@ -267,14 +359,11 @@ QList<hostRegistration> registerHostsDialog::getHosts() const
         return hosts;
     }
     if (m_mode == 2) {
-        // Every discovered machine is taken for a Windows one.
-        for (int group = 0; group < treeWidget->topLevelItemCount(); ++group) {
-            const QTreeWidgetItem *parent = treeWidget->topLevelItem(group);
-            for (int row = 0; row < parent->childCount(); ++row) {
-                const QTreeWidgetItem *item = parent->child(row);
-                if (item->checkState(0) == Qt::Checked)
-                    hosts.append({item->text(0), item->text(1), 1});
-            }
+        // Only a machine with an address and a platform can be registered.
+        for (QTreeWidgetItem *item : machineItems()) {
+            if (item->checkState(NameColumn) == Qt::Checked && RService::isValidIpv4Address(item->text(AddressColumn))
+                && platformOf(item) != UnknownPlatform)
+                hosts.append({item->text(NameColumn), item->text(AddressColumn), platformOf(item)});
         }
         return hosts;
     }

@@ -1,5 +1,8 @@
 #include "SmbBrowser.h"
 
+#include "BoundedProcessOutput.h"
+#include "NetworkNames.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QSet>
@@ -83,10 +86,16 @@ QString errnoText(int error)
 #endif
 } // namespace
 
-SmbBrowser::SmbBrowser(const WindowsLogin &login, int timeoutMs)
+SmbBrowser::SmbBrowser(const WindowsLogin &login, int timeoutMs, AbandonFlag abandoned)
     : m_login(login)
     , m_timeoutMs(timeoutMs)
+    , m_abandoned(std::move(abandoned))
 {
+}
+
+bool SmbBrowser::isAbandoned() const
+{
+    return m_abandoned && *m_abandoned;
 }
 
 bool SmbBrowser::isAvailable()
@@ -102,6 +111,23 @@ QString SmbBrowser::unavailableText()
 {
     return browserText("Browsing the Windows network needs libsmbclient: this console was built without it "
                        "(install the package libsmbclient-dev and build again).");
+}
+
+QString SmbBrowser::failureText(int error) const
+{
+#ifdef ROVANE_HAVE_SMBCLIENT
+    // A server that wants a login answers one without a password with
+    // "invalid argument" or a refusal.
+    const bool refused = error == EINVAL || error == EACCES || error == EPERM;
+    const WindowsAccount account = splitWindowsLogin(m_login);
+    if (refused && (account.user.isEmpty() || account.password.isEmpty()))
+        return browserText("the Windows login or password is missing (set them in File > Preferences > "
+                           "Remote Control, under \"Render node services control\")");
+    return errnoText(error);
+#else
+    Q_UNUSED(error)
+    return unavailableText();
+#endif
 }
 
 SmbListing SmbBrowser::workgroups() const
@@ -134,8 +160,15 @@ SmbListing SmbBrowser::list(const QString &url, SmbEntry::Kind wanted) const
     Credentials credentials{account.user.toUtf8(), account.domain.toUtf8(), account.password.toUtf8()};
     // libsmbclient keeps state of its own between contexts: one listing at a
     // time in the process.
-    static std::mutex oneAtATime;
+    // Never destroyed: a listing stuck on a silent server may still hold it
+    // while the program ends.
+    static std::mutex &oneAtATime = *new std::mutex;
     const std::lock_guard<std::mutex> lock(oneAtATime);
+    // Whoever asked may have gone while this listing waited for its turn.
+    if (isAbandoned()) {
+        listing.error = browserText("abandoned");
+        return listing;
+    }
     SMBCCTX *context = smbc_new_context();
     if (!context) {
         listing.error = errnoText(errno);
@@ -155,7 +188,7 @@ SmbListing SmbBrowser::list(const QString &url, SmbEntry::Kind wanted) const
     const QByteArray encoded = url.toUtf8();
     SMBCFILE *folder = smbc_getFunctionOpendir(context)(context, encoded.constData());
     if (!folder) {
-        listing.error = errnoText(errno);
+        listing.error = failureText(errno);
     } else {
         listing.ok = true;
         while (struct smbc_dirent *entry = smbc_getFunctionReaddir(context)(context, folder)) {
@@ -188,15 +221,26 @@ QList<SmbEntry> parseAvahiBrowse(const QByteArray &output)
     // "=;interface;protocol;name;type;domain;host;address;port;txt"
     QList<SmbEntry> machines;
     QSet<QString> seen;
-    for (const QByteArray &line : output.split('\n')) {
-        const QList<QByteArray> fields = line.split(';');
-        if (fields.size() < 9 || fields.at(0) != "=" || fields.at(2) != "IPv4")
+    int start = 0;
+    while (start < output.size()) {
+        int end = output.indexOf('\n', start);
+        if (end < 0)
+            end = output.size();
+        const QByteArray line = QByteArray::fromRawData(output.constData() + start, end - start);
+        start = end + 1;
+        if (!line.startsWith("=;"))
             continue;
-        QString host = QString::fromUtf8(fields.at(6));
+        const QList<QByteArray> fields = line.split(';');
+        if (fields.size() < 9 || fields.at(2) != "IPv4")
+            continue;
+        // Anything but plain ASCII letters, digits, hyphens and dots fails the
+        // name's check, whatever the bytes decode to.
+        // (With their whole length: a NUL byte does not end them early.)
+        QString host = QString::fromLatin1(fields.at(6).constData(), fields.at(6).size());
         if (host.endsWith(QLatin1String(".local")))
             host.chop(6);
-        const QString address = QString::fromUtf8(fields.at(7));
-        if (host.isEmpty() || seen.contains(host))
+        const QString address = QString::fromLatin1(fields.at(7).constData(), fields.at(7).size());
+        if (!isValidHostName(host) || !isValidIpv4Address(address) || seen.contains(host))
             continue;
         seen.insert(host);
         SmbEntry machine;
@@ -208,20 +252,35 @@ QList<SmbEntry> parseAvahiBrowse(const QByteArray &output)
     return machines;
 }
 
-QList<SmbEntry> dnsSdMachines(int timeoutMs)
+SmbListing dnsSdMachines(int timeoutMs, qint64 outputLimit)
 {
+    SmbListing listing;
     const QString browse = QStandardPaths::findExecutable(QStringLiteral("avahi-browse"));
-    if (browse.isEmpty())
-        return {};
+    if (browse.isEmpty()) {
+        listing.ok = true;
+        return listing;
+    }
     QProcess avahi;
+    avahi.setStandardErrorFile(QProcess::nullDevice());
+    auto *read = new BoundedProcessOutput(&avahi, outputLimit);
     avahi.start(browse, {QStringLiteral("--parsable"), QStringLiteral("--resolve"), QStringLiteral("--terminate"),
                          QStringLiteral("--no-db-lookup"), QStringLiteral("_smb._tcp")});
     if (!avahi.waitForFinished(timeoutMs)) {
         avahi.kill();
         avahi.waitForFinished(2000);
-        return {};
     }
-    return parseAvahiBrowse(avahi.readAllStandardOutput());
+    QByteArray output = read->standardOutput();
+    // A line cut by the bound or the end of the wait is no machine.
+    output.truncate(output.lastIndexOf('\n') + 1);
+    listing.entries = parseAvahiBrowse(output);
+    if (read->overflowed()) {
+        listing.error = browserText("avahi-browse wrote more than %1 MB and was stopped: the machines it "
+                                    "announced after that are not listed")
+                            .arg(outputLimit / (1024 * 1024));
+        return listing;
+    }
+    listing.ok = true;
+    return listing;
 }
 
 } // namespace RService

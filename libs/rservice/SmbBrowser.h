@@ -1,11 +1,14 @@
 #pragma once
 
+#include "DetachedWork.h"
 #include "SambaServiceManager.h"
 
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 namespace RService {
 
@@ -33,7 +36,12 @@ struct SmbListing
 class SmbBrowser
 {
 public:
-    explicit SmbBrowser(const WindowsLogin &login, int timeoutMs = 15000);
+    static constexpr int DefaultTimeoutMs = 15000;
+
+    // A listing abandoned (see runDetached) while it waited for its turn
+    // never asks the network.
+    explicit SmbBrowser(const WindowsLogin &login, int timeoutMs = DefaultTimeoutMs,
+                        AbandonFlag abandoned = {});
 
     // The workgroups and domains announced on the network.
     SmbListing workgroups() const;
@@ -49,14 +57,24 @@ public:
 private:
     SmbListing list(const QString &url, SmbEntry::Kind wanted) const;
 
+    bool isAbandoned() const;
+    QString failureText(int error) const;
+
     WindowsLogin m_login;
     int m_timeoutMs;
+    AbandonFlag m_abandoned;
 };
 
+// A browse list of 100,000 machines is about 10 MB.
+constexpr qint64 MaxDnsSdOutput = 16 * 1024 * 1024;
+
 // Machines announcing SMB through DNS-SD (`_smb._tcp`), as the Avahi daemon
-// knows them; empty when avahi-browse or the daemon is missing.
-QList<SmbEntry> dnsSdMachines(int timeoutMs = 5000);
-// What avahi-browse printed (parsable, resolved) as machines, once each.
+// knows them; none, and no error, when avahi-browse is missing. An
+// avahi-browse that writes more than `outputLimit` is ended: the machines
+// of what it wrote until then are kept, and the error says why.
+SmbListing dnsSdMachines(int timeoutMs = 5000, qint64 outputLimit = MaxDnsSdOutput);
+// What avahi-browse printed (parsable, resolved) as machines, once each:
+// those with a valid host name and IPv4 address only.
 QList<SmbEntry> parseAvahiBrowse(const QByteArray &output);
 
 // The login and SMB port the console's Windows network features use: the

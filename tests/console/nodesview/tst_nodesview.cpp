@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QTreeWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QMenu>
@@ -461,19 +462,24 @@ void tst_nodesview::registrationFromTheNetwork()
 {
     int rounds = 0;
     bool fails = false;
-    registerHostsDialog dialog(nullptr, [&rounds, &fails]() {
+    registerHostsDialog dialog(nullptr, [&rounds, &fails](const RService::AbandonFlag &) {
         ++rounds;
         networkDiscovery found;
         if (fails) {
             found.ok = false;
-            found.error = QStringLiteral("connection refused");
+            found.error = QStringLiteral("not found");
             return found;
         }
-        found.hosts = {{"RENDERFARM", "\\\\localhost", ""},
-                       {"RENDERFARM", "render08", "10.0.0.8"},
-                       {"RENDERFARM", "evil\n10.6.6.6", "10.0.0.9"},
-                       {"DNS-SD", "localhost", "not an address -x"},
-                       {"DNS-SD", "mac02", "10.0.0.12"}};
+        found.hosts = {{"RENDERFARM", "\\\\RENDER07", "10.0.0.7", 1},
+                       {"RENDERFARM", "render08", "", 1},
+                       {"RENDERFARM", "render09", "not-an-ip;$(id)", 1},
+                       {"RENDERFARM", "evil\n10.6.6.6", "10.0.0.9", 1},
+                       {"RENDERFARM", QString::fromUtf8("render\u202egpj"), "10.0.0.10", 1},
+                       {"RENDERFARM", QString(4 * 1024 * 1024, QLatin1Char('a')), "10.0.0.11", 1},
+                       {"RENDERFARM", QString::fromUtf8("\xff\xfe"), "10.0.0.12", 1},
+                       {QString::fromUtf8("RENDER\u202eFARM"), "render10", "10.0.0.13", 1},
+                       {"DNS-SD", "mac02", "10.0.0.12", 0}};
+        found.warnings = QStringList{QStringLiteral("DNS-SD: avahi-browse wrote too much.")};
         return found;
     });
     ScriptedPrompts prompts;
@@ -483,35 +489,67 @@ void tst_nodesview::registrationFromTheNetwork()
     QTRY_VERIFY(!dialog.isDiscovering());
     QCOMPARE(rounds, 1);
     QTreeWidget *tree = dialog.treeWidget;
-    QCOMPARE(tree->topLevelItemCount(), 2);
     QStringList rows;
-    for (int group = 0; group < tree->topLevelItemCount(); ++group)
-        for (int row = 0; row < tree->topLevelItem(group)->childCount(); ++row) {
-            QTreeWidgetItem *item = tree->topLevelItem(group)->child(row);
-            rows << tree->topLevelItem(group)->text(0) + "/" + item->text(0) + "=" + item->text(1);
-            item->setCheckState(0, row == 1 ? Qt::Unchecked : Qt::Checked);
+    QList<QTreeWidgetItem *> machines;
+    for (int group = 0; group < tree->topLevelItemCount(); ++group) {
+        QTreeWidgetItem *top = tree->topLevelItem(group);
+        rows << top->text(0);
+        for (int row = 0; row < top->childCount(); ++row) {
+            QTreeWidgetItem *item = top->child(row);
+            machines << item;
+            const bool tickable = item->flags().testFlag(Qt::ItemIsUserCheckable);
+            rows << "  " + item->text(0) + "=" + item->text(1) + (tickable ? " [ ]" : "") + " "
+                        + item->text(registerHostsDialog::PlatformColumn);
         }
-    // The leading backslashes go, names are resolved, a name that would add
-    // a line to the registration is left out, an address that is none is
-    // resolved from the name.
-    QCOMPARE(rows, (QStringList{"RENDERFARM/localhost=127.0.0.1", "RENDERFARM/render08=10.0.0.8",
-                                "DNS-SD/localhost=127.0.0.1", "DNS-SD/mac02=10.0.0.12"}));
+    }
+    // Backslashes go; names with control, format or replaced characters and
+    // over-long ones are left out; an address that is none shows "Undefined"
+    // and cannot be ticked; a DNS-SD machine's platform is the user's choice.
+    QCOMPARE(rows, (QStringList{"RENDERFARM", "  RENDER07=10.0.0.7 [ ] Windows", "  render08=Undefined ",
+                                "  render09=Undefined ", "DNS-SD", "  mac02=10.0.0.12 [ ] ",
+                                "DNS-SD: avahi-browse wrote too much."}));
+
+    // OK with nothing ticked says so and keeps the dialog open.
+    QMetaObject::invokeMethod(&dialog, "preAccept");
+    QCOMPARE(prompts.errors.size(), 1);
+    QVERIFY2(prompts.errors.last().startsWith("No machine is ticked."), qPrintable(prompts.errors.last()));
+    QVERIFY(dialog.result() != QDialog::Accepted);
+
+    machines.at(0)->setCheckState(0, Qt::Checked);
+    machines.at(3)->setCheckState(0, Qt::Checked);
+    // Even ticked by other means, a machine without an address is not sent.
+    machines.at(1)->setCheckState(0, Qt::Checked);
+    QMetaObject::invokeMethod(&dialog, "preAccept");
+    QCOMPARE(prompts.errors.last(), QStringLiteral("Choose the platform of mac02."));
+    QVERIFY(dialog.result() != QDialog::Accepted);
+    auto *choice = qobject_cast<QComboBox *>(tree->itemWidget(machines.at(3), registerHostsDialog::PlatformColumn));
+    QVERIFY(choice);
+    choice->setCurrentIndex(choice->findText(QStringLiteral("Linux")));
     QMetaObject::invokeMethod(&dialog, "preAccept");
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     RecordingSession session;
     registerHostsDialog::sendRegistrations(&session, dialog.getHosts());
-    QCOMPARE(session.frames, (QList<QByteArray>{"876:localhost\n127.0.0.1\n1\n", "876:localhost\n127.0.0.1\n1\n"}));
+    QCOMPARE(session.frames, (QList<QByteArray>{"876:RENDER07\n10.0.0.7\n1\n", "876:mac02\n10.0.0.12\n2\n"}));
 
     // Entering the mode again asks again and clears the check marks; a
-    // failure says so and lists nothing.
+    // failure gives its box, then the tree tells how to go on, and another
+    // mode can be chosen.
+    dialog.setResult(QDialog::Rejected);
     fails = true;
     dialog.singleHost->click();
     dialog.networkDiscoveryBox->click();
     QTRY_VERIFY(!dialog.isDiscovering());
     QCOMPARE(rounds, 2);
-    QCOMPARE(tree->topLevelItemCount(), 0);
-    QCOMPARE(prompts.errors, QStringList{"Error while enumerating network resources!\nconnection refused"});
+    QCOMPARE(prompts.errors.last(), QStringLiteral("Error while enumerating network resources!\nnot found"));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QVERIFY(tree->topLevelItem(0)->text(0).startsWith("No machine was found. Choose \"Single host\""));
     QVERIFY(dialog.getHosts().isEmpty());
+    dialog.singleHost->click();
+    QVERIFY(dialog.ipAddress->isEnabled());
+    dialog.ipAddress->setText(QStringLiteral("10.0.0.20"));
+    QMetaObject::invokeMethod(&dialog, "preAccept");
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.getHosts().size(), 1);
 }
 
 void tst_nodesview::settingsActionsGoToTheConsole()

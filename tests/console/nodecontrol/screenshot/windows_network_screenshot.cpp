@@ -24,7 +24,7 @@ int main(int argc, char **argv)
     Screenshot::Backdrop backdrop;
 
     if (!picker) {
-        registerHostsDialog dialog(nullptr, []() {
+        registerHostsDialog dialog(nullptr, [](const RService::AbandonFlag &) {
             networkDiscovery found;
             found.hosts = {{"RENDERFARM", "RENDER01", "10.0.0.11"},
                            {"RENDERFARM", "RENDER02", "10.0.0.12"},
