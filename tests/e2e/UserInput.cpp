@@ -245,6 +245,7 @@ void WindowWatcher::startAction(const QStringList &menuPath)
     m_escaped.clear();
     m_settling.clear();
     m_noted.clear();
+    m_answered.clear();
     m_keyboardWaits.clear();
     m_lastChange = QDateTime::currentMSecsSinceEpoch();
     m_timer.start();
@@ -398,11 +399,12 @@ void WindowWatcher::handleWindow(QWidget *window)
         const QString fault = firstSizeFault(window);
         if (!fault.isEmpty())
             m_errors << fault;
+    }
+    if (!m_answered.contains(window)) {
         m_lastChange = QDateTime::currentMSecsSinceEpoch();
-        if (m_answer && m_answer(window)) {
-            attempts = 1;
+        if (m_answer && m_answer(window))
             return;
-        }
+        m_answered.insert(window);
     }
     if (attempts == 0) {
         // A floating view is no dialog: it need not take the keyboard, and

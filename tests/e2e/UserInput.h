@@ -77,8 +77,10 @@ public:
     // Windows seen during the action, "Class 'title'" each, in order.
     QStringList seen() const { return m_seen; }
     QStringList errors() const { return m_errors; }
-    // Called for each window that comes up before it is closed; returns
-    // true when it handled (answered) the window itself.
+    // Called for each window that comes up, at every poll until it returns
+    // false: true while the caller answers the window itself (the watcher
+    // leaves it alone meanwhile, and closes it as usual once the answer
+    // gives it back if it is still up).
     void setAnswer(std::function<bool(QWidget *)> answer) { m_answer = std::move(answer); }
 
 private:
@@ -95,6 +97,7 @@ private:
     QStringList m_errors;
     QHash<QWidget *, int> m_attempts;
     QSet<QWidget *> m_noted;
+    QSet<QWidget *> m_answered; // the answer gave these back
     // Polls a new window waits for the keyboard, five seconds at least.
     static constexpr int KeyboardPolls = 250;
     QHash<QWidget *, int> m_keyboardWaits;

@@ -48,10 +48,14 @@
 
 #include <QAbstractProxyModel>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QAbstractSpinBox>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -63,11 +67,20 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <qwt_plot.h>
+#include <qwt_plot_curve.h>
+
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
 
 constexpr int Timeout = 20000;
+// Polls of the watcher's (20 ms each) a window is given to show its datum,
+// ten seconds; in discovery, one second before what it shows is printed.
+constexpr int DatumPolls = 500;
+constexpr int DiscoverPolls = 50;
 // Where the Windows node's rows are walked: the nodes view, on that node.
 const char WindowsNode[] = "Windows node";
 
@@ -112,7 +125,13 @@ struct Expected
 // Where, the row of a view it is chosen on (an item disabled there fails
 // it), the path to the item, and every effect it must show, in any order:
 //   "window:<object name> '<title>'"  a window opened and closed again (the
-//                                     class stands in for a missing name)
+//                                     class stands in for a missing name),
+//                                     then " shows \"<datum>\"": one datum it
+//                                     exists to show (a field's or a cell's
+//                                     whole text, a graph's curve with
+//                                     samples, or part of a label or text),
+//                                     or " selects \"<cell>\"": a row of its
+//                                     list it selects
 //   "box:<kind> '<title>' \"<text>\""  a message box: question, information,
 //                                     warning or critical; the text may stop
 //                                     after its first words. A warning or
@@ -139,8 +158,9 @@ struct Expected
 // In the expected effects {job}, {jobname} and {template} stand for the
 // selected queue row's job and {renderers} for the instances that render it,
 // {node} and {host} for the selected nodes row's instances and address,
-// {logjob} and {lognode} for the selected log entry's job and instance, and
-// {tmp} for the walk's own folder.
+// {logjob}, {lognode} and {logchunk} for the selected log entry's job,
+// instance and chunk, {tmp} for the walk's own folder and {today} for the
+// date.
 // "disabled: why" marks an item greyed out on every row of this farm; such
 // a row names none.
 const QList<Expected> &table()
@@ -149,7 +169,7 @@ const QList<Expected> &table()
         {QStringLiteral("menu bar: File > Disconnect"),
          QStringLiteral("box:question 'Rovane 8.6.11' \"You are currently connected to a Dispatcher service. Are you sure you want to disconnect ?\"")},
         {QStringLiteral("menu bar: File > Preferences"),
-         QStringLiteral("window:preferencesDialog 'Console Preferences'")},
+         QStringLiteral("window:preferencesDialog 'Console Preferences' shows \"https://www.halvardforge.com/wiki850\"")},
         {QStringLiteral("menu bar: File > Import"),
          QStringLiteral("window:QFileDialog 'Save Queue Snapshot'")},
         {QStringLiteral("menu bar: File > Export"),
@@ -158,17 +178,17 @@ const QList<Expected> &table()
          QStringLiteral("box:warning 'Rovane 8.6.11' \"Are you sure you really want to exit?\""),
          QStringLiteral("the question whether to quit carries the warning icon")},
         {QStringLiteral("menu bar: Management > Configure > Configure Dispatcher"),
-         QStringLiteral("window:DispatcherPreferencesDialog 'Dispatcher Preferences' | frame:DispatcherConfigRequest")},
+         QStringLiteral("window:DispatcherPreferencesDialog 'Dispatcher Preferences' shows \"16\" | frame:DispatcherConfigRequest")},
         {QStringLiteral("menu bar: Management > Configure > Configure Repositories"),
-         QStringLiteral("window:ConfigurePaths 'Repositories' | frame:RepositoriesRequest | frame:RepositoriesAck")},
+         QStringLiteral("window:ConfigurePaths 'Repositories' shows \"P:\\projects\" | frame:RepositoriesRequest | frame:RepositoriesAck")},
         {QStringLiteral("menu bar: Management > Configure > Configure Accounts"),
-         QStringLiteral("window:ConfigureUsers 'Dispatcher accounts' | frame:AccountsConfigRequest | frame:AccountsRequest | frame:UsersAck | frame:GroupsRequest | frame:GroupsAck")},
+         QStringLiteral("window:ConfigureUsers 'Dispatcher accounts' shows \"admin\" | frame:AccountsConfigRequest | frame:AccountsRequest | frame:UsersAck | frame:GroupsRequest | frame:GroupsAck")},
         {QStringLiteral("menu bar: Management > Configure > Configure Pools"),
-         QStringLiteral("window:ConfigurePools 'Dispatcher Pools'")},
+         QStringLiteral("window:ConfigurePools 'Dispatcher Pools' shows \"pool_1\"")},
         {QStringLiteral("menu bar: Management > Configure > Configure Mails"),
-         QStringLiteral("window:ConfigureMails 'Mailing lists' | frame:MailingListsRequest | frame:MailingListsAck")},
+         QStringLiteral("window:ConfigureMails 'Mailing lists' shows \"supervisors\" | frame:MailingListsRequest | frame:MailingListsAck")},
         {QStringLiteral("menu bar: Management > Configure > Edit templates"),
-         QStringLiteral("window:templateseditor 'Templates editor'")},
+         QStringLiteral("window:templateseditor 'Templates editor' shows \"Shell script 1 (1)\"")},
         {QStringLiteral("menu bar: Management > Change Engine status"),
          QStringLiteral("box:information 'Rovane 8.6.11' \"The Dispatcher service's selection engine has been stopped: it hands out no work.\" | frame:SetEngineStatus")},
         {QStringLiteral("menu bar: Management > Soft-restart Dispatcher"),
@@ -188,21 +208,21 @@ const QList<Expected> &table()
         {QStringLiteral("menu bar: View > Resync view > Pools"),
          QStringLiteral("frame:PoolsRequest | frame:PoolsAck")},
         {QStringLiteral("menu bar: View > Create new view > Jobs view"),
-         QStringLiteral("window:BuiltInViewID5 'Queue view (5)'")},
+         QStringLiteral("window:BuiltInViewID5 'Queue view (5)' shows \"job_0010\"")},
         {QStringLiteral("menu bar: View > Create new view > Instances view"),
-         QStringLiteral("window:BuiltInViewID6 'Instances view (6)'")},
+         QStringLiteral("window:BuiltInViewID6 'Instances view (6)' shows \"render0_0\"")},
         {QStringLiteral("menu bar: View > Create new view > Logs view"),
-         QStringLiteral("window:BuiltInViewID7 'Logs view (7)'")},
+         QStringLiteral("window:BuiltInViewID7 'Logs view (7)' shows \"Event 40 of job 39\"")},
         {QStringLiteral("menu bar: View > Create new view > Submission panel"),
-         QStringLiteral("window:BuiltInViewID8 'Submission panel (8)' | panel:Submission panel (8) 1:Untitled")},
+         QStringLiteral("window:BuiltInViewID8 'Submission panel (8)' shows \"Shell script 1\" | panel:Submission panel (8) 1:Untitled")},
         {QStringLiteral("menu bar: View > Dispatcher remote logs"),
-         QStringLiteral("window:logsInspector 'Remote logs of Dispatcher service' | frame:DispatcherLogList 0; | frame:DispatcherLogList 3;")},
+         QStringLiteral("window:logsInspector 'Remote logs of Dispatcher service' shows \"dispatcher_{today}.log\" | frame:DispatcherLogList 0; | frame:DispatcherLogList 3;")},
         {QStringLiteral("menu bar: View > Statistics view"),
-         QStringLiteral("window:StatisticsView 'Statistics view'")},
+         QStringLiteral("window:StatisticsView 'Statistics view' shows \"Clients connections\"")},
         {QStringLiteral("menu bar: View > History view"),
-         QStringLiteral("window:HistoryBrowser 'History browser' | frame:HistoryStatusRequest")},
+         QStringLiteral("window:HistoryBrowser 'History browser' shows \"357\" | frame:HistoryStatusRequest")},
         {QStringLiteral("menu bar: View > Scripts editor"),
-         QStringLiteral("window:pythonConsole 'Script editor' | box:question 'Rovane 8.6.11' \"Do you want to clear the console history ?\" | frame:RemotePythonOutput 1; | frame:RemotePythonOutput 0;")},
+         QStringLiteral("window:pythonConsole 'Script editor' shows \"Console\" | box:question 'Rovane 8.6.11' \"Do you want to clear the console history ?\" | frame:RemotePythonOutput 1; | frame:RemotePythonOutput 0;")},
         {QStringLiteral("menu bar: Help > Help"),
          QStringLiteral("url:https://www.halvardforge.com/wiki850")},
         {QStringLiteral("menu bar: Help > Halvard Forge site"),
@@ -215,23 +235,23 @@ const QList<Expected> &table()
         {QStringLiteral("toolbar: Disconnect"),
          QStringLiteral("box:question 'Rovane 8.6.11' \"You are currently connected to a Dispatcher service. Are you sure you want to disconnect ?\"")},
         {QStringLiteral("toolbar: Preferences"),
-         QStringLiteral("window:preferencesDialog 'Console Preferences'")},
+         QStringLiteral("window:preferencesDialog 'Console Preferences' shows \"https://www.halvardforge.com/wiki850\"")},
         {QStringLiteral("toolbar: Import"),
          QStringLiteral("window:QFileDialog 'Save Queue Snapshot'")},
         {QStringLiteral("toolbar: Export"),
          QStringLiteral("window:QFileDialog 'Save Queue Snapshot' | frame:SqlSnapshotExportRequest")},
         {QStringLiteral("toolbar: Configure > Configure Dispatcher"),
-         QStringLiteral("window:DispatcherPreferencesDialog 'Dispatcher Preferences' | frame:DispatcherConfigRequest")},
+         QStringLiteral("window:DispatcherPreferencesDialog 'Dispatcher Preferences' shows \"16\" | frame:DispatcherConfigRequest")},
         {QStringLiteral("toolbar: Configure > Configure Repositories"),
-         QStringLiteral("window:ConfigurePaths 'Repositories'")},
+         QStringLiteral("window:ConfigurePaths 'Repositories' shows \"P:\\projects\"")},
         {QStringLiteral("toolbar: Configure > Configure Accounts"),
-         QStringLiteral("window:ConfigureUsers 'Dispatcher accounts' | frame:AccountsConfigRequest | frame:AccountsRequest | frame:UsersAck | frame:GroupsRequest | frame:GroupsAck")},
+         QStringLiteral("window:ConfigureUsers 'Dispatcher accounts' shows \"admin\" | frame:AccountsConfigRequest | frame:AccountsRequest | frame:UsersAck | frame:GroupsRequest | frame:GroupsAck")},
         {QStringLiteral("toolbar: Configure > Configure Pools"),
-         QStringLiteral("window:ConfigurePools 'Dispatcher Pools'")},
+         QStringLiteral("window:ConfigurePools 'Dispatcher Pools' shows \"pool_1\"")},
         {QStringLiteral("toolbar: Configure > Configure Mails"),
-         QStringLiteral("window:ConfigureMails 'Mailing lists' | frame:MailingListsRequest | frame:MailingListsAck")},
+         QStringLiteral("window:ConfigureMails 'Mailing lists' shows \"supervisors\" | frame:MailingListsRequest | frame:MailingListsAck")},
         {QStringLiteral("toolbar: Configure > Edit templates"),
-         QStringLiteral("window:templateseditor 'Templates editor'")},
+         QStringLiteral("window:templateseditor 'Templates editor' shows \"Shell script 1 (1)\"")},
         {QStringLiteral("toolbar: Resync view > Jobs views"),
          QStringLiteral("frame:JobsRequest | frame:JobsAck")},
         {QStringLiteral("toolbar: Resync view > Instances views"),
@@ -241,19 +261,19 @@ const QList<Expected> &table()
         {QStringLiteral("toolbar: Resync view > Pools"),
          QStringLiteral("frame:PoolsRequest | frame:PoolsAck")},
         {QStringLiteral("toolbar: Create new view > Jobs view"),
-         QStringLiteral("window:BuiltInViewID9 'Queue view (9)'")},
+         QStringLiteral("window:BuiltInViewID9 'Queue view (9)' shows \"job_0010\"")},
         {QStringLiteral("toolbar: Create new view > Instances view"),
-         QStringLiteral("window:BuiltInViewID10 'Instances view (10)'")},
+         QStringLiteral("window:BuiltInViewID10 'Instances view (10)' shows \"render0_0\"")},
         {QStringLiteral("toolbar: Create new view > Logs view"),
-         QStringLiteral("window:BuiltInViewID11 'Logs view (11)'")},
+         QStringLiteral("window:BuiltInViewID11 'Logs view (11)' shows \"Event 40 of job 39\"")},
         {QStringLiteral("toolbar: Create new view > Submission panel"),
-         QStringLiteral("window:BuiltInViewID12 'Submission panel (12)' | panel:Submission panel (12) 1:Untitled")},
+         QStringLiteral("window:BuiltInViewID12 'Submission panel (12)' shows \"Shell script 1\" | panel:Submission panel (12) 1:Untitled")},
         {QStringLiteral("toolbar: Dispatcher remote logs"),
-         QStringLiteral("window:logsInspector 'Remote logs of Dispatcher service' | frame:DispatcherLogList 0; | frame:DispatcherLogList 3;")},
+         QStringLiteral("window:logsInspector 'Remote logs of Dispatcher service' shows \"dispatcher_{today}.log\" | frame:DispatcherLogList 0; | frame:DispatcherLogList 3;")},
         {QStringLiteral("toolbar: Statistics view"),
-         QStringLiteral("window:StatisticsView 'Statistics view'")},
+         QStringLiteral("window:StatisticsView 'Statistics view' shows \"Clients connections\"")},
         {QStringLiteral("toolbar: History view"),
-         QStringLiteral("window:HistoryBrowser 'History browser' | frame:HistoryStatusRequest")},
+         QStringLiteral("window:HistoryBrowser 'History browser' shows \"357\" | frame:HistoryStatusRequest")},
         {QStringLiteral("toolbar: Help"),
          QStringLiteral("url:https://www.halvardforge.com/wiki850")},
         {QStringLiteral("queue folder_1: Expand all  "),
@@ -267,7 +287,7 @@ const QList<Expected> &table()
         {QStringLiteral("queue folder_1: Move item(s) to root"),
          QStringLiteral("frame:MoveJobsToFolder -1;{job},;")},
         {QStringLiteral("queue folder_1: Move item(s)  "),
-         QStringLiteral("window:JobFolderView 'Folder selection'")},
+         QStringLiteral("window:JobFolderView 'Folder selection' shows \"folder_2\"")},
         {QStringLiteral("queue job_0010: Job settings > Time actions > Starts"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"When:\"")},
         {QStringLiteral("queue job_0010: Job settings > Time actions > Pause"),
@@ -297,17 +317,17 @@ const QList<Expected> &table()
         {QStringLiteral("queue folder_1: Job settings > Set excluded pool(s)"),
          QStringLiteral("window:selectPool 'Select pool'")},
         {QStringLiteral("queue folder_1: Job settings > Set owner"),
-         QStringLiteral("window:userSelector 'Select job's owner:'")},
+         QStringLiteral("window:userSelector 'Select job's owner:' shows \"admin\"")},
         {QStringLiteral("queue folder_1: Job settings > Set notes  "),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's notes:\" = \"\"")},
         {QStringLiteral("queue job_0010: Job settings > Set environment"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's environment:\" = \"\"")},
         {QStringLiteral("queue job_0010: Job settings > Set exit codes error check"),
-         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Exit codes error check mode:\"")},
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Exit codes error check mode:\" shows \"Default\"")},
         {QStringLiteral("queue job_0010: Job settings > Set logs error check"),
-         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Logs error check mode:\"")},
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Logs error check mode:\" shows \"Default\"")},
         {QStringLiteral("queue job_0010: Job settings > Set frames check options"),
-         QStringLiteral("window:JobViewFramesCheckOptions 'Set frames checking options'")},
+         QStringLiteral("window:JobViewFramesCheckOptions 'Set frames checking options' shows \"None\"")},
         {QStringLiteral("queue job_0010: Job settings > Set frames path mask"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Frames mask path:\" = \"\"")},
         {QStringLiteral("queue job_0010: Job settings > Overrides > Minimum Logical units"),
@@ -341,13 +361,13 @@ const QList<Expected> &table()
         {QStringLiteral("queue job_0010: Job settings > Overrides > Mail address"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Mail address\" = \"\"")},
         {QStringLiteral("queue job_0010: Job settings > Overrides > Job notifications"),
-         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job notifications:\"")},
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job notifications:\" shows \"Disabled\"")},
         {QStringLiteral("queue job_0010: Job settings > Overrides > Chunks notifications"),
-         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Chunks notifications:\"")},
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Chunks notifications:\" shows \"Disabled\"")},
         {QStringLiteral("queue job_0010: Job settings > Inspect attributes"),
-         QStringLiteral("window:inspectjob 'inspectjob'")},
+         QStringLiteral("window:inspectjob 'inspectjob' shows \"{tmp}\"")},
         {QStringLiteral("queue job_0010: Job settings > Set template"),
-         QStringLiteral("window:selecttemplate 'Select engine'")},
+         QStringLiteral("window:selecttemplate 'Select engine' shows \"Shell script 1 (1)\"")},
         {QStringLiteral("queue folder_1: Pause  "),
          QStringLiteral("frame:JobPause {job};")},
         {QStringLiteral("queue folder_1: Resume  "),
@@ -365,7 +385,7 @@ const QList<Expected> &table()
         {QStringLiteral("queue job_0010: Open output folder  "),
          QStringLiteral("url:file://{tmp}")},
         {QStringLiteral("queue job_0010: Chunks detail  "),
-         QStringLiteral("window:chunksView 'Chunks detail - Job {jobname} ({job})' | frame:ChunksRequest {job}; | frame:ChunksAck {job};0; | frame:ChunksAck {job};1;")},
+         QStringLiteral("window:chunksView 'Chunks detail - Job {jobname} ({job})' shows \"Submitted\" | frame:ChunksRequest {job}; | frame:ChunksAck {job};0; | frame:ChunksAck {job};1;")},
         {QStringLiteral("queue job_0031: Manual frame check"),
          QStringLiteral("window:framesCheckWindow 'Frames check for job job_0031(31)'")},
         {QStringLiteral("queue job_0010: Inspect drive mappings  "),
@@ -407,7 +427,7 @@ const QList<Expected> &table()
         {QStringLiteral("nodes render0_1: Set notes  "),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Instance's notes:\" = \"\"")},
         {QStringLiteral("nodes render0_0: Realtime log streaming > Enable and Open view  "),
-         QStringLiteral("window:rtlogView 'Realtime log streaming from instance render0_0 ({host})' | frame:InstanceRealtimeLogOn {node},;")},
+         QStringLiteral("window:rtlogView 'Realtime log streaming from instance render0_0 ({host})' shows \"Idle at\" | frame:InstanceRealtimeLogOn {node},;")},
         {QStringLiteral("nodes render1_0: Realtime log streaming > Enable  "),
          QStringLiteral("frame:InstanceRealtimeLogOn {node},;")},
         {QStringLiteral("nodes render0_0: Realtime log streaming > Disable  "),
@@ -415,7 +435,7 @@ const QList<Expected> &table()
         {QStringLiteral("nodes render1_0: Realtime log streaming > Open View  "),
          QStringLiteral("window:rtlogView 'Realtime log streaming from instance render1_0 ({host})'")},
         {QStringLiteral("nodes render0_1: Workstation logs  "),
-         QStringLiteral("window:logsInspector 'Remote logs of host render0({host})' | farmhand:ProcessLogList 0;")},
+         QStringLiteral("window:logsInspector 'Remote logs of host render0({host})' shows \"(8)orbit_shot0.v3\" | farmhand:ProcessLogList 0;")},
         {QStringLiteral("nodes render0_1: Alarms > Accept Cpus alarm"),
          QStringLiteral("alarm:Cpu accepted {node}")},
         {QStringLiteral("nodes render0_1: Alarms > Accept Ram alarm"),
@@ -427,11 +447,11 @@ const QList<Expected> &table()
         {QStringLiteral("nodes render2_0: Purge jobs exclusion list > All  "),
          QStringLiteral("frame:PurgeJobsOnInstances -1;{node},;")},
         {QStringLiteral("nodes render0_0: Supported templates  "),
-         QStringLiteral("window:supportedTemplatesDialog 'Supported templates on node render0({host})'")},
+         QStringLiteral("window:supportedTemplatesDialog 'Supported templates on node render0({host})' shows \"Shell script 1 (1)\"")},
         {QStringLiteral("nodes render0_0: Soft restart  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to soft-restart the selected instances ?\"")},
         {QStringLiteral("nodes render0_1: Configuration > Configure  "),
-         QStringLiteral("window:clientPreferencesDialog 'Settings for host render0({host})' | farmhand:Settings")},
+         QStringLiteral("window:clientPreferencesDialog 'Settings for host render0({host})' shows \"0x00000000000000ff\" | farmhand:Settings")},
         {QStringLiteral("nodes render0_1: Configuration > Add to pool > pool_1"),
          QStringLiteral("frame:PoolsBegin | frame:PoolsItem 1;pool_1;1;1;0;0;;;4;render0_0;{host};render1_0;127.0.1.2;render2_1;127.0.1.3;render0_1;{host};0 | frame:PoolsItem 2;pool_2;2;1;0;0;;;2;render0_1;{host};render2_0;127.0.1.3;0 | frame:PoolsEnd")},
         {QStringLiteral("nodes render0_1: Configuration > Remove from pool > pool_2"),
@@ -476,7 +496,7 @@ const QList<Expected> &table()
         {QStringLiteral("nodes render0_1: Remote Control  "),
          QStringLiteral("launched:[-e][ssh][-l][root][{host}]")},
         {QStringLiteral("nodes render0_1: Details"),
-         QStringLiteral("window:InstanceDetails 'Details of instance render0_1'")},
+         QStringLiteral("window:InstanceDetails 'Details of instance render0_1' shows \"Ryzen 9\"")},
         {QStringLiteral("nodes render0_1: Remove  "),
          QStringLiteral("box:question 'Rovane 8.6.11' \"Are you sure you want to remove the registered hosts from the Dispatcher permanently ?\"")},
         {QStringLiteral("logs event 40: Select job in view > Queue view"),
@@ -486,18 +506,18 @@ const QList<Expected> &table()
         {QStringLiteral("logs event 40: Select instance in view > Instances view"),
          QStringLiteral("selection:Instances view {lognode}")},
         {QStringLiteral("logs event 39: Select chunk"),
-         QStringLiteral("window:chunksView 'Chunks detail - Job job_0047 ({logjob})' | frame:ChunksRequest {logjob}; | frame:ChunksAck {logjob};0; | frame:ChunksAck {logjob};1; | frame:ChunksAck {logjob};2;")},
+         QStringLiteral("window:chunksView 'Chunks detail - Job job_0047 ({logjob})' selects \"{logchunk}\" | frame:ChunksRequest {logjob}; | frame:ChunksAck {logjob};0; | frame:ChunksAck {logjob};1; | frame:ChunksAck {logjob};2;")},
         {QStringLiteral("logs event 39: Open chunk's log"),
-         QStringLiteral("box:critical 'Rovane 8.6.11' \"Cannot track log file source. Client unavailable or invalid chunk's data!\" | window:chunksView 'Chunks detail - Job job_0047 ({logjob})'"),
+         QStringLiteral("box:critical 'Rovane 8.6.11' \"Cannot track log file source. Client unavailable or invalid chunk's data!\" | window:chunksView 'Chunks detail - Job job_0047 ({logjob})' selects \"{logchunk}\""),
          QStringLiteral("the chunk selected was rendered by no instance the console can reach, so its log has no source")},
         {QStringLiteral("logs event 41: Details"),
-         QStringLiteral("window:LogDetails 'Log's details'")},
+         QStringLiteral("window:LogDetails 'Log's details' shows \"Selection engine stopped\"")},
         {QStringLiteral("Windows node render1_0: Service > Query  "),
          QStringLiteral("service:{host} running")},
         {QStringLiteral("Windows node render1_0: Service > Stop  "),
-         QStringLiteral("window:servicestatus 'Service Control' | service:{host} stopped | smbd:Spooler stopped")},
+         QStringLiteral("window:servicestatus 'Service Control' shows \"Stopping service on render1({host})\" | service:{host} stopped | smbd:Spooler stopped")},
         {QStringLiteral("Windows node render1_0: Service > Start  "),
-         QStringLiteral("window:servicestatus 'Service Control' | service:{host} running | smbd:Spooler running")},
+         QStringLiteral("window:servicestatus 'Service Control' shows \"Starting service on render1({host})\" | service:{host} running | smbd:Spooler running")},
         {QStringLiteral("Windows node render1_0: Remote Control  "),
          QStringLiteral("launched:[/v:{host}]")},
     };
@@ -626,6 +646,72 @@ QString boxKind(QWidget *box)
     return QStringLiteral("unknown");
 }
 
+// A row's effects with the chosen row's values in place of the placeholders.
+QStringList expectedEffects(const QString &effect, const QHash<QString, QString> &values)
+{
+    QStringList effects = effect.split(QStringLiteral(" | "));
+    for (QString &expected : effects)
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            expected.replace(it.key(), it.value());
+    return effects;
+}
+
+// The texts a window shows: fields, the cells of its lists and tables and
+// the titles of the curves a graph draws with samples, each whole; its
+// labels and text documents line by line, in `prose` when given. Of its
+// lists, only the selected cells when `selected`.
+QStringList shownTexts(QWidget *window, bool selected, QStringList *prose = nullptr)
+{
+    QStringList ownProse;
+    if (!prose)
+        prose = &ownProse;
+    constexpr int MostCells = 5000;
+    QStringList texts;
+    std::function<void(const QAbstractItemModel *, const QModelIndex &)> cells =
+        [&](const QAbstractItemModel *model, const QModelIndex &parent) {
+            for (int row = 0; row < model->rowCount(parent) && texts.size() < MostCells; ++row) {
+                for (int column = 0; column < model->columnCount(parent); ++column)
+                    texts << model->index(row, column, parent).data().toString();
+                cells(model, model->index(row, 0, parent));
+            }
+        };
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisible())
+            continue;
+        if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
+            if (!view->model())
+                continue;
+            if (!selected)
+                cells(view->model(), QModelIndex());
+            else if (view->selectionModel())
+                for (const QModelIndex &index : view->selectionModel()->selectedIndexes())
+                    texts << index.data().toString();
+        } else if (selected) {
+            continue;
+        } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+            *prose << label->text().simplified();
+        } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+            texts << edit->text();
+        } else if (auto *spin = qobject_cast<QAbstractSpinBox *>(widget)) {
+            texts << spin->text();
+        } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            texts << combo->currentText();
+        } else if (auto *document = qobject_cast<QTextEdit *>(widget)) {
+            *prose << document->toPlainText().split(QLatin1Char('\n'));
+        } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
+            *prose << plain->toPlainText().split(QLatin1Char('\n'));
+        } else if (auto *plot = qobject_cast<QwtPlot *>(widget)) {
+            for (const QwtPlotItem *item : plot->itemList())
+                if (const auto *curve = dynamic_cast<const QwtPlotCurve *>(item);
+                    curve && curve->dataSize() > 0)
+                    texts << item->title().text();
+        }
+    }
+    texts.removeAll(QString());
+    prose->removeAll(QString());
+    return texts + ownProse;
+}
+
 bool reportsFailure(const QString &effect)
 {
     return effect.startsWith(QLatin1String("box:warning"))
@@ -727,7 +813,7 @@ private:
     QString sambaState() const;
     // On a view, on the row named `on`; with none, on the first row where
     // the item is enabled and does something.
-    Outcome outcomeOf(const Step &step, const QString &on, bool waitForLaunch);
+    Outcome outcomeOf(const Step &step, const QString &on, const QString &effect);
     // A row as the table names it: a job or node by the name it shows, a
     // log entry by its event.
     static QString rowName(QTreeView *view, const QModelIndex &index);
@@ -1051,6 +1137,7 @@ QHash<QString, QString> tst_E2eMenuWalk::placeholders(QTreeView *view) const
     } else if (auto *logs = qobject_cast<LogView *>(view)) {
         if (const dlog *entry = logs->selectedLog()) {
             values.insert(QStringLiteral("{logjob}"), QString::number(entry->getJobID()));
+            values.insert(QStringLiteral("{logchunk}"), QString::number(entry->getChunkID()));
             values.insert(QStringLiteral("{lognode}"), QString::number(entry->getInstanceID()));
         }
     }
@@ -1228,17 +1315,52 @@ QModelIndex tst_E2eMenuWalk::rowNamed(QTreeView *view, const QString &name)
     return QModelIndex();
 }
 
-tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QString &on, bool waitForLaunch)
+tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QString &on, const QString &effect)
 {
+    const bool waitForLaunch = effect.contains(QLatin1String("launched:"));
     Console *console = fixture->console();
     QTreeView *target = nullptr;
     WindowWatcher watcher;
     QStringList windows;
-    watcher.setAnswer([&windows](QWidget *window) {
+    // The datum each window the row expects must show, by the window's
+    // effect without it.
+    QHash<QString, QPair<QString, QString>> data;
+    QHash<QWidget *, int> windowSlots;
+    QHash<QWidget *, int> datumPolls;
+    const bool discover = qEnvironmentVariableIntValue("ROVANE_WALK_DISCOVER") != 0;
+    watcher.setAnswer([&](QWidget *window) {
         // The wait dialog shows only while an answer is slow: progress, not
         // an effect.
-        if (!window->inherits("WaitDialog"))
-            windows << windowEffect(window);
+        if (window->inherits("WaitDialog"))
+            return false;
+        const QString effect = windowEffect(window);
+        if (!windowSlots.contains(window)) {
+            windowSlots.insert(window, windows.size());
+            windows << effect;
+        }
+        QString &slot = windows[windowSlots.value(window)];
+        slot = effect;
+        int &polls = datumPolls[window];
+        const auto datum = data.constFind(effect);
+        if (datum == data.constEnd()) {
+            if (!discover || ++polls < DiscoverPolls)
+                return discover;
+            qInfo("%s shows [%s]", qPrintable(effect),
+                  qPrintable(shownTexts(window, false).mid(0, 40).join(QLatin1String("] ["))));
+            return false;
+        }
+        // The datum may come with the dispatcher's answer, after the window.
+        const QString kind = datum->first;
+        QStringList prose;
+        const QStringList texts = shownTexts(window, kind == QLatin1String("selects"), &prose);
+        const bool shown = texts.contains(datum->second)
+                           || std::any_of(prose.cbegin(), prose.cend(), [&](const QString &line) {
+                                  return line.contains(datum->second);
+                              });
+        if (!shown && ++polls < DatumPolls)
+            return true;
+        slot = QStringLiteral("%1 %2 \"%3\"").arg(effect, shown ? kind : kind + QStringLiteral(" no"),
+                                                  datum->second);
         return false;
     });
     struct Before
@@ -1268,6 +1390,16 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
         before.samba = onWindowsNode && sambaMissing.isEmpty() ? sambaState() : QString();
         outcome.values = placeholders(target);
         outcome.values.insert(QStringLiteral("{tmp}"), stubDir.path());
+        outcome.values.insert(QStringLiteral("{today}"), QDate::currentDate().toString(Qt::ISODate));
+        data.clear();
+        windowSlots.clear();
+        datumPolls.clear();
+        for (const QString &expected : expectedEffects(effect, outcome.values)) {
+            static const QRegularExpression datum(QStringLiteral("^(window:.*) (shows|selects) \"(.*)\"$"));
+            const QRegularExpressionMatch match = datum.match(expected);
+            if (match.hasMatch())
+                data.insert(match.captured(1), {match.captured(2), match.captured(3)});
+        }
         watcher.startAction(path);
     };
     auto seen = [&](bool done) {
@@ -1447,10 +1579,7 @@ void tst_E2eMenuWalk::verifyEffects(const Outcome &outcome, const QString &effec
 
     // Every expected effect is seen, with the selected row's ids, and nothing
     // else happens; a box that reports a failure needs the row's reason.
-    QStringList expectedEffects = effect.split(QStringLiteral(" | "));
-    for (QString &expected : expectedEffects)
-        for (auto it = outcome.values.cbegin(); it != outcome.values.cend(); ++it)
-            expected.replace(it.key(), it.value());
+    const QStringList expectedEffects = ::expectedEffects(effect, outcome.values);
     QStringList unmet = expectedEffects;
     QStringList unexpected;
     for (const QString &effectSeen : outcome.effects) {
@@ -1516,7 +1645,7 @@ void tst_E2eMenuWalk::walk()
         QSKIP(qPrintable(QStringLiteral("no Samba server for the Windows node: %1").arg(sambaMissing)));
 
     const Step step{where, path};
-    const Outcome outcome = outcomeOf(step, on, effect.contains(QLatin1String("launched:")));
+    const Outcome outcome = outcomeOf(step, on, effect);
     QString seen = outcome.effects.join(QLatin1String(" | "));
     if (!outcome.errors.isEmpty())
         seen += QStringLiteral(" [%1]").arg(outcome.errors.join(QLatin1String("; ")));
