@@ -2,34 +2,26 @@
 
 #include <QKeyEvent>
 
-namespace {
-
-bool isShortcut(int key, Qt::KeyboardModifiers modifiers)
-{
-    if (modifiers != Qt::ControlModifier)
-        return false;
-    return key == Qt::Key_R || key == Qt::Key_C || key == Qt::Key_L || key == Qt::Key_E;
-}
-
-} // namespace
-
-chunksTree::chunksTree(QWidget *parent) : QTreeWidget(parent) {}
+chunksTree::chunksTree(const QList<ViewKey> &keys, QWidget *parent)
+    : QTreeWidget(parent), m_keys(keys)
+{}
 
 void chunksTree::keyPressEvent(QKeyEvent *event)
 {
     m_pressedModifiers.pressed(event);
-    event->setAccepted(isShortcut(event->key(), event->modifiers()));
+    event->setAccepted(ViewKeys::find(m_keys, event->key(), event->modifiers()) != nullptr);
 }
 
 void chunksTree::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!isShortcut(event->key(), m_pressedModifiers.released(event))) {
+    const ViewKey *bound = ViewKeys::find(m_keys, event->key(), m_pressedModifiers.released(event));
+    if (!bound) {
         event->ignore();
         return;
     }
     event->accept();
     if (onShortcut)
-        onShortcut(event->key());
+        onShortcut(*bound);
 }
 
 bool chunksTreeItem::operator<(const QTreeWidgetItem &other) const

@@ -4,6 +4,7 @@
 #include <QTreeWidgetItem>
 
 #include <core/PressedModifiers.h>
+#include <core/ViewKeys.h>
 
 #include <functional>
 
@@ -13,16 +14,18 @@ class chunksTree : public QTreeWidget
 {
     Q_OBJECT
 public:
-    explicit chunksTree(QWidget *parent = nullptr);
+    // The window's keys: the tree takes them and no other.
+    explicit chunksTree(const QList<ViewKey> &keys, QWidget *parent = nullptr);
 
-    // Called on the release of Ctrl+R, Ctrl+C, Ctrl+L or Ctrl+E with the key.
-    std::function<void(int key)> onShortcut;
+    // Called on the release of one of the keys with its row of the table.
+    std::function<void(const ViewKey &bound)> onShortcut;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
+    const QList<ViewKey> m_keys;
     PressedModifiers m_pressedModifiers;
 };
 

@@ -32,8 +32,6 @@
 namespace ChunkStatus = RClientLib::ChunkStatus;
 namespace HistoryStatus = RClientLib::HistoryStatus;
 
-namespace ChunkStatus = RClientLib::ChunkStatus;
-
 namespace {
 
 QString timeText(qint64 seconds)
@@ -112,7 +110,7 @@ chunksView::chunksView(job *item, const QueueContext &context, QWidget *parent)
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setValue(15);
     m_progress->setTextVisible(false);
-    m_tree = new chunksTree(innerDialog);
+    m_tree = new chunksTree(keys(), innerDialog);
     m_tree->setObjectName(QStringLiteral("treeWidget"));
     m_tree->setEnabled(false);
     m_invalidated = new QLabel(tr("The chunks view content is no longer valid. Please refresh it "
@@ -130,7 +128,7 @@ chunksView::chunksView(job *item, const QueueContext &context, QWidget *parent)
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_invalidated->hide();
     m_historyButton->hide();
-    m_tree->onShortcut = [this](int key) { shortcut(key); };
+    m_tree->onShortcut = [this](const ViewKey &bound) { shortcut(bound); };
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &chunksView::showContextMenu);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &chunksView::itemDoubleClicked);
     connect(m_historyButton, &QPushButton::clicked, this, &chunksView::downloadChunksHistory);
@@ -152,10 +150,14 @@ chunksView::chunksView(job *item, const QueueContext &context, QWidget *parent)
     IconLoader::loadIcon(resources, m_errorIcon, group, QStringLiteral("jobs/error"));
 
     m_reset = new QAction(tr("Reset requeue counter"), this);
-    m_requeue = new QAction(tr("Requeue chunk  \tCTRL+R"), this);
-    m_complete = new QAction(tr("Set chunk as completed  \tCTRL+C"), this);
-    m_openLog = new QAction(tr("Open chunk's log  \tCTRL+L"), this);
-    m_openLogExt = new QAction(tr("Open chunk's log in external viewer  \tCTRL+E"), this);
+    auto labelled = [](const QString &text, const char *slot) {
+        return ViewKeys::label(keys(), text, QLatin1String(slot));
+    };
+    m_requeue = new QAction(labelled(tr("Requeue chunk  "), "chunkActionRequeue"), this);
+    m_complete = new QAction(labelled(tr("Set chunk as completed  "), "chunkActionComplete"), this);
+    m_openLog = new QAction(labelled(tr("Open chunk's log  "), "chunkActionOpenLog"), this);
+    m_openLogExt = new QAction(
+        labelled(tr("Open chunk's log in external viewer  "), "chunkActionOpenLogExt"), this);
     connect(m_reset, &QAction::triggered, this, &chunksView::chunkActionResetRequeue);
     connect(m_requeue, &QAction::triggered, this, &chunksView::chunkActionRequeue);
     connect(m_complete, &QAction::triggered, this, &chunksView::chunkActionComplete);
@@ -180,6 +182,17 @@ chunksView::chunksView(job *item, const QueueContext &context, QWidget *parent)
     setDialogName(QStringLiteral("chunksView"));
     connect(this, &QSkinnedDialog::refresh, this, &chunksView::refreshChunks);
     applySkin();
+}
+
+const QList<ViewKey> &chunksView::keys()
+{
+    static const QList<ViewKey> table = {
+        {Qt::Key_R, Qt::ControlModifier, "chunkActionRequeue"},
+        {Qt::Key_C, Qt::ControlModifier, "chunkActionComplete"},
+        {Qt::Key_L, Qt::ControlModifier, "chunkActionOpenLog"},
+        {Qt::Key_E, Qt::ControlModifier, "chunkActionOpenLogExt"},
+    };
+    return table;
 }
 
 chunksView::~chunksView()
@@ -490,7 +503,8 @@ void chunksView::chunkAction(int code, Include include)
 
 void chunksView::chunkActionRequeue()
 {
-    // Reached by menu, key and double click: the rights are tested here.
+    // Reached by the menu and by double click: the menu's rule is tested
+    // here. The keys have their own (see keysAllowed).
     const job *item = currentJob();
     if (!item || item->getArchivied() || !managesJob())
         return;
@@ -634,24 +648,31 @@ void chunksView::itemDoubleClicked(QTreeWidgetItem *item, int)
     }
 }
 
-void chunksView::shortcut(int key)
+// The keys work on the user's own job only, for a user who may manage both
+// his own jobs and others'; unlike the menu they do not look at the
+// archive flag.
+bool chunksView::keysAllowed() const
 {
-    switch (key) {
-    case Qt::Key_R:
-        chunkActionRequeue();
-        break;
-    case Qt::Key_C:
-        chunkActionComplete();
-        break;
-    case Qt::Key_L:
+    const job *item = currentJob();
+    using namespace RClientLib::Rights;
+    const DispatcherSession *session = m_context.session;
+    return item && item->isOwnJob() && session->hasRight(ManageOwnJobs)
+           && session->hasRight(ManageOthersJobs);
+}
+
+void chunksView::shortcut(const ViewKey &bound)
+{
+    if (!keysAllowed())
+        return;
+    const QLatin1String command(bound.command);
+    if (command == QLatin1String("chunkActionRequeue"))
+        chunkAction(MessageCode::RequeueChunks, Include::Requeue);
+    else if (command == QLatin1String("chunkActionComplete"))
+        chunkAction(MessageCode::CompleteChunks, Include::Complete);
+    else if (command == QLatin1String("chunkActionOpenLog"))
         openChunkLog(false);
-        break;
-    case Qt::Key_E:
+    else if (command == QLatin1String("chunkActionOpenLogExt"))
         openChunkLog(true);
-        break;
-    default:
-        break;
-    }
 }
 
 void chunksView::downloadChunksHistory()

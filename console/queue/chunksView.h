@@ -3,6 +3,7 @@
 #include "QSkinnedDialog.h"
 #include "QueueContext.h"
 
+#include <core/ViewKeys.h>
 #include <jobs/JobWindows.h>
 
 #include <QHash>
@@ -39,6 +40,10 @@ public:
 
     chunksView(job *item, const QueueContext &context, QWidget *parent = nullptr);
     ~chunksView() override;
+
+    // The window's keys, each running the slot it names; the context
+    // menu's hints come from them.
+    static const QList<ViewKey> &keys();
 
     // What the job needs of its window.
     QWidget *chunksWidget() override { return this; }
@@ -105,7 +110,8 @@ private:
     void fillChunkRow(QTreeWidgetItem *row, const chunk *item);
     void fillHistoryRow(QTreeWidgetItem *row, const historyChunk *record);
     void clearTables();
-    void shortcut(int key);
+    void shortcut(const ViewKey &bound);
+    bool keysAllowed() const;
     bool managesJob() const;
     job *currentJob() const;
 

@@ -53,6 +53,8 @@ private slots:
 
     // Chunks window.
     void chunksRequeueInBatches();
+    void chunksKeysNeedOwnJobAndBothRights_data();
+    void chunksKeysNeedOwnJobAndBothRights();
     void chunksWindowOpensWithItsColumnsWhole();
 
     // Frames check and sequence masks.

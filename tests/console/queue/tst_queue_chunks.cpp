@@ -3,6 +3,7 @@
 #include "tst_queue.h"
 
 #include <DispatcherMessageCodes.h>
+#include <QueueServices.h>
 #include <chunksTree.h>
 #include <chunksView.h>
 #include <jobs/chunk.h>
@@ -92,6 +93,78 @@ void tst_Queue::chunksRequeueInBatches()
     QKeyEvent bareRelease(QEvent::KeyRelease, Qt::Key_R, Qt::NoModifier);
     QApplication::sendEvent(window->tree(), &bareRelease);
     QCOMPARE(describe(m_fixture->takeRequests()), describe(one(879, "12\n1\n")));
+}
+
+void tst_Queue::chunksKeysNeedOwnJobAndBothRights_data()
+{
+    using namespace RClientLib::Rights;
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<bool>("archived");
+    QTest::addColumn<qulonglong>("rights");
+    QTest::addColumn<bool>("acts");
+    const QString own = QStringLiteral("alice"), other = QStringLiteral("bob");
+    QTest::newRow("own, both rights") << own << false << qulonglong(ManageOwnJobs | ManageOthersJobs) << true;
+    QTest::newRow("own, all rights") << own << false << qulonglong(AllRights) << true;
+    QTest::newRow("own, own jobs and all rights") << own << false << qulonglong(ManageOwnJobs | AllRights) << true;
+    QTest::newRow("own, own jobs only") << own << false << qulonglong(ManageOwnJobs) << false;
+    QTest::newRow("own, others' jobs only") << own << false << qulonglong(ManageOthersJobs) << false;
+    QTest::newRow("own, none") << own << false << qulonglong(ReceiveJobs) << false;
+    QTest::newRow("own archived, both rights") << own << true << qulonglong(ManageOwnJobs | ManageOthersJobs) << true;
+    QTest::newRow("other's, both rights") << other << false << qulonglong(ManageOwnJobs | ManageOthersJobs) << false;
+    QTest::newRow("other's, all rights") << other << false << qulonglong(AllRights) << false;
+    QTest::newRow("other's, others' jobs only") << other << false << qulonglong(ManageOthersJobs) << false;
+}
+
+// Ctrl+R, Ctrl+C, Ctrl+L and Ctrl+E act on the user's own job only, and only
+// with the rights to manage both his own and others' jobs; the archive flag
+// does not count. The menu shows the same keys.
+void tst_Queue::chunksKeysNeedOwnJobAndBothRights()
+{
+    QFETCH(QString, owner);
+    QFETCH(bool, archived);
+    QFETCH(qulonglong, rights);
+    QFETCH(bool, acts);
+    job *item = m_fixture->model()->findJob(12);
+    item->setOwner(owner.toUtf8());
+    item->setArchivied(archived);
+    item->prepareChunksView();
+    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
+    QVERIFY(window);
+    for (int id = 1; id <= 2; ++id) {
+        auto *held = new chunk(item, id);
+        held->setStatus(id == 1 ? 4 : 1);
+        held->setRenderedBy("render-node-1");
+        item->appendChunk(held);
+    }
+    window->setTreeEnabled(true);
+    window->fillTree();
+    window->tree()->selectAll();
+    m_fixture->hub().rightsMask = rights;
+    QList<bool> opened;
+    QueueServices::openChunkLog = [&opened](const QString &, const QString &, bool external) {
+        opened << external;
+        return true;
+    };
+
+    for (int key : {Qt::Key_R, Qt::Key_C, Qt::Key_L, Qt::Key_E}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+        QApplication::sendEvent(window->tree(), &press);
+        QVERIFY(press.isAccepted());
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
+        QApplication::sendEvent(window->tree(), &release);
+    }
+    QueueServices::openChunkLog = nullptr;
+    const Requests expected = acts ? Requests{qMakePair(879, QByteArray("12\n1\n")),
+                                              qMakePair(880, QByteArray("12\n2\n"))}
+                                   : Requests();
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(expected));
+    QCOMPARE(opened, acts ? (QList<bool>{false, true}) : QList<bool>());
+
+    QCOMPARE(window->requeueAction()->text(), QStringLiteral("Requeue chunk  \tCTRL+R"));
+    QCOMPARE(window->completeAction()->text(), QStringLiteral("Set chunk as completed  \tCTRL+C"));
+    QCOMPARE(window->openLogAction()->text(), QStringLiteral("Open chunk's log  \tCTRL+L"));
+    QCOMPARE(window->openLogExtAction()->text(),
+             QStringLiteral("Open chunk's log in external viewer  \tCTRL+E"));
 }
 
 // On its first opening the window is at least the size its form was built
