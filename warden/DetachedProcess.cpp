@@ -120,6 +120,12 @@ DetachedProcess::DetachedProcess(const QString &recordPath, const QString &outpu
 {
     m_poll.setInterval(PollMs);
     connect(&m_poll, &QTimer::timeout, this, &DetachedProcess::poll);
+    // After the window's own events: a flood waits for the user, not the
+    // user for the flood.
+    m_nextSlice.setSingleShot(true);
+    m_nextSlice.setInterval(0);
+    connect(&m_nextSlice, &QTimer::timeout, this, &DetachedProcess::deliver);
+    connect(&m_outputWatch, &QFileSystemWatcher::fileChanged, this, &DetachedProcess::outputChanged);
 }
 
 DetachedProcess::~DetachedProcess() = default;
@@ -210,9 +216,76 @@ void DetachedProcess::terminate()
         ::kill(pid_t(m_pid), SIGTERM);
 }
 
-QByteArray DetachedProcess::readAll()
+QByteArray DetachedProcess::readSlice()
 {
-    return m_output.isOpen() ? m_output.readAll() : QByteArray();
+    boundOutput();
+    QByteArray slice = m_kept.left(int(SliceBytes));
+    m_kept.remove(0, slice.size());
+    if (m_output.isOpen() && slice.size() < SliceBytes)
+        slice += m_output.read(SliceBytes - slice.size());
+    int lineEnd = -1;
+    for (int line = 0; line < SliceLines; ++line) {
+        lineEnd = slice.indexOf('\n', lineEnd + 1);
+        if (lineEnd < 0)
+            break;
+    }
+    if (lineEnd >= 0 && lineEnd + 1 < slice.size()) {
+        // The rest comes before what is still in the file.
+        m_kept.prepend(slice.mid(lineEnd + 1));
+        slice.truncate(lineEnd + 1);
+    }
+    m_sliceRead = true;
+    if (hasUnreadOutput() || m_ended)
+        m_nextSlice.start();
+    return slice;
+}
+
+bool DetachedProcess::hasUnreadOutput()
+{
+    return !m_kept.isEmpty() || (m_output.isOpen() && m_output.pos() < m_output.size());
+}
+
+void DetachedProcess::boundOutput()
+{
+    if (!m_output.isOpen())
+        return;
+    const qint64 size = m_output.size();
+    if (m_output.pos() > size)
+        m_output.seek(0); // emptied by someone else
+    if (size <= MaxOutputBytes)
+        return;
+    // What the monitor has not seen yet is kept, its last part only.
+    if (size - m_output.pos() > MaxOutputBytes)
+        m_output.seek(size - MaxOutputBytes);
+    m_kept += m_output.read(2 * MaxOutputBytes);
+    if (m_kept.size() > MaxOutputBytes)
+        m_kept.remove(0, int(m_kept.size() - MaxOutputBytes));
+    // The program appends, so after emptying it goes on at the new start.
+    if (QFile::resize(m_outputPath, 0))
+        m_output.seek(0);
+}
+
+void DetachedProcess::outputChanged()
+{
+    boundOutput();
+    if (hasUnreadOutput() && !m_nextSlice.isActive())
+        m_nextSlice.start();
+}
+
+void DetachedProcess::deliver()
+{
+    if (hasUnreadOutput()) {
+        m_sliceRead = false;
+        emit readyRead();
+        if (m_sliceRead)
+            return; // the reading asked for what follows
+        if (!m_ended)
+            return; // the next poll offers it again
+    }
+    if (m_ended) {
+        m_ended = false;
+        emit finished(m_exitCode, m_exitStatus);
+    }
 }
 
 void DetachedProcess::openOutput(qint64 from)
@@ -220,6 +293,7 @@ void DetachedProcess::openOutput(qint64 from)
     m_output.setFileName(m_outputPath);
     if (!m_output.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
+    m_outputWatch.addPath(m_outputPath);
     if (from > 0) {
         m_output.seek(from);
         // Start on a whole line.
@@ -245,12 +319,7 @@ DetachedProcess::Liveness DetachedProcess::liveness() const
 
 void DetachedProcess::poll()
 {
-    if (m_output.isOpen() && m_output.pos() < m_output.size())
-        emit readyRead();
-    // The program appends, so after emptying it goes on at the new end.
-    if (m_output.isOpen() && m_output.pos() > MaxOutputBytes && m_output.pos() >= m_output.size()
-        && QFile::resize(m_outputPath, 0))
-        m_output.seek(0);
+    outputChanged();
     const Liveness now = liveness();
     if (now == Liveness::Running)
         return;
@@ -271,9 +340,15 @@ void DetachedProcess::poll()
 void DetachedProcess::end(int exitCode, QProcess::ExitStatus status, bool known)
 {
     m_poll.stop();
+    if (!m_outputWatch.files().isEmpty())
+        m_outputWatch.removePaths(m_outputWatch.files());
     m_exitCodeKnown = known;
     removeRecord();
-    emit finished(exitCode, status);
+    m_ended = true;
+    m_exitCode = exitCode;
+    m_exitStatus = status;
+    // What it wrote last is handed on before its end.
+    deliver();
 }
 
 bool DetachedProcess::writeRecord() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -38,8 +39,10 @@ public:
 
     qint64 processId() const { return m_pid; }
     QString errorString() const { return m_error; }
-    // The output written since the last call.
-    QByteArray readAll();
+    // The next part of the output, SliceBytes at most. What is left comes
+    // with the next readyRead(), in a later turn of the event loop, so that
+    // a program that floods its output never keeps the window from its user.
+    QByteArray readSlice();
     // Only the warden that started the process learns how it ended; one
     // that took it up from the record knows only that it did.
     bool exitCodeKnown() const { return m_exitCodeKnown; }
@@ -49,8 +52,13 @@ public:
     // Of a process taken up again, the monitor gets the output's last part.
     static constexpr qint64 TakenUpOutputBytes = 256 * 1024;
     // The output file feeds the monitor and is no log (the programs keep
-    // their own): once read, one larger than this is emptied.
+    // their own): once larger than this it is emptied, whether or not it has
+    // all been read; of what had not, the last MaxOutputBytes are kept.
     static constexpr qint64 MaxOutputBytes = 1024 * 1024;
+    // The most output handed on in one turn of the event loop: bytes, and
+    // lines, each of which costs the monitor about as much as a long one.
+    static constexpr qint64 SliceBytes = 64 * 1024;
+    static constexpr int SliceLines = 1000;
 
 signals:
     void readyRead();
@@ -72,6 +80,14 @@ private:
     bool readRecord(Identity *identity) const;
     void removeRecord() const;
     void openOutput(qint64 from);
+    // Empties the output file once it has passed its bound.
+    void boundOutput();
+    bool hasUnreadOutput();
+    // Called as soon as the program has written: a flood is bounded from
+    // its first turn on, not from the next poll.
+    void outputChanged();
+    // Hands on the next slice, and the end once all output is handed on.
+    void deliver();
     void end(int exitCode, QProcess::ExitStatus status, bool known);
 
     QString m_recordPath;
@@ -81,5 +97,14 @@ private:
     qint64 m_pid = 0;
     bool m_exitCodeKnown = false;
     QFile m_output;
+    QFileSystemWatcher m_outputWatch;
+    // Output taken out of the file before it was emptied, not yet handed on.
+    QByteArray m_kept;
+    bool m_sliceRead = false;
     QTimer m_poll;
+    QTimer m_nextSlice;
+    // The end, held back until all output is handed on.
+    bool m_ended = false;
+    int m_exitCode = 0;
+    QProcess::ExitStatus m_exitStatus = QProcess::NormalExit;
 };

@@ -376,7 +376,7 @@ void ServiceControl::pipeData(const Program &p)
 {
     if (!p.process)
         return;
-    const QByteArray output = p.process->readAll();
+    const QByteArray output = p.process->readSlice();
     if (p.monitor && !output.isEmpty())
         p.monitor->appendText(output);
 }

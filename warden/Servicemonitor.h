@@ -10,13 +10,18 @@ namespace Ui {
 class ServicemonitorClass;
 }
 
-// The output window of a service program run as a console process.
+// The output window of a service program run as a console process. It
+// holds the output's last part only, bounded in characters, so that a
+// program that floods it costs the window neither memory nor time.
 class Servicemonitor : public QDialog
 {
     Q_OBJECT
 public:
-    // Older lines go once the window holds this many.
-    static constexpr int MaxLines = 20000;
+    // Older output goes once the window holds this many characters.
+    static constexpr int MaxCharacters = 1000000;
+    // A longer line is shown on several: the view lays out a line whole,
+    // and one without end would cost it more each time text arrives.
+    static constexpr int LongestLine = 1000;
 
     explicit Servicemonitor(QWidget *parent = nullptr);
     ~Servicemonitor() override;
@@ -33,6 +38,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The text with a line break wherever a line would pass LongestLine.
+    QString brokenIntoLines(const QString &text);
+    void dropOldestLines();
+
     QScopedPointer<Ui::ServicemonitorClass> ui;
     std::unique_ptr<QTextDecoder> m_decoder;
+    int m_lastLineLength = 0;
 };

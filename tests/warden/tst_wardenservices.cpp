@@ -9,12 +9,14 @@
 #include "TestMain.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTcpServer>
+#include <QThread>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -107,7 +109,8 @@ private slots:
     void processThatCannotStartSaysWhy();
     void stoppingAConsoleProcess();
     void consoleProcessOutlivesTheWarden();
-    void outputFileStaysSmall();
+    void floodedOutputStaysBounded_data();
+    void floodedOutputStaysBounded();
     void recordThatNamesNoProcessOfOurs_data();
     void recordThatNamesNoProcessOfOurs();
 };
@@ -470,29 +473,79 @@ void tst_WardenServices::consoleProcessOutlivesTheWarden()
     QCOMPARE(f.widget<QLabel>("fhStatus")->text(), QStringLiteral("Not running..."));
 }
 
-// The output goes through a file, which a program running for weeks would
-// fill: once the monitor has it, a large one is emptied, and what the
-// program writes next still reaches the monitor.
-void tst_WardenServices::outputFileStaysSmall()
+void tst_WardenServices::floodedOutputStaysBounded_data()
 {
+    QTest::addColumn<QByteArray>("flood"); // a shell command writing 8 MB at once
+    QTest::newRow("in lines") << QByteArray("yes 'a line of output, as a farm program writes it' | head -c 8388608");
+    QTest::newRow("without line breaks") << QByteArray("head -c 8388608 /dev/zero | tr '\\0' x");
+}
+
+// A program that writes far more than the monitor shows, faster than it
+// reads: the output file is emptied though the warden is behind, the
+// monitor holds its bound in characters, whatever the lines, and gets its
+// last words; and each turn of the event loop hands it one slice at most,
+// with the window's own events served between two.
+void tst_WardenServices::floodedOutputStaysBounded()
+{
+    QFETCH(QByteArray, flood);
     WardenFixture f;
     f.services.setAvailable(false);
-    const int lines = int(DetachedProcess::MaxOutputBytes / 1000) + 100;
-    QVERIFY(f.writeProgram("farmhand", "i=0\nwhile [ $i -lt " + QByteArray::number(lines)
-                                           + " ]; do printf '%0999d\\n' $i; i=$((i+1)); done\n"
-                                             "sleep 1\necho after\nexec sleep 30\n"));
+    QVERIFY(f.writeProgram("farmhand", flood + "\nprintf '\\nlast words\\n'\nexec sleep 30\n"));
     ServiceControl &w = f.open();
     w.startFH();
+    QVERIFY(w.fhProcess);
     const qint64 pid = w.fhProcess->processId();
     const auto leaveNone = qScopeGuard([pid] {
         if (running(pid))
             endProcess(pid);
     });
     const QString output = recordOf(pid).replace(QStringLiteral(".pid"), QStringLiteral(".out"));
-    QVERIFY(QFileInfo::exists(output));
-    QTRY_VERIFY_WITH_TIMEOUT(w.fhMonitor->text().endsWith(QStringLiteral("after\n")), 10000);
-    QCOMPARE(w.fhMonitor->text().count(QLatin1Char('\n')), lines + 1);
-    QVERIFY(QFileInfo(output).size() < DetachedProcess::MaxOutputBytes);
+
+    // The warden is held up until the program has written it all.
+    const auto written = [&output] {
+        QFile file(output);
+        return file.open(QIODevice::ReadOnly) && file.size() > 8388608 && file.seek(file.size() - 12)
+               && file.readAll() == "\nlast words\n";
+    };
+    QElapsedTimer held;
+    held.start();
+    while (!written() && held.elapsed() < LoadedMachineMs)
+        QThread::msleep(20);
+    QVERIFY(written());
+
+    int slices = 0;
+    int slicesAfterATurn = 0;
+    bool turned = true;
+    int shown = 0;
+    int largestSlice = 0;
+    qint64 fileAtFirstSlice = -1;
+    QObject watch;
+    // Connected after the warden, so the monitor already has the slice.
+    connect(w.fhProcess, &DetachedProcess::readyRead, &watch, [&] {
+        if (++slices == 1)
+            fileAtFirstSlice = QFileInfo(output).size();
+        slicesAfterATurn += turned ? 1 : 0;
+        turned = false;
+        QTimer::singleShot(0, &watch, [&turned] { turned = true; });
+        const int now = w.fhMonitor->text().size();
+        largestSlice = qMax(largestSlice, now - shown);
+        shown = now;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(w.fhMonitor->text().endsWith(QStringLiteral("\nlast words\n")), LoadedMachineMs);
+    QVERIFY(fileAtFirstSlice >= 0);
+    QVERIFY2(fileAtFirstSlice <= DetachedProcess::MaxOutputBytes, qPrintable(QString::number(fileAtFirstSlice)));
+    QVERIFY(QFileInfo(output).size() <= DetachedProcess::MaxOutputBytes);
+
+    const QString text = w.fhMonitor->text();
+    QVERIFY2(text.size() <= Servicemonitor::MaxCharacters, qPrintable(QString::number(text.size())));
+    QVERIFY(text.size() > Servicemonitor::MaxCharacters / 2);
+    for (const QStringRef &line : text.splitRef(QLatin1Char('\n')))
+        QVERIFY(line.size() <= Servicemonitor::LongestLine);
+    QVERIFY(slices > 1);
+    QCOMPARE(slicesAfterATurn, slices);
+    // A slice's bytes, and the line breaks the monitor adds to long lines.
+    QVERIFY2(largestSlice <= DetachedProcess::SliceBytes + DetachedProcess::SliceBytes / Servicemonitor::LongestLine + 1,
+             qPrintable(QString::number(largestSlice)));
     w.stopFH();
     QTRY_VERIFY(!w.fhProcess);
 }
