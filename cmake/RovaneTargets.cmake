@@ -32,35 +32,48 @@ function(rovane_library name)
     rovane_unity(${name})
 endfunction()
 
-# rovane_test(NAME [WINDOW_MANAGER] [TIMEOUT SECONDS] SOURCES ... LIBS ...)
+# rovane_test(NAME [WINDOW_MANAGER] [TIMEOUT SECONDS] SOURCES ... LIBS ... [ARGS ...])
 # One test binary per area; it runs offscreen with its own profile. With
 # WINDOW_MANAGER it runs on an X display of its own under a window manager
-# instead, where windows are placed and focused as on a desktop.
+# instead, where windows are placed and focused as on a desktop. ARGS are
+# the binary's arguments (test functions to run, say).
 function(rovane_test name)
-    cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} rovane_testsupport Qt5::Test)
     rovane_warnings(${name})
     rovane_unity(${name})
+    set(wm)
+    if(ARG_WINDOW_MANAGER)
+        set(wm WINDOW_MANAGER)
+    endif()
+    rovane_test_entry(${name} ${name} ${wm} TIMEOUT "${ARG_TIMEOUT}" ARGS ${ARG_ARGS})
+endfunction()
+
+# rovane_test_entry(TEST BINARY [WINDOW_MANAGER] [TIMEOUT SECONDS] [ARGS ...])
+# A ctest entry that runs a test binary with these arguments: a long binary
+# split in entries that ctest runs side by side.
+function(rovane_test_entry test binary)
+    cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT" "ARGS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
     if(ARG_WINDOW_MANAGER)
-        add_test(NAME ${name} COMMAND
-            ${PROJECT_SOURCE_DIR}/tests/support/with-window-manager.sh $<TARGET_FILE:${name}>)
+        add_test(NAME ${test} COMMAND
+            ${PROJECT_SOURCE_DIR}/tests/support/with-window-manager.sh $<TARGET_FILE:${binary}> ${ARG_ARGS})
         set(platform xcb)
     else()
-        add_test(NAME ${name} COMMAND ${name})
+        add_test(NAME ${test} COMMAND ${binary} ${ARG_ARGS})
         set(platform offscreen)
     endif()
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=${platform};ROVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
     if(ROVANE_ASAN)
         # Freed memory is overwritten, not only held back: Qt's own code is
         # not instrumented, and an object it uses after its deletion (a
         # socket deleted under its own signal) would read its old bytes
         # intact and go unseen.
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT_MODIFICATION
             "ASAN_OPTIONS=string_append::max_free_fill_size=4096:free_fill_byte=165")
     endif()
 endfunction()

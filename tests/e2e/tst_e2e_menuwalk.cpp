@@ -73,6 +73,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
@@ -81,6 +82,8 @@ constexpr int Timeout = 20000;
 // ten seconds; in discovery, one second before what it shows is printed.
 constexpr int DatumPolls = 500;
 constexpr int DiscoverPolls = 50;
+// Polls a dialog to be filled waits for the keyboard, five seconds.
+constexpr int FocusPolls = 250;
 // Where the Windows node's rows are walked: the nodes view, on that node.
 const char WindowsNode[] = "Windows node";
 
@@ -524,6 +527,137 @@ const QList<Expected> &table()
     return rows;
 }
 
+// The second pass: a dialog that sends something on OK, filled with a
+// changed value and confirmed as a user does. Where and the path as above;
+// then how the dialog is filled, steps between " | ":
+//   "type:<text>"    clicks into its first field and types over it
+//   "check"          clicks its first check box
+//   "choose:<item>"  chooses an item of its first combo box from the list
+//   "press:<button>" presses the button
+// and every effect, as above, the frames with the changed value. A box that
+// comes up after OK is answered with Escape.
+struct OkExpected
+{
+    QString key;
+    QString fill;
+    QString effect;
+};
+
+const QList<OkExpected> &okTable()
+{
+    static const QList<OkExpected> rows = {
+        {QStringLiteral("queue job_0010: Job settings > Time actions > Starts"),
+         QStringLiteral("check | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"When:\" | frame:JobStartOn {job};...")},
+        {QStringLiteral("queue job_0010: Job settings > Time actions > Pause"),
+         QStringLiteral("check | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"When:\" | frame:JobPauseOn {job};...")},
+        {QStringLiteral("queue job_0010: Job settings > Time actions > Resume"),
+         QStringLiteral("check | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"When:\" | frame:JobResumeOn {job};...")},
+        {QStringLiteral("queue folder_1: Job settings > Set project"),
+         QStringLiteral("type:orbit | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's project:\" = \"\" | frame:JobProject {job};orbit;")},
+        {QStringLiteral("queue folder_1: Job settings > Set department"),
+         QStringLiteral("type:lighting | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's department:\" = \"\" | frame:JobDepartment {job};lighting;")},
+        {QStringLiteral("queue folder_1: Job settings > Set priority  "),
+         QStringLiteral("type:39 | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's priority:\" = \"38\" | frame:JobPriority {job};39;")},
+        {QStringLiteral("queue folder_1: Job settings > Set maximum instances  "),
+         QStringLiteral("type:3 | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Maximum instances:\" = \"0\" | frame:JobMaximumNodes {job};3;")},
+        {QStringLiteral("queue folder_1: Job settings > Set dependencies ID  "),
+         QStringLiteral("type:16 | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's dependencies IDs:\" = \"\" | frame:JobDependencies {job};16;")},
+        {QStringLiteral("queue folder_1: Job settings > Set notes  "),
+         QStringLiteral("type:check the lights | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's notes:\" = \"\" | frame:JobNotes {job};check the lights;")},
+        {QStringLiteral("queue folder_1: Job settings > Set pool(s)"),
+         QStringLiteral("type:pool_1 | press:OK"),
+         QStringLiteral("window:selectPool 'Select pool' | frame:JobPools pool_1;{job};")},
+        {QStringLiteral("queue folder_1: Job settings > Set excluded pool(s)"),
+         QStringLiteral("type:pool_2 | press:OK"),
+         QStringLiteral("window:selectPool 'Select pool' | frame:JobExcludedPools pool_2;{job};")},
+        {QStringLiteral("queue job_0010: Job settings > Set environment"),
+         QStringLiteral("type:LANG=C | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job's environment:\" = \"\" | frame:JobEnvironment {job};LANG=C;")},
+        {QStringLiteral("queue job_0010: Job settings > Set exit codes error check"),
+         QStringLiteral("choose:Skip warnings | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Exit codes error check mode:\" | frame:JobExitCodesCheck {job};1;")},
+        {QStringLiteral("queue job_0010: Job settings > Set logs error check"),
+         QStringLiteral("choose:Skip errors | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Logs error check mode:\" | frame:JobLogsCheck {job};2;")},
+        {QStringLiteral("queue job_0010: Job settings > Set frames check options"),
+         QStringLiteral("choose:Scene | press:Ok"),
+         QStringLiteral("window:JobViewFramesCheckOptions 'Set frames checking options' | frame:JobMissingFramesCheck {job};1;0;0;0;0;")},
+        {QStringLiteral("queue job_0010: Job settings > Set frames path mask"),
+         QStringLiteral("check | type:/renders/frame_####.exr | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Frames mask path:\" = \"\" | frame:JobFramesPrefixPath {job};/renders/frame_####.exr;1;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Minimum Logical units"),
+         QStringLiteral("type:2 | press:OK"),
+         QStringLiteral("window:overridesinputdialog 'Job's override' | frame:JobMinimumLogicalUnits {job};0;2;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Minimum cores"),
+         QStringLiteral("type:4 | press:OK"),
+         QStringLiteral("window:overridesinputdialog 'Job's override' | frame:JobMinimumCores {job};0;4;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Minimum physical units"),
+         QStringLiteral("type:1 | press:OK"),
+         QStringLiteral("window:overridesinputdialog 'Job's override' | frame:JobMinimumPhysicalUnits {job};0;1;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Minimum cores speed"),
+         QStringLiteral("type:3 | press:OK"),
+         QStringLiteral("window:overridesinputdialog 'Job's override' | frame:JobMinimumCoresSpeed {job};0;3;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Minimum ram amount"),
+         QStringLiteral("type:8 | press:OK"),
+         QStringLiteral("window:overridesinputdialog 'Job's override' | frame:JobMinimumRam {job};0;8;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Minimum disk space"),
+         QStringLiteral("type:20 | press:OK"),
+         QStringLiteral("window:overridesinputdialog 'Job's override' | frame:JobMinimumDiskSpace {job};0;20;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Process valid exit codes"),
+         QStringLiteral("type:0,1 | press:OK"),
+         QStringLiteral("window:overridesinputdialog 'Job's override' | frame:JobValidExitCodes {job};0;0,1;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Process warning exit codes"),
+         QStringLiteral("type:2 | press:OK"),
+         QStringLiteral("window:overridesinputdialog 'Job's override' | frame:JobWarningExitCodes {job};0;2;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Process error exit codes"),
+         QStringLiteral("type:3 | press:OK"),
+         QStringLiteral("window:overridesinputdialog 'Job's override' | frame:JobErrorExitCodes {job};0;3;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Process valid log texts"),
+         QStringLiteral("type:done | press:OK"),
+         QStringLiteral("window:overridesinputdialog 'Job's override' | frame:JobValidLogTexts {job};0;done;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Process warning log texts"),
+         QStringLiteral("type:careful | press:OK"),
+         QStringLiteral("window:overridesinputdialog 'Job's override' | frame:JobWarningLogTexts {job};0;careful;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Process error log texts"),
+         QStringLiteral("type:failed | press:OK"),
+         QStringLiteral("window:overridesinputdialog 'Job's override' | frame:JobErrorLogTexts {job};0;failed;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Chunks timeout"),
+         QStringLiteral("check | type:600 | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Chunks timeout:\" = \"0\" | frame:JobChunksTimeout {job};1;600;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Chunks maximum requeue"),
+         QStringLiteral("check | type:4 | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Chunks maximum requeue:\" = \"0\" | frame:JobChunksMaximumRequeue {job};1;4;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Mail address"),
+         QStringLiteral("check | type:lead@studio.lan | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Mail address\" = \"\" | frame:JobMailAddress {job};1;lead@studio.lan;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Job notifications"),
+         QStringLiteral("check | choose:Completed | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Job notifications:\" | frame:JobNotifications {job};1;1;")},
+        {QStringLiteral("queue job_0010: Job settings > Overrides > Chunks notifications"),
+         QStringLiteral("check | choose:With errors | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Chunks notifications:\" | frame:JobChunksNotifications {job};1;3;")},
+        {QStringLiteral("nodes render0_1: Configuration > Configure  "),
+         QStringLiteral("type:3 | press:OK"),
+         QStringLiteral("window:clientPreferencesDialog 'Settings for host render0({host})' | frame:RepositoriesRequest | frame:RepositoriesAck | frame:NodeRulesSummary {node};... | farmhand:Settings | farmhand:SettingsRecord 3;20;/var/log/rovane/processes;127.0.0.1;9781;...")},
+        {QStringLiteral("menu bar: Management > Configure > Configure Dispatcher"),
+         QStringLiteral("type:17 | press:OK"),
+         QStringLiteral("window:DispatcherPreferencesDialog 'Dispatcher Preferences' | frame:DispatcherConfigRequest | frame:StoreDispatcherConfig 1;1;dispatcher;queue-secret;127.0.0.1;sqlite;queue;history;0;0;2;1;1;120;0;5;0;17;1;...")},
+        {QStringLiteral("queue folder_1: Job settings > Rename  "),
+         QStringLiteral("type:folder_one | press:Ok"),
+         QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Item's name:\" = \"{jobname}\" | frame:JobRename {job};folder_one;")},
+    };
+    return rows;
+}
+
 QString plain(QString text)
 {
     text.remove(QLatin1Char('&'));
@@ -590,6 +724,42 @@ QString dispatcherCode(int code)
         WALK_CODE(MessageCode, RemotePythonOutput), WALK_CODE(MessageCode, ChunksRequest),
         WALK_CODE(MessageCode, ChunksAck), WALK_CODE(MessageCode, DispatcherSoftRestart),
         WALK_CODE(MessageCode, ScanHosts),
+        WALK_CODE(MessageCode, JobStartOn),
+        WALK_CODE(MessageCode, JobPauseOn),
+        WALK_CODE(MessageCode, JobResumeOn),
+        WALK_CODE(MessageCode, JobProject),
+        WALK_CODE(MessageCode, JobDepartment),
+        WALK_CODE(MessageCode, JobPriority),
+        WALK_CODE(MessageCode, JobMaximumNodes),
+        WALK_CODE(MessageCode, JobDependencies),
+        WALK_CODE(MessageCode, JobNotes),
+        WALK_CODE(MessageCode, JobEnvironment),
+        WALK_CODE(MessageCode, JobExitCodesCheck),
+        WALK_CODE(MessageCode, JobLogsCheck),
+        WALK_CODE(MessageCode, JobMinimumLogicalUnits),
+        WALK_CODE(MessageCode, JobMinimumCores),
+        WALK_CODE(MessageCode, JobMinimumPhysicalUnits),
+        WALK_CODE(MessageCode, JobMinimumCoresSpeed),
+        WALK_CODE(MessageCode, JobMinimumRam),
+        WALK_CODE(MessageCode, JobMinimumDiskSpace),
+        WALK_CODE(MessageCode, JobValidExitCodes),
+        WALK_CODE(MessageCode, JobWarningExitCodes),
+        WALK_CODE(MessageCode, JobErrorExitCodes),
+        WALK_CODE(MessageCode, JobValidLogTexts),
+        WALK_CODE(MessageCode, JobWarningLogTexts),
+        WALK_CODE(MessageCode, JobErrorLogTexts),
+        WALK_CODE(MessageCode, NodeRulesSummary),
+        WALK_CODE(MessageCode, StoreDispatcherConfig),
+        WALK_CODE(MessageCode, JobRename),
+        WALK_CODE(MessageCode, JobPools),
+        WALK_CODE(MessageCode, JobExcludedPools),
+        WALK_CODE(MessageCode, JobMissingFramesCheck),
+        WALK_CODE(MessageCode, JobFramesPrefixPath),
+        WALK_CODE(MessageCode, JobChunksTimeout),
+        WALK_CODE(MessageCode, JobChunksMaximumRequeue),
+        WALK_CODE(MessageCode, JobMailAddress),
+        WALK_CODE(MessageCode, JobNotifications),
+        WALK_CODE(MessageCode, JobChunksNotifications),
     };
     return names.value(code, QStringLiteral("#%1").arg(code));
 }
@@ -772,6 +942,8 @@ private slots:
     void cleanupTestCase();
     void walk_data();
     void walk();
+    void ok_data();
+    void ok();
 
 private:
     struct Step
@@ -813,7 +985,13 @@ private:
     QString sambaState() const;
     // On a view, on the row named `on`; with none, on the first row where
     // the item is enabled and does something.
-    Outcome outcomeOf(const Step &step, const QString &on, const QString &effect);
+    // With `fill`, the first dialog that comes up is filled and confirmed so.
+    Outcome outcomeOf(const Step &step, const QString &on, const QString &effect,
+                      const QString &fill = QString());
+    // Fills the dialog as `fill` says, as a user does; what went wrong.
+    static QStringList fillDialog(QWidget *dialog, const QString &fill);
+    // Prints the row as the table would write it, the values in place.
+    static void printDiscovered(const Step &step, const Outcome &outcome, const QString &fill);
     // A row as the table names it: a job or node by the name it shows, a
     // log entry by its event.
     static QString rowName(QTreeView *view, const QModelIndex &index);
@@ -1315,7 +1493,8 @@ QModelIndex tst_E2eMenuWalk::rowNamed(QTreeView *view, const QString &name)
     return QModelIndex();
 }
 
-tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QString &on, const QString &effect)
+tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QString &on, const QString &effect,
+                                                     const QString &fill)
 {
     const bool waitForLaunch = effect.contains(QLatin1String("launched:"));
     Console *console = fixture->console();
@@ -1328,6 +1507,9 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
     QHash<QWidget *, int> windowSlots;
     QHash<QWidget *, int> datumPolls;
     const bool discover = qEnvironmentVariableIntValue("ROVANE_WALK_DISCOVER") != 0;
+    bool filled = fill.isEmpty();
+    int fillPolls = 0;
+    QStringList fillErrors;
     watcher.setAnswer([&](QWidget *window) {
         // The wait dialog shows only while an answer is slow: progress, not
         // an effect.
@@ -1337,6 +1519,15 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
         if (!windowSlots.contains(window)) {
             windowSlots.insert(window, windows.size());
             windows << effect;
+        }
+        if (!filled && qobject_cast<QDialog *>(window) && !window->inherits("QSkinnedMessageBox")) {
+            // Filled once the window system has given it the keyboard, as a
+            // user's keys go.
+            if (QGuiApplication::focusWindow() != window->windowHandle() && ++fillPolls < FocusPolls)
+                return true;
+            filled = true;
+            fillErrors = fillDialog(window, fill);
+            return false;
         }
         QString &slot = windows[windowSlots.value(window)];
         slot = effect;
@@ -1468,6 +1659,9 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
         for (const QUrl &url : urls.urls)
             effects << QStringLiteral("url:") + url.toString();
         outcome.errors = errors;
+        if (!filled)
+            outcome.errors << QStringLiteral("no dialog came up to fill");
+        outcome.errors << fillErrors;
         if (!done)
             outcome.errors << QStringLiteral("did not settle");
         return effects;
@@ -1650,24 +1844,7 @@ void tst_E2eMenuWalk::walk()
     if (!outcome.errors.isEmpty())
         seen += QStringLiteral(" [%1]").arg(outcome.errors.join(QLatin1String("; ")));
     if (discover) {
-        // The row's own values written back as placeholders, longest first.
-        QString found = outcome.effects.join(QLatin1String(" | "));
-        QList<QPair<QString, QString>> values;
-        for (auto it = outcome.values.cbegin(); it != outcome.values.cend(); ++it)
-            if (!it.value().isEmpty() && it.value() != QLatin1String("0"))
-                values.append({it.value(), it.key()});
-        std::sort(values.begin(), values.end(),
-                  [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
-        for (const auto &value : values)
-            found.replace(QRegularExpression(QStringLiteral("(?<![\\w.])%1(?![\\w])")
-                                                 .arg(QRegularExpression::escape(value.first))),
-                          value.second);
-        const QString key = outcome.on.isEmpty() ? step.key()
-                                                 : QStringLiteral("%1 %2: %3").arg(
-                                                       where, outcome.on, path.join(QLatin1String(" > ")));
-        qInfo("        {QStringLiteral(\"%s\"), QStringLiteral(\"%s\")},  // %s", qPrintable(key),
-              qPrintable(found),
-              qPrintable(outcome.row + QLatin1Char(' ') + outcome.errors.join(QLatin1String("; "))));
+        printDiscovered(step, outcome, QString());
         return;
     }
     if (effect.startsWith(QLatin1String("disabled"))) {
@@ -1688,6 +1865,127 @@ void tst_E2eMenuWalk::walk()
     QTRY_VERIFY2(file->isVisible(), "the menu bar takes no input after the action");
     UserInput::key(file, Qt::Key_Escape);
     QTRY_VERIFY(!file->isVisible());
+}
+
+QStringList tst_E2eMenuWalk::fillDialog(QWidget *dialog, const QString &fill)
+{
+    QStringList errors;
+    auto first = [dialog](auto *kind) {
+        using Widget = std::remove_pointer_t<decltype(kind)>;
+        for (Widget *widget : dialog->findChildren<Widget *>())
+            if (widget->isVisible() && widget->isEnabled())
+                return widget;
+        return static_cast<Widget *>(nullptr);
+    };
+    for (const QString &step : fill.split(QStringLiteral(" | "))) {
+        const int colon = step.indexOf(QLatin1Char(':'));
+        const QString verb = colon < 0 ? step : step.left(colon);
+        const QString text = colon < 0 ? QString() : step.mid(colon + 1);
+        if (verb == QLatin1String("type")) {
+            QLineEdit *edit = first(static_cast<QLineEdit *>(nullptr));
+            if (!edit)
+                return errors << QStringLiteral("no field to type '%1' into").arg(text);
+            UserInput::fill(edit, text);
+            if (edit->text() != text)
+                errors << QStringLiteral("typed '%1', the field holds '%2'").arg(text, edit->text());
+        } else if (verb == QLatin1String("check")) {
+            QCheckBox *box = first(static_cast<QCheckBox *>(nullptr));
+            if (!box)
+                return errors << QStringLiteral("no check box");
+            UserInput::click(box, QPoint(box->height() / 2, box->height() / 2));
+        } else if (verb == QLatin1String("choose")) {
+            QComboBox *combo = first(static_cast<QComboBox *>(nullptr));
+            const int item = combo ? combo->findText(text) : -1;
+            if (item < 0)
+                return errors << QStringLiteral("no list to choose '%1' from").arg(text);
+            UserInput::click(combo);
+            QAbstractItemView *list = combo->view();
+            if (!E2eFixture::waitFor([list]() { return list->isVisible(); }, Timeout))
+                return errors << QStringLiteral("the list of '%1' did not open").arg(text);
+            const QModelIndex index = list->model()->index(item, combo->modelColumn(), combo->rootModelIndex());
+            list->scrollTo(index);
+            UserInput::click(list->viewport(), list->visualRect(index).center());
+            E2eFixture::waitFor([list]() { return !list->isVisible(); }, Timeout);
+            if (combo->currentText() != text)
+                errors << QStringLiteral("chose '%1', the list shows '%2'").arg(text, combo->currentText());
+        } else if (verb == QLatin1String("press")) {
+            QAbstractButton *pressed = nullptr;
+            for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+                if (button->isVisible() && button->isEnabled() && plain(button->text()) == text)
+                    pressed = button;
+            if (!pressed)
+                return errors << QStringLiteral("no button '%1'").arg(text);
+            UserInput::click(pressed);
+        } else {
+            return errors << QStringLiteral("no such step: %1").arg(step);
+        }
+    }
+    return errors;
+}
+
+void tst_E2eMenuWalk::printDiscovered(const Step &step, const Outcome &outcome, const QString &fill)
+{
+    // The row's own values written back as placeholders, longest first.
+    QString found = outcome.effects.join(QLatin1String(" | "));
+    QList<QPair<QString, QString>> values;
+    for (auto it = outcome.values.cbegin(); it != outcome.values.cend(); ++it)
+        if (!it.value().isEmpty() && it.value() != QLatin1String("0"))
+            values.append({it.value(), it.key()});
+    std::sort(values.begin(), values.end(),
+              [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });
+    for (const auto &value : values)
+        found.replace(QRegularExpression(QStringLiteral("(?<![\\w.])%1(?![\\w])")
+                                             .arg(QRegularExpression::escape(value.first))),
+                      value.second);
+    const QString key = outcome.on.isEmpty()
+                            ? step.key()
+                            : QStringLiteral("%1 %2: %3").arg(step.where, outcome.on, step.path.join(QLatin1String(" > ")));
+    const QString middle = fill.isEmpty() ? QString() : QStringLiteral("QStringLiteral(\"%1\"), ").arg(fill);
+    qInfo("        {QStringLiteral(\"%s\"), %sQStringLiteral(\"%s\")},  // %s", qPrintable(key),
+          qPrintable(middle), qPrintable(found),
+          qPrintable(outcome.row + QLatin1Char(' ') + outcome.errors.join(QLatin1String("; "))));
+}
+
+void tst_E2eMenuWalk::ok_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QString>("on");
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<QString>("effect");
+    QTest::addColumn<bool>("inMenus");
+    // The walk's steps name the items the menus have: a row of this table
+    // names one of them.
+    QSet<QString> walked;
+    for (const Step &step : steps())
+        walked.insert(step.key());
+    for (const OkExpected &row : okTable()) {
+        const Expected named{row.key, row.effect};
+        const QString stepKey = named.stepKey();
+        const int colon = stepKey.indexOf(QLatin1String(": "));
+        QTest::newRow(qPrintable(row.key)) << stepKey.left(colon)
+                                           << stepKey.mid(colon + 2).split(QStringLiteral(" > "))
+                                           << named.on() << row.fill << row.effect
+                                           << walked.contains(stepKey);
+    }
+}
+
+void tst_E2eMenuWalk::ok()
+{
+    QFETCH(QString, where);
+    QFETCH(QStringList, path);
+    QFETCH(QString, on);
+    QFETCH(QString, fill);
+    QFETCH(QString, effect);
+    QFETCH(bool, inMenus);
+    QVERIFY2(inMenus, "in no menu");
+    const Step step{where, path};
+    const Outcome outcome = outcomeOf(step, on, effect, fill);
+    if (qEnvironmentVariableIntValue("ROVANE_WALK_DISCOVER") != 0) {
+        printDiscovered(step, outcome, fill);
+        return;
+    }
+    verifyEffects(outcome, effect, QString());
 }
 
 ROVANE_TEST_MAIN(tst_E2eMenuWalk)
