@@ -12,6 +12,20 @@ namespace RService {
 
 using AbandonFlag = std::shared_ptr<std::atomic_bool>;
 
+namespace Detail {
+inline std::atomic_int &detachedWorkCount()
+{
+    static std::atomic_int count{0};
+    return count;
+}
+} // namespace Detail
+
+// Work started by runDetached that has not ended yet, abandoned or not.
+inline int detachedWorkInProgress()
+{
+    return Detail::detachedWorkCount();
+}
+
 // Runs `work` (taking the abandon flag, giving a result) on a thread of its
 // own and hands the result to `done` on `receiver`'s thread, unless the work
 // was abandoned first: through the flag it returns, or by `receiver` going.
@@ -24,8 +38,10 @@ AbandonFlag runDetached(QObject *receiver, Work work, Done done)
     using Result = std::decay_t<std::invoke_result_t<Work &, const AbandonFlag &>>;
     auto abandoned = std::make_shared<std::atomic_bool>(false);
     auto result = std::make_shared<Result>();
+    ++Detail::detachedWorkCount();
     QThread *thread = QThread::create([work = std::move(work), result, abandoned]() mutable {
         *result = work(abandoned);
+        --Detail::detachedWorkCount();
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     QObject::connect(thread, &QThread::finished, receiver, [result, abandoned, done = std::move(done)]() {

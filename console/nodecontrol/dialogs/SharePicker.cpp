@@ -1,7 +1,6 @@
 #include "SharePicker.h"
 
 #include <QDialogButtonBox>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -9,14 +8,14 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 using RService::SmbEntry;
 using RService::SmbListing;
 
-SharePicker::SharePicker(const RService::WindowsLogin &login, QWidget *parent)
+SharePicker::SharePicker(const RService::WindowsLogin &login, QWidget *parent, int listingTimeoutMs)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true)
     , m_login(login)
+    , m_listingTimeoutMs(listingTimeoutMs)
 {
     innerDialog->setObjectName(QStringLiteral("SharePicker"));
     innerDialog->setWindowTitle(tr("Pick a share:"));
@@ -102,55 +101,88 @@ void SharePicker::expand(QTreeWidgetItem *item)
         listInto(item);
 }
 
+int SharePicker::pendingListings() const
+{
+    return int(m_networkListing && !*m_networkListing) + int(m_itemListing && !*m_itemListing);
+}
+
+bool SharePicker::isInTree(const QTreeWidgetItem *item) const
+{
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it)
+        if (*it == item)
+            return true;
+    return false;
+}
+
+void SharePicker::abandonPendingListing()
+{
+    if (!m_itemListing || *m_itemListing)
+        return;
+    *m_itemListing = true;
+    if (isInTree(m_listedItem)) {
+        m_listedItem->setData(0, ListedRole, false);
+        m_listedItem->setExpanded(false);
+    }
+}
+
 void SharePicker::listInto(QTreeWidgetItem *item)
 {
-    const RService::SmbBrowser browser(m_login);
     const int kind = item ? item->data(0, KindRole).toInt() : -1;
     const QString name = item ? item->data(0, NameRole).toString() : QString();
-    if (item)
+    if (item) {
+        abandonPendingListing();
         item->setData(0, ListedRole, true);
+    }
     m_status->setText(item ? tr("Listing %1...").arg(item->text(0)) : tr("Looking for workgroups..."));
-    auto *watcher = new QFutureWatcher<SmbListing>(this);
-    ++m_pending;
-    const int asked = ++m_asked;
-    // The item may go while the network answers: it is found again by
-    // pointer among the tree's items only if it still exists.
-    connect(watcher, &QFutureWatcher<SmbListing>::finished, this, [this, watcher, item, asked]() {
-        --m_pending;
-        watcher->deleteLater();
-        const SmbListing listing = watcher->result();
-        if (item) {
-            bool alive = false;
-            for (QTreeWidgetItemIterator it(m_tree); *it && !alive; ++it)
-                alive = *it == item;
-            if (!alive)
-                return;
-        }
-        // Listings run one at a time but not always in the order asked: an
-        // earlier one answering late fills its part of the tree only.
-        fill(item, listing, asked == m_asked);
-    });
-    watcher->setFuture(QtConcurrent::run([browser, kind, name]() {
+    const RService::WindowsLogin login = m_login;
+    const int timeoutMs = m_listingTimeoutMs;
+    auto list = [login, timeoutMs, kind, name](const RService::AbandonFlag &abandoned) {
+        const RService::SmbBrowser browser(login, timeoutMs, abandoned);
         if (kind == SmbEntry::Workgroup)
             return browser.machines(name);
         if (kind == SmbEntry::Machine)
             return browser.shares(name);
         return browser.workgroups();
-    }));
+    };
+    // The item may go while the network answers: it is found again by
+    // pointer among the tree's items only if it still exists.
+    auto done = [this, item](const SmbListing &listing) {
+        // The status line tells of the listing asked last: the network's
+        // only until the user asked for another.
+        const bool latest = item ? true : !m_itemListing;
+        if (item) {
+            *m_itemListing = true;
+            if (!isInTree(item))
+                return;
+        } else {
+            *m_networkListing = true;
+        }
+        fill(item, listing, latest);
+    };
+    const RService::AbandonFlag flag = RService::runDetached(this, list, done);
+    if (item) {
+        m_itemListing = flag;
+        m_listedItem = item;
+    } else {
+        m_networkListing = flag;
+    }
 }
 
 void SharePicker::fill(QTreeWidgetItem *item, const SmbListing &listing, bool latest)
 {
-    const QString where = item ? item->text(0) : tr("the network");
     // A listing asked again replaces what an earlier one brought.
     if (item)
         qDeleteAll(item->takeChildren());
     if (!listing.ok) {
         if (latest)
-            m_status->setText(tr("%1 cannot be listed: %2").arg(where, listing.error));
+            m_status->setText(item ? tr("%1 cannot be listed: %2").arg(item->text(0), listing.error)
+                                   : tr("No workgroup or domain was found on the local network (%1). Type a "
+                                        "machine's name or address above to list its shares.")
+                                         .arg(listing.error));
         if (item) {
             auto *note = new QTreeWidgetItem(item, {listing.error});
             note->setFlags(Qt::NoItemFlags);
+            note->setToolTip(0, listing.error);
         }
         return;
     }
@@ -158,8 +190,15 @@ void SharePicker::fill(QTreeWidgetItem *item, const SmbListing &listing, bool la
         item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     for (const SmbEntry &entry : listing.entries)
         addItem(item, entry.kind, entry.name, entry.comment);
-    if (latest)
-        m_status->setText(listing.entries.isEmpty() ? tr("Nothing found in %1.").arg(where) : QString());
+    if (!latest)
+        return;
+    if (!listing.entries.isEmpty())
+        m_status->clear();
+    else if (item)
+        m_status->setText(tr("Nothing found in %1.").arg(item->text(0)));
+    else
+        m_status->setText(tr("No workgroup or domain was found on the local network. Type a machine's name "
+                             "or address above to list its shares."));
 }
 
 void SharePicker::choose()

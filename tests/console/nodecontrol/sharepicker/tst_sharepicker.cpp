@@ -1,7 +1,8 @@
 // The drive mapping editor's "..." against a real Samba server on loopback:
 // a machine typed by address lists its shares, the chosen one fills the
 // path, a machine that refuses or cannot be reached says so, and Cancel
-// keeps what was typed.
+// keeps what was typed. Against a server that accepts and never answers, a
+// new listing supersedes the pending one and quitting waits for none.
 #include <NextModal.h>
 #include <SambaServer.h>
 #include <TestProfile.h>
@@ -10,9 +11,16 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <iostream>
+#include <memory>
+#include <string>
 
 using RService::WindowsLogin;
 using RService::WindowsNetworkAccess;
@@ -48,6 +56,33 @@ QTreeWidgetItem *listMachine(SharePicker *picker, const QString &machine)
     return listed ? item : nullptr;
 }
 
+// Accepts connections and never answers.
+class SilentServer : public QTcpServer
+{
+public:
+    SilentServer() { listen(QHostAddress::LocalHost, 0); }
+    int connections = 0;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        ++connections;
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+    }
+};
+
+const char *const SilentPortVariable = "ROVANE_SILENT_SMB_PORT";
+
+// Asks for the shares of a machine as many times as the user presses Return.
+void askShares(SharePicker *picker, const QString &machine, int times)
+{
+    picker->machineEdit()->setFocus();
+    QTest::keyClicks(picker->machineEdit(), machine);
+    for (int i = 0; i < times; ++i)
+        QTest::keyClick(picker->machineEdit(), Qt::Key_Return);
+}
+
 QPushButton *buttonNamed(QWidget *dialog, const QString &text)
 {
     for (QPushButton *button : dialog->findChildren<QPushButton *>())
@@ -67,6 +102,11 @@ private slots:
     void refusalsSaySo_data();
     void refusalsSaySo();
     void cancelKeepsTheTypedPath();
+    void networkListingSaysWhatWasLookedFor();
+    void newListingSupersedesThePendingOne();
+    void quittingLeavesListingsBehind();
+    // Run by quittingLeavesListingsBehind in a program of its own.
+    void listsUntilQuit();
 
 private:
     void useLogin(const QString &password, int port);
@@ -133,22 +173,24 @@ void tst_SharePicker::picksAShare()
 
 void tst_SharePicker::refusalsSaySo_data()
 {
-    QTest::addColumn<bool>("rightPassword");
+    QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("closedPort");
     QTest::addColumn<QString>("said");
-    QTest::newRow("wrong password") << false << false << "access denied";
-    QTest::newRow("closed port") << true << true << "connection refused";
+    QTest::newRow("wrong password") << "wrong" << false << "access denied";
+    QTest::newRow("closed port") << "" << true << "connection refused";
+    QTest::newRow("no password") << "" << false
+                                 << "the Windows login or password is missing (set them in File > Preferences > "
+                                    "Remote Control, under \"Render node services control\")";
 }
 
 void tst_SharePicker::refusalsSaySo()
 {
     if (!m_skip.isEmpty())
         QSKIP(qPrintable(m_skip));
-    QFETCH(bool, rightPassword);
+    QFETCH(QString, password);
     QFETCH(bool, closedPort);
     QFETCH(QString, said);
-    SharePicker picker({m_samba.user(), rightPassword ? m_samba.password() : QStringLiteral("wrong"),
-                        closedPort ? SambaServer::closedPort() : m_samba.port()});
+    SharePicker picker({m_samba.user(), password, closedPort ? SambaServer::closedPort() : m_samba.port()});
     picker.show();
     QTreeWidgetItem *machine = listMachine(&picker, QStringLiteral("127.0.0.1"));
     QVERIFY(machine);
@@ -180,6 +222,84 @@ void tst_SharePicker::cancelKeepsTheTypedPath()
     QTest::mouseClick(editor.findChild<QPushButton *>(QStringLiteral("pickPath")), Qt::LeftButton);
     QVERIFY(handled);
     QCOMPARE(path->text(), QStringLiteral("\\\\typed\\share"));
+}
+
+void tst_SharePicker::networkListingSaysWhatWasLookedFor()
+{
+    if (!RService::SmbBrowser::isAvailable())
+        QSKIP(qPrintable(RService::SmbBrowser::unavailableText()));
+    // Loopback has no workgroup to find.
+    SharePicker picker({QStringLiteral("render"), QStringLiteral("x"), SambaServer::closedPort()});
+    picker.show();
+    QTRY_COMPARE_WITH_TIMEOUT(picker.pendingListings(), 0, 60000);
+    const QString status = picker.statusLabel()->text();
+    QVERIFY2(status.startsWith(QLatin1String("No workgroup or domain was found on the local network")),
+             qPrintable(status));
+    QVERIFY2(status.endsWith(QLatin1String("Type a machine's name or address above to list its shares.")),
+             qPrintable(status));
+}
+
+void tst_SharePicker::newListingSupersedesThePendingOne()
+{
+    if (!RService::SmbBrowser::isAvailable())
+        QSKIP(qPrintable(RService::SmbBrowser::unavailableText()));
+    SilentServer silent;
+    SharePicker picker({QStringLiteral("render"), QStringLiteral("x"), silent.serverPort()}, nullptr, 3000);
+    picker.show();
+    // Eight presses, as a user who sees nothing come.
+    askShares(&picker, QStringLiteral("127.0.0.1"), 8);
+    QVERIFY(picker.pendingListings() <= 2);
+    QTreeWidgetItem *machine = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((machine = topNamed(picker.tree(), QStringLiteral("\\\\127.0.0.1")))
+                                 && machine->childCount() > 0,
+                             60000);
+    QCOMPARE(machine->child(0)->text(0), QStringLiteral("no answer in time"));
+    QVERIFY2(picker.statusLabel()->text().contains(QLatin1String("no answer in time")),
+             qPrintable(picker.statusLabel()->text()));
+    // The listing that may have been running when the user pressed again, and
+    // the last one, each connecting once or twice: those asked in between
+    // never reached the server.
+    QTRY_COMPARE_WITH_TIMEOUT(RService::detachedWorkInProgress(), 0, 120000);
+    QVERIFY2(silent.connections <= 4, qPrintable(QString::number(silent.connections)));
+}
+
+void tst_SharePicker::quittingLeavesListingsBehind()
+{
+    if (!RService::SmbBrowser::isAvailable())
+        QSKIP(qPrintable(RService::SmbBrowser::unavailableText()));
+    SilentServer silent;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(SilentPortVariable), QString::number(silent.serverPort()));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("listsUntilQuit")});
+    QVERIFY(program.waitForStarted());
+    // Its listing reached the server, which will never answer it: quit.
+    QVERIFY(silent.waitForNewConnection(60000));
+    program.write("quit\n");
+    // The listing waits an hour: a program that waited for it would not end.
+    const bool ended = program.waitForFinished(60000);
+    if (!ended)
+        program.kill();
+    const QByteArray said = program.readAllStandardOutput();
+    QVERIFY2(ended, said.constData());
+    QVERIFY2(program.exitCode() == 0 && said.contains("PASS   : tst_SharePicker::listsUntilQuit()"), said.constData());
+}
+
+void tst_SharePicker::listsUntilQuit()
+{
+    const int port = qEnvironmentVariableIntValue(SilentPortVariable);
+    if (port <= 0)
+        QSKIP("run by quittingLeavesListingsBehind");
+    constexpr int AnHour = 3600 * 1000;
+    auto picker = std::make_unique<SharePicker>(WindowsLogin{QStringLiteral("render"), QStringLiteral("x"), port},
+                                                nullptr, AnHour);
+    picker->show();
+    askShares(picker.get(), QStringLiteral("127.0.0.1"), 8);
+    std::string line;
+    std::getline(std::cin, line);
+    picker.reset();
 }
 
 ROVANE_TEST_MAIN(tst_SharePicker)
