@@ -236,7 +236,7 @@ void Console::createMenus()
 
     // Help
     menuHelp->addAction(makeAction(QStringLiteral("helpIndex"), tr("&Help"), QStringLiteral("F1"),
-                                   tr("Opens the Rovane User Guide PDF document"),
+                                   tr("Opens the online Rovane User Guide in the web browser"),
                                    icons.value(QStringLiteral("help")), helpMapper));
     menuHelp->addSeparator();
     menuHelp->addAction(makeAction(QStringLiteral("helpConnectToHF"), tr("&Halvard Forge site"),

@@ -291,8 +291,9 @@ void JobView::stateAction(const QString &key)
         const QString question =
             requeued ? tr("Are you sure you want to delete the selected requeued job(s) permanently ?")
                      : tr("Are you sure you want to delete the selected job(s) permanently ?");
+        // A permanent delete is never one Return away.
         if (QSkinnedMessageBox::question(this, title(), question,
-                                         QMessageBox::Yes | QMessageBox::No)
+                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes)
             send(MessageCode::JobDelete, withoutLastComma(ids) + QLatin1Char('\n'));
     }

@@ -30,41 +30,43 @@ QString QSkinnedMessageBox::text() const
 }
 
 int QSkinnedMessageBox::warning(QWidget *parent, const QString &title, const QString &text,
-                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton)
+                                QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    return showBox(QStyle::SP_MessageBoxWarning, parent, title, text, buttons);
+    return showBox(QStyle::SP_MessageBoxWarning, parent, title, text, buttons, defaultButton);
 }
 
 int QSkinnedMessageBox::question(QWidget *parent, const QString &title, const QString &text,
-                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton)
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    return showBox(QStyle::SP_MessageBoxQuestion, parent, title, text, buttons);
+    return showBox(QStyle::SP_MessageBoxQuestion, parent, title, text, buttons, defaultButton);
 }
 
 int QSkinnedMessageBox::critical(QWidget *parent, const QString &title, const QString &text,
-                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton)
+                                 QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    return showBox(QStyle::SP_MessageBoxCritical, parent, title, text, buttons);
+    return showBox(QStyle::SP_MessageBoxCritical, parent, title, text, buttons, defaultButton);
 }
 
 int QSkinnedMessageBox::information(QWidget *parent, const QString &title, const QString &text,
                                     QMessageBox::StandardButtons buttons,
-                                    QMessageBox::StandardButton)
+                                    QMessageBox::StandardButton defaultButton)
 {
-    return showBox(QStyle::SP_MessageBoxInformation, parent, title, text, buttons);
+    return showBox(QStyle::SP_MessageBoxInformation, parent, title, text, buttons, defaultButton);
 }
 
 int QSkinnedMessageBox::showBox(QStyle::StandardPixmap icon, QWidget *parent, const QString &title,
-                                const QString &text, QMessageBox::StandardButtons buttons)
+                                const QString &text, QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton)
 {
     QStyle *style = QApplication::style();
     const int size = style->pixelMetric(QStyle::PM_MessageBoxIconSize);
     const QPixmap pixmap = style->standardIcon(icon).pixmap(size, size);
-    return build(pixmap, parent, title, text, buttons);
+    return build(pixmap, parent, title, text, buttons, defaultButton);
 }
 
 int QSkinnedMessageBox::build(const QPixmap &pixmap, QWidget *parent, const QString &title,
-                              const QString &text, QMessageBox::StandardButtons buttons)
+                              const QString &text, QMessageBox::StandardButtons buttons,
+                              QMessageBox::StandardButton defaultButton)
 {
     QScopedPointer<QSkinnedMessageBox> box(new QSkinnedMessageBox(parent, Qt::WindowFlags(), false));
     box->m_textLabel->setText(text);
@@ -94,6 +96,12 @@ int QSkinnedMessageBox::build(const QPixmap &pixmap, QWidget *parent, const QStr
         box->m_buttonsRow->addWidget(button);
         connect(button, &QPushButton::clicked, box.data(), &QSkinnedMessageBox::buttonPressed);
         values.insert(button, entry.button);
+        // Return answers the button that holds the keyboard: the first one
+        // unless the caller names the safe one.
+        if (entry.button == defaultButton) {
+            button->setDefault(true);
+            button->setFocus();
+        }
     }
     box->m_buttonsRow->addStretch();
 

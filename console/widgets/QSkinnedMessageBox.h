@@ -41,9 +41,11 @@ private slots:
 
 private:
     static int showBox(QStyle::StandardPixmap icon, QWidget *parent, const QString &title,
-                       const QString &text, QMessageBox::StandardButtons buttons);
+                       const QString &text, QMessageBox::StandardButtons buttons,
+                       QMessageBox::StandardButton defaultButton);
     static int build(const QPixmap &pixmap, QWidget *parent, const QString &title,
-                     const QString &text, QMessageBox::StandardButtons buttons);
+                     const QString &text, QMessageBox::StandardButtons buttons,
+                     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
     QHBoxLayout *m_buttonsRow;
     QGridLayout *m_contentGrid;

@@ -15,7 +15,10 @@
 #include <SimDispatcherServer.h>
 #include <SimStatistics.h>
 #include <SimFarmhandServer.h>
+#include <JobView.h>
+#include <QSkinnedMessageBox.h>
 #include <WaitDialog.h>
+#include <link/DispatcherLink.h>
 #include <nodes/host.h>
 #include <nodes/hostsBaseModel.h>
 #include <nodes/instancesBaseModel.h>
@@ -96,6 +99,7 @@ private slots:
 
     void escapeClosesTheWindowAfterItsWait_data();
     void escapeClosesTheWindowAfterItsWait();
+    void returnOnADeleteQuestionKeepsTheJobs();
 
 private:
     Console *console() const { return fixture->console(); }
@@ -282,6 +286,42 @@ void tst_E2eKeyboard::escapeClosesTheWindowAfterItsWait()
     QTRY_VERIFY2(file->isVisible(), "Alt+F opened no menu");
     UserInput::key(file, Qt::Key_Escape);
     QTRY_VERIFY(!file->isVisible());
+}
+
+// Delete on a job of the queue view asks whether to delete it for good; the
+// box opens with No holding the keyboard, so Return keeps the job.
+void tst_E2eKeyboard::returnOnADeleteQuestionKeepsTheJobs()
+{
+    const QList<JobView *> views = console()->findChildren<JobView *>();
+    QVERIFY(!views.isEmpty());
+    JobView *view = views.first();
+    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible() && view->model()->rowCount() > 0, Timeout);
+    const int jobsBefore = fixture->farm().jobCount();
+    UserInput::click(view->viewport(), view->visualRect(view->model()->index(0, 0)).center());
+    QTRY_VERIFY(!view->selectedJobs().isEmpty());
+
+    // The box runs its own loop: it is answered from a timer.
+    QString asked;
+    QTimer answer;
+    answer.setInterval(50);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QSkinnedMessageBox *>(QApplication::activeModalWidget());
+        if (!box || UserInput::keyboardWindow() != box->windowHandle())
+            return;
+        answer.stop();
+        asked = box->text();
+        UserInput::keyToFocus(Qt::Key_Return);
+    });
+    answer.start();
+    QVERIFY(UserInput::keyToFocus(Qt::Key_Delete));
+    QTRY_VERIFY_WITH_TIMEOUT(!asked.isEmpty() && !UserInput::modalWindowUp(), Timeout);
+    QVERIFY2(asked.contains(QLatin1String("permanently")), qPrintable(asked));
+    // A delete sent by the Return would reach the dispatcher before this.
+    console()->resyncJobs();
+    QTRY_VERIFY_WITH_TIMEOUT(!console()->link()->isTransferRunning(Transfer::Jobs)
+                                 && !console()->currentWaitDialog(),
+                             Timeout);
+    QCOMPARE(fixture->farm().jobCount(), jobsBefore);
 }
 
 ROVANE_TEST_MAIN(tst_E2eKeyboard)

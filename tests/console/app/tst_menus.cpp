@@ -113,7 +113,7 @@ void tst_Console::menuEntries_data()
     QTest::newRow("scripts editor") << "viewShowPythonConsole" << "Scripts editor" << ""
                                     << "Shows the Python scripts editor";
     QTest::newRow("help") << "helpIndex" << "&Help" << "F1"
-                          << "Opens the Rovane User Guide PDF document";
+                          << "Opens the online Rovane User Guide in the web browser";
     QTest::newRow("duplicate") << "wsDuplicate" << "&Duplicate" << ""
                                << "Duplicates the current workspace";
 }

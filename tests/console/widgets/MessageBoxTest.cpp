@@ -105,6 +105,35 @@ void MessageBoxTest::escapeReturnsZero()
              0);
 }
 
+void MessageBoxTest::returnAnswersTheKeyboardsButton_data()
+{
+    QTest::addColumn<int>("defaultButton");
+    QTest::addColumn<int>("result");
+    QTest::newRow("no default: the first button") << int(QMessageBox::NoButton) << int(QMessageBox::Yes);
+    QTest::newRow("No named the default") << int(QMessageBox::No) << int(QMessageBox::No);
+}
+
+// Return presses the button that holds the keyboard as the box opens.
+void MessageBoxTest::returnAnswersTheKeyboardsButton()
+{
+    QFETCH(int, defaultButton);
+    QString focused;
+    onModal<QSkinnedMessageBox>([&focused](QSkinnedMessageBox *box) {
+        auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        if (!button || button->window() != box) {
+            box->reject();
+            return;
+        }
+        focused = button->text();
+        QTest::keyClick(button, Qt::Key_Return);
+    });
+    const int answer = QSkinnedMessageBox::question(
+        nullptr, QStringLiteral("Rovane 8.6.11"), QStringLiteral("Delete for good?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::StandardButton(defaultButton));
+    QVERIFY2(!focused.isEmpty(), "no button of the box held the keyboard");
+    QTEST(answer, "result");
+}
+
 void MessageBoxTest::focusFrameLeavesLabelClear_data()
 {
     QTest::addColumn<QString>("sheet");

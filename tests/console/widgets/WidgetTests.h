@@ -31,6 +31,8 @@ private slots:
     void buttonsAndResults_data();
     void buttonsAndResults();
     void escapeReturnsZero();
+    void returnAnswersTheKeyboardsButton_data();
+    void returnAnswersTheKeyboardsButton();
     void focusFrameLeavesLabelClear_data();
     void focusFrameLeavesLabelClear();
 };
