@@ -13,12 +13,16 @@
 #include <rtemplate/RTemplateException.h>
 
 #include <QFontInfo>
+#include <QScreen>
+#include <QTextDocument>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 using RTemplateEngine::RTemplate;
 
@@ -152,4 +156,21 @@ void templatesTestDialog::simulateCmd()
     templ->Release();
     job->Release();
     m_output->setPlainText(text);
+    fitOutput();
+}
+
+// Every platform's command line shows without scrolling, as far as a
+// third of the screen allows: the panel above gives way.
+void templatesTestDialog::fitOutput()
+{
+    QTextDocument *document = m_output->document();
+    const int frame = 2 * m_output->frameWidth();
+    document->setTextWidth(qMax(m_output->viewport()->width(), m_scroll->width() - frame));
+    // The style's borders and padding come on top of the frame: a line's
+    // height covers them.
+    const int needed = int(std::ceil(document->size().height())) + frame
+                       + m_output->fontMetrics().lineSpacing();
+    const QScreen *shown = screen();
+    const int bound = shown ? shown->availableGeometry().height() / 3 : needed;
+    m_output->setMinimumHeight(qMin(needed, bound));
 }

@@ -34,6 +34,7 @@ public slots:
     void simulateCmd();
 
 private:
+    void fitOutput();
     RTemplateEngine::RManager *m_manager;
     templatesModel *m_model;
     TemplateTestPanel *m_panel;

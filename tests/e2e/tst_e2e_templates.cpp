@@ -34,8 +34,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTimer>
 #include <QScreen>
 #include <QtTest>
@@ -396,10 +399,27 @@ void tst_E2eTemplates::editorTestShowsTheSubmissionPanel()
     QString title;
     QSize testSize;
     QSize wanted;
+    QPointer<templatesTestDialog> built;
+    QPointer<templateseditor> builtIn;
+    QString outputRoom;
 
     QTimer driver;
     driver.setInterval(20);
     connect(&driver, &QTimer::timeout, this, [&] {
+        // The lines built, once the window took its new size: each shows
+        // whole, with no scrolling.
+        if (built) {
+            driver.stop();
+            auto *pane = built->findChild<QTextEdit *>(QStringLiteral("output"));
+            if (!UserInput::standStill(built, Timeout))
+                outputRoom = QStringLiteral("the window did not settle");
+            else if (pane->verticalScrollBar()->maximum() > 0)
+                outputRoom = QStringLiteral("the output is %1 px high for %2 px of lines")
+                                 .arg(pane->viewport()->height())
+                                 .arg(pane->document()->size().height());
+            builtIn->reject();
+            return;
+        }
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             auto *editor = qobject_cast<templateseditor *>(widget);
             if (!editor || !editor->isVisible())
@@ -416,6 +436,10 @@ void tst_E2eTemplates::editorTestShowsTheSubmissionPanel()
                 panelUid = view->currentJob()->getTemplateID();
                 test->findChild<QPushButton *>(QStringLiteral("buildCommandLines"))->click();
                 output = test->output();
+                built = test;
+                builtIn = editor;
+                driver.start();
+                return;
             }
             editor->reject();
             return;
@@ -434,6 +458,7 @@ void tst_E2eTemplates::editorTestShowsTheSubmissionPanel()
                             .arg(wanted.width()).arg(wanted.height())));
     QCOMPARE(title, QStringLiteral("Template test"));
     QVERIFY2(output.startsWith(QLatin1String("Platform: ")), qPrintable(output));
+    QVERIFY2(outputRoom.isEmpty(), qPrintable(outputRoom));
     QCOMPARE(fixture->boxes(), QStringList());
 }
 
