@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <QtTest>
@@ -374,7 +375,8 @@ void tst_E2ePlacement::chunksWindowQuestionOverIt()
 }
 
 // "Default floating views" sizes the views from the main window; on a
-// screen no larger than the window they stay whole on it.
+// screen no larger than the window they stay whole on it, below the main
+// window's menu bar and toolbar.
 void tst_E2ePlacement::floatingViewsFitTheScreen()
 {
     E2eFixture::resetProfile();
@@ -396,11 +398,17 @@ void tst_E2ePlacement::floatingViewsFitTheScreen()
     chooser->setCurrentIndex(floating);
     const QList<QSkinnedDockWidget *> docks = console->findChildren<QSkinnedDockWidget *>();
     QCOMPARE(docks.size(), 4);
+    QToolBar *toolBar = console->findChild<QToolBar *>();
+    QVERIFY(toolBar && toolBar->isVisible());
+    const int barsBottom = toolBar->mapToGlobal(QPoint(0, toolBar->height())).y();
     for (QSkinnedDockWidget *dock : docks) {
         QVERIFY(dock->isFloating());
         const QRect shown = settledRect(dock);
-        QVERIFY2(screen.contains(shown), qPrintable(QStringLiteral("%1 at %2 on a screen of %3")
-                                                        .arg(dock->windowTitle(), text(shown), text(screen))));
+        const QString where = QStringLiteral("%1 at %2 on a screen of %3, toolbar ending at %4")
+                                  .arg(dock->windowTitle(), text(shown), text(screen))
+                                  .arg(barsBottom);
+        QVERIFY2(screen.contains(shown), qPrintable(where));
+        QVERIFY2(shown.top() >= barsBottom, qPrintable(where));
     }
 }
 

@@ -4,6 +4,25 @@
 
 #include <QMainWindow>
 #include <QScreen>
+#include <QToolBar>
+
+namespace {
+
+// Where the window's menu bar and top toolbars end on the screen.
+int barsBottom(QMainWindow *window)
+{
+    int bottom = window->mapToGlobal(QPoint(0, 0)).y();
+    QList<QWidget *> bars{window->menuWidget()};
+    for (QToolBar *bar : window->findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly))
+        if (window->toolBarArea(bar) == Qt::TopToolBarArea && !bar->isFloating())
+            bars.append(bar);
+    for (const QWidget *bar : qAsConst(bars))
+        if (bar && bar->isVisible())
+            bottom = qMax(bottom, bar->mapToGlobal(QPoint(0, bar->height())).y());
+    return bottom;
+}
+
+} // namespace
 
 Workspace::Workspace(QObject *parent) : QObject(parent), m_name(tr("Untitled"))
 {
@@ -51,7 +70,11 @@ void Workspace::restoreViews(QMainWindow *window)
 {
     if (!window)
         return;
+    QRect area = window->screen()->availableGeometry();
     if (m_state.isEmpty()) {
+        // Views placed by default float below the menu and toolbars, never
+        // over them; a view the user put there stays where it was put.
+        area.setTop(qMax(area.top(), barsBottom(window)));
         const int w = window->width();
         const int h = window->height();
         QList<QDockWidget *> panels;
@@ -89,7 +112,6 @@ void Workspace::restoreViews(QMainWindow *window)
     }
     // Sizes made from the main window's (or kept from a larger screen)
     // would leave a floating view's edge, and its buttons, off the screen.
-    const QRect area = window->screen()->availableGeometry();
     for (WorkspaceItem *item : qAsConst(m_items)) {
         if (item->dock && item->dock->isFloating())
             item->dock->setGeometry(fitInside(item->dock->geometry(), area));
