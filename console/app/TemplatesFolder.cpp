@@ -7,10 +7,9 @@
 #include <QFile>
 #include <QTextStream>
 
-#include <unistd.h>
-
 #include <rframework/OwnerOnlyFile.h>
 #include <rframework/RFileSystem.h>
+#include <rframework/TrustedPath.h>
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
 
@@ -33,6 +32,13 @@ bool readText(const QString &path, QString &text)
     text = in.readAll();
     return true;
 }
+
+QString untrustedAdvice()
+{
+    return tr("The console runs the templates it loads, so no one but you (or root) may be able to "
+              "change them or the folders that hold them: take the write permission away from the "
+              "group and others (chmod go-w).");
+}
 } // namespace
 
 TemplatesFolder::Result TemplatesFolder::load(RManager &manager, const QString &folder,
@@ -40,6 +46,17 @@ TemplatesFolder::Result TemplatesFolder::load(RManager &manager, const QString &
                                               const std::function<void(const QString &)> &progress)
 {
     Result result;
+    const RFramework::TrustedPath trust;
+    if (QFileInfo::exists(folder)) {
+        const QString refusal = trust.folderRefusal(folder);
+        if (!refusal.isEmpty()) {
+            ConsoleMessages::critical(parent, tr("No template of %1 was loaded: %2.\n%3")
+                                                  .arg(QDir::toNativeSeparators(folder), refusal,
+                                                       untrustedAdvice()));
+            return result;
+        }
+    }
+    QStringList refusals;
     RFramework::RDirectory directory(folder);
     QString entry;
     bool more = RFramework::RFileSystem::EnumDirFirstFile(directory, entry);
@@ -52,6 +69,12 @@ TemplatesFolder::Result TemplatesFolder::load(RManager &manager, const QString &
         if (progress)
             progress(entry);
 
+        const QString refusal = trust.fileRefusal(path);
+        if (!refusal.isEmpty()) {
+            result.untrusted.append(entry);
+            refusals.append(refusal);
+            continue;
+        }
         QString text;
         if (!readText(path, text)) {
             result.unreadable.append(entry);
@@ -75,21 +98,21 @@ TemplatesFolder::Result TemplatesFolder::load(RManager &manager, const QString &
         QFile::rename(path, QDir(invalidFolder).filePath(entry));
     }
     RFramework::RFileSystem::EnumDirClose(directory);
+    if (!refusals.isEmpty())
+        ConsoleMessages::critical(parent, tr("These templates were not loaded:\n%1\n%2")
+                                              .arg(refusals.join(QLatin1Char('\n')), untrustedAdvice()));
     return result;
 }
 
 QString TemplatesFolder::commandLineRefusal(const QString &folder)
 {
-    const QFileInfo info(folder);
-    if (!info.exists())
+    const QString refusal = RFramework::TrustedPath().folderRefusal(folder);
+    if (refusal.isEmpty())
         return QString();
-    const bool foreignOwner = info.ownerId() != ::getuid() && info.ownerId() != 0;
-    if (!foreignOwner && !RFramework::othersMayWrite(folder))
-        return QString();
-    return tr("The templates folder %1 given with -templatesdir can be changed by other users, and the "
-              "console runs the templates in it. Take the write permission away from the group and "
-              "others (chmod go-w), or name a folder of your own.")
-        .arg(QDir::toNativeSeparators(folder));
+    return tr("The templates folder %1 given with -templatesdir can be changed by other users (%2), "
+              "and the console runs the templates in it. Take the write permission away from the "
+              "group and others (chmod go-w), or name a folder of your own.")
+        .arg(QDir::toNativeSeparators(folder), refusal);
 }
 
 bool TemplatesFolder::runStartupScript(RManager &manager, const QString &programFolder,

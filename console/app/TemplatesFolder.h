@@ -12,7 +12,8 @@ class RManager;
 
 // Parses the job templates of a folder into the template manager at
 // start-up. A file that does not parse is moved into the folder's ".invalid"
-// subfolder so that it stops failing at every start.
+// subfolder so that it stops failing at every start. Parsing runs a
+// template's code: a template that others could have changed is left out.
 class TemplatesFolder
 {
 public:
@@ -21,6 +22,7 @@ public:
         QStringList loaded;
         QStringList unreadable;
         QStringList invalid; // moved (or, when the move failed, left) aside
+        QStringList untrusted; // others could change them or their folders
     };
 
     // progress receives each entry name before it is read.
@@ -29,8 +31,9 @@ public:
 
     // Why a templates folder named on the command line may not be used: the
     // console runs the Python in it, so no one but the user (or root) may
-    // change it. Empty when it may be used, or does not exist yet (the
-    // console then makes it writable by its owner only).
+    // change it or the folders above it. Empty when it may be used; one
+    // that does not exist yet is judged by the folders that will hold it
+    // (the console makes it writable by its owner only).
     static QString commandLineRefusal(const QString &folder);
 
     // Runs "console.py" of the program's folder when it is there and not

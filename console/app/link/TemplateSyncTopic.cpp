@@ -13,6 +13,7 @@
 #include <TemplatePush.h>
 #include <rframework/OwnerOnlyFile.h>
 #include <rframework/RBase64.h>
+#include <rframework/TrustedPath.h>
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
 
@@ -236,16 +237,31 @@ void TemplateSyncTopic::receiveTemplate(const DispatcherMessage &message)
         QFile::remove(folder + QLatin1Char('/') + oldName);
     global->updateTemplateHash(parsed);
 
-    QSaveFile file(folder + QLatin1Char('/') + name);
-    const QByteArray bytes = parsed->getContent().toUtf8();
-    const bool written = RFramework::openOwnerWritable(file, QIODevice::WriteOnly | QIODevice::Truncate)
-                         && file.write(bytes) == bytes.size() && file.commit();
+    // The console runs what it stores at its next start: it stores only
+    // where no one else can change it, and only what no one else can.
+    const RFramework::TrustedPath trust;
+    const QString refusal = trust.folderRefusal(folder);
+    bool written = false;
+    if (refusal.isEmpty()) {
+        const QString path = folder + QLatin1Char('/') + name;
+        QSaveFile file(path);
+        const QByteArray bytes = parsed->getContent().toUtf8();
+        written = RFramework::openOwnerWritable(file, QIODevice::WriteOnly | QIODevice::Truncate)
+                  && file.write(bytes) == bytes.size() && file.commit();
+        // A file it wrote over may have handed its mode on.
+        written = written && RFramework::narrowToOwnerWritable(path) && trust.fileRefusal(path).isEmpty();
+    }
     parsed->Release();
     if (!written && g_cacheWarningPending) {
         g_cacheWarningPending = false;
         m_link.tell(ConsoleMessages::Kind::Critical,
-                    tr("Cannot store new or updated templates in the local cache. Check your "
-                       "file system permissions!"));
+                    refusal.isEmpty()
+                        ? tr("Cannot store new or updated templates in the local cache. Check your "
+                             "file system permissions!")
+                        : tr("Cannot store new or updated templates in the local cache %1: %2.\nThe "
+                             "console runs the templates it stores, so no one but you (or root) may "
+                             "be able to change them or the folders that hold them.")
+                              .arg(QDir::toNativeSeparators(folder), refusal));
     }
     syncTemplates();
 }

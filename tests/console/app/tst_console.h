@@ -71,6 +71,8 @@ private slots:
 
     // start-up
     void templatesFolderAtStartup();
+    void templatesOthersCanChangeAreNotRun_data();
+    void templatesOthersCanChangeAreNotRun();
     void commandLineTemplatesFolder_data();
     void commandLineTemplatesFolder();
 

@@ -82,6 +82,7 @@ private slots:
 
     // dispatch
     void templatePull();
+    void templatePullStoresOnlyWhereOthersCannotChange();
     void templateRefused_data();
     void templateRefused();
     void chunkTransfers();

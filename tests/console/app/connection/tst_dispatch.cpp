@@ -151,6 +151,39 @@ void tst_Connection::templatePull()
     QVERIFY(boxes.shown.isEmpty());
 }
 
+// The console runs the templates it stores at its next start: it stores
+// none in a folder inside one others may change, and says where and why,
+// once; the session still uses them.
+void tst_Connection::templatePullStoresOnlyWhereOthersCannotChange()
+{
+    const QString folder = console->templatesDirectory();
+    // The folder holding the profile: the profile itself is narrowed to its
+    // owner whenever it is looked up.
+    const QString above = QFileInfo(QFileInfo(folder).path()).path();
+    const mode_t mode = modeOf(above);
+    QVERIFY(::chmod(QFile::encodeName(above).constData(), 0777) == 0);
+    const QByteArray c = templateText(3, "C");
+    const QByteArray d = templateText(4, "D");
+    farm->hashMap = "hashes 2\n" + hashLine(3, "C.py", c) + hashLine(4, "D.py", d);
+    farm->templates.insert(3, templateMessage(3, "C.py", c));
+    farm->templates.insert(4, templateMessage(4, "D.py", d));
+    startConnection(0);
+    const bool connected = waitConnected();
+    QVERIFY(::chmod(QFile::encodeName(above).constData(), mode) == 0);
+    QVERIFY(connected);
+
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/C.py")));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/D.py")));
+    QCOMPARE(RManager::getUniqueClass()->getTemplatesCount(), 2);
+    QCOMPARE(boxes.shown.size(), 1);
+    QCOMPARE(boxes.shown.first().first, Kind::Critical);
+    const QString text = boxes.shown.first().second;
+    QVERIFY2(text.startsWith(QStringLiteral("Cannot store new or updated templates in the local cache %1: %2 can "
+                                            "be changed by other users.")
+                                 .arg(folder, QFileInfo(above).canonicalFilePath())),
+             qPrintable(text));
+}
+
 void tst_Connection::templateRefused_data()
 {
     QTest::addColumn<QByteArray>("hashMap");

@@ -1,0 +1,157 @@
+// Code is run only from files that no one but the user or root can change,
+// judged from the file up to the root as a secure shell judges its keys.
+#include "TestProfile.h"
+
+#include <rframework/TrustedPath.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum Owner { User, Root, Other };
+
+// As root the test judges for an unprivileged user and hands the files it
+// makes to the owners a row asks for; otherwise it judges for itself and
+// can make only files of its own.
+const bool AsRoot = ::geteuid() == 0;
+const uid_t JudgedUser = AsRoot ? 65534 : ::getuid();
+
+uid_t uidOf(Owner owner)
+{
+    return owner == User ? JudgedUser : owner == Root ? 0 : 65533;
+}
+
+bool setUp(const QString &path, int mode, Owner owner)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (AsRoot && ::chown(name.constData(), uidOf(owner), gid_t(-1)) != 0)
+        return false;
+    return ::chmod(name.constData(), mode_t(mode)) == 0;
+}
+
+bool writeFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("x = 1\n") == 6;
+}
+
+} // namespace
+
+class tst_TrustedPath : public QObject
+{
+    Q_OBJECT
+private slots:
+    void judgedUpToTheRoot_data();
+    void judgedUpToTheRoot();
+    void linksAndOddFiles();
+};
+
+void tst_TrustedPath::judgedUpToTheRoot_data()
+{
+    QTest::addColumn<int>("parentMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("folderOwner");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("fileOwner");
+    QTest::addColumn<QString>("judged");   // file, folder or a folder still to be made
+    QTest::addColumn<QString>("faultAt");  // empty: trusted
+    QTest::addColumn<QString>("reason");
+
+    const QString others = QStringLiteral("can be changed by other users");
+    const QString foreign = QStringLiteral("belongs to another user");
+    QTest::newRow("own file in own folders") << 0755 << 0755 << int(User) << 0644 << int(User) << "file" << "" << "";
+    QTest::newRow("root's file") << 0755 << 0755 << int(User) << 0644 << int(Root) << "file" << "" << "";
+    QTest::newRow("file the group may write") << 0755 << 0755 << int(User) << 0664 << int(User) << "file"
+                                              << "file" << others;
+    QTest::newRow("file everyone may write") << 0755 << 0755 << int(User) << 0666 << int(User) << "file"
+                                             << "file" << others;
+    QTest::newRow("another user's file") << 0755 << 0755 << int(User) << 0644 << int(Other) << "file"
+                                         << "file" << foreign;
+    QTest::newRow("folder the group may write") << 0755 << 0775 << int(User) << 0644 << int(User) << "file"
+                                                << "folder" << others;
+    QTest::newRow("another user's folder") << 0755 << 0755 << int(Other) << 0644 << int(User) << "file"
+                                           << "folder" << foreign;
+    QTest::newRow("parent everyone may write, not sticky")
+        << 0777 << 0755 << int(User) << 0644 << int(User) << "file" << "parent" << others;
+    QTest::newRow("sticky parent everyone may write, own folder")
+        << 01777 << 0755 << int(User) << 0644 << int(User) << "file" << "" << "";
+    QTest::newRow("sticky parent everyone may write, root's folder")
+        << 01777 << 0755 << int(Root) << 0644 << int(User) << "file" << "parent" << others;
+    QTest::newRow("folder judged: sticky, everyone may write")
+        << 0755 << 01777 << int(User) << 0644 << int(User) << "folder" << "folder" << others;
+    QTest::newRow("folder judged: own") << 0755 << 0700 << int(User) << 0644 << int(User) << "folder" << "" << "";
+    QTest::newRow("folder to be made under a parent everyone may write")
+        << 0777 << 0755 << int(User) << 0644 << int(User) << "new folder" << "parent" << others;
+}
+
+void tst_TrustedPath::judgedUpToTheRoot()
+{
+    QFETCH(int, parentMode);
+    QFETCH(int, folderMode);
+    QFETCH(int, folderOwner);
+    QFETCH(int, fileMode);
+    QFETCH(int, fileOwner);
+    QFETCH(QString, judged);
+    QFETCH(QString, faultAt);
+    QFETCH(QString, reason);
+    if (!AsRoot && (folderOwner != User || fileOwner != User))
+        QSKIP("only root can make files of other owners");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // The temporary folder is the judged user's, inside the sticky /tmp.
+    QVERIFY(setUp(dir.path(), 0700, User));
+    const QString parent = dir.filePath(QStringLiteral("parent"));
+    const QString folder = parent + QStringLiteral("/templates");
+    const QString file = folder + QStringLiteral("/t.py");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(file));
+    QVERIFY(setUp(file, fileMode, Owner(fileOwner)));
+    QVERIFY(setUp(folder, folderMode, Owner(folderOwner)));
+    QVERIFY(setUp(parent, parentMode, User));
+
+    const RFramework::TrustedPath trust(JudgedUser);
+    const QString refusal = judged == QLatin1String("file") ? trust.fileRefusal(file)
+                            : judged == QLatin1String("folder")
+                                ? trust.folderRefusal(folder)
+                                : trust.folderRefusal(folder + QStringLiteral("/not/yet"));
+    if (faultAt.isEmpty()) {
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+        return;
+    }
+    const QString at = faultAt == QLatin1String("file") ? file : faultAt == QLatin1String("folder") ? folder : parent;
+    QCOMPARE(refusal, QStringLiteral("%1 %2").arg(QFileInfo(at).canonicalFilePath(), reason));
+}
+
+// What a link leads to is judged; only a regular file is run.
+void tst_TrustedPath::linksAndOddFiles()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(setUp(dir.path(), 0700, User));
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    const QString own = dir.filePath(QStringLiteral("own"));
+    QVERIFY(QDir().mkpath(shared) && QDir().mkpath(own));
+    QVERIFY(setUp(shared, 0777, User));
+    QVERIFY(setUp(own, 0755, User));
+    QVERIFY(writeFile(shared + QStringLiteral("/t.py")));
+    QVERIFY(setUp(shared + QStringLiteral("/t.py"), 0644, User));
+    QVERIFY(QFile::link(shared + QStringLiteral("/t.py"), own + QStringLiteral("/t.py")));
+
+    const RFramework::TrustedPath trust(JudgedUser);
+    const QString canonicalShared = QFileInfo(shared).canonicalFilePath();
+    QCOMPARE(trust.fileRefusal(own + QStringLiteral("/t.py")),
+             canonicalShared + QStringLiteral(" can be changed by other users"));
+    QCOMPARE(trust.fileRefusal(own), QFileInfo(own).canonicalFilePath() + QStringLiteral(" is not a regular file"));
+    QCOMPARE(trust.fileRefusal(own + QStringLiteral("/gone.py")),
+             own + QStringLiteral("/gone.py cannot be found"));
+}
+
+ROVANE_TEST_MAIN(tst_TrustedPath)
+#include "tst_trustedpath.moc"
