@@ -99,7 +99,7 @@ void Console::mngActions(const QString &key)
         setWaitProgress(0);
         m_link->accounts().forgetWaiters();
         m_link->accounts().setAccountsRequested(true);
-        sendRequest(MessageCode::AccountsConfigRequest);
+        m_link->accounts().requestAccounts();
     } else if (key == QLatin1String("mngConfPaths")) {
         m_link->accounts().forgetWaiters();
         if (m_link->accounts().repositoriesCached())
@@ -110,7 +110,7 @@ void Console::mngActions(const QString &key)
         showWaitDialog(tr("Getting mailing configuration from the Dispatcher service..."), true);
         setWaitRange(0, 1);
         setWaitProgress(0);
-        sendRequest(MessageCode::MailingListsRequest);
+        m_link->accounts().requestMailLists();
     } else if (key == QLatin1String("mngConfigureTemplates")) {
         configureTemplates();
     } else if (key == QLatin1String("mngChangeEngineStatus")) {

@@ -140,6 +140,18 @@ void logsBaseModel::addLogs(const QList<dlog *> &entries)
     endInsertRows();
 }
 
+void logsBaseModel::addConsoleFailure(const QString &description, const QString &dispatcherAddress,
+                                      const QString &user)
+{
+    auto *entry = new dlog;
+    entry->setTime(QDateTime::currentSecsSinceEpoch());
+    entry->setType(FailureType);
+    entry->setSourceIp(dispatcherAddress.toUtf8());
+    entry->setUser(user.toUtf8());
+    entry->setDescription(description.toUtf8());
+    addLog(entry);
+}
+
 dlog *logsBaseModel::getLog(int eventId) const
 {
     return ids.value(eventId, nullptr);

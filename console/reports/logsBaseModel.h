@@ -53,6 +53,10 @@ public:
 
     // Takes over the caller's reference: a new last row.
     void addLog(dlog *entry);
+    // A failure the console itself saw in what the dispatcher sent: a new
+    // last row, dated now, from the dispatcher at that address.
+    void addConsoleFailure(const QString &description, const QString &dispatcherAddress,
+                           const QString &user);
     // Takes over the references: new last rows, announced as one insertion.
     void addLogs(const QList<dlog *> &entries);
     // The entry of that event id (the latest row with it), or none. The

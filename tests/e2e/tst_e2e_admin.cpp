@@ -11,6 +11,7 @@
 #include <JobView.h>
 #include <JobViewHolder.h>
 #include <SimAdministration.h>
+#include <SimConnection.h>
 #include <SimDispatcherServer.h>
 #include <admin/ConfigurePools.h>
 #include <admin/ConfigureUsers.h>
@@ -19,8 +20,12 @@
 #include <admin/userRights.h>
 #include <core/DispatcherSession.h>
 #include <jobs/jobsProxyModel.h>
+#include <reports/dlog.h>
+#include <reports/logsBaseModel.h>
+#include <rnet/DispatcherMessageCodes.h>
 
 #include <rclientlib/RFarmConstants.h>
+#include <rclientlib/RLog.h>
 #include <rclientlib/RPool.h>
 
 #include <QAction>
@@ -28,6 +33,7 @@
 #include <QDialogButtonBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -90,6 +96,55 @@ const RUser *simUser(E2eFixture &fixture, const QByteArray &name)
     return nullptr;
 }
 
+// The event log line of that text, or none.
+const dlog *eventLine(Console *console, const QByteArray &text)
+{
+    for (const dlog *entry : console->logsModel()->logs())
+        if (entry->getDescription().contains(text))
+            return entry;
+    return nullptr;
+}
+
+// Waits until the console handled everything the dispatcher sent before
+// now, and until the dispatcher read everything the console wrote before
+// then: a live event log line sent last shows, a request sent after it
+// arrives.
+bool handledSoFar(E2eFixture &fixture, QSignalSpy &requests, const QByteArray &mark)
+{
+    RLog line;
+    line.setEventID(900000);
+    line.setDescription(mark);
+    if (!fixture.server()->connections().first()->send(MessageCode::LogAdded, line.Marshall()))
+        return false;
+    Console *console = fixture.console();
+    if (!E2eFixture::waitFor([console, mark] { return eventLine(console, mark) != nullptr; }, 300000))
+        return false;
+    if (!console->link()->sendRequest(MessageCode::Heartbeat))
+        return false;
+    return E2eFixture::waitFor([&requests] {
+        for (const QList<QVariant> &request : qAsConst(requests))
+            if (request.at(1).toInt() == MessageCode::Heartbeat)
+                return true;
+        return false;
+    }, Timeout);
+}
+
+int countOf(const QSignalSpy &requests, int code)
+{
+    int count = 0;
+    for (const QList<QVariant> &request : requests)
+        count += request.at(1).toInt() == code ? 1 : 0;
+    return count;
+}
+
+RUser numberedUser(int i)
+{
+    RUser user;
+    user.setId(1000 + i);
+    user.setAccountName("user" + QByteArray::number(i));
+    return user;
+}
+
 } // namespace
 
 class tst_E2eAdmin : public QObject
@@ -104,6 +159,8 @@ private slots:
     void accountsEditedAndReadBack();
     void poolsEditedAndReadBack();
     void ownerAndPoolsFromJobView();
+    void usersListNobodyAskedForIsNotTaken();
+    void usersListEndsAtItsBound();
 
 private:
     ConfigureUsers *openAccounts();
@@ -308,6 +365,70 @@ void tst_E2eAdmin::ownerAndPoolsFromJobView()
     run(QStringLiteral("jobChangeExcludedPool"), QStringLiteral("slow"));
     QTRY_COMPARE_WITH_TIMEOUT(farm.job(id).getExcludedPools(), QByteArray("slow"), Timeout);
     QTRY_COMPARE_WITH_TIMEOUT(fixture->jobsMismatch(), QString(), Timeout);
+}
+
+// A dispatcher that sends a users list nobody asked for, record after
+// record without waiting: no list opens, nothing is acknowledged and the
+// accounts editor stays shut.
+void tst_E2eAdmin::usersListNobodyAskedForIsNotTaken()
+{
+    Console *console = fixture->console();
+    QSignalSpy requests(fixture->server(), &SimDispatcherServer::requestReceived);
+    SimConnection *link = fixture->server()->connections().first();
+    constexpr int Records = 20000;
+    QVERIFY(link->send(MessageCode::UsersBegin, QByteArray::number(Records) + '\n'));
+    for (int i = 0; i < Records; ++i)
+        QVERIFY(link->send(MessageCode::UsersItem, numberedUser(i).Marshall()));
+    QVERIFY(link->send(MessageCode::UsersEnd, QByteArray()));
+    QVERIFY(link->send(MessageCode::GroupsBegin, "0\n"));
+    QVERIFY(link->send(MessageCode::GroupsEnd, QByteArray()));
+    QVERIFY(handledSoFar(*fixture, requests, "flood handled"));
+
+    QCOMPARE(countOf(requests, MessageCode::UsersAck), 0);
+    QCOMPARE(countOf(requests, MessageCode::GroupsRequest), 0);
+    QCOMPARE(countOf(requests, MessageCode::RepositoriesRequest), 0);
+    QVERIFY(console->link()->accounts().users().isEmpty());
+    QVERIFY(!console->configureUsersDialog());
+}
+
+// A users list longer than the console takes: the download ends at the
+// bound with a line in the event log; nothing of it is kept and no editor
+// opens on a part of the accounts.
+void tst_E2eAdmin::usersListEndsAtItsBound()
+{
+    Console *console = fixture->console();
+    QVector<RUser> &users = fixture->server()->administration().users;
+    const QVector<RUser> kept = users;
+    for (int i = 0; i <= AccountsTopic::MaxRecords; ++i)
+        users.append(numberedUser(i));
+    QSignalSpy requests(fixture->server(), &SimDispatcherServer::requestReceived);
+    console->findChild<QAction *>(QStringLiteral("mngConfUsers"))->trigger();
+    const QByteArray told = "The Dispatcher service sent more than " + QLocale().toString(AccountsTopic::MaxRecords).toUtf8()
+                            + " users: the console stopped the download there and left them out.";
+    // The download ends in the line, or, taken whole, in the editor.
+    QVERIFY(E2eFixture::waitFor([console, told] {
+        return eventLine(console, told) || console->configureUsersDialog();
+    }, 240000));
+    QVERIFY(eventLine(console, told));
+    QVERIFY(handledSoFar(*fixture, requests, "download ended"));
+    users = kept;
+
+    // The begin and as many records as the bound; nothing after.
+    QCOMPARE(countOf(requests, MessageCode::UsersAck), AccountsTopic::MaxRecords + 1);
+    QCOMPARE(countOf(requests, MessageCode::GroupsRequest), 0);
+    const dlog *line = eventLine(console, told);
+    QCOMPARE(line->getType(), int(logsBaseModel::FailureType));
+    QCOMPARE(line->getSourceIp(), QByteArray("127.0.0.1"));
+    QVERIFY(console->link()->accounts().users().isEmpty());
+    QVERIFY(!console->configureUsersDialog());
+    QVERIFY(!console->currentWaitDialog());
+
+    // The next download the user asks for is taken whole.
+    console->findChild<QAction *>(QStringLiteral("mngConfUsers"))->trigger();
+    QVERIFY(E2eFixture::waitFor([console] {
+        return console->configureUsersDialog() && console->configureUsersDialog()->isVisible();
+    }, Timeout));
+    QCOMPARE(qobject_cast<ConfigureUsers *>(console->configureUsersDialog())->getUsers().size(), kept.size());
 }
 
 ROVANE_TEST_MAIN(tst_E2eAdmin)

@@ -8,6 +8,7 @@
 #include "DispatcherMessageCodes.h"
 
 #include <admin/accountsPayloads.h>
+#include <reports/logsBaseModel.h>
 #include <rclientlib/RGroup.h>
 #include <rclientlib/RMailList.h>
 #include <rclientlib/RRepository.h>
@@ -39,23 +40,6 @@ void paceProgress(Console &console, QElapsedTimer &pace, int value)
         return;
     pace.start();
     console.setWaitProgress(value);
-}
-
-// Appends a received record, or counts it as unread; a record that cannot
-// be read is left out and the transfer goes on.
-template <class Record>
-void receive(bool open, const QByteArray &payload, QList<Record *> &list, int &received, int &unread,
-             Console &console, QElapsedTimer &pace)
-{
-    if (!open)
-        return;
-    if (Record *record = readRecord<Record>(payload)) {
-        list.append(record);
-        ++received;
-        paceProgress(console, pace, received);
-    } else {
-        ++unread;
-    }
 }
 
 // Sends the next record of an upload on its acknowledgement; the end
@@ -91,6 +75,53 @@ AccountsTopic::AccountsTopic(DispatcherLink &link, Console &console) : LinkTopic
                [this](const DispatcherMessage &message) { handleMailLists(message); });
 }
 
+bool AccountsTopic::ListDownload::begin()
+{
+    if (!asked)
+        return false;
+    asked = false;
+    open = true;
+    return true;
+}
+
+// A record that cannot be read is counted and left out, and the transfer
+// goes on.
+template <class Record>
+bool AccountsTopic::receive(ListDownload &download, const QByteArray &payload, QList<Record *> &list,
+                            int &received, const QString &family)
+{
+    if (!download.open)
+        return false;
+    if (list.size() >= MaxRecords) {
+        download.open = false;
+        qDeleteAll(list);
+        list.clear();
+        endOverlongList(family);
+        return false;
+    }
+    if (Record *record = readRecord<Record>(payload)) {
+        list.append(record);
+        ++received;
+        paceProgress(m_console, m_progressPace, received);
+    } else {
+        ++m_unreadRecords;
+    }
+    return true;
+}
+
+void AccountsTopic::endOverlongList(const QString &family)
+{
+    forgetWaiters();
+    m_unreadRecords = 0;
+    m_console.closeWaitDialog();
+    if (logsBaseModel *log = m_console.logsModel())
+        log->addConsoleFailure(tr("The Dispatcher service sent more than %L1 %2: the console stopped "
+                                  "the download there and left them out.")
+                                   .arg(MaxRecords)
+                                   .arg(family),
+                               m_link.linkAddress(), m_link.linkLogin());
+}
+
 AccountsTopic::~AccountsTopic()
 {
     clearUsers();
@@ -101,6 +132,7 @@ AccountsTopic::~AccountsTopic()
 
 void AccountsTopic::forgetWaiters()
 {
+    m_accountsAsked = false;
     m_accountsRequested = false;
     m_hostWaiting = nullptr;
     m_platformWaiting = 0;
@@ -108,7 +140,10 @@ void AccountsTopic::forgetWaiters()
 
 void AccountsTopic::linkStarting()
 {
-    m_repositoriesOpen = m_usersOpen = m_groupsOpen = m_mailListsOpen = false;
+    for (ListDownload *download :
+         {&m_repositoriesDownload, &m_usersDownload, &m_groupsDownload, &m_mailListsDownload})
+        *download = ListDownload();
+    m_accountsAsked = false;
     m_repositoriesCached = false;
     m_hostWaiting = nullptr;
     m_platformWaiting = 0;
@@ -142,23 +177,26 @@ void AccountsTopic::handleRepositories(const DispatcherMessage &message)
     namespace Code = MessageCode;
     switch (message.code) {
     case Code::RepositoriesBegin:
+        if (!m_repositoriesDownload.begin())
+            break;
         qDeleteAll(m_repositories);
         m_repositories.clear();
         m_unreadRecords = 0;
         m_nextRepositoryId = message.field(0).isEmpty() ? 1 : message.intField(0);
         m_repositoriesSent = 0;
-        m_repositoriesOpen = true;
         if (message.hasFields(2))
             m_console.setWaitRange(0, message.intField(1));
         reply(Code::RepositoriesAck);
         break;
     case Code::RepositoriesItem:
-        receive(m_repositoriesOpen, message.payload, m_repositories, m_repositoriesSent, m_unreadRecords, m_console,
-                m_progressPace);
-        m_link.replyAtOnce(Code::RepositoriesAck);
+        if (receive(m_repositoriesDownload, message.payload, m_repositories, m_repositoriesSent,
+                    tr("repositories")))
+            m_link.replyAtOnce(Code::RepositoriesAck);
         break;
     case Code::RepositoriesEnd:
-        m_repositoriesOpen = false;
+        if (!m_repositoriesDownload.open)
+            break;
+        m_repositoriesDownload.open = false;
         m_console.setWaitProgress(m_repositoriesSent);
         m_repositoriesCached = true;
         reportUnreadRecords(tr("repositories"));
@@ -205,6 +243,7 @@ void AccountsTopic::requestRepositories()
         forgetWaiters();
         return;
     }
+    m_repositoriesDownload.asked = true;
     m_console.showWaitDialog(
         tr("Getting repositories configuration from the Dispatcher service..."), true);
     m_console.setWaitRange(0, 1);
@@ -246,30 +285,37 @@ void AccountsTopic::handleAccounts(const DispatcherMessage &message)
     namespace Code = MessageCode;
     switch (message.code) {
     case Code::AccountsConfig:
+        if (!m_accountsAsked)
+            break;
+        m_accountsAsked = false;
         m_directorySettings = message.fields();
-        reply(Code::AccountsRequest);
+        requestUsers();
         break;
     case Code::UsersBegin:
+        if (!m_usersDownload.begin())
+            break;
         clearUsers();
         m_unreadRecords = 0;
         m_usersSent = 0;
-        m_usersOpen = true;
         m_console.setWaitRange(0, message.intField(0));
         reply(Code::UsersAck);
         break;
     case Code::UsersItem:
-        receive(m_usersOpen, message.payload, m_users, m_usersSent, m_unreadRecords, m_console, m_progressPace);
-        m_link.replyAtOnce(Code::UsersAck);
+        if (receive(m_usersDownload, message.payload, m_users, m_usersSent, tr("users")))
+            m_link.replyAtOnce(Code::UsersAck);
         break;
     case Code::UsersEnd:
-        m_usersOpen = false;
+        if (!m_usersDownload.open)
+            break;
+        m_usersDownload.open = false;
         m_console.setWaitProgress(m_usersSent);
-        reply(Code::GroupsRequest);
+        requestGroups();
         break;
     case Code::GroupsBegin:
+        if (!m_groupsDownload.begin())
+            break;
         clearGroups();
         m_groupsSent = 0;
-        m_groupsOpen = true;
         if (!message.field(0).isEmpty()) {
             m_console.setWaitRange(0, message.intField(0));
             m_console.showWaitDialog(
@@ -278,18 +324,20 @@ void AccountsTopic::handleAccounts(const DispatcherMessage &message)
         reply(Code::GroupsAck);
         break;
     case Code::GroupsItem:
-        receive(m_groupsOpen, message.payload, m_groups, m_groupsSent, m_unreadRecords, m_console, m_progressPace);
-        m_link.replyAtOnce(Code::GroupsAck);
+        if (receive(m_groupsDownload, message.payload, m_groups, m_groupsSent, tr("groups")))
+            m_link.replyAtOnce(Code::GroupsAck);
         break;
     case Code::GroupsEnd:
-        m_groupsOpen = false;
+        if (!m_groupsDownload.open)
+            break;
+        m_groupsDownload.open = false;
         m_console.setWaitProgress(m_groupsSent);
         reportUnreadRecords(tr("users and groups"));
         if (m_repositoriesCached) {
             m_link.later([this]() { showUsersDialog(); });
         } else {
             m_accountsRequested = true;
-            reply(Code::RepositoriesRequest);
+            askRepositories();
         }
         break;
     case Code::UsersUploadReady: {
@@ -320,6 +368,40 @@ void AccountsTopic::handleAccounts(const DispatcherMessage &message)
     }
 }
 
+void AccountsTopic::requestAccounts()
+{
+    m_accountsAsked = m_link.sendRequest(MessageCode::AccountsConfigRequest);
+}
+
+void AccountsTopic::directoryUpdated()
+{
+    if (m_console.configureUsersDialog())
+        requestUsers();
+}
+
+void AccountsTopic::requestUsers()
+{
+    m_usersDownload.asked = true;
+    reply(MessageCode::AccountsRequest);
+}
+
+void AccountsTopic::requestGroups()
+{
+    m_groupsDownload.asked = true;
+    reply(MessageCode::GroupsRequest);
+}
+
+void AccountsTopic::askRepositories()
+{
+    m_repositoriesDownload.asked = true;
+    reply(MessageCode::RepositoriesRequest);
+}
+
+void AccountsTopic::requestMailLists()
+{
+    m_mailListsDownload.asked = m_link.sendRequest(MessageCode::MailingListsRequest);
+}
+
 void AccountsTopic::showUsersDialog()
 {
     ConsoleFeeds::openUsersEditor(m_console);
@@ -345,21 +427,23 @@ void AccountsTopic::handleMailLists(const DispatcherMessage &message)
     namespace Code = MessageCode;
     switch (message.code) {
     case Code::MailingListsBegin:
+        if (!m_mailListsDownload.begin())
+            break;
         clearMailLists();
         m_unreadRecords = 0;
         m_mailListsSent = 0;
-        m_mailListsOpen = true;
         if (!message.field(0).isEmpty())
             m_console.setWaitRange(0, message.intField(0));
         reply(Code::MailingListsAck);
         break;
     case Code::MailingListsItem:
-        receive(m_mailListsOpen, message.payload, m_mailLists, m_mailListsSent, m_unreadRecords, m_console,
-                m_progressPace);
-        m_link.replyAtOnce(Code::MailingListsAck);
+        if (receive(m_mailListsDownload, message.payload, m_mailLists, m_mailListsSent, tr("mailing lists")))
+            m_link.replyAtOnce(Code::MailingListsAck);
         break;
     case Code::MailingListsEnd:
-        m_mailListsOpen = false;
+        if (!m_mailListsDownload.open)
+            break;
+        m_mailListsDownload.open = false;
         m_console.setWaitProgress(m_mailListsSent);
         reportUnreadRecords(tr("mailing lists"));
         m_link.later([this]() { editMailLists(); });

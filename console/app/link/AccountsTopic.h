@@ -29,6 +29,10 @@ class AccountsTopic : public LinkTopic
     Q_DECLARE_TR_FUNCTIONS(AccountsTopic)
 
 public:
+    // Longest list of one family taken from the dispatcher: past it the
+    // download ends, and the event log says so.
+    static constexpr int MaxRecords = 100000;
+
     AccountsTopic(DispatcherLink &link, Console &console);
     ~AccountsTopic() override;
 
@@ -55,6 +59,13 @@ public:
     // The uploads start again from their first record.
     void restartUploads();
 
+    // The accounts download of the Manage menu: the directory settings,
+    // then the users, the groups and, when not cached, the repositories.
+    void requestAccounts();
+    // A directory update the users editor asked for succeeded: while the
+    // editor is open its users and groups are downloaded again.
+    void directoryUpdated();
+    void requestMailLists();
     void requestRepositories();
     // The repositories editor, then the upload of what the user accepted.
     void editRepositories();
@@ -65,6 +76,27 @@ public:
     void dropRepositories();
 
 private:
+    // A list download: its begin opens it only when the console asked for
+    // it, once per request; a begin nobody asked for changes nothing.
+    struct ListDownload
+    {
+        bool asked = false;
+        bool open = false;
+        // Takes the begin message: true when the list may open.
+        bool begin();
+    };
+
+    void requestUsers();
+    void requestGroups();
+    void askRepositories();
+    // Appends a received record while the list is open and short enough;
+    // true when it is acknowledged.
+    template <class Record>
+    bool receive(ListDownload &download, const QByteArray &payload, QList<Record *> &list,
+                 int &received, const QString &family);
+    // A list grown past the bound: the download ends there, what it
+    // brought goes and nothing waits for it any more.
+    void endOverlongList(const QString &family);
     void handleRepositories(const DispatcherMessage &message);
     void handleAccounts(const DispatcherMessage &message);
     void handleMailLists(const DispatcherMessage &message);
@@ -91,10 +123,13 @@ private:
     int m_unreadRecords = 0;
     // When the wait dialog's bar last moved.
     QElapsedTimer m_progressPace;
+    // The Manage menu asked for the accounts; their settings message is
+    // awaited.
+    bool m_accountsAsked = false;
     // Downloads between their begin and end messages: a record sent
-    // outside one is acknowledged and dropped.
-    bool m_repositoriesOpen = false;
-    bool m_usersOpen = false;
-    bool m_groupsOpen = false;
-    bool m_mailListsOpen = false;
+    // outside one is dropped without an acknowledgement.
+    ListDownload m_repositoriesDownload;
+    ListDownload m_usersDownload;
+    ListDownload m_groupsDownload;
+    ListDownload m_mailListsDownload;
 };

@@ -1,5 +1,7 @@
 #include "SessionTopic.h"
 
+#include "AccountsTopic.h"
+
 #include "DispatcherLink.h"
 #include "LinkAsker.h"
 
@@ -72,7 +74,7 @@ void SessionTopic::handle(const DispatcherMessage &message)
         m_console.closeWaitDialog();
         if (message.hasFields(2)) {
             if (message.intField(0) != 0)
-                reply(Code::AccountsRequest);
+                m_link.accounts().directoryUpdated();
             else
                 m_link.tell(Kind::Critical,
                             tr("LDAP objects update error: %1").arg(message.field(1)));

@@ -633,7 +633,7 @@ void tst_Connection::unreadableRecordsAreReported_data()
                                          {Code::MailingListsItem, "not a list"},
                                          {Code::MailingListsItem, list.Marshall()},
                                          {Code::MailingListsEnd, QByteArray()}}
-        << QList<int>{Code::MailingListsAck, Code::MailingListsAck, Code::MailingListsAck}
+        << QList<int>{Code::MailingListsRequest, Code::MailingListsAck, Code::MailingListsAck, Code::MailingListsAck}
         << QStringLiteral("1 of the mailing lists sent by the Dispatcher service could not be read "
                           "and were left out.");
     QTest::newRow("users")
@@ -644,8 +644,8 @@ void tst_Connection::unreadableRecordsAreReported_data()
                                          {Code::UsersEnd, QByteArray()},
                                          {Code::GroupsBegin, "0\n"},
                                          {Code::GroupsEnd, QByteArray()}}
-        << QList<int>{Code::AccountsRequest, Code::UsersAck, Code::UsersAck, Code::UsersAck,
-                      Code::GroupsRequest, Code::GroupsAck, Code::RepositoriesRequest}
+        << QList<int>{Code::AccountsConfigRequest, Code::AccountsRequest, Code::UsersAck, Code::UsersAck,
+                      Code::UsersAck, Code::GroupsRequest, Code::GroupsAck, Code::RepositoriesRequest}
         << QStringLiteral("1 of the users and groups sent by the Dispatcher service could not be "
                           "read and were left out.");
 }
@@ -664,8 +664,12 @@ void tst_Connection::unreadableRecordsAreReported()
     // The mailing lists end in their editor: cancelled, it sends nothing.
     ModalDialogDriver editor;
     editor.setIgnoredClasses({QStringLiteral("WaitDialog")});
-    if (QTest::currentDataTag() == QLatin1String("mailing lists"))
+    if (QTest::currentDataTag() == QLatin1String("mailing lists")) {
         editor.pressButton(QStringLiteral("Cancel"));
+        console->link()->accounts().requestMailLists();
+    } else {
+        console->link()->accounts().requestAccounts();
+    }
     for (const auto &message : messages)
         QVERIFY(peer->send(message.first, message.second));
     QVERIFY(peer->waitForMessages(expected.size()));
@@ -682,6 +686,10 @@ void tst_Connection::directoryUpdateReplies_data()
     QTest::addColumn<QString>("report");
     QTest::newRow("done") << int(Code::DirectoryUpdateResult) << QByteArray("1\nok") << QList<int>{Code::AccountsRequest}
                           << QString();
+    // Only the users editor asks for an update: nothing waits for the
+    // accounts without it.
+    QTest::newRow("done, no editor open") << int(Code::DirectoryUpdateResult) << QByteArray("1\nok") << QList<int>{}
+                                          << QString();
     QTest::newRow("short") << int(Code::DirectoryUpdateResult) << QByteArray("1") << QList<int>{} << QString();
     QTest::newRow("failed") << int(Code::DirectoryUpdateResult) << QByteArray("0\nno server") << QList<int>{}
                             << QStringLiteral("LDAP objects update error: no server");
@@ -703,6 +711,8 @@ void tst_Connection::directoryUpdateReplies()
     startConnection(0);
     QVERIFY(waitConnected());
     peer->clearMessages();
+    if (QTest::currentDataTag() != QLatin1String("done, no editor open"))
+        console->showConfigureUsers();
     console->showWaitDialog(QStringLiteral("Dispatcher is currently updating the LDAP objects list..."), true);
     QVERIFY(peer->send(code, payload));
     if (!sent.isEmpty())
@@ -722,6 +732,7 @@ void tst_Connection::waitBarEndsAtTheCountReceived()
     peer->clearMessages();
     console->showWaitDialog(QStringLiteral("Getting accounts..."), true);
     constexpr int Users = 50;
+    console->link()->accounts().requestAccounts();
     QVERIFY(peer->send(Code::AccountsConfig, "a\nb\n"));
     QVERIFY(peer->send(Code::UsersBegin, QByteArray::number(Users) + '\n'));
     for (int i = 0; i < Users; ++i) {
@@ -731,7 +742,7 @@ void tst_Connection::waitBarEndsAtTheCountReceived()
         QVERIFY(peer->send(Code::UsersItem, user.Marshall()));
     }
     QVERIFY(peer->send(Code::UsersEnd, QByteArray()));
-    QVERIFY(peer->waitForMessages(Users + 3));
+    QVERIFY(peer->waitForMessages(Users + 4));
     // The groups request follows the end of the list: the bar is read before
     // sync(), whose refusal closes the wait.
     QCOMPARE(console->waitProgress(), Users);
@@ -743,10 +754,12 @@ void tst_Connection::waitBarEndsAtTheCountReceived()
 
 void tst_Connection::recordsOutsideTheirDownloadAreDropped_data()
 {
+    QTest::addColumn<bool>("asked"); // the Manage menu asked for the accounts
     QTest::addColumn<QList<QPair<int, QByteArray>>>("messages");
     QTest::addColumn<QList<int>>("expected");
     QTest::addColumn<int>("users");
     QTest::addColumn<int>("groups");
+    QTest::addColumn<int>("repositories");
 
     RClientLib::RUser user;
     user.setId(2);
@@ -754,40 +767,75 @@ void tst_Connection::recordsOutsideTheirDownloadAreDropped_data()
     RClientLib::RGroup group;
     group.setId(3);
     group.setGroupName("artists");
+    RClientLib::RRepository repository;
+    repository.setId(4);
+    const QByteArray settings = QByteArray("x\n").repeated(24);
+    using Messages = QList<QPair<int, QByteArray>>;
     QTest::newRow("users nobody asked for")
-        << QList<QPair<int, QByteArray>>{{Code::UsersItem, user.Marshall()}, {Code::UsersItem, user.Marshall()}}
-        << QList<int>{Code::UsersAck, Code::UsersAck} << 0 << 0;
+        << false << Messages{{Code::UsersItem, user.Marshall()}, {Code::UsersItem, user.Marshall()}} << QList<int>{}
+        << 0 << 0 << 0;
+    QTest::newRow("a users download nobody asked for")
+        << false
+        << Messages{{Code::UsersBegin, "2\n"},
+                    {Code::UsersItem, user.Marshall()},
+                    {Code::UsersItem, user.Marshall()},
+                    {Code::UsersEnd, QByteArray()}}
+        << QList<int>{} << 0 << 0 << 0;
+    QTest::newRow("accounts settings nobody asked for")
+        << false << Messages{{Code::AccountsConfig, settings}, {Code::UsersBegin, "1\n"}, {Code::UsersItem, user.Marshall()}}
+        << QList<int>{} << 0 << 0 << 0;
     QTest::newRow("users after the end of their list")
-        << QList<QPair<int, QByteArray>>{{Code::UsersBegin, "1\n"},
-                                         {Code::UsersItem, user.Marshall()},
-                                         {Code::UsersEnd, QByteArray()},
-                                         {Code::UsersItem, user.Marshall()}}
-        << QList<int>{Code::UsersAck, Code::UsersAck, Code::GroupsRequest, Code::UsersAck} << 1 << 0;
+        << true
+        << Messages{{Code::AccountsConfig, settings},
+                    {Code::UsersBegin, "1\n"},
+                    {Code::UsersItem, user.Marshall()},
+                    {Code::UsersEnd, QByteArray()},
+                    {Code::UsersItem, user.Marshall()},
+                    {Code::UsersBegin, "1\n"}}
+        << QList<int>{Code::AccountsConfigRequest, Code::AccountsRequest, Code::UsersAck, Code::UsersAck,
+                      Code::GroupsRequest}
+        << 1 << 0 << 0;
     QTest::newRow("groups nobody asked for")
-        << QList<QPair<int, QByteArray>>{{Code::GroupsItem, group.Marshall()}} << QList<int>{Code::GroupsAck} << 0
+        << false << Messages{{Code::GroupsBegin, "1\n"}, {Code::GroupsItem, group.Marshall()}} << QList<int>{} << 0 << 0
         << 0;
+    QTest::newRow("repositories nobody asked for")
+        << false
+        << Messages{{Code::RepositoriesBegin, "5\n1\n"},
+                    {Code::RepositoriesItem, repository.Marshall()},
+                    {Code::RepositoriesEnd, QByteArray()}}
+        << QList<int>{} << 0 << 0 << 0;
 }
 
-// The dispatcher's records are kept only inside the download that asked for
-// them: anything else gets the acknowledgement the protocol wants and is gone.
+// The dispatcher's records are kept only inside the download the console
+// asked for: a list nobody asked for does not open, and what comes outside
+// one is dropped without the acknowledgement that would bring more.
 void tst_Connection::recordsOutsideTheirDownloadAreDropped()
 {
     using Messages = QList<QPair<int, QByteArray>>;
+    QFETCH(bool, asked);
     QFETCH(Messages, messages);
     QFETCH(QList<int>, expected);
     QFETCH(int, users);
     QFETCH(int, groups);
+    QFETCH(int, repositories);
 
     startConnection(0);
     QVERIFY(waitConnected());
     peer->clearMessages();
+    if (asked)
+        console->link()->accounts().requestAccounts();
     for (const auto &message : messages)
         QVERIFY(peer->send(message.first, message.second));
-    QVERIFY(peer->waitForMessages(expected.size()));
     QVERIFY(sync());
-    QCOMPARE(codes(), expected);
+    // The console writes in order: once this arrives, no late
+    // acknowledgement is on its way.
+    QVERIFY(console->link()->sendRequest(Code::Heartbeat));
+    QVERIFY(peer->waitForCode(Code::Heartbeat, 1, 5000));
+    QCOMPARE(codes(), expected + QList<int>{Code::Heartbeat});
     QCOMPARE(console->link()->accounts().users().size(), users);
     QCOMPARE(console->link()->accounts().groups().size(), groups);
+    QCOMPARE(console->link()->accounts().repositories().size(), repositories);
+    QVERIFY(!console->configureUsersDialog());
 }
 
 // Log list pages are taken only for the list asked for, and no further
@@ -957,6 +1005,11 @@ void tst_Connection::editorOutlivingItsLinkSendsNothing()
     });
     person.start();
     if (endCode) {
+        // The lists come as the answer to the console's request.
+        if (beginCode == Code::RepositoriesBegin)
+            console->link()->accounts().requestRepositories();
+        else
+            console->link()->accounts().requestMailLists();
         QVERIFY(peer->send(beginCode, "1\n0\n"));
         QVERIFY(peer->send(endCode, QByteArray()));
     } else if (editorClass == QLatin1String("ConfigurePools")) {
