@@ -18,6 +18,7 @@
 #include <remote/servicestatus.h>
 #include <remote/viewerFiles.h>
 #include <rservice/ServiceQueries.h>
+#include <rservice/ServiceRequestThread.h>
 #include <rservice/SmbBrowser.h>
 
 #include <QApplication>
@@ -142,8 +143,10 @@ void Console::setUpRemote()
         delete remote;
     });
     // Ending the process skips destructors: the queries stop first.
-    connect(this, &Console::processEnding, this, [remote]() {
+    connect(this, &Console::processEnding, this, [this, remote]() {
         remote->queries.stopAll();
+        // A start or stop under way ends with its program.
+        qDeleteAll(findChildren<servicestatus *>());
         remote->logs.filesForViewer().removeAll();
     }, Qt::DirectConnection);
     // The node connections (a chunk's log opened before any nodes view)
@@ -209,16 +212,16 @@ void Console::setUpRemote()
             machine->getHostIP(), machine->getPlatform(),
             serviceControlOf(m_preferences)));
     };
-    NodeRemoteServices::controlService = [this](host *machine, bool start, const QString &text,
-                                                int &status, QString &detail) {
-        servicestatus progress(this);
-        RService::NodeServiceControl control = serviceControlOf(m_preferences);
-        const bool kept = start ? control.startService(machine->getHostIP(), machine->getPlatform(),
-                                                       status, text, progress)
-                                : control.stopService(machine->getHostIP(), machine->getPlatform(),
-                                                      status, text, progress);
-        detail = control.lastDetail();
-        return kept;
+    NodeRemoteServices::controlService = [this, remote](host *machine, bool start, const QString &text,
+                                                        QObject *owner, NodeRemoteServices::ServiceDone done) {
+        auto *progress = new servicestatus(this);
+        connect(owner, &QObject::destroyed, progress, &servicestatus::abandon);
+        connect(progress, &servicestatus::done, owner, std::move(done));
+        auto *request = new RService::ServiceRequestThread(machine->getHostIP(), machine->getPlatform(), start,
+                                                           text, serviceControlOf(m_preferences));
+        progress->run(request);
+        // Counted as service work under way until its outcome is told.
+        remote->queries.follow(request);
     };
     NodeRemoteServices::updateServiceStatus = [this](const QString &address, int status) {
         updateServiceStatus(address, status);

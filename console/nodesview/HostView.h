@@ -17,6 +17,7 @@ class host;
 class instance;
 class instancesBaseModel;
 class instancesProxyModel;
+class NodeServiceCalls;
 class poolsModel;
 class QAction;
 class QMenu;
@@ -144,11 +145,6 @@ private:
     // key is none of them.
     bool remoteAction(const QString &key);
     QList<host *> selectedHosts() const;
-    void startService(host *machine);
-    void stopService(host *machine);
-    void restartService(host *machine);
-    bool runServiceCall(host *machine, bool start, const QString &text, int &status, QString &detail);
-    void serviceCall(host *machine, bool start, const QString &text, const QString &error);
     void applyServiceStates();
     void createActions();
     // Refills the sub-menus whose entries follow the selection.
@@ -175,6 +171,7 @@ private:
     QHash<QString, QAction *> m_actions;
     HostViewLinks m_links;
     QPointer<poolsModel> m_pools;
+    NodeServiceCalls *m_serviceCalls = nullptr;
     QMenu *m_currentJobMenu = nullptr, *m_purgeTemplatesMenu = nullptr,
           *m_purgeJobsMenu = nullptr, *m_selectExcludedMenu = nullptr, *m_presetsMenu = nullptr,
           *m_addPoolMenu = nullptr, *m_removePoolMenu = nullptr;

@@ -1,13 +1,12 @@
 #include "servicestatus.h"
 
+#include <rservice/ServiceRequestThread.h>
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 servicestatus::servicestatus(QWidget *parent)
@@ -72,25 +71,46 @@ void servicestatus::begin(const QString &text)
     show();
 }
 
-void servicestatus::pause(int ms)
+servicestatus::~servicestatus()
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        const qint64 left = ms - timer.elapsed();
-        if (left <= 0 || m_cancelled)
-            return;
-        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(20, left)));
-    }
+    // The thread is a child: deleting it cancels and waits, but its last
+    // signals must find nothing here.
+    if (m_request)
+        m_request->disconnect(this);
 }
 
-void servicestatus::finish()
+void servicestatus::run(RService::ServiceRequestThread *request)
 {
+    m_request = request;
+    request->setParent(this);
+    connect(request, &RService::ServiceRequestThread::begun, this, &servicestatus::begin);
+    connect(request, &RService::ServiceRequestThread::stepChanged, this, &servicestatus::setValue);
+    connect(request, &QThread::finished, this, &servicestatus::requestEnded);
+    request->start(QThread::InheritPriority);
+}
+
+void servicestatus::abandon()
+{
+    m_abandoned = true;
+    if (m_request) {
+        // A call that had not yet begun must not show the dialog again.
+        disconnect(m_request, &RService::ServiceRequestThread::begun, this, &servicestatus::begin);
+        m_request->cancel();
+    }
     hide();
+}
+
+void servicestatus::requestEnded()
+{
+    // The dialog goes in the turn that tells the outcome, not before.
+    hide();
+    deleteLater();
+    if (!m_abandoned)
+        emit done(m_request->kept(), m_request->status(), m_request->detail());
 }
 
 void servicestatus::on_cancelButton_clicked()
 {
-    m_cancelled = true;
+    if (m_request)
+        m_request->cancel();
 }

@@ -2,38 +2,54 @@
 
 #include <widgets/QSkinnedDialog.h>
 
-#include <rservice/NodeServiceControl.h>
-
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
-// The small "Service Control" dialog shown while a farmhand service starts
-// or stops: a text, a bar from 0 to 10 and a Cancel button that the
-// waiting loop looks at between its rounds.
-class servicestatus : public QSkinnedDialog, public RService::ServiceProgress
+namespace RService {
+class ServiceRequestThread;
+}
+
+// The small "Service Control" dialog of one start or stop of a farmhand
+// service: a text, a bar from 0 to 10 and a Cancel button. The call runs on
+// its own thread; the dialog follows it without ever holding the event
+// loop, tells its outcome with done() and then deletes itself.
+class servicestatus : public QSkinnedDialog
 {
     Q_OBJECT
 public:
     explicit servicestatus(QWidget *parent = nullptr);
+    // A call still running is cancelled and waited for: its program is
+    // ended before the dialog goes.
+    ~servicestatus() override;
 
     void setText(const QString &text);
     void setValue(int value);
     int value() const;
     QString text() const;
+    // Shown with the text and the bar at 0.
+    void begin(const QString &text);
 
-    void begin(const QString &text) override;
-    void setStep(int value) override { setValue(value); }
-    void pause(int ms) override;
-    bool cancelled() const override { return m_cancelled; }
-    void finish() override;
+    // Runs the call, which the dialog owns from now on.
+    void run(RService::ServiceRequestThread *request);
+
+public slots:
+    // The call's owner is gone: the call is cancelled and its outcome
+    // told to no one.
+    void abandon();
+
+signals:
+    void done(bool kept, int status, const QString &detail);
 
 private slots:
     void on_cancelButton_clicked();
 
 private:
+    void requestEnded();
+
     QLabel *m_label;
     QProgressBar *m_progressBar;
     QPushButton *m_cancelButton;
-    bool m_cancelled = false;
+    bool m_abandoned = false;
+    RService::ServiceRequestThread *m_request = nullptr;
 };

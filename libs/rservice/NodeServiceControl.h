@@ -63,7 +63,8 @@ struct ServiceTiming
 // start or stop whose result is kept did not succeed.
 //
 // Queries run on worker threads (one object per thread; the stop flag ends
-// them early); start and stop run on the GUI thread behind the progress.
+// them early); so do start and stop (ServiceRequestThread), reporting to
+// the progress dialog through their progress.
 class NodeServiceControl
 {
 public:

@@ -58,6 +58,14 @@ void ServiceQueryPool::startNextServiceQuery()
     query->start(QThread::InheritPriority);
 }
 
+void ServiceQueryPool::follow(QThread *request)
+{
+    m_followed.append(request);
+    auto forget = [this, request]() { m_followed.removeOne(request); };
+    connect(request, &QThread::finished, this, forget);
+    connect(request, &QObject::destroyed, this, forget);
+}
+
 void ServiceQueryPool::threadFinished()
 {
     auto *query = qobject_cast<QueryServiceThread *>(sender());

@@ -60,7 +60,11 @@ public:
     // results; used at shutdown.
     void stopAll();
 
-    int runningCount() const { return m_running.size(); }
+    // Counts a start or stop under way among the running threads until it
+    // has ended; its owner keeps it.
+    void follow(QThread *request);
+
+    int runningCount() const { return m_running.size() + m_followed.size(); }
     int waitingCount() const { return m_waiting.size(); }
 
 signals:
@@ -73,6 +77,7 @@ private slots:
 private:
     QList<QueryServiceThread *> m_waiting;
     QList<QueryServiceThread *> m_running;
+    QList<QThread *> m_followed;
 };
 
 } // namespace RService

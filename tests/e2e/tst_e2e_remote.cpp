@@ -1,11 +1,12 @@
 // The console's remote parts against the scripted peers: a chunk's log
 // opened from the chunks window through the node's farmhand, shown in the
-// log browser and handed to the external viewer, and the dispatcher's own
-// logs from the View menu.
+// log browser and handed to the external viewer, the dispatcher's own
+// logs from the View menu, and service control of nodes that never answer.
 #include "TestProfile.h"
 #include "E2eFixture.h"
 
 #include <Console.h>
+#include <ConsoleMenuBar.h>
 #include <DispatcherMessageCodes.h>
 #include <SimFarmhandServer.h>
 #include <chunksTree.h>
@@ -16,11 +17,20 @@
 #include <nodes/host.h>
 #include <nodes/hostsBaseModel.h>
 #include <nodes/instancesBaseModel.h>
+#include <nodes/instancesProxyModel.h>
+#include <nodesview/HostView.h>
 #include <remote/logsInspector.h>
+#include <remote/servicestatus.h>
+#include <rservice/SambaServiceManager.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QPushButton>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -34,7 +44,7 @@ constexpr int Timeout = 10000;
 SimFarmSettings remoteFarm()
 {
     SimFarmSettings settings;
-    settings.seed = 5;
+    settings.seed = 6;
     settings.jobs = 40;
     settings.hosts = 6;
     settings.logs = 20;
@@ -48,6 +58,74 @@ bool disposed(const QPointer<logsInspector> &inspector)
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return !inspector;
+}
+
+// A node whose farmhand service never answers a start, and whether the
+// program the console started to reach it still runs. A Linux node's
+// remote shell writes its process id and hangs; a Windows node's service
+// manager accepts the connection of net and never answers it.
+class SilentNode : public QTcpServer
+{
+public:
+    SilentNode(Console *console, const host &machine, const QString &folder)
+        : m_windows(machine.getPlatform() != 2 && machine.getPlatform() != 4)
+        , m_pidFile(folder + QStringLiteral("/shell.pid"))
+    {
+        if (m_windows) {
+            // The node's own loopback address, on a port of the test's.
+            listen(QHostAddress(machine.getHostIP()), 0);
+            QSettings().setValue(QStringLiteral("network/smbPort"), serverPort());
+            console->preferences().sshLogin = QStringLiteral("render");
+            console->preferences().sshPassword = QStringLiteral("x");
+            return;
+        }
+        QFile shell(folder + QStringLiteral("/ssh"));
+        shell.open(QIODevice::WriteOnly);
+        shell.write("#!/bin/sh\necho $$ > \"" + QFile::encodeName(m_pidFile) + "\"\nexec sleep 600\n");
+        shell.close();
+        shell.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        console->preferences().sshExec = shell.fileName();
+    }
+    ~SilentNode() override { QSettings().remove(QStringLiteral("network/smbPort")); }
+
+    bool reached() const { return m_windows ? m_connections > 0 : QFile::exists(m_pidFile); }
+    bool programRuns() const
+    {
+        if (m_windows)
+            return m_connections > m_closed;
+        QFile pid(m_pidFile);
+        if (!pid.open(QIODevice::ReadOnly))
+            return false;
+        return QFile::exists(QStringLiteral("/proc/") + QString::fromLatin1(pid.readAll().trimmed()));
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        ++m_connections;
+        connect(socket, &QTcpSocket::disconnected, this, [this] { ++m_closed; });
+    }
+
+private:
+    bool m_windows;
+    QString m_pidFile;
+    int m_connections = 0;
+    int m_closed = 0;
+};
+
+class RecordingPrompts : public NodePrompts
+{
+public:
+    void critical(QWidget *, const QString &text) override { errors << text; }
+    QStringList errors;
+};
+
+QList<servicestatus *> serviceDialogs(Console *console)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return console->findChildren<servicestatus *>();
 }
 
 // Copies the file it is given next to itself, as a text viewer that shows it.
@@ -66,6 +144,8 @@ private slots:
     void chunkLogFromTheChunksWindow();
     void dispatcherLogsFromTheViewMenu();
     void serviceQueryFailuresAreTold();
+    void pendingServiceStartEndsWithItsOwner_data();
+    void pendingServiceStartEndsWithItsOwner();
 
 private:
     std::unique_ptr<E2eFixture> fixture;
@@ -266,6 +346,101 @@ void tst_E2eRemote::serviceQueryFailuresAreTold()
     QTRY_VERIFY2_WITH_TIMEOUT(toldWith(endedWithError), qPrintable(fixture->boxes().join(QLatin1String(" | "))),
                               Timeout);
     QCOMPARE(shellHost->getServiceStatus(), int(host::NotQueried));
+}
+
+void tst_E2eRemote::pendingServiceStartEndsWithItsOwner_data()
+{
+    QTest::addColumn<bool>("windows");
+    QTest::addColumn<QString>("ending");
+    for (bool windows : {false, true}) {
+        const char *node = windows ? "Windows node" : "Linux node";
+        for (const char *ending : {"close the view", "switch workspace", "disconnect", "quit"})
+            QTest::addRow("%s, %s", node, ending) << windows << QString::fromLatin1(ending);
+    }
+}
+
+// The user starts the service of a node that never answers, and while the
+// start waits, the nodes view goes, the workspace changes, the link goes
+// or the console quits. The view is never waited for: each ends at once,
+// the program that reached the node is ended with the view (before the
+// process ends, when quitting), and a start that outlives its view's link
+// still answers Cancel. No box is shown.
+void tst_E2eRemote::pendingServiceStartEndsWithItsOwner()
+{
+    QFETCH(bool, windows);
+    QFETCH(QString, ending);
+    Console *console = fixture->console();
+    hostsBaseModel *hosts = console->instancesModel()->hostsModel();
+    host *machine = nullptr;
+    for (host *candidate : hosts->hosts()) {
+        const bool onShell = candidate->getPlatform() == 2 || candidate->getPlatform() == 4;
+        if (onShell != windows)
+            machine = candidate;
+    }
+    QVERIFY2(machine, "the farm has a host of each kind");
+    if (windows && RService::sambaNetProgram().isEmpty())
+        QSKIP("net is not installed (Debian package samba-common-bin)");
+    QTemporaryDir folder;
+    SilentNode node(console, *machine, folder.path());
+
+    // The docks are built hidden at start-up and shown once connected.
+    console->buildWorkspace();
+    const QList<HostView *> views = console->findChildren<HostView *>();
+    QVERIFY2(!views.isEmpty(), "the workspace has a nodes view");
+    QPointer<HostView> view = views.first();
+    RecordingPrompts prompts;
+    view->setPrompts(&prompts);
+    view->setViewMode(1);
+    const QModelIndex row = hosts->index(hosts->hosts().indexOf(machine), 0);
+    view->selectionModel()->select(view->hostsProxy()->mapFromSource(row),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    machine->setServiceStatus(host::Stopped);
+    view->hostsActions(QStringLiteral("hostStartService"));
+    QTRY_VERIFY_WITH_TIMEOUT(node.reached() && node.programRuns(), Timeout);
+    QCOMPARE(serviceDialogs(console).size(), 1);
+    QTRY_VERIFY(serviceDialogs(console).first()->isVisible());
+
+    bool processEnded = false;
+    if (ending == QLatin1String("close the view")) {
+        QDockWidget *dock = nullptr;
+        for (QWidget *up = view; up && !dock; up = up->parentWidget())
+            dock = qobject_cast<QDockWidget *>(up);
+        QVERIFY(dock);
+        console->removeViewDock(dock);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!view);
+    } else if (ending == QLatin1String("switch workspace")) {
+        QComboBox *chooser = console->consoleMenuBar()->workspaceChooser();
+        for (int index = 0; view && index < chooser->count(); ++index) {
+            chooser->setCurrentIndex(index);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        QVERIFY(!view);
+    } else if (ending == QLatin1String("disconnect")) {
+        QVERIFY(fixture->disconnectConsole());
+    } else {
+        console->setProcessEnder([&processEnded](int) { processEnded = true; });
+        console->close();
+        QVERIFY(processEnded);
+        // The process would end here: the remote shell has gone already (the
+        // end of net's connection is seen on the next turns).
+        if (!windows)
+            QVERIFY(!node.programRuns());
+    }
+    if (view) {
+        // The view outlived its link: its start still waits, and Cancel ends it.
+        QCOMPARE(ending, QStringLiteral("disconnect"));
+        QVERIFY(node.programRuns());
+        QList<servicestatus *> dialogs = serviceDialogs(console);
+        QCOMPARE(dialogs.size(), 1);
+        dialogs.first()->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!node.programRuns(), Timeout);
+    QTRY_VERIFY(serviceDialogs(console).isEmpty());
+    QCOMPARE(prompts.errors, QStringList());
+    QCOMPARE(processEnded, ending == QLatin1String("quit"));
+    if (view)
+        view->setPrompts(nullptr);
 }
 
 #include "tst_e2e_remote.moc"

@@ -13,7 +13,9 @@
 #include <remote/LQTreeWidgetItem.h>
 #include <remote/logsInspector.h>
 #include <remote/logsInspectorContext.h>
+#include <remote/servicestatus.h>
 #include <remote/viewerFiles.h>
+#include <rservice/ServiceRequestThread.h>
 
 #include <QComboBox>
 #include <QDateTime>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -119,6 +122,8 @@ private slots:
     void unavailableChunkLogCloses();
     void dispatcherMode();
     void findWrapsAround();
+    void serviceDialogFollowsItsCall_data();
+    void serviceDialogFollowsItsCall();
 
 private:
     void startFarmhand();
@@ -506,4 +511,54 @@ void tst_Remote::findWrapsAround()
 }
 
 ROVANE_TEST_MAIN(tst_Remote)
+void tst_Remote::serviceDialogFollowsItsCall_data()
+{
+    QTest::addColumn<QByteArray>("shell");
+    QTest::addColumn<QString>("ending"); // "none", "Cancel" or "abandon"
+    QTest::addColumn<int>("status");     // -1: no outcome told
+    const QByteArray answers("#!/bin/sh\necho SUCCESS\n");
+    const QByteArray hangs("#!/bin/sh\nexec sleep 600\n");
+    QTest::newRow("the node answers") << answers << "none" << 0;
+    QTest::newRow("Cancel") << hangs << "Cancel" << 6;
+    QTest::newRow("abandoned by its owner") << hangs << "abandon" << -1;
+}
+
+// The "Service Control" dialog shows its call's progress and is the user's
+// way to cancel it, tells the outcome once unless its owner left, and goes
+// with its call.
+void tst_Remote::serviceDialogFollowsItsCall()
+{
+    QFETCH(QByteArray, shell);
+    QFETCH(QString, ending);
+    QFETCH(int, status);
+    QTemporaryDir folder;
+    QFile program(folder.filePath(QStringLiteral("ssh")));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.write(shell);
+    program.close();
+    program.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    RService::RemoteShellSettings settings;
+    settings.program = program.fileName();
+    settings.argumentTemplate = QStringLiteral("%IP% %CMD%");
+    RService::ServiceTiming timing;
+    timing.holdMs = 0;
+    QPointer<servicestatus> dialog = new servicestatus;
+    QSignalSpy done(dialog.data(), &servicestatus::done);
+    dialog->run(new RService::ServiceRequestThread(QStringLiteral("127.0.0.9"), RService::LinuxPlatform, true,
+                                                   QStringLiteral("Starting service on render9(127.0.0.9)"),
+                                                   RService::NodeServiceControl(settings, {}, timing)));
+    QTRY_VERIFY(dialog->isVisible());
+    QCOMPARE(dialog->text(), QStringLiteral("Starting service on render9(127.0.0.9)"));
+    if (ending == QLatin1String("Cancel"))
+        dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
+    else if (ending == QLatin1String("abandon"))
+        dialog->abandon();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog, 15000);
+    QCOMPARE(done.size(), status < 0 ? 0 : 1);
+    if (status >= 0) {
+        QCOMPARE(done.first().at(0).toBool(), status == 0);
+        QCOMPARE(done.first().at(1).toInt(), status);
+    }
+}
+
 #include "tst_remote.moc"

@@ -6,6 +6,7 @@
 #include <rservice/NodeServiceControl.h>
 #include <rservice/ScriptedServiceManager.h>
 #include <rservice/ServiceQueries.h>
+#include <rservice/ServiceRequestThread.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -102,6 +103,8 @@ private slots:
     void failingShellSaysWhy_data();
     void failingShellSaysWhy();
     void cancelWhileRunning();
+    void requestOnItsThread_data();
+    void requestOnItsThread();
     void managerSequences_data();
     void managerSequences();
     void managerQueries_data();
@@ -113,6 +116,8 @@ private:
     RemoteShellSettings shell(const QString &argumentTemplate = QStringLiteral("%IP% %CMD%")) const;
     void writeFile(const QString &name, const QByteArray &content);
     QStringList calls() const;
+    // The fake remote shells started and not yet ended, by process id.
+    QStringList runningShells() const;
 
     QTemporaryDir m_bin;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -157,6 +162,15 @@ QStringList tst_NodeService::calls() const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QStringList tst_NodeService::runningShells() const
+{
+    QStringList running;
+    for (const QString &pid : QDir(m_dir->filePath(QStringLiteral("running"))).entryList(QDir::Files))
+        if (QFile::exists(QStringLiteral("/proc/") + pid))
+            running << pid;
+    return running;
 }
 
 void tst_NodeService::argumentList_data()
@@ -426,6 +440,58 @@ void tst_NodeService::cancelWhileRunning()
     // Each slice of the wait moved the bar (1 to 9).
     for (int step : progress.steps.mid(2))
         QVERIFY(step >= 1 && step <= 9);
+}
+
+void tst_NodeService::requestOnItsThread_data()
+{
+    QTest::addColumn<QString>("ending"); // "answer", "cancel" or "destroy"
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<int>("status");
+    QTest::newRow("the node answers") << "answer" << true << Status::Running;
+    QTest::newRow("Cancel while the node hangs") << "cancel" << false << Status::Cancelled;
+    QTest::newRow("the owner goes while the node hangs") << "destroy" << false << Status::Cancelled;
+}
+
+// A start on its own thread: the progress comes back as signals, and a
+// node that hangs is left, its remote shell ended, at Cancel or when the
+// request is destroyed.
+void tst_NodeService::requestOnItsThread()
+{
+    QFETCH(QString, ending);
+    QFETCH(bool, kept);
+    QFETCH(int, status);
+    if (ending != QLatin1String("answer"))
+        writeFile(QStringLiteral("sleep"), "600");
+    writeFile(QStringLiteral("reply.svcstart"), "SUCCESS");
+    ServiceTiming timing = quickTiming();
+    timing.holdMs = 200;
+    auto request = std::make_unique<ServiceRequestThread>(QStringLiteral("127.0.0.9"), LinuxPlatform, true,
+                                                          QStringLiteral("Starting"),
+                                                          NodeServiceControl(shell(), {}, timing));
+    QSignalSpy begun(request.get(), &ServiceRequestThread::begun);
+    QSignalSpy steps(request.get(), &ServiceRequestThread::stepChanged);
+    QSignalSpy ended(request.get(), &ServiceRequestThread::ended);
+    QSignalSpy finished(request.get(), &QThread::finished);
+    request->start();
+    QTRY_COMPARE(calls().size(), 1);
+    if (ending == QLatin1String("destroy")) {
+        QTRY_COMPARE(runningShells().size(), 1);
+        request.reset();
+        QCOMPARE(runningShells(), QStringList());
+        return;
+    }
+    if (ending == QLatin1String("cancel")) {
+        QTRY_COMPARE(runningShells().size(), 1);
+        request->cancel();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 15000);
+    QCOMPARE(request->kept(), kept);
+    QCOMPARE(request->status(), status);
+    QCOMPARE(runningShells(), QStringList());
+    QCOMPARE(begun.size(), 1);
+    QCOMPARE(begun.first().first().toString(), QStringLiteral("Starting"));
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(steps.last().first().toInt() == 10, kept);
 }
 
 void tst_NodeService::managerSequences_data()

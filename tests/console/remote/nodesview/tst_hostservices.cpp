@@ -61,6 +61,7 @@ private slots:
     void serviceActions();
     void queryAndLogs();
     void menuFollowsTheStatus();
+    void callsWaitTheirTurnAndEndWithTheView();
 
 private:
     void selectHosts(const QStringList &addresses);
@@ -98,15 +99,11 @@ void tst_HostServices::init()
     hosts->getHost("10.0.0.3")->setServiceStatus(5);
     m_calls.clear();
     m_answers.clear();
-    NodeRemoteServices::controlService = [this](host *machine, bool start, const QString &text,
-                                                int &status, QString &detail) {
-        m_calls << QStringLiteral("%1 %2 [%3] from %4")
-                       .arg(start ? "start" : "stop", machine->getHostIP(), text)
-                       .arg(status);
+    NodeRemoteServices::controlService = [this](host *machine, bool start, const QString &text, QObject *,
+                                                NodeRemoteServices::ServiceDone done) {
+        m_calls << QStringLiteral("%1 %2 [%3]").arg(start ? "start" : "stop", machine->getHostIP(), text);
         const Answer answer = m_answers.isEmpty() ? Answer{true, start ? 0 : 2, {}} : m_answers.takeFirst();
-        status = answer.status;
-        detail = answer.detail;
-        return answer.kept;
+        done(answer.kept, answer.status, answer.detail);
     };
     NodeRemoteServices::updateServiceStatus = [this](const QString &address, int status) {
         m_calls << QStringLiteral("keep %1 %2").arg(address).arg(status);
@@ -147,62 +144,62 @@ void tst_HostServices::serviceActions_data()
     const QStringList all{"10.0.0.1", "10.0.0.2", "10.0.0.3"};
     QTest::newRow("start takes the stopped host only") << "hostStartService" << all << QList<Answer>{}
         << Rights::SendNodeSystemEvents
-        << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)] from 0", "keep 10.0.0.1 0"}
+        << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)]", "keep 10.0.0.1 0"}
         << QStringList{};
     QTest::newRow("stop takes the running host only") << "hostStopService" << all << QList<Answer>{}
         << Rights::SendNodeSystemEvents
-        << QStringList{"stop 10.0.0.2 [Stopping service on b-host(10.0.0.2)] from 2", "keep 10.0.0.2 2"}
+        << QStringList{"stop 10.0.0.2 [Stopping service on b-host(10.0.0.2)]", "keep 10.0.0.2 2"}
         << QStringList{};
     QTest::newRow("no right, nothing") << "hostStartService" << all << QList<Answer>{} << Rights::ChangeNodeStatus
         << QStringList{} << QStringList{};
     QTest::newRow("not installed") << "hostStartService" << QStringList{"10.0.0.1"}
         << QList<Answer>{{false, 3, {}}} << Rights::SendNodeSystemEvents
-        << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)] from 0"}
+        << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)]"}
         << QStringList{"Error starting service on a-host(10.0.0.1). Service not installed"};
     QTest::newRow("access denied") << "hostStopService" << QStringList{"10.0.0.2"}
         << QList<Answer>{{false, 4, {}}} << Rights::SendNodeSystemEvents
-        << QStringList{"stop 10.0.0.2 [Stopping service on b-host(10.0.0.2)] from 2"}
+        << QStringList{"stop 10.0.0.2 [Stopping service on b-host(10.0.0.2)]"}
         << QStringList{"Error stopping service on b-host(10.0.0.2). Insufficient rights on the remote host"};
     QTest::newRow("unexpected state") << "hostStartService" << QStringList{"10.0.0.1"}
         << QList<Answer>{{false, 5, {}}} << Rights::SendNodeSystemEvents
-        << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)] from 0"}
+        << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)]"}
         << QStringList{"Error starting service on a-host(10.0.0.1). Unknown reason"};
     QTest::newRow("refused command says why") << "hostStartService" << QStringList{"10.0.0.1"}
         << QList<Answer>{{false, 0, "The host address is not an IP address."}} << Rights::SendNodeSystemEvents
-        << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)] from 0"}
+        << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)]"}
         << QStringList{"Error starting service on a-host(10.0.0.1). The host address is not an IP address."};
     // A result kept on the host that is not what was asked for is told too.
     QTest::newRow("kept, not installed") << "hostStartService" << QStringList{"10.0.0.1"}
         << QList<Answer>{{true, 3, {}}} << Rights::SendNodeSystemEvents
-        << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)] from 0", "keep 10.0.0.1 3"}
+        << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)]", "keep 10.0.0.1 3"}
         << QStringList{"Error starting service on a-host(10.0.0.1). Service not installed"};
     QTest::newRow("kept, remote shell failed") << "hostStartService" << QStringList{"10.0.0.1"}
         << QList<Answer>{{true, 3, "ssh ended with exit code 255: Connection refused"}}
         << Rights::SendNodeSystemEvents
-        << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)] from 0", "keep 10.0.0.1 3"}
+        << QStringList{"start 10.0.0.1 [Starting service on a-host(10.0.0.1)]", "keep 10.0.0.1 3"}
         << QStringList{"Error starting service on a-host(10.0.0.1). ssh ended with exit code 255: "
                        "Connection refused"};
     QTest::newRow("kept, script answered failure") << "hostStopService" << QStringList{"10.0.0.2"}
         << QList<Answer>{{true, 2, "could not stop"}} << Rights::SendNodeSystemEvents
-        << QStringList{"stop 10.0.0.2 [Stopping service on b-host(10.0.0.2)] from 2", "keep 10.0.0.2 2"}
+        << QStringList{"stop 10.0.0.2 [Stopping service on b-host(10.0.0.2)]", "keep 10.0.0.2 2"}
         << QStringList{"Error stopping service on b-host(10.0.0.2). could not stop"};
     QTest::newRow("restart: stop kept but failed, no start") << "hostRestartService" << QStringList{"10.0.0.2"}
         << QList<Answer>{{true, 3, "no answer"}} << Rights::SendNodeSystemEvents
-        << QStringList{"stop 10.0.0.2 [Restarting service (Stop phase) on b-host(10.0.0.2)] from 2",
+        << QStringList{"stop 10.0.0.2 [Restarting service (Stop phase) on b-host(10.0.0.2)]",
                        "keep 10.0.0.2 3"}
         << QStringList{"Error restarting service on b-host(10.0.0.2). no answer"};
     QTest::newRow("cancelled: no message") << "hostStopService" << QStringList{"10.0.0.2"}
         << QList<Answer>{{false, 6, {}}} << Rights::SendNodeSystemEvents
-        << QStringList{"stop 10.0.0.2 [Stopping service on b-host(10.0.0.2)] from 2"} << QStringList{};
+        << QStringList{"stop 10.0.0.2 [Stopping service on b-host(10.0.0.2)]"} << QStringList{};
     QTest::newRow("restart: stop, then start") << "hostRestartService" << QStringList{"10.0.0.2"}
         << QList<Answer>{} << Rights::SendNodeSystemEvents
-        << QStringList{"stop 10.0.0.2 [Restarting service (Stop phase) on b-host(10.0.0.2)] from 2",
-                       "start 10.0.0.2 [Restarting service (Start phase) on b-host(10.0.0.2)] from 0",
+        << QStringList{"stop 10.0.0.2 [Restarting service (Stop phase) on b-host(10.0.0.2)]",
+                       "start 10.0.0.2 [Restarting service (Start phase) on b-host(10.0.0.2)]",
                        "keep 10.0.0.2 0"}
         << QStringList{};
     QTest::newRow("restart: failed stop, no start") << "hostRestartService" << QStringList{"10.0.0.1"}
         << QList<Answer>{{false, 4, {}}} << Rights::SendNodeSystemEvents
-        << QStringList{"stop 10.0.0.1 [Restarting service (Stop phase) on a-host(10.0.0.1)] from 2"}
+        << QStringList{"stop 10.0.0.1 [Restarting service (Stop phase) on a-host(10.0.0.1)]"}
         << QStringList{"Error restarting service on a-host(10.0.0.1). Insufficient rights on the remote host"};
     QTest::newRow("restart skips an unknown state") << "hostRestartService" << QStringList{"10.0.0.3"}
         << QList<Answer>{} << Rights::SendNodeSystemEvents << QStringList{} << QStringList{};
@@ -258,6 +255,33 @@ void tst_HostServices::menuFollowsTheStatus()
     selectHosts({"10.0.0.1", "10.0.0.2"});
     QVERIFY(m_view->prepareContextMenu());
     QVERIFY(enabled("hostStartService") && enabled("hostStopService"));
+}
+
+// The calls answer later, as the console's do: the hosts are taken one
+// after the other, and a view that goes takes its queued and running calls
+// along, with nothing told after it.
+void tst_HostServices::callsWaitTheirTurnAndEndWithTheView()
+{
+    QList<NodeRemoteServices::ServiceDone> pending;
+    QList<QPointer<QObject>> owners;
+    NodeRemoteServices::controlService = [&](host *machine, bool start, const QString &, QObject *owner,
+                                             NodeRemoteServices::ServiceDone done) {
+        m_calls << QStringLiteral("%1 %2").arg(start ? "start" : "stop", machine->getHostIP());
+        pending << done;
+        owners << owner;
+    };
+    m_model->hostsModel()->getHost("10.0.0.3")->setServiceStatus(0);
+    selectHosts({"10.0.0.2", "10.0.0.3"});
+    m_view->hostsActions("hostRestartService");
+    QCOMPARE(m_calls, QStringList{"stop 10.0.0.2"});
+    pending.takeFirst()(true, 2, QString());
+    QCOMPARE(m_calls, (QStringList{"stop 10.0.0.2", "start 10.0.0.2"}));
+    pending.takeFirst()(true, 0, QString());
+    QCOMPARE(m_calls, (QStringList{"stop 10.0.0.2", "start 10.0.0.2", "keep 10.0.0.2 0", "stop 10.0.0.3"}));
+    QVERIFY(owners.last());
+    m_view.reset();
+    QVERIFY2(!owners.last(), "the call's owner goes with its view");
+    QCOMPARE(m_prompts->errors, QStringList());
 }
 
 ROVANE_TEST_MAIN(tst_HostServices)
