@@ -165,27 +165,39 @@ void Console::setUpRemote()
     connect(&remote->queries, &RService::ServiceQueryPool::serviceToBeUpdated, this,
             &Console::serviceToBeUpdated);
     connect(this, &Console::serviceToBeUpdated, this, &Console::updateServiceStatus);
+    // One box tells every failed or refused query that came in meanwhile.
+    auto tellQueryError = [this, remote](const QString &address, const QString &reason) {
+        hostsBaseModel *hosts = remoteHostsOf(this);
+        const host *machine = hosts ? hosts->getHost(address) : nullptr;
+        const QString name = machine ? machine->getHostName() : address;
+        remote->failedQueries.append(tr("Error querying service on %1(%2). %3").arg(name, address, reason));
+        if (remote->failedQueries.size() > 1)
+            return;
+        ConsoleMessages::whenNoBoxOpen(this, [this, remote]() {
+            constexpr int MostListed = 10;
+            QStringList lines = remote->failedQueries;
+            remote->failedQueries.clear();
+            const int more = lines.size() - MostListed;
+            if (more > 0) {
+                lines = lines.mid(0, MostListed);
+                lines.append(tr("... and %n more host(s).", nullptr, more));
+            }
+            ConsoleMessages::critical(this, lines.join(QLatin1Char('\n')));
+        });
+    };
     connect(&remote->queries, &RService::ServiceQueryPool::serviceQueryFailed, this,
-            [this, remote](const QString &address, const QString &reason) {
+            [tellQueryError](const QString &address, const QString &reason) {
+                tellQueryError(address, reason.isEmpty() ? tr("Unknown reason") : reason);
+            });
+    // A refusal is kept on the host (its icon) and told as a failure is.
+    connect(&remote->queries, &RService::ServiceQueryPool::serviceQueryRefused, this,
+            [this, tellQueryError](const QString &address, const QString &reason) {
                 hostsBaseModel *hosts = remoteHostsOf(this);
-                const host *machine = hosts ? hosts->getHost(address) : nullptr;
-                const QString name = machine ? machine->getHostName() : address;
-                remote->failedQueries.append(tr("Error querying service on %1(%2). %3")
-                                                 .arg(name, address,
-                                                      reason.isEmpty() ? tr("Unknown reason") : reason));
-                if (remote->failedQueries.size() > 1)
-                    return;
-                ConsoleMessages::whenNoBoxOpen(this, [this, remote]() {
-                    constexpr int MostListed = 10;
-                    QStringList lines = remote->failedQueries;
-                    remote->failedQueries.clear();
-                    const int more = lines.size() - MostListed;
-                    if (more > 0) {
-                        lines = lines.mid(0, MostListed);
-                        lines.append(tr("... and %n more host(s).", nullptr, more));
-                    }
-                    ConsoleMessages::critical(this, lines.join(QLatin1Char('\n')));
-                });
+                if (host *machine = hosts ? hosts->getHost(address) : nullptr) {
+                    machine->setServiceRefusal(reason);
+                    hosts->hostChanged(address);
+                }
+                tellQueryError(address, host::serviceRefusalText(reason));
             });
 
     QueueServices::openChunkLog = [this](const QString &instanceName, const QString &logName,

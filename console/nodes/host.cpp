@@ -73,6 +73,20 @@ QVariant host::displayData(int column) const
     }
 }
 
+QString host::serviceRefusalText(const QString &reason)
+{
+    const QString cause = reason.isEmpty() ? tr("Insufficient rights on the remote host.")
+                                           : tr("Insufficient rights on the remote host: %1").arg(reason);
+    return cause + QLatin1Char('\n')
+           + tr("The login and password the console uses on the nodes are set in "
+                "Preferences > Remote Control.");
+}
+
+QString host::serviceToolTip() const
+{
+    return m_serviceStatus == AccessDenied ? serviceRefusalText(m_serviceRefusal) : QString();
+}
+
 QVariant host::decorationData(int column, int connectionState) const
 {
     if (column == InstanceName) {

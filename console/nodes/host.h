@@ -36,7 +36,15 @@ public:
 
     void setHostIP(const QString &ip) { m_ip = ip; }
     void setHostName(const QString &name) { m_name = name; }
-    void setServiceStatus(int status) { m_serviceStatus = status; }
+    // Any status but access denied forgets why the host refused.
+    void setServiceStatus(int status)
+    {
+        m_serviceStatus = status;
+        if (status != AccessDenied)
+            m_serviceRefusal.clear();
+    }
+    // What the host said when it refused the service query.
+    void setServiceRefusal(const QString &reason) { m_serviceRefusal = reason; }
     void setPlatform(int platform) { m_platform = platform; }
     QString getHostIP() const { return m_ip; }
     QString getHostName() const { return m_name; }
@@ -61,6 +69,12 @@ public:
     // the machine (QAbstractSocket::SocketState, or NoConnection), for the
     // column 0 icon.
     QVariant decorationData(int column, int connectionState = NoConnection) const;
+    // The Service column's tooltip: why the service cannot be controlled,
+    // where that is known; empty otherwise.
+    QString serviceToolTip() const;
+    // A refused service query, as told to the user: the cause and where
+    // the login is set.
+    static QString serviceRefusalText(const QString &reason);
 
 private:
     friend class hostsBaseModel;
@@ -69,6 +83,7 @@ private:
     QString m_ip;
     QString m_name;
     int m_serviceStatus = NotQueried;
+    QString m_serviceRefusal;
     int m_platform = 0;
     int m_row = -1;
     QPointer<QObject> m_inspector;

@@ -93,6 +93,10 @@ QVariant hostsBaseModel::data(const QModelIndex &index, int role) const
                                                      ? m_connectionState(entry->getHostIP())
                                                      : host::NoConnection);
         case Qt::ToolTipRole: {
+            if (column == Service) {
+                const QString tip = entry->serviceToolTip();
+                return tip.isEmpty() ? QVariant() : QVariant(tip);
+            }
             const instance *first = entry->firstInstance();
             if (column == InstanceName && m_instances->showInstancesPopups() && first)
                 return QString::fromUtf8(first->getNotes());

@@ -109,6 +109,7 @@ bool NodeServiceControl::queryWindowsServiceStatus(const QString &address, const
         break;
     case Error::AccessDenied:
         status = Status::AccessDenied;
+        m_detail = result.message.isEmpty() ? errorText(result.error) : result.message;
         return true;
     case Error::NotInstalled:
     case Error::InvalidArgument:

@@ -22,10 +22,13 @@ void QueryServiceThread::run()
     const bool kept = m_control.queryServiceStatus(m_address, m_platform, status, &m_stop);
     if (m_stop)
         return;
-    if (kept)
-        emit serviceToBeUpdated(m_address, status);
-    else
+    if (!kept) {
         emit serviceQueryFailed(m_address, m_control.lastDetail());
+        return;
+    }
+    emit serviceToBeUpdated(m_address, status);
+    if (status == NodeServiceStatus::AccessDenied)
+        emit serviceQueryRefused(m_address, m_control.lastDetail());
 }
 
 ServiceQueryPool::ServiceQueryPool(QObject *parent)
@@ -54,6 +57,8 @@ void ServiceQueryPool::startNextServiceQuery()
             &ServiceQueryPool::serviceToBeUpdated);
     connect(query, &QueryServiceThread::serviceQueryFailed, this,
             &ServiceQueryPool::serviceQueryFailed);
+    connect(query, &QueryServiceThread::serviceQueryRefused, this,
+            &ServiceQueryPool::serviceQueryRefused);
     m_running.append(query);
     query->start(QThread::InheritPriority);
 }

@@ -30,6 +30,9 @@ signals:
     void serviceToBeUpdated(const QString &address, int status);
     // The query gave no result; `reason` says why (empty when unknown).
     void serviceQueryFailed(const QString &address, const QString &reason);
+    // The host refused the query (its result, access denied, came with
+    // serviceToBeUpdated); `reason` is what it said.
+    void serviceQueryRefused(const QString &address, const QString &reason);
 
 protected:
     void run() override;
@@ -70,6 +73,7 @@ public:
 signals:
     void serviceToBeUpdated(const QString &address, int status);
     void serviceQueryFailed(const QString &address, const QString &reason);
+    void serviceQueryRefused(const QString &address, const QString &reason);
 
 private slots:
     void threadFinished();

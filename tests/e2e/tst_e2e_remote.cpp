@@ -18,7 +18,9 @@
 #include <nodes/hostsBaseModel.h>
 #include <nodes/instancesBaseModel.h>
 #include <nodes/instancesProxyModel.h>
+#include <nodes/nodeColumns.h>
 #include <nodesview/HostView.h>
+#include <nodesview/NodeRemoteServices.h>
 #include <remote/logsInspector.h>
 #include <remote/servicestatus.h>
 #include <rservice/SambaServiceManager.h>
@@ -144,6 +146,7 @@ private slots:
     void chunkLogFromTheChunksWindow();
     void dispatcherLogsFromTheViewMenu();
     void serviceQueryFailuresAreTold();
+    void windowsRefusalIsTold();
     void pendingServiceStartEndsWithItsOwner_data();
     void pendingServiceStartEndsWithItsOwner();
 
@@ -346,6 +349,48 @@ void tst_E2eRemote::serviceQueryFailuresAreTold()
     QTRY_VERIFY2_WITH_TIMEOUT(toldWith(endedWithError), qPrintable(fixture->boxes().join(QLatin1String(" | "))),
                               Timeout);
     QCOMPARE(shellHost->getServiceStatus(), int(host::NotQueried));
+}
+
+// A Windows node whose service manager refuses the query: the refusal is
+// kept (the "no rights" icon) and told as a failure is, in a box and in the
+// icon's tooltip, each naming the cause and where the login is set.
+void tst_E2eRemote::windowsRefusalIsTold()
+{
+    Console *console = fixture->console();
+    hostsBaseModel *hosts = console->instancesModel()->hostsModel();
+    host *windowsHost = nullptr;
+    for (host *machine : hosts->hosts())
+        if (machine->getPlatform() != 2 && machine->getPlatform() != 4)
+            windowsHost = machine;
+    QVERIFY2(windowsHost, "the farm has a Windows host");
+    // Samba's net as a refusing machine makes it answer.
+    QTemporaryDir bin;
+    QFile net(bin.filePath(QStringLiteral("net")));
+    QVERIFY(net.open(QIODevice::WriteOnly));
+    net.write("#!/bin/sh\necho 'Query status request failed.  [WERR_ACCESS_DENIED]' >&2\nexit 255\n");
+    net.close();
+    net.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    NodeRemoteServices::queueQuery(windowsHost);
+    const QString told = QStringLiteral("Error querying service on %1(%2). Insufficient rights on the remote host: ")
+                             .arg(windowsHost->getHostName(), windowsHost->getHostIP());
+    auto names = [](const QString &text) {
+        return text.contains(QLatin1String("WERR_ACCESS_DENIED"))
+               && text.contains(QLatin1String("Preferences > Remote Control"));
+    };
+    auto boxTells = [&]() {
+        for (const QString &box : fixture->boxes())
+            if (box.startsWith(told) && names(box))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(boxTells(), qPrintable(fixture->boxes().join(QLatin1String(" | "))), Timeout);
+    qputenv("PATH", path);
+    QCOMPARE(windowsHost->getServiceStatus(), int(host::AccessDenied));
+    const QModelIndex icon = hosts->index(hosts->hosts().indexOf(windowsHost), nodeColumns::Service);
+    const QString tip = hosts->data(icon, Qt::ToolTipRole).toString();
+    QVERIFY2(names(tip), qPrintable(tip));
 }
 
 void tst_E2eRemote::pendingServiceStartEndsWithItsOwner_data()
