@@ -151,6 +151,25 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : FilterBar(holder), m_holder(hold
     scheduleCounters();
 }
 
+// What the hidden filters' picture tells: a status entry other than
+// Archived unticked or Archived ticked, an owner, project or department
+// chosen, or an engine or pool filter in force. The search text and the
+// Folders box do not count; an owner who left the queue while chosen is no
+// longer shown as chosen, and does not count either.
+bool JobViewBar::filtersActive() const
+{
+    const int status = checkedMask(int(StatusFilter));
+    const int unfiltered = JobViewHolder::UnfilteredStatus;
+    if ((status & unfiltered) != unfiltered || (status & jobsProxyModel::ArchivedBit) != 0)
+        return true;
+    for (Item chooser : {OwnerChooser, ProjectChooser, DepartmentChooser})
+        if (chooserIndex(int(chooser)) > 0)
+            return true;
+    const jobsProxyModel *proxy = m_holder->view()->proxy();
+    return !proxy->engineFilter().isEmpty() || !proxy->poolFilter().isEmpty()
+           || !proxy->excludedPoolFilter().isEmpty();
+}
+
 void JobViewBar::offerEngines()
 {
     const QStringList parts =

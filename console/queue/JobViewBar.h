@@ -58,6 +58,9 @@ public slots:
     void updateCounters();
     void actionAddFolder();
 
+protected:
+    bool filtersActive() const override;
+
 private slots:
     // Counters wait for the end of the turn: the rows shown (which walks
     // the view's whole tree) after the rows shown changed, the status

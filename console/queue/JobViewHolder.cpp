@@ -390,9 +390,10 @@ void JobViewHolder::restoreState(QMap<QString, QString> *status)
     else
         m_view->header()->restoreState(QByteArray::fromBase64(headersStatus.toLatin1()));
 
-    m_bar->setFiltersHidden(hidden);
+    // The choosers first: the hidden filters' picture counts what they show.
     m_bar->usersChanged();
     m_bar->departmentsChanged();
     m_bar->groupsChanged();
+    m_bar->setFiltersHidden(hidden);
     m_bar->setChecked(JobViewBar::Folders, proxy->folderFilter());
 }

@@ -438,16 +438,28 @@ void FilterBar::setCounts(const QList<int> &counts)
 
 // ---- the user's choices
 
+int FilterBar::checkedMask(int filter) const
+{
+    const Item item = m_items.value(filter);
+    int mask = 0;
+    for (int i = 0; i < item.entries.size(); ++i)
+        if (item.entries.at(i)->isChecked())
+            mask |= item.maskEntries.at(i).bits;
+    return mask;
+}
+
+int FilterBar::chooserIndex(int chooser) const
+{
+    const auto *combo = qobject_cast<const QComboBox *>(m_items.value(chooser).widget);
+    return combo ? combo->currentIndex() : -1;
+}
+
 void FilterBar::maskTriggered(int filter, QAction *action)
 {
     const Item &item = m_items[filter];
     if (action == item.reset)
         setMask(filter, item.resetMask);
-    int mask = 0;
-    for (int i = 0; i < item.entries.size(); ++i)
-        if (item.entries.at(i)->isChecked())
-            mask |= item.maskEntries.at(i).bits;
-    emit maskChosen(filter, mask);
+    emit maskChosen(filter, checkedMask(filter));
 }
 
 void FilterBar::netFlowTriggered(QAction *action)
@@ -479,7 +491,7 @@ void FilterBar::changeNetFilter(bool enabled)
 
 // ---- hiding
 
-bool FilterBar::somethingFiltered() const
+bool FilterBar::filtersActive() const
 {
     for (const Item &item : m_items)
         if (item.counts && item.filtered)
@@ -496,7 +508,7 @@ void FilterBar::setFiltersHidden(bool hidden)
     if (!hidden)
         m_hideIconKind = HideFilters;
     else
-        m_hideIconKind = somethingFiltered() || m_netDisabled->isChecked() ? ShowFiltersFiltered
+        m_hideIconKind = filtersActive() || m_netDisabled->isChecked() ? ShowFiltersFiltered
                                                                            : ShowFilters;
     static_cast<QPushButton *>(m_hideButton)->setIcon(m_hideIcons[m_hideIconKind]);
 }

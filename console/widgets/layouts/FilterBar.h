@@ -137,6 +137,12 @@ protected:
     void setCountsAsFilter(int item, bool counts);
     // Asks before a resync; a view may ask through its own prompts.
     virtual bool confirmResync();
+    // Whether a filter narrows the view, for the hide button's picture; by
+    // default a filter marked as filtering.
+    virtual bool filtersActive() const;
+    // The bits of a mask filter's ticked entries.
+    int checkedMask(int filter) const;
+    int chooserIndex(int chooser) const;
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -162,7 +168,6 @@ private:
     void applyEnabled(const Item &item);
     void netFlowTriggered(QAction *action);
     void maskTriggered(int filter, QAction *action);
-    bool somethingFiltered() const;
 
     QHash<int, Item> m_items;
     QScrollArea *m_scroll = nullptr;

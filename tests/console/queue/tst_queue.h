@@ -27,6 +27,9 @@ private slots:
     void statusListStaysOpenWhileTicking();
     void engineAndComboFilters();
     void networkFlowSwitch();
+    void hiddenFiltersPicture_data();
+    void hiddenFiltersPicture();
+    void hiddenFiltersPictureChosenOnlyOnHideOrShow();
     void denyViewFollowsRights();
     void folderCreation_data();
     void folderCreation();

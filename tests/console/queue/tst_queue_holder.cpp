@@ -281,6 +281,88 @@ void tst_Queue::networkFlowSwitch()
     bar->setFiltersHidden(false);
 }
 
+void tst_Queue::hiddenFiltersPicture_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<int>("picture");
+    QTest::newRow("nothing") << "nothing" << int(FilterBar::ShowFilters);
+    QTest::newRow("owner chosen") << "owner" << int(FilterBar::ShowFiltersFiltered);
+    QTest::newRow("owner chosen who left the queue") << "owner gone" << int(FilterBar::ShowFilters);
+    QTest::newRow("project None") << "project" << int(FilterBar::ShowFiltersFiltered);
+    QTest::newRow("Paused unticked") << "paused" << int(FilterBar::ShowFiltersFiltered);
+    QTest::newRow("Archived ticked") << "archived" << int(FilterBar::ShowFiltersFiltered);
+    QTest::newRow("engine") << "engine" << int(FilterBar::ShowFiltersFiltered);
+    QTest::newRow("excluded pool") << "excluded pool" << int(FilterBar::ShowFiltersFiltered);
+    QTest::newRow("search text") << "search" << int(FilterBar::ShowFilters);
+    QTest::newRow("Folders box") << "folders" << int(FilterBar::ShowFilters);
+}
+
+// Hiding the filters shows whether one narrows the view: a chooser counts
+// by the entry it shows, not by its mark.
+void tst_Queue::hiddenFiltersPicture()
+{
+    QFETCH(QString, filter);
+    QFETCH(int, picture);
+    JobViewBar *bar = m_holder->bar();
+    FilterBarProbe probe(bar);
+    bar->usersChanged();
+    bar->groupsChanged();
+    if (filter == QLatin1String("owner")) {
+        probe.combo("User:")->setCurrentIndex(probe.combo("User:")->findText("bob"));
+    } else if (filter == QLatin1String("owner gone")) {
+        // An owner no job has any more: the chooser shows "Not filtered"
+        // while the filter and its mark stay.
+        m_holder->userFilterChanged(QStringLiteral("zed"));
+        bar->usersChanged();
+        QCOMPARE(probe.combo("User:")->currentIndex(), 0);
+        QVERIFY(!probe.combo("User:")->styleSheet().isEmpty());
+    } else if (filter == QLatin1String("project")) {
+        probe.combo("Project:")->setCurrentIndex(1);
+    } else if (filter == QLatin1String("paused")) {
+        statusEntry(probe, JobViewBar::Paused)->trigger();
+    } else if (filter == QLatin1String("archived")) {
+        statusEntry(probe, JobViewBar::Archived)->trigger();
+    } else if (filter == QLatin1String("engine")) {
+        m_holder->engineFilterChanged(3, true);
+    } else if (filter == QLatin1String("excluded pool")) {
+        m_holder->excludedPoolFilterChanged(QStringLiteral("a"), true);
+    } else if (filter == QLatin1String("search")) {
+        QTest::keyClicks(probe.only<QLineEdit>(), QStringLiteral("12"));
+        m_holder->textFilterChanged();
+    } else if (filter == QLatin1String("folders")) {
+        QTest::mouseClick(probe.only<QCheckBox>(), Qt::LeftButton);
+        QVERIFY(m_holder->view()->proxy()->folderFilter());
+    }
+    QTest::mouseClick(probe.hideButton(), Qt::LeftButton);
+    QVERIFY(bar->filtersHidden());
+    QCOMPARE(int(bar->hideIcon()), picture);
+    QTest::mouseClick(probe.hideButton(), Qt::LeftButton);
+    QCOMPARE(bar->hideIcon(), FilterBar::HideFilters);
+}
+
+// The picture is chosen when the filters are hidden or shown, and stays
+// while they are hidden; a restored view counts the owner it restores.
+void tst_Queue::hiddenFiltersPictureChosenOnlyOnHideOrShow()
+{
+    JobViewBar *bar = m_holder->bar();
+    FilterBarProbe probe(bar);
+    bar->usersChanged();
+    bar->setFiltersHidden(true);
+    QCOMPARE(bar->hideIcon(), FilterBar::ShowFilters);
+    probe.combo("User:")->setCurrentIndex(probe.combo("User:")->findText("bob"));
+    QCOMPARE(m_holder->view()->proxy()->userFilter(), QStringLiteral("bob"));
+    QCOMPARE(bar->hideIcon(), FilterBar::ShowFilters);
+    bar->setFiltersHidden(false);
+    QCOMPARE(bar->hideIcon(), FilterBar::HideFilters);
+    bar->setFiltersHidden(true);
+    QCOMPARE(bar->hideIcon(), FilterBar::ShowFiltersFiltered);
+
+    QMap<QString, QString> status{{"userFilter", "bob"}, {"filtersHidden", "1"}};
+    JobViewHolder restored(2, m_fixture->context());
+    restored.restoreState(&status);
+    QCOMPARE(restored.bar()->hideIcon(), FilterBar::ShowFiltersFiltered);
+}
+
 void tst_Queue::denyViewFollowsRights()
 {
     m_fixture->hub().rightsMask = RClientLib::Rights::ManageOwnJobs;
