@@ -80,16 +80,16 @@ void HostViewBar::loadIcons()
                                    {"Instances/", "instances/services_16.png"}});
 }
 
-HostViewBar::HostViewBar(HostViewHolder *holder) : FilterBar(holder), m_holder(holder)
+HostViewBar::HostViewBar(HostViewHolder *holder) : FilterBarOf(holder), m_holder(holder)
 {
     beginGroup();
     addNetworkFlow(tr("Enables/disables notifications for the hosts views from the Dispatcher"));
     beginGroup();
-    addChooser(ViewMode, tr("View mode:"),
+    addChooser(Item::ViewMode, tr("View mode:"),
                tr("Changes the view mode collapsing instances under the parent node in hosts mode"),
                {tr("Instances"), tr("Hosts")}, false, 10);
     beginGroup();
-    addMaskFilter(PlatformFilter, tr("Platform:"), tr("Not filtered"),
+    addMaskFilter(Item::PlatformFilter, tr("Platform:"), tr("Not filtered"),
                   tr("Filters the list showing only instances for a specific OS"),
                   barEntries(kPlatformEntries, PlatformEntryCount),
                   Platform::Windows | Platform::MacOSX | Platform::Linux);
@@ -97,16 +97,16 @@ HostViewBar::HostViewBar(HostViewHolder *holder) : FilterBar(holder), m_holder(h
     int allStatuses = 0;
     for (int i = 0; i < StatusEntryCount; ++i)
         allStatuses |= kStatusEntries[i].bits;
-    addMaskFilter(StatusFilter, tr("Status:"), tr("Not filtered"),
+    addMaskFilter(Item::StatusFilter, tr("Status:"), tr("Not filtered"),
                   tr("Filters the list showing only instances with a specific status"),
                   barEntries(kStatusEntries, StatusEntryCount), allStatuses);
     beginGroup();
-    addChoiceFilter(PoolsFilter, tr("Pools:"), tr("Unfiltered"),
+    addChoiceFilter(Item::PoolsFilter, tr("Pools:"), tr("Unfiltered"),
                     tr("Filters the list for specific pools"));
-    addChoiceFilter(ExcludedPoolsFilter, tr("Excluded Pools:"), tr("Unfiltered"),
+    addChoiceFilter(Item::ExcludedPoolsFilter, tr("Excluded Pools:"), tr("Unfiltered"),
                     tr("Filters the list for specific pools"));
-    setMask(PlatformFilter, ~0);
-    setMask(StatusFilter, ~0);
+    setMask(Item::PlatformFilter, ~0);
+    setMask(Item::StatusFilter, ~0);
 
     addCounters(kBarKind, CounterCount);
 
@@ -121,7 +121,17 @@ HostViewBar::HostViewBar(HostViewHolder *holder) : FilterBar(holder), m_holder(h
         // view) bring no change to count them by.
         scheduleCounters();
     }
-    connect(this, &FilterBar::choicesWanted, this, &HostViewBar::offerPools);
+    connect(this, &FilterBar::choicesWanted, this, [this](int filter) {
+        switch (idOf(filter)) {
+        case Item::PoolsFilter:
+        case Item::ExcludedPoolsFilter:
+            offerPools(idOf(filter));
+            return;
+        case Item::ViewMode: case Item::PlatformFilter: case Item::StatusFilter:
+            break;
+        }
+        unexpectedItem(filter, "choicesWanted");
+    });
     connect(this, &FilterBar::netFlowChosen, this, &HostViewBar::hostsNetFilterRequested);
     connect(this, &FilterBar::resyncRequested, this, &HostViewBar::hostsResyncRequested);
 }
@@ -133,11 +143,11 @@ bool HostViewBar::confirmResync()
                  "to continue ?"));
 }
 
-void HostViewBar::offerPools(int filter)
+void HostViewBar::offerPools(Item filter)
 {
     const instancesProxyModel *proxy = m_holder->view()->instancesProxy();
     const QStringList chosen =
-        filter == PoolsFilter ? proxy->getPoolFilter() : proxy->getExcludedPoolFilter();
+        filter == Item::PoolsFilter ? proxy->getPoolFilter() : proxy->getExcludedPoolFilter();
     const HostViewLinks &links = m_holder->view()->links();
     QStringList names = links.poolNames ? links.poolNames() : QStringList();
     std::sort(names.begin(), names.end());

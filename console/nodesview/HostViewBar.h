@@ -4,17 +4,20 @@
 
 class HostViewHolder;
 
+// The items of a nodes view's filter bar.
+enum class HostBarItem { ViewMode, PlatformFilter, StatusFilter, PoolsFilter, ExcludedPoolsFilter };
+
 // The strip above a nodes view: the network flow switch, the view mode,
 // the platform, status and pools filters and the instance counters. Its
 // holder turns the choices into the view's filters.
-class HostViewBar : public FilterBar
+class HostViewBar : public FilterBarOf<HostBarItem>
 {
     Q_OBJECT
 public:
+    using Item = HostBarItem;
     static constexpr int StatusEntryCount = 8;
     static constexpr int PlatformEntryCount = 3;
     enum Counter { Shown, Paused, Busy, Idle, Offline, Total, CounterCount };
-    enum Item { ViewMode, PlatformFilter, StatusFilter, PoolsFilter, ExcludedPoolsFilter };
 
     explicit HostViewBar(HostViewHolder *holder);
 
@@ -48,7 +51,7 @@ private slots:
     void scheduleCounters();
 
 private:
-    void offerPools(int filter);
+    void offerPools(Item filter);
     void counts(int values[CounterCount]) const;
 
     HostViewHolder *m_holder;

@@ -42,29 +42,63 @@ HostViewHolder::HostViewHolder(instancesBaseModel *model, NodesSession *session,
     layout->addWidget(m_view);
     layout->addWidget(m_deny);
 
+    // Each signal of the bar names every item: a signal for an item its
+    // slot does not take asserts, and an item added to the bar is named here.
+    using Item = HostViewBar::Item;
     // The holder's filter first, so that the counters see it in force.
     connect(m_bar, &FilterBar::maskChosen, this, [this](int filter, int mask) {
-        if (filter == HostViewBar::StatusFilter)
+        switch (HostViewBar::idOf(filter)) {
+        case Item::StatusFilter:
             statusFilterChanged(mask);
-        else
+            m_bar->updateCounters();
+            return;
+        case Item::PlatformFilter:
             platformFilterChanged(mask);
-        m_bar->updateCounters();
+            m_bar->updateCounters();
+            return;
+        case Item::ViewMode: case Item::PoolsFilter: case Item::ExcludedPoolsFilter:
+            break;
+        }
+        FilterBar::unexpectedItem(filter, "maskChosen");
     });
     connect(m_bar, &FilterBar::choiceToggled, this,
             [this](int filter, const QVariant &pool, bool ticked) {
-                if (filter == HostViewBar::PoolsFilter)
+                switch (HostViewBar::idOf(filter)) {
+                case Item::PoolsFilter:
                     poolFilterChanged(pool.toString(), ticked);
-                else
+                    return;
+                case Item::ExcludedPoolsFilter:
                     excludedPoolFilterChanged(pool.toString(), ticked);
+                    return;
+                case Item::ViewMode: case Item::PlatformFilter: case Item::StatusFilter:
+                    break;
+                }
+                FilterBar::unexpectedItem(filter, "choiceToggled");
             });
     connect(m_bar, &FilterBar::choicesReset, this, [this](int filter) {
-        if (filter == HostViewBar::PoolsFilter)
+        switch (HostViewBar::idOf(filter)) {
+        case Item::PoolsFilter:
             poolFilterChanged(QString(), false);
-        else
+            return;
+        case Item::ExcludedPoolsFilter:
             excludedPoolFilterChanged(QString(), false);
+            return;
+        case Item::ViewMode: case Item::PlatformFilter: case Item::StatusFilter:
+            break;
+        }
+        FilterBar::unexpectedItem(filter, "choicesReset");
     });
-    connect(m_bar, &FilterBar::chooserChosen, this,
-            [this](int, int index) { viewModeChanged(index); });
+    connect(m_bar, &FilterBar::chooserChosen, this, [this](int chooser, int index) {
+        switch (HostViewBar::idOf(chooser)) {
+        case Item::ViewMode:
+            viewModeChanged(index);
+            return;
+        case Item::PlatformFilter: case Item::StatusFilter: case Item::PoolsFilter:
+        case Item::ExcludedPoolsFilter:
+            break;
+        }
+        FilterBar::unexpectedItem(chooser, "chooserChosen");
+    });
     connect(m_bar, &FilterBar::flowChanged, m_view, &QWidget::setEnabled);
     connect(session, &NodesSession::rightsChanged, this, &HostViewHolder::setUserRights);
     restoreState(nullptr);
@@ -78,22 +112,22 @@ void HostViewHolder::markStatusFilter(int mask)
     bool unfiltered = true;
     for (int i = 0; i < HostViewBar::StatusEntryCount; ++i)
         unfiltered &= (mask & HostViewBar::statusTestBit(i)) != 0;
-    m_bar->setFiltered(HostViewBar::StatusFilter, !unfiltered);
+    m_bar->setFiltered(HostViewBar::Item::StatusFilter, !unfiltered);
 }
 
 void HostViewHolder::markPlatformFilter(int mask)
 {
-    m_bar->setFiltered(HostViewBar::PlatformFilter, (mask & AllPlatforms) != AllPlatforms);
+    m_bar->setFiltered(HostViewBar::Item::PlatformFilter, (mask & AllPlatforms) != AllPlatforms);
 }
 
 void HostViewHolder::markPoolFilter(const QStringList &pools)
 {
-    m_bar->setFiltered(HostViewBar::PoolsFilter, !pools.isEmpty());
+    m_bar->setFiltered(HostViewBar::Item::PoolsFilter, !pools.isEmpty());
 }
 
 void HostViewHolder::markExcludedPoolFilter(const QStringList &pools)
 {
-    m_bar->setFiltered(HostViewBar::ExcludedPoolsFilter, !pools.isEmpty());
+    m_bar->setFiltered(HostViewBar::Item::ExcludedPoolsFilter, !pools.isEmpty());
 }
 
 void HostViewHolder::statusFilterChanged(int mask)
@@ -136,7 +170,7 @@ void HostViewHolder::viewModeChanged(int mode)
         mode = 0;
     if (mode != m_view->viewMode())
         m_view->setViewMode(mode);
-    m_bar->setChooserIndex(HostViewBar::ViewMode, m_view->viewMode());
+    m_bar->setChooserIndex(HostViewBar::Item::ViewMode, m_view->viewMode());
 }
 
 void HostViewHolder::setUserRights(unsigned long long rights)
@@ -189,8 +223,8 @@ void HostViewHolder::restoreState(const QMap<QString, QString> *state)
     const int mode = number("viewMode", 0);
     const bool hidden = number("filtersHidden", 0) != 0;
 
-    m_bar->setMask(HostViewBar::PlatformFilter, platform);
-    m_bar->setMask(HostViewBar::StatusFilter, status);
+    m_bar->setMask(HostViewBar::Item::PlatformFilter, platform);
+    m_bar->setMask(HostViewBar::Item::StatusFilter, status);
     markStatusFilter(status);
     markPlatformFilter(platform);
     markPoolFilter(pools);

@@ -63,7 +63,7 @@ public:
     QMenu *contextMenu() const { return m_menu; }
     QAction *menuAction(const QString &key) const { return m_actions.value(key); }
     // The view's shortcuts, acted on when the key is let go; "addFolder"
-    // opens the bar's new-folder dialog.
+    // asks the holder for a new folder (addFolderRequested).
     static const QList<ViewKey> &keys();
     QMenu *scriptsMenu() const { return m_scriptsMenu; }
     QMenu *sendToMenu() const { return m_sendToMenu; }
@@ -72,6 +72,10 @@ public:
     // The jobs of the selected rows (column 0), in the selection model's
     // order; valid until control returns to the event loop.
     QList<job *> selectedJobs() const;
+
+signals:
+    // Ctrl+F: a new folder, which the holder creates as the bar's button does.
+    void addFolderRequested();
 
 public slots:
     void headersContextMenu(const QPoint &pos);

@@ -5,10 +5,7 @@
 #include "JobViewHolder.h"
 #include "QueueServices.h"
 #include "WidgetsEnvironment.h"
-#include "addFolderDialog.h"
 
-#include <DispatcherMessageCodes.h>
-#include <core/DispatcherSession.h>
 #include <core/JobsFeed.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
@@ -50,7 +47,7 @@ void JobViewBar::loadJobStatusPixmaps()
                                    {"Jobs/", "jobs/archived_16.png"}});
 }
 
-JobViewBar::JobViewBar(JobViewHolder *holder) : FilterBar(holder), m_holder(holder)
+JobViewBar::JobViewBar(JobViewHolder *holder) : FilterBarOf(holder), m_holder(holder)
 {
     const bool resources = WidgetsEnvironment::resourcesInUse();
     QIcon searchIcon, folderIcon, trashIcon;
@@ -64,7 +61,7 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : FilterBar(holder), m_holder(hold
     beginGroup();
     addNetworkFlow(tr("Enables/disables notifications for the queue views from the Dispatcher"));
     beginGroup();
-    addChoiceFilter(EngineFilter, tr("Engine:"), tr("Unfiltered"),
+    addChoiceFilter(Item::EngineFilter, tr("Engine:"), tr("Unfiltered"),
                     tr("Filters the queue for specific templates"));
     beginGroup();
     static const char *const statusTexts[StatusEntryCount] = {
@@ -80,39 +77,45 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : FilterBar(holder), m_holder(hold
         if (i != Archived)
             unfiltered |= statusBits(i);
     }
-    addMaskFilter(StatusFilter, tr("Status:"), tr("Unfiltered"),
+    addMaskFilter(Item::StatusFilter, tr("Status:"), tr("Unfiltered"),
                   tr("Filters the queue showing jobs with a specific status"), statuses, unfiltered);
-    setMask(StatusFilter, unfiltered);
+    setMask(Item::StatusFilter, unfiltered);
     beginGroup();
-    addChoiceFilter(PoolsFilter, tr("Pools:"), tr("Unfiltered"),
+    addChoiceFilter(Item::PoolsFilter, tr("Pools:"), tr("Unfiltered"),
                     tr("Filters the queue for specific pools"));
-    addChoiceFilter(ExcludedPoolsFilter, tr("Excluded pools:"), tr("Unfiltered"),
+    addChoiceFilter(Item::ExcludedPoolsFilter, tr("Excluded pools:"), tr("Unfiltered"),
                     tr("Filters the queue for specific pools"));
     beginGroup();
-    addChooser(OwnerChooser, tr("User:"), tr("Filters the queue for a specific user"));
+    addChooser(Item::OwnerChooser, tr("User:"), tr("Filters the queue for a specific user"));
     beginGroup();
-    addChooser(ProjectChooser, tr("Project:"), tr("Filters the queue for a specific project"));
+    addChooser(Item::ProjectChooser, tr("Project:"), tr("Filters the queue for a specific project"));
     beginGroup();
-    addChooser(DepartmentChooser, tr("Department:"),
+    addChooser(Item::DepartmentChooser, tr("Department:"),
                tr("Filters the queue for a specific department"));
     beginGroup();
-    addCommand(AddFolder, folderIcon, QString(), tr("Creates a new folder in the queue"));
-    addTextFilter(SearchText, QString());
-    addCommand(SearchButton, searchIcon, QString(), tr("Filter jobs using a search string"));
-    addCommand(ClearSearch, trashIcon, QString(), tr("Clears the previous search"), false);
+    addCommand(Item::AddFolder, folderIcon, QString(), tr("Creates a new folder in the queue"));
+    addTextFilter(Item::SearchText, QString());
+    addCommand(Item::SearchButton, searchIcon, QString(), tr("Filter jobs using a search string"));
+    addCommand(Item::ClearSearch, trashIcon, QString(), tr("Clears the previous search"), false);
     beginGroup();
-    addCheck(Folders, tr("Folders"), tr("Applies filtering rules to folders"));
+    addCheck(Item::Folders, tr("Folders"), tr("Applies filtering rules to folders"));
     addCounters(kBarKind, CounterCount);
 
     connect(this, &FilterBar::choicesWanted, this, [this](int filter) {
-        if (filter == EngineFilter)
+        switch (idOf(filter)) {
+        case Item::EngineFilter:
             offerEngines();
-        else
-            offerPools(filter);
-    });
-    connect(this, &FilterBar::commandChosen, this, [this](int command) {
-        if (command == AddFolder)
-            actionAddFolder();
+            return;
+        case Item::PoolsFilter:
+        case Item::ExcludedPoolsFilter:
+            offerPools(idOf(filter));
+            return;
+        case Item::StatusFilter: case Item::OwnerChooser: case Item::ProjectChooser:
+        case Item::DepartmentChooser: case Item::AddFolder: case Item::SearchText:
+        case Item::SearchButton: case Item::ClearSearch: case Item::Folders:
+            break;
+        }
+        unexpectedItem(filter, "choicesWanted");
     });
     connect(this, &FilterBar::netFlowChosen, this,
             [this](bool enabled) { m_holder->context().feed->changeJobsNetFilter(enabled); });
@@ -158,12 +161,12 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : FilterBar(holder), m_holder(hold
 // longer shown as chosen, and does not count either.
 bool JobViewBar::filtersActive() const
 {
-    const int status = checkedMask(int(StatusFilter));
+    const int status = checkedMask(Item::StatusFilter);
     const int unfiltered = JobViewHolder::UnfilteredStatus;
     if ((status & unfiltered) != unfiltered || (status & jobsProxyModel::ArchivedBit) != 0)
         return true;
-    for (Item chooser : {OwnerChooser, ProjectChooser, DepartmentChooser})
-        if (chooserIndex(int(chooser)) > 0)
+    for (Item chooser : {Item::OwnerChooser, Item::ProjectChooser, Item::DepartmentChooser})
+        if (chooserIndex(chooser) > 0)
             return true;
     const jobsProxyModel *proxy = m_holder->view()->proxy();
     return !proxy->engineFilter().isEmpty() || !proxy->poolFilter().isEmpty()
@@ -185,14 +188,14 @@ void JobViewBar::offerEngines()
     for (const auto &entry : qAsConst(templates))
         choices.append({QStringLiteral("%1 (%2)").arg(entry.second).arg(entry.first), entry.first,
                         !parts.isEmpty() && parts.contains(QString::number(entry.first))});
-    setChoices(EngineFilter, choices, parts.isEmpty(), 0);
+    setChoices(Item::EngineFilter, choices, parts.isEmpty(), 0);
 }
 
-void JobViewBar::offerPools(int filter)
+void JobViewBar::offerPools(Item filter)
 {
     const jobsProxyModel *proxy = m_holder->view()->proxy();
     const QStringList chosen =
-        filter == PoolsFilter ? proxy->poolFilter() : proxy->excludedPoolFilter();
+        filter == Item::PoolsFilter ? proxy->poolFilter() : proxy->excludedPoolFilter();
     QStringList names = QueueServices::poolNames ? QueueServices::poolNames() : QStringList();
     names = QSet<QString>(names.begin(), names.end()).values();
     std::sort(names.begin(), names.end());
@@ -202,7 +205,7 @@ void JobViewBar::offerPools(int filter)
     setChoices(filter, choices, chosen.isEmpty(), QString());
 }
 
-void JobViewBar::refillChooser(int chooser, const QString &current, QStringList names,
+void JobViewBar::refillChooser(Item chooser, const QString &current, QStringList names,
                                bool withNone)
 {
     names.sort();
@@ -216,21 +219,21 @@ void JobViewBar::refillChooser(int chooser, const QString &current, QStringList 
 void JobViewBar::usersChanged()
 {
     jobsBaseModel *model = m_holder->context().jobs;
-    refillChooser(OwnerChooser, m_holder->view()->proxy()->userFilter(),
+    refillChooser(Item::OwnerChooser, m_holder->view()->proxy()->userFilter(),
                   model ? model->users() : QStringList(), false);
 }
 
 void JobViewBar::departmentsChanged()
 {
     jobsBaseModel *model = m_holder->context().jobs;
-    refillChooser(DepartmentChooser, m_holder->view()->proxy()->departmentFilter(),
+    refillChooser(Item::DepartmentChooser, m_holder->view()->proxy()->departmentFilter(),
                   model ? model->departments() : QStringList(), true);
 }
 
 void JobViewBar::groupsChanged()
 {
     jobsBaseModel *model = m_holder->context().jobs;
-    refillChooser(ProjectChooser, m_holder->view()->proxy()->groupFilter(),
+    refillChooser(Item::ProjectChooser, m_holder->view()->proxy()->groupFilter(),
                   model ? model->groups() : QStringList(), true);
 }
 
@@ -275,19 +278,4 @@ void JobViewBar::refreshCounters()
         updateCounters();
     else
         updateStatusCounters();
-}
-
-void JobViewBar::actionAddFolder()
-{
-    addFolderDialog dialog(this);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    int parentId = -1;
-    // The selection as it stands after the dialog.
-    const QList<job *> jobs = m_holder->view()->selectedJobs();
-    if (!jobs.isEmpty() && jobs.first()->getJobType() == 1)
-        parentId = jobs.first()->getJobId();
-    const QString payload =
-        QStringLiteral("%1\n%2\n%3\n").arg(parentId).arg(dialog.folderName()).arg(dialog.priority());
-    m_holder->context().session->sendRequest(MessageCode::CreateFolder, payload.toUtf8());
 }

@@ -5,13 +5,31 @@
 class JobViewHolder;
 class QTimer;
 
+// The items of a queue view's filter bar.
+enum class JobBarItem {
+    EngineFilter,
+    StatusFilter,
+    PoolsFilter,
+    ExcludedPoolsFilter,
+    OwnerChooser,
+    ProjectChooser,
+    DepartmentChooser,
+    AddFolder,
+    SearchText,
+    SearchButton,
+    ClearSearch,
+    Folders
+};
+
 // The strip above a queue view: the network flow switch, the filter
 // buttons and choosers, the search field, the add-folder button, the
-// Folders box and the queue counters. Its holder owns the filter logic.
-class JobViewBar : public FilterBar
+// Folders box and the queue counters. Its holder owns the filter logic and
+// the commands; the bar sends nothing to the dispatcher but the network flow.
+class JobViewBar : public FilterBarOf<JobBarItem>
 {
     Q_OBJECT
 public:
+    using Item = JobBarItem;
     // Status menu entries, in menu order.
     enum StatusEntry {
         OnQueue,
@@ -26,20 +44,6 @@ public:
         Locked,
         Archived,
         StatusEntryCount
-    };
-    enum Item {
-        EngineFilter,
-        StatusFilter,
-        PoolsFilter,
-        ExcludedPoolsFilter,
-        OwnerChooser,
-        ProjectChooser,
-        DepartmentChooser,
-        AddFolder,
-        SearchText,
-        SearchButton,
-        ClearSearch,
-        Folders
     };
     static constexpr int CounterCount = 10;
 
@@ -56,7 +60,6 @@ public slots:
     void departmentsChanged();
     void groupsChanged();
     void updateCounters();
-    void actionAddFolder();
 
 protected:
     bool filtersActive() const override;
@@ -71,8 +74,8 @@ private slots:
 
 private:
     void offerEngines();
-    void offerPools(int filter);
-    void refillChooser(int chooser, const QString &current, QStringList names, bool withNone);
+    void offerPools(Item filter);
+    void refillChooser(Item chooser, const QString &current, QStringList names, bool withNone);
     void updateStatusCounters();
 
     JobViewHolder *m_holder;

@@ -4,6 +4,8 @@
 #include "JobViewBar.h"
 
 #include <DenyViewWidget.h>
+#include <DispatcherMessageCodes.h>
+#include <addFolderDialog.h>
 #include <core/ConsolePreferences.h>
 #include <core/DispatcherSession.h>
 #include <layouts/HeaderManager.h>
@@ -77,94 +79,199 @@ void JobViewHolder::selectJob(int id)
     m_view->selectJob(id);
 }
 
+// Each signal of the bar names every item: a signal for an item its slot
+// does not take asserts, and an item added to the bar must be named here.
 void JobViewHolder::connectBar()
 {
-    connect(m_bar, &FilterBar::maskChosen, this, [this](int, int mask) { statusFilterChanged(mask); });
+    using Item = JobViewBar::Item;
+    connect(m_bar, &FilterBar::maskChosen, this, [this](int filter, int mask) {
+        switch (JobViewBar::idOf(filter)) {
+        case Item::StatusFilter:
+            statusFilterChanged(mask);
+            return;
+        case Item::EngineFilter: case Item::PoolsFilter: case Item::ExcludedPoolsFilter:
+        case Item::OwnerChooser: case Item::ProjectChooser: case Item::DepartmentChooser:
+        case Item::AddFolder: case Item::SearchText: case Item::SearchButton:
+        case Item::ClearSearch: case Item::Folders:
+            break;
+        }
+        FilterBar::unexpectedItem(filter, "maskChosen");
+    });
     connect(m_bar, &FilterBar::choiceToggled, this,
             [this](int filter, const QVariant &data, bool ticked) {
-                if (filter == JobViewBar::EngineFilter)
+                switch (JobViewBar::idOf(filter)) {
+                case Item::EngineFilter:
                     engineFilterChanged(data.toInt(), ticked);
-                else if (filter == JobViewBar::PoolsFilter)
+                    return;
+                case Item::PoolsFilter:
                     poolFilterChanged(data.toString(), ticked);
-                else
+                    return;
+                case Item::ExcludedPoolsFilter:
                     excludedPoolFilterChanged(data.toString(), ticked);
+                    return;
+                case Item::StatusFilter: case Item::OwnerChooser: case Item::ProjectChooser:
+                case Item::DepartmentChooser: case Item::AddFolder: case Item::SearchText:
+                case Item::SearchButton: case Item::ClearSearch: case Item::Folders:
+                    break;
+                }
+                FilterBar::unexpectedItem(filter, "choiceToggled");
             });
     connect(m_bar, &FilterBar::choicesReset, this, [this](int filter) {
-        if (filter == JobViewBar::EngineFilter)
+        switch (JobViewBar::idOf(filter)) {
+        case Item::EngineFilter:
             engineFilterChanged(0, false);
-        else if (filter == JobViewBar::PoolsFilter)
+            return;
+        case Item::PoolsFilter:
             poolFilterChanged(QString(), false);
-        else
+            return;
+        case Item::ExcludedPoolsFilter:
             excludedPoolFilterChanged(QString(), false);
+            return;
+        case Item::StatusFilter: case Item::OwnerChooser: case Item::ProjectChooser:
+        case Item::DepartmentChooser: case Item::AddFolder: case Item::SearchText:
+        case Item::SearchButton: case Item::ClearSearch: case Item::Folders:
+            break;
+        }
+        FilterBar::unexpectedItem(filter, "choicesReset");
     });
     connect(m_bar, &FilterBar::chooserChosen, this,
             [this](int chooser, int index, const QString &text) {
                 const QString value = index <= 0 ? QString() : text;
-                if (chooser == JobViewBar::OwnerChooser)
+                switch (JobViewBar::idOf(chooser)) {
+                case Item::OwnerChooser:
                     userFilterChanged(value);
-                else if (chooser == JobViewBar::ProjectChooser)
+                    return;
+                case Item::ProjectChooser:
                     groupsFilterChanged(value);
-                else
+                    return;
+                case Item::DepartmentChooser:
                     departmentsFilterChanged(value);
+                    return;
+                case Item::EngineFilter: case Item::StatusFilter: case Item::PoolsFilter:
+                case Item::ExcludedPoolsFilter: case Item::AddFolder: case Item::SearchText:
+                case Item::SearchButton: case Item::ClearSearch: case Item::Folders:
+                    break;
+                }
+                FilterBar::unexpectedItem(chooser, "chooserChosen");
             });
-    connect(m_bar, &FilterBar::filterTextEdited, this,
-            [this](int, const QString &text) { editingTextFilter(text); });
-    connect(m_bar, &FilterBar::filterTextSubmitted, this, [this](int, const QString &text) {
-        m_searchText = text;
-        textFilterChanged();
+    connect(m_bar, &FilterBar::filterTextEdited, this, [this](int filter, const QString &text) {
+        switch (JobViewBar::idOf(filter)) {
+        case Item::SearchText:
+            editingTextFilter(text);
+            return;
+        case Item::EngineFilter: case Item::StatusFilter: case Item::PoolsFilter:
+        case Item::ExcludedPoolsFilter: case Item::OwnerChooser: case Item::ProjectChooser:
+        case Item::DepartmentChooser: case Item::AddFolder: case Item::SearchButton:
+        case Item::ClearSearch: case Item::Folders:
+            break;
+        }
+        FilterBar::unexpectedItem(filter, "filterTextEdited");
+    });
+    connect(m_bar, &FilterBar::filterTextSubmitted, this, [this](int filter, const QString &text) {
+        switch (JobViewBar::idOf(filter)) {
+        case Item::SearchText:
+            m_searchText = text;
+            textFilterChanged();
+            return;
+        case Item::EngineFilter: case Item::StatusFilter: case Item::PoolsFilter:
+        case Item::ExcludedPoolsFilter: case Item::OwnerChooser: case Item::ProjectChooser:
+        case Item::DepartmentChooser: case Item::AddFolder: case Item::SearchButton:
+        case Item::ClearSearch: case Item::Folders:
+            break;
+        }
+        FilterBar::unexpectedItem(filter, "filterTextSubmitted");
     });
     connect(m_bar, &FilterBar::commandChosen, this, [this](int command) {
-        if (command == JobViewBar::SearchButton)
+        switch (JobViewBar::idOf(command)) {
+        case Item::AddFolder:
+            addFolder();
+            return;
+        case Item::SearchButton:
             textFilterChanged();
-        else if (command == JobViewBar::ClearSearch)
+            return;
+        case Item::ClearSearch:
             clearTextFilter();
+            return;
+        case Item::EngineFilter: case Item::StatusFilter: case Item::PoolsFilter:
+        case Item::ExcludedPoolsFilter: case Item::OwnerChooser: case Item::ProjectChooser:
+        case Item::DepartmentChooser: case Item::SearchText: case Item::Folders:
+            break;
+        }
+        FilterBar::unexpectedItem(command, "commandChosen");
     });
-    connect(m_bar, &FilterBar::checkClicked, this,
-            [this](int, bool checked) { folderFilterChanged(checked); });
+    connect(m_bar, &FilterBar::checkClicked, this, [this](int item, bool checked) {
+        switch (JobViewBar::idOf(item)) {
+        case Item::Folders:
+            folderFilterChanged(checked);
+            return;
+        case Item::EngineFilter: case Item::StatusFilter: case Item::PoolsFilter:
+        case Item::ExcludedPoolsFilter: case Item::OwnerChooser: case Item::ProjectChooser:
+        case Item::DepartmentChooser: case Item::AddFolder: case Item::SearchText:
+        case Item::SearchButton: case Item::ClearSearch:
+            break;
+        }
+        FilterBar::unexpectedItem(item, "checkClicked");
+    });
     connect(m_bar, &FilterBar::flowChanged, m_view, &QWidget::setEnabled);
+    connect(m_view, &JobView::addFolderRequested, this, &JobViewHolder::addFolder);
+}
+
+void JobViewHolder::addFolder()
+{
+    addFolderDialog dialog(m_bar);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    int parentId = -1;
+    // The selection as it stands after the dialog.
+    const QList<job *> jobs = m_view->selectedJobs();
+    if (!jobs.isEmpty() && jobs.first()->isFolder())
+        parentId = jobs.first()->getJobId();
+    const QString payload =
+        QStringLiteral("%1\n%2\n%3\n").arg(parentId).arg(dialog.folderName()).arg(dialog.priority());
+    context().session->sendRequest(MessageCode::CreateFolder, payload.toUtf8());
 }
 
 void JobViewHolder::markStatusFilter(int mask)
 {
     const bool filtered = (mask & UnfilteredStatus) != UnfilteredStatus
                           || (mask & jobsProxyModel::ArchivedBit) != 0;
-    m_bar->setFiltered(JobViewBar::StatusFilter, filtered);
+    m_bar->setFiltered(JobViewBar::Item::StatusFilter, filtered);
 }
 
 void JobViewHolder::markEngineFilter(const QString &filter)
 {
-    m_bar->setFiltered(JobViewBar::EngineFilter, !filter.isEmpty());
+    m_bar->setFiltered(JobViewBar::Item::EngineFilter, !filter.isEmpty());
 }
 
 void JobViewHolder::markUserFilter(const QString &filter)
 {
-    m_bar->setFiltered(JobViewBar::OwnerChooser, !filter.isEmpty());
+    m_bar->setFiltered(JobViewBar::Item::OwnerChooser, !filter.isEmpty());
 }
 
 void JobViewHolder::markDepartmentFilter(const QString &filter)
 {
-    m_bar->setFiltered(JobViewBar::DepartmentChooser, !filter.isEmpty());
+    m_bar->setFiltered(JobViewBar::Item::DepartmentChooser, !filter.isEmpty());
 }
 
 void JobViewHolder::markGroupFilter(const QString &filter)
 {
-    m_bar->setFiltered(JobViewBar::ProjectChooser, !filter.isEmpty());
+    m_bar->setFiltered(JobViewBar::Item::ProjectChooser, !filter.isEmpty());
 }
 
 void JobViewHolder::markTextFilter(const QString &filter)
 {
-    m_bar->setFiltered(JobViewBar::SearchButton, !filter.isEmpty());
-    m_bar->setAllowed(JobViewBar::ClearSearch, !filter.isEmpty());
+    m_bar->setFiltered(JobViewBar::Item::SearchButton, !filter.isEmpty());
+    m_bar->setAllowed(JobViewBar::Item::ClearSearch, !filter.isEmpty());
 }
 
 void JobViewHolder::markPoolFilter(const QStringList &pools)
 {
-    m_bar->setFiltered(JobViewBar::PoolsFilter, !pools.isEmpty());
+    m_bar->setFiltered(JobViewBar::Item::PoolsFilter, !pools.isEmpty());
 }
 
 void JobViewHolder::markExcludedPoolFilter(const QStringList &pools)
 {
-    m_bar->setFiltered(JobViewBar::ExcludedPoolsFilter, !pools.isEmpty());
+    m_bar->setFiltered(JobViewBar::Item::ExcludedPoolsFilter, !pools.isEmpty());
 }
 
 void JobViewHolder::statusFilterChanged(int mask)
@@ -252,7 +359,7 @@ void JobViewHolder::folderFilterChanged(bool folders)
 void JobViewHolder::clearTextFilter()
 {
     m_searchText.clear();
-    m_bar->setFilterText(JobViewBar::SearchText, QString());
+    m_bar->setFilterText(JobViewBar::Item::SearchText, QString());
     textFilterChanged();
 }
 
@@ -357,7 +464,7 @@ void JobViewHolder::restoreState(QMap<QString, QString> *status)
     }
 
     const int mask = statusText.isEmpty() ? UnfilteredStatus : statusText.toInt();
-    m_bar->setMask(JobViewBar::StatusFilter, mask);
+    m_bar->setMask(JobViewBar::Item::StatusFilter, mask);
 
     markStatusFilter(mask);
     markEngineFilter(engine);
@@ -395,5 +502,5 @@ void JobViewHolder::restoreState(QMap<QString, QString> *status)
     m_bar->departmentsChanged();
     m_bar->groupsChanged();
     m_bar->setFiltersHidden(hidden);
-    m_bar->setChecked(JobViewBar::Folders, proxy->folderFilter());
+    m_bar->setChecked(JobViewBar::Item::Folders, proxy->folderFilter());
 }

@@ -65,6 +65,9 @@ public slots:
     void poolFilterChanged(const QString &pool, bool ticked);
     void excludedPoolFilterChanged(const QString &pool, bool ticked);
     void setUserRights(unsigned long long rights);
+    // Asks for a folder's name and priority and has the dispatcher create
+    // it, in the folder selected first or at the root.
+    void addFolder();
 
 private:
     void markStatusFilter(int mask);

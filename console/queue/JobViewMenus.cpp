@@ -2,8 +2,6 @@
 // action key handed to jobsActions (or to the two hand-over slots).
 #include "JobView.h"
 
-#include "JobViewBar.h"
-#include "JobViewHolder.h"
 #include "QueueServices.h"
 
 #include <core/ConsolePreferences.h>
@@ -393,8 +391,7 @@ void JobView::keyReleaseEvent(QKeyEvent *event)
     if (!allowed) {
         event->ignore();
     } else if (command == QLatin1String("addFolder")) {
-        if (auto *holder = qobject_cast<JobViewHolder *>(parentWidget()))
-            holder->bar()->actionAddFolder();
+        emit addFolderRequested();
     } else {
         // The action runs its own rights and connection tests; the menu's
         // enabled states are not consulted for keys.

@@ -2,31 +2,31 @@
 
 #include "LogViewLinks.h"
 
-LogViewBar::LogViewBar(LogViewLinks *links, QWidget *holder) : FilterBar(holder)
+LogViewBar::LogViewBar(LogViewLinks *links, QWidget *holder) : FilterBarOf(holder)
 {
     beginGroup();
     addNetworkFlow(tr("Enables/disables notifications for the logs views from the Dispatcher"));
     beginGroup();
-    addMaskFilter(SourceFilter, tr("Source:"), QStringLiteral("Not filtered"),
+    addMaskFilter(Item::SourceFilter, tr("Source:"), QStringLiteral("Not filtered"),
                   tr("Filters the list showing logs from a specific source"),
                   {{tr("System"), 1, 1}, {tr("User"), 2, 2}, {tr("Success"), 4, 4},
                    {tr("Failure"), 8, 8}},
                   AllSources);
-    setMask(SourceFilter, AllSources);
+    setMask(Item::SourceFilter, AllSources);
     beginGroup();
-    addTextFilter(JobFilter, tr("Job ID:"), 50);
+    addTextFilter(Item::JobFilter, tr("Job ID:"), 50);
     beginGroup();
-    addTextFilter(ChunkFilter, tr("Chunk ID:"), 50);
+    addTextFilter(Item::ChunkFilter, tr("Chunk ID:"), 50);
     beginGroup();
-    addTextFilter(UserFilter, tr("User:"));
+    addTextFilter(Item::UserFilter, tr("User:"));
     beginGroup();
-    addTextFilter(IpFilter, tr("IP:"));
+    addTextFilter(Item::IpFilter, tr("IP:"));
     beginGroup();
-    addTextFilter(HostFilter, tr("Hostname:"));
+    addTextFilter(Item::HostFilter, tr("Hostname:"));
     beginGroup();
-    addCommand(ClearLog, QIcon(), tr("Clear log"), QString());
-    addCommandMenu(ExportLog, tr("Export log"),
-                   {{ExportTxt, tr("Textual (.txt)")}, {ExportXml, tr("XML (.xml)")}});
+    addCommand(Item::ClearLog, QIcon(), tr("Clear log"), QString());
+    addCommandMenu(Item::ExportLog, tr("Export log"),
+                   {{Item::ExportTxt, tr("Textual (.txt)")}, {Item::ExportXml, tr("XML (.xml)")}});
 
     if (links) {
         connect(this, &FilterBar::netFlowChosen, this,

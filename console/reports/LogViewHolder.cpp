@@ -46,23 +46,44 @@ LogViewHolder::LogViewHolder(const ReportsContext &context, int viewId, QWidget 
     layout->addWidget(m_view);
     layout->addWidget(m_deny);
 
-    connect(m_bar, &FilterBar::maskChosen, this, [this](int, int mask) { statusFilterChanged(mask); });
-    connect(m_bar, &FilterBar::filterTextEdited, this, [this](int filter, const QString &text) {
-        switch (filter) {
-        case LogViewBar::JobFilter: jobFilterChanged(text); break;
-        case LogViewBar::ChunkFilter: chunkFilterChanged(text); break;
-        case LogViewBar::UserFilter: userFilterChanged(text); break;
-        case LogViewBar::IpFilter: ipFilterChanged(text); break;
-        case LogViewBar::HostFilter: hostFilterChanged(text); break;
+    // Each signal of the bar names every item: a signal for an item its
+    // slot does not take asserts, and an item added to the bar is named here.
+    using Item = LogViewBar::Item;
+    connect(m_bar, &FilterBar::maskChosen, this, [this](int filter, int mask) {
+        switch (LogViewBar::idOf(filter)) {
+        case Item::SourceFilter:
+            statusFilterChanged(mask);
+            return;
+        case Item::JobFilter: case Item::ChunkFilter: case Item::UserFilter: case Item::IpFilter:
+        case Item::HostFilter: case Item::ClearLog: case Item::ExportLog: case Item::ExportTxt:
+        case Item::ExportXml:
+            break;
         }
+        FilterBar::unexpectedItem(filter, "maskChosen");
+    });
+    connect(m_bar, &FilterBar::filterTextEdited, this, [this](int filter, const QString &text) {
+        switch (LogViewBar::idOf(filter)) {
+        case Item::JobFilter: jobFilterChanged(text); return;
+        case Item::ChunkFilter: chunkFilterChanged(text); return;
+        case Item::UserFilter: userFilterChanged(text); return;
+        case Item::IpFilter: ipFilterChanged(text); return;
+        case Item::HostFilter: hostFilterChanged(text); return;
+        case Item::SourceFilter: case Item::ClearLog: case Item::ExportLog: case Item::ExportTxt:
+        case Item::ExportXml:
+            break;
+        }
+        FilterBar::unexpectedItem(filter, "filterTextEdited");
     });
     connect(m_bar, &FilterBar::commandChosen, this, [this](int command) {
-        if (command == LogViewBar::ClearLog)
-            clearLog();
-        else if (command == LogViewBar::ExportTxt)
-            actionExportTxt();
-        else if (command == LogViewBar::ExportXml)
-            actionExportXml();
+        switch (LogViewBar::idOf(command)) {
+        case Item::ClearLog: clearLog(); return;
+        case Item::ExportTxt: actionExportTxt(); return;
+        case Item::ExportXml: actionExportXml(); return;
+        case Item::SourceFilter: case Item::JobFilter: case Item::ChunkFilter:
+        case Item::UserFilter: case Item::IpFilter: case Item::HostFilter: case Item::ExportLog:
+            break;
+        }
+        FilterBar::unexpectedItem(command, "commandChosen");
     });
     connect(m_bar, &FilterBar::flowChanged, m_view, &QWidget::setEnabled);
 
@@ -87,7 +108,7 @@ void LogViewHolder::setUserRights(unsigned long long rights)
 
 void LogViewHolder::updateSourceButton(int mask)
 {
-    m_bar->setFiltered(LogViewBar::SourceFilter, (mask & AllSources) != AllSources);
+    m_bar->setFiltered(LogViewBar::Item::SourceFilter, (mask & AllSources) != AllSources);
 }
 
 void LogViewHolder::statusFilterChanged(int mask)
@@ -96,7 +117,7 @@ void LogViewHolder::statusFilterChanged(int mask)
     m_view->proxy()->setStatusFilter(mask);
 }
 
-void LogViewHolder::applyTextFilter(int filter, void (logsProxyModel::*setFilter)(const QString &),
+void LogViewHolder::applyTextFilter(LogViewBar::Item filter, void (logsProxyModel::*setFilter)(const QString &),
                                     const QString &text)
 {
     // A filtering edit is marked, so a hidden row is never a mystery.
@@ -106,27 +127,27 @@ void LogViewHolder::applyTextFilter(int filter, void (logsProxyModel::*setFilter
 
 void LogViewHolder::jobFilterChanged(const QString &text)
 {
-    applyTextFilter(LogViewBar::JobFilter, &logsProxyModel::setJobFilter, text);
+    applyTextFilter(LogViewBar::Item::JobFilter, &logsProxyModel::setJobFilter, text);
 }
 
 void LogViewHolder::chunkFilterChanged(const QString &text)
 {
-    applyTextFilter(LogViewBar::ChunkFilter, &logsProxyModel::setChunkFilter, text);
+    applyTextFilter(LogViewBar::Item::ChunkFilter, &logsProxyModel::setChunkFilter, text);
 }
 
 void LogViewHolder::userFilterChanged(const QString &text)
 {
-    applyTextFilter(LogViewBar::UserFilter, &logsProxyModel::setUserFilter, text);
+    applyTextFilter(LogViewBar::Item::UserFilter, &logsProxyModel::setUserFilter, text);
 }
 
 void LogViewHolder::ipFilterChanged(const QString &text)
 {
-    applyTextFilter(LogViewBar::IpFilter, &logsProxyModel::setIpFilter, text);
+    applyTextFilter(LogViewBar::Item::IpFilter, &logsProxyModel::setIpFilter, text);
 }
 
 void LogViewHolder::hostFilterChanged(const QString &text)
 {
-    applyTextFilter(LogViewBar::HostFilter, &logsProxyModel::setHostFilter, text);
+    applyTextFilter(LogViewBar::Item::HostFilter, &logsProxyModel::setHostFilter, text);
 }
 
 // ---- dispatcher's log -----------------------------------------------------------
@@ -238,22 +259,22 @@ void LogViewHolder::restoreState(QMap<QString, QString> *status)
         return;
     const QString statusText = status->value(QStringLiteral("statusFilter"));
     const int mask = statusText.isEmpty() ? AllSources : statusText.toInt();
-    m_bar->setMask(LogViewBar::SourceFilter, mask);
+    m_bar->setMask(LogViewBar::Item::SourceFilter, mask);
     updateSourceButton(mask);
 
     logsProxyModel *proxy = m_view->proxy();
     struct TextFilter
     {
         const char *key;
-        int filter;
+        LogViewBar::Item filter;
         void (logsProxyModel::*apply)(const QString &);
     };
     const TextFilter filters[] = {
-        {"jobFilter", LogViewBar::JobFilter, &logsProxyModel::setJobFilter},
-        {"chunkFilter", LogViewBar::ChunkFilter, &logsProxyModel::setChunkFilter},
-        {"userFilter", LogViewBar::UserFilter, &logsProxyModel::setUserFilter},
-        {"hostFilter", LogViewBar::HostFilter, &logsProxyModel::setHostFilter},
-        {"ipFilter", LogViewBar::IpFilter, &logsProxyModel::setIpFilter},
+        {"jobFilter", LogViewBar::Item::JobFilter, &logsProxyModel::setJobFilter},
+        {"chunkFilter", LogViewBar::Item::ChunkFilter, &logsProxyModel::setChunkFilter},
+        {"userFilter", LogViewBar::Item::UserFilter, &logsProxyModel::setUserFilter},
+        {"hostFilter", LogViewBar::Item::HostFilter, &logsProxyModel::setHostFilter},
+        {"ipFilter", LogViewBar::Item::IpFilter, &logsProxyModel::setIpFilter},
     };
     for (const TextFilter &filter : filters) {
         const QString text = status->value(QLatin1String(filter.key));

@@ -9,6 +9,7 @@
 class DenyViewWidget;
 class LogView;
 class LogViewBar;
+enum class LogBarItem;
 class logsProxyModel;
 
 // What every logs dock hosts: the filter bar above the event log list, or
@@ -47,7 +48,7 @@ public slots:
 
 private:
     void updateSourceButton(int mask);
-    void applyTextFilter(int filter, void (logsProxyModel::*setFilter)(const QString &), const QString &text);
+    void applyTextFilter(LogBarItem filter, void (logsProxyModel::*setFilter)(const QString &), const QString &text);
     // The export's file, or empty when the user cancelled.
     void reportExportFailure(int result, const QString &name, const QString &error);
 

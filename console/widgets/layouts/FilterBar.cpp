@@ -123,11 +123,12 @@ void FilterBar::beginGroup()
     m_filterGroups.append(box);
 }
 
-FilterBar::Item &FilterBar::addItem(int id, QWidget *widget, const QString &label,
+FilterBar::Item &FilterBar::addItem(int id, Kind kind, QWidget *widget, const QString &label,
                                     bool followsFlow)
 {
     Q_ASSERT(m_group && !m_items.contains(id));
     Item &item = m_items[id];
+    item.kind = kind;
     item.widget = widget;
     item.followsFlow = followsFlow;
     if (!label.isNull()) {
@@ -169,7 +170,7 @@ void FilterBar::addMaskFilter(int filter, const QString &label, const QString &t
                               const QString &tip, const QList<MaskEntry> &entries, int resetMask)
 {
     auto *menu = new CheckListMenu(this);
-    Item &item = addItem(filter, filterButton(text, tip, menu), label, true);
+    Item &item = addItem(filter, Kind::Mask, filterButton(text, tip, menu), label, true);
     item.menu = menu;
     item.textMark = true;
     item.maskEntries = entries;
@@ -191,7 +192,7 @@ void FilterBar::addChoiceFilter(int filter, const QString &label, const QString 
                                 const QString &tip)
 {
     auto *menu = new QMenu(this);
-    Item &item = addItem(filter, filterButton(text, tip, menu), label, true);
+    Item &item = addItem(filter, Kind::Choice, filterButton(text, tip, menu), label, true);
     item.menu = menu;
     item.textMark = true;
     connect(menu, &QMenu::aboutToShow, this, [this, filter] { emit choicesWanted(filter); });
@@ -214,7 +215,7 @@ void FilterBar::addChooser(int chooser, const QString &label, const QString &tip
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(minimumContentsLength);
     }
-    addItem(chooser, combo, label, followsFlow);
+    addItem(chooser, Kind::Chooser, combo, label, followsFlow);
     connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this, chooser, combo](int index) {
                 emit chooserChosen(chooser, index, combo->itemText(index));
@@ -228,8 +229,7 @@ void FilterBar::addTextFilter(int filter, const QString &label, int fixedWidth)
         edit->setFixedWidth(fixedWidth);
         edit->setMaximumWidth(fixedWidth);
     }
-    addItem(filter, edit, label, true);
-    m_items[filter].counts = false;
+    addItem(filter, Kind::Text, edit, label, true).counts = false;
     connect(edit, &QLineEdit::textEdited, this,
             [this, filter](const QString &text) { emit filterTextEdited(filter, text); });
     connect(edit, &QLineEdit::returnPressed, this,
@@ -243,8 +243,7 @@ void FilterBar::addCommand(int command, const QIcon &icon, const QString &text,
     button->setToolTip(tip);
     if (!icon.isNull() && text.isEmpty())
         button->setIconSize(QSize(16, 16));
-    addItem(command, button, QString(), followsFlow);
-    m_items[command].counts = false;
+    addItem(command, Kind::Command, button, QString(), followsFlow).counts = false;
     connect(button, &QPushButton::clicked, this, [this, command] { emit commandChosen(command); });
 }
 
@@ -259,16 +258,16 @@ void FilterBar::addCommandMenu(int item, const QString &text,
         connect(menu->addAction(command.second), &QAction::triggered, this,
                 [this, id] { emit commandChosen(id); });
     }
-    addItem(item, button, QString(), true).menu = menu;
-    m_items[item].counts = false;
+    Item &added = addItem(item, Kind::CommandMenu, button, QString(), true);
+    added.menu = menu;
+    added.counts = false;
 }
 
 void FilterBar::addCheck(int item, const QString &text, const QString &tip)
 {
     auto *box = new QCheckBox(text, this);
     box->setToolTip(tip);
-    addItem(item, box, QString(), true);
-    m_items[item].counts = false;
+    addItem(item, Kind::Check, box, QString(), true).counts = false;
     connect(box, &QCheckBox::clicked, this, [this, item](bool checked) { emit checkClicked(item, checked); });
 }
 
@@ -292,11 +291,6 @@ void FilterBar::addCounters(const char *kind, int count)
     }
     m_flow->addWidget(box);
     m_group = nullptr;
-}
-
-void FilterBar::setCountsAsFilter(int item, bool counts)
-{
-    m_items[item].counts = counts;
 }
 
 QSize FilterBar::sizeHint() const
@@ -343,26 +337,68 @@ bool FilterBar::confirmResync()
 
 // ---- what the bar is told
 
+FilterBar::Item *FilterBar::find(int id)
+{
+    const auto found = m_items.find(id);
+    Q_ASSERT_X(found != m_items.end(), "FilterBar", "no item of that id");
+    if (found == m_items.end()) {
+        qCritical("filter bar: no item %d", id);
+        return nullptr;
+    }
+    return &found.value();
+}
+
+const FilterBar::Item *FilterBar::find(int id) const
+{
+    return const_cast<FilterBar *>(this)->find(id);
+}
+
+const FilterBar::Item *FilterBar::find(int id, Kind kind) const
+{
+    return const_cast<FilterBar *>(this)->find(id, kind);
+}
+
+FilterBar::Item *FilterBar::find(int id, Kind kind)
+{
+    Item *item = find(id);
+    Q_ASSERT_X(!item || item->kind == kind, "FilterBar", "item of another kind");
+    if (item && item->kind != kind) {
+        qCritical("filter bar: item %d is of another kind", id);
+        return nullptr;
+    }
+    return item;
+}
+
+void FilterBar::unexpectedItem(int item, const char *signal)
+{
+    Q_ASSERT_X(false, signal, "item not taken from this signal");
+    qCritical("filter bar: item %d not taken from %s", item, signal);
+}
+
 void FilterBar::setMask(int filter, int mask)
 {
-    const Item &item = m_items[filter];
-    for (int i = 0; i < item.entries.size(); ++i)
-        item.entries.at(i)->setChecked((mask & item.maskEntries.at(i).testBit) != 0);
+    const Item *item = find(filter, Kind::Mask);
+    if (!item)
+        return;
+    for (int i = 0; i < item->entries.size(); ++i)
+        item->entries.at(i)->setChecked((mask & item->maskEntries.at(i).testBit) != 0);
 }
 
 void FilterBar::setChoices(int filter, const QList<Choice> &choices, bool resetChecked,
                            const QVariant &resetData)
 {
-    Item &item = m_items[filter];
+    Item *item = find(filter, Kind::Choice);
+    if (!item)
+        return;
     // The entries of the previous opening go with the clear.
-    item.menu->clear();
-    item.reset = item.menu->addAction(tr("Reset filter"));
-    item.reset->setCheckable(true);
-    item.reset->setData(resetData);
-    item.reset->setChecked(resetChecked);
-    item.menu->addSeparator();
+    item->menu->clear();
+    item->reset = item->menu->addAction(tr("Reset filter"));
+    item->reset->setCheckable(true);
+    item->reset->setData(resetData);
+    item->reset->setChecked(resetChecked);
+    item->menu->addSeparator();
     for (const Choice &choice : choices) {
-        QAction *action = item.menu->addAction(choice.text);
+        QAction *action = item->menu->addAction(choice.text);
         action->setCheckable(true);
         action->setData(choice.data);
         action->setChecked(choice.checked);
@@ -371,7 +407,10 @@ void FilterBar::setChoices(int filter, const QList<Choice> &choices, bool resetC
 
 void FilterBar::setChooserEntries(int chooser, const QStringList &entries, int current)
 {
-    auto *combo = static_cast<QComboBox *>(m_items[chooser].widget);
+    const Item *item = find(chooser, Kind::Chooser);
+    if (!item)
+        return;
+    auto *combo = static_cast<QComboBox *>(item->widget);
     const bool blocked = combo->blockSignals(true);
     combo->clear();
     combo->addItems(entries);
@@ -381,17 +420,22 @@ void FilterBar::setChooserEntries(int chooser, const QStringList &entries, int c
 
 void FilterBar::setChooserIndex(int chooser, int index)
 {
-    static_cast<QComboBox *>(m_items[chooser].widget)->setCurrentIndex(index);
+    if (const Item *item = find(chooser, Kind::Chooser))
+        static_cast<QComboBox *>(item->widget)->setCurrentIndex(index);
 }
 
 void FilterBar::setFilterText(int filter, const QString &text)
 {
-    static_cast<QLineEdit *>(m_items[filter].widget)->setText(text);
+    if (const Item *item = find(filter, Kind::Text))
+        static_cast<QLineEdit *>(item->widget)->setText(text);
 }
 
-void FilterBar::setChecked(int item, bool checked)
+void FilterBar::setChecked(int id, bool checked)
 {
-    auto *box = static_cast<QCheckBox *>(m_items[item].widget);
+    const Item *item = find(id, Kind::Check);
+    if (!item)
+        return;
+    auto *box = static_cast<QCheckBox *>(item->widget);
     const bool blocked = box->blockSignals(true);
     box->setChecked(checked);
     box->blockSignals(blocked);
@@ -399,27 +443,32 @@ void FilterBar::setChecked(int item, bool checked)
 
 void FilterBar::setFiltered(int id, bool filtered)
 {
-    Item &item = m_items[id];
+    Item *item = find(id);
+    if (!item)
+        return;
     // A text filter says this at every keystroke: the sheet is set again only
     // when the state changes, since setting it polishes the widget anew.
-    if (item.filtered != filtered)
-        item.widget->setStyleSheet(filtered ? QLatin1String(FilteredStyle) : QString());
-    item.filtered = filtered;
-    if (item.textMark)
-        static_cast<QPushButton *>(item.widget)->setText(filtered ? tr("Filtered")
-                                                                  : tr("Not filtered"));
+    if (item->filtered != filtered)
+        item->widget->setStyleSheet(filtered ? QLatin1String(FilteredStyle) : QString());
+    item->filtered = filtered;
+    if (item->textMark)
+        static_cast<QPushButton *>(item->widget)->setText(filtered ? tr("Filtered")
+                                                                   : tr("Not filtered"));
 }
 
-bool FilterBar::isFiltered(int item) const
+bool FilterBar::isFiltered(int id) const
 {
-    return m_items.value(item).filtered;
+    const Item *item = find(id);
+    return item && item->filtered;
 }
 
 void FilterBar::setAllowed(int id, bool allowed)
 {
-    Item &item = m_items[id];
-    item.allowed = allowed;
-    applyEnabled(item);
+    Item *item = find(id);
+    if (!item)
+        return;
+    item->allowed = allowed;
+    applyEnabled(*item);
 }
 
 void FilterBar::applyEnabled(const Item &item)
@@ -440,25 +489,27 @@ void FilterBar::setCounts(const QList<int> &counts)
 
 int FilterBar::checkedMask(int filter) const
 {
-    const Item item = m_items.value(filter);
+    const Item *item = find(filter, Kind::Mask);
     int mask = 0;
-    for (int i = 0; i < item.entries.size(); ++i)
-        if (item.entries.at(i)->isChecked())
-            mask |= item.maskEntries.at(i).bits;
+    for (int i = 0; item && i < item->entries.size(); ++i)
+        if (item->entries.at(i)->isChecked())
+            mask |= item->maskEntries.at(i).bits;
     return mask;
 }
 
 int FilterBar::chooserIndex(int chooser) const
 {
-    const auto *combo = qobject_cast<const QComboBox *>(m_items.value(chooser).widget);
-    return combo ? combo->currentIndex() : -1;
+    const Item *item = find(chooser, Kind::Chooser);
+    return item ? static_cast<const QComboBox *>(item->widget)->currentIndex() : -1;
 }
 
 void FilterBar::maskTriggered(int filter, QAction *action)
 {
-    const Item &item = m_items[filter];
-    if (action == item.reset)
-        setMask(filter, item.resetMask);
+    const Item *item = find(filter, Kind::Mask);
+    if (!item)
+        return;
+    if (action == item->reset)
+        setMask(filter, item->resetMask);
     emit maskChosen(filter, checkedMask(filter));
 }
 

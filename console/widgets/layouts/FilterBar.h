@@ -63,25 +63,10 @@ public:
     // picture empty.
     static void loadCounterPictures(const char *kind, const QList<CounterPicture> &pictures);
 
-    // What the bar shows.
-    void setMask(int filter, int mask);
-    void setChoices(int filter, const QList<Choice> &choices, bool resetChecked,
-                    const QVariant &resetData);
-    void setChooserEntries(int chooser, const QStringList &entries, int current);
-    void setChooserIndex(int chooser, int index);
-    void setFilterText(int filter, const QString &text);
-    void setChecked(int item, bool checked);
-    // A filter that filters something shows the red border; a filter button
-    // built with a text mark also reads "Filtered" or "Not filtered".
-    void setFiltered(int item, bool filtered);
-    // An item allowed to work is enabled while the flow is on (or always,
-    // when it does not follow the flow).
-    void setAllowed(int item, bool allowed);
     void setCounts(const QList<int> &counts);
 
     bool filtersHidden() const { return m_hidden; }
     bool flowEnabled() const { return m_flowEnabled; }
-    bool isFiltered(int item) const;
     HideIcon hideIcon() const { return m_hideIconKind; }
 
     // The full height of the wrapped rows at the bar's width; one row at least.
@@ -116,6 +101,24 @@ signals:
     void flowChanged(bool enabled);
 
 protected:
+    // What the bar shows, by the ids its kind of bar gave (FilterBarOf takes
+    // them as its enum). An id the bar has not got, or of an item of another
+    // kind, is a fault of the caller: it asserts, and changes nothing.
+    void setMask(int filter, int mask);
+    void setChoices(int filter, const QList<Choice> &choices, bool resetChecked,
+                    const QVariant &resetData);
+    void setChooserEntries(int chooser, const QStringList &entries, int current);
+    void setChooserIndex(int chooser, int index);
+    void setFilterText(int filter, const QString &text);
+    void setChecked(int item, bool checked);
+    // A filter that filters something shows the red border; a filter button
+    // built with a text mark also reads "Filtered" or "Not filtered".
+    void setFiltered(int item, bool filtered);
+    // An item allowed to work is enabled while the flow is on (or always,
+    // when it does not follow the flow).
+    void setAllowed(int item, bool allowed);
+    bool isFiltered(int item) const;
+
     // Building, in layout order: each group is one box of the flow.
     void beginGroup();
     void addNetworkFlow(const QString &tip);
@@ -133,8 +136,6 @@ protected:
     void addCheck(int item, const QString &text, const QString &tip);
     // The counters, with the pictures loaded for the kind of bar.
     void addCounters(const char *kind, int count);
-    // Whether a filter's mark counts for the hide button's picture.
-    void setCountsAsFilter(int item, bool counts);
     // Asks before a resync; a view may ask through its own prompts.
     virtual bool confirmResync();
     // Whether a filter narrows the view, for the hide button's picture; by
@@ -147,9 +148,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
+public:
+    // A signal named an item its receiver does not take from that signal: a
+    // fault of the code, which asserts; the signal is dropped.
+    static void unexpectedItem(int item, const char *signal);
+
 private:
+    enum class Kind { Mask, Choice, Chooser, Text, Command, CommandMenu, Check };
     struct Item
     {
+        Kind kind = Kind::Command;
         QWidget *widget = nullptr;
         QLabel *label = nullptr;
         QMenu *menu = nullptr;
@@ -163,7 +171,13 @@ private:
         bool filtered = false;
         bool counts = true;
     };
-    Item &addItem(int id, QWidget *widget, const QString &label, bool followsFlow);
+    Item &addItem(int id, Kind kind, QWidget *widget, const QString &label, bool followsFlow);
+    // The item of that id (and kind); null, after an assertion, when there
+    // is none.
+    Item *find(int id);
+    Item *find(int id, Kind kind);
+    const Item *find(int id) const;
+    const Item *find(int id, Kind kind) const;
     QWidget *filterButton(const QString &text, const QString &tip, QMenu *menu);
     void applyEnabled(const Item &item);
     void netFlowTriggered(QAction *action);
@@ -186,6 +200,74 @@ private:
     QAction *m_netEnabled = nullptr;
     QAction *m_netDisabled = nullptr;
     QList<QLabel *> m_counts;
+};
+
+// A kind of filter bar whose items are known by the cases of one enum: an
+// id of another kind of bar, or a bare number, does not compile.
+template <typename Id>
+class FilterBarOf : public FilterBar
+{
+public:
+    using FilterBar::FilterBar;
+
+    // The item a signal of the bar names.
+    static Id idOf(int item) { return static_cast<Id>(item); }
+
+    void setMask(Id filter, int mask) { FilterBar::setMask(int(filter), mask); }
+    void setChoices(Id filter, const QList<Choice> &choices, bool resetChecked,
+                    const QVariant &resetData)
+    {
+        FilterBar::setChoices(int(filter), choices, resetChecked, resetData);
+    }
+    void setChooserEntries(Id chooser, const QStringList &entries, int current)
+    {
+        FilterBar::setChooserEntries(int(chooser), entries, current);
+    }
+    void setChooserIndex(Id chooser, int index) { FilterBar::setChooserIndex(int(chooser), index); }
+    void setFilterText(Id filter, const QString &text) { FilterBar::setFilterText(int(filter), text); }
+    void setChecked(Id item, bool checked) { FilterBar::setChecked(int(item), checked); }
+    void setFiltered(Id item, bool filtered) { FilterBar::setFiltered(int(item), filtered); }
+    void setAllowed(Id item, bool allowed) { FilterBar::setAllowed(int(item), allowed); }
+    bool isFiltered(Id item) const { return FilterBar::isFiltered(int(item)); }
+
+protected:
+    void addMaskFilter(Id filter, const QString &label, const QString &text, const QString &tip,
+                       const QList<MaskEntry> &entries, int resetMask)
+    {
+        FilterBar::addMaskFilter(int(filter), label, text, tip, entries, resetMask);
+    }
+    void addChoiceFilter(Id filter, const QString &label, const QString &text, const QString &tip)
+    {
+        FilterBar::addChoiceFilter(int(filter), label, text, tip);
+    }
+    void addChooser(Id chooser, const QString &label, const QString &tip,
+                    const QStringList &entries = {}, bool followsFlow = true,
+                    int minimumContentsLength = 0)
+    {
+        FilterBar::addChooser(int(chooser), label, tip, entries, followsFlow, minimumContentsLength);
+    }
+    void addTextFilter(Id filter, const QString &label, int fixedWidth = 0)
+    {
+        FilterBar::addTextFilter(int(filter), label, fixedWidth);
+    }
+    void addCommand(Id command, const QIcon &icon, const QString &text, const QString &tip,
+                    bool followsFlow = true)
+    {
+        FilterBar::addCommand(int(command), icon, text, tip, followsFlow);
+    }
+    void addCommandMenu(Id item, const QString &text, const QList<QPair<Id, QString>> &commands)
+    {
+        QList<QPair<int, QString>> ids;
+        for (const auto &command : commands)
+            ids.append({int(command.first), command.second});
+        FilterBar::addCommandMenu(int(item), text, ids);
+    }
+    void addCheck(Id item, const QString &text, const QString &tip)
+    {
+        FilterBar::addCheck(int(item), text, tip);
+    }
+    int checkedMask(Id filter) const { return FilterBar::checkedMask(int(filter)); }
+    int chooserIndex(Id chooser) const { return FilterBar::chooserIndex(int(chooser)); }
 };
 
 // A view's holder: its filter bar on top, the view (or what stands for it)

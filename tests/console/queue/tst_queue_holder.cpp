@@ -383,21 +383,30 @@ void tst_Queue::denyViewFollowsRights()
 void tst_Queue::folderCreation_data()
 {
     QTest::addColumn<QList<int>>("selection");
+    QTest::addColumn<bool>("byKey");
     QTest::addColumn<QByteArray>("payload");
-    QTest::newRow("nothing selected") << QList<int>() << QByteArray("-1\nRenders\n42\n");
-    QTest::newRow("a job first") << QList<int>{12, 7} << QByteArray("-1\nRenders\n42\n");
-    QTest::newRow("a folder first") << QList<int>{7} << QByteArray("7\nRenders\n42\n");
+    QTest::newRow("nothing selected") << QList<int>() << false << QByteArray("-1\nRenders\n42\n");
+    QTest::newRow("a job first") << QList<int>{12, 7} << false << QByteArray("-1\nRenders\n42\n");
+    QTest::newRow("a folder first") << QList<int>{7} << false << QByteArray("7\nRenders\n42\n");
+    QTest::newRow("a folder first, Ctrl+F") << QList<int>{7} << true << QByteArray("7\nRenders\n42\n");
 }
 
+// The bar's add-folder button and the view's Ctrl+F both go to the holder,
+// which sends the request.
 void tst_Queue::folderCreation()
 {
     QFETCH(QList<int>, selection);
+    QFETCH(bool, byKey);
     QFETCH(QByteArray, payload);
     m_fixture->preferences().priority = 42;
     select(selection);
     ModalDialogDriver driver;
     driver.typeText(QStringLiteral("Renders"), QStringLiteral("OK"));
-    m_holder->bar()->actionAddFolder();
+    if (byKey)
+        QTest::keyClick(m_holder->view(), Qt::Key_F, Qt::ControlModifier);
+    else
+        QTest::mouseClick(FilterBarProbe(m_holder->bar()).tipped("Creates a new folder in the queue"),
+                          Qt::LeftButton);
     QVERIFY(driver.waitUntilDone());
     QCOMPARE(describe(m_fixture->takeRequests()), describe({qMakePair(893, payload)}));
 }
