@@ -270,18 +270,20 @@ void registerHostsDialog::fillTree(const networkDiscovery &found)
     treeWidget->resizeColumnToContents(NameColumn);
     treeWidget->resizeColumnToContents(AddressColumn);
     if (machineItems().isEmpty())
-        addNote(tr("No machine was found. Choose \"Single host\" or \"IP sequence\" to give machines by "
-                   "address."));
+        addNote(tr("No machine was found.\nChoose \"Single host\" or \"IP sequence\" to give addresses."));
     for (const QString &warning : found.warnings)
         addNote(warning);
 }
 
 void registerHostsDialog::addNote(const QString &text)
 {
-    auto *note = new QTreeWidgetItem(treeWidget, {text});
-    note->setFlags(Qt::ItemIsEnabled);
-    note->setFirstColumnSpanned(true);
-    note->setToolTip(NameColumn, text);
+    // A line each, as the tree does not wrap.
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        auto *note = new QTreeWidgetItem(treeWidget, {line});
+        note->setFlags(Qt::ItemIsEnabled);
+        note->setFirstColumnSpanned(true);
+        note->setToolTip(NameColumn, text);
+    }
 }
 
 QList<QTreeWidgetItem *> registerHostsDialog::machineItems() const

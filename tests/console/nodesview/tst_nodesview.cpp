@@ -541,8 +541,9 @@ void tst_nodesview::registrationFromTheNetwork()
     QTRY_VERIFY(!dialog.isDiscovering());
     QCOMPARE(rounds, 2);
     QCOMPARE(prompts.errors.last(), QStringLiteral("Error while enumerating network resources!\nnot found"));
-    QCOMPARE(tree->topLevelItemCount(), 1);
-    QVERIFY(tree->topLevelItem(0)->text(0).startsWith("No machine was found. Choose \"Single host\""));
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("No machine was found."));
+    QVERIFY(tree->topLevelItem(1)->text(0).startsWith("Choose \"Single host\" or \"IP sequence\""));
     QVERIFY(dialog.getHosts().isEmpty());
     dialog.singleHost->click();
     QVERIFY(dialog.ipAddress->isEnabled());

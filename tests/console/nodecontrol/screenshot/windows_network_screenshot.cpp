@@ -1,9 +1,10 @@
 // Pictures of the Windows network pickers: "picker" lists the shares of a
 // Samba server started on loopback in the drive mapping editor's share
-// picker; "browser" shows Register host(s) in its network discovery mode
-// over a fixed list of machines (a virtual X server has no network to
-// browse).
-// Usage: windows_network_screenshot output.png picker|browser
+// picker, "nopassword" asks the same server without a password; "browser"
+// shows Register host(s) in its network discovery mode over a fixed list of
+// machines (a virtual X server has no network to browse), "nothing" the same
+// mode where nothing was found.
+// Usage: windows_network_screenshot output.png picker|nopassword|browser|nothing
 #include <SambaServer.h>
 #include <Screenshot.h>
 #include <nodecontrol/dialogs/SharePicker.h>
@@ -20,17 +21,20 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString output = app.arguments().value(1, QStringLiteral("share_picker.png"));
-    const bool picker = app.arguments().value(2) != QLatin1String("browser");
+    const QString kind = app.arguments().value(2, QStringLiteral("picker"));
+    const bool picker = kind == QLatin1String("picker") || kind == QLatin1String("nopassword");
     Screenshot::Backdrop backdrop;
 
     if (!picker) {
-        registerHostsDialog dialog(nullptr, [](const RService::AbandonFlag &) {
+        const bool nothing = kind == QLatin1String("nothing");
+        registerHostsDialog dialog(nullptr, [nothing](const RService::AbandonFlag &) {
             networkDiscovery found;
-            found.hosts = {{"RENDERFARM", "RENDER01", "10.0.0.11"},
-                           {"RENDERFARM", "RENDER02", "10.0.0.12"},
-                           {"RENDERFARM", "RENDER03", "10.0.0.13"},
-                           {"STUDIO", "COMP-WS", "10.0.1.20"},
-                           {"DNS-SD", "mac-render01", "10.0.2.31"}};
+            if (nothing)
+                return found;
+            found.hosts = {{"RENDERFARM", "RENDER01", "10.0.0.11", 1},
+                           {"RENDERFARM", "RENDER02", "10.0.0.12", 1},
+                           {"RENDERFARM", "RENDER03", "", 1},
+                           {"DNS-SD", "mac-render01", "10.0.2.31", 0}};
             return found;
         });
         dialog.networkDiscoveryBox->click();
@@ -40,6 +44,8 @@ int main(int argc, char **argv)
                 group->child(0)->setCheckState(0, Qt::Checked);
                 group->child(1)->setCheckState(0, Qt::Checked);
             }
+            // Down to the DNS-SD machine whose platform the user chooses.
+            dialog.treeWidget->scrollToBottom();
         });
         return Screenshot::showAndGrab(app, dialog, output);
     }
@@ -52,7 +58,8 @@ int main(int argc, char **argv)
         qWarning("no Samba server: %s %s", qPrintable(SambaServer::unavailableReason()), qPrintable(error));
         return 1;
     }
-    SharePicker dialog({samba.user(), samba.password(), samba.port()});
+    SharePicker dialog(
+        {samba.user(), kind == QLatin1String("nopassword") ? QString() : samba.password(), samba.port()});
     QTimer::singleShot(100, &dialog, [&dialog]() {
         QTest::keyClicks(dialog.machineEdit(), QStringLiteral("127.0.0.1"));
         QTest::keyClick(dialog.machineEdit(), Qt::Key_Return);
