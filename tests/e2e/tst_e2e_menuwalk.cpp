@@ -54,6 +54,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QAbstractSpinBox>
 #include <QTextEdit>
 #include <QMenu>
@@ -221,7 +222,7 @@ const QList<Expected> &table()
         {QStringLiteral("menu bar: View > Dispatcher remote logs"),
          QStringLiteral("window:logsInspector 'Remote logs of Dispatcher service' shows \"dispatcher_{today}.log\" | frame:DispatcherLogList 0; | frame:DispatcherLogList 3;")},
         {QStringLiteral("menu bar: View > Statistics view"),
-         QStringLiteral("window:StatisticsView 'Statistics view' shows \"Clients connections\"")},
+         QStringLiteral("window:StatisticsView 'Statistics view' shows \"Registered instances\"")},
         {QStringLiteral("menu bar: View > History view"),
          QStringLiteral("window:HistoryBrowser 'History browser' shows \"357\" | frame:HistoryStatusRequest")},
         {QStringLiteral("menu bar: View > Scripts editor"),
@@ -274,7 +275,7 @@ const QList<Expected> &table()
         {QStringLiteral("toolbar: Dispatcher remote logs"),
          QStringLiteral("window:logsInspector 'Remote logs of Dispatcher service' shows \"dispatcher_{today}.log\" | frame:DispatcherLogList 0; | frame:DispatcherLogList 3;")},
         {QStringLiteral("toolbar: Statistics view"),
-         QStringLiteral("window:StatisticsView 'Statistics view' shows \"Clients connections\"")},
+         QStringLiteral("window:StatisticsView 'Statistics view' shows \"Registered instances\"")},
         {QStringLiteral("toolbar: History view"),
          QStringLiteral("window:HistoryBrowser 'History browser' shows \"357\" | frame:HistoryStatusRequest")},
         {QStringLiteral("toolbar: Help"),
@@ -1507,9 +1508,11 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
     QHash<QWidget *, int> windowSlots;
     QHash<QWidget *, int> datumPolls;
     const bool discover = qEnvironmentVariableIntValue("ROVANE_WALK_DISCOVER") != 0;
-    bool filled = fill.isEmpty();
+    enum class Fill { Waiting, Filling, Done } filling = fill.isEmpty() ? Fill::Done : Fill::Waiting;
+    QPointer<QWidget> filled;
     int fillPolls = 0;
     QStringList fillErrors;
+    QObject fillScope;
     watcher.setAnswer([&](QWidget *window) {
         // The wait dialog shows only while an answer is slow: progress, not
         // an effect.
@@ -1520,15 +1523,23 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
             windowSlots.insert(window, windows.size());
             windows << effect;
         }
-        if (!filled && qobject_cast<QDialog *>(window) && !window->inherits("QSkinnedMessageBox")) {
+        if (filling == Fill::Waiting && qobject_cast<QDialog *>(window)
+            && !window->inherits("QSkinnedMessageBox")) {
             // Filled once the window system has given it the keyboard, as a
-            // user's keys go.
+            // user's keys go; from a step of its own, so that a box its OK
+            // opens is answered meanwhile.
             if (QGuiApplication::focusWindow() != window->windowHandle() && ++fillPolls < FocusPolls)
                 return true;
-            filled = true;
-            fillErrors = fillDialog(window, fill);
-            return false;
+            filling = Fill::Filling;
+            filled = window;
+            QTimer::singleShot(0, &fillScope, [&, window]() {
+                fillErrors = fillDialog(window, fill);
+                filling = Fill::Done;
+            });
+            return true;
         }
+        if (window == filled)
+            return filling == Fill::Filling;
         QString &slot = windows[windowSlots.value(window)];
         slot = effect;
         int &polls = datumPolls[window];
@@ -1659,7 +1670,7 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
         for (const QUrl &url : urls.urls)
             effects << QStringLiteral("url:") + url.toString();
         outcome.errors = errors;
-        if (!filled)
+        if (filling != Fill::Done)
             outcome.errors << QStringLiteral("no dialog came up to fill");
         outcome.errors << fillErrors;
         if (!done)
