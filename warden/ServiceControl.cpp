@@ -224,10 +224,12 @@ void ServiceControl::restore()
     showNormal();
     raise();
     activateWindow();
-    if (dispatcherMonitor && dispatcherProcess)
-        dispatcherMonitor->show();
+    // Beside the window again, where the window manager may have put it
+    // over it.
     if (fhMonitor && fhProcess)
-        fhMonitor->show();
+        showMonitor(fhMonitor);
+    if (dispatcherMonitor && dispatcherProcess)
+        showMonitor(dispatcherMonitor);
     trayIcon.setVisible(false);
 }
 

@@ -189,6 +189,8 @@ private:
     void findConsoleProcess(const Program &p);
     DetachedProcess *consoleProcess(const Program &p);
     Servicemonitor *monitorOf(const Program &p);
+    // Shows a monitor beside the window, never over its buttons.
+    void showMonitor(Servicemonitor *monitor);
     void stopProgram(const Program &p);
     // Polls the service until it reaches the target state, leaves the
     // pending one, or the user cancels.

@@ -14,6 +14,8 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -203,6 +205,62 @@ Servicemonitor *ServiceControl::monitorOf(const Program &p)
     return p.monitor;
 }
 
+void ServiceControl::showMonitor(Servicemonitor *monitor)
+{
+    // A gap that the window manager's borders do not fill.
+    constexpr int gap = 12;
+    const QRect window = frameGeometry();
+    const QScreen *screen = this->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    // A monitor the window manager has not framed yet gets the window's
+    // borders, and a title bar at least.
+    const QMargins borders(geometry().left() - window.left(),
+                           qMax(geometry().top() - window.top(), style()->pixelMetric(QStyle::PM_TitleBarHeight)),
+                           window.right() - geometry().right(), window.bottom() - geometry().bottom());
+    const auto framed = [&borders](const QWidget *widget) {
+        return widget->frameGeometry() == widget->geometry() ? widget->geometry().marginsAdded(borders)
+                                                              : widget->frameGeometry();
+    };
+    const Servicemonitor *other = monitor == fhMonitor ? dispatcherMonitor : fhMonitor;
+    // The other's frame may not be known in full yet: room for a title bar.
+    const QRect taken = other && other->isVisible()
+                            ? framed(other).adjusted(0, 0, 0, style()->pixelMetric(QStyle::PM_TitleBarHeight))
+                            : QRect();
+    const QSize size = framed(monitor).size();
+    const int right = window.right() + 1 + gap;
+    const int left = window.left() - gap - size.width();
+    const int below = window.bottom() + 1 + gap;
+    const int above = window.top() - gap - size.height();
+    // Right, left, below, above the window, each beside the other monitor
+    // when the first place is taken.
+    const QPoint places[] = {{right, window.top()},  {right, taken.bottom() + 1 + gap},
+                             {left, window.top()},   {left, taken.bottom() + 1 + gap},
+                             {window.left(), below}, {taken.right() + 1 + gap, below},
+                             {window.left(), above}, {taken.right() + 1 + gap, above}};
+    // The first place on the screen that leaves both free; on a screen too
+    // small for that, the one that covers least of the window.
+    QPoint chosen;
+    qint64 leastCovered = -1;
+    for (const QPoint &place : places) {
+        QRect rect(place, size);
+        if (!room.isNull()) {
+            rect.moveLeft(qMax(room.left(), qMin(rect.left(), room.right() + 1 - size.width())));
+            rect.moveTop(qMax(room.top(), qMin(rect.top(), room.bottom() + 1 - size.height())));
+        }
+        const QRect covered = rect.intersected(window);
+        const QRect overOther = rect.intersected(taken);
+        const qint64 cover = qint64(covered.width()) * covered.height() + qint64(overOther.width()) * overOther.height();
+        if (leastCovered < 0 || cover < leastCovered) {
+            leastCovered = cover;
+            chosen = rect.topLeft();
+        }
+        if (cover == 0)
+            break;
+    }
+    monitor->move(chosen);
+    monitor->show();
+}
+
 void ServiceControl::startConsoleProcess(const Program &p)
 {
     DetachedProcess *process = consoleProcess(p);
@@ -218,7 +276,7 @@ void ServiceControl::startConsoleProcess(const Program &p)
     }
     p.process = process;
     p.state = RunningAsProcess;
-    monitorOf(p)->show();
+    showMonitor(monitorOf(p));
     checkProcessStatus(p);
 }
 

@@ -50,6 +50,7 @@ private slots:
     void plainStartWithoutTrayShowsTheWindow();
     void withoutTrayTheWindowStays();
     void trayRules();
+    void monitorsBesideTheWindow();
     void closeAndEscape_data();
     void closeAndEscape();
     void quitFromTheWindow();
@@ -173,6 +174,50 @@ void tst_WardenStartup::trayRules()
     QVERIFY(w.trayIcon.isVisible());
     w.stopFH();
     QTRY_VERIFY(!w.fhProcess);
+}
+
+// The output windows of the console processes open beside the warden's
+// window, one below the other, and come back there on every restore, where
+// the window manager would put them over the window's buttons.
+void tst_WardenStartup::monitorsBesideTheWindow()
+{
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeProgram("farmhand", "exec sleep 60\n"));
+    QVERIFY(f.writeProgram("dispatcher", "exec sleep 60\n"));
+    f.tray.available = true;
+    ServiceControl &w = f.open();
+    const auto stopBoth = qScopeGuard([&w] {
+        w.stopFH();
+        w.stopDispatcher();
+        QTRY_VERIFY(!w.fhProcess && !w.dispatcherProcess);
+    });
+    // Where a user keeps a tool window: room beside it.
+    w.move(40, 40);
+    w.restore();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.startFH();
+    w.startDispatcher();
+    QVERIFY(w.fhMonitor && w.dispatcherMonitor);
+    const auto apart = [&w] {
+        const QRect window = w.frameGeometry();
+        const QRect farmhand = w.fhMonitor->frameGeometry();
+        const QRect dispatcher = w.dispatcherMonitor->frameGeometry();
+        return !farmhand.intersects(window) && !dispatcher.intersects(window) && !farmhand.intersects(dispatcher);
+    };
+    for (int restore = 0; restore < 2; ++restore) {
+        QVERIFY(QTest::qWaitForWindowExposed(w.fhMonitor));
+        QVERIFY(QTest::qWaitForWindowExposed(w.dispatcherMonitor));
+        const auto where = [&w] {
+            QString text;
+            QDebug(&text) << w.frameGeometry() << w.fhMonitor->frameGeometry() << w.dispatcherMonitor->frameGeometry();
+            return text;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(apart(), qPrintable(where()), 20000);
+        w.minimize();
+        QTRY_VERIFY(!w.fhMonitor->isVisible() && !w.dispatcherMonitor->isVisible());
+        w.restore();
+    }
 }
 
 void tst_WardenStartup::closeAndEscape_data()
