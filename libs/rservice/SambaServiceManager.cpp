@@ -38,12 +38,67 @@ QString saidBy(const QByteArray &output, const QByteArray &errors)
     return said;
 }
 
-bool saysAny(const QByteArray &text, std::initializer_list<const char *> marks)
+// The error codes net's error lines name, last first ("Connection
+// failed: NT_STATUS_LOGON_FAILURE", "[WERR_ACCESS_DENIED]").
+QStringList errorCodes(const QByteArray &errors)
 {
-    for (const char *mark : marks)
-        if (text.contains(mark))
+    static const QRegularExpression code(QStringLiteral("\\b(?:NT_STATUS|WERR)_[A-Z0-9_]+\\b"));
+    QStringList codes;
+    QRegularExpressionMatchIterator found = code.globalMatch(QString::fromLatin1(errors.constData(), errors.size()));
+    while (found.hasNext())
+        codes.prepend(found.next().captured());
+    return codes;
+}
+
+// Whether a code is one of the marks; a mark ending in '_' names a family.
+bool isAny(const QString &code, std::initializer_list<const char *> marks)
+{
+    for (const char *mark : marks) {
+        const QLatin1String text(mark);
+        if (text.endsWith(QLatin1Char('_')) ? code.startsWith(text) : code == text)
             return true;
+    }
     return false;
+}
+
+Error errorOfCode(const QString &code)
+{
+    if (isAny(code, {"NT_STATUS_LOGON_FAILURE", "NT_STATUS_ACCESS_DENIED", "WERR_ACCESS_DENIED",
+                     "NT_STATUS_WRONG_PASSWORD", "NT_STATUS_ACCOUNT_", "NT_STATUS_PASSWORD_",
+                     "NT_STATUS_NO_SUCH_USER", "NT_STATUS_LOGON_TYPE_NOT_GRANTED"}))
+        return Error::AccessDenied;
+    if (isAny(code, {"WERR_SERVICE_DOES_NOT_EXIST"}))
+        return Error::NotInstalled;
+    if (isAny(code, {"WERR_INVALID_NAME", "WERR_INVALID_SERVICE_CONTROL"}))
+        return Error::InvalidArgument;
+    if (isAny(code, {"NT_STATUS_CONNECTION_", "NT_STATUS_HOST_UNREACHABLE", "NT_STATUS_NETWORK_UNREACHABLE",
+                     "NT_STATUS_IO_TIMEOUT", "NT_STATUS_BAD_NETWORK_NAME", "NT_STATUS_PORT_UNREACHABLE",
+                     "NT_STATUS_INVALID_ADDRESS"}))
+        return Error::NotAvailable;
+    return Error::Failed;
+}
+
+// The state on the service's own line, "<service> service is <state>.",
+// the first one: what follows it (the display name, the program) is the
+// remote machine's text.
+State stateLineOf(const QString &service, const QByteArray &output)
+{
+    const QByteArray lead = service.toLatin1() + " service is ";
+    for (const QByteArray &line : output.split('\n')) {
+        if (!line.startsWith(lead) || !line.endsWith('.'))
+            continue;
+        const QByteArray state = line.mid(lead.size(), line.size() - lead.size() - 1);
+        if (state == "running")
+            return State::Running;
+        if (state == "stopped")
+            return State::Stopped;
+        if (state == "start pending")
+            return State::StartPending;
+        if (state == "stop pending")
+            return State::StopPending;
+        return State::Unknown;
+    }
+    return State::Unknown;
 }
 } // namespace
 
@@ -96,41 +151,25 @@ QByteArray sambaAuthenticationFile(const WindowsLogin &login)
     return file;
 }
 
-Result sambaServiceAnswer(int exitCode, const QByteArray &output, const QByteArray &errors)
+Result sambaServiceAnswer(const QString &service, int exitCode, const QByteArray &output,
+                          const QByteArray &errors)
 {
-    const QByteArray all = errors + '\n' + output;
+    // Only net's exit status tells a failure, and only its error lines tell
+    // which: the output holds the remote machine's own texts.
+    if (exitCode == 0) {
+        Result result;
+        result.state = stateLineOf(service, output);
+        return result;
+    }
     const QString said = saidBy(output, errors);
-    if (saysAny(all, {"NT_STATUS_LOGON_FAILURE", "NT_STATUS_ACCESS_DENIED", "WERR_ACCESS_DENIED",
-                      "NT_STATUS_WRONG_PASSWORD", "NT_STATUS_ACCOUNT_", "NT_STATUS_PASSWORD_",
-                      "NT_STATUS_NO_SUCH_USER", "NT_STATUS_LOGON_TYPE_NOT_GRANTED"}))
-        return Result::failure(Error::AccessDenied, said);
-    if (saysAny(all, {"WERR_SERVICE_DOES_NOT_EXIST"}))
-        return Result::failure(Error::NotInstalled, said);
-    if (saysAny(all, {"WERR_INVALID_NAME", "WERR_INVALID_SERVICE_CONTROL"}))
-        return Result::failure(Error::InvalidArgument, said);
-    if (saysAny(all, {"Could not connect", "NT_STATUS_CONNECTION_", "NT_STATUS_HOST_UNREACHABLE",
-                      "NT_STATUS_NETWORK_UNREACHABLE", "NT_STATUS_IO_TIMEOUT", "NT_STATUS_BAD_NETWORK_NAME",
-                      "NT_STATUS_PORT_UNREACHABLE", "NT_STATUS_INVALID_ADDRESS"}))
+    const QStringList codes = errorCodes(errors);
+    const Error error = codes.isEmpty() ? Error::Failed : errorOfCode(codes.first());
+    if (error == Error::NotAvailable || (codes.isEmpty() && errors.contains("Could not connect")))
         return Result::failure(Error::NotAvailable,
                                sambaText("The service control manager cannot be reached: %1").arg(said));
-    if (exitCode != 0)
-        return Result::failure(Error::Failed, said.isEmpty() ? sambaText("net ended with exit code %1").arg(exitCode)
-                                                             : said);
-    Result result;
-    static const QRegularExpression stateLine(QStringLiteral("service is ([a-z ]+)\\."));
-    const QRegularExpressionMatch match = stateLine.match(QString::fromLocal8Bit(output));
-    if (match.hasMatch()) {
-        const QString state = match.captured(1);
-        if (state == QLatin1String("running"))
-            result.state = State::Running;
-        else if (state == QLatin1String("stopped"))
-            result.state = State::Stopped;
-        else if (state == QLatin1String("start pending"))
-            result.state = State::StartPending;
-        else if (state == QLatin1String("stop pending"))
-            result.state = State::StopPending;
-    }
-    return result;
+    if (error == Error::Failed && said.isEmpty())
+        return Result::failure(Error::Failed, sambaText("net ended with exit code %1").arg(exitCode));
+    return Result::failure(error, said);
 }
 
 SambaServiceManager::SambaServiceManager(const QString &address, const WindowsLogin &login,
@@ -228,7 +267,7 @@ Result SambaServiceManager::run(const QString &verb, const QString &service) con
         return Result::failure(Error::Failed, said->overflowText(m_net));
     if (net.exitStatus() == QProcess::CrashExit)
         return Result::failure(Error::Failed, sambaText("%1 crashed.").arg(m_net));
-    return sambaServiceAnswer(net.exitCode(), said->standardOutput(), said->standardError());
+    return sambaServiceAnswer(service, net.exitCode(), said->standardOutput(), said->standardError());
 }
 
 std::unique_ptr<ServiceManager> openWindowsManager(const QString &address, const WindowsLogin &login)

@@ -49,8 +49,11 @@ private:
     WaitHook m_hook;
 };
 
-// What net said, as a result: the state of "status", or the failure.
-Result sambaServiceAnswer(int exitCode, const QByteArray &output, const QByteArray &errors);
+// What net said about a service, as a result: the state of "status" (from
+// the service's own line), or the failure (from the exit code and the
+// error lines).
+Result sambaServiceAnswer(const QString &service, int exitCode, const QByteArray &output,
+                          const QByteArray &errors);
 
 // A login as Windows takes it: "DOMAIN\user" and "user@domain" give the
 // domain apart. All empty when it cannot be used: no user, or a line break

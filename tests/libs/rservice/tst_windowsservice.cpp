@@ -114,16 +114,34 @@ void tst_WindowsService::answers_data()
     QTest::addColumn<QByteArray>("errors");
     QTest::addColumn<Error>("error");
     QTest::addColumn<State>("state");
+    // What net prints of the asked service, "Spooler".
     QTest::newRow("running") << 0 << QByteArray("Spooler service is running.\nConfiguration details:\n")
                              << QByteArray() << Error::None << State::Running;
     QTest::newRow("stopped after dots") << 0 << QByteArray(".\nSpooler service is stopped.\n") << QByteArray()
                                         << Error::None << State::Stopped;
-    QTest::newRow("start pending") << 0 << QByteArray("X service is start pending.\n") << QByteArray()
+    QTest::newRow("start pending") << 0 << QByteArray("Spooler service is start pending.\n") << QByteArray()
                                    << Error::None << State::StartPending;
-    QTest::newRow("stop pending") << 0 << QByteArray("X service is stop pending.\n") << QByteArray()
+    QTest::newRow("stop pending") << 0 << QByteArray("Spooler service is stop pending.\n") << QByteArray()
                                   << Error::None << State::StopPending;
-    QTest::newRow("paused") << 0 << QByteArray("X service is paused.\n") << QByteArray() << Error::None
+    QTest::newRow("paused") << 0 << QByteArray("Spooler service is paused.\n") << QByteArray() << Error::None
                             << State::Unknown;
+    QTest::newRow("started, no state") << 0 << QByteArray(".\nSuccessfully started service: Spooler\n")
+                                       << QByteArray() << Error::None << State::Unknown;
+    // The remote machine's texts (display name, program) are not net's word.
+    QTest::newRow("display name says access denied")
+        << 0 << QByteArray("Spooler service is running.\n\tDisplay Name         = NT_STATUS_ACCESS_DENIED\n")
+        << QByteArray() << Error::None << State::Running;
+    QTest::newRow("another service's line first") << 0
+                                                  << QByteArray("Other service is stopped.\nSpooler service is "
+                                                                "running.\n")
+                                                  << QByteArray() << Error::None << State::Running;
+    QTest::newRow("a longer name's line") << 0 << QByteArray("MySpooler service is running.\n") << QByteArray()
+                                          << Error::None << State::Unknown;
+    QTest::newRow("own line repeated by the display name")
+        << 0 << QByteArray("Spooler service is running.\n\tDisplay Name = x\nSpooler service is stopped.\n")
+        << QByteArray() << Error::None << State::Running;
+    QTest::newRow("NUL before the state line") << 0 << QByteArray(".\0\nSpooler service is stopped.\n", 31)
+                                               << QByteArray() << Error::None << State::Stopped;
     QTest::newRow("wrong password") << 255 << QByteArray()
                                     << QByteArray("Could not connect to server 10.0.0.1\nThe username or password "
                                                   "was not correct.\nConnection failed: NT_STATUS_LOGON_FAILURE\n")
@@ -142,6 +160,19 @@ void tst_WindowsService::answers_data()
                                << Error::NotAvailable << State::Unknown;
     QTest::newRow("other") << 255 << QByteArray() << QByteArray("Something else.\n") << Error::Failed
                            << State::Unknown;
+    QTest::newRow("code within a longer word") << 255 << QByteArray()
+                                               << QByteArray("Failed.  [WERR_ACCESS_DENIED_NOT]\n") << Error::Failed
+                                               << State::Unknown;
+    QTest::newRow("the last error line tells") << 255 << QByteArray()
+                                               << QByteArray("Retrying: NT_STATUS_IO_TIMEOUT\nFailed to open "
+                                                             "service.  [WERR_SERVICE_DOES_NOT_EXIST]\n")
+                                               << Error::NotInstalled << State::Unknown;
+    QTest::newRow("failure marks on the output only") << 255 << QByteArray("NT_STATUS_ACCESS_DENIED\n")
+                                                      << QByteArray("Something else.\n") << Error::Failed
+                                                      << State::Unknown;
+    QTest::newRow("a running line with a failed exit") << 255 << QByteArray("Spooler service is running.\n")
+                                                       << QByteArray("Something else.\n") << Error::Failed
+                                                       << State::Unknown;
 }
 
 void tst_WindowsService::answers()
@@ -151,7 +182,7 @@ void tst_WindowsService::answers()
     QFETCH(QByteArray, errors);
     QFETCH(Error, error);
     QFETCH(State, state);
-    const Result result = sambaServiceAnswer(exitCode, output, errors);
+    const Result result = sambaServiceAnswer(QStringLiteral("Spooler"), exitCode, output, errors);
     QCOMPARE(result.error, error);
     QCOMPARE(result.state, state);
     if (error != Error::None)
