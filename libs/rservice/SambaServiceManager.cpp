@@ -1,26 +1,28 @@
 #include "SambaServiceManager.h"
 
 #include "BoundedProcessOutput.h"
+#include "ChildProcess.h"
+#include "MemoryFile.h"
 #include "RemoteShell.h"
-
-#include <rframework/OwnerOnlyFile.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QHostAddress>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+
+#include <optional>
 
 namespace RService {
 
 namespace {
 // A status answer is a few KB: more is a net gone wrong.
 constexpr qint64 MostNetOutput = 64 * 1024;
+// net reads the password file PASSWD_FILE names into 128 bytes with the
+// end of the text.
+constexpr int MostPasswordFileBytes = 127;
 
 QString sambaText(const char *text)
 {
@@ -121,9 +123,12 @@ QString sambaNetMissingText()
 
 WindowsAccount splitWindowsLogin(const WindowsLogin &login)
 {
-    if (login.login.contains(QLatin1Char('\n')) || login.login.contains(QLatin1Char('\r'))
-        || login.password.contains(QLatin1Char('\n')) || login.password.contains(QLatin1Char('\r')))
-        return {};
+    // A line break would add lines of its own to a login file; the C
+    // strings of Samba's libraries end at a NUL.
+    for (const QChar cut : {QLatin1Char('\n'), QLatin1Char('\r'), QLatin1Char('\0')}) {
+        if (login.login.contains(cut) || login.password.contains(cut))
+            return {};
+    }
     WindowsAccount account;
     account.user = login.login.trimmed();
     const int slash = account.user.indexOf(QLatin1Char('\\'));
@@ -140,15 +145,31 @@ WindowsAccount splitWindowsLogin(const WindowsLogin &login)
     return account;
 }
 
-QByteArray sambaAuthenticationFile(const WindowsLogin &login)
+SambaCredentials sambaCredentials(const WindowsLogin &login)
 {
+    SambaCredentials credentials;
     const WindowsAccount account = splitWindowsLogin(login);
     if (account.user.isEmpty())
-        return QByteArray();
-    QByteArray file = "username = " + account.user.toUtf8() + "\npassword = " + account.password.toUtf8() + '\n';
+        return credentials;
+    credentials.authenticationFile = "username = " + account.user.toUtf8() + '\n';
     if (!account.domain.isEmpty())
-        file += "domain = " + account.domain.toUtf8() + '\n';
-    return file;
+        credentials.authenticationFile += "domain = " + account.domain.toUtf8() + '\n';
+    const QByteArray password = account.password.toUtf8();
+    // The authentication file's format drops the blanks a value begins with.
+    if (!password.startsWith(' ') && !password.startsWith('\t')) {
+        credentials.authenticationFile += "password = " + password + '\n';
+        return credentials;
+    }
+    if (password.size() > MostPasswordFileBytes) {
+        credentials.authenticationFile.clear();
+        credentials.refusal = sambaText("Samba's net cannot take this Windows password: it reads a password that "
+                                        "begins with a blank only up to %1 bytes long, and this one has %2.")
+                                  .arg(MostPasswordFileBytes)
+                                  .arg(password.size());
+        return credentials;
+    }
+    credentials.passwordFile = password;
+    return credentials;
 }
 
 Result sambaServiceAnswer(const QString &service, int exitCode, const QByteArray &output,
@@ -220,32 +241,42 @@ Result SambaServiceManager::run(const QString &verb, const QString &service) con
                                sambaText("The host address %1 is not an IP address.").arg(m_address));
     if (!isValidServiceName(service))
         return Result::failure(Error::InvalidArgument, errorText(Error::InvalidArgument));
-    const QByteArray credentials = sambaAuthenticationFile(m_login);
-    if (credentials.isEmpty())
+    const SambaCredentials credentials = sambaCredentials(m_login);
+    if (!credentials.refusal.isEmpty())
+        return Result::failure(Error::Failed, credentials.refusal);
+    if (credentials.authenticationFile.isEmpty())
         return Result::failure(Error::AccessDenied,
                                sambaText("No usable login for Windows nodes is set in the remote shell "
                                          "preferences."));
-    // QTemporaryDir makes its folder readable by its owner only.
-    QTemporaryDir privateDir;
-    QFile authentication(privateDir.filePath(QStringLiteral("login")));
-    if (!privateDir.isValid()
-        || !RFramework::openOwnerOnly(authentication, QIODevice::WriteOnly | QIODevice::NewOnly)
-        || authentication.write(credentials) != credentials.size() || !authentication.flush())
-        return Result::failure(Error::Failed, sambaText("Cannot write the login file for net."));
-    authentication.close();
+    // The login reaches net in memory files it opens by their /dev/fd names:
+    // never on its command line or in its environment, nowhere on disk, and
+    // gone with net and the console whatever way they end.
+    const MemoryFile authentication(credentials.authenticationFile);
+    std::optional<MemoryFile> password;
+    if (!credentials.passwordFile.isEmpty())
+        password.emplace(credentials.passwordFile);
+    if (!authentication.isValid() || (password && !password->isValid()))
+        return Result::failure(Error::Failed, sambaText("Cannot hand the login to net."));
 
     QStringList arguments{QStringLiteral("rpc"), QStringLiteral("service"), verb, service,
                           QStringLiteral("-I"), parsed.toString(), QStringLiteral("-A"),
-                          authentication.fileName()};
+                          authentication.path()};
     if (m_login.port > 0)
         arguments << QStringLiteral("-p") << QString::number(m_login.port);
-    QProcess net;
+    ChildProcess net;
+    net.pass(authentication);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // net's messages are read: they must not be translated.
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    // net would take a password from here over the file.
+    // Only the login given here: net takes a password from these too.
     environment.remove(QStringLiteral("PASSWD"));
     environment.remove(QStringLiteral("PASSWD_FD"));
+    environment.remove(QStringLiteral("PASSWD_FILE"));
+    if (password) {
+        // It names the file only; net reads the password from it whole.
+        net.pass(*password);
+        environment.insert(QStringLiteral("PASSWD_FILE"), password->path());
+    }
     net.setProcessEnvironment(environment);
     auto *said = new BoundedProcessOutput(&net, MostNetOutput);
     net.start(m_net, arguments, QIODevice::ReadOnly);

@@ -16,8 +16,8 @@ struct WindowsLogin
 };
 
 // The service control manager of a Windows machine, reached over SMB with
-// Samba's `net rpc service`. The login goes to net in an authentication
-// file readable by its owner only, never on its command line. Each call
+// Samba's `net rpc service`. The login goes to net in memory files, never
+// on its command line, in its environment or on disk. Each call
 // runs one net; while it runs, the wait hook is called about ten times a
 // second (on the calling thread): when it answers false, net is killed and
 // the call fails.
@@ -57,7 +57,7 @@ Result sambaServiceAnswer(const QString &service, int exitCode, const QByteArray
 
 // A login as Windows takes it: "DOMAIN\user" and "user@domain" give the
 // domain apart. All empty when it cannot be used: no user, or a line break
-// in the login or the password.
+// or a NUL in the login or the password.
 struct WindowsAccount
 {
     QString domain;
@@ -66,9 +66,19 @@ struct WindowsAccount
 };
 WindowsAccount splitWindowsLogin(const WindowsLogin &login);
 
-// The content of net's authentication file; empty when the login or the
-// password cannot be written there (a line break in them).
-QByteArray sambaAuthenticationFile(const WindowsLogin &login);
+// What net is given of a login: its authentication file ("-A"), and, for
+// a password that file would change (its format drops the blanks a value
+// begins with), the password alone, which net reads whole from the file
+// PASSWD_FILE names. The authentication file is empty when the login
+// cannot be used, and `refusal` then says why where the login is set but
+// net cannot take it.
+struct SambaCredentials
+{
+    QByteArray authenticationFile;
+    QByteArray passwordFile; // empty: the password is in the authentication file
+    QString refusal;
+};
+SambaCredentials sambaCredentials(const WindowsLogin &login);
 
 // The SMB port of Windows machines from the console settings ("network/smbPort",
 // for machines that answer on another port than the standard ones); 0 when

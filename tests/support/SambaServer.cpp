@@ -119,13 +119,8 @@ bool SambaServer::start(const QStringList &shares, QString *error)
         return fail(QStringLiteral("cannot write smb.conf"));
     file.close();
 
-    QProcess smbpasswd;
-    smbpasswd.start(tool("smbpasswd"), {QStringLiteral("-c"), file.fileName(), QStringLiteral("-s"),
-                                        QStringLiteral("-a"), m_user});
-    smbpasswd.write((password() + QLatin1Char('\n') + password() + QLatin1Char('\n')).toUtf8());
-    smbpasswd.closeWriteChannel();
-    if (!smbpasswd.waitForFinished(30000) || smbpasswd.exitCode() != 0)
-        return fail(QStringLiteral("smbpasswd failed: ") + QString::fromLocal8Bit(smbpasswd.readAll()));
+    if (!setPassword(password(), error))
+        return false;
 
     m_smbd.setProcessChannelMode(QProcess::MergedChannels);
     m_smbd.setStandardOutputFile(root + QStringLiteral("/log/smbd.out"));
@@ -139,6 +134,25 @@ bool SambaServer::start(const QStringList &shares, QString *error)
         stop();
         return fail(QStringLiteral("smbd does not listen on port %1").arg(m_port));
     }
+    return true;
+}
+
+bool SambaServer::setPassword(const QString &password, QString *error)
+{
+    // smbpasswd -s takes the password as typed, blanks and all, up to the
+    // line break.
+    QProcess smbpasswd;
+    smbpasswd.setProcessChannelMode(QProcess::MergedChannels);
+    smbpasswd.start(tool("smbpasswd"), {QStringLiteral("-c"), m_dir->filePath(QStringLiteral("smb.conf")),
+                                        QStringLiteral("-s"), QStringLiteral("-a"), m_user});
+    smbpasswd.write((password + QLatin1Char('\n') + password + QLatin1Char('\n')).toUtf8());
+    smbpasswd.closeWriteChannel();
+    if (!smbpasswd.waitForFinished(30000) || smbpasswd.exitCode() != 0) {
+        if (error)
+            *error = QStringLiteral("smbpasswd failed: ") + QString::fromLocal8Bit(smbpasswd.readAll());
+        return false;
+    }
+    m_password = password;
     return true;
 }
 

@@ -33,7 +33,9 @@ public:
     QString address() const { return m_address; }
     int port() const { return m_port; }
     QString user() const { return m_user; }
-    QString password() const { return QStringLiteral("farm-Secret-7"); }
+    QString password() const { return m_password; }
+    // Gives the account another password; false with the reason.
+    bool setPassword(const QString &password, QString *error);
     QString workgroup() const { return QStringLiteral("RENDERFARM"); }
     QString serverName() const { return QStringLiteral("RENDERSRV"); }
     // A free loopback port where nothing listens.
@@ -51,6 +53,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_smbd;
     QString m_user;
+    QString m_password = QStringLiteral("farm-Secret-7");
     QString m_address = QStringLiteral("127.0.0.1");
     int m_port = 0;
 };

@@ -10,12 +10,15 @@
 #include <rservice/ServiceQueries.h>
 #include <rservice/SmbBrowser.h>
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
 
 #include "RecordingProgress.h"
+
+#include <csignal>
 
 using namespace RService;
 namespace Status = NodeServiceStatus;
@@ -38,6 +41,21 @@ protected:
         socket->setSocketDescriptor(descriptor);
     }
 };
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether the process runs (an ended one that no one has reaped yet does
+// not).
+bool isRunning(qint64 pid)
+{
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int end = stat.lastIndexOf(')');
+    return end > 0 && stat.size() > end + 2 && stat.at(end + 2) != 'Z';
+}
 } // namespace
 
 class tst_WindowsService : public QObject
@@ -58,6 +76,11 @@ private slots:
     void dnsSdAnnouncements();
     void floodingNetIsEnded_data();
     void floodingNetIsEnded();
+    void passwordsReachSambaWhole_data();
+    void passwordsReachSambaWhole();
+    void loginIsNeverOnDisk_data();
+    void loginIsNeverOnDisk();
+    void killedConsoleLeavesNoNet();
 
 private:
     NodeServiceControl control(const QString &password, int port) const;
@@ -196,19 +219,49 @@ void tst_WindowsService::authenticationFile_data()
     QTest::addColumn<QString>("domain");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("passwordFile");
+    QTest::addColumn<bool>("refused");
     QTest::newRow("plain") << "render" << "p w=1" << "" << "render"
-                           << QByteArray("username = render\npassword = p w=1\n");
+                           << QByteArray("username = render\npassword = p w=1\n") << QByteArray() << false;
     QTest::newRow("domain") << "FARM\\render" << "x" << "FARM" << "render"
-                            << QByteArray("username = render\npassword = x\ndomain = FARM\n");
+                            << QByteArray("username = render\ndomain = FARM\npassword = x\n") << QByteArray()
+                            << false;
     QTest::newRow("principal") << "render@farm.lan" << "x" << "farm.lan" << "render"
-                               << QByteArray("username = render\npassword = x\ndomain = farm.lan\n");
+                               << QByteArray("username = render\ndomain = farm.lan\npassword = x\n")
+                               << QByteArray() << false;
+    QTest::newRow("empty password") << "render" << "" << "" << "render"
+                                    << QByteArray("username = render\npassword = \n") << QByteArray() << false;
+    // The file's format keeps blanks after the first character, and any
+    // length.
+    QTest::newRow("trailing blanks") << "render" << "pw  " << "" << "render"
+                                     << QByteArray("username = render\npassword = pw  \n") << QByteArray()
+                                     << false;
+    const QString longPassword(200, QLatin1Char('a'));
+    QTest::newRow("long") << "render" << longPassword << "" << "render"
+                          << "username = render\npassword = " + longPassword.toUtf8() + '\n' << QByteArray()
+                          << false;
+    // Leading blanks the file would drop: the password goes alone.
+    QTest::newRow("leading blanks") << "render" << "  pw" << "" << "render" << QByteArray("username = render\n")
+                                    << QByteArray("  pw") << false;
+    QTest::newRow("leading tab") << "FARM\\render" << "\tpw" << "FARM" << "render"
+                                 << QByteArray("username = render\ndomain = FARM\n") << QByteArray("\tpw")
+                                 << false;
+    const QString longest = QLatin1Char(' ') + QString(126, QLatin1Char('a'));
+    QTest::newRow("leading blank, 127 bytes") << "render" << longest << "" << "render"
+                                              << QByteArray("username = render\n") << longest.toUtf8() << false;
+    QTest::newRow("leading blank, 128 bytes") << "render" << longest + QLatin1Char('a') << "" << "render"
+                                              << QByteArray() << QByteArray() << true;
     // A line break would add lines of its own to the file.
-    QTest::newRow("line break in password") << "render" << "x\nusername = admin" << "" << "" << QByteArray();
-    QTest::newRow("line break in login") << "render\rdomain = X" << "x" << "" << "" << QByteArray();
-    QTest::newRow("no user") << "FARM\\" << "x" << "" << "" << QByteArray();
+    QTest::newRow("line break in password") << "render" << "x\nusername = admin" << "" << "" << QByteArray()
+                                            << QByteArray() << false;
+    QTest::newRow("line break in login") << "render\rdomain = X" << "x" << "" << "" << QByteArray() << QByteArray()
+                                         << false;
+    QTest::newRow("NUL in password") << "render" << QStringLiteral("a") + QChar(0) + "b" << "" << "" << QByteArray()
+                                     << QByteArray() << false;
+    QTest::newRow("no user") << "FARM\\" << "x" << "" << "" << QByteArray() << QByteArray() << false;
 }
 
-// Service control's file and the network browser's login come from one split.
+// Service control's login and the network browser's come from one split.
 void tst_WindowsService::authenticationFile()
 {
     QFETCH(QString, login);
@@ -216,8 +269,15 @@ void tst_WindowsService::authenticationFile()
     QFETCH(QString, domain);
     QFETCH(QString, user);
     QFETCH(QByteArray, file);
+    QFETCH(QByteArray, passwordFile);
+    QFETCH(bool, refused);
     const WindowsLogin windows{login, password, 0};
-    QCOMPARE(sambaAuthenticationFile(windows), file);
+    const SambaCredentials credentials = sambaCredentials(windows);
+    QCOMPARE(credentials.authenticationFile, file);
+    QCOMPARE(credentials.passwordFile, passwordFile);
+    QCOMPARE(!credentials.refusal.isEmpty(), refused);
+    if (refused)
+        QVERIFY2(credentials.refusal.contains(QLatin1String("up to 127 bytes")), qPrintable(credentials.refusal));
     const WindowsAccount account = splitWindowsLogin(windows);
     QCOMPARE(account.domain, domain);
     QCOMPARE(account.user, user);
@@ -398,6 +458,101 @@ void tst_WindowsService::floodingNetIsEnded()
     const Result result = manager.query(farmhandServiceName());
     QCOMPARE(result.error, Error::Failed);
     QVERIFY2(result.message.contains(QLatin1String("wrote more than 64 KB")), qPrintable(result.message));
+}
+
+void tst_WindowsService::passwordsReachSambaWhole_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("leading blanks") << "  leading-blanks";
+    QTest::newRow("leading tab") << "\tleading-tab";
+    QTest::newRow("trailing blanks") << "trailing-blanks  ";
+    QTest::newRow("long") << QString(200, QLatin1Char('p'));
+}
+
+// Whatever blanks a password begins or ends with, and however long it is,
+// it logs in; the same password without its blanks does not.
+void tst_WindowsService::passwordsReachSambaWhole()
+{
+    if (!m_skip.isEmpty())
+        QSKIP(qPrintable(m_skip));
+    QFETCH(QString, password);
+    const QString original = m_samba.password();
+    QString error;
+    QVERIFY2(m_samba.setPassword(password, &error), qPrintable(error));
+    const auto restore = qScopeGuard([&]() { m_samba.setPassword(original, nullptr); });
+    NodeServiceControl windows = control(password, m_samba.port());
+    int got = -1;
+    QVERIFY2(windows.queryWindowsServiceStatus(QStringLiteral("127.0.0.1"), QStringLiteral("Spooler"), got),
+             qPrintable(windows.lastDetail()));
+    QVERIFY2(got == Status::Running || got == Status::Stopped, qPrintable(QString::number(got)));
+    if (password.trimmed() != password) {
+        NodeServiceControl trimmed = control(password.trimmed(), m_samba.port());
+        QVERIFY(trimmed.queryWindowsServiceStatus(QStringLiteral("127.0.0.1"), QStringLiteral("Spooler"), got));
+        QCOMPARE(got, Status::AccessDenied);
+    }
+}
+
+void tst_WindowsService::loginIsNeverOnDisk_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("seen");
+    QTest::newRow("in the login file") << "p-secret"
+                                       << QByteArray("username = render\npassword = p-secret\n<>\n");
+    QTest::newRow("alone") << "  secret" << QByteArray("username = render\n<  secret>\n");
+}
+
+// net gets the login from files in memory: nothing in the temporary folder
+// while it runs, nothing on its command line or in its environment.
+void tst_WindowsService::loginIsNeverOnDisk()
+{
+    QFETCH(QString, password);
+    QFETCH(QByteArray, seen);
+    QTemporaryDir temporary;
+    const QByteArray oldTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.path().toUtf8());
+    const auto restore = qScopeGuard([&]() { qputenv("TMPDIR", oldTemporary); });
+    const QByteArray record = m_fakes.filePath(QStringLiteral("seen")).toUtf8();
+    const QString net = fakeNet("seen='" + record + "'\n"
+                                "printf '%s\\n' \"$*\" > \"$seen.arguments\"\n"
+                                "env > \"$seen.environment\"\n"
+                                "while [ $# -gt 0 ]; do [ \"$1\" = -A ] && cat \"$2\" > \"$seen\"; shift; done\n"
+                                "printf '<%s>\\n' \"$(if [ -n \"$PASSWD_FILE\" ]; then cat \"$PASSWD_FILE\"; fi)\" "
+                                ">> \"$seen\"\n"
+                                "ls -A \"$TMPDIR\" >> \"$seen\"\n"
+                                "echo 'Spooler service is running.'");
+    QVERIFY(!net.isEmpty());
+    const SambaServiceManager manager(QStringLiteral("127.0.0.1"), WindowsLogin{QStringLiteral("render"), password, 0},
+                                      net);
+    const Result result = manager.query(QStringLiteral("Spooler"));
+    QVERIFY2(result.ok(), qPrintable(result.message));
+    QCOMPARE(result.state, State::Running);
+    QCOMPARE(readAll(QString::fromUtf8(record)), seen);
+    const QByteArray secret = password.trimmed().toUtf8();
+    QVERIFY(!readAll(QString::fromUtf8(record + ".arguments")).contains(secret));
+    QVERIFY(!readAll(QString::fromUtf8(record + ".environment")).contains(secret));
+    QVERIFY(QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+// A console killed while net runs takes net along.
+void tst_WindowsService::killedConsoleLeavesNoNet()
+{
+    const QString pidFile = m_fakes.filePath(QStringLiteral("net.pid"));
+    QFile::remove(pidFile);
+    const QString net = fakeNet("echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 300");
+    QVERIFY(!net.isEmpty());
+    QProcess console;
+    console.start(QStringLiteral(NETCALLER), {net});
+    QVERIFY(console.waitForStarted(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(pidFile).endsWith('\n'), 60000);
+    const qint64 pid = readAll(pidFile).trimmed().toLongLong();
+    QVERIFY(pid > 1);
+    const auto endNet = qScopeGuard([pid]() {
+        if (isRunning(pid) && readAll(QStringLiteral("/proc/%1/cmdline").arg(pid)).startsWith("sleep"))
+            ::kill(pid_t(pid), SIGKILL);
+    });
+    console.kill();
+    QVERIFY(console.waitForFinished(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(pid), 30000);
 }
 
 ROVANE_TEST_MAIN(tst_WindowsService)
