@@ -19,6 +19,7 @@
 #include "RecordingProgress.h"
 
 #include <csignal>
+#include <thread>
 
 using namespace RService;
 namespace Status = NodeServiceStatus;
@@ -380,11 +381,32 @@ void tst_WindowsService::cancelWhileTheManagerHangs()
     QCOMPARE(progress.finished, 1);
     QVERIFY2(took.elapsed() < 10000, "Cancel did not end the request");
 
-    // A query asked to stop ends without a result.
+    // A query asked to stop, from another thread as the console's pool asks
+    // it, ends without a result: its net is ended before it answers.
+    const QString started = m_fakes.filePath(QStringLiteral("net.started"));
+    const QString answered = m_fakes.filePath(QStringLiteral("net.answered"));
+    QFile::remove(started);
+    QFile::remove(answered);
+    const QString net = fakeNet("echo > '" + started.toUtf8() + "'\nsleep 30\necho > '" + answered.toUtf8()
+                                + "'\necho 'Rovane_Farmhand_8 service is running.'");
+    QVERIFY(!net.isEmpty());
+    NodeServiceControl slowNet(RemoteShellSettings(), [net](const QString &address) {
+        return std::make_unique<SambaServiceManager>(address, WindowsLogin{QStringLiteral("render"),
+                                                                           QStringLiteral("x"), 0},
+                                                     net);
+    });
     std::atomic_bool stop{false};
-    QTimer::singleShot(300, [&stop]() { stop = true; });
+    std::thread asker([&stop, &started]() {
+        for (int waited = 0; waited < 60000 && !QFile::exists(started); waited += 50)
+            QThread::msleep(50);
+        stop = true;
+    });
     got = -1;
-    QVERIFY(!windows.queryServiceStatus(QStringLiteral("127.0.0.1"), WindowsPlatform, got, &stop));
+    const bool kept = slowNet.queryServiceStatus(QStringLiteral("127.0.0.1"), WindowsPlatform, got, &stop);
+    asker.join();
+    QVERIFY(QFile::exists(started));
+    QVERIFY(!kept);
+    QVERIFY2(!QFile::exists(answered), "the query went on after it was asked to stop");
 }
 
 void tst_WindowsService::queryThreadReportsTheState()
