@@ -32,8 +32,15 @@ QString sambaText(const char *text)
 // What net wrote that says why: its last lines, cut when long.
 QString saidBy(const QByteArray &output, const QByteArray &errors)
 {
-    QString said = QString::fromLocal8Bit(errors + '\n' + output).trimmed();
-    said.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    // Sized: a NUL byte does not end the text. Line breaks and other
+    // control characters show as blanks.
+    const QByteArray all = errors + '\n' + output;
+    QString said = QString::fromLocal8Bit(all.constData(), all.size());
+    for (QChar &c : said) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
+    said = said.trimmed();
     constexpr int MostShown = 300;
     if (said.size() > MostShown)
         said = QStringLiteral("...") + said.right(MostShown);

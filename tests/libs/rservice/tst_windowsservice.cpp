@@ -191,6 +191,11 @@ void tst_WindowsService::answers_data()
                                                << QByteArray("Retrying: NT_STATUS_IO_TIMEOUT\nFailed to open "
                                                              "service.  [WERR_SERVICE_DOES_NOT_EXIST]\n")
                                                << Error::NotInstalled << State::Unknown;
+    QTest::newRow("NUL before the error line") << 255 << QByteArray()
+                                               << QByteArray("\0\nFailed to open service.  "
+                                                             "[WERR_SERVICE_DOES_NOT_EXIST]\n",
+                                                             57)
+                                               << Error::NotInstalled << State::Unknown;
     QTest::newRow("failure marks on the output only") << 255 << QByteArray("NT_STATUS_ACCESS_DENIED\n")
                                                       << QByteArray("Something else.\n") << Error::Failed
                                                       << State::Unknown;
