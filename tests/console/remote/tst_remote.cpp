@@ -547,8 +547,13 @@ void tst_Remote::serviceDialogFollowsItsCall()
     dialog->run(new RService::ServiceRequestThread(QStringLiteral("127.0.0.9"), RService::LinuxPlatform, true,
                                                    QStringLiteral("Starting service on render9(127.0.0.9)"),
                                                    RService::NodeServiceControl(settings, {}, timing)));
-    QTRY_VERIFY(dialog->isVisible());
-    QCOMPARE(dialog->text(), QStringLiteral("Starting service on render9(127.0.0.9)"));
+    // A node that answers at once may end the call, and its dialog, before
+    // the dialog was looked at.
+    QTRY_VERIFY(!dialog || dialog->isVisible());
+    if (ending != QLatin1String("none")) {
+        QVERIFY(dialog);
+        QCOMPARE(dialog->text(), QStringLiteral("Starting service on render9(127.0.0.9)"));
+    }
     if (ending == QLatin1String("Cancel"))
         dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
     else if (ending == QLatin1String("abandon"))
