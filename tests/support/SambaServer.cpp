@@ -216,7 +216,15 @@ bool SambaServer::writeFarmhandNet(const QString &folder, QString *error)
                               + farmhandStandIn().toUtf8() + "\n"
                               "    set -- \"$@\" \"$argument\"\n"
                               "done\n"
-                              "exec '" + net.toUtf8() + "' \"$@\"\n";
+                              // The answer names the service the console asked for,
+                              // as a node running the farmhand would.
+                              "answer=$(mktemp) || exit 1\n"
+                              "'" + net.toUtf8() + "' \"$@\" >\"$answer\"\n"
+                              "status=$?\n"
+                              "sed 's/^" + farmhandStandIn().toUtf8() + " service is /" + FarmhandService
+                              + " service is /' \"$answer\"\n"
+                              "rm -f \"$answer\"\n"
+                              "exit $status\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size()) {
         *error = QStringLiteral("cannot write %1").arg(file.fileName());
         return false;
