@@ -112,9 +112,12 @@ void tst_E2eSendJob::sendToSubmissionPanel()
     QVERIFY(holder);
     // The panel takes only what is sent to it.
     QCheckBox *follow = holder->upperBar()->followBox();
+    // A busy machine may still be mapping the window: click once it is there.
+    QVERIFY(QTest::qWaitForWindowExposed(follow->window()));
+    QTRY_VERIFY(follow->isVisible());
     if (follow->isChecked())
         UserInput::click(follow);
-    QVERIFY(!follow->isChecked());
+    QTRY_VERIFY(!follow->isChecked());
     SubmissionView *panel = holder->findChild<SubmissionView *>();
     QVERIFY(panel);
 
