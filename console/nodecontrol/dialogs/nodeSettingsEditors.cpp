@@ -295,7 +295,8 @@ AddNetworkDrive::AddNetworkDrive(const QStringList &usedLetters, QWidget *parent
     grid->addWidget(m_networkPath, 1, 1);
     auto *pick = new QPushButton(tr("..."));
     pick->setObjectName(QStringLiteral("pickPath"));
-    pick->setMaximumWidth(30);
+    // As narrow as its "..." allows in the skin's padding, and no narrower.
+    pick->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     grid->addWidget(pick, 1, 2);
     connect(pick, &QPushButton::clicked, this, &AddNetworkDrive::selectPath);
     grid->addWidget(new QLabel(tr("Connection policy:")), 2, 0);

@@ -1,6 +1,7 @@
 // Shows the console's main window with its queue view filled with a few
-// hundred jobs in folders and saves a picture of it.
-// Usage: queue_view_screenshot output.png
+// hundred jobs in folders and saves a picture of it, in the skin named (the
+// first built-in one by default).
+// Usage: queue_view_screenshot output.png [skin name]
 #include "Console.h"
 #include <link/DispatcherLink.h>
 
@@ -71,6 +72,11 @@ int main(int argc, char **argv)
 
     Console console;
     Screenshot::prepareMainWindow(console);
+    if (app.arguments().size() > 2) {
+        console.preferences().defaultskin = app.arguments().at(2);
+        console.loadSkins();
+        console.applyStyleSheet();
+    }
     if (!console.jobsModel())
         console.setJobsModel(new jobsBaseModel(&console));
     console.link()->assumeState(console.isOnline(), RClientLib::Rights::AllRights);

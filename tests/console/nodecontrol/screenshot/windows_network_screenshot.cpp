@@ -3,11 +3,15 @@
 // picker, "nopassword" asks the same server without a password; "browser"
 // shows Register host(s) in its network discovery mode over a fixed list of
 // machines (a virtual X server has no network to browse), "nothing" the same
-// mode where nothing was found.
-// Usage: windows_network_screenshot output.png picker|nopassword|browser|nothing
+// mode where nothing was found; "drive" shows the drive mapping editor whose
+// "..." opens the picker. A skin name (of the built-in skins) dresses them as
+// the console would.
+// Usage: windows_network_screenshot output.png picker|nopassword|browser|nothing|drive [skin name]
 #include <SambaServer.h>
 #include <Screenshot.h>
+#include <ScreenshotSkin.h>
 #include <nodecontrol/dialogs/SharePicker.h>
+#include <nodecontrol/dialogs/nodeSettingsEditors.h>
 #include <nodesview/registerHostsDialog.h>
 
 #include <QApplication>
@@ -23,8 +27,14 @@ int main(int argc, char **argv)
     const QString output = app.arguments().value(1, QStringLiteral("share_picker.png"));
     const QString kind = app.arguments().value(2, QStringLiteral("picker"));
     const bool picker = kind == QLatin1String("picker") || kind == QLatin1String("nopassword");
+    if (app.arguments().size() > 3)
+        Screenshot::applySkin(app, app.arguments().at(3));
     Screenshot::Backdrop backdrop;
 
+    if (kind == QLatin1String("drive")) {
+        AddNetworkDrive dialog({QStringLiteral("E:")});
+        return Screenshot::showAndGrab(app, dialog, output);
+    }
     if (!picker) {
         const bool nothing = kind == QLatin1String("nothing");
         registerHostsDialog dialog(nullptr, [nothing](const RService::AbandonFlag &) {

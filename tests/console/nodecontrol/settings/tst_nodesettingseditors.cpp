@@ -1,7 +1,9 @@
+#include <BuiltInSkinScope.h>
 #include <dialogs/nodeSettingsEditors.h>
 
 #include <QDateTime>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QtTest>
 
 using RClientLib::RDriveMap;
@@ -150,6 +152,36 @@ private slots:
         AddNetworkDrive editor({QStringLiteral("E:"), QStringLiteral("F:")});
         editor.setMap(map);
         QCOMPARE(editor.map(), map);
+    }
+
+    void pickButtonShowsItsText_data()
+    {
+        QTest::addColumn<QString>("skin");
+        for (const QString &name : BuiltInSkinScope::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    // The button that opens the share picker shows its "..." whole in every
+    // skin, within the room the skin's padding leaves for its label.
+    void pickButtonShowsItsText()
+    {
+        QFETCH(QString, skin);
+        const BuiltInSkinScope scope(skin);
+        AddNetworkDrive editor({});
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        const auto *pick = editor.findChild<QPushButton *>(QStringLiteral("pickPath"));
+        QVERIFY(pick && pick->isVisible());
+        QStyleOptionButton option;
+        option.initFrom(pick);
+        option.text = pick->text();
+        const QRect label = pick->style()->subElementRect(QStyle::SE_PushButtonContents, &option, pick);
+        const int needed = pick->fontMetrics().horizontalAdvance(pick->text());
+        QVERIFY2(needed <= label.width(), qPrintable(QStringLiteral("\"%1\" needs %2 px, its button leaves %3 of %4")
+                                                         .arg(pick->text())
+                                                         .arg(needed)
+                                                         .arg(label.width())
+                                                         .arg(pick->width())));
     }
 };
 
