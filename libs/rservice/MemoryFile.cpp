@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace RService {
@@ -13,6 +14,12 @@ MemoryFile::MemoryFile(const QByteArray &content)
     m_descriptor = ::memfd_create("rovane-login", MFD_CLOEXEC);
     if (m_descriptor < 0)
         return;
+    // A program may refuse a password file that others could read.
+    if (::fchmod(m_descriptor, S_IRUSR | S_IWUSR) != 0) {
+        ::close(m_descriptor);
+        m_descriptor = -1;
+        return;
+    }
     qint64 written = 0;
     while (written < content.size()) {
         const ssize_t wrote = ::write(m_descriptor, content.constData() + written, size_t(content.size() - written));

@@ -1,9 +1,6 @@
 #include "RemoteShell.h"
 
-#include <rframework/OwnerOnlyFile.h>
-
 #include <QCoreApplication>
-#include <QFile>
 #include <QHostAddress>
 #include <QRegularExpression>
 
@@ -95,16 +92,13 @@ bool RemoteShellRun::start(int timeoutMs)
 {
     QString passwordFile;
     if (m_settings.argumentTemplate.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(PasswordFileMark)) {
-        // QTemporaryDir makes its folder readable by its owner only.
-        m_private = std::make_unique<QTemporaryDir>();
-        passwordFile = m_private->filePath(QStringLiteral("password"));
-        QFile file(passwordFile);
-        if (!m_private->isValid() || !RFramework::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::NewOnly)
-            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-            || file.write(m_settings.password.toUtf8()) < 0) {
-            m_failure = shellText("Cannot write the password file for the remote shell.");
+        m_passwordFile.emplace(m_settings.password.toUtf8());
+        if (!m_passwordFile->isValid()) {
+            m_failure = shellText("Cannot hand the password file to the remote shell.");
             return false;
         }
+        m_process.pass(*m_passwordFile);
+        passwordFile = m_passwordFile->path();
     }
     QString refusal;
     const QStringList arguments = remoteShellArguments(m_settings, m_address, m_script, m_verb,

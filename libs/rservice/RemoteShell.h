@@ -1,19 +1,21 @@
 #pragma once
 
+#include "ChildProcess.h"
+#include "MemoryFile.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
-#include <memory>
+#include <optional>
 
 namespace RService {
 
 // The remote shell of the console preferences: a program run with an
 // argument template in which whole elements "%USER%", "%PASSWORD%",
-// "%IP%" and "%CMD%" are put in. "%PASSWORDFILE%" stands for a private
-// file holding the password, for programs that read it from a file.
+// "%IP%" and "%CMD%" are put in. "%PASSWORDFILE%" stands for a file
+// holding the password, for programs that read it from a file: a memory
+// file the program opens as /dev/fd/N, never on disk.
 // Out of the box the remote shell is the system's ssh client with key-based
 // login: BatchMode makes it fail at once instead of asking for a password
 // or a host key, and the connect time-out ends it before the console stops
@@ -46,8 +48,9 @@ QStringList remoteShellArguments(const RemoteShellSettings &settings, const QStr
 
 // One run of the remote shell program, driven step by step by its caller.
 // Its standard output is read for the answer, its error output for the
-// cause of a failure. A password
-// file lives in a private folder for as long as the run.
+// cause of a failure. The password file is a memory file passed to the
+// program alone, and the program is killed with the thread that started
+// it: a console killed during the run leaves neither behind.
 class RemoteShellRun
 {
 public:
@@ -77,8 +80,9 @@ private:
     RemoteShellSettings m_settings;
     QString m_address, m_script, m_verb;
     QString m_failure;
-    std::unique_ptr<QTemporaryDir> m_private;
-    QProcess m_process;
+    // Declared first: the program never outlives its password file.
+    std::optional<MemoryFile> m_passwordFile;
+    ChildProcess m_process;
     QByteArray m_output;
     QByteArray m_errors;
 };

@@ -9,13 +9,18 @@
 #include <rservice/ServiceRequestThread.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "RecordingProgress.h"
+
+#include <csignal>
 
 using namespace RService;
 namespace Status = NodeServiceStatus;
@@ -33,7 +38,7 @@ dir="$FAKE_SHELL_DIR"
 line=""
 for a in "$@"; do
   line="$line[$a]"
-  if [ -f "$a" ]; then line="$line{$(stat -c %a "$a"):$(cat "$a")}"; fi
+  if [ -f "$a" ]; then line="$line{$(stat -L -c %a "$a"):$(cat "$a")}"; fi
 done
 echo "$line" >> "$dir/calls"
 mkdir -p "$dir/running"
@@ -46,6 +51,44 @@ for verb; do :; done
 if [ -f "$dir/reply.$verb" ]; then cat "$dir/reply.$verb"; fi
 exit 0
 )SH";
+
+// Records the content of the password file it is given by "-pwfile" in
+// "password.read" and its process id in "pid", then waits as a shell that
+// does not answer.
+const char kLingeringShell[] = R"SH(#!/bin/sh
+dir="$FAKE_SHELL_DIR"
+cat "$2" > "$dir/password.read"
+echo $$ > "$dir/pid.new" && mv "$dir/pid.new" "$dir/pid"
+exec sleep 300
+)SH";
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Whether the process runs (an ended one that no one has reaped yet does
+// not).
+bool isRunning(qint64 pid)
+{
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const int end = stat.lastIndexOf(')');
+    return end > 0 && stat.size() > end + 2 && stat.at(end + 2) != 'Z';
+}
+
+// The files under `folder`, at any depth, that hold `secret`.
+QStringList filesHolding(const QString &folder, const QByteArray &secret)
+{
+    QStringList found;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (readAll(path).contains(secret))
+            found << path;
+    }
+    return found;
+}
 
 // A template of the kind other remote shells take, with the password on
 // the command line.
@@ -95,6 +138,7 @@ private slots:
     void argumentList();
     void shellRunRecordsArguments();
     void passwordGoesThroughPrivateFile();
+    void killedConsoleLeavesNoPassword();
     void queryReplies_data();
     void queryReplies();
     void startStopReplies_data();
@@ -284,6 +328,49 @@ void tst_NodeService::passwordGoesThroughPrivateFile()
     QCOMPARE(status, Status::NotQueried);
     QVERIFY(refused.lastDetail().contains(QLatin1String("%PASSWORDFILE%")));
     QCOMPARE(calls().size(), 1);
+}
+
+// A console killed (-9) while its remote shell runs with a password file
+// leaves no password in its temporary or runtime folders, and no shell
+// still holding it.
+void tst_NodeService::killedConsoleLeavesNoPassword()
+{
+    const QString lingering = m_bin.filePath(QStringLiteral("lingering-shell"));
+    QFile fake(lingering);
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write(kLingeringShell);
+    fake.close();
+    fake.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QTemporaryDir temporary, runtime;
+    QVERIFY(temporary.isValid() && runtime.isValid());
+    const QByteArray secret("s3cret-of-a-killed-console");
+
+    QProcess console;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary.path());
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    console.setProcessEnvironment(environment);
+    console.start(QStringLiteral(SHELLCALLER), {lingering, QString::fromUtf8(secret)});
+    QVERIFY(console.waitForStarted(30000));
+    const QString pidFile = m_dir->filePath(QStringLiteral("pid"));
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(pidFile).endsWith('\n'), 60000);
+    const qint64 pid = readAll(pidFile).trimmed().toLongLong();
+    QVERIFY(pid > 1);
+    const auto endShell = qScopeGuard([pid]() {
+        if (isRunning(pid) && readAll(QStringLiteral("/proc/%1/cmdline").arg(pid)).startsWith("sleep"))
+            ::kill(pid_t(pid), SIGKILL);
+    });
+    // The shell could read the password while the console ran.
+    QCOMPARE(readAll(m_dir->filePath(QStringLiteral("password.read"))), secret);
+
+    console.kill();
+    QVERIFY(console.waitForFinished(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(pid), 30000);
+    for (const QTemporaryDir *folder : {&temporary, &runtime}) {
+        const QStringList left = filesHolding(folder->path(), secret);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+        QVERIFY(QDir(folder->path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    }
 }
 
 void tst_NodeService::queryReplies_data()
