@@ -530,13 +530,17 @@ const QList<Expected> &table()
 
 // The second pass: a dialog that sends something on OK, filled with a
 // changed value and confirmed as a user does. Where and the path as above;
-// then how the dialog is filled, steps between " | ":
+// then how the dialog is filled, steps between " | ", each in the window in
+// front once it holds the keyboard (a box or dialog a button opens is in
+// front for the steps that follow, until it closes):
 //   "type:<text>"    clicks into its first field and types over it
+//   "type <field>:<text>"  the same in the field of that object name
 //   "check"          clicks its first check box
 //   "choose:<item>"  chooses an item of its first combo box from the list
+//   "select:<cell>"  clicks the row of its first list that shows the cell
 //   "press:<button>" presses the button
 // and every effect, as above, the frames with the changed value. A box that
-// comes up after OK is answered with Escape.
+// comes up once every step is taken is answered with Escape.
 struct OkExpected
 {
     QString key;
@@ -655,6 +659,22 @@ const QList<OkExpected> &okTable()
         {QStringLiteral("queue folder_1: Job settings > Rename  "),
          QStringLiteral("type:folder_one | press:Ok"),
          QStringLiteral("window:QSkinnedInputDialog 'Rovane 8.6.11' \"Item's name:\" = \"{jobname}\" | frame:JobRename {job};folder_one;")},
+        // The accounts editor's user's e-mail address: the other records
+        // and the groups go back with it.
+        {QStringLiteral("menu bar: Management > Configure > Configure Accounts"),
+         QStringLiteral("select:admin | press:Rights | type emailAddress:lead@studio.lan | press:OK | press:OK"),
+         QStringLiteral("window:ConfigureUsers 'Dispatcher accounts' | window:userRights 'Configure user's details' | frame:AccountsConfigRequest | frame:AccountsRequest | frame:UsersAck | frame:GroupsRequest | frame:GroupsAck | frame:AccountsUploadStart 0;0;0;;;;;;;0;0;;;;;;;;;;;;;; | frame:UsersBegin admin;admins,artists | frame:UsersItem 1;admin;;268435456;0;admins;;;lead@studio.lan;-1;0;0;;0 | frame:UsersEnd | frame:GroupsBegin | frame:GroupsItem 1;admins;268435456;;;0;0;0; | frame:GroupsItem 2;artists;21475885097;;;0;0;0; | frame:GroupsEnd")},
+        // A node of the second pool joins the first, and stays in the second.
+        {QStringLiteral("menu bar: Management > Configure > Configure Pools"),
+         QStringLiteral("select:pool_1 | select:render2_0 | press:<< | press:OK"),
+         QStringLiteral("window:ConfigurePools 'Dispatcher Pools' | frame:PoolsBegin | frame:PoolsItem 1;pool_1;1;1;0;0;;;4;render0_0;127.0.1.1;render1_0;127.0.1.2;render2_1;127.0.1.3;render2_0;127.0.1.3;0 | frame:PoolsItem 2;pool_2;2;1;0;0;;;2;render0_1;127.0.1.1;render2_0;127.0.1.3;0 | frame:PoolsEnd")},
+        // The record editors ask whether to keep the edit on OK: Yes.
+        {QStringLiteral("menu bar: Management > Configure > Configure Repositories"),
+         QStringLiteral("select:projects | type serverPath:/srv/projects | press:OK | press:Yes"),
+         QStringLiteral("window:ConfigurePaths 'Repositories' | box:question 'Rovane 8.6.11' \"You modified the selected item. Do you want to apply the changes ?\" | frame:RepositoriesBegin 1,2 | frame:RepositoriesItem 1;projects;0;/srv/projects;P:\\\\projects;/mnt/projects;/Volumes/projects | frame:RepositoriesItem 2;renders;0;;P:\\\\renders;/mnt/renders;/Volumes/renders | frame:RepositoriesEnd")},
+        {QStringLiteral("menu bar: Management > Configure > Configure Mails"),
+         QStringLiteral("select:supervisors | type mailContent:lead@studio.invalid;ops@studio.invalid | press:OK | press:Yes"),
+         QStringLiteral("window:ConfigureMails 'Mailing lists' | box:question 'Rovane 8.6.11' \"You modified the selected item. Do you want to apply the changes ?\" | frame:MailingListsRequest | frame:MailingListsAck | frame:MailingListsBegin | frame:MailingListsItem 1;supervisors;lead@studio.invalid;ops@studio.invalid | frame:MailingListsEnd")},
     };
     return rows;
 }
@@ -761,6 +781,19 @@ QString dispatcherCode(int code)
         WALK_CODE(MessageCode, JobMailAddress),
         WALK_CODE(MessageCode, JobNotifications),
         WALK_CODE(MessageCode, JobChunksNotifications),
+        WALK_CODE(MessageCode, AccountsUploadStart),
+        WALK_CODE(MessageCode, UsersBegin),
+        WALK_CODE(MessageCode, UsersItem),
+        WALK_CODE(MessageCode, UsersEnd),
+        WALK_CODE(MessageCode, GroupsBegin),
+        WALK_CODE(MessageCode, GroupsItem),
+        WALK_CODE(MessageCode, GroupsEnd),
+        WALK_CODE(MessageCode, RepositoriesBegin),
+        WALK_CODE(MessageCode, RepositoriesItem),
+        WALK_CODE(MessageCode, RepositoriesEnd),
+        WALK_CODE(MessageCode, MailingListsBegin),
+        WALK_CODE(MessageCode, MailingListsItem),
+        WALK_CODE(MessageCode, MailingListsEnd),
     };
     return names.value(code, QStringLiteral("#%1").arg(code));
 }
@@ -932,6 +965,156 @@ bool meets(const QString &seen, const QString &expected)
            && seen.startsWith(expected);
 }
 
+// Takes one step of an OK row's fill in the window, as a user does; what
+// went wrong.
+QStringList takeStep(QWidget *window, const QString &step)
+{
+    auto first = [window](auto *kind) {
+        using Widget = std::remove_pointer_t<decltype(kind)>;
+        for (Widget *widget : window->findChildren<Widget *>())
+            if (widget->isVisible() && widget->isEnabled())
+                return widget;
+        return static_cast<Widget *>(nullptr);
+    };
+    const int colon = step.indexOf(QLatin1Char(':'));
+    const QString head = colon < 0 ? step : step.left(colon);
+    const QString text = colon < 0 ? QString() : step.mid(colon + 1);
+    const int blank = head.indexOf(QLatin1Char(' '));
+    const QString verb = blank < 0 ? head : head.left(blank);
+    const QString field = blank < 0 ? QString() : head.mid(blank + 1);
+    if (verb == QLatin1String("type")) {
+        QWidget *edit = field.isEmpty() ? first(static_cast<QLineEdit *>(nullptr))
+                                        : window->findChild<QWidget *>(field);
+        auto *line = qobject_cast<QLineEdit *>(edit);
+        auto *lines = qobject_cast<QPlainTextEdit *>(edit);
+        if ((!line && !lines) || !edit->isVisible() || !edit->isEnabled())
+            return {QStringLiteral("no field %1 to type '%2' into").arg(field.isEmpty() ? QStringLiteral("shown") : field, text)};
+        UserInput::fill(edit, text);
+        const QString held = line ? line->text() : lines->toPlainText();
+        if (held != text)
+            return {QStringLiteral("typed '%1', the field holds '%2'").arg(text, held)};
+    } else if (verb == QLatin1String("check")) {
+        QCheckBox *box = first(static_cast<QCheckBox *>(nullptr));
+        if (!box)
+            return {QStringLiteral("no check box")};
+        UserInput::click(box, QPoint(box->height() / 2, box->height() / 2));
+    } else if (verb == QLatin1String("choose")) {
+        QComboBox *combo = first(static_cast<QComboBox *>(nullptr));
+        const int item = combo ? combo->findText(text) : -1;
+        if (item < 0)
+            return {QStringLiteral("no list to choose '%1' from").arg(text)};
+        UserInput::click(combo);
+        QAbstractItemView *list = combo->view();
+        if (!E2eFixture::waitFor([list]() { return list->isVisible(); }, Timeout))
+            return {QStringLiteral("the list of '%1' did not open").arg(text)};
+        const QModelIndex index = list->model()->index(item, combo->modelColumn(), combo->rootModelIndex());
+        list->scrollTo(index);
+        UserInput::click(list->viewport(), list->visualRect(index).center());
+        E2eFixture::waitFor([list]() { return !list->isVisible(); }, Timeout);
+        if (combo->currentText() != text)
+            return {QStringLiteral("chose '%1', the list shows '%2'").arg(text, combo->currentText())};
+    } else if (verb == QLatin1String("select")) {
+        for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+            QAbstractItemModel *model = view->model();
+            if (!view->isVisible() || !view->isEnabled() || !model)
+                continue;
+            for (int row = 0; row < model->rowCount(); ++row) {
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QModelIndex index = model->index(row, column);
+                    if (index.data().toString() != text)
+                        continue;
+                    view->scrollTo(index);
+                    UserInput::click(view->viewport(), view->visualRect(index).center());
+                    if (!view->selectionModel()->isSelected(index))
+                        return {QStringLiteral("clicked '%1', the row is not selected").arg(text)};
+                    return {};
+                }
+            }
+        }
+        return {QStringLiteral("no row '%1' to select").arg(text)};
+    } else if (verb == QLatin1String("press")) {
+        QAbstractButton *pressed = nullptr;
+        for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->isEnabled() && plain(button->text()) == text)
+                pressed = button;
+        if (!pressed)
+            return {QStringLiteral("no button '%1'").arg(text)};
+        UserInput::click(pressed);
+    } else {
+        return {QStringLiteral("no such step: %1").arg(step)};
+    }
+    return {};
+}
+
+// Fills the windows of an OK row as its steps say: each step acts on the
+// window in front (the newest still shown), once the window system has given
+// it the keyboard, from a step of its own. A step whose click opens a box or
+// dialog waits under it; the steps that follow act on what opened, and the
+// step after those goes on in the window below only once that click is done.
+class FrontFiller
+{
+public:
+    explicit FrontFiller(const QString &fill)
+        : m_steps(fill.isEmpty() ? QStringList() : fill.split(QStringLiteral(" | ")))
+    {
+    }
+
+    // Steps are still to come: the windows stay the filler's meanwhile.
+    bool holds() const { return !m_steps.isEmpty() || m_scheduled; }
+    void windowCameUp(QWidget *window) { m_windows.append(window); }
+    // Takes the next step when the window is in front and ready for it.
+    void drive(QWidget *window)
+    {
+        if (m_steps.isEmpty() || m_scheduled || window != front() || m_acting.contains(window))
+            return;
+        if (QGuiApplication::focusWindow() != window->windowHandle()
+            && ++m_keyboardPolls[window] < FocusPolls)
+            return;
+        const QString step = m_steps.takeFirst();
+        m_scheduled = true;
+        ++m_taken;
+        const QPointer<QWidget> target(window);
+        QTimer::singleShot(0, &m_scope, [this, target, step]() {
+            m_scheduled = false;
+            if (!target) {
+                m_errors << QStringLiteral("the window went before '%1'").arg(step);
+                return;
+            }
+            m_acting.append(target);
+            m_errors << takeStep(target, step);
+            m_acting.removeLast();
+        });
+    }
+    QStringList errors() const
+    {
+        QStringList errors = m_errors;
+        if (m_taken == 0 && !m_steps.isEmpty())
+            errors << QStringLiteral("no dialog came up to fill");
+        else if (!m_steps.isEmpty())
+            errors << QStringLiteral("no window came up for: %1").arg(m_steps.join(QLatin1String(" | ")));
+        return errors;
+    }
+
+private:
+    QWidget *front() const
+    {
+        for (auto it = m_windows.crbegin(); it != m_windows.crend(); ++it)
+            if (*it && (*it)->isVisible())
+                return *it;
+        return nullptr;
+    }
+
+    QStringList m_steps;
+    bool m_scheduled = false;
+    int m_taken = 0;
+    QList<QPointer<QWidget>> m_windows;
+    // The windows whose step's click has not returned, innermost last.
+    QList<QPointer<QWidget>> m_acting;
+    QHash<QWidget *, int> m_keyboardPolls;
+    QStringList m_errors;
+    QObject m_scope;
+};
+
 } // namespace
 
 class tst_E2eMenuWalk : public QObject
@@ -986,11 +1169,9 @@ private:
     QString sambaState() const;
     // On a view, on the row named `on`; with none, on the first row where
     // the item is enabled and does something.
-    // With `fill`, the first dialog that comes up is filled and confirmed so.
+    // With `fill`, the windows that come up are filled and confirmed so.
     Outcome outcomeOf(const Step &step, const QString &on, const QString &effect,
                       const QString &fill = QString());
-    // Fills the dialog as `fill` says, as a user does; what went wrong.
-    static QStringList fillDialog(QWidget *dialog, const QString &fill);
     // Prints the row as the table would write it, the values in place.
     static void printDiscovered(const Step &step, const Outcome &outcome, const QString &fill);
     // A row as the table names it: a job or node by the name it shows, a
@@ -1508,11 +1689,7 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
     QHash<QWidget *, int> windowSlots;
     QHash<QWidget *, int> datumPolls;
     const bool discover = qEnvironmentVariableIntValue("ROVANE_WALK_DISCOVER") != 0;
-    enum class Fill { Waiting, Filling, Done } filling = fill.isEmpty() ? Fill::Done : Fill::Waiting;
-    QPointer<QWidget> filled;
-    int fillPolls = 0;
-    QStringList fillErrors;
-    QObject fillScope;
+    FrontFiller filler(fill);
     watcher.setAnswer([&](QWidget *window) {
         // The wait dialog shows only while an answer is slow: progress, not
         // an effect.
@@ -1522,24 +1699,12 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
         if (!windowSlots.contains(window)) {
             windowSlots.insert(window, windows.size());
             windows << effect;
+            filler.windowCameUp(window);
         }
-        if (filling == Fill::Waiting && qobject_cast<QDialog *>(window)
-            && !window->inherits("QSkinnedMessageBox")) {
-            // Filled once the window system has given it the keyboard, as a
-            // user's keys go; from a step of its own, so that a box its OK
-            // opens is answered meanwhile.
-            if (QGuiApplication::focusWindow() != window->windowHandle() && ++fillPolls < FocusPolls)
-                return true;
-            filling = Fill::Filling;
-            filled = window;
-            QTimer::singleShot(0, &fillScope, [&, window]() {
-                fillErrors = fillDialog(window, fill);
-                filling = Fill::Done;
-            });
+        if (filler.holds()) {
+            filler.drive(window);
             return true;
         }
-        if (window == filled)
-            return filling == Fill::Filling;
         QString &slot = windows[windowSlots.value(window)];
         slot = effect;
         int &polls = datumPolls[window];
@@ -1670,9 +1835,7 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
         for (const QUrl &url : urls.urls)
             effects << QStringLiteral("url:") + url.toString();
         outcome.errors = errors;
-        if (filling != Fill::Done)
-            outcome.errors << QStringLiteral("no dialog came up to fill");
-        outcome.errors << fillErrors;
+        outcome.errors << filler.errors();
         if (!done)
             outcome.errors << QStringLiteral("did not settle");
         return effects;
@@ -1876,62 +2039,6 @@ void tst_E2eMenuWalk::walk()
     QTRY_VERIFY2(file->isVisible(), "the menu bar takes no input after the action");
     UserInput::key(file, Qt::Key_Escape);
     QTRY_VERIFY(!file->isVisible());
-}
-
-QStringList tst_E2eMenuWalk::fillDialog(QWidget *dialog, const QString &fill)
-{
-    QStringList errors;
-    auto first = [dialog](auto *kind) {
-        using Widget = std::remove_pointer_t<decltype(kind)>;
-        for (Widget *widget : dialog->findChildren<Widget *>())
-            if (widget->isVisible() && widget->isEnabled())
-                return widget;
-        return static_cast<Widget *>(nullptr);
-    };
-    for (const QString &step : fill.split(QStringLiteral(" | "))) {
-        const int colon = step.indexOf(QLatin1Char(':'));
-        const QString verb = colon < 0 ? step : step.left(colon);
-        const QString text = colon < 0 ? QString() : step.mid(colon + 1);
-        if (verb == QLatin1String("type")) {
-            QLineEdit *edit = first(static_cast<QLineEdit *>(nullptr));
-            if (!edit)
-                return errors << QStringLiteral("no field to type '%1' into").arg(text);
-            UserInput::fill(edit, text);
-            if (edit->text() != text)
-                errors << QStringLiteral("typed '%1', the field holds '%2'").arg(text, edit->text());
-        } else if (verb == QLatin1String("check")) {
-            QCheckBox *box = first(static_cast<QCheckBox *>(nullptr));
-            if (!box)
-                return errors << QStringLiteral("no check box");
-            UserInput::click(box, QPoint(box->height() / 2, box->height() / 2));
-        } else if (verb == QLatin1String("choose")) {
-            QComboBox *combo = first(static_cast<QComboBox *>(nullptr));
-            const int item = combo ? combo->findText(text) : -1;
-            if (item < 0)
-                return errors << QStringLiteral("no list to choose '%1' from").arg(text);
-            UserInput::click(combo);
-            QAbstractItemView *list = combo->view();
-            if (!E2eFixture::waitFor([list]() { return list->isVisible(); }, Timeout))
-                return errors << QStringLiteral("the list of '%1' did not open").arg(text);
-            const QModelIndex index = list->model()->index(item, combo->modelColumn(), combo->rootModelIndex());
-            list->scrollTo(index);
-            UserInput::click(list->viewport(), list->visualRect(index).center());
-            E2eFixture::waitFor([list]() { return !list->isVisible(); }, Timeout);
-            if (combo->currentText() != text)
-                errors << QStringLiteral("chose '%1', the list shows '%2'").arg(text, combo->currentText());
-        } else if (verb == QLatin1String("press")) {
-            QAbstractButton *pressed = nullptr;
-            for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
-                if (button->isVisible() && button->isEnabled() && plain(button->text()) == text)
-                    pressed = button;
-            if (!pressed)
-                return errors << QStringLiteral("no button '%1'").arg(text);
-            UserInput::click(pressed);
-        } else {
-            return errors << QStringLiteral("no such step: %1").arg(step);
-        }
-    }
-    return errors;
 }
 
 void tst_E2eMenuWalk::printDiscovered(const Step &step, const Outcome &outcome, const QString &fill)
