@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QTextStream>
@@ -18,6 +19,7 @@
 #include <cstdio>
 
 #include <rframework/RFramework.h>
+#include <rservice/LeftLogins.h>
 #include <rtemplate/RManager.h>
 
 using RTemplateEngine::RManager;
@@ -127,6 +129,10 @@ int run(QApplication &app)
         if (single.sendMessage(message, 5000))
             return 0;
     }
+    // Logins that older consoles, killed while net or the remote shell ran,
+    // left in the temporary folder.
+    RService::sweepLeftLoginFolders(QDir::tempPath(), QCoreApplication::applicationName(),
+                                    QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 
     if (!options.templatesDir.isEmpty()) {
         const QString refusal = TemplatesFolder::commandLineRefusal(options.templatesDir);

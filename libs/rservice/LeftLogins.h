@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace RService {
+
+// Consoles before the in-memory login files wrote net's login and the remote
+// shell's password to a folder of their own in the temporary folder,
+// "<application name>-XXXXXX" (mode 0700) holding one file, "login" or
+// "password" (0600), and removed it when the program had ended: a console
+// killed meanwhile left it there. The name tells neither which console made
+// it nor whether that console still runs, so such folders of this user are
+// removed only while no other process of this user runs `programName` (a
+// process name, as the system gives it: at most 15 bytes of the program's
+// file name). Anything else in the folder is left alone. Gives the folders
+// removed.
+QStringList sweepLeftLoginFolders(const QString &temporaryFolder, const QString &applicationName,
+                                  const QString &programName);
+
+} // namespace RService
