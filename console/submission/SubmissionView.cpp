@@ -80,7 +80,7 @@ SubmissionView::SubmissionView(int firstId, int secondId, RManager *manager, QAb
     , m_factory(new ExtVariantFactory())
     , m_proxy(new templatesProxyModel(this))
 {
-    setMinimumWidth(300);
+    setMinimumWidth(MinimumWidth);
     if (templates)
         m_proxy->setSourceModel(templates);
     m_proxy->sort(1, Qt::AscendingOrder);

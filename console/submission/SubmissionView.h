@@ -41,6 +41,9 @@ class SubmissionView : public ExtGroupBoxPropertyBrowser
     Q_OBJECT
 
 public:
+    // The narrowest the form goes, its value column included.
+    static constexpr int MinimumWidth = 300;
+
     SubmissionView(int firstId, int secondId, RTemplateEngine::RManager *manager,
                    QAbstractItemModel *templates, SubmissionSession &session,
                    SubmissionPrompts &prompts, const SubmissionDefaults &defaults,

@@ -86,6 +86,23 @@ protected:
     }
 };
 
+// The form's scroll area keeps room for the whole form at its narrowest,
+// value column and vertical scroll bar included, in the sizes the skin
+// gives: the docks beside the panel give way before it.
+class FormScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize minimumSizeHint() const override
+    {
+        QSize size = QScrollArea::minimumSizeHint();
+        const int room = SubmissionView::MinimumWidth + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+        size.setWidth(qMax(size.width(), room));
+        return size;
+    }
+};
+
 } // namespace
 
 SubmissionViewUpperBar::SubmissionViewUpperBar(QWidget *parent)
@@ -148,7 +165,7 @@ SubmissionViewHolder::SubmissionViewHolder(int firstId, int secondId, RTemplateE
     , m_prompts(prompts)
     , m_upper(new SubmissionViewUpperBar(this))
     , m_headers(new SubmissionHeaders(this))
-    , m_scroll(new QScrollArea(this))
+    , m_scroll(new FormScrollArea(this))
 {
     m_view = new SubmissionView(firstId, secondId, manager, templates, session, prompts, defaults);
     m_view->setJobsModel(jobs);

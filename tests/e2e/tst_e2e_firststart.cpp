@@ -1,6 +1,7 @@
 // The console as a new user first meets it: no settings, the default
 // workspace, the window at its first size.
 #include "E2eFixture.h"
+#include "InSight.h"
 #include "TestProfile.h"
 
 #include <Console.h>
@@ -63,37 +64,8 @@ QString firstStart(E2eFixture &fixture)
     });
 }
 
-QString describe(const QWidget *widget)
-{
-    const QRect shown(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
-    QString name = widget->metaObject()->className();
-    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
-        name += QStringLiteral(" \"%1\"").arg(button->text());
-    else if (auto *label = qobject_cast<const QLabel *>(widget))
-        name += QStringLiteral(" \"%1\"").arg(label->text());
-    else if (auto *combo = qobject_cast<const QComboBox *>(widget))
-        name += QStringLiteral(" \"%1\"").arg(combo->currentText());
-    return QStringLiteral("%1 at %2,%3 %4x%5")
-        .arg(name)
-        .arg(shown.x())
-        .arg(shown.y())
-        .arg(shown.width())
-        .arg(shown.height());
-}
-
-// The widget between a control and its window that cuts it; none when the
-// control shows whole.
-const QWidget *cutter(const QWidget *control)
-{
-    for (const QWidget *outer = control->parentWidget(); outer; outer = outer->parentWidget()) {
-        const QRect inOuter(control->mapTo(outer, QPoint(0, 0)), control->size());
-        if (!outer->rect().contains(inOuter))
-            return outer;
-        if (outer->isWindow())
-            break;
-    }
-    return nullptr;
-}
+using InSight::cutter;
+using InSight::describe;
 
 // The shown controls of a bar whose widgets lie in the given holder:
 // buttons, fields and the captions in front of them.
@@ -230,9 +202,10 @@ void tst_E2eFirstStart::submissionPanelTakesAQuarter_data()
     addSkinRows();
 }
 
-// At the first window size the default workspace gives the views three
-// quarters of the width and the submission panel one, in every skin; the
-// panel's buttons all stay in sight with their whole texts, and the band
+// At the first window size the default workspace gives the submission panel
+// a quarter of the width, or the room its whole form needs when a quarter is
+// narrower, and the views the rest, in every skin; the panel's form does not
+// scroll sideways, its buttons all stay in sight with their whole texts, and the band
 // between the two dock areas is wide enough for a pointer to find.
 void tst_E2eFirstStart::submissionPanelTakesAQuarter()
 {
@@ -261,9 +234,13 @@ void tst_E2eFirstStart::submissionPanelTakesAQuarter()
                               .arg(viewDocks.first()->width())
                               .arg(panelDock->width())
                               .arg(separator);
+    const int panelWidth = qMax(800 / 4, panelDock->minimumSizeHint().width());
     for (QDockWidget *dock : qAsConst(viewDocks))
-        QVERIFY2(near(dock->width(), 600), qPrintable(sizes));
-    QVERIFY2(near(panelDock->width(), 200), qPrintable(sizes));
+        QVERIFY2(near(dock->width(), 800 - panelWidth), qPrintable(sizes));
+    QVERIFY2(near(panelDock->width(), panelWidth), qPrintable(sizes));
+    const QScrollBar *sideways = holder->findChild<QScrollArea *>()->horizontalScrollBar();
+    QVERIFY2(!sideways->isVisible() || sideways->maximum() == 0,
+             qPrintable(QStringLiteral("form scrolled sideways by %1 (%2)").arg(sideways->maximum()).arg(sizes)));
 
     SubmissionViewBar *bar = holder->bottomBar();
     QVERIFY2(holder->rect().contains(bar->geometry()), qPrintable(sizes));
@@ -402,9 +379,12 @@ void tst_E2eFirstStart::everyControlInSight()
     }
     QVERIFY2(reachable == all, qPrintable(shown));
 
-    // Sideways scrolling of a narrow panel's form takes the header along.
+    // Sideways scrolling of a form wider than its panel, as wide fields
+    // make it, takes the header along.
     auto *scroll = docks.holder->findChild<QScrollArea *>();
     QVERIFY(scroll);
+    scroll->widget()->setMinimumWidth(scroll->viewport()->width() + 200);
+    QTest::qWait(50);
     QScrollBar *sideways = scroll->horizontalScrollBar();
     QVERIFY2(sideways->isVisible() && sideways->maximum() > 0, qPrintable(QString::number(sideways->maximum())));
     SubmissionHeaders *headers = docks.holder->headers();

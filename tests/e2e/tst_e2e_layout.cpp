@@ -1,0 +1,214 @@
+// The main window under a window manager at 800x600, however it got that
+// size: at the first start, after a change of skin, after a larger size.
+// The submission panel keeps its whole form and its buttons in sight, the
+// views beside it give way.
+#include "E2eFixture.h"
+#include "InSight.h"
+#include "TestProfile.h"
+#include "UserInput.h"
+
+#include <Console.h>
+#include <QSkinnedDockWidget.h>
+#include <SubmissionViewBar.h>
+#include <SubmissionViewHolder.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+namespace {
+
+constexpr int Timeout = 20000;
+const QSize FirstSize(800, 600);
+
+// Connects a console that opened with no window settings, as at its first
+// start, to a small farm; an empty text when connected.
+QString firstStart(E2eFixture &fixture)
+{
+    SimFarmSettings settings;
+    settings.seed = 5;
+    settings.jobs = 40;
+    settings.hosts = 4;
+    settings.logs = 20;
+    return fixture.startAndConnect(settings, [&fixture]() {
+        QSettings().remove(QStringLiteral("window"));
+        fixture.console()->restoreWindowState();
+    });
+}
+
+// Resizes the window through the window manager, as a drag of its corner
+// does, and waits until the console has the size.
+bool resizeByWindowManager(QWidget *window, const QSize &size)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("windowsize"), QString::number(window->winId()),
+                                              QString::number(size.width()), QString::number(size.height())});
+    if (!xdotool.waitForFinished(Timeout) || xdotool.exitCode() != 0)
+        return false;
+    return E2eFixture::waitFor([&] { return window->size() == size; }, Timeout);
+}
+
+// Chooses a skin in Preferences and confirms it with OK, as a user does.
+QString changeSkin(Console *console, const QString &skinName)
+{
+    QWidget *button = nullptr;
+    for (QToolBar *bar : console->findChildren<QToolBar *>()) {
+        if (QWidget *found = bar->widgetForAction(console->action(QStringLiteral("filePreferences"))))
+            button = found;
+    }
+    if (!button)
+        return QStringLiteral("no Preferences button on the toolbar");
+    // Preferences runs modal: its answer comes from the event loop it runs.
+    QString error;
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *dialog = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->inherits("preferencesDialog"))
+                dialog = window;
+        if (!dialog)
+            return;
+        poll.stop();
+        answered = true;
+        auto *skins = dialog->findChild<QComboBox *>(QStringLiteral("skinsCombo"));
+        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okButton"));
+        if (!UserInput::standStill(dialog, Timeout) || !skins || !ok || skins->findText(skinName) < 0) {
+            error = QStringLiteral("no skin %1 in Preferences").arg(skinName);
+            UserInput::closeWindow(dialog);
+            return;
+        }
+        skins->setCurrentIndex(skins->findText(skinName));
+        UserInput::click(ok);
+    });
+    poll.start();
+    QTimer::singleShot(0, button, [button] { UserInput::click(button); });
+    if (!E2eFixture::waitFor([&] { return answered && !UserInput::modalWindowUp(); }, Timeout))
+        return QStringLiteral("Preferences did not open, or stayed open");
+    return error;
+}
+
+SubmissionViewHolder *findPanel(Console *console)
+{
+    for (QSkinnedDockWidget *dock : console->findChildren<QSkinnedDockWidget *>())
+        if (auto *panel = qobject_cast<SubmissionViewHolder *>(dock->contentWidget()))
+            return panel;
+    return nullptr;
+}
+
+// What the panel does not show of its form and buttons; empty when it shows
+// them all.
+QStringList panelCuts(SubmissionViewHolder *panel)
+{
+    QStringList cuts;
+    const QString width = QStringLiteral("panel %1 px wide").arg(panel->width());
+    auto *scroll = panel->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!scroll || !scroll->widget())
+        return {QStringLiteral("no form")};
+    // A form scrolled sideways hides the right of its value column.
+    const QScrollBar *sideways = scroll->horizontalScrollBar();
+    if (sideways->isVisible() && sideways->maximum() > 0)
+        cuts << QStringLiteral("form %1 px wide in a view of %2 (%3)")
+                    .arg(scroll->widget()->width())
+                    .arg(scroll->viewport()->width())
+                    .arg(width);
+    SubmissionViewBar *bar = panel->bottomBar();
+    for (QPushButton *button : {bar->submitButton(), bar->editButton(), bar->presetsButton(), bar->loadButton(),
+                                bar->saveButton()}) {
+        if (!button->isVisible())
+            cuts << QStringLiteral("%1 hidden (%2)").arg(button->text(), width);
+        else if (const QWidget *outer = InSight::cutter(button))
+            cuts << QStringLiteral("%1 cut by %2 (%3)").arg(InSight::describe(button), InSight::describe(outer), width);
+        else if (button->width() < button->sizeHint().width())
+            cuts << QStringLiteral("%1 narrower than its text's %2 (%3)")
+                        .arg(InSight::describe(button))
+                        .arg(button->sizeHint().width())
+                        .arg(width);
+    }
+    return cuts;
+}
+
+} // namespace
+
+class tst_E2eLayout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void panelKeepsItsForm_data();
+    void panelKeepsItsForm();
+};
+
+void tst_E2eLayout::initTestCase()
+{
+    E2eFixture::prepareProcess();
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("the layout under a window manager needs an X display (tests/support/with-window-manager.sh)");
+}
+
+void tst_E2eLayout::panelKeepsItsForm_data()
+{
+    // The skin at the start, the skin then chosen in Preferences (none: no
+    // change), and the size the user gave the window before 800x600 (none:
+    // the window kept its first size).
+    QTest::addColumn<QString>("startSkin");
+    QTest::addColumn<QString>("newSkin");
+    QTest::addColumn<QSize>("before");
+    const QSize larger(1270, 1000);
+    const QSize narrower(700, 600);
+    QTest::newRow("first start, Flat dark") << QStringLiteral("Flat dark") << QString() << QSize();
+    QTest::newRow("first start, White") << QStringLiteral("White") << QString() << QSize();
+    QTest::newRow("White chosen, from larger") << QStringLiteral("Flat dark") << QStringLiteral("White") << larger;
+    QTest::newRow("Flat dark chosen, from narrower")
+        << QStringLiteral("White") << QStringLiteral("Flat dark") << narrower;
+    QTest::newRow("Silver, from larger") << QStringLiteral("Silver") << QString() << larger;
+    QTest::newRow("Silver, from narrower") << QStringLiteral("Silver") << QString() << narrower;
+}
+
+// At 800x600, in each skin and however the window got there, the panel
+// shows its form whole (its value column not scrolled away sideways) and
+// each of its buttons whole with its whole text.
+void tst_E2eLayout::panelKeepsItsForm()
+{
+    QFETCH(QString, startSkin);
+    QFETCH(QString, newSkin);
+    QFETCH(QSize, before);
+    E2eFixture::resetProfile();
+    QSettings().setValue(QStringLiteral("Skins/defaultskin"), startSkin);
+    E2eFixture fixture(E2eFixture::Mode::Program);
+    const QString error = firstStart(fixture);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Console *console = fixture.console();
+    QVERIFY(UserInput::standStill(console, Timeout));
+    SubmissionViewHolder *panel = findPanel(console);
+    QVERIFY(panel);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->bottomBar()->isVisible(), Timeout);
+
+    if (!newSkin.isEmpty()) {
+        const QString changed = changeSkin(console, newSkin);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    }
+    if (before.isValid()) {
+        // No narrower than the window goes in that skin.
+        before.setWidth(qMax(before.width(), console->minimumSize().width()));
+        QVERIFY(resizeByWindowManager(console, before));
+        QVERIFY(resizeByWindowManager(console, FirstSize));
+    }
+    QCOMPARE(console->size(), FirstSize);
+    QTest::qWait(100); // the docks take their sizes
+
+    const QStringList cuts = panelCuts(panel);
+    QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(QLatin1String("; "))));
+}
+
+ROVANE_TEST_MAIN(tst_E2eLayout)
+#include "tst_e2e_layout.moc"
