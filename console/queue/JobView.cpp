@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QStyleOptionHeader>
 
 namespace {
 // Calls `visit` for every job at or under `root`, depth first without
@@ -102,6 +103,9 @@ JobView::JobView(int viewId, const QueueContext &context, QWidget *parent)
     // The lock, time-event and archive columns are narrower than the
     // style's smallest section.
     header()->setMinimumSectionSize(10);
+    // A skin or font change gives the titles other widths; a sort moves the mark.
+    header()->installEventFilter(this);
+    connect(header(), &QHeaderView::sortIndicatorChanged, this, &JobView::fitSectionsToTitles);
 
     applyColumnDelegates();
     applyColumnWidths();
@@ -138,6 +142,13 @@ bool JobView::event(QEvent *event)
                        || (event->type() == QEvent::Show && !m_rowsLaidOut);
     const QScopedValueRollback<bool> rollback(m_deferLayout, m_deferLayout || defer);
     return QTreeView::event(event);
+}
+
+bool JobView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == header() && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitSectionsToTitles();
+    return QTreeView::eventFilter(watched, event);
 }
 
 void JobView::updateGeometries()
@@ -214,6 +225,30 @@ void JobView::applyColumnWidths()
         } else {
             header()->setSectionResizeMode(i, QHeaderView::Interactive);
         }
+    }
+    fitSectionsToTitles();
+}
+
+void JobView::fitSectionsToTitles()
+{
+    QHeaderView *titles = header();
+    for (int section = 0; section < titles->count(); ++section) {
+        // The marks' columns stay narrow: their titles are single letters.
+        if (titles->isSectionHidden(section) || titles->sectionResizeMode(section) == QHeaderView::Fixed)
+            continue;
+        QStyleOptionHeader option;
+        option.initFrom(titles);
+        option.section = section;
+        option.orientation = Qt::Horizontal;
+        option.text = model()->headerData(section, Qt::Horizontal).toString();
+        // The sorted column's mark leaves its title whole.
+        if (titles->isSortIndicatorShown() && titles->sortIndicatorSection() == section)
+            option.sortIndicator = QStyleOptionHeader::SortDown;
+        const int needed =
+            titles->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), titles).width();
+        // A centred title wider than its section is cut at both ends.
+        if (titles->sectionSize(section) < needed)
+            titles->resizeSection(section, needed);
     }
 }
 

@@ -47,6 +47,9 @@ public:
     void addJobToSelection(int id);
     void applyColumnDelegates();
     void applyColumnWidths();
+    // Widens the resizable sections narrower than their titles in the
+    // header's font and skin, the sorted one with room for its mark.
+    void fitSectionsToTitles();
     // Every row's open state at or below an index, into the expand map.
     void saveExpandState(const QModelIndex &index);
     // The open rows only (the map then holds no closed ones), read from
@@ -92,6 +95,7 @@ public slots:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void updateGeometries() override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

@@ -22,6 +22,8 @@ private slots:
     // Jobs view and holder.
     void defaultColumns();
     void fixedColumnsStayNarrow();
+    void headerTitlesFitInEverySkin_data();
+    void headerTitlesFitInEverySkin();
     void statusFilterMasks_data();
     void statusFilterMasks();
     void statusListStaysOpenWhileTicking();

@@ -2,6 +2,7 @@
 // network flow switch, the deny view, folder creation and the view state.
 #include "tst_queue.h"
 
+#include "BuiltInSkinScope.h"
 #include "FilterBarProbe.h"
 #include "ModalDialogDriver.h"
 
@@ -25,6 +26,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QScopeGuard>
+#include <QStyleOptionHeader>
+
+#include <optional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -96,6 +101,85 @@ void tst_Queue::fixedColumnsStayNarrow()
     QVERIFY(qobject_cast<jobIdDelegate *>(view->itemDelegateForColumn(1)));
     QVERIFY(qobject_cast<jobProgressDelegate *>(view->itemDelegateForColumn(2)));
     QVERIFY(!view->itemDelegateForColumn(0));
+}
+
+void tst_Queue::headerTitlesFitInEverySkin_data()
+{
+    QTest::addColumn<QString>("skin");
+    // The skin the view was opened in, before the user chose the one tested.
+    QTest::addColumn<QString>("previous");
+    const QString narrowest = QStringLiteral("Flat dark");
+    for (const QString &name : BuiltInSkinScope::names()) {
+        QTest::addRow("%s", qPrintable(name)) << name << QString();
+        if (name != narrowest)
+            QTest::addRow("%s after %s", qPrintable(name), qPrintable(narrowest)) << name << narrowest;
+    }
+}
+
+// Every title of the default columns shows whole in its section in every
+// skin's font, sorted by the first column or by another one, and after a
+// change from a skin of narrower letters: a centred title wider than its
+// section is cut at both ends.
+void tst_Queue::headerTitlesFitInEverySkin()
+{
+    QFETCH(QString, skin);
+    QFETCH(QString, previous);
+    // A desktop font smaller than the skins': the view opens with titles
+    // narrower than any skin makes them.
+    const QFont desktopFont = QApplication::font();
+    QFont smaller = desktopFont;
+    smaller.setPixelSize(9);
+    QApplication::setFont(smaller);
+    const auto restoreFont = qScopeGuard([&desktopFont] { QApplication::setFont(desktopFont); });
+    delete m_holder;
+    m_holder = nullptr;
+    std::optional<BuiltInSkinScope> previousScope;
+    if (!previous.isEmpty())
+        previousScope.emplace(previous);
+    m_holder = new JobViewHolder(1, m_fixture->context());
+    m_holder->restoreState(nullptr);
+    m_holder->resize(1200, 600);
+    m_holder->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_holder));
+    const BuiltInSkinScope scope(skin);
+    JobView *view = m_holder->view();
+    QHeaderView *header = view->header();
+    QStringList cut;
+    const auto checkTitles = [&](const QString &sortedBy) {
+        for (int section = 0; section < header->count(); ++section) {
+            if (header->isSectionHidden(section))
+                continue;
+            QStyleOptionHeader option;
+            option.initFrom(header);
+            option.rect = QRect(0, 0, header->sectionSize(section), header->height());
+            option.section = section;
+            option.orientation = Qt::Horizontal;
+            option.text = header->model()->headerData(section, Qt::Horizontal).toString();
+            option.textAlignment = header->defaultAlignment();
+            if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
+                option.sortIndicator = header->sortIndicatorOrder() == Qt::AscendingOrder
+                                           ? QStyleOptionHeader::SortDown
+                                           : QStyleOptionHeader::SortUp;
+            const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+            const int needed = header->fontMetrics().horizontalAdvance(option.text);
+            if (needed > label.width())
+                cut << QStringLiteral("\"%1\" needs %2 px, its section of %3 shows %4 (sorted by %5)")
+                           .arg(option.text)
+                           .arg(needed)
+                           .arg(header->sectionSize(section))
+                           .arg(label.width())
+                           .arg(sortedBy);
+        }
+    };
+    checkTitles(QStringLiteral("the first column"));
+    int pools = -1;
+    for (int column = 0; column < view->columns().size(); ++column)
+        if (view->columns().at(column)->content() == QLatin1String("_builtin_pool"))
+            pools = column;
+    QVERIFY(pools > 0);
+    view->sortByColumn(pools, Qt::DescendingOrder);
+    checkTitles(QStringLiteral("destination pools"));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
 }
 
 void tst_Queue::statusFilterMasks_data()
