@@ -9,6 +9,10 @@
 #include <skin.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QHash>
+#include <QStyleOptionButton>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -524,4 +528,137 @@ void SkinsTest::extensionButtonsShowTheirMark()
             unmarked << QStringLiteral("%1 shows %2 pixels of a mark").arg(QLatin1String(buttonName)).arg(marked);
     }
     QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QLatin1String("; "))));
+}
+
+void SkinsTest::checkBoxesRead_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : builtInNames)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+namespace {
+// The pixels of `area` in a picture of a window.
+QImage pictureOf(QWidget &window, const QWidget *part, const QRect &area)
+{
+    return window.grab(QRect(part->mapTo(&window, area.topLeft()), area.size()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The colour most of an area is painted with.
+QColor mostFrequent(const QImage &picture)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb common = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(common))
+            common = it.key();
+    return QColor(common);
+}
+} // namespace
+
+// A check box has the usual size; its box reads on the ground it stands on
+// and, ticked, its tick reads on the box, in every skin.
+void SkinsTest::checkBoxesRead()
+{
+    QFETCH(QString, name);
+    const RovaneStyleScope style;
+    const QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, name));
+
+    QDialog dialog;
+    auto *unticked = new QCheckBox(QStringLiteral("Folders"), &dialog);
+    auto *ticked = new QCheckBox(QStringLiteral("Folders"), &dialog);
+    ticked->setChecked(true);
+    unticked->move(10, 10);
+    ticked->move(10, 40);
+    dialog.resize(200, 80);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QStyleOptionButton option;
+    option.initFrom(unticked);
+    const QRect indicator = unticked->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, unticked);
+    QVERIFY2(indicator.width() >= 13 && indicator.height() >= 13,
+             qPrintable(QStringLiteral("a check box of %1x%2 px").arg(indicator.width()).arg(indicator.height())));
+
+    // The box: its pixels that stand out from the ground beside it, on the
+    // same row (the grounds run downwards).
+    const QImage box = pictureOf(dialog, unticked, indicator);
+    const QImage ground = pictureOf(dialog, unticked, QRect(-6, indicator.top(), 1, indicator.height()));
+    QRect outline;
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            if (Legibility::contrast(QColor(box.pixel(x, y)), QColor(ground.pixel(0, y)))
+                >= Legibility::MinimumGraphicContrast)
+                outline |= QRect(x, y, 1, 1);
+    QVERIFY2(outline.width() >= 12 && outline.height() >= 12,
+             qPrintable(QStringLiteral("the box reads over %1x%2 px of its %3x%4")
+                            .arg(outline.width()).arg(outline.height())
+                            .arg(indicator.width()).arg(indicator.height())));
+
+    // The tick: what the ticked box paints over the unticked one.
+    const QImage tick = pictureOf(dialog, ticked, indicator);
+    int readable = 0;
+    double strongest = 1.0;
+    for (int y = 0; y < tick.height(); ++y)
+        for (int x = 0; x < tick.width(); ++x) {
+            const double ratio = Legibility::contrast(QColor(tick.pixel(x, y)), QColor(box.pixel(x, y)));
+            strongest = qMax(strongest, ratio);
+            if (ratio >= Legibility::MinimumGraphicContrast)
+                ++readable;
+        }
+    QVERIFY2(readable >= 8, qPrintable(QStringLiteral("%1 pixels of the tick read, at most %2:1")
+                                           .arg(readable).arg(strongest, 0, 'f', 2)));
+}
+
+void SkinsTest::rowsRead_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : builtInNames)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// The rows of a list leave room around their letters, and a selected row's
+// text reads on the selection, in every skin.
+void SkinsTest::rowsRead()
+{
+    QFETCH(QString, name);
+    const RovaneStyleScope style;
+    const QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, name));
+
+    QDialog dialog;
+    auto *tree = new QTreeWidget(&dialog);
+    tree->setHeaderLabels({QStringLiteral("Network"), QStringLiteral("Comment")});
+    tree->setGeometry(10, 10, 300, 200);
+    dialog.resize(320, 220);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Filled once open, as the share picker is.
+    auto *machine = new QTreeWidgetItem(tree, {QStringLiteral("\\\\127.0.0.1")});
+    for (const char *share : {"renders", "textures", "projects"})
+        new QTreeWidgetItem(machine, {QLatin1String(share)});
+    tree->expandAll();
+    tree->setFocus();
+    tree->setCurrentItem(machine->child(2));
+
+    const QModelIndex chosen = tree->model()->index(2, 0, tree->model()->index(0, 0));
+    const QRect cell = tree->visualRect(chosen);
+    const int letters = tree->fontMetrics().height();
+    QVERIFY2(cell.height() >= letters + 4,
+             qPrintable(QStringLiteral("rows of %1 px for letters of %2").arg(cell.height()).arg(letters)));
+
+    const QImage row = pictureOf(dialog, tree->viewport(), cell);
+    const QColor selection = mostFrequent(row);
+    double strongest = 1.0;
+    for (int y = 0; y < row.height(); ++y)
+        for (int x = 0; x < row.width(); ++x)
+            strongest = qMax(strongest, Legibility::contrast(QColor(row.pixel(x, y)), selection));
+    QVERIFY2(strongest >= Legibility::MinimumTextContrast,
+             qPrintable(QStringLiteral("selected text at %1:1 on %2").arg(strongest, 0, 'f', 2).arg(selection.name())));
 }

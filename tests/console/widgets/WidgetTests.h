@@ -107,4 +107,8 @@ private slots:
     void splashReadsInEverySkin();
     void extensionButtonsShowTheirMark_data();
     void extensionButtonsShowTheirMark();
+    void checkBoxesRead_data();
+    void checkBoxesRead();
+    void rowsRead_data();
+    void rowsRead();
 };
