@@ -5,13 +5,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # fonts-droid-fallback: a CJK fallback font, so that text measures take the
-# same paths on every machine.
+# same paths on every machine. trayer: a notification area for the tests of
+# the warden's tray balloon.
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qtmultimedia5-dev
     libqwt-qt5-dev qt5-style-plugin-plastique qtkeychain-qt5-dev
     python3-dev zlib1g-dev fonts-lato fonts-droid-fallback
-    xvfb xauth x11-apps x11-utils imagemagick openbox xdotool
+    xvfb xauth x11-apps x11-utils imagemagick openbox xdotool trayer
     samba samba-common-bin smbclient libsmbclient-dev
 )
 

@@ -191,6 +191,7 @@ QList<Pair> pairs()
          {"QTabBar::tab:disabled/background", "QTabBar::tab/background"}},
         {"progress bar", {"QProgressBar/color", Text}, {"QProgressBar/background"}},
         {"tool tip", {"QToolTip/color"}, {"QToolTip/background"}},
+        {"tray balloon", {"QBalloonTip QLabel/color"}, {"QBalloonTip/background"}},
         {"graph legend", {"QwtLegend QWidget/color", Text}, {"QwtLegend QWidget/background"}},
         {"disabled graph legend", {"QwtLegend QWidget:disabled/color", DisabledText},
          {"QwtLegend QWidget/background"}},

@@ -8,15 +8,22 @@
 #include "TestMain.h"
 #include "WardenStartup.h"
 
+#include <Legibility.h>
+#include <QRovaneStyle.h>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHash>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
 #include <QtTest>
 
 #include <functional>
@@ -56,6 +63,7 @@ private slots:
     void quitFromTheWindow();
     void formDefaults();
     void styleSheets();
+    void trayBalloonReads();
 };
 
 // The real program, started while a warden runs, hands over "wakeup" and
@@ -316,6 +324,109 @@ void tst_WardenStartup::styleSheets()
     const QString sheet = WardenStartup::styleSheet();
     QVERIFY(sheet.contains(QStringLiteral("Lato")));
     QVERIFY(sheet.size() > 100);
+}
+
+namespace {
+// The balloon the tray icon shows, once it is on the screen.
+QWidget *shownBalloon()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window->inherits("QBalloonTip") && window->isVisible())
+            return window;
+    return nullptr;
+}
+
+// The colour most of a picture is painted with.
+QColor mostFrequent(const QImage &picture)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb common = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(common))
+            common = it.key();
+    return QColor(common);
+}
+
+// The strongest contrast to `ground` of the pixels of an area.
+double strongestContrast(const QImage &picture, const QRect &area, const QColor &ground)
+{
+    double strongest = 1.0;
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            strongest = qMax(strongest, Legibility::contrast(QColor(picture.pixel(x, y)), ground));
+    return strongest;
+}
+} // namespace
+
+// On a desktop with a notification area, the balloon the warden shows as it
+// goes there reads in the warden's skin: its title and text on its ground,
+// and its close button a mark on that ground, not a square of its own.
+void tst_WardenStartup::trayBalloonReads()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("a tray balloon needs an X display");
+    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+    if (trayer.isEmpty())
+        QSKIP("no notification area to show a balloon in: trayer is missing (scripts/setup.sh installs it)");
+    QProcess tray;
+    tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                        QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                        QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--height"),
+                        QStringLiteral("24")});
+    QVERIFY(tray.waitForStarted());
+    const auto noTrayAfterwards = qScopeGuard([&tray] {
+        tray.kill();
+        tray.waitForFinished();
+        // The tests that follow start without a notification area.
+        if (!QTest::qWaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }, 30000))
+            qWarning("the notification area outlived trayer");
+    });
+    if (!QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 30000))
+        QSKIP("trayer started, but no notification area came up");
+
+    const QString previousStyle = QApplication::style()->objectName();
+    QApplication::setStyle(new QRovaneStyle);
+    qApp->setStyleSheet(WardenStartup::styleSheet());
+    const auto unskinned = qScopeGuard([&previousStyle] {
+        qApp->setStyleSheet(QString());
+        QApplication::setStyle(previousStyle);
+    });
+
+    WardenFixture f;
+    f.services.setAvailable(false);
+    f.tray.available = true;
+    ServiceControl &w = f.open();
+    w.minimize();
+    QWidget *balloon = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((balloon = shownBalloon()) != nullptr, 30000);
+
+    const QImage picture = balloon->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor ground = mostFrequent(picture);
+    const QList<QLabel *> labels = balloon->findChildren<QLabel *>();
+    int texts = 0;
+    for (const QLabel *label : labels) {
+        if (label->text().isEmpty())
+            continue; // the icon
+        ++texts;
+        const double ratio = strongestContrast(picture, label->geometry(), ground);
+        QVERIFY2(ratio >= Legibility::MinimumTextContrast,
+                 qPrintable(QStringLiteral("\"%1\" at %2:1 on %3").arg(label->text()).arg(ratio, 0, 'f', 2).arg(ground.name())));
+    }
+    QCOMPARE(texts, 2);
+
+    const auto *close = balloon->findChild<QPushButton *>();
+    QVERIFY(close);
+    const QImage button = picture.copy(close->geometry());
+    const QColor buttonGround = mostFrequent(button);
+    QVERIFY2(Legibility::contrast(buttonGround, ground) < 1.2,
+             qPrintable(QStringLiteral("a close button filled with %1 on %2").arg(buttonGround.name(), ground.name())));
+    const double mark = strongestContrast(button, button.rect(), ground);
+    QVERIFY2(mark >= Legibility::MinimumGraphicContrast,
+             qPrintable(QStringLiteral("the close mark at %1:1").arg(mark, 0, 'f', 2)));
 }
 
 int runWardenStartupTests(int argc, char **argv)
