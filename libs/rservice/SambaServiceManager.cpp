@@ -29,58 +29,17 @@ QString sambaText(const char *text)
     return QCoreApplication::translate("RService", text);
 }
 
-// What net wrote that says why: its last lines, cut when long.
-QString saidBy(const QByteArray &output, const QByteArray &errors)
-{
-    // Sized: a NUL byte does not end the text. Line breaks and other
-    // control characters show as blanks.
-    const QByteArray all = errors + '\n' + output;
-    QString said = QString::fromLocal8Bit(all.constData(), all.size());
-    for (QChar &c : said) {
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char(' ');
-    }
-    said = said.trimmed();
-    constexpr int MostShown = 300;
-    if (said.size() > MostShown)
-        said = QStringLiteral("...") + said.right(MostShown);
-    return said;
-}
-
-// The error codes net's error lines name, last first ("Connection
-// failed: NT_STATUS_LOGON_FAILURE", "[WERR_ACCESS_DENIED]").
-QStringList errorCodes(const QByteArray &errors)
-{
-    static const QRegularExpression code(QStringLiteral("\\b(?:NT_STATUS|WERR)_[A-Z0-9_]+\\b"));
-    QStringList codes;
-    QRegularExpressionMatchIterator found = code.globalMatch(QString::fromLatin1(errors.constData(), errors.size()));
-    while (found.hasNext())
-        codes.prepend(found.next().captured());
-    return codes;
-}
-
-// Whether a code is one of the marks; a mark ending in '_' names a family.
-bool isAny(const QString &code, std::initializer_list<const char *> marks)
-{
-    for (const char *mark : marks) {
-        const QLatin1String text(mark);
-        if (text.endsWith(QLatin1Char('_')) ? code.startsWith(text) : code == text)
-            return true;
-    }
-    return false;
-}
-
 Error errorOfCode(const QString &code)
 {
-    if (isAny(code, {"NT_STATUS_LOGON_FAILURE", "NT_STATUS_ACCESS_DENIED", "WERR_ACCESS_DENIED",
+    if (isSambaCode(code, {"NT_STATUS_LOGON_FAILURE", "NT_STATUS_ACCESS_DENIED", "WERR_ACCESS_DENIED",
                      "NT_STATUS_WRONG_PASSWORD", "NT_STATUS_ACCOUNT_", "NT_STATUS_PASSWORD_",
                      "NT_STATUS_NO_SUCH_USER", "NT_STATUS_LOGON_TYPE_NOT_GRANTED"}))
         return Error::AccessDenied;
-    if (isAny(code, {"WERR_SERVICE_DOES_NOT_EXIST"}))
+    if (isSambaCode(code, {"WERR_SERVICE_DOES_NOT_EXIST"}))
         return Error::NotInstalled;
-    if (isAny(code, {"WERR_INVALID_NAME", "WERR_INVALID_SERVICE_CONTROL"}))
+    if (isSambaCode(code, {"WERR_INVALID_NAME", "WERR_INVALID_SERVICE_CONTROL"}))
         return Error::InvalidArgument;
-    if (isAny(code, {"NT_STATUS_CONNECTION_", "NT_STATUS_HOST_UNREACHABLE", "NT_STATUS_NETWORK_UNREACHABLE",
+    if (isSambaCode(code, {"NT_STATUS_CONNECTION_", "NT_STATUS_HOST_UNREACHABLE", "NT_STATUS_NETWORK_UNREACHABLE",
                      "NT_STATUS_IO_TIMEOUT", "NT_STATUS_BAD_NETWORK_NAME", "NT_STATUS_PORT_UNREACHABLE",
                      "NT_STATUS_INVALID_ADDRESS"}))
         return Error::NotAvailable;
@@ -110,6 +69,43 @@ State stateLineOf(const QString &service, const QByteArray &output)
     return State::Unknown;
 }
 } // namespace
+
+QString sambaSaidBy(const QByteArray &output, const QByteArray &errors)
+{
+    // Sized: a NUL byte does not end the text. Line breaks and other
+    // control characters show as blanks.
+    const QByteArray all = errors + '\n' + output;
+    QString said = QString::fromLocal8Bit(all.constData(), all.size());
+    for (QChar &c : said) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char(' ');
+    }
+    said = said.trimmed();
+    constexpr int MostShown = 300;
+    if (said.size() > MostShown)
+        said = QStringLiteral("...") + said.right(MostShown);
+    return said;
+}
+
+QStringList sambaErrorCodes(const QByteArray &errors)
+{
+    static const QRegularExpression code(QStringLiteral("\\b(?:NT_STATUS|WERR)_[A-Z0-9_]+\\b"));
+    QStringList codes;
+    QRegularExpressionMatchIterator found = code.globalMatch(QString::fromLatin1(errors.constData(), errors.size()));
+    while (found.hasNext())
+        codes.prepend(found.next().captured());
+    return codes;
+}
+
+bool isSambaCode(const QString &code, std::initializer_list<const char *> marks)
+{
+    for (const char *mark : marks) {
+        const QLatin1String text(mark);
+        if (text.endsWith(QLatin1Char('_')) ? code.startsWith(text) : code == text)
+            return true;
+    }
+    return false;
+}
 
 int configuredSmbPort()
 {
@@ -189,8 +185,8 @@ Result sambaServiceAnswer(const QString &service, int exitCode, const QByteArray
         result.state = stateLineOf(service, output);
         return result;
     }
-    const QString said = saidBy(output, errors);
-    const QStringList codes = errorCodes(errors);
+    const QString said = sambaSaidBy(output, errors);
+    const QStringList codes = sambaErrorCodes(errors);
     const Error error = codes.isEmpty() ? Error::Failed : errorOfCode(codes.first());
     if (error == Error::NotAvailable || (codes.isEmpty() && errors.contains("Could not connect")))
         return Result::failure(Error::NotAvailable,

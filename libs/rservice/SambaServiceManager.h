@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <initializer_list>
+
 namespace RService {
 
 // The account with which the console controls the services of Windows
@@ -54,6 +56,16 @@ private:
 // error lines).
 Result sambaServiceAnswer(const QString &service, int exitCode, const QByteArray &output,
                           const QByteArray &errors);
+
+// What a Samba program wrote that says why: its last lines, cut when long,
+// control characters shown as blanks.
+QString sambaSaidBy(const QByteArray &output, const QByteArray &errors);
+// The error codes a Samba program's error lines name, last first
+// ("Connection failed: NT_STATUS_LOGON_FAILURE", "[WERR_ACCESS_DENIED]").
+QStringList sambaErrorCodes(const QByteArray &errors);
+// Whether an error code is one of the marks; a mark ending in '_' names a
+// family ("NT_STATUS_ACCOUNT_").
+bool isSambaCode(const QString &code, std::initializer_list<const char *> marks);
 
 // A login as Windows takes it: "DOMAIN\user" and "user@domain" give the
 // domain apart. All empty when it cannot be used: no user, or a line break

@@ -1,13 +1,19 @@
 #include "SmbBrowser.h"
 
 #include "BoundedProcessOutput.h"
+#include "ChildProcess.h"
+#include "MemoryFile.h"
 #include "NetworkNames.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include <optional>
 
 #ifdef ROVANE_HAVE_SMBCLIENT
 #include <libsmbclient.h>
@@ -35,6 +41,25 @@ namespace {
 QString browserText(const char *text)
 {
     return QCoreApplication::translate("RService", text);
+}
+
+QString missingLoginText()
+{
+    return browserText("the Windows login or password is missing (set them in File > Preferences > "
+                       "Remote Control, under \"Render node services control\")");
+}
+
+// A machine name or address goes to smbclient as one argument: nothing
+// that would make it an option, a path or more than one line.
+bool isMachineName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 255 || name.startsWith(QLatin1Char('-')) || name.trimmed() != name)
+        return false;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control || c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return false;
+    }
+    return true;
 }
 
 #ifdef ROVANE_HAVE_SMBCLIENT
@@ -113,16 +138,20 @@ QString SmbBrowser::unavailableText()
                        "(install the package libsmbclient-dev and build again).");
 }
 
+bool SmbBrowser::isLoginMissing() const
+{
+    const WindowsAccount account = splitWindowsLogin(m_login);
+    return account.user.isEmpty() || account.password.isEmpty();
+}
+
 QString SmbBrowser::failureText(int error) const
 {
 #ifdef ROVANE_HAVE_SMBCLIENT
     // A server that wants a login answers one without a password with
     // "invalid argument" or a refusal.
     const bool refused = error == EINVAL || error == EACCES || error == EPERM;
-    const WindowsAccount account = splitWindowsLogin(m_login);
-    if (refused && (account.user.isEmpty() || account.password.isEmpty()))
-        return browserText("the Windows login or password is missing (set them in File > Preferences > "
-                           "Remote Control, under \"Render node services control\")");
+    if (refused && isLoginMissing())
+        return missingLoginText();
     return errnoText(error);
 #else
     Q_UNUSED(error)
@@ -143,8 +172,94 @@ SmbListing SmbBrowser::machines(const QString &workgroup) const
 
 SmbListing SmbBrowser::shares(const QString &machine) const
 {
-    return list(QStringLiteral("smb://") + QString::fromLatin1(QUrl::toPercentEncoding(machine, ".:")),
-                SmbEntry::Share);
+    SmbListing listing;
+    if (!isMachineName(machine)) {
+        listing.error = browserText("invalid name");
+        return listing;
+    }
+    const QString smbclient = sambaSmbclientProgram();
+    if (smbclient.isEmpty()) {
+        listing.error = sambaSmbclientMissingText();
+        return listing;
+    }
+    if (isAbandoned()) {
+        listing.error = browserText("abandoned");
+        return listing;
+    }
+    QStringList arguments{QStringLiteral("-g"), QStringLiteral("--list=") + machine};
+    if (m_login.port > 0)
+        arguments << QStringLiteral("-p") << QString::number(m_login.port);
+    // Without a password smbclient would ask for one on the terminal.
+    if (isLoginMissing())
+        arguments << QStringLiteral("-N");
+    // The login reaches smbclient as it reaches net: in memory files, never
+    // on its command line, in its environment or on disk.
+    std::optional<MemoryFile> authentication;
+    std::optional<MemoryFile> password;
+    if (!splitWindowsLogin(m_login).user.isEmpty()) {
+        const SambaCredentials credentials = sambaCredentials(m_login);
+        if (!credentials.refusal.isEmpty()) {
+            listing.error = credentials.refusal;
+            return listing;
+        }
+        authentication.emplace(credentials.authenticationFile);
+        if (!credentials.passwordFile.isEmpty())
+            password.emplace(credentials.passwordFile);
+        if (!authentication->isValid() || (password && !password->isValid())) {
+            listing.error = browserText("Cannot hand the login to smbclient.");
+            return listing;
+        }
+        arguments << QStringLiteral("-A") << authentication->path();
+    }
+    ChildProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // Its messages are read: they must not be translated.
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    // Only the login given here: smbclient takes a password from these too.
+    environment.remove(QStringLiteral("PASSWD"));
+    environment.remove(QStringLiteral("PASSWD_FD"));
+    environment.remove(QStringLiteral("PASSWD_FILE"));
+    if (authentication)
+        program.pass(*authentication);
+    if (password) {
+        program.pass(*password);
+        environment.insert(QStringLiteral("PASSWD_FILE"), password->path());
+    }
+    program.setProcessEnvironment(environment);
+    auto *said = new BoundedProcessOutput(&program, MaxShareListOutput);
+    program.start(smbclient, arguments, QIODevice::ReadOnly);
+    if (!program.waitForStarted(30000)) {
+        listing.error = browserText("Cannot start %1: %2").arg(smbclient, program.errorString());
+        return listing;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (!program.waitForFinished(100) && program.state() != QProcess::NotRunning) {
+        const bool abandoned = isAbandoned();
+        if (abandoned || waited.elapsed() >= m_timeoutMs) {
+            program.kill();
+            program.waitForFinished(5000);
+            listing.error = abandoned ? browserText("abandoned") : browserText("no answer in time");
+            return listing;
+        }
+    }
+    const QString name = QStringLiteral("smbclient");
+    if (said->overflowed()) {
+        listing.error = said->overflowText(name);
+        return listing;
+    }
+    if (program.exitStatus() == QProcess::CrashExit) {
+        listing.error = browserText("%1 crashed.").arg(name);
+        return listing;
+    }
+    const QByteArray output = said->standardOutput();
+    if (program.exitCode() != 0) {
+        listing.error = shareListFailureText(program.exitCode(), output, said->standardError(), isLoginMissing());
+        return listing;
+    }
+    listing.ok = true;
+    listing.entries = parseShareList(output);
+    return listing;
 }
 
 SmbListing SmbBrowser::list(const QString &url, SmbEntry::Kind wanted) const
@@ -214,6 +329,65 @@ SmbListing SmbBrowser::list(const QString &url, SmbEntry::Kind wanted) const
     listing.error = unavailableText();
 #endif
     return listing;
+}
+
+QString sambaSmbclientProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("smbclient"));
+}
+
+QString sambaSmbclientMissingText()
+{
+    return browserText("Listing a machine's shares needs Samba's smbclient program, from the package smbclient.");
+}
+
+QList<SmbEntry> parseShareList(const QByteArray &output)
+{
+    // "type|name|comment"; a share's name holds no '|', its comment may.
+    QList<SmbEntry> shares;
+    for (const QByteArray &line : output.split('\n')) {
+        const int nameStart = line.indexOf('|') + 1;
+        const int nameEnd = line.indexOf('|', nameStart);
+        if (nameStart <= 0 || nameEnd < 0 || line.left(nameStart - 1) != "Disk")
+            continue;
+        SmbEntry share;
+        share.kind = SmbEntry::Share;
+        share.name = QString::fromUtf8(line.constData() + nameStart, nameEnd - nameStart);
+        if (share.name.isEmpty() || share.name.endsWith(QLatin1Char('$')))
+            continue;
+        QByteArray comment = line.mid(nameEnd + 1);
+        if (comment.endsWith('\r'))
+            comment.chop(1);
+        share.comment = QString::fromUtf8(comment);
+        shares.append(share);
+    }
+    return shares;
+}
+
+QString shareListFailureText(int exitCode, const QByteArray &output, const QByteArray &errors, bool loginMissing)
+{
+    // The refusal of a session is written on the standard output.
+    QStringList codes = sambaErrorCodes(errors);
+    if (codes.isEmpty())
+        codes = sambaErrorCodes(output);
+    const QString code = codes.value(0);
+    if (isSambaCode(code, {"NT_STATUS_LOGON_FAILURE", "NT_STATUS_ACCESS_DENIED", "WERR_ACCESS_DENIED",
+                     "NT_STATUS_WRONG_PASSWORD", "NT_STATUS_ACCOUNT_", "NT_STATUS_PASSWORD_",
+                     "NT_STATUS_NO_SUCH_USER", "NT_STATUS_LOGON_TYPE_NOT_GRANTED"}))
+        return loginMissing ? missingLoginText() : browserText("access denied");
+    if (code == QLatin1String("NT_STATUS_CONNECTION_REFUSED"))
+        return browserText("connection refused");
+    if (code == QLatin1String("NT_STATUS_IO_TIMEOUT"))
+        return browserText("no answer in time");
+    if (isSambaCode(code, {"NT_STATUS_HOST_UNREACHABLE", "NT_STATUS_NETWORK_UNREACHABLE", "NT_STATUS_PORT_UNREACHABLE"}))
+        return browserText("unreachable");
+    // A name that resolves to no address fails its connection as
+    // "unsuccessful".
+    if (isSambaCode(code, {"NT_STATUS_BAD_NETWORK_NAME", "NT_STATUS_OBJECT_NAME_NOT_FOUND"})
+        || (code == QLatin1String("NT_STATUS_UNSUCCESSFUL") && errors.contains("do_connect: Connection to ")))
+        return browserText("not found");
+    const QString said = sambaSaidBy(output, errors);
+    return said.isEmpty() ? browserText("smbclient ended with exit code %1").arg(exitCode) : said;
 }
 
 QList<SmbEntry> parseAvahiBrowse(const QByteArray &output)

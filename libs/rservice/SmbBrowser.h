@@ -13,10 +13,13 @@
 namespace RService {
 
 // What the Windows network browser sees: workgroups and domains, the
-// machines in them, the shares of a machine. Through libsmbclient, each
-// call blocking until the network answered (run it off the GUI thread);
-// where the console was built without libsmbclient every call fails and
-// says which package is missing.
+// machines in them, the shares of a machine. Each call blocks until the
+// network answered (run it off the GUI thread). Workgroups and machines
+// come through libsmbclient, one listing at a time in the process; where
+// the console was built without it those calls fail and say which package
+// is missing. A machine's shares come from a smbclient program of their
+// own, so that a machine that never answers holds up no other listing and
+// an abandoned listing ends at once.
 struct SmbEntry
 {
     enum Kind { Workgroup, Machine, Share };
@@ -39,7 +42,8 @@ public:
     static constexpr int DefaultTimeoutMs = 15000;
 
     // A listing abandoned (see runDetached) while it waited for its turn
-    // never asks the network.
+    // never asks the network; a share listing abandoned while it waits for
+    // the machine ends then, and its smbclient with it.
     explicit SmbBrowser(const WindowsLogin &login, int timeoutMs = DefaultTimeoutMs,
                         AbandonFlag abandoned = {});
 
@@ -58,12 +62,31 @@ private:
     SmbListing list(const QString &url, SmbEntry::Kind wanted) const;
 
     bool isAbandoned() const;
+    bool isLoginMissing() const;
     QString failureText(int error) const;
 
     WindowsLogin m_login;
     int m_timeoutMs;
     AbandonFlag m_abandoned;
 };
+
+// A share list of thousands of shares is a few hundred KB.
+constexpr qint64 MaxShareListOutput = 4 * 1024 * 1024;
+
+// Samba's smbclient program, which lists a machine's shares, or empty when
+// it is not installed.
+QString sambaSmbclientProgram();
+QString sambaSmbclientMissingText();
+
+// The disk shares in what `smbclient -g -L` printed ("Disk|name|comment"
+// lines), hidden ones left out.
+QList<SmbEntry> parseShareList(const QByteArray &output);
+
+// Why smbclient could not list a machine's shares, from its error lines:
+// the browser's own words for a refusal, a refused or unanswered
+// connection, an unreachable or unknown machine, else what it said.
+// `loginMissing`: a refusal then says where the login is set.
+QString shareListFailureText(int exitCode, const QByteArray &output, const QByteArray &errors, bool loginMissing);
 
 // A browse list of 100,000 machines is about 10 MB.
 constexpr qint64 MaxDnsSdOutput = 16 * 1024 * 1024;

@@ -2,7 +2,8 @@
 // a machine typed by address lists its shares, the chosen one fills the
 // path, a machine that refuses or cannot be reached says so, and Cancel
 // keeps what was typed. Against a server that accepts and never answers, a
-// new listing supersedes the pending one and quitting waits for none.
+// new listing supersedes the pending one, another machine lists at once
+// while that one waits, and quitting waits for none.
 #include <NextModal.h>
 #include <SambaServer.h>
 #include <TestProfile.h>
@@ -15,8 +16,11 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <csignal>
 
 #include <iostream>
 #include <memory>
@@ -60,7 +64,10 @@ QTreeWidgetItem *listMachine(SharePicker *picker, const QString &machine)
 class SilentServer : public QTcpServer
 {
 public:
-    SilentServer() { listen(QHostAddress::LocalHost, 0); }
+    explicit SilentServer(const QHostAddress &address = QHostAddress::LocalHost, quint16 port = 0)
+    {
+        listen(address, port);
+    }
     int connections = 0;
 
 protected:
@@ -81,6 +88,16 @@ void askShares(SharePicker *picker, const QString &machine, int times)
     QTest::keyClicks(picker->machineEdit(), machine);
     for (int i = 0; i < times; ++i)
         QTest::keyClick(picker->machineEdit(), Qt::Key_Return);
+}
+
+// Why shares cannot be listed here (for a skip), or empty.
+QString shareListingUnavailable()
+{
+    if (!RService::SmbBrowser::isAvailable())
+        return RService::SmbBrowser::unavailableText();
+    if (RService::sambaSmbclientProgram().isEmpty())
+        return RService::sambaSmbclientMissingText();
+    return QString();
 }
 
 QPushButton *buttonNamed(QWidget *dialog, const QString &text)
@@ -104,6 +121,8 @@ private slots:
     void cancelKeepsTheTypedPath();
     void networkListingSaysWhatWasLookedFor();
     void newListingSupersedesThePendingOne();
+    void stuckMachineHoldsUpNoOther_data();
+    void stuckMachineHoldsUpNoOther();
     void quittingLeavesListingsBehind();
     // Run by quittingLeavesListingsBehind in a program of its own.
     void listsUntilQuit();
@@ -118,8 +137,8 @@ private:
 void tst_SharePicker::initTestCase()
 {
     m_skip = SambaServer::unavailableReason();
-    if (m_skip.isEmpty() && !RService::SmbBrowser::isAvailable())
-        m_skip = RService::SmbBrowser::unavailableText();
+    if (m_skip.isEmpty())
+        m_skip = shareListingUnavailable();
     QString error;
     if (m_skip.isEmpty() && !m_samba.start({QStringLiteral("renders"), QStringLiteral("assets")}, &error))
         QFAIL(qPrintable(error));
@@ -241,8 +260,9 @@ void tst_SharePicker::networkListingSaysWhatWasLookedFor()
 
 void tst_SharePicker::newListingSupersedesThePendingOne()
 {
-    if (!RService::SmbBrowser::isAvailable())
-        QSKIP(qPrintable(RService::SmbBrowser::unavailableText()));
+    const QString unavailable = shareListingUnavailable();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     SilentServer silent;
     SharePicker picker({QStringLiteral("render"), QStringLiteral("x"), silent.serverPort()}, nullptr, 3000);
     picker.show();
@@ -263,10 +283,79 @@ void tst_SharePicker::newListingSupersedesThePendingOne()
     QVERIFY2(silent.connections <= 4, qPrintable(QString::number(silent.connections)));
 }
 
+void tst_SharePicker::stuckMachineHoldsUpNoOther_data()
+{
+    QTest::addColumn<bool>("hangingSmbclient");
+    // smbclient gives a silent server up after 20 s; one that hangs never.
+    QTest::newRow("silent server") << false;
+    QTest::newRow("hanging smbclient") << true;
+}
+
+void tst_SharePicker::stuckMachineHoldsUpNoOther()
+{
+    if (!m_skip.isEmpty())
+        QSKIP(qPrintable(m_skip));
+    QFETCH(bool, hangingSmbclient);
+    const QString stuckMachine = QStringLiteral("127.0.0.2");
+    // Beside the Samba server, on the same port: a machine that never answers.
+    SilentServer silent(QHostAddress(stuckMachine), quint16(m_samba.port()));
+    QVERIFY2(silent.isListening(), qPrintable(silent.errorString()));
+    QTemporaryDir programs;
+    struct PathKept
+    {
+        const QByteArray path = qgetenv("PATH");
+        ~PathKept() { qputenv("PATH", path); }
+    } kept;
+    const QByteArray &path = kept.path;
+    const QString hangingPid = programs.filePath(QStringLiteral("pid"));
+    if (hangingSmbclient) {
+        QFile smbclient(programs.filePath(QStringLiteral("smbclient")));
+        QVERIFY(smbclient.open(QIODevice::WriteOnly));
+        smbclient.write("#!/bin/sh\n"
+                        "case \" $* \" in *' --list=" + stuckMachine.toLatin1() + " '*)\n"
+                        "    echo $$ > '" + hangingPid.toLocal8Bit() + "'\n"
+                        "    exec sleep 600 ;;\n"
+                        "esac\n"
+                        "exec '" + RService::sambaSmbclientProgram().toLocal8Bit() + "' \"$@\"\n");
+        smbclient.close();
+        smbclient.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(programs.path()) + ':' + path);
+    }
+    constexpr int AnHour = 3600 * 1000;
+    SharePicker picker({m_samba.user(), m_samba.password(), m_samba.port()}, nullptr, AnHour);
+    picker.show();
+    askShares(&picker, stuckMachine, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(silent.connections > 0 || QFile::exists(hangingPid), 60000);
+    picker.machineEdit()->clear();
+
+    // The user moves on: the other machine's shares come without waiting for
+    // the stuck one.
+    QTreeWidgetItem *machine = listMachine(&picker, QStringLiteral("127.0.0.1"));
+    // The hanging smbclient was ended when the user moved on.
+    QFile pid(hangingPid);
+    const pid_t hanging = pid.open(QIODevice::ReadOnly) ? pid_t(pid.readAll().trimmed().toInt()) : 0;
+    const bool hangs = hanging > 0 && ::kill(hanging, 0) == 0;
+    if (hangs)
+        ::kill(hanging, SIGKILL);
+    QVERIFY(machine);
+    QVERIFY(!hangs);
+    QStringList listed;
+    for (int i = 0; i < machine->childCount(); ++i)
+        listed << machine->child(i)->text(0);
+    listed.sort();
+    QCOMPARE(listed, (QStringList{"assets", "renders"}));
+    QVERIFY2(!picker.statusLabel()->text().contains(stuckMachine), qPrintable(picker.statusLabel()->text()));
+    QTreeWidgetItem *stuck = topNamed(picker.tree(), QStringLiteral("\\\\") + stuckMachine);
+    QVERIFY(stuck);
+    QVERIFY(!stuck->isExpanded());
+    QCOMPARE(stuck->childCount(), 0);
+}
+
 void tst_SharePicker::quittingLeavesListingsBehind()
 {
-    if (!RService::SmbBrowser::isAvailable())
-        QSKIP(qPrintable(RService::SmbBrowser::unavailableText()));
+    const QString unavailable = shareListingUnavailable();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     SilentServer silent;
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
