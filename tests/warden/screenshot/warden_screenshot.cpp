@@ -1,6 +1,8 @@
 // Shows the warden's window on the Farmhand tab, linked to a scripted
-// farmhand with four instances, and saves a picture of it.
-// Usage: warden_screenshot output.png
+// farmhand with four instances, and saves a picture of it; with "balloon",
+// the warden starts in the desktop's notification area and the picture is
+// of the balloon it shows there.
+// Usage: warden_screenshot output.png [balloon]
 #include "DesktopTray.h"
 #include "ScriptedPeer.h"
 #include "ServiceControl.h"
@@ -9,7 +11,9 @@
 #include "Screenshot.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -20,6 +24,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     const QString output = app.arguments().value(1, QStringLiteral("warden_window.png"));
+    const bool balloon = app.arguments().value(2) == QLatin1String("balloon");
 
     WardenStartup::loadFonts();
     WardenStartup::applyPalette();
@@ -42,6 +47,22 @@ int main(int argc, char **argv)
     RService::ServiceDefinition definition;
     definition.name = RService::farmhandServiceName();
     services.addService(definition, RService::State::Running);
+
+    if (balloon) {
+        // The notification area may come up after the program.
+        const QDeadlineTimer deadline(10000);
+        while (!QSystemTrayIcon::isSystemTrayAvailable() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+        const SystemDesktopTray tray;
+        ServiceControl window(folder.path(), services, tray);
+        window.showAtStart();
+        return Screenshot::grabAfter(app, 1500, [] {
+            for (QWidget *shown : QApplication::topLevelWidgets())
+                if (shown->inherits("QBalloonTip") && shown->isVisible())
+                    return shown->frameGeometry().adjusted(-12, -12, 12, 12);
+            return QRect(0, 0, 400, 200);
+        }, output);
+    }
 
     // Without a notification area the window stays where it is drawn.
     struct NoTray : DesktopTray
