@@ -36,7 +36,8 @@ QToolButton *menuButton(const QString &name, QMenu *menu, QWidget *parent)
     auto *button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(QStringLiteral("..."));
-    button->setMaximumWidth(30);
+    // As narrow as its "..." and menu arrow allow in the skin, no narrower.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setMenu(menu);
     button->setPopupMode(QToolButton::InstantPopup);
     return button;

@@ -1,3 +1,4 @@
+#include <BuiltInSkinScope.h>
 #include <ModalDialogDriver.h>
 #include <TestProfile.h>
 
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QListWidget>
 #include <QtTest>
 
@@ -87,6 +89,34 @@ class TestAccounts : public QObject
     Q_OBJECT
 
 private slots:
+    void menuButtonsShowTheirText_data()
+    {
+        QTest::addColumn<QString>("skin");
+        for (const QString &name : BuiltInSkinScope::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    // The "..." buttons that open the templates and pools menus of a user's
+    // details get the room their label and menu arrow take in every skin.
+    void menuButtonsShowTheirText()
+    {
+        QFETCH(QString, skin);
+        const BuiltInSkinScope scope(skin);
+        userRights dialog(true, false);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (const char *name : {"selectTemplates", "selectPools"}) {
+            const auto *button = dialog.findChild<QToolButton *>(QLatin1String(name));
+            QVERIFY2(button && button->isVisible(), name);
+            QVERIFY2(button->width() >= button->sizeHint().width(),
+                     qPrintable(QStringLiteral("%1 is %2 px wide, its \"%3\" and arrow take %4")
+                                    .arg(QLatin1String(name))
+                                    .arg(button->width())
+                                    .arg(button->text())
+                                    .arg(button->sizeHint().width())));
+        }
+    }
+
     void rightsRows_data()
     {
         QTest::addColumn<int>("row");
