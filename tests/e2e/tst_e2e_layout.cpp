@@ -8,12 +8,14 @@
 #include "UserInput.h"
 
 #include <Console.h>
+#include <layouts/FilterBar.h>
 #include <QSkinnedDockWidget.h>
 #include <SubmissionViewBar.h>
 #include <SubmissionViewHolder.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -21,7 +23,10 @@
 #include <QSettings>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -136,6 +141,71 @@ QStringList panelCuts(SubmissionViewHolder *panel)
     return cuts;
 }
 
+// A command as the user knows it: its text, or the tip of its picture.
+QString commandName(const QWidget *command)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(command);
+    return button && !button->text().isEmpty() ? button->text() : command->toolTip();
+}
+
+// Clicks a bar's arrow and reads the entries of the menu it opens; the
+// menu is closed again.
+QStringList offeredBehind(QToolButton *more)
+{
+    QStringList offered;
+    bool read = false;
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        poll.stop();
+        for (const QAction *action : menu->actions())
+            if (!action->isSeparator())
+                offered << action->text();
+        read = true;
+        menu->close();
+    });
+    poll.start();
+    UserInput::click(more);
+    E2eFixture::waitFor([&] { return read && !QApplication::activePopupWidget(); }, Timeout);
+    return offered;
+}
+
+// The command buttons of the views' bars that show neither whole nor
+// behind their bar's arrow; empty when every command is in sight or
+// offered.
+QStringList unseenCommands(Console *console)
+{
+    QStringList unseen;
+    const QList<FilterBar *> bars = console->findChildren<FilterBar *>();
+    if (bars.size() != 3)
+        return {QStringLiteral("%1 bars instead of 3").arg(bars.size())};
+    for (FilterBar *bar : bars) {
+        QStringList cut;
+        for (QWidget *command : bar->commandWidgets())
+            if (command->isVisibleTo(bar) && InSight::cutter(command))
+                cut << commandName(command);
+        if (cut.isEmpty())
+            continue;
+        const QString where = QStringLiteral("%1 in a bar %2 px high").arg(cut.join(QLatin1String(", "))).arg(bar->height());
+        QToolButton *more = bar->moreButton();
+        if (!more->isVisible()) {
+            unseen << QStringLiteral("%1, out of sight with no arrow").arg(where);
+            continue;
+        }
+        if (const QWidget *outer = InSight::cutter(more)) {
+            unseen << QStringLiteral("%1, its arrow cut by %2").arg(where, InSight::describe(outer));
+            continue;
+        }
+        const QStringList offered = offeredBehind(more);
+        if (offered != cut)
+            unseen << QStringLiteral("%1, the arrow offering %2").arg(where, offered.join(QLatin1String(", ")));
+    }
+    return unseen;
+}
+
 } // namespace
 
 class tst_E2eLayout : public QObject
@@ -144,8 +214,16 @@ class tst_E2eLayout : public QObject
 
 private slots:
     void initTestCase();
-    void panelKeepsItsForm_data();
+    void panelKeepsItsForm_data() { addWays(); }
     void panelKeepsItsForm();
+    void barsShowTheirCommands_data() { addWays(); }
+    void barsShowTheirCommands();
+
+private:
+    void addWays();
+    // A console connected at the first start, brought to 800x600 the way of
+    // the current row.
+    std::unique_ptr<E2eFixture> atFirstSize();
 };
 
 void tst_E2eLayout::initTestCase()
@@ -155,7 +233,7 @@ void tst_E2eLayout::initTestCase()
         QSKIP("the layout under a window manager needs an X display (tests/support/with-window-manager.sh)");
 }
 
-void tst_E2eLayout::panelKeepsItsForm_data()
+void tst_E2eLayout::addWays()
 {
     // The skin at the start, the skin then chosen in Preferences (none: no
     // change), and the size the user gave the window before 800x600 (none:
@@ -174,40 +252,72 @@ void tst_E2eLayout::panelKeepsItsForm_data()
     QTest::newRow("Silver, from narrower") << QStringLiteral("Silver") << QString() << narrower;
 }
 
-// At 800x600, in each skin and however the window got there, the panel
-// shows its form whole (its value column not scrolled away sideways) and
-// each of its buttons whole with its whole text.
-void tst_E2eLayout::panelKeepsItsForm()
+std::unique_ptr<E2eFixture> tst_E2eLayout::atFirstSize()
 {
     QFETCH(QString, startSkin);
     QFETCH(QString, newSkin);
     QFETCH(QSize, before);
     E2eFixture::resetProfile();
     QSettings().setValue(QStringLiteral("Skins/defaultskin"), startSkin);
-    E2eFixture fixture(E2eFixture::Mode::Program);
-    const QString error = firstStart(fixture);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    Console *console = fixture.console();
-    QVERIFY(UserInput::standStill(console, Timeout));
+    auto fixture = std::make_unique<E2eFixture>(E2eFixture::Mode::Program);
+    const QString error = firstStart(*fixture);
+    if (!error.isEmpty()) {
+        QTest::qFail(qPrintable(error), __FILE__, __LINE__);
+        return nullptr;
+    }
+    Console *console = fixture->console();
     SubmissionViewHolder *panel = findPanel(console);
-    QVERIFY(panel);
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->bottomBar()->isVisible(), Timeout);
-
+    if (!UserInput::standStill(console, Timeout) || !panel
+        || !E2eFixture::waitFor([panel] { return panel->isVisible() && panel->bottomBar()->isVisible(); },
+                                Timeout)) {
+        QTest::qFail("the views did not show", __FILE__, __LINE__);
+        return nullptr;
+    }
     if (!newSkin.isEmpty()) {
         const QString changed = changeSkin(console, newSkin);
-        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+        if (!changed.isEmpty()) {
+            QTest::qFail(qPrintable(changed), __FILE__, __LINE__);
+            return nullptr;
+        }
     }
     if (before.isValid()) {
         // No narrower than the window goes in that skin.
         before.setWidth(qMax(before.width(), console->minimumSize().width()));
-        QVERIFY(resizeByWindowManager(console, before));
-        QVERIFY(resizeByWindowManager(console, FirstSize));
+        if (!resizeByWindowManager(console, before) || !resizeByWindowManager(console, FirstSize)) {
+            QTest::qFail("the window manager did not resize the window", __FILE__, __LINE__);
+            return nullptr;
+        }
     }
-    QCOMPARE(console->size(), FirstSize);
+    if (console->size() != FirstSize) {
+        QTest::qFail("the window is not at its first size", __FILE__, __LINE__);
+        return nullptr;
+    }
     QTest::qWait(100); // the docks take their sizes
+    return fixture;
+}
 
-    const QStringList cuts = panelCuts(panel);
+// At 800x600, in each skin and however the window got there, the panel
+// shows its form whole (its value column not scrolled away sideways) and
+// each of its buttons whole with its whole text.
+void tst_E2eLayout::panelKeepsItsForm()
+{
+    const std::unique_ptr<E2eFixture> fixture = atFirstSize();
+    if (!fixture)
+        return;
+    const QStringList cuts = panelCuts(findPanel(fixture->console()));
     QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(QLatin1String("; "))));
+}
+
+// At 800x600, in each skin and however the window got there, every command
+// button of the views' bars shows whole, or its bar shows an arrow whose
+// menu offers exactly the commands out of sight.
+void tst_E2eLayout::barsShowTheirCommands()
+{
+    const std::unique_ptr<E2eFixture> fixture = atFirstSize();
+    if (!fixture)
+        return;
+    const QStringList unseen = unseenCommands(fixture->console());
+    QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QLatin1String("; "))));
 }
 
 ROVANE_TEST_MAIN(tst_E2eLayout)

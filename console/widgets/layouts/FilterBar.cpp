@@ -20,6 +20,8 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -101,6 +103,29 @@ FilterBar::FilterBar(QWidget *parent) : QWidget(parent)
     m_scroll->viewport()->setAutoFillBackground(false);
     // A change of the rows changes the height the bar asks for.
     m_content->installEventFilter(this);
+
+    // The rows a short bar scrolls away may hold commands: an arrow at the
+    // foot of the scroll bar says so and offers them.
+    m_moreMenu = new QMenu(this);
+    connect(m_moreMenu, &QMenu::aboutToShow, this, &FilterBar::fillMoreMenu);
+    m_more = new QToolButton(this);
+    m_more->setArrowType(Qt::DownArrow);
+    m_more->setAutoRaise(true);
+    m_more->setPopupMode(QToolButton::InstantPopup);
+    m_more->setMenu(m_moreMenu);
+    m_more->setToolTip(tr("More commands"));
+    m_more->setAccessibleName(tr("More commands"));
+    m_more->hide();
+    m_scroll->addScrollBarWidget(m_more, Qt::AlignBottom);
+    m_moreCheck = new QTimer(this);
+    m_moreCheck->setSingleShot(true);
+    m_moreCheck->setInterval(0);
+    connect(m_moreCheck, &QTimer::timeout, this, &FilterBar::updateMoreButton);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, m_moreCheck,
+            QOverload<>::of(&QTimer::start));
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, m_moreCheck,
+            QOverload<>::of(&QTimer::start));
+    m_scroll->viewport()->installEventFilter(this);
 
     auto *hide = new QPushButton(m_hideIcons[HideFilters], QString(), m_content);
     hide->setStyleSheet(QStringLiteral("background:transparent;border: none;"));
@@ -244,6 +269,7 @@ void FilterBar::addCommand(int command, const QIcon &icon, const QString &text,
     if (!icon.isNull() && text.isEmpty())
         button->setIconSize(QSize(16, 16));
     addItem(command, Kind::Command, button, QString(), followsFlow).counts = false;
+    m_commands.append(command);
     connect(button, &QPushButton::clicked, this, [this, command] { emit commandChosen(command); });
 }
 
@@ -261,6 +287,7 @@ void FilterBar::addCommandMenu(int item, const QString &text,
     Item &added = addItem(item, Kind::CommandMenu, button, QString(), true);
     added.menu = menu;
     added.counts = false;
+    m_commands.append(item);
 }
 
 void FilterBar::addCheck(int item, const QString &text, const QString &tip)
@@ -314,7 +341,67 @@ bool FilterBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::LayoutRequest)
         updateGeometry();
+    if (watched == m_content || watched == m_scroll->viewport()) {
+        switch (event->type()) {
+        case QEvent::LayoutRequest:
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+            m_moreCheck->start();
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+QList<QWidget *> FilterBar::commandWidgets() const
+{
+    QList<QWidget *> widgets;
+    for (int id : m_commands)
+        widgets << m_items.value(id).widget;
+    return widgets;
+}
+
+QList<QWidget *> FilterBar::commandsOutOfSight() const
+{
+    QList<QWidget *> hidden;
+    const QWidget *viewport = m_scroll->viewport();
+    for (QWidget *widget : commandWidgets()) {
+        // Commands hidden with the filters are not missed.
+        if (!widget->isVisibleTo(m_content))
+            continue;
+        const QRect place(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        if (!viewport->rect().contains(place))
+            hidden << widget;
+    }
+    return hidden;
+}
+
+void FilterBar::updateMoreButton()
+{
+    m_more->setVisible(!commandsOutOfSight().isEmpty());
+}
+
+void FilterBar::fillMoreMenu()
+{
+    qDeleteAll(m_moreMenu->findChildren<QMenu *>(QString(), Qt::FindDirectChildrenOnly));
+    m_moreMenu->clear();
+    for (QWidget *widget : commandsOutOfSight()) {
+        auto *button = static_cast<QPushButton *>(widget);
+        // A button that shows only a picture is named by its tip.
+        const QString text = button->text().isEmpty() ? button->toolTip() : button->text();
+        if (QMenu *commands = button->menu()) {
+            QMenu *entries = m_moreMenu->addMenu(button->icon(), text);
+            entries->addActions(commands->actions());
+            entries->setEnabled(button->isEnabled());
+            continue;
+        }
+        QAction *entry = m_moreMenu->addAction(button->icon(), text);
+        entry->setEnabled(button->isEnabled());
+        connect(entry, &QAction::triggered, button, &QPushButton::click);
+    }
 }
 
 void FilterBar::resizeEvent(QResizeEvent *event)

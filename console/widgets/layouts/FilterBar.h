@@ -15,6 +15,8 @@ class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QScrollArea;
+class QTimer;
+class QToolButton;
 
 // The strip above a view: a button that hides the filters, the network flow
 // switch, filter buttons with their menus, choosers, text filters, command
@@ -68,6 +70,12 @@ public:
     bool filtersHidden() const { return m_hidden; }
     bool flowEnabled() const { return m_flowEnabled; }
     HideIcon hideIcon() const { return m_hideIconKind; }
+
+    // The command buttons, in bar order.
+    QList<QWidget *> commandWidgets() const;
+    // The arrow beside the rows, shown while some command button is out of
+    // sight: its menu holds those commands.
+    QToolButton *moreButton() const { return m_more; }
 
     // The full height of the wrapped rows at the bar's width; one row at least.
     QSize sizeHint() const override;
@@ -182,8 +190,17 @@ private:
     void applyEnabled(const Item &item);
     void netFlowTriggered(QAction *action);
     void maskTriggered(int filter, QAction *action);
+    // The command buttons that the bar's view does not show whole.
+    QList<QWidget *> commandsOutOfSight() const;
+    void updateMoreButton();
+    void fillMoreMenu();
 
     QHash<int, Item> m_items;
+    QList<int> m_commands; // the command items' ids, in bar order
+    QToolButton *m_more = nullptr;
+    QMenu *m_moreMenu = nullptr;
+    // Runs once the rows have their places after a change.
+    QTimer *m_moreCheck = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     QFlowLayout *m_flow = nullptr;

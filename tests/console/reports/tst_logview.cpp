@@ -24,6 +24,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -373,6 +376,53 @@ private slots:
         QCOMPARE(details.typeText(), QString("System"));
         QCOMPARE(details.contentText(), QString("event 1"));
         QCOMPARE(LogDetails::typeName(16), QString("Unknown"));
+    }
+
+    // A bar too short for its rows shows an arrow while a command is out of
+    // sight; its menu offers those commands, and they act as their buttons.
+    void commandsOutOfSightBehindTheArrow()
+    {
+        LogViewFixture f;
+        f.holder->resize(320, 140);
+        f.holder->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.holder.get()));
+        QToolButton *more = f.bar()->moreButton();
+        QTRY_VERIFY(more->isVisible());
+
+        QMenu *menu = more->menu();
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QStringList offered;
+        for (const QAction *entry : menu->actions())
+            offered << entry->text();
+        QCOMPARE(offered, QStringList({"Clear log", "Export log"}));
+        QMenu *exports = menu->actions().at(1)->menu();
+        QVERIFY(exports);
+        QCOMPARE(exports->actions(), f.probe().named("Export log")->menu()->actions());
+
+        ModalDialogDriver driver;
+        driver.pressButton("yes");
+        menu->actions().at(0)->trigger();
+        QVERIFY(driver.waitUntilDone());
+        QCOMPARE(f.requests.sentWith(MessageCode::ClearLogs).size(), 1);
+
+        // A command the user may not use is offered disabled.
+        f.bar()->setClearAllowed(false);
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QVERIFY(!menu->actions().at(0)->isEnabled());
+
+        // Scrolled into sight, hidden with the filters or given room, the
+        // commands need no arrow.
+        QScrollBar *rows = f.bar()->findChild<QScrollArea *>()->verticalScrollBar();
+        rows->setValue(rows->maximum());
+        QTRY_VERIFY(!more->isVisible());
+        rows->setValue(0);
+        QTRY_VERIFY(more->isVisible());
+        f.bar()->setFiltersHidden(true);
+        QTRY_VERIFY(!more->isVisible());
+        f.bar()->setFiltersHidden(false);
+        QTRY_VERIFY(more->isVisible());
+        f.holder->resize(1200, 500);
+        QTRY_VERIFY(!more->isVisible());
     }
 
     void clearLog()
