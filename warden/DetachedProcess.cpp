@@ -2,6 +2,7 @@
 
 #include <rframework/OwnerOnlyFile.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -125,10 +126,13 @@ DetachedProcess::DetachedProcess(const QString &recordPath, const QString &outpu
     m_nextSlice.setSingleShot(true);
     m_nextSlice.setInterval(0);
     connect(&m_nextSlice, &QTimer::timeout, this, &DetachedProcess::deliver);
-    connect(&m_outputWatch, &QFileSystemWatcher::fileChanged, this, &DetachedProcess::outputChanged);
 }
 
-DetachedProcess::~DetachedProcess() = default;
+DetachedProcess::~DetachedProcess()
+{
+    // Its thread tells this object of output until it has ended.
+    m_output.stopBounding();
+}
 
 bool DetachedProcess::start(const QString &program, const QStringList &arguments, const QString &workingDirectory)
 {
@@ -142,6 +146,9 @@ bool DetachedProcess::start(const QString &program, const QStringList &arguments
         return false;
     }
     ::fchmod(output, S_IRUSR | S_IWUSR);
+    // Watched before the program runs: a flood is bounded from its first
+    // write on.
+    openOutput(0);
 
     SpawnSetup setup;
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -175,6 +182,7 @@ bool DetachedProcess::start(const QString &program, const QStringList &arguments
     const int result = ::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attributes, argv.data(), environ);
     ::close(output);
     if (result != 0) {
+        m_output.stopBounding();
         m_error = systemError(result);
         return false;
     }
@@ -185,7 +193,6 @@ bool DetachedProcess::start(const QString &program, const QStringList &arguments
     m_identity.bootId = bootId();
     m_exitCodeKnown = true;
     writeRecord();
-    openOutput(0);
     m_poll.start();
     return true;
 }
@@ -218,63 +225,22 @@ void DetachedProcess::terminate()
 
 QByteArray DetachedProcess::readSlice()
 {
-    boundOutput();
-    QByteArray slice = m_kept.left(int(SliceBytes));
-    m_kept.remove(0, slice.size());
-    if (m_output.isOpen() && slice.size() < SliceBytes)
-        slice += m_output.read(SliceBytes - slice.size());
-    int lineEnd = -1;
-    for (int line = 0; line < SliceLines; ++line) {
-        lineEnd = slice.indexOf('\n', lineEnd + 1);
-        if (lineEnd < 0)
-            break;
-    }
-    if (lineEnd >= 0 && lineEnd + 1 < slice.size()) {
-        // The rest comes before what is still in the file.
-        m_kept.prepend(slice.mid(lineEnd + 1));
-        slice.truncate(lineEnd + 1);
-    }
+    const QByteArray slice = m_output.take(SliceBytes, SliceLines);
     m_sliceRead = true;
-    if (hasUnreadOutput() || m_ended)
+    if (m_output.hasUnread() || m_ended)
         m_nextSlice.start();
     return slice;
 }
 
-bool DetachedProcess::hasUnreadOutput()
-{
-    return !m_kept.isEmpty() || (m_output.isOpen() && m_output.pos() < m_output.size());
-}
-
-void DetachedProcess::boundOutput()
-{
-    if (!m_output.isOpen())
-        return;
-    const qint64 size = m_output.size();
-    if (m_output.pos() > size)
-        m_output.seek(0); // emptied by someone else
-    if (size <= MaxOutputBytes)
-        return;
-    // What the monitor has not seen yet is kept, its last part only.
-    if (size - m_output.pos() > MaxOutputBytes)
-        m_output.seek(size - MaxOutputBytes);
-    m_kept += m_output.read(2 * MaxOutputBytes);
-    if (m_kept.size() > MaxOutputBytes)
-        m_kept.remove(0, int(m_kept.size() - MaxOutputBytes));
-    // The program appends, so after emptying it goes on at the new start.
-    if (QFile::resize(m_outputPath, 0))
-        m_output.seek(0);
-}
-
 void DetachedProcess::outputChanged()
 {
-    boundOutput();
-    if (hasUnreadOutput() && !m_nextSlice.isActive())
+    if (m_output.hasUnread() && !m_nextSlice.isActive())
         m_nextSlice.start();
 }
 
 void DetachedProcess::deliver()
 {
-    if (hasUnreadOutput()) {
+    if (m_output.hasUnread()) {
         m_sliceRead = false;
         emit readyRead();
         if (m_sliceRead)
@@ -290,15 +256,11 @@ void DetachedProcess::deliver()
 
 void DetachedProcess::openOutput(qint64 from)
 {
-    m_output.setFileName(m_outputPath);
-    if (!m_output.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!m_output.open(m_outputPath, from, TakenUpOutputBytes))
         return;
-    m_outputWatch.addPath(m_outputPath);
-    if (from > 0) {
-        m_output.seek(from);
-        // Start on a whole line.
-        m_output.readLine(TakenUpOutputBytes);
-    }
+    // Called from the output's thread: it only posts.
+    m_output.startBounding(
+        [this] { QMetaObject::invokeMethod(this, &DetachedProcess::outputChanged, Qt::QueuedConnection); });
 }
 
 DetachedProcess::Liveness DetachedProcess::liveness() const
@@ -340,8 +302,8 @@ void DetachedProcess::poll()
 void DetachedProcess::end(int exitCode, QProcess::ExitStatus status, bool known)
 {
     m_poll.stop();
-    if (!m_outputWatch.files().isEmpty())
-        m_outputWatch.removePaths(m_outputWatch.files());
+    // Nothing writes any more: the rest is taken at the window's pace.
+    m_output.stopBounding();
     m_exitCodeKnown = known;
     removeRecord();
     m_ended = true;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QFile>
-#include <QFileSystemWatcher>
+#include "BoundedOutput.h"
+
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -53,7 +53,9 @@ public:
     static constexpr qint64 TakenUpOutputBytes = 256 * 1024;
     // The output file feeds the monitor and is no log (the programs keep
     // their own): once larger than this it is emptied, whether or not it has
-    // all been read; of what had not, the last MaxOutputBytes are kept.
+    // all been read; of what had not, the last MaxOutputBytes are kept. A
+    // thread of its own does it as soon as the program writes, so the file
+    // stays near this size even while the window is busy.
     static constexpr qint64 MaxOutputBytes = 1024 * 1024;
     // The most output handed on in one turn of the event loop: bytes, and
     // lines, each of which costs the monitor about as much as a long one.
@@ -80,11 +82,7 @@ private:
     bool readRecord(Identity *identity) const;
     void removeRecord() const;
     void openOutput(qint64 from);
-    // Empties the output file once it has passed its bound.
-    void boundOutput();
-    bool hasUnreadOutput();
-    // Called as soon as the program has written: a flood is bounded from
-    // its first turn on, not from the next poll.
+    // Called when the program has written: the next slice is offered.
     void outputChanged();
     // Hands on the next slice, and the end once all output is handed on.
     void deliver();
@@ -96,10 +94,7 @@ private:
     Identity m_identity;
     qint64 m_pid = 0;
     bool m_exitCodeKnown = false;
-    QFile m_output;
-    QFileSystemWatcher m_outputWatch;
-    // Output taken out of the file before it was emptied, not yet handed on.
-    QByteArray m_kept;
+    BoundedOutput m_output{MaxOutputBytes};
     bool m_sliceRead = false;
     QTimer m_poll;
     QTimer m_nextSlice;

@@ -54,3 +54,4 @@ int runWardenServicesTests(int argc, char **argv);
 int runWardenLinkTests(int argc, char **argv);
 int runWardenScanTests(int argc, char **argv);
 int runWardenStartupTests(int argc, char **argv);
+int runBoundedOutputTests(int argc, char **argv);

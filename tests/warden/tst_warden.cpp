@@ -3,4 +3,5 @@
 #include "TestMain.h"
 
 ROVANE_TEST_MAIN_MULTI(runWardenConfigTests, runWardenServicesTests, runWardenLinkTests, runWardenScanTests,
-                       runWardenStartupTests)
+                       runWardenStartupTests,
+                       runBoundedOutputTests)

@@ -475,22 +475,25 @@ void tst_WardenServices::consoleProcessOutlivesTheWarden()
 
 void tst_WardenServices::floodedOutputStaysBounded_data()
 {
-    QTest::addColumn<QByteArray>("flood"); // a shell command writing 8 MB at once
-    QTest::newRow("in lines") << QByteArray("yes 'a line of output, as a farm program writes it' | head -c 8388608");
-    QTest::newRow("without line breaks") << QByteArray("head -c 8388608 /dev/zero | tr '\\0' x");
+    QTest::addColumn<QByteArray>("flood"); // a shell command writing 64 MB at once
+    QTest::newRow("in lines") << QByteArray("yes 'a line of output, as a farm program writes it' | head -c 67108864");
+    QTest::newRow("without line breaks") << QByteArray("head -c 67108864 /dev/zero | tr '\\0' x");
 }
 
 // A program that writes far more than the monitor shows, faster than it
-// reads: the output file is emptied though the warden is behind, the
-// monitor holds its bound in characters, whatever the lines, and gets its
-// last words; and each turn of the event loop hands it one slice at most,
-// with the window's own events served between two.
+// reads: the output file stays near its bound while the warden's window is
+// held up, the monitor holds its bound in characters, whatever the lines,
+// and gets the last words; and each turn of the event loop hands it one
+// slice at most, with the window's own events served between two.
 void tst_WardenServices::floodedOutputStaysBounded()
 {
     QFETCH(QByteArray, flood);
     WardenFixture f;
     f.services.setAvailable(false);
-    QVERIFY(f.writeProgram("farmhand", flood + "\nprintf '\\nlast words\\n'\nexec sleep 30\n"));
+    // The last words wait for the test's word, so that none of them is
+    // written while the flood's part is emptied from the file.
+    QVERIFY(f.writeProgram("farmhand", flood + "\n: > flooded\nwhile [ ! -e go ]; do sleep 0.01; done\n"
+                                               "printf '\\nlast words\\n'\nexec sleep 30\n"));
     ServiceControl &w = f.open();
     w.startFH();
     QVERIFY(w.fhProcess);
@@ -501,17 +504,19 @@ void tst_WardenServices::floodedOutputStaysBounded()
     });
     const QString output = recordOf(pid).replace(QStringLiteral(".pid"), QStringLiteral(".out"));
 
-    // The warden is held up until the program has written it all.
-    const auto written = [&output] {
-        QFile file(output);
-        return file.open(QIODevice::ReadOnly) && file.size() > 8388608 && file.seek(file.size() - 12)
-               && file.readAll() == "\nlast words\n";
+    // The window is held up until the program has written it all: the file
+    // is back under its bound all the same. How large it grows meanwhile
+    // depends on how soon the machine lets the warden look (the bench gives
+    // the figures).
+    const auto bounded = [&] {
+        return QFileInfo::exists(f.path("flooded")) && QFileInfo(output).size() <= DetachedProcess::MaxOutputBytes;
     };
     QElapsedTimer held;
     held.start();
-    while (!written() && held.elapsed() < LoadedMachineMs)
+    while (!bounded() && held.elapsed() < LoadedMachineMs)
         QThread::msleep(20);
-    QVERIFY(written());
+    QVERIFY2(bounded(), qPrintable(QString::number(QFileInfo(output).size())));
+    QVERIFY(f.writeFile("go", QByteArray()));
 
     int slices = 0;
     int slicesAfterATurn = 0;
