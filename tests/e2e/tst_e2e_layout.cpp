@@ -9,12 +9,18 @@
 
 #include <Console.h>
 #include <layouts/FilterBar.h>
+#include <layouts/Workspace.h>
+#include <layouts/WorkspaceItem.h>
+#include <layouts/WorkspacesFile.h>
 #include <QSkinnedDockWidget.h>
 #include <SubmissionViewBar.h>
 #include <SubmissionViewHolder.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -33,18 +39,61 @@ namespace {
 constexpr int Timeout = 20000;
 const QSize FirstSize(800, 600);
 
+// Stores a user workspace of the default views whose saved layout gives the
+// submission panel `panelWidth` pixels, as an earlier console could save
+// it, and makes it the workspace chosen.
+bool saveWorkspaceWithPanel(int panelWidth)
+{
+    Workspace saved;
+    saved.createDefaultViews(-1);
+    saved.setId(1);
+    saved.setName(QStringLiteral("Narrow panel"));
+    QMainWindow window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(FirstSize);
+    QList<QDockWidget *> panel;
+    QList<QDockWidget *> views;
+    for (const WorkspaceItem *item : saved.items()) {
+        auto *dock = new QDockWidget(item->name, &window);
+        dock->setObjectName(QStringLiteral("BuiltInViewID%1").arg(item->id));
+        dock->setWidget(new QWidget(dock));
+        const bool isPanel = item->type == WorkspaceItem::SubmissionPanel;
+        window.addDockWidget(isPanel ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea, dock);
+        (isPanel ? panel : views) << dock;
+    }
+    window.show();
+    QCoreApplication::processEvents();
+    // Without a central widget both areas share the width.
+    const int viewsWidth = FirstSize.width() - panelWidth;
+    window.resizeDocks(views, QList<int>() << viewsWidth << viewsWidth << viewsWidth, Qt::Horizontal);
+    window.resizeDocks(panel, {panelWidth}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    if (panel.size() != 1 || panel.first()->width() > panelWidth + 10) {
+        qWarning("the panel took %d px", panel.value(0) ? panel.first()->width() : -1);
+        return false;
+    }
+    saved.setState(window.saveState(0));
+    QDir().mkpath(Console::userDataFolder());
+    return WorkspacesFile(Console::userDataFile(QStringLiteral("Workspaces.xml"))).save({&saved}, saved.id());
+}
+
 // Connects a console that opened with no window settings, as at its first
-// start, to a small farm; an empty text when connected.
-QString firstStart(E2eFixture &fixture)
+// start, to a small farm; an empty text when connected. With a saved
+// workspace, the console reads it first, as it does on starting.
+QString firstStart(E2eFixture &fixture, bool savedWorkspace = false)
 {
     SimFarmSettings settings;
     settings.seed = 5;
     settings.jobs = 40;
     settings.hosts = 4;
     settings.logs = 20;
-    return fixture.startAndConnect(settings, [&fixture]() {
+    return fixture.startAndConnect(settings, [&fixture, savedWorkspace]() {
         QSettings().remove(QStringLiteral("window"));
         fixture.console()->restoreWindowState();
+        if (savedWorkspace) {
+            fixture.console()->loadWorkspaces();
+            fixture.console()->buildWorkspace();
+        }
     });
 }
 
@@ -237,19 +286,23 @@ void tst_E2eLayout::addWays()
 {
     // The skin at the start, the skin then chosen in Preferences (none: no
     // change), and the size the user gave the window before 800x600 (none:
-    // the window kept its first size).
+    // the window kept its first size); the width the panel had in the
+    // workspace the console starts with (0: the default workspace).
     QTest::addColumn<QString>("startSkin");
     QTest::addColumn<QString>("newSkin");
     QTest::addColumn<QSize>("before");
+    QTest::addColumn<int>("savedPanel");
     const QSize larger(1270, 1000);
     const QSize narrower(700, 600);
-    QTest::newRow("first start, Flat dark") << QStringLiteral("Flat dark") << QString() << QSize();
-    QTest::newRow("first start, White") << QStringLiteral("White") << QString() << QSize();
-    QTest::newRow("White chosen, from larger") << QStringLiteral("Flat dark") << QStringLiteral("White") << larger;
+    QTest::newRow("first start, Flat dark") << QStringLiteral("Flat dark") << QString() << QSize() << 0;
+    QTest::newRow("first start, White") << QStringLiteral("White") << QString() << QSize() << 0;
+    QTest::newRow("White chosen, from larger")
+        << QStringLiteral("Flat dark") << QStringLiteral("White") << larger << 0;
     QTest::newRow("Flat dark chosen, from narrower")
-        << QStringLiteral("White") << QStringLiteral("Flat dark") << narrower;
-    QTest::newRow("Silver, from larger") << QStringLiteral("Silver") << QString() << larger;
-    QTest::newRow("Silver, from narrower") << QStringLiteral("Silver") << QString() << narrower;
+        << QStringLiteral("White") << QStringLiteral("Flat dark") << narrower << 0;
+    QTest::newRow("Silver, from larger") << QStringLiteral("Silver") << QString() << larger << 0;
+    QTest::newRow("Silver, from narrower") << QStringLiteral("Silver") << QString() << narrower << 0;
+    QTest::newRow("saved with a 110 px panel, White") << QStringLiteral("White") << QString() << QSize() << 110;
 }
 
 std::unique_ptr<E2eFixture> tst_E2eLayout::atFirstSize()
@@ -257,10 +310,15 @@ std::unique_ptr<E2eFixture> tst_E2eLayout::atFirstSize()
     QFETCH(QString, startSkin);
     QFETCH(QString, newSkin);
     QFETCH(QSize, before);
+    QFETCH(int, savedPanel);
     E2eFixture::resetProfile();
     QSettings().setValue(QStringLiteral("Skins/defaultskin"), startSkin);
+    if (savedPanel > 0 && !saveWorkspaceWithPanel(savedPanel)) {
+        QTest::qFail("the workspace could not be saved", __FILE__, __LINE__);
+        return nullptr;
+    }
     auto fixture = std::make_unique<E2eFixture>(E2eFixture::Mode::Program);
-    const QString error = firstStart(*fixture);
+    const QString error = firstStart(*fixture, savedPanel > 0);
     if (!error.isEmpty()) {
         QTest::qFail(qPrintable(error), __FILE__, __LINE__);
         return nullptr;
@@ -287,6 +345,10 @@ std::unique_ptr<E2eFixture> tst_E2eLayout::atFirstSize()
             QTest::qFail("the window manager did not resize the window", __FILE__, __LINE__);
             return nullptr;
         }
+    }
+    if (savedPanel > 0 && console->currentWorkspaceId() != 1) {
+        QTest::qFail("the saved workspace is not the one shown", __FILE__, __LINE__);
+        return nullptr;
     }
     if (console->size() != FirstSize) {
         QTest::qFail("the window is not at its first size", __FILE__, __LINE__);
