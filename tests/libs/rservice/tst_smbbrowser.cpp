@@ -69,6 +69,7 @@ QByteArray recordingSmbclient(const QByteArray &script)
            "printf '%s\\n' \"$@\" > \"$dir/arguments\"\n"
            "env | grep '^PASSWD' > \"$dir/environment\"\n"
            "while [ $# -gt 0 ]; do [ \"$1\" = -A ] && cat \"$2\" > \"$dir/login\"; shift; done\n"
+           "[ -n \"$PASSWD_FILE\" ] && cat \"$PASSWD_FILE\" > \"$dir/password\"\n"
            + script;
 }
 
@@ -95,6 +96,8 @@ private slots:
     void shareListFailures();
     void listsSharesWithSmbclient_data();
     void listsSharesWithSmbclient();
+    void loginReachesSmbclientInFilesOnly_data();
+    void loginReachesSmbclientInFilesOnly();
     void abandonedShareListingEndsAtOnce();
 };
 
@@ -312,6 +315,44 @@ void tst_SmbBrowser::listsSharesWithSmbclient()
     QCOMPARE(contentOf(fake, QStringLiteral("login")),
              QByteArray("username = render\ndomain = FARM\npassword = s3cret pass\n"));
     QCOMPARE(contentOf(fake, QStringLiteral("environment")), QByteArray());
+}
+
+void tst_SmbBrowser::loginReachesSmbclientInFilesOnly_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QByteArray>("loginFile");
+    QTest::addColumn<QByteArray>("passwordFile");
+    // Without a password smbclient is told not to ask for one (-N).
+    QTest::addColumn<bool>("asksNone");
+    QTest::newRow("password") << "render" << "s3cret" << QByteArray("username = render\npassword = s3cret\n")
+                              << QByteArray() << false;
+    // The login file's format drops the blanks a value begins with.
+    QTest::newRow("leading blanks") << "render" << "  s3cret" << QByteArray("username = render\n")
+                                    << QByteArray("  s3cret") << false;
+    QTest::newRow("no password") << "render" << "" << QByteArray("username = render\npassword = \n")
+                                 << QByteArray() << true;
+    QTest::newRow("no login") << "" << "" << QByteArray() << QByteArray() << true;
+}
+
+void tst_SmbBrowser::loginReachesSmbclientInFilesOnly()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QByteArray, loginFile);
+    QFETCH(QByteArray, passwordFile);
+    QFETCH(bool, asksNone);
+    FakeProgram fake(QStringLiteral("smbclient"), recordingSmbclient("printf 'Disk|renders|\\n'\n"));
+    const SmbListing listing = SmbBrowser({user, password, 0}, 300000).shares(QStringLiteral("render07"));
+    QVERIFY2(listing.ok, qPrintable(listing.error));
+    QCOMPARE(contentOf(fake, QStringLiteral("login")), loginFile);
+    QCOMPARE(contentOf(fake, QStringLiteral("password")), passwordFile);
+    const QList<QByteArray> arguments = contentOf(fake, QStringLiteral("arguments")).split('\n');
+    QCOMPARE(arguments.contains("-N"), asksNone);
+    QCOMPARE(arguments.contains("-A"), !user.isEmpty());
+    QVERIFY(!arguments.contains("-p"));
+    if (!password.isEmpty())
+        QVERIFY(!contentOf(fake, QStringLiteral("arguments")).contains(password.trimmed().toUtf8()));
 }
 
 void tst_SmbBrowser::abandonedShareListingEndsAtOnce()
