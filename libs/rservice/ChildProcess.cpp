@@ -1,5 +1,7 @@
 #include "ChildProcess.h"
 
+#include <QElapsedTimer>
+
 #include <csignal>
 
 #include <fcntl.h>
@@ -20,6 +22,21 @@ void ChildProcess::pass(const MemoryFile &file)
 {
     if (file.isValid())
         m_passed.push_back(file.descriptor());
+}
+
+ChildProcess::Waited ChildProcess::waitFor(int timeoutMs, const std::function<bool()> &goOn)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!waitForFinished(100) && state() != QProcess::NotRunning) {
+        const bool timedOut = waited.elapsed() >= timeoutMs;
+        if (timedOut || (goOn && !goOn())) {
+            kill();
+            waitForFinished(5000);
+            return timedOut ? Waited::TimedOut : Waited::Stopped;
+        }
+    }
+    return Waited::Finished;
 }
 
 // In the child, between fork and exec: system calls only.

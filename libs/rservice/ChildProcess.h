@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <vector>
 
 namespace RService {
@@ -22,6 +23,12 @@ public:
     // The file stays open in the child under its number; pass it before
     // start() and keep it until the program has ended.
     void pass(const MemoryFile &file);
+
+    enum class Waited { Finished, TimedOut, Stopped };
+    // Waits for the started program in slices of 100 ms; one that runs
+    // past `timeoutMs`, or whose `goOn` answers false between two slices,
+    // is killed.
+    Waited waitFor(int timeoutMs, const std::function<bool()> &goOn);
 
 protected:
     void setupChildProcess() override;

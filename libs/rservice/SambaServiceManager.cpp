@@ -6,7 +6,6 @@
 #include "RemoteShell.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -175,6 +174,40 @@ SambaCredentials sambaCredentials(const WindowsLogin &login)
     return credentials;
 }
 
+SambaLoginFiles::SambaLoginFiles(const SambaCredentials &credentials)
+{
+    if (!credentials.authenticationFile.isEmpty())
+        m_authentication.emplace(credentials.authenticationFile);
+    if (!credentials.passwordFile.isEmpty())
+        m_password.emplace(credentials.passwordFile);
+}
+
+bool SambaLoginFiles::isValid() const
+{
+    return (!m_authentication || m_authentication->isValid()) && (!m_password || m_password->isValid());
+}
+
+QStringList SambaLoginFiles::handTo(ChildProcess &program) const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    // Samba's programs take a password from these too.
+    environment.remove(QStringLiteral("PASSWD"));
+    environment.remove(QStringLiteral("PASSWD_FD"));
+    environment.remove(QStringLiteral("PASSWD_FILE"));
+    if (m_password) {
+        // It names the file only; the program reads the password from it
+        // whole.
+        program.pass(*m_password);
+        environment.insert(QStringLiteral("PASSWD_FILE"), m_password->path());
+    }
+    program.setProcessEnvironment(environment);
+    if (!m_authentication)
+        return {};
+    program.pass(*m_authentication);
+    return {QStringLiteral("-A"), m_authentication->path()};
+}
+
 Result sambaServiceAnswer(const QString &service, int exitCode, const QByteArray &output,
                           const QByteArray &errors)
 {
@@ -251,51 +284,28 @@ Result SambaServiceManager::run(const QString &verb, const QString &service) con
         return Result::failure(Error::AccessDenied,
                                sambaText("No usable login for Windows nodes is set in the remote shell "
                                          "preferences."));
-    // The login reaches net in memory files it opens by their /dev/fd names:
-    // never on its command line or in its environment, nowhere on disk, and
-    // gone with net and the console whatever way they end.
-    const MemoryFile authentication(credentials.authenticationFile);
-    std::optional<MemoryFile> password;
-    if (!credentials.passwordFile.isEmpty())
-        password.emplace(credentials.passwordFile);
-    if (!authentication.isValid() || (password && !password->isValid()))
+    const SambaLoginFiles loginFiles(credentials);
+    if (!loginFiles.isValid())
         return Result::failure(Error::Failed, sambaText("Cannot hand the login to net."));
 
+    ChildProcess net;
     QStringList arguments{QStringLiteral("rpc"), QStringLiteral("service"), verb, service,
-                          QStringLiteral("-I"), parsed.toString(), QStringLiteral("-A"),
-                          authentication.path()};
+                          QStringLiteral("-I"), parsed.toString()};
+    arguments << loginFiles.handTo(net);
     if (m_login.port > 0)
         arguments << QStringLiteral("-p") << QString::number(m_login.port);
-    ChildProcess net;
-    net.pass(authentication);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // net's messages are read: they must not be translated.
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    // Only the login given here: net takes a password from these too.
-    environment.remove(QStringLiteral("PASSWD"));
-    environment.remove(QStringLiteral("PASSWD_FD"));
-    environment.remove(QStringLiteral("PASSWD_FILE"));
-    if (password) {
-        // It names the file only; net reads the password from it whole.
-        net.pass(*password);
-        environment.insert(QStringLiteral("PASSWD_FILE"), password->path());
-    }
-    net.setProcessEnvironment(environment);
     auto *said = new BoundedProcessOutput(&net, MostNetOutput);
     net.start(m_net, arguments, QIODevice::ReadOnly);
     if (!net.waitForStarted(30000))
         return Result::failure(Error::NotAvailable,
                                sambaText("Cannot start %1: %2").arg(m_net, net.errorString()));
-    QElapsedTimer waited;
-    waited.start();
-    while (!net.waitForFinished(100) && net.state() != QProcess::NotRunning) {
-        const bool timedOut = waited.elapsed() >= m_timeoutMs;
-        if (timedOut || (m_hook && !m_hook())) {
-            net.kill();
-            net.waitForFinished(5000);
-            return timedOut ? Result::failure(Error::TimedOut, errorText(Error::TimedOut))
-                            : Result::failure(Error::Failed, sambaText("Cancelled."));
-        }
+    switch (net.waitFor(m_timeoutMs, m_hook)) {
+    case ChildProcess::Waited::TimedOut:
+        return Result::failure(Error::TimedOut, errorText(Error::TimedOut));
+    case ChildProcess::Waited::Stopped:
+        return Result::failure(Error::Failed, sambaText("Cancelled."));
+    case ChildProcess::Waited::Finished:
+        break;
     }
     if (said->overflowed())
         return Result::failure(Error::Failed, said->overflowText(m_net));

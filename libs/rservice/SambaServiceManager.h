@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ChildProcess.h"
+#include "MemoryFile.h"
 #include "RServiceManager.h"
 
 #include <QByteArray>
 
 #include <initializer_list>
+#include <optional>
 
 namespace RService {
 
@@ -91,6 +94,26 @@ struct SambaCredentials
     QString refusal;
 };
 SambaCredentials sambaCredentials(const WindowsLogin &login);
+
+// A login handed to a Samba program (net, smbclient) in memory files it
+// opens by their /dev/fd names: never on its command line or in its
+// environment, nowhere on disk, and gone with the program and the console
+// whatever way they end. Without an authentication file (no user) the
+// program gets none.
+class SambaLoginFiles
+{
+public:
+    explicit SambaLoginFiles(const SambaCredentials &credentials);
+    bool isValid() const;
+    // Passes the files to the program and sets its environment: messages
+    // untranslated (they are read), no password but this login's. Gives the
+    // arguments that name the authentication file.
+    QStringList handTo(ChildProcess &program) const;
+
+private:
+    std::optional<MemoryFile> m_authentication;
+    std::optional<MemoryFile> m_password;
+};
 
 // The SMB port of Windows machines from the console settings ("network/smbPort",
 // for machines that answer on another port than the standard ones); 0 when

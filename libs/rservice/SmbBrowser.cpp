@@ -2,18 +2,13 @@
 
 #include "BoundedProcessOutput.h"
 #include "ChildProcess.h"
-#include "MemoryFile.h"
 #include "NetworkNames.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
-
-#include <optional>
 
 #ifdef ROVANE_HAVE_SMBCLIENT
 #include <libsmbclient.h>
@@ -186,62 +181,39 @@ SmbListing SmbBrowser::shares(const QString &machine) const
         listing.error = browserText("abandoned");
         return listing;
     }
+    const SambaCredentials credentials = sambaCredentials(m_login);
+    if (!credentials.refusal.isEmpty()) {
+        listing.error = credentials.refusal;
+        return listing;
+    }
+    const SambaLoginFiles loginFiles(credentials);
+    if (!loginFiles.isValid()) {
+        listing.error = browserText("Cannot hand the login to smbclient.");
+        return listing;
+    }
+    ChildProcess program;
     QStringList arguments{QStringLiteral("-g"), QStringLiteral("--list=") + machine};
+    arguments << loginFiles.handTo(program);
     if (m_login.port > 0)
         arguments << QStringLiteral("-p") << QString::number(m_login.port);
     // Without a password smbclient would ask for one on the terminal.
     if (isLoginMissing())
         arguments << QStringLiteral("-N");
-    // The login reaches smbclient as it reaches net: in memory files, never
-    // on its command line, in its environment or on disk.
-    std::optional<MemoryFile> authentication;
-    std::optional<MemoryFile> password;
-    if (!splitWindowsLogin(m_login).user.isEmpty()) {
-        const SambaCredentials credentials = sambaCredentials(m_login);
-        if (!credentials.refusal.isEmpty()) {
-            listing.error = credentials.refusal;
-            return listing;
-        }
-        authentication.emplace(credentials.authenticationFile);
-        if (!credentials.passwordFile.isEmpty())
-            password.emplace(credentials.passwordFile);
-        if (!authentication->isValid() || (password && !password->isValid())) {
-            listing.error = browserText("Cannot hand the login to smbclient.");
-            return listing;
-        }
-        arguments << QStringLiteral("-A") << authentication->path();
-    }
-    ChildProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    // Its messages are read: they must not be translated.
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    // Only the login given here: smbclient takes a password from these too.
-    environment.remove(QStringLiteral("PASSWD"));
-    environment.remove(QStringLiteral("PASSWD_FD"));
-    environment.remove(QStringLiteral("PASSWD_FILE"));
-    if (authentication)
-        program.pass(*authentication);
-    if (password) {
-        program.pass(*password);
-        environment.insert(QStringLiteral("PASSWD_FILE"), password->path());
-    }
-    program.setProcessEnvironment(environment);
     auto *said = new BoundedProcessOutput(&program, MaxShareListOutput);
     program.start(smbclient, arguments, QIODevice::ReadOnly);
     if (!program.waitForStarted(30000)) {
         listing.error = browserText("Cannot start %1: %2").arg(smbclient, program.errorString());
         return listing;
     }
-    QElapsedTimer waited;
-    waited.start();
-    while (!program.waitForFinished(100) && program.state() != QProcess::NotRunning) {
-        const bool abandoned = isAbandoned();
-        if (abandoned || waited.elapsed() >= m_timeoutMs) {
-            program.kill();
-            program.waitForFinished(5000);
-            listing.error = abandoned ? browserText("abandoned") : browserText("no answer in time");
-            return listing;
-        }
+    switch (program.waitFor(m_timeoutMs, [this]() { return !isAbandoned(); })) {
+    case ChildProcess::Waited::TimedOut:
+        listing.error = browserText("no answer in time");
+        return listing;
+    case ChildProcess::Waited::Stopped:
+        listing.error = browserText("abandoned");
+        return listing;
+    case ChildProcess::Waited::Finished:
+        break;
     }
     const QString name = QStringLiteral("smbclient");
     if (said->overflowed()) {
