@@ -133,7 +133,12 @@ void BoundedOutput::watch()
 QByteArray BoundedOutput::take(qint64 maxBytes, int maxLines)
 {
     const std::lock_guard<std::mutex> guard(m_lock);
-    boundLocked();
+    // The thread, when it runs, bounds the file alone: the taker never
+    // waits for an emptying, nor the thread for the taker's.
+    if (!m_thread.joinable())
+        boundLocked();
+    else if (m_position > fileSize())
+        m_position = 0;
     m_told = false;
     QByteArray slice = m_kept.left(int(maxBytes));
     m_kept.remove(0, slice.size());
