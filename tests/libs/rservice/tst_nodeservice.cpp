@@ -44,7 +44,12 @@ echo "$line" >> "$dir/calls"
 mkdir -p "$dir/running"
 touch "$dir/running/$$"
 ls "$dir/running" | wc -l >> "$dir/concurrency"
-if [ -f "$dir/sleep" ]; then sleep "$(cat "$dir/sleep")"; fi
+# A second at a time: a shell killed meanwhile leaves no sleep behind
+# for longer, holding the test's pipes and descriptors.
+if [ -f "$dir/sleep" ]; then
+  left=$(cat "$dir/sleep")
+  while [ "$left" -gt 0 ]; do sleep 1; left=$((left - 1)); done
+fi
 ls "$dir/running" | wc -l >> "$dir/concurrency"
 rm -f "$dir/running/$$"
 for verb; do :; done

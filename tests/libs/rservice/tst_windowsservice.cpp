@@ -392,8 +392,11 @@ void tst_WindowsService::cancelWhileTheManagerHangs()
     const QString answered = m_fakes.filePath(QStringLiteral("net.answered"));
     QFile::remove(started);
     QFile::remove(answered);
-    const QString net = fakeNet("echo > '" + started.toUtf8() + "'\nsleep 30\necho > '" + answered.toUtf8()
-                                + "'\necho 'Rovane_Farmhand_8 service is running.'");
+    // It waits a second at a time: once it is ended, no sleep of it holds
+    // the test's descriptors for long.
+    const QString net = fakeNet("echo > '" + started.toUtf8()
+                                + "'\nleft=30\nwhile [ $left -gt 0 ]; do sleep 1; left=$((left - 1)); done\n"
+                                  "echo > '" + answered.toUtf8() + "'\necho 'Rovane_Farmhand_8 service is running.'");
     QVERIFY(!net.isEmpty());
     NodeServiceControl slowNet(RemoteShellSettings(), [net](const QString &address) {
         return std::make_unique<SambaServiceManager>(address, WindowsLogin{QStringLiteral("render"),
