@@ -15,6 +15,7 @@ Servicemonitor::Servicemonitor(QWidget *parent)
     setWindowIcon(QIcon(QStringLiteral(":/icons/Resources/services16.png")));
     // Read-only output needs no undo, which would keep every dropped line.
     ui->textBrowser->setUndoRedoEnabled(false);
+    ui->textBrowser->document()->setMaximumBlockCount(MaxLines);
     connect(ui->pushButton, &QPushButton::clicked, this, &Servicemonitor::clearContent);
 }
 

@@ -22,6 +22,10 @@ public:
     // A longer line is shown on several: the view lays out a line whole,
     // and one without end would cost it more each time text arrives.
     static constexpr int LongestLine = 1000;
+    // And older lines go past this many: each line costs the view about as
+    // much memory as a long one, so a flood of short lines would otherwise
+    // cost it far more than its characters.
+    static constexpr int MaxLines = 50000;
 
     explicit Servicemonitor(QWidget *parent = nullptr);
     ~Servicemonitor() override;

@@ -478,13 +478,15 @@ void tst_WardenServices::floodedOutputStaysBounded_data()
     QTest::addColumn<QByteArray>("flood"); // a shell command writing 64 MB at once
     QTest::newRow("in lines") << QByteArray("yes 'a line of output, as a farm program writes it' | head -c 67108864");
     QTest::newRow("without line breaks") << QByteArray("head -c 67108864 /dev/zero | tr '\\0' x");
+    QTest::newRow("short lines") << QByteArray("yes | head -c 67108864");
 }
 
 // A program that writes far more than the monitor shows, faster than it
 // reads: the output file stays near its bound while the warden's window is
-// held up, the monitor holds its bound in characters, whatever the lines,
-// and gets the last words; and each turn of the event loop hands it one
-// slice at most, with the window's own events served between two.
+// held up, the monitor holds its bounds in characters and in lines, however
+// long the lines, and gets the last words; and each turn of the event loop
+// hands it one slice at most, with the window's own events served between
+// two.
 void tst_WardenServices::floodedOutputStaysBounded()
 {
     QFETCH(QByteArray, flood);
@@ -543,7 +545,10 @@ void tst_WardenServices::floodedOutputStaysBounded()
 
     const QString text = w.fhMonitor->text();
     QVERIFY2(text.size() <= Servicemonitor::MaxCharacters, qPrintable(QString::number(text.size())));
-    QVERIFY(text.size() > Servicemonitor::MaxCharacters / 2);
+    const int lines = text.count(QLatin1Char('\n')) + 1;
+    QVERIFY2(lines <= Servicemonitor::MaxLines, qPrintable(QString::number(lines)));
+    // Full, by its characters or by its lines.
+    QVERIFY(text.size() > Servicemonitor::MaxCharacters / 2 || lines == Servicemonitor::MaxLines);
     for (const QStringRef &line : text.splitRef(QLatin1Char('\n')))
         QVERIFY(line.size() <= Servicemonitor::LongestLine);
     QVERIFY(slices > 1);
