@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
 
 #include <QtMath>
 #include <cmath>
@@ -108,6 +110,21 @@ inline double difference(const QColor &first, const QColor &second)
     const double rt = -std::sin(qDegreesToRadians(2.0 * dTheta)) * rc;
     return std::sqrt(std::pow(dL / sl, 2.0) + std::pow(dC / sc, 2.0) + std::pow(dH / sh, 2.0)
                      + rt * (dC / sc) * (dH / sh));
+}
+
+// The colour most of a picture is painted with: the ground a text or a
+// mark stands on.
+inline QColor mostFrequent(const QImage &picture)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb common = 0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(common))
+            common = it.key();
+    return QColor(common);
 }
 
 } // namespace Legibility

@@ -336,19 +336,7 @@ QWidget *shownBalloon()
     return nullptr;
 }
 
-// The colour most of a picture is painted with.
-QColor mostFrequent(const QImage &picture)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            ++counts[picture.pixel(x, y)];
-    QRgb common = 0;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
-        if (it.value() > counts.value(common))
-            common = it.key();
-    return QColor(common);
-}
+using Legibility::mostFrequent;
 
 // The strongest contrast to `ground` of the pixels of an area.
 double strongestContrast(const QImage &picture, const QRect &area, const QColor &ground)

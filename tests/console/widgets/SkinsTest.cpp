@@ -546,19 +546,7 @@ QImage pictureOf(QWidget &window, const QWidget *part, const QRect &area)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// The colour most of an area is painted with.
-QColor mostFrequent(const QImage &picture)
-{
-    QHash<QRgb, int> counts;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            ++counts[picture.pixel(x, y)];
-    QRgb common = 0;
-    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
-        if (it.value() > counts.value(common))
-            common = it.key();
-    return QColor(common);
-}
+using Legibility::mostFrequent;
 } // namespace
 
 // A check box has the usual size; its box reads on the ground it stands on

@@ -2,6 +2,7 @@
 // and replies against a fake remote-shell program that records what it was
 // given, the service manager path driven by the scripted manager, and the
 // pool of status queries.
+#include <ProcessProbe.h>
 #include <TestProfile.h>
 #include <rservice/NodeServiceControl.h>
 #include <rservice/ScriptedServiceManager.h>
@@ -67,20 +68,8 @@ echo $$ > "$dir/pid.new" && mv "$dir/pid.new" "$dir/pid"
 exec sleep 300
 )SH";
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Whether the process runs (an ended one that no one has reaped yet does
-// not).
-bool isRunning(qint64 pid)
-{
-    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
-    const int end = stat.lastIndexOf(')');
-    return end > 0 && stat.size() > end + 2 && stat.at(end + 2) != 'Z';
-}
+using ProcessProbe::isRunning;
+using ProcessProbe::readAll;
 
 // The files under `folder`, at any depth, that hold `secret`.
 QStringList filesHolding(const QString &folder, const QByteArray &secret)

@@ -3,6 +3,7 @@
 // loopback (query, start and stop, a service that is not installed, a
 // manager that refuses, a wrong password, a closed port, a server that
 // never answers and Cancel), and a fake net for what no server says.
+#include <ProcessProbe.h>
 #include <SambaServer.h>
 #include <TestProfile.h>
 #include <rservice/NodeServiceControl.h>
@@ -43,20 +44,8 @@ protected:
     }
 };
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Whether the process runs (an ended one that no one has reaped yet does
-// not).
-bool isRunning(qint64 pid)
-{
-    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
-    const int end = stat.lastIndexOf(')');
-    return end > 0 && stat.size() > end + 2 && stat.at(end + 2) != 'Z';
-}
+using ProcessProbe::isRunning;
+using ProcessProbe::readAll;
 } // namespace
 
 class tst_WindowsService : public QObject
