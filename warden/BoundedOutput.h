@@ -29,7 +29,6 @@ public:
     // Opens the file, to be taken from the first whole line at or after
     // `from` (looked for within skipAtMost bytes).
     bool open(const QString &path, qint64 from = 0, qint64 skipAtMost = 0);
-    bool isOpen() const { return m_file >= 0; }
 
     // Starts the thread. newOutput is called from it when there is output
     // that the taker has not been told of since it last took or asked.
