@@ -400,7 +400,12 @@ void FilterBar::fillMoreMenu()
         }
         QAction *entry = m_moreMenu->addAction(button->icon(), text);
         entry->setEnabled(button->isEnabled());
-        connect(entry, &QAction::triggered, button, &QPushButton::click);
+        // The bar scrolls to the command first: a field it acts on (the
+        // search text beside the search button) comes into sight with it.
+        connect(entry, &QAction::triggered, button, [this, button] {
+            m_scroll->ensureWidgetVisible(button);
+            button->click();
+        });
     }
 }
 

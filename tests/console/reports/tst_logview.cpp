@@ -404,6 +404,11 @@ private slots:
         menu->actions().at(0)->trigger();
         QVERIFY(driver.waitUntilDone());
         QCOMPARE(f.requests.sentWith(MessageCode::ClearLogs).size(), 1);
+        // The chosen command was scrolled into sight, so the arrow went.
+        QTRY_VERIFY(!more->isVisible());
+        QScrollBar *rows = f.bar()->findChild<QScrollArea *>()->verticalScrollBar();
+        rows->setValue(0);
+        QTRY_VERIFY(more->isVisible());
 
         // A command the user may not use is offered disabled.
         f.bar()->setClearAllowed(false);
@@ -412,7 +417,6 @@ private slots:
 
         // Scrolled into sight, hidden with the filters or given room, the
         // commands need no arrow.
-        QScrollBar *rows = f.bar()->findChild<QScrollArea *>()->verticalScrollBar();
         rows->setValue(rows->maximum());
         QTRY_VERIFY(!more->isVisible());
         rows->setValue(0);
