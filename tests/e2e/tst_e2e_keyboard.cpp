@@ -297,6 +297,10 @@ void tst_E2eKeyboard::returnOnADeleteQuestionKeepsTheJobs()
     JobView *view = views.first();
     QTRY_VERIFY_WITH_TIMEOUT(view->isVisible() && view->model()->rowCount() > 0, Timeout);
     const int jobsBefore = fixture->farm().jobCount();
+    // The window an earlier case closed may still be going: click once the
+    // main window holds the keyboard again, as a user's click would land.
+    QTRY_COMPARE_WITH_TIMEOUT(UserInput::keyboardWindow(), view->window()->windowHandle(), Timeout);
+    view->scrollTo(view->model()->index(0, 0));
     UserInput::click(view->viewport(), view->visualRect(view->model()->index(0, 0)).center());
     QTRY_VERIFY(!view->selectedJobs().isEmpty());
 
