@@ -30,9 +30,7 @@ QString sambaText(const char *text)
 
 Error errorOfCode(const QString &code)
 {
-    if (isSambaCode(code, {"NT_STATUS_LOGON_FAILURE", "NT_STATUS_ACCESS_DENIED", "WERR_ACCESS_DENIED",
-                     "NT_STATUS_WRONG_PASSWORD", "NT_STATUS_ACCOUNT_", "NT_STATUS_PASSWORD_",
-                     "NT_STATUS_NO_SUCH_USER", "NT_STATUS_LOGON_TYPE_NOT_GRANTED"}))
+    if (isSambaLoginRefusal(code))
         return Error::AccessDenied;
     if (isSambaCode(code, {"WERR_SERVICE_DOES_NOT_EXIST"}))
         return Error::NotInstalled;
@@ -104,6 +102,13 @@ bool isSambaCode(const QString &code, std::initializer_list<const char *> marks)
             return true;
     }
     return false;
+}
+
+bool isSambaLoginRefusal(const QString &code)
+{
+    return isSambaCode(code, {"NT_STATUS_LOGON_FAILURE", "NT_STATUS_ACCESS_DENIED", "WERR_ACCESS_DENIED",
+                              "NT_STATUS_WRONG_PASSWORD", "NT_STATUS_ACCOUNT_", "NT_STATUS_PASSWORD_",
+                              "NT_STATUS_NO_SUCH_USER", "NT_STATUS_LOGON_TYPE_NOT_GRANTED"});
 }
 
 int configuredSmbPort()

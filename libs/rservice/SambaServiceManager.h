@@ -69,6 +69,9 @@ QStringList sambaErrorCodes(const QByteArray &errors);
 // Whether an error code is one of the marks; a mark ending in '_' names a
 // family ("NT_STATUS_ACCOUNT_").
 bool isSambaCode(const QString &code, std::initializer_list<const char *> marks);
+// Whether an error code says the login was refused: a wrong or unknown
+// user or password, a locked or expired account, access denied.
+bool isSambaLoginRefusal(const QString &code);
 
 // A login as Windows takes it: "DOMAIN\user" and "user@domain" give the
 // domain apart. All empty when it cannot be used: no user, or a line break

@@ -343,9 +343,7 @@ QString shareListFailureText(int exitCode, const QByteArray &output, const QByte
     if (codes.isEmpty())
         codes = sambaErrorCodes(output);
     const QString code = codes.value(0);
-    if (isSambaCode(code, {"NT_STATUS_LOGON_FAILURE", "NT_STATUS_ACCESS_DENIED", "WERR_ACCESS_DENIED",
-                     "NT_STATUS_WRONG_PASSWORD", "NT_STATUS_ACCOUNT_", "NT_STATUS_PASSWORD_",
-                     "NT_STATUS_NO_SUCH_USER", "NT_STATUS_LOGON_TYPE_NOT_GRANTED"}))
+    if (isSambaLoginRefusal(code))
         return loginMissing ? missingLoginText() : browserText("access denied");
     if (code == QLatin1String("NT_STATUS_CONNECTION_REFUSED"))
         return browserText("connection refused");
