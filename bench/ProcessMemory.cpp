@@ -1,5 +1,6 @@
 #include "ProcessMemory.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QList>
 
@@ -22,6 +23,13 @@ qint64 residentBytes()
 void trimHeap()
 {
     malloc_trim(0);
+}
+
+qint64 settledResidentBytes()
+{
+    QCoreApplication::processEvents();
+    trimHeap();
+    return residentBytes();
 }
 
 } // namespace ProcessMemory

@@ -9,5 +9,8 @@ qint64 residentBytes();
 // Hands freed heap pages back to the system, so that a later reading of
 // the resident size starts from what is really in use.
 void trimHeap();
+// The resident size once pending events ran and freed pages are handed
+// back.
+qint64 settledResidentBytes();
 
 } // namespace ProcessMemory

@@ -27,13 +27,6 @@ namespace {
 constexpr int BatchRecords = 20000;
 constexpr int WaitMs = 600000;
 
-qint64 settledResident()
-{
-    QCoreApplication::processEvents();
-    ProcessMemory::trimHeap();
-    return ProcessMemory::residentBytes();
-}
-
 bool shows(Console *console, const QByteArray &mark)
 {
     const QVector<dlog *> &rows = console->logsModel()->logs();
@@ -87,7 +80,7 @@ int main(int argc, char **argv)
                          acknowledged += code == MessageCode::UsersAck ? 1 : 0;
                      });
     SimConnection *link = fixture.server()->connections().first();
-    const qint64 before = settledResident();
+    const qint64 before = ProcessMemory::settledResidentBytes();
 
     bool ok = link->send(MessageCode::UsersBegin, QByteArray::number(records) + '\n');
     for (int sent = 0, batch = 0; ok && sent < records; ++batch) {
@@ -100,7 +93,7 @@ int main(int argc, char **argv)
         }
         ok = ok && drained(fixture, link, batch);
     }
-    const qint64 after = settledResident();
+    const qint64 after = ProcessMemory::settledResidentBytes();
     if (!ok)
         report.note(QStringLiteral("ERROR: the flood did not get through"));
     report.note(QStringLiteral("%L1 user records nobody asked for, in batches of %L2")

@@ -31,14 +31,6 @@ QList<QByteArray> fieldsOf(const QByteArray &payload)
     return RFramework::RStringHelper::TokenizeString(end < 0 ? payload : payload.left(end), '\n');
 }
 
-// Resident size once freed pages are handed back and pending events ran.
-qint64 settledResident()
-{
-    QCoreApplication::processEvents();
-    ProcessMemory::trimHeap();
-    return ProcessMemory::residentBytes();
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -68,7 +60,7 @@ int main(int argc, char **argv)
                     .arg(instanceRecords.size()));
 
     // Jobs: the model as a download leaves it.
-    const qint64 beforeJobs = settledResident();
+    const qint64 beforeJobs = ProcessMemory::settledResidentBytes();
     auto model = std::make_unique<jobsBaseModel>();
     for (const QByteArray &payload : qAsConst(jobRecords)) {
         job *item = new job(-1);
@@ -78,7 +70,7 @@ int main(int argc, char **argv)
             item->Release();
     }
     model->buildFromIncoming();
-    const qint64 withJobs = settledResident();
+    const qint64 withJobs = ProcessMemory::settledResidentBytes();
     if (model->jobCount() != jobCount)
         report.note(QStringLiteral("ERROR: the model holds %1 jobs of %2").arg(model->jobCount()).arg(jobCount));
     report.atMost(QStringLiteral("per held job"), double(withJobs - beforeJobs) / jobCount / 1024.0, 2.0,
@@ -94,20 +86,20 @@ int main(int argc, char **argv)
         // Map every folder so the proxy holds what an expanded view needs.
         for (int row = 0; row < proxy.rowCount(); ++row)
             proxy.rowCount(proxy.index(row, 0));
-        const qint64 withProxy = settledResident();
+        const qint64 withProxy = ProcessMemory::settledResidentBytes();
         report.figure(QStringLiteral("per held job with a sorted proxy, all folders open"),
                       double(withProxy - beforeJobs) / jobCount / 1024.0, QStringLiteral("KiB"), 3);
     }
     clearHeaderColumns(columns);
     model.reset();
 
-    const qint64 beforeInstances = settledResident();
+    const qint64 beforeInstances = ProcessMemory::settledResidentBytes();
     auto instances = std::make_unique<instancesBaseModel>();
     instances->beginHostsTransfer();
     for (const QByteArray &payload : qAsConst(instanceRecords))
         instances->addTransferredRecord(fieldsOf(payload));
     instances->commitPendingInstances();
-    const qint64 withInstances = settledResident();
+    const qint64 withInstances = ProcessMemory::settledResidentBytes();
     if (instances->instances().size() != instanceRecords.size())
         report.note(QStringLiteral("ERROR: the model holds %1 instances of %2")
                         .arg(instances->instances().size())
@@ -121,13 +113,13 @@ int main(int argc, char **argv)
     const int frames = report.isSmall() ? 100 : 1000;
     const QString line = QString(99, QLatin1Char('x')) + QLatin1Char('\n');
     const QString frame = line.repeated(500); // 50 KB
-    const qint64 beforeLog = settledResident();
+    const qint64 beforeLog = ProcessMemory::settledResidentBytes();
     {
         logsInspector window(nullptr);
         const long total = long(frames + 1) * frame.size();
         for (int i = 0; i < frames; ++i)
             window.logContent(total, long(i + 1) * frame.size(), frame);
-        const qint64 withLog = settledResident();
+        const qint64 withLog = ProcessMemory::settledResidentBytes();
         report.atMost(QStringLiteral("log window after %1 frames of 50 KB").arg(frames),
                       double(withLog - beforeLog) / (1024.0 * 1024.0), 64.0, QStringLiteral("MiB"), 1);
     }
