@@ -5,6 +5,7 @@
 #include "WardenFixture.h"
 
 #include "ModalDialogDriver.h"
+#include "ProcessProbe.h"
 #include "Servicemonitor.h"
 #include "TestMain.h"
 
@@ -49,15 +50,7 @@ QString buttons(WardenFixture &f, const QString &prefix)
     return enabled;
 }
 
-// Whether the process runs (a zombie has ended).
-bool running(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    return !text.mid(text.lastIndexOf(')') + 1).trimmed().startsWith('Z');
-}
+using ProcessProbe::isRunning;
 
 // Ends a process the test left running, and reaps it when it is the test's.
 void endProcess(qint64 pid)
@@ -444,7 +437,7 @@ void tst_WardenServices::consoleProcessOutlivesTheWarden()
     const qint64 pid = first.fhProcess->processId();
     // A failed check leaves no farmhand behind.
     const auto leaveNone = qScopeGuard([pid] {
-        if (running(pid))
+        if (isRunning(pid))
             endProcess(pid);
     });
     QVERIFY(::getsid(pid_t(pid)) != ::getsid(0));
@@ -453,7 +446,7 @@ void tst_WardenServices::consoleProcessOutlivesTheWarden()
 
     f.close(); // what "&Quit" does once the event loop has ended
     QTest::qWait(2 * DetachedProcess::PollMs);
-    QVERIFY(running(pid));
+    QVERIFY(isRunning(pid));
 
     ServiceControl &next = f.open();
     QCOMPARE(next.fhState, int(RunningAsProcess));
@@ -501,7 +494,7 @@ void tst_WardenServices::floodedOutputStaysBounded()
     QVERIFY(w.fhProcess);
     const qint64 pid = w.fhProcess->processId();
     const auto leaveNone = qScopeGuard([pid] {
-        if (running(pid))
+        if (isRunning(pid))
             endProcess(pid);
     });
     const QString output = recordOf(pid).replace(QStringLiteral(".pid"), QStringLiteral(".out"));
@@ -579,7 +572,7 @@ void tst_WardenServices::recordThatNamesNoProcessOfOurs()
     f.open().startDispatcher();
     const qint64 pid = f.window().dispatcherProcess->processId();
     const auto leaveNone = qScopeGuard([pid] {
-        if (running(pid))
+        if (isRunning(pid))
             endProcess(pid);
     });
     f.close();
@@ -608,7 +601,7 @@ void tst_WardenServices::recordThatNamesNoProcessOfOurs()
     w.stopDispatcher();
     f.close();
     if (record != QLatin1String("ended"))
-        QVERIFY(running(pid));
+        QVERIFY(isRunning(pid));
     // A record that names a process no more goes; a damaged one is left to
     // the next start.
     QCOMPARE(QFileInfo::exists(path), record == QLatin1String("damaged"));
