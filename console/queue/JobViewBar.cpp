@@ -161,9 +161,7 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : FilterBarOf(holder), m_holder(ho
 // longer shown as chosen, and does not count either.
 bool JobViewBar::filtersActive() const
 {
-    const int status = checkedMask(Item::StatusFilter);
-    const int unfiltered = JobViewHolder::UnfilteredStatus;
-    if ((status & unfiltered) != unfiltered || (status & jobsProxyModel::ArchivedBit) != 0)
+    if (JobViewHolder::statusFiltered(checkedMask(Item::StatusFilter)))
         return true;
     for (Item chooser : {Item::OwnerChooser, Item::ProjectChooser, Item::DepartmentChooser})
         if (chooserIndex(chooser) > 0)

@@ -233,9 +233,7 @@ void JobViewHolder::addFolder()
 
 void JobViewHolder::markStatusFilter(int mask)
 {
-    const bool filtered = (mask & UnfilteredStatus) != UnfilteredStatus
-                          || (mask & jobsProxyModel::ArchivedBit) != 0;
-    m_bar->setFiltered(JobViewBar::Item::StatusFilter, filtered);
+    m_bar->setFiltered(JobViewBar::Item::StatusFilter, statusFiltered(mask));
 }
 
 void JobViewHolder::markEngineFilter(const QString &filter)

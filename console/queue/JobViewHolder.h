@@ -32,6 +32,12 @@ public:
     // The status of every filter entry but Archived.
     static constexpr int UnfilteredStatus =
         RClientLib::JobStatus::AnyStatus | jobsProxyModel::LockedBit | jobsProxyModel::PausedBit;
+    // A status mask narrows the queue: an entry but Archived unticked, or
+    // Archived ticked.
+    static constexpr bool statusFiltered(int mask)
+    {
+        return (mask & UnfilteredStatus) != UnfilteredStatus || (mask & jobsProxyModel::ArchivedBit) != 0;
+    }
 
     JobViewHolder(int viewId, const QueueContext &context, QWidget *parent = nullptr);
 
