@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +64,8 @@ affinityCalculatorDlg::affinityCalculatorDlg(QWidget *parent)
     grid->addWidget(cancel, 8, 7);
     connect(ok, &QPushButton::clicked, this, &affinityCalculatorDlg::preAccept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    innerDialog->resize(742, 273);
+    setResizable(false);
     applySkin();
 }
 
@@ -95,11 +98,17 @@ editPriorityOverride::editPriorityOverride(QWidget *parent)
     auto *grid = new QGridLayout(this);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     m_instanceId = new QLineEdit(QStringLiteral("1"), this);
+    m_instanceId->setObjectName(QStringLiteral("instanceId"));
+    m_instanceId->setValidator(new QIntValidator(1, 512, m_instanceId));
     m_priority = new QLineEdit(QStringLiteral("1"), this);
+    m_priority->setObjectName(QStringLiteral("priority"));
+    m_priority->setValidator(new QIntValidator(1, 65535, m_priority));
     m_procPriority = new QComboBox(this);
+    m_procPriority->setObjectName(QStringLiteral("procPriority"));
     m_procPriority->addItems({tr("Idle"), tr("Normal"), tr("High"), tr("Realtime")});
     m_procPriority->setCurrentIndex(1);
     m_affinityMask = new QLineEdit(QStringLiteral("0x0"), this);
+    m_affinityMask->setObjectName(QStringLiteral("affinityMask"));
     m_instanceId->setMaximumWidth(60);
     m_priority->setMaximumWidth(60);
     grid->addWidget(new QLabel(tr("Instance ID:")), 0, 0);
@@ -144,8 +153,29 @@ void editPriorityOverride::calculateAffinity()
     m_affinityMask->setText(QStringLiteral("0x") + QString::number(calculator.getMask(), 16));
 }
 
+// A validator lets an empty or partial number (0, a digit too few) stand in
+// its field; such a number never reaches the override.
+bool editPriorityOverride::refusesOutOfRange(QLineEdit *field, const QString &name)
+{
+    if (field->hasAcceptableInput())
+        return false;
+    const auto *range = static_cast<const QIntValidator *>(field->validator());
+    QSkinnedMessageBox::critical(this, RovaneTexts::title(),
+                                 tr("%1 must be a whole number from %2 to %3.")
+                                     .arg(name)
+                                     .arg(range->bottom())
+                                     .arg(range->top()),
+                                 QMessageBox::Ok);
+    field->setFocus();
+    field->selectAll();
+    return true;
+}
+
 void editPriorityOverride::accept()
 {
+    if (refusesOutOfRange(m_instanceId, tr("The instance ID"))
+        || refusesOutOfRange(m_priority, tr("The priority")))
+        return;
     if (m_override) {
         m_override->setInstanceId(m_instanceId->text().toInt());
         m_override->setInstancePriority(m_priority->text().toInt());
@@ -202,6 +232,8 @@ editTimeRule::editTimeRule(QWidget *parent)
     connect(m_ruleType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &editTimeRule::typeChanged);
     typeChanged();
+    innerDialog->resize(284, 289);
+    setResizable(false);
     applySkin();
 }
 

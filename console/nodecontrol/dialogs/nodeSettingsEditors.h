@@ -46,6 +46,10 @@ private slots:
     void calculateAffinity();
 
 private:
+    // Tells the user and gives the field the keyboard when it does not hold
+    // a number of its range.
+    bool refusesOutOfRange(QLineEdit *field, const QString &name);
+
     RClientLib::RPriorityOverride *m_override = nullptr;
     QLineEdit *m_instanceId;
     QLineEdit *m_priority;

@@ -490,10 +490,13 @@ private slots:
         QString shown;
         onNextModal<editPriorityOverride>([&](editPriorityOverride *editor) {
             editor->findChildren<QLineEdit *>().value(0)->setText(instance);
-            onNextModal<QSkinnedMessageBox>([&](QSkinnedMessageBox *box) {
-                shown = box->text();
-                box->accept();
-            });
+            // A watcher left waiting would answer a later test's box.
+            if (!message.isEmpty()) {
+                onNextModal<QSkinnedMessageBox>([&](QSkinnedMessageBox *box) {
+                    shown = box->text();
+                    box->accept();
+                });
+            }
             editor->accept();
         });
         buttonUnder(tree, QStringLiteral("Add"))->click();

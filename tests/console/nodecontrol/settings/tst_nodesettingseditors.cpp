@@ -1,10 +1,19 @@
 #include <BuiltInSkinScope.h>
 #include <dialogs/nodeSettingsEditors.h>
 
+#include <widgets/QSkinnedMessageBox.h>
+
+#include <QApplication>
 #include <QDateTime>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 using RClientLib::RDriveMap;
 using RClientLib::RPriorityOverride;
@@ -56,6 +65,98 @@ private slots:
         QCOMPARE(value.getInstancePriority(), priority);
         QCOMPARE(value.getInstanceProcessPriority(), expectedProcess);
         QCOMPARE(qulonglong(value.getAffinityMask()), mask);
+    }
+
+    void priorityOverrideTakesOnlyItsRanges_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored"); // 0: refused, the override left as it was
+        QTest::newRow("instance, a minus cannot be typed") << "instanceId" << "-5" << 5;
+        QTest::newRow("instance 0") << "instanceId" << "0" << 0;
+        QTest::newRow("instance 999999") << "instanceId" << "999999" << 0;
+        QTest::newRow("instance 513") << "instanceId" << "513" << 0;
+        QTest::newRow("instance cleared") << "instanceId" << "" << 0;
+        QTest::newRow("instance 512") << "instanceId" << "512" << 512;
+        QTest::newRow("priority 0") << "priority" << "0" << 0;
+        QTest::newRow("priority 65536") << "priority" << "65536" << 0;
+        QTest::newRow("priority 999999") << "priority" << "999999" << 0;
+        QTest::newRow("priority cleared") << "priority" << "" << 0;
+        QTest::newRow("priority 1") << "priority" << "1" << 1;
+        QTest::newRow("priority 65535") << "priority" << "65535" << 65535;
+    }
+    // Typed as a user types, confirmed with Ok: a number outside the field's
+    // range is said and kept out of the override, and the editor stays open.
+    void priorityOverrideTakesOnlyItsRanges()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        RPriorityOverride value;
+        value.setInstanceId(7);
+        value.setInstancePriority(70);
+        const RPriorityOverride before = value;
+        editPriorityOverride editor;
+        editor.setOverride(&value);
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        auto *edit = editor.findChild<QLineEdit *>(field);
+        QVERIFY(edit);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typed);
+
+        QString shown;
+        QTimer answer;
+        answer.setInterval(10);
+        connect(&answer, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QSkinnedMessageBox *>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->accept();
+            }
+        });
+        answer.start();
+        editor.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        answer.stop();
+
+        if (stored == 0) {
+            QVERIFY2(shown.contains(field == QLatin1String("instanceId") ? QLatin1String("from 1 to 512")
+                                                                         : QLatin1String("from 1 to 65535")),
+                     qPrintable(shown));
+            QVERIFY(editor.isVisible());
+            QCOMPARE(value, before);
+            return;
+        }
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        QCOMPARE(field == QLatin1String("instanceId") ? value.getInstanceId() : value.getInstancePriority(),
+                 stored);
+    }
+
+    void editorsOpenAtTheirSize_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("affinity calculator") << "affinityCalculatorDlg" << QSize(742, 273);
+        QTest::newRow("time rule editor") << "editTimeRuleClass" << QSize(284, 289);
+    }
+    // Their forms are laid out for one size: they open at it (or at what a
+    // skin's larger buttons need) and keep it.
+    void editorsOpenAtTheirSize()
+    {
+        QFETCH(QString, form);
+        QFETCH(QSize, size);
+        std::unique_ptr<QSkinnedDialog> dialog;
+        if (form == QLatin1String("affinityCalculatorDlg"))
+            dialog = std::make_unique<affinityCalculatorDlg>();
+        else
+            dialog = std::make_unique<editTimeRule>();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QVERIFY(!dialog->isResizable());
+        auto *inner = dialog->findChild<QDialog *>(form);
+        QVERIFY(inner);
+        QCOMPARE(inner->size(), size.expandedTo(inner->minimumSizeHint()));
     }
 
     void affinityMaskRoundTrips_data()
