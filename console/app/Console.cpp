@@ -121,7 +121,7 @@ void Console::initialize()
     loadActionIcons();
     setUpQueueServices();
     setUpAdminServices();
-    ConsoleSubmission::install();
+    ConsoleSubmission::install(*this);
     m_reports = new ConsoleReports(*this);
     setUpRemote();
     createMenus();

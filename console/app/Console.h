@@ -9,6 +9,7 @@
 #include <core/JobsFeed.h>
 #include <core/ViewHost.h>
 #include <CodeEditorSettings.h>
+#include <QueueServices.h>
 
 #include <QByteArray>
 #include <QHash>
@@ -252,6 +253,9 @@ public:
     DispatcherSession *dispatcherSession() const;
     // What the queue views are handed.
     QueueContext queueContext();
+    // The queue views' choosers, panels, scripts and logs, which each
+    // subsystem fills in as it is set up.
+    QueueServices &queueServices() { return m_queueServices; }
 
     // What the File menu's Preferences entry does once the preferences
     // dialog was accepted: store, rebuild the sounds, store the user skins,
@@ -425,7 +429,7 @@ private:
     void workspaceRemove();
     void createPythonContext();
     void setUpPythonContext();
-    // The queue views' hooks into the hub and the jobs model's pictures and
+    // The queue views' services of the hub and the jobs model's pictures and
     // template names (ConsoleQueueServices.cpp).
     void setUpQueueServices();
     void setUpAdminServices();
@@ -442,6 +446,7 @@ private:
     poolsModel *m_poolsModelPtr = nullptr;
     QSortFilterProxyModel *m_sortedPools = nullptr;
     consolePreferences m_preferences;
+    QueueServices m_queueServices;
     QString m_userName;
     logsInspector *m_remoteLogs = nullptr;
     pythonConsole *m_pythonConsolePtr = nullptr;

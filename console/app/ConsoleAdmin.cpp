@@ -66,11 +66,11 @@ QVector<RClientLib::RNode> instancesOf(const Console &console)
 }
 
 // The job templates as the details dialog lists them: id, then name.
-QAbstractItemModel *templatesListOf(QObject *owner)
+QAbstractItemModel *templatesListOf(const QueueServices &services, QObject *owner)
 {
     auto *model = new QStandardItemModel(0, 2, owner);
-    if (QueueServices::templates) {
-        for (const QPair<int, QString> &entry : QueueServices::templates()) {
+    if (services.templates) {
+        for (const QPair<int, QString> &entry : services.templates()) {
             auto *id = new QStandardItem;
             id->setData(entry.first, Qt::DisplayRole);
             model->appendRow({id, new QStandardItem(entry.second)});
@@ -91,7 +91,7 @@ void Console::showConfigureUsers()
         loadIcon(user, QStringLiteral("Users/"), QStringLiteral("users/user"));
         editor->setIcons(admin, user);
         editor->setPoolsModel(m_poolsModelPtr);
-        editor->setTemplatesModel(templatesListOf(editor));
+        editor->setTemplatesModel(templatesListOf(m_queueServices, editor));
         connect(editor, &ConfigureUsers::acceptRequested, this, &Console::configureUsersAccepted);
         connect(editor, &ConfigureUsers::dismissRequested, this, &Console::configureUsersDismissed);
         connect(editor, &ConfigureUsers::directoryUpdateStarted, this, [this](const QString &text) {
@@ -168,7 +168,7 @@ void Console::configurePools()
 
 void Console::setUpAdminServices()
 {
-    QueueServices::chooseOwner = [](const QString &current, QString &chosen) {
+    m_queueServices.chooseOwner = [](const QString &current, QString &chosen) {
         userSelector selector;
         selector.setUser(current);
         if (selector.exec() != QDialog::Accepted)
@@ -177,7 +177,7 @@ void Console::setUpAdminServices()
         return true;
     };
     QPointer<Console> console(this);
-    QueueServices::choosePools = [console](const QString &current, QWidget *parent, QString &chosen) {
+    m_queueServices.choosePools = [console](const QString &current, QWidget *parent, QString &chosen) {
         selectPool chooser(current, console ? console->poolsModelPtr() : nullptr,
                            console ? console->instancesModel() : nullptr,
                            parent);

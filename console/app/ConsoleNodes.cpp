@@ -160,7 +160,7 @@ ConsoleNodes::ConsoleNodes(Console *console)
     HostViewBar::loadIcons();
     wireAlarms();
     // The queue views' "Select into view".
-    QueueServices::selectJobInstances = [console](QWidget *content, int jobId) {
+    console->queueServices().selectJobInstances = [console](QWidget *content, int jobId) {
         auto *holder = qobject_cast<HostViewHolder *>(content);
         const job *selected = console->jobsModel() ? console->jobsModel()->findJob(jobId) : nullptr;
         if (!holder || !selected)
@@ -174,7 +174,6 @@ ConsoleNodes::~ConsoleNodes()
 {
     if (hostSocket::context() == this)
         hostSocket::setContext(nullptr);
-    QueueServices::selectJobInstances = nullptr;
     // The console's own members may be gone already (its children go last):
     // only what this object holds is given back.
     if (m_waitingSocket)

@@ -1,14 +1,14 @@
 // What the queue views take from the hub: the template names and pool names
 // of their filter menus, the jobs model's status pictures and the counter
 // pictures of the queue bar. The choosers, the submission panel, the nodes
-// view, the scripts and the remote logs install their own hooks at set-up.
+// view, the scripts and the remote logs fill in their own queue services at
+// set-up.
 #include "Console.h"
 #include "ConsoleTemplates.h"
 #include "ConsoleSession.h"
 
 #include <JobViewBar.h>
 #include <QueueContext.h>
-#include <QueueServices.h>
 #include <QueueWindows.h>
 #include <admin/poolsModel.h>
 #include <jobs/jobsBaseModel.h>
@@ -35,10 +35,9 @@ QList<QPair<int, QString>> templateNames()
     return names;
 }
 
-QStringList poolNames()
+QStringList poolNames(const poolsModel *pools)
 {
     QStringList names;
-    const poolsModel *pools = g_console ? g_console->poolsModelPtr() : nullptr;
     if (!pools)
         return names;
     for (int row = 0; row < pools->rowCount(); ++row) {
@@ -52,8 +51,8 @@ QStringList poolNames()
 
 void Console::setUpQueueServices()
 {
-    QueueServices::templates = templateNames;
-    QueueServices::poolNames = poolNames;
+    m_queueServices.templates = templateNames;
+    m_queueServices.poolNames = [this] { return poolNames(m_poolsModelPtr); };
 
     if (m_jobsModel) {
         const bool resources = m_useResources;
@@ -77,5 +76,6 @@ QueueContext Console::queueContext()
     context.host = this;
     context.feed = this;
     context.windowParent = this;
+    context.services = &m_queueServices;
     return context;
 }

@@ -200,7 +200,7 @@ void Console::setUpRemote()
                 tellQueryError(address, host::serviceRefusalText(reason));
             });
 
-    QueueServices::openChunkLog = [this](const QString &instanceName, const QString &logName,
+    m_queueServices.openChunkLog = [this](const QString &instanceName, const QString &logName,
                                          bool external) {
         const instance *node = m_instancesModel ? m_instancesModel->getInstanceByName(instanceName) : nullptr;
         hostsBaseModel *hosts = remoteHostsOf(this);

@@ -3,7 +3,6 @@
 #include "Console.h"
 #include "ConsoleMessages.h"
 
-#include <QueueServices.h>
 #include <core/DispatcherSession.h>
 #include <ExtVariantEditors.h>
 #include <ExtVariantFactory.h>
@@ -155,13 +154,13 @@ QList<QPair<int, QString>> queueViewsOf(const Console &console)
 
 namespace ConsoleSubmission {
 
-void install()
+void install(Console &console)
 {
-    QueueServices::loadIntoSubmission = [](QWidget *panel, job *source) {
+    console.queueServices().loadIntoSubmission = [](QWidget *panel, job *source) {
         if (auto *holder = qobject_cast<SubmissionViewHolder *>(panel))
             holder->jobLoad(source);
     };
-    QueueServices::chooseTemplate = [](int initial, QWidget *parent) {
+    console.queueServices().chooseTemplate = [](int initial, QWidget *parent) {
         selecttemplate dialog(RTemplateEngine::RManager::getUniqueClass(), initial, parent);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedTemplateId() : -1;
     };

@@ -11,8 +11,9 @@ class QWidget;
 // into them ("Send job to", "Set template").
 namespace ConsoleSubmission {
 
-// Installs the queue view's hooks of the submission panels.
-void install();
+// Gives the console's queue views the submission panels and the template
+// chooser.
+void install(Console &console);
 // Gives the template editor's test dialog a submission panel as its form
 // (once the templates area exists).
 void installTemplateTestPanel(Console &console);

@@ -116,17 +116,14 @@ void Console::setUpTemplates()
 
     // The views' scripts menus and their launching view in the Python
     // context.
-    QueueServices::buildScriptsMenu = [](QMenu *menu, QSignalMapper *viewMapper, int location) {
-        if (g_console)
-            g_console->buildScriptsMenu(menu, viewMapper, location);
+    m_queueServices.buildScriptsMenu = [this](QMenu *menu, QSignalMapper *viewMapper, int location) {
+        buildScriptsMenu(menu, viewMapper, location);
     };
-    QueueServices::launchScript = [](QObject *script, const QString &text) {
-        if (g_console)
-            g_console->launchScript(qobject_cast<scriptItem *>(script), text);
+    m_queueServices.launchScript = [this](QObject *script, const QString &text) {
+        launchScript(qobject_cast<scriptItem *>(script), text);
     };
-    QueueServices::setScriptContext = [](int location, QObject *view) {
-        if (g_console)
-            g_console->setLaunchingView(location, view);
+    m_queueServices.setScriptContext = [this](int location, QObject *view) {
+        setLaunchingView(location, view);
     };
 }
 

@@ -133,6 +133,7 @@ private:
     // The ids of the selected items that pass a test, each followed by ",".
     QString collectIds(const std::function<bool(const job *)> &test) const;
     QWidget *workspaceContent(const QString &viewIdText, int type) const;
+    const QueueServices &services() const { return *m_context.services; }
 
     int m_viewId;
     QueueContext m_context;

@@ -8,7 +8,6 @@
 #include "QSkinnedDockWidget.h"
 #include "QSkinnedInputDialog.h"
 #include "QSkinnedMessageBox.h"
-#include "QueueServices.h"
 #include "RovaneTexts.h"
 #include "inspectjob.h"
 #include "overridesinputdialog.h"
@@ -384,16 +383,16 @@ bool JobView::valueAction(const QString &key)
             sendValue(MessageCode::JobPriority, collectIds(nullptr), QString::number(value));
     } else if (key == QLatin1String("jobChangeTemplate")) {
         const int initial = first->getTemplateID();
-        if (!QueueServices::chooseTemplate)
+        if (!services().chooseTemplate)
             return true;
-        const int chosen = QueueServices::chooseTemplate(initial, this);
+        const int chosen = services().chooseTemplate(initial, this);
         if (chosen >= 0)
             sendValue(MessageCode::JobTemplate, collectIds(nullptr), QString::number(chosen));
     } else if (key == QLatin1String("jobChangeOwner")) {
         const QString current = QString::fromUtf8(first->getOwner());
         const QString ids = collectIds(nullptr);
         QString chosen;
-        if (QueueServices::chooseOwner && QueueServices::chooseOwner(current, chosen))
+        if (services().chooseOwner && services().chooseOwner(current, chosen))
             sendValue(MessageCode::JobOwner, ids, chosen);
     } else if (key == QLatin1String("jobChangeProject")) {
         textValue(MessageCode::JobProject, tr("Job's project:"),
@@ -445,7 +444,7 @@ void JobView::poolsAction(bool excluded)
     const QString current = QString::fromUtf8(excluded ? first->getExcludedPools()
                                                        : first->getIncludedPools());
     QString chosen;
-    if (!QueueServices::choosePools || !QueueServices::choosePools(current, this, chosen))
+    if (!services().choosePools || !services().choosePools(current, this, chosen))
         return;
     const QString ids = collectIds([excluded, &chosen](const job *item) {
         return QString::fromUtf8(excluded ? item->getExcludedPools() : item->getIncludedPools())
@@ -654,8 +653,8 @@ void JobView::openOutputAction()
     // shown in the file manager, and only when it names an existing folder.
     const QFileInfo info(folder);
     const bool opened = !folder.isEmpty() && info.isAbsolute() && info.isDir()
-                        && QueueServices::openFolder
-                        && QueueServices::openFolder(info.absoluteFilePath());
+                        && services().openFolder
+                        && services().openFolder(info.absoluteFilePath());
     if (!opened)
         QSkinnedMessageBox::critical(this, title(),
                                      tr("Cannot open output folder %1").arg(folder),
@@ -753,8 +752,8 @@ void JobView::submissionsActions(const QString &key)
     if (jobs.isEmpty())
         return;
     QWidget *panel = workspaceContent(key, WorkspaceItem::SubmissionPanel);
-    if (QueueServices::loadIntoSubmission && panel)
-        QueueServices::loadIntoSubmission(panel, jobs.first());
+    if (services().loadIntoSubmission && panel)
+        services().loadIntoSubmission(panel, jobs.first());
 }
 
 void JobView::instancesViewActions(const QString &key)
@@ -763,6 +762,6 @@ void JobView::instancesViewActions(const QString &key)
     if (jobs.isEmpty())
         return;
     QWidget *view = workspaceContent(key, WorkspaceItem::InstancesView);
-    if (QueueServices::selectJobInstances && view)
-        QueueServices::selectJobInstances(view, jobs.first()->getJobId());
+    if (services().selectJobInstances && view)
+        services().selectJobInstances(view, jobs.first()->getJobId());
 }

@@ -3,7 +3,6 @@
 #include "IconLoader.h"
 #include "JobView.h"
 #include "JobViewHolder.h"
-#include "QueueServices.h"
 #include "WidgetsEnvironment.h"
 
 #include <core/JobsFeed.h>
@@ -176,8 +175,8 @@ void JobViewBar::offerEngines()
     const QStringList parts =
         m_holder->view()->proxy()->engineFilter().split(QLatin1Char(','), Qt::SkipEmptyParts);
     QList<QPair<int, QString>> templates;
-    if (QueueServices::templates)
-        templates = QueueServices::templates();
+    if (m_holder->context().services->templates)
+        templates = m_holder->context().services->templates();
     std::stable_sort(templates.begin(), templates.end(),
                      [](const QPair<int, QString> &a, const QPair<int, QString> &b) {
                          return a.second < b.second;
@@ -194,7 +193,7 @@ void JobViewBar::offerPools(Item filter)
     const jobsProxyModel *proxy = m_holder->view()->proxy();
     const QStringList chosen =
         filter == Item::PoolsFilter ? proxy->poolFilter() : proxy->excludedPoolFilter();
-    QStringList names = QueueServices::poolNames ? QueueServices::poolNames() : QStringList();
+    QStringList names = m_holder->context().services->poolNames ? m_holder->context().services->poolNames() : QStringList();
     names = QSet<QString>(names.begin(), names.end()).values();
     std::sort(names.begin(), names.end());
     QList<Choice> choices;

@@ -2,7 +2,6 @@
 // action key handed to jobsActions (or to the two hand-over slots).
 #include "JobView.h"
 
-#include "QueueServices.h"
 
 #include <core/ConsolePreferences.h>
 #include <core/DispatcherSession.h>
@@ -197,8 +196,8 @@ void JobView::clearMappedMenu(QMenu *menu, QSignalMapper *mapper)
 
 bool JobView::prepareContextMenu()
 {
-    if (QueueServices::buildScriptsMenu)
-        QueueServices::buildScriptsMenu(m_scriptsMenu, m_scriptsMapper, 0);
+    if (services().buildScriptsMenu)
+        services().buildScriptsMenu(m_scriptsMenu, m_scriptsMapper, 0);
 
     const QModelIndexList rows = selectionModel()->selectedRows(0);
     if (rows.isEmpty())
@@ -473,10 +472,10 @@ void JobView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void JobView::onScriptAction(QObject *script)
 {
-    if (QueueServices::setScriptContext)
-        QueueServices::setScriptContext(0, this);
-    if (QueueServices::launchScript)
-        QueueServices::launchScript(script, QString());
-    if (QueueServices::setScriptContext)
-        QueueServices::setScriptContext(0, nullptr);
+    if (services().setScriptContext)
+        services().setScriptContext(0, this);
+    if (services().launchScript)
+        services().launchScript(script, QString());
+    if (services().setScriptContext)
+        services().setScriptContext(0, nullptr);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QueueServices.h"
+
 class DispatcherSession;
 class JobsFeed;
 class QWidget;
@@ -19,4 +21,6 @@ struct QueueContext
     JobsFeed *feed = nullptr;
     // The parent of the chunks and frames check windows of a job.
     QWidget *windowParent = nullptr;
+    // The choosers, panels, scripts and logs of the rest of the console.
+    QueueServices *services = nullptr;
 };

@@ -2,7 +2,6 @@
 
 #include "IconLoader.h"
 #include "QSkinnedMessageBox.h"
-#include "QueueServices.h"
 #include "RovaneTexts.h"
 #include "WidgetsEnvironment.h"
 #include "chunksTree.h"
@@ -568,9 +567,9 @@ void chunksView::openChunkLog(bool external)
         name.replace(QLatin1String("%timestamp%"), QString::number(start));
         name.replace(QLatin1String("%datetime%"), RFramework::RStringHelper::FormatTime(start));
     }
-    if (!QueueServices::openChunkLog)
+    if (!services().openChunkLog)
         return;
-    const bool opened = owner && QueueServices::openChunkLog(renderedBy, name, external);
+    const bool opened = owner && services().openChunkLog(renderedBy, name, external);
     if (!opened)
         QSkinnedMessageBox::critical(nullptr, RovaneTexts::title(),
                                      tr("Cannot track log file source. Client unavailable or "
@@ -580,8 +579,8 @@ void chunksView::openChunkLog(bool external)
 
 bool chunksView::prepareContextMenu()
 {
-    if (QueueServices::buildScriptsMenu)
-        QueueServices::buildScriptsMenu(m_scriptsMenu, m_scriptsMapper, 3);
+    if (services().buildScriptsMenu)
+        services().buildScriptsMenu(m_scriptsMenu, m_scriptsMapper, 3);
     const QList<QTreeWidgetItem *> rows = m_tree->selectedItems();
     if (rows.isEmpty())
         return false;
@@ -702,12 +701,12 @@ void chunksView::invalidateChunks(bool state)
 
 void chunksView::onScriptAction(QObject *script)
 {
-    if (QueueServices::setScriptContext)
-        QueueServices::setScriptContext(3, this);
-    if (QueueServices::launchScript)
-        QueueServices::launchScript(script, QString());
-    if (QueueServices::setScriptContext)
-        QueueServices::setScriptContext(3, nullptr);
+    if (services().setScriptContext)
+        services().setScriptContext(3, this);
+    if (services().launchScript)
+        services().launchScript(script, QString());
+    if (services().setScriptContext)
+        services().setScriptContext(3, nullptr);
 }
 
 // ---- downloads reported by the dispatcher link --------------------------------

@@ -114,6 +114,7 @@ private:
     bool keysAllowed() const;
     bool managesJob() const;
     job *currentJob() const;
+    const QueueServices &services() const { return *m_context.services; }
 
     int m_jobId = -1;
     QueueContext m_context;

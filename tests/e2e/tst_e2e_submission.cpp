@@ -9,7 +9,7 @@
 #include <ExtVariantEditors.h>
 #include <ExtVariantManager.h>
 #include <QtVariantProperty.h>
-#include <QueueServices.h>
+#include <QueueContext.h>
 #include <SimDispatcherServer.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
@@ -247,9 +247,10 @@ void tst_E2eSubmission::editQueuedJob()
     job *queued = queuedJobNamed("to edit");
     const int id = queued->getJobId();
 
-    // "Send job to": the queue view's hook hands the job to the panel.
-    QVERIFY(QueueServices::loadIntoSubmission);
-    QueueServices::loadIntoSubmission(panel(), queued);
+    // "Send job to": the queue views' service hands the job to the panel.
+    const QueueServices &services = *fixture->console()->queueContext().services;
+    QVERIFY(services.loadIntoSubmission);
+    services.loadIntoSubmission(panel(), queued);
     QCOMPARE(panel()->loadedJobId(), id);
     QVERIFY(panel()->editButton()->isEnabled());
     QCOMPARE(view->fieldByLabel(QStringLiteral("Job name"))->value().toString(), QStringLiteral("to edit"));
@@ -337,7 +338,7 @@ void tst_E2eSubmission::editSendsTheLoadedJobUnchanged()
     loaded.setAttributeString(QStringLiteral("pre_job_action_check_retcode"), QStringLiteral("1"), true, false);
     loaded.setAttributeString(QStringLiteral("pre_job_action_timeout"), QStringLiteral("30"), true, false);
 
-    QueueServices::loadIntoSubmission(panel(), &loaded);
+    fixture->console()->queueContext().services->loadIntoSubmission(panel(), &loaded);
     QCOMPARE(panel()->loadedJobId(), loaded.getJobId());
     QTest::mouseClick(panel()->editButton(), Qt::LeftButton);
     QVERIFY(E2eFixture::waitFor([this] { return !received(SubmissionCodes::EditJob).isEmpty(); }, Timeout));

@@ -78,6 +78,7 @@ private slots:
 
     // queue view services
     void queueServicesInstalledAtSetUp();
+    void queueServicesStayWithTheirConsole();
     void jobPicturesInResources_data();
     void jobPicturesInResources();
 

@@ -4,7 +4,7 @@
 
 #include <rclientlib/RFarmConstants.h>
 
-#include <QueueServices.h>
+#include <QueueContext.h>
 #include <admin/poolsModel.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
@@ -48,30 +48,31 @@ void tst_Console::queueServicesInstalledAtSetUp()
     QVERIFY2(parsed, qPrintable(error));
     parsed->Release();
 
-    QueueServices::templates = nullptr;
-    QueueServices::poolNames = nullptr;
     ScriptedUser user;
     user.install();
     Console console;
     console.initialize();
-    QVERIFY(QueueServices::templates);
-    QVERIFY(QueueServices::poolNames);
-    QCOMPARE(QueueServices::templates(), (QList<QPair<int, QString>>{{31, "Engine"}}));
+    // The views reach the hub's services through their context only.
+    QCOMPARE(console.queueContext().services, &console.queueServices());
+    const QueueServices &services = console.queueServices();
+    QVERIFY(services.templates);
+    QVERIFY(services.poolNames);
+    QCOMPARE(services.templates(), (QList<QPair<int, QString>>{{31, "Engine"}}));
     // The engine chooser and "Send job to" come with the submission panel.
-    QVERIFY(QueueServices::chooseTemplate);
-    QVERIFY(QueueServices::loadIntoSubmission);
+    QVERIFY(services.chooseTemplate);
+    QVERIFY(services.loadIntoSubmission);
 
     // Pools are read when asked, so a model made later still counts.
-    QCOMPARE(QueueServices::poolNames(), QStringList());
+    QCOMPARE(services.poolNames(), QStringList());
     console.setPoolsModel(new poolsModel(&console));
     for (const char *name : {"render", "comp"}) {
         RClientLib::RPool pool;
         pool.setName(name);
         console.poolsModelPtr()->addPool(pool);
     }
-    QCOMPARE(QueueServices::poolNames().size(), 2);
-    QVERIFY(QueueServices::poolNames().contains(QStringLiteral("render")));
-    QVERIFY(QueueServices::poolNames().contains(QStringLiteral("comp")));
+    QCOMPARE(services.poolNames().size(), 2);
+    QVERIFY(services.poolNames().contains(QStringLiteral("render")));
+    QVERIFY(services.poolNames().contains(QStringLiteral("comp")));
 
     jobsBaseModel *model = console.jobsModel();
     QVERIFY(model);
@@ -86,6 +87,47 @@ void tst_Console::queueServicesInstalledAtSetUp()
     QCOMPARE(model->data(model->index(0, 12)).toString(), QStringLiteral("Engine"));
 
     manager->clear();
+}
+
+// Each console hands its queue views services of its own: a second console
+// made and closed meanwhile takes none of them away, and they still read
+// the first console's models.
+void tst_Console::queueServicesStayWithTheirConsole()
+{
+    ScriptedUser user;
+    user.install();
+    Console first;
+    first.initialize();
+    {
+        Console second;
+        second.initialize();
+        QVERIFY(second.queueContext().services != first.queueContext().services);
+    }
+    const QueueServices &services = *first.queueContext().services;
+    const QList<QPair<const char *, bool>> installed = {
+        {"chooseTemplate", bool(services.chooseTemplate)},
+        {"chooseOwner", bool(services.chooseOwner)},
+        {"choosePools", bool(services.choosePools)},
+        {"loadIntoSubmission", bool(services.loadIntoSubmission)},
+        {"selectJobInstances", bool(services.selectJobInstances)},
+        {"buildScriptsMenu", bool(services.buildScriptsMenu)},
+        {"launchScript", bool(services.launchScript)},
+        {"setScriptContext", bool(services.setScriptContext)},
+        {"templates", bool(services.templates)},
+        {"poolNames", bool(services.poolNames)},
+        {"openChunkLog", bool(services.openChunkLog)},
+        {"openFolder", bool(services.openFolder)},
+    };
+    for (const auto &entry : installed)
+        QVERIFY2(entry.second, entry.first);
+
+    first.setPoolsModel(new poolsModel(&first));
+    RClientLib::RPool pool;
+    pool.setName("render");
+    first.poolsModelPtr()->addPool(pool);
+    QCOMPARE(services.poolNames(), QStringList{QStringLiteral("render")});
+    // A chunk's log of an instance the console does not know opens nothing.
+    QVERIFY(!services.openChunkLog(QStringLiteral("nobody"), QStringLiteral("chunk.log"), false));
 }
 
 // Every status picture the queue views load is in the resources at the size

@@ -38,6 +38,7 @@ QueueContext QueueFixture::context()
     context.host = &m_hub;
     context.feed = &m_hub;
     context.windowParent = &m_windowParent;
+    context.services = &m_services;
     return context;
 }
 

@@ -45,7 +45,7 @@ public:
 };
 
 // What the queue tests hand the views: the recording hub, preferences, a
-// jobs model and a parent for the job windows.
+// jobs model, a parent for the job windows and the services a test fills in.
 class QueueFixture
 {
 public:
@@ -55,6 +55,7 @@ public:
     RecordingHub &hub() { return m_hub; }
     consolePreferences &preferences() { return m_preferences; }
     jobsBaseModel *model() const { return m_model; }
+    QueueServices &services() { return m_services; }
     QueueContext context();
 
     static job *makeJob(int id, int parentId, int type = 0,
@@ -71,5 +72,6 @@ private:
     RecordingHub m_hub;
     consolePreferences m_preferences;
     QWidget m_windowParent;
+    QueueServices m_services;
     jobsBaseModel *m_model = nullptr;
 };

@@ -189,12 +189,12 @@ void tst_Queue::actionRequests()
     m_fixture->model()->findJob(12)->setOverrideMailAddress(true);
     m_fixture->model()->findJob(12)->setAttributeString(QStringLiteral("expected_mask"),
                                                         QString(), true, false);
-    QueueServices::chooseTemplate = [](int, QWidget *) { return 9; };
-    QueueServices::chooseOwner = [](const QString &, QString &chosen) {
+    m_fixture->services().chooseTemplate = [](int, QWidget *) { return 9; };
+    m_fixture->services().chooseOwner = [](const QString &, QString &chosen) {
         chosen = QStringLiteral("@directory@carol");
         return true;
     };
-    QueueServices::choosePools = [&key](const QString &, QWidget *, QString &chosen) {
+    m_fixture->services().choosePools = [&key](const QString &, QWidget *, QString &chosen) {
         chosen = key == QLatin1String("jobChangePool") ? QStringLiteral("poolA")
                                                        : QStringLiteral("poolB");
         return true;
@@ -209,9 +209,9 @@ void tst_Queue::actionRequests()
     const Requests sent = m_fixture->takeRequests();
     QCOMPARE(describe(sent), describe(expected));
 
-    QueueServices::chooseTemplate = nullptr;
-    QueueServices::chooseOwner = nullptr;
-    QueueServices::choosePools = nullptr;
+    m_fixture->services().chooseTemplate = nullptr;
+    m_fixture->services().chooseOwner = nullptr;
+    m_fixture->services().choosePools = nullptr;
 }
 
 void tst_Queue::moveJobsThroughFolderPicker()
@@ -404,7 +404,7 @@ void tst_Queue::missingServicesDoNothing()
 void tst_Queue::openOutputOnlyOpensExistingFolders()
 {
     QStringList opened;
-    QueueServices::openFolder = [&opened](const QString &folder) {
+    m_fixture->services().openFolder = [&opened](const QString &folder) {
         opened << folder;
         return true;
     };
@@ -450,7 +450,7 @@ void tst_Queue::openOutputOnlyOpensExistingFolders()
     select({7});
     m_holder->view()->jobsActions(QStringLiteral("jobOpenoutput"));
     QVERIFY(opened.isEmpty());
-    QueueServices::openFolder = nullptr;
+    m_fixture->services().openFolder = nullptr;
 }
 
 void tst_Queue::menuEnabling()

@@ -141,7 +141,7 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights()
     window->tree()->selectAll();
     m_fixture->hub().rightsMask = rights;
     QList<bool> opened;
-    QueueServices::openChunkLog = [&opened](const QString &, const QString &, bool external) {
+    m_fixture->services().openChunkLog = [&opened](const QString &, const QString &, bool external) {
         opened << external;
         return true;
     };
@@ -153,7 +153,7 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights()
         QKeyEvent release(QEvent::KeyRelease, key, Qt::ControlModifier);
         QApplication::sendEvent(window->tree(), &release);
     }
-    QueueServices::openChunkLog = nullptr;
+    m_fixture->services().openChunkLog = nullptr;
     const Requests expected = acts ? Requests{qMakePair(879, QByteArray("12\n1\n")),
                                               qMakePair(880, QByteArray("12\n2\n"))}
                                    : Requests();

@@ -261,7 +261,7 @@ void tst_Queue::engineAndComboFilters()
 {
     FilterBarProbe bar(m_holder->bar());
     jobsProxyModel *proxy = m_holder->view()->proxy();
-    QueueServices::templates = []() {
+    m_fixture->services().templates = []() {
         return QList<QPair<int, QString>>{{5, QStringLiteral("Zeta")}, {3, QStringLiteral("Alpha")}};
     };
     QList<QAction *> entries = bar.menu("Engine:")->actions();
@@ -277,10 +277,10 @@ void tst_Queue::engineAndComboFilters()
     entries.at(3)->trigger();
     QCOMPARE(proxy->engineFilter(), QString());
     QCOMPARE(bar.button("Engine:")->text(), QStringLiteral("Not filtered"));
-    QueueServices::templates = nullptr;
+    m_fixture->services().templates = nullptr;
 
     // Pools: two pools of one name give one entry; the button says it filters.
-    QueueServices::poolNames = []() { return QStringList{"b", "a", "b"}; };
+    m_fixture->services().poolNames = []() { return QStringList{"b", "a", "b"}; };
     entries = bar.menu("Pools:")->actions();
     QCOMPARE(entries.size(), 4);
     entries.at(3)->trigger();
@@ -291,7 +291,7 @@ void tst_Queue::engineAndComboFilters()
     QVERIFY(proxy->poolFilter().isEmpty());
     QVERIFY(bar.button("Pools:")->styleSheet().isEmpty());
     QCOMPARE(bar.button("Pools:")->text(), QStringLiteral("Not filtered"));
-    QueueServices::poolNames = nullptr;
+    m_fixture->services().poolNames = nullptr;
 
     // Department "None" filters jobs without a department.
     m_holder->bar()->departmentsChanged();
