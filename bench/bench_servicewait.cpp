@@ -45,8 +45,7 @@ int main(int argc, char **argv)
         settings.argumentTemplate = QStringLiteral("%IP% %CMD%");
         settings.login = QStringLiteral("render");
         settings.password = QStringLiteral("x");
-        NodeServiceControl control(settings);
-        control.setWindowsPort(silent.serverPort());
+        const NodeServiceControl control(settings, WindowsLogin{settings.login, settings.password, silent.serverPort()});
         auto *progress = new servicestatus;
         QEventLoop ended;
         QObject::connect(progress, &servicestatus::done, &ended, &QEventLoop::quit);

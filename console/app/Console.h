@@ -43,6 +43,7 @@ class SecretStore;
 
 namespace RService {
 class ServiceQueryPool;
+struct WindowsLogin;
 }
 
 // Types of the console's other subsystems; the hub only holds pointers.
@@ -285,6 +286,9 @@ public:
     QSortFilterProxyModel *sortedPools() const { return m_sortedPools; }
 
     consolePreferences &preferences() { return m_preferences; }
+    // How everything of the console reaches Windows machines: the nodes'
+    // login and password and the SMB port of the preferences.
+    RService::WindowsLogin windowsAccess() const;
     const consolePreferences &preferences() const { return m_preferences; }
     // Data-flow filter (1 jobs, 2 hosts, 4 logs); the link's.
     int netFilter() const;

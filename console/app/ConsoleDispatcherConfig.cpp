@@ -22,6 +22,7 @@ void showDispatcherPreferences(Console &console, const QByteArray &payload)
     host.parent = &console;
     host.dispatcherPlatform = console.link()->serverStatus()->getPlatform();
     host.pageIcon = pageIconsOf(console.useResources(), QStringLiteral("DispPrefs/"));
+    host.windows = console.windowsAccess();
     QPointer<Console> guard(&console);
     host.showWait = [guard](const QString &text) {
         if (guard)

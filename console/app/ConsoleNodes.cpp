@@ -267,7 +267,7 @@ void ConsoleNodes::registerHosts()
 {
     if (!m_console->isOnline() || !m_console->hasRight(RClientLib::Rights::ConfigureDispatcher))
         return;
-    registerHostsDialog dialog(m_console);
+    registerHostsDialog dialog(m_console->windowsAccess(), m_console);
     if (dialog.exec() != QDialog::Accepted)
         return;
     registerHostsDialog::sendRegistrations(m_console->dispatcherSession(), dialog.getHosts());
@@ -510,7 +510,7 @@ void ConsoleNodes::hostPreferencesAvailable(const QByteArray &record)
     if (!machine)
         return;
     clientPreferencesDialog dialog(machine->getPlatform(), dialogRepositories(m_console),
-                                   nodesSettingsTemplates(machine->getPlatform()),
+                                   nodesSettingsTemplates(machine->getPlatform()), m_console->windowsAccess(),
                                    settingsPageIcons(m_console), m_console);
     dialog.setWindowTitle(QStringLiteral("Settings for host %1(%2)")
                               .arg(hostSocket::hostNameOf(address), address));
@@ -587,7 +587,7 @@ void ConsoleNodes::showClipboard(int platform)
                                           : QStringLiteral("Windows settings on the clipboard");
     const int shown = platform == 2 || platform == 4 ? platform : 1;
     clientPreferencesDialog dialog(shown, dialogRepositories(m_console), nodesSettingsTemplates(shown),
-                                   settingsPageIcons(m_console), m_console);
+                                   m_console->windowsAccess(), settingsPageIcons(m_console), m_console);
     dialog.setWindowTitle(title);
     dialog.setPreferences(clipboard(shown));
     dialog.setCloseOnly();

@@ -19,7 +19,6 @@
 #include <remote/viewerFiles.h>
 #include <rservice/ServiceQueries.h>
 #include <rservice/ServiceRequestThread.h>
-#include <rservice/SmbBrowser.h>
 
 #include <QApplication>
 #include <QPointer>
@@ -115,11 +114,14 @@ RService::RemoteShellSettings remoteShellOf(const consolePreferences &m_preferen
     return shell;
 }
 
+RService::WindowsLogin windowsAccessOf(const consolePreferences &preferences)
+{
+    return RService::WindowsLogin{preferences.sshLogin, preferences.sshPassword, preferences.smbPort};
+}
+
 RService::NodeServiceControl serviceControlOf(const consolePreferences &preferences)
 {
-    RService::NodeServiceControl control(remoteShellOf(preferences));
-    control.setWindowsPort(RService::configuredSmbPort());
-    return control;
+    return RService::NodeServiceControl(remoteShellOf(preferences), windowsAccessOf(preferences));
 }
 
 hostsBaseModel *remoteHostsOf(const Console *console)
@@ -139,7 +141,6 @@ void Console::setUpRemote()
             logsInspector::setDefaultContext(nullptr);
         if (g_remote == remote)
             g_remote = nullptr;
-        RService::WindowsNetworkAccess::login = nullptr;
         delete remote;
     });
     // Ending the process skips destructors: the queries stop first.
@@ -238,11 +239,11 @@ void Console::setUpRemote()
     NodeRemoteServices::updateServiceStatus = [this](const QString &address, int status) {
         updateServiceStatus(address, status);
     };
-    // The share picker and the network browser log in as service control does.
-    RService::WindowsNetworkAccess::login = [this]() {
-        return RService::WindowsLogin{m_preferences.sshLogin, m_preferences.sshPassword,
-                                      RService::configuredSmbPort()};
-    };
+}
+
+RService::WindowsLogin Console::windowsAccess() const
+{
+    return windowsAccessOf(m_preferences);
 }
 
 void Console::showDispatcherLogs()

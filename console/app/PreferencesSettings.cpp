@@ -195,6 +195,10 @@ void load(consolePreferences &p, QSettings &s, const QString &programFolder)
 {
     for (const Field &f : fields())
         readField(p, f, s.value(QLatin1String(f.key), f.defaultValue(programFolder)));
+    // Set by hand only: never written back.
+    bool portOk = false;
+    const int smbPort = s.value(QStringLiteral("network/smbPort")).toInt(&portOk);
+    p.smbPort = portOk && smbPort > 0 && smbPort <= 65535 ? smbPort : 0;
 
     p.resetColors();
     s.beginGroup(QStringLiteral("Statistics"));

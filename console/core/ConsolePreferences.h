@@ -66,6 +66,9 @@ public:
     // Kept in the desktop keyring, never in the settings file.
     QString sshPassword;
     QString sshExec;
+    // The SMB port of Windows nodes that answer on another than the standard
+    // ones (settings key "network/smbPort", set by hand); 0, the standard ones.
+    int smbPort = 0;
     QString sshArgs;
     QString helpLink;
     QString defaultskin;

@@ -97,10 +97,12 @@ QString lowerFirst(const QString &text)
 
 } // namespace
 
-DispatcherPreferencesDialog::DispatcherPreferencesDialog(int dispatcherPlatform, const PageIconLoader &pageIcon,
-                                                         QWidget *parent)
+DispatcherPreferencesDialog::DispatcherPreferencesDialog(int dispatcherPlatform,
+                                                         const RService::WindowsLogin &windows,
+                                                         const PageIconLoader &pageIcon, QWidget *parent)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true),
-      m_platform(dispatcherPlatform)
+      m_platform(dispatcherPlatform),
+      m_windows(windows)
 {
     for (int i = 0; i < MailTemplates::Count; ++i) {
         m_templates << QString();
@@ -499,7 +501,7 @@ void DispatcherPreferencesDialog::refreshMappedDrives()
 
 void DispatcherPreferencesDialog::addMap()
 {
-    AddNetworkDrive editor(usedDrives(), this);
+    AddNetworkDrive editor(usedDrives(), m_windows, this);
     if (editor.exec() != QDialog::Accepted)
         return;
     m_driveMaps.append(editor.map());
@@ -515,7 +517,7 @@ void DispatcherPreferencesDialog::editMap()
         });
         if (it == m_driveMaps.end())
             continue;
-        AddNetworkDrive editor(usedDrives(), this);
+        AddNetworkDrive editor(usedDrives(), m_windows, this);
         editor.setMap(*it);
         editor.lockDrive(true);
         if (editor.exec() != QDialog::Accepted)

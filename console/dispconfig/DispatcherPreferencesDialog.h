@@ -5,6 +5,7 @@
 
 #include <rclientlib/RDispatcherConfiguration.h>
 #include <rclientlib/RDriveMap.h>
+#include <rservice/SambaServiceManager.h>
 
 #include <QByteArray>
 #include <QHash>
@@ -36,9 +37,10 @@ class DispatcherPreferencesDialog : public QSkinnedDialog
 public:
     // dispatcherPlatform: the platform code of the dispatcher (1 Windows);
     // the drive mappings are editable only there. pageIcon is asked for
-    // "dispprefs/general_48.png" and its siblings.
-    explicit DispatcherPreferencesDialog(int dispatcherPlatform, const PageIconLoader &pageIcon = {},
-                                         QWidget *parent = nullptr);
+    // "dispprefs/general_48.png" and its siblings. The drive mappings' share
+    // picker reaches machines with `windows`.
+    DispatcherPreferencesDialog(int dispatcherPlatform, const RService::WindowsLogin &windows,
+                                const PageIconLoader &pageIcon = {}, QWidget *parent = nullptr);
 
     // False, with no widget touched, when the payload is not a configuration.
     bool loadConfiguration(const QByteArray &payload);
@@ -127,6 +129,7 @@ private:
     QStringList m_templates;
     QStringList m_loadedTemplates;
     int m_platform;
+    RService::WindowsLogin m_windows;
 
     QHash<QString, QWidget *> m_controls;
     QList<NumberField> m_numbers;

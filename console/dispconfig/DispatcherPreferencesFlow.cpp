@@ -11,7 +11,7 @@
 bool runDispatcherPreferences(DispatcherSession &session, const QByteArray &payload,
                               const DispatcherPreferencesHost &host)
 {
-    DispatcherPreferencesDialog dialog(host.dispatcherPlatform, host.pageIcon, host.parent);
+    DispatcherPreferencesDialog dialog(host.dispatcherPlatform, host.windows, host.pageIcon, host.parent);
     if (!dialog.loadConfiguration(payload)) {
         if (host.dataException)
             host.dataException();

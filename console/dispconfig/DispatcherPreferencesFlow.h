@@ -2,6 +2,8 @@
 
 #include <widgets/PageIconLoader.h>
 
+#include <rservice/SambaServiceManager.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -20,6 +22,8 @@ struct DispatcherPreferencesHost
     // the skin's "DispPrefs/" group.
     int dispatcherPlatform = 0;
     PageIconLoader pageIcon;
+    // How the drive mappings' share picker reaches Windows machines.
+    RService::WindowsLogin windows;
     std::function<void(const QString &text)> showWait;
     std::function<void()> closeWait;
     std::function<void()> dataException;

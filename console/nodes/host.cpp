@@ -3,6 +3,8 @@
 #include "instance.h"
 #include "nodeColumns.h"
 
+#include <rservice/SambaServiceManager.h>
+
 #include <QAbstractSocket>
 
 using namespace nodeColumns;
@@ -77,9 +79,7 @@ QString host::serviceRefusalText(const QString &reason)
 {
     const QString cause = reason.isEmpty() ? tr("Insufficient rights on the remote host.")
                                            : tr("Insufficient rights on the remote host: %1").arg(reason);
-    return cause + QLatin1Char('\n')
-           + tr("The login and password the console uses on the nodes are set in "
-                "Preferences > Remote Control.");
+    return cause + QLatin1Char('\n') + RService::nodeLoginPlaceText();
 }
 
 QString host::serviceToolTip() const

@@ -64,9 +64,12 @@ QString ipv4Of(const QString &name)
 
 } // namespace
 
-registerHostsDialog::registerHostsDialog(QWidget *parent, NetworkEnumerator enumerate)
+registerHostsDialog::registerHostsDialog(const RService::WindowsLogin &windows, QWidget *parent,
+                                         NetworkEnumerator enumerate)
     : QSkinnedDialog(parent)
-    , m_enumerate(enumerate ? std::move(enumerate) : NetworkEnumerator(&registerHostsDialog::browseNetwork))
+    , m_enumerate(enumerate ? std::move(enumerate) : NetworkEnumerator([windows](const RService::AbandonFlag &abandoned) {
+          return browseNetwork(windows, abandoned);
+      }))
 {
     innerDialog->setObjectName(QStringLiteral("registerHostsDialogClass"));
     auto *layout = new QVBoxLayout(innerDialog);
@@ -149,11 +152,11 @@ void registerHostsDialog::changeMode()
         discoverNetworkHosts();
 }
 
-networkDiscovery registerHostsDialog::browseNetwork(const RService::AbandonFlag &abandoned)
+networkDiscovery registerHostsDialog::browseNetwork(const RService::WindowsLogin &windows,
+                                                    const RService::AbandonFlag &abandoned)
 {
     networkDiscovery found;
-    const RService::SmbBrowser browser(RService::WindowsNetworkAccess::current(),
-                                       RService::SmbBrowser::DefaultTimeoutMs, abandoned);
+    const RService::SmbBrowser browser(windows, RService::SmbBrowser::DefaultTimeoutMs, abandoned);
     const RService::SmbListing groups = browser.workgroups();
     for (const RService::SmbEntry &group : groups.entries) {
         if (*abandoned)

@@ -5,6 +5,7 @@
 #include <QSkinnedDialog.h>
 
 #include <rservice/DetachedWork.h>
+#include <rservice/SambaServiceManager.h>
 
 #include <QList>
 #include <QSize>
@@ -62,12 +63,15 @@ public:
     static constexpr QSize FormSize{468, 468};
     enum Column { NameColumn, AddressColumn, PlatformColumn };
 
-    // Without an enumerator, the Windows network browser and DNS-SD are asked.
-    explicit registerHostsDialog(QWidget *parent = nullptr, NetworkEnumerator enumerate = {});
+    // Without an enumerator, the Windows network browser (logging in with
+    // `windows`) and DNS-SD are asked.
+    explicit registerHostsDialog(const RService::WindowsLogin &windows, QWidget *parent = nullptr,
+                                 NetworkEnumerator enumerate = {});
 
     // The Windows network browser's workgroups and machines, their names
     // resolved, with the machines announced through DNS-SD.
-    static networkDiscovery browseNetwork(const RService::AbandonFlag &abandoned);
+    static networkDiscovery browseNetwork(const RService::WindowsLogin &windows,
+                                          const RService::AbandonFlag &abandoned);
     // Only machines with plain names (leading backslashes taken off); an
     // address that is no IPv4 address becomes "Undefined".
     static networkDiscovery keepValidHosts(networkDiscovery found);

@@ -42,9 +42,10 @@ int pendingStep(qint64 startSecond)
 
 ServiceProgress::~ServiceProgress() = default;
 
-NodeServiceControl::NodeServiceControl(const RemoteShellSettings &shell, ManagerFactory managers,
-                                       const ServiceTiming &timing)
+NodeServiceControl::NodeServiceControl(const RemoteShellSettings &shell, const WindowsLogin &windows,
+                                       ManagerFactory managers, const ServiceTiming &timing)
     : m_shell(shell)
+    , m_windows(windows)
     , m_managers(std::move(managers))
     , m_timing(timing)
 {
@@ -54,7 +55,7 @@ std::unique_ptr<ServiceManager> NodeServiceControl::windowsManager(const QString
 {
     if (m_managers)
         return m_managers(address);
-    return openWindowsManager(address, WindowsLogin{m_shell.login, m_shell.password, m_windowsPort});
+    return openWindowsManager(address, m_windows);
 }
 
 bool NodeServiceControl::queryServiceStatus(const QString &address, int platform, int &status,

@@ -55,7 +55,7 @@ struct ServiceTiming
 
 // Queries, starts and stops the farmhand service of a render node host:
 // Windows hosts through the service control manager of the machine over SMB
-// (Samba's net, with the remote shell's login and password), Linux and Mac
+// (Samba's net, with the Windows login), Linux and Mac
 // hosts through the remote shell running the node's start-up script with a
 // verb. Every
 // outcome is a status code and a flag telling whether it is a result to
@@ -70,12 +70,11 @@ class NodeServiceControl
 public:
     using ManagerFactory = std::function<std::unique_ptr<ServiceManager>(const QString &machine)>;
 
-    explicit NodeServiceControl(const RemoteShellSettings &shell, ManagerFactory managers = {},
-                                const ServiceTiming &timing = ServiceTiming());
+    NodeServiceControl(const RemoteShellSettings &shell, const WindowsLogin &windows, ManagerFactory managers = {},
+                       const ServiceTiming &timing = ServiceTiming());
 
     const RemoteShellSettings &shell() const { return m_shell; }
-    // The SMB port of Windows hosts; 0, the standard ones.
-    void setWindowsPort(int port) { m_windowsPort = port; }
+    const WindowsLogin &windows() const { return m_windows; }
     QString lastDetail() const { return m_detail; }
 
     // By platform code: 2 Linux, 4 Mac, any other Windows.
@@ -116,7 +115,7 @@ private:
     std::unique_ptr<ServiceManager> windowsManager(const QString &address) const;
 
     RemoteShellSettings m_shell;
-    int m_windowsPort = 0;
+    WindowsLogin m_windows;
     ManagerFactory m_managers;
     ServiceTiming m_timing;
     QString m_detail;

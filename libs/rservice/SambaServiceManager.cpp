@@ -9,7 +9,6 @@
 #include <QHostAddress>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
 
 #include <optional>
@@ -111,11 +110,10 @@ bool isSambaLoginRefusal(const QString &code)
                               "NT_STATUS_NO_SUCH_USER", "NT_STATUS_LOGON_TYPE_NOT_GRANTED"});
 }
 
-int configuredSmbPort()
+QString nodeLoginPlaceText()
 {
-    bool ok = false;
-    const int port = QSettings().value(QStringLiteral("network/smbPort")).toInt(&ok);
-    return ok && port > 0 && port <= 65535 ? port : 0;
+    return sambaText("The login and password the console uses on the nodes are set in File > Preferences > "
+                     "Remote Control, under \"Render node services control\".");
 }
 
 QString sambaNetProgram()
@@ -287,8 +285,8 @@ Result SambaServiceManager::run(const QString &verb, const QString &service) con
         return Result::failure(Error::Failed, credentials.refusal);
     if (credentials.authenticationFile.isEmpty())
         return Result::failure(Error::AccessDenied,
-                               sambaText("No usable login for Windows nodes is set in the remote shell "
-                                         "preferences."));
+                               sambaText("No usable login for Windows nodes is set.") + QLatin1Char(' ')
+                                   + nodeLoginPlaceText());
     const SambaLoginFiles loginFiles(credentials);
     if (!loginFiles.isValid())
         return Result::failure(Error::Failed, sambaText("Cannot hand the login to net."));

@@ -11,8 +11,10 @@
 
 namespace RService {
 
-// The account with which the console controls the services of Windows
-// machines, and the SMB port they answer on (0: the standard ones).
+// How the console reaches Windows machines: the account it logs in with
+// and the SMB port they answer on (0: the standard ones). The console makes
+// one from its preferences and hands it to everything that reaches a
+// Windows machine: service control, the network browser, the share picker.
 struct WindowsLogin
 {
     QString login; // "user", "DOMAIN\user" or "user@domain"
@@ -118,10 +120,9 @@ private:
     std::optional<MemoryFile> m_password;
 };
 
-// The SMB port of Windows machines from the console settings ("network/smbPort",
-// for machines that answer on another port than the standard ones); 0 when
-// unset.
-int configuredSmbPort();
+// Where the user sets the login the console uses on the nodes, as one
+// sentence: every message about a missing or refused login ends with it.
+QString nodeLoginPlaceText();
 
 // Samba's net program, or empty when it is not installed.
 QString sambaNetProgram();

@@ -20,18 +20,6 @@
 
 namespace RService {
 
-std::function<WindowsLogin()> WindowsNetworkAccess::login;
-
-WindowsLogin WindowsNetworkAccess::current()
-{
-    if (login)
-        return login();
-    WindowsLogin fallback;
-    fallback.login = QString::fromLocal8Bit(qgetenv("USER"));
-    fallback.port = configuredSmbPort();
-    return fallback;
-}
-
 namespace {
 QString browserText(const char *text)
 {
@@ -40,8 +28,7 @@ QString browserText(const char *text)
 
 QString missingLoginText()
 {
-    return browserText("the Windows login or password is missing (set them in File > Preferences > "
-                       "Remote Control, under \"Render node services control\")");
+    return browserText("the Windows login or password is missing.") + QLatin1Char(' ') + nodeLoginPlaceText();
 }
 
 // A machine name or address goes to smbclient as one argument: nothing

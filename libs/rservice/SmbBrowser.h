@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 
 namespace RService {
@@ -99,14 +98,5 @@ SmbListing dnsSdMachines(int timeoutMs = 5000, qint64 outputLimit = MaxDnsSdOutp
 // What avahi-browse printed (parsable, resolved) as machines, once each:
 // those with a valid host name and IPv4 address only.
 QList<SmbEntry> parseAvahiBrowse(const QByteArray &output);
-
-// The login and SMB port the console's Windows network features use: the
-// remote shell's login and password and the "network/smbPort" setting. The
-// console sets it at start-up; unset, the current user without a password.
-struct WindowsNetworkAccess
-{
-    static std::function<WindowsLogin()> login;
-    static WindowsLogin current();
-};
 
 } // namespace RService

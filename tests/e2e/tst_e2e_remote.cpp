@@ -76,7 +76,7 @@ public:
         if (m_windows) {
             // The node's own loopback address, on a port of the test's.
             listen(QHostAddress(machine.getHostIP()), 0);
-            QSettings().setValue(QStringLiteral("network/smbPort"), serverPort());
+            console->preferences().smbPort = serverPort();
             console->preferences().sshLogin = QStringLiteral("render");
             console->preferences().sshPassword = QStringLiteral("x");
             return;
@@ -88,7 +88,6 @@ public:
         shell.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         console->preferences().sshExec = shell.fileName();
     }
-    ~SilentNode() override { QSettings().remove(QStringLiteral("network/smbPort")); }
 
     bool reached() const { return m_windows ? m_connections > 0 : QFile::exists(m_pidFile); }
     bool programRuns() const

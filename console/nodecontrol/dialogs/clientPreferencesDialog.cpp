@@ -67,9 +67,11 @@ QStringList ruleColumns(const RTimeRule &rule)
 clientPreferencesDialog::clientPreferencesDialog(int platform,
                                                  const QList<nodeSettingsRepository> &repositories,
                                                  const QList<nodeSettingsTemplate> &templates,
+                                                 const RService::WindowsLogin &windows,
                                                  const PageIconLoader &pageIcon, QWidget *parent)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true)
     , m_platform(platform)
+    , m_windows(windows)
     , m_repositories(repositories)
     , m_templates(templates)
 {
@@ -602,7 +604,7 @@ void clientPreferencesDialog::addEntry(int list)
         QStringList used;
         for (const auto &map : qAsConst(m_maps))
             used << QString::fromUtf8(map.getDrive()).toUpper();
-        AddNetworkDrive editor(used, this);
+        AddNetworkDrive editor(used, m_windows, this);
         if (editor.exec() == QDialog::Accepted)
             m_maps.append(editor.map());
     } else if (list == OverrideList) {
@@ -640,7 +642,7 @@ void clientPreferencesDialog::editEntry(int list, int row)
         for (int i = 0; i < m_maps.size(); ++i)
             if (i != row)
                 used << QString::fromUtf8(m_maps.at(i).getDrive()).toUpper();
-        AddNetworkDrive editor(used, this);
+        AddNetworkDrive editor(used, m_windows, this);
         editor.setMap(m_maps.at(row));
         if (editor.exec() == QDialog::Accepted)
             m_maps[row] = editor.map();

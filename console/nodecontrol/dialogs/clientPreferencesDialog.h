@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nodecontrol/nodeSettingsRecord.h>
+#include <rservice/SambaServiceManager.h>
 #include <widgets/PageIconLoader.h>
 #include <widgets/QSkinnedDialog.h>
 
@@ -73,9 +74,10 @@ class clientPreferencesDialog : public QSkinnedDialog
 {
     Q_OBJECT
 public:
-    // pageIcon is asked for "clientprefs/behaviours_48.png" and its siblings.
+    // pageIcon is asked for "clientprefs/behaviours_48.png" and its siblings;
+    // the drive mappings' share picker reaches machines with `windows`.
     clientPreferencesDialog(int platform, const QList<nodeSettingsRepository> &repositories,
-                            const QList<nodeSettingsTemplate> &templates,
+                            const QList<nodeSettingsTemplate> &templates, const RService::WindowsLogin &windows,
                             const PageIconLoader &pageIcon = {}, QWidget *parent = nullptr);
     ~clientPreferencesDialog() override;
 
@@ -135,6 +137,7 @@ private:
     void pickFolder(QLineEdit *field);
 
     int m_platform;
+    RService::WindowsLogin m_windows;
     QList<nodeSettingsRepository> m_repositories;
     QList<nodeSettingsTemplate> m_templates;
     nodeSettingsRecord m_record;

@@ -301,8 +301,10 @@ void editTimeRule::accept()
     QSkinnedDialog::accept();
 }
 
-AddNetworkDrive::AddNetworkDrive(const QStringList &usedLetters, QWidget *parent)
+AddNetworkDrive::AddNetworkDrive(const QStringList &usedLetters, const RService::WindowsLogin &windows,
+                                 QWidget *parent)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true)
+    , m_windows(windows)
 {
     innerDialog->setObjectName(QStringLiteral("AddNetworkDriveClass"));
     setWindowTitle(tr("Configure Drive Mapping"));
@@ -370,7 +372,7 @@ void AddNetworkDrive::lockDrive(bool locked)
 
 void AddNetworkDrive::selectPath()
 {
-    SharePicker picker(RService::WindowsNetworkAccess::current(), this);
+    SharePicker picker(m_windows, this);
     // The picker gives a share, never a folder below one.
     if (picker.exec() == QDialog::Accepted && !picker.chosenPath().isEmpty())
         m_networkPath->setText(picker.chosenPath());

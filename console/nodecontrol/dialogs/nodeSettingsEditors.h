@@ -3,6 +3,7 @@
 #include <rclientlib/RDriveMap.h>
 #include <rclientlib/RPriorityOverride.h>
 #include <rclientlib/RTimeRule.h>
+#include <rservice/SambaServiceManager.h>
 #include <widgets/QSkinnedDialog.h>
 
 #include <QDialog>
@@ -86,8 +87,10 @@ class AddNetworkDrive : public QSkinnedDialog
 {
     Q_OBJECT
 public:
-    // usedLetters: the drives of the other mappings, offered no more.
-    AddNetworkDrive(const QStringList &usedLetters, QWidget *parent = nullptr);
+    // usedLetters: the drives of the other mappings, offered no more;
+    // windows: how the share picker reaches the machines it lists.
+    AddNetworkDrive(const QStringList &usedLetters, const RService::WindowsLogin &windows,
+                    QWidget *parent = nullptr);
     void setMap(const RClientLib::RDriveMap &map);
     RClientLib::RDriveMap map() const;
     // An edited map keeps its drive.
@@ -103,4 +106,5 @@ private:
     QLineEdit *m_networkPath;
     QComboBox *m_connection;
     QComboBox *m_disconnection;
+    RService::WindowsLogin m_windows;
 };

@@ -36,6 +36,8 @@ private slots:
     void preferenceColoursAndConversions();
     void preferencesSurviveRestart();
     void testProfileChecksNoUpdates();
+    void smbPortIsReadAsSet_data();
+    void smbPortIsReadAsSet();
     void sshPasswordNeverInSettingsFile_data();
     void sshPasswordNeverInSettingsFile();
 

@@ -130,6 +130,37 @@ void tst_Console::testProfileChecksNoUpdates()
     QVERIFY2(QHostAddress(host.host()).isLoopback(), qPrintable(host.toString()));
 }
 
+// The SMB port of Windows nodes is set by hand in the settings file: read
+// when valid, never written back.
+void tst_Console::smbPortIsReadAsSet_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<int>("port");
+    QTest::newRow("unset") << QVariant() << 0;
+    QTest::newRow("set") << QVariant(QStringLiteral("1445")) << 1445;
+    QTest::newRow("highest") << QVariant(65535) << 65535;
+    QTest::newRow("past 16 bits") << QVariant(QStringLiteral("66981")) << 0;
+    QTest::newRow("zero") << QVariant(QStringLiteral("0")) << 0;
+    QTest::newRow("negative") << QVariant(QStringLiteral("-445")) << 0;
+    QTest::newRow("not a number") << QVariant(QStringLiteral("smb")) << 0;
+}
+
+void tst_Console::smbPortIsReadAsSet()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(int, port);
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tst_console-XXXXXX"));
+    QSettings settings(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+    if (stored.isValid())
+        settings.setValue(QStringLiteral("network/smbPort"), stored);
+    consolePreferences prefs;
+    PreferencesSettings::load(prefs, settings, QString());
+    QCOMPARE(prefs.smbPort, port);
+    prefs.smbPort = 2445;
+    PreferencesSettings::save(prefs, settings);
+    QCOMPARE(settings.value(QStringLiteral("network/smbPort")), stored);
+}
+
 void tst_Console::preferenceColoursAndConversions()
 {
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tst_console-XXXXXX"));

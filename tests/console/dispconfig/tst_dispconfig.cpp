@@ -105,7 +105,7 @@ class TestDispatcherPreferences : public QObject
 private slots:
     void everyFieldHasAControl()
     {
-        DispatcherPreferencesDialog dialog(1);
+        DispatcherPreferencesDialog dialog(1, {});
         QStringList missing;
         for (int i = 0; i < RDispatcherConfiguration::FieldCount; ++i) {
             const QString name = controlName(RDispatcherConfiguration::FieldNames[i]);
@@ -123,7 +123,7 @@ private slots:
     // Every page shows its picture from the embedded "DispPrefs/" group.
     void everyPageHasItsIcon()
     {
-        DispatcherPreferencesDialog dialog(1, pageIconsOf(true, QStringLiteral("DispPrefs/")));
+        DispatcherPreferencesDialog dialog(1, {}, pageIconsOf(true, QStringLiteral("DispPrefs/")));
         for (int row = 0; row < dialog.pageList()->count(); ++row)
             QCOMPARE(dialog.pageList()->item(row)->icon().pixmap(48, 48).size(), QSize(48, 48));
     }
@@ -136,7 +136,7 @@ private slots:
         RDispatcherConfiguration configuration = sampleConfiguration();
         configuration.setActivityLogsFolder("/var/log/rovane/activity");
         configuration.setActionsLogsFolder("/var/log/rovane/actions");
-        DispatcherPreferencesDialog dialog(1);
+        DispatcherPreferencesDialog dialog(1, {});
         QVERIFY(dialog.loadConfiguration(configuration.Marshall()));
         for (QLineEdit *edit : dialog.findChildren<QLineEdit *>())
             if (auto *range = qobject_cast<const QIntValidator *>(edit->validator()))
@@ -168,7 +168,7 @@ private slots:
     }
     void passwordsAreMasked()
     {
-        DispatcherPreferencesDialog dialog(1);
+        DispatcherPreferencesDialog dialog(1, {});
         for (const char *name : {"impersonatePassword", "queueDBPassword", "mailPassword"})
             QCOMPARE(control<QLineEdit>(dialog, name)->echoMode(), QLineEdit::Password);
         QCOMPARE(control<QLineEdit>(dialog, "impersonateUsername")->echoMode(), QLineEdit::Normal);
@@ -177,7 +177,7 @@ private slots:
     void untouchedRecordTravelsBackUnchanged()
     {
         const RDispatcherConfiguration sent = sampleConfiguration();
-        DispatcherPreferencesDialog dialog(2);
+        DispatcherPreferencesDialog dialog(2, {});
         QVERIFY(dialog.loadConfiguration(sent.Marshall() + QByteArray(1, '\0')));
         RDispatcherConfiguration back;
         QVERIFY(back.Unmarshall(dialog.saveConfiguration()));
@@ -206,7 +206,7 @@ private slots:
         RDispatcherConfiguration c;
         c.setQueueDBDriver(driverIn);
         c.setInstancesDistinguish(distinguishIn);
-        DispatcherPreferencesDialog dialog(1);
+        DispatcherPreferencesDialog dialog(1, {});
         QVERIFY(dialog.loadConfiguration(c.Marshall()));
         RDispatcherConfiguration back;
         QVERIFY(back.Unmarshall(dialog.saveConfiguration()));
@@ -216,7 +216,7 @@ private slots:
 
     void unreadableRecordTouchesNothing()
     {
-        DispatcherPreferencesDialog dialog(1);
+        DispatcherPreferencesDialog dialog(1, {});
         auto *threads = control<QLineEdit>(dialog, "generalMaximumThreads");
         threads->setText(QStringLiteral("5"));
         QVERIFY(!dialog.loadConfiguration("1\n0\nnot a configuration"));
@@ -243,7 +243,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(bool, refused);
-        DispatcherPreferencesDialog dialog(1);
+        DispatcherPreferencesDialog dialog(1, {});
         QVERIFY(dialog.loadConfiguration(sampleConfiguration().Marshall()));
         qobject_cast<QLineEdit *>(dialog.control(field))->setText(value);
         const QStringList problems = dialog.checkEdits();
@@ -323,7 +323,7 @@ private slots:
     {
         RDispatcherConfiguration c = sampleConfiguration();
         c.setMailSMTPAuth(false);
-        DispatcherPreferencesDialog dialog(1);
+        DispatcherPreferencesDialog dialog(1, {});
         QVERIFY(dialog.loadConfiguration(c.Marshall()));
         QVERIFY(!dialog.control(QStringLiteral("mailPassword"))->isEnabled());
         QVERIFY(!dialog.control(QStringLiteral("webHTTPPort"))->isEnabled());
@@ -338,7 +338,7 @@ private slots:
 
     void editingAMapKeepsItsDrive()
     {
-        DispatcherPreferencesDialog dialog(1);
+        DispatcherPreferencesDialog dialog(1, {});
         QVERIFY(dialog.loadConfiguration(sampleConfiguration().Marshall()));
         auto *tree = qobject_cast<QTreeWidget *>(dialog.control(QStringLiteral("mappedDrivesList")));
         ModalDialogDriver driver;
@@ -358,7 +358,7 @@ private slots:
 
     void removingAMapActsOnTheFirstOfTwinDrives()
     {
-        DispatcherPreferencesDialog dialog(1);
+        DispatcherPreferencesDialog dialog(1, {});
         QVERIFY(dialog.loadConfiguration(sampleConfiguration().Marshall()));
         auto *tree = qobject_cast<QTreeWidget *>(dialog.control(QStringLiteral("mappedDrivesList")));
         tree->setCurrentItem(tree->topLevelItem(1));

@@ -435,7 +435,7 @@ void tst_nodesview::registration()
 
     RecordingSession session;
     ScriptedPrompts prompts;
-    registerHostsDialog dialog;
+    registerHostsDialog dialog({});
     dialog.setPrompts(&prompts);
     if (sequence) {
         dialog.ipSequence->click();
@@ -462,7 +462,7 @@ void tst_nodesview::registrationFromTheNetwork()
 {
     int rounds = 0;
     bool fails = false;
-    registerHostsDialog dialog(nullptr, [&rounds, &fails](const RService::AbandonFlag &) {
+    registerHostsDialog dialog({}, nullptr, [&rounds, &fails](const RService::AbandonFlag &) {
         ++rounds;
         networkDiscovery found;
         if (fails) {

@@ -546,7 +546,7 @@ void tst_Remote::serviceDialogFollowsItsCall()
     QSignalSpy done(dialog.data(), &servicestatus::done);
     dialog->run(new RService::ServiceRequestThread(QStringLiteral("127.0.0.9"), RService::LinuxPlatform, true,
                                                    QStringLiteral("Starting service on render9(127.0.0.9)"),
-                                                   RService::NodeServiceControl(settings, {}, timing)));
+                                                   RService::NodeServiceControl(settings, {}, {}, timing)));
     // A node that answers at once may end the call, and its dialog, before
     // the dialog was looked at.
     QTRY_VERIFY(!dialog || dialog->isVisible());

@@ -20,7 +20,7 @@ int main(int argc, char **argv)
     // Waits until it is killed, however slowly the shell starts.
     RService::ServiceTiming timing;
     timing.queryMs = 600000;
-    RService::NodeServiceControl control(shell, {}, timing);
+    RService::NodeServiceControl control(shell, {}, {}, timing);
     int status = 0;
     return control.queryServiceStatus(QStringLiteral("127.0.0.9"), RService::LinuxPlatform, status) ? 0 : 1;
 }

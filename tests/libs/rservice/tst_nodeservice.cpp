@@ -285,7 +285,7 @@ void tst_NodeService::shellRunRecordsArguments()
     settings.argumentTemplate = QString::fromLatin1(DefaultRemoteShellArguments);
     settings.login = QStringLiteral("root");
     settings.password = QStringLiteral("s3cret");
-    NodeServiceControl control(settings, {}, quickTiming());
+    NodeServiceControl control(settings, {}, {}, quickTiming());
     int status = Status::NotQueried;
     const bool answered = control.queryServiceStatus(QStringLiteral("127.0.0.9"), MacPlatform, status);
     qputenv("PATH", path);
@@ -300,7 +300,7 @@ void tst_NodeService::passwordGoesThroughPrivateFile()
     writeFile(QStringLiteral("reply.svcstatus"), "STOPPED");
     RemoteShellSettings settings = shell(QStringLiteral("-pwfile %PASSWORDFILE% %IP% %CMD%"));
     settings.password = QStringLiteral("s3cret");
-    NodeServiceControl control(settings, {}, quickTiming());
+    NodeServiceControl control(settings, {}, {}, quickTiming());
     int status = Status::NotQueried;
     QVERIFY(control.queryServiceStatus(QStringLiteral("127.0.0.9"), LinuxPlatform, status));
     QCOMPARE(status, Status::Stopped);
@@ -316,7 +316,7 @@ void tst_NodeService::passwordGoesThroughPrivateFile()
     // The password form of the default template is refused: nothing runs.
     RemoteShellSettings plain = shell(PasswordTemplate);
     plain.password = QStringLiteral("s3cret");
-    NodeServiceControl refused(plain, {}, quickTiming());
+    NodeServiceControl refused(plain, {}, {}, quickTiming());
     status = Status::NotQueried;
     QVERIFY(!refused.queryServiceStatus(QStringLiteral("127.0.0.9"), LinuxPlatform, status));
     QCOMPARE(status, Status::NotQueried);
@@ -388,7 +388,7 @@ void tst_NodeService::queryReplies()
     QFETCH(bool, kept);
     QFETCH(int, status);
     writeFile(QStringLiteral("reply.svcstatus"), reply);
-    NodeServiceControl control(shell(), {}, quickTiming());
+    NodeServiceControl control(shell(), {}, {}, quickTiming());
     int got = Status::NotQueried;
     QCOMPARE(control.queryServiceStatus(QStringLiteral("127.0.0.9"), LinuxPlatform, got), kept);
     QCOMPARE(got, status);
@@ -422,7 +422,7 @@ void tst_NodeService::startStopReplies()
     QFETCH(int, lastStep);
     const QString verb = start ? QStringLiteral("svcstart") : QStringLiteral("svcstop");
     writeFile(QStringLiteral("reply.") + verb, reply);
-    NodeServiceControl control(shell(), {}, quickTiming());
+    NodeServiceControl control(shell(), {}, {}, quickTiming());
     RecordingProgress progress;
     int got = start ? Status::Running : Status::Stopped;
     const QString address = QStringLiteral("127.0.0.9");
@@ -446,7 +446,7 @@ void tst_NodeService::missingProgram()
 {
     RemoteShellSettings settings = shell();
     settings.program = m_dir->filePath(QStringLiteral("no-such-program"));
-    NodeServiceControl control(settings, {}, quickTiming());
+    NodeServiceControl control(settings, {}, {}, quickTiming());
     RecordingProgress progress;
     int status = Status::Running;
     QVERIFY(!control.startService(QStringLiteral("127.0.0.9"), LinuxPlatform, status, "Starting", progress));
@@ -490,7 +490,7 @@ void tst_NodeService::failingShellSaysWhy()
                 return false;
         return true;
     };
-    NodeServiceControl control(settings, {}, quickTiming());
+    NodeServiceControl control(settings, {}, {}, quickTiming());
     int status = Status::NotQueried;
     QVERIFY(!control.queryServiceStatus(QStringLiteral("127.0.0.9"), LinuxPlatform, status));
     QCOMPARE(status, Status::NotQueried);
@@ -508,7 +508,7 @@ void tst_NodeService::cancelWhileRunning()
 {
     writeFile(QStringLiteral("sleep"), "20");
     writeFile(QStringLiteral("reply.svcstop"), "SUCCESS");
-    NodeServiceControl control(shell(), {}, quickTiming());
+    NodeServiceControl control(shell(), {}, {}, quickTiming());
     RecordingProgress progress;
     progress.cancelAfter = 2;
     int status = Status::Stopped;
@@ -548,7 +548,7 @@ void tst_NodeService::requestOnItsThread()
     timing.holdMs = 200;
     auto request = std::make_unique<ServiceRequestThread>(QStringLiteral("127.0.0.9"), LinuxPlatform, true,
                                                           QStringLiteral("Starting"),
-                                                          NodeServiceControl(shell(), {}, timing));
+                                                          NodeServiceControl(shell(), {}, {}, timing));
     QSignalSpy begun(request.get(), &ServiceRequestThread::begun);
     QSignalSpy steps(request.get(), &ServiceRequestThread::stepChanged);
     QSignalSpy ended(request.get(), &ServiceRequestThread::ended);
@@ -637,7 +637,7 @@ void tst_NodeService::managerSequences()
     // The recording progress does not wait: the hold is only counted.
     ServiceTiming timing = quickTiming();
     timing.holdMs = 2000;
-    NodeServiceControl control(shell(), [&](const QString &machine) {
+    NodeServiceControl control(shell(), {}, [&](const QString &machine) {
         machines << machine;
         return std::unique_ptr<ServiceManager>(new BorrowedManager(&manager));
     }, timing);
@@ -697,7 +697,7 @@ void tst_NodeService::managerQueries()
         manager.addService({name, {}, QStringLiteral("/opt/farmhand"), {}, {}}, state);
     if (failure != Error::None)
         manager.failNext(ScriptedServiceManager::Operation::Query, name, failure);
-    NodeServiceControl control(shell(), [&](const QString &) {
+    NodeServiceControl control(shell(), {}, [&](const QString &) {
         return std::unique_ptr<ServiceManager>(new BorrowedManager(&manager));
     }, quickTiming());
     int got = Status::NotQueried;
@@ -712,7 +712,7 @@ void tst_NodeService::atMostFiveQueriesAtOnce()
     writeFile(QStringLiteral("reply.svcstatus"), "RUNNING");
     ServiceQueryPool pool;
     QSignalSpy results(&pool, &ServiceQueryPool::serviceToBeUpdated);
-    const NodeServiceControl control(shell(), {}, quickTiming());
+    const NodeServiceControl control(shell(), {}, {}, quickTiming());
     for (int i = 1; i <= 7; ++i)
         pool.enqueue(new QueryServiceThread(QStringLiteral("127.0.0.%1").arg(i), LinuxPlatform, control));
     QCOMPARE(pool.runningCount(), 5);
@@ -740,7 +740,7 @@ void tst_NodeService::stopAllEndsRunningQueries()
     writeFile(QStringLiteral("reply.svcstatus"), "RUNNING");
     ServiceQueryPool pool;
     QSignalSpy results(&pool, &ServiceQueryPool::serviceToBeUpdated);
-    const NodeServiceControl control(shell(), {}, quickTiming());
+    const NodeServiceControl control(shell(), {}, {}, quickTiming());
     for (int i = 1; i <= 6; ++i)
         pool.enqueue(new QueryServiceThread(QStringLiteral("127.0.0.%1").arg(i), MacPlatform, control));
     QTRY_COMPARE(calls().size(), 5);

@@ -226,8 +226,7 @@ void tst_SmbBrowser::shareListFailures_data()
     QTest::addColumn<bool>("loginMissing");
     QTest::addColumn<QString>("said");
     const QByteArray refused("session setup failed: NT_STATUS_LOGON_FAILURE\n");
-    const QString missing = "the Windows login or password is missing (set them in File > Preferences > Remote "
-                            "Control, under \"Render node services control\")";
+    const QString missing = "the Windows login or password is missing. " + nodeLoginPlaceText();
     QTest::newRow("refused login") << refused << QByteArray() << false << "access denied";
     QTest::newRow("refused, no password") << refused << QByteArray() << true << missing;
     QTest::newRow("locked account") << QByteArray() << QByteArray("NT_STATUS_ACCOUNT_LOCKED_OUT\n") << false

@@ -63,6 +63,8 @@ private slots:
     void cancelWhileTheManagerHangs();
     void queryThreadReportsTheState();
     void missingNetSaysWhichPackage();
+    void loginMessagesSayWhereItIsSet_data();
+    void loginMessagesSayWhereItIsSet();
     void dnsSdAnnouncements();
     void floodingNetIsEnded_data();
     void floodingNetIsEnded();
@@ -98,14 +100,9 @@ void tst_WindowsService::cleanupTestCase()
 
 NodeServiceControl tst_WindowsService::control(const QString &password, int port) const
 {
-    RemoteShellSettings shell;
-    shell.login = m_samba.user();
-    shell.password = password;
     ServiceTiming timing;
     timing.holdMs = 0;
-    NodeServiceControl control(shell, {}, timing);
-    control.setWindowsPort(port);
-    return control;
+    return NodeServiceControl(RemoteShellSettings(), WindowsLogin{m_samba.user(), password, port}, {}, timing);
 }
 
 QString tst_WindowsService::fakeNet(const QByteArray &script)
@@ -387,7 +384,7 @@ void tst_WindowsService::cancelWhileTheManagerHangs()
                                 + "'\nleft=30\nwhile [ $left -gt 0 ]; do sleep 1; left=$((left - 1)); done\n"
                                   "echo > '" + answered.toUtf8() + "'\necho 'Rovane_Farmhand_8 service is running.'");
     QVERIFY(!net.isEmpty());
-    NodeServiceControl slowNet(RemoteShellSettings(), [net](const QString &address) {
+    NodeServiceControl slowNet(RemoteShellSettings(), {}, [net](const QString &address) {
         return std::make_unique<SambaServiceManager>(address, WindowsLogin{QStringLiteral("render"),
                                                                            QStringLiteral("x"), 0},
                                                      net);
@@ -437,6 +434,26 @@ void tst_WindowsService::missingNetSaysWhichPackage()
     QVERIFY(!kept);
     QVERIFY2(windows.lastDetail().contains(QLatin1String("samba-common-bin")), qPrintable(windows.lastDetail()));
     QVERIFY(progress.texts.isEmpty());
+}
+
+// Service control and the share listing tell a missing or refused login
+// with the same sentence on where it is set.
+void tst_WindowsService::loginMessagesSayWhereItIsSet_data()
+{
+    QTest::addColumn<QString>("message");
+    const SambaServiceManager noLogin(QStringLiteral("127.0.0.1"), WindowsLogin{}, fakeNet("exit 0\n"));
+    QTest::newRow("service control without a login") << noLogin.query(QStringLiteral("Spooler")).message;
+    QTest::newRow("share listing without a password")
+        << shareListFailureText(1, "session setup failed: NT_STATUS_LOGON_FAILURE\n", QByteArray(), true);
+}
+
+void tst_WindowsService::loginMessagesSayWhereItIsSet()
+{
+    QFETCH(QString, message);
+    const QString where = QStringLiteral("The login and password the console uses on the nodes are set in File > "
+                                         "Preferences > Remote Control, under \"Render node services control\".");
+    QVERIFY2(message.endsWith(QLatin1Char(' ') + where), qPrintable(message));
+    QCOMPARE(nodeLoginPlaceText(), where);
 }
 
 void tst_WindowsService::dnsSdAnnouncements()

@@ -28,7 +28,7 @@ int main(int argc, char **argv)
 
     Screenshot::Backdrop backdrop;
 
-    DispatcherPreferencesDialog dialog(1, pageIconsOf(true, QStringLiteral("DispPrefs/")));
+    DispatcherPreferencesDialog dialog(1, {}, pageIconsOf(true, QStringLiteral("DispPrefs/")));
     if (!dialog.loadConfiguration(SimAdministration::seededConfiguration().Marshall()))
         return 1;
     dialog.pageList()->setCurrentRow(page);

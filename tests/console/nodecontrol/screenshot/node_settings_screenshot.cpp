@@ -55,7 +55,7 @@ int main(int argc, char **argv)
          {{QStringLiteral("Beauty"), QStringLiteral("beauty")}, {QStringLiteral("Depth"), QStringLiteral("depth")}}},
         {QStringLiteral("VERBOSE"), 8, QStringLiteral("Verbose log"), {}, QStringLiteral("0"), false, {}, {}}};
     clientPreferencesDialog dialog(1, {{1, QStringLiteral("Projects")}, {2, QStringLiteral("Textures")}},
-                                   {bristle, ember}, pageIconsOf(true, QStringLiteral("ClientPrefs/")));
+                                   {bristle, ember}, {}, pageIconsOf(true, QStringLiteral("ClientPrefs/")));
     dialog.setWindowTitle(QStringLiteral("Settings for host render3(127.0.0.3)"));
     dialog.setPreferences(node.settingsForConsole());
     dialog.pageList()->setCurrentRow(page);

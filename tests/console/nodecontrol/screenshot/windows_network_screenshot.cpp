@@ -32,12 +32,12 @@ int main(int argc, char **argv)
     Screenshot::Backdrop backdrop;
 
     if (kind == QLatin1String("drive")) {
-        AddNetworkDrive dialog({QStringLiteral("E:")});
+        AddNetworkDrive dialog({QStringLiteral("E:")}, {});
         return Screenshot::showAndGrab(app, dialog, output);
     }
     if (!picker) {
         const bool nothing = kind == QLatin1String("nothing");
-        registerHostsDialog dialog(nullptr, [nothing](const RService::AbandonFlag &) {
+        registerHostsDialog dialog({}, nullptr, [nothing](const RService::AbandonFlag &) {
             networkDiscovery found;
             if (nothing)
                 return found;

@@ -141,7 +141,7 @@ private slots:
         connect(socket.data(), &hostSocket::preferencesAvailable, this, [&](const QByteArray &record) {
             socket->release();
             sent = record;
-            clientPreferencesDialog dialog(2, Repositories, Templates);
+            clientPreferencesDialog dialog(2, Repositories, Templates, {});
             QVERIFY(dialog.setPreferences(record));
             QCOMPARE(lineEdit(dialog, Field::numInstances)->text(),
                      server.node().settings().value(Field::numInstances));
@@ -215,7 +215,7 @@ private slots:
         nodeSettingsRecord record;
         record.setValue(Field::repositoryIds, ids);
         record.setTemplateVariables(variables);
-        clientPreferencesDialog dialog(1, Repositories, Templates);
+        clientPreferencesDialog dialog(1, Repositories, Templates, {});
         QVERIFY(dialog.setPreferences(record.Marshall()));
         nodeSettingsRecord written;
         QVERIFY(written.Unmarshall(dialog.getPreferences()));
@@ -247,7 +247,7 @@ private slots:
         nodeSettingsRecord record;
         if (!stored.isNull())
             record.setTemplateVariables({{5, QStringLiteral("ENABLED"), stored}});
-        clientPreferencesDialog dialog(2, {}, {{5, QStringLiteral("Shade"), byDefault, {}}});
+        clientPreferencesDialog dialog(2, {}, {{5, QStringLiteral("Shade"), byDefault, {}}}, {});
         QVERIFY(dialog.setPreferences(record.Marshall()));
         QtVariantProperty *group = templateProperty(dialog, QStringLiteral("Shade"));
         QVERIFY(group);
@@ -317,7 +317,7 @@ private slots:
         if (!stored.isNull())
             variables.append({5, QStringLiteral("VALUE"), stored});
         record.setTemplateVariables(variables);
-        clientPreferencesDialog dialog(4, {}, {{5, QStringLiteral("Shade"), false, {item}}});
+        clientPreferencesDialog dialog(4, {}, {{5, QStringLiteral("Shade"), false, {item}}}, {});
         QVERIFY(dialog.setPreferences(record.Marshall()));
         QtVariantProperty *property = templateProperty(dialog, QStringLiteral("Shade"), QStringLiteral("Value"));
         QVERIFY(property);
@@ -356,7 +356,7 @@ private slots:
              {{QStringLiteral("A"), QStringLiteral("a")}, {QStringLiteral("B"), QStringLiteral("b")}}}};
         clientPreferencesDialog dialog(1, {},
                                        {{2, QStringLiteral("render"), true, {}},
-                                        {4, QStringLiteral("Alpha"), true, {}}, later});
+                                        {4, QStringLiteral("Alpha"), true, {}}, later}, {});
         ExtQtTreePropertyBrowser *browser = dialog.templatesBrowser();
         QStringList groups;
         for (QtBrowserItem *top : browser->topLevelItems()) {
@@ -396,7 +396,7 @@ private slots:
         options.hostName = QStringLiteral("render5");
         SimNode node;
         node.generate(options);
-        clientPreferencesDialog dialog(4, {}, {});
+        clientPreferencesDialog dialog(4, {}, {}, {});
         QVERIFY(dialog.setPreferences(node.settingsForConsole()));
         QCOMPARE(dialog.getPreferences(), node.settingsForConsole());
         QCOMPARE(dialog.getRulesSummary().toUtf8(), node.settings().rulesSummary());
@@ -404,8 +404,8 @@ private slots:
 
     void pagesFollowTheirCheckBoxesAndPlatform()
     {
-        clientPreferencesDialog windows(1, {}, {});
-        clientPreferencesDialog penguin(2, {}, {});
+        clientPreferencesDialog windows(1, {}, {}, {});
+        clientPreferencesDialog penguin(2, {}, {}, {});
         QVERIFY(windows.findChild<QWidget *>("windowsNetworkDrives")->isEnabled());
         QVERIFY(!penguin.findChild<QWidget *>("windowsNetworkDrives")->isEnabled());
         QVERIFY(penguin.pathsList()->isEnabled());
@@ -424,7 +424,7 @@ private slots:
     // Every page shows its picture from the embedded "ClientPrefs/" group.
     void everyPageHasItsIcon()
     {
-        clientPreferencesDialog dialog(1, {}, {}, pageIconsOf(true, QStringLiteral("ClientPrefs/")));
+        clientPreferencesDialog dialog(1, {}, {}, {}, pageIconsOf(true, QStringLiteral("ClientPrefs/")));
         QCOMPARE(dialog.pageList()->count(), 8);
         for (int row = 0; row < dialog.pageList()->count(); ++row)
             QCOMPARE(dialog.pageList()->item(row)->icon().pixmap(48, 48).size(), QSize(48, 48));
@@ -437,7 +437,7 @@ private slots:
         options.seed = 3;
         SimNode node;
         node.generate(options);
-        clientPreferencesDialog dialog(2, {}, {});
+        clientPreferencesDialog dialog(2, {}, {}, {});
         QVERIFY(dialog.setPreferences(node.settingsForConsole()));
         auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("rulesTree"));
         for (auto *button : tree->parentWidget()->findChildren<QPushButton *>())
@@ -484,7 +484,7 @@ private slots:
         existing.setInstancePriority(5);
         nodeSettingsRecord record;
         record.setPriorityOverrides({existing});
-        clientPreferencesDialog dialog(1, {}, {});
+        clientPreferencesDialog dialog(1, {}, {}, {});
         QVERIFY(dialog.setPreferences(record.Marshall()));
         auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("instancesPriorityOverrides"));
         QString shown;

@@ -250,7 +250,7 @@ private slots:
         map.setPath(path);
         map.setConnectionPolicy(connection);
         map.setDisconnectionPolicy(disconnection);
-        AddNetworkDrive editor({QStringLiteral("E:"), QStringLiteral("F:")});
+        AddNetworkDrive editor({QStringLiteral("E:"), QStringLiteral("F:")}, {});
         editor.setMap(map);
         QCOMPARE(editor.map(), map);
     }
@@ -268,7 +268,7 @@ private slots:
     {
         QFETCH(QString, skin);
         const BuiltInSkinScope scope(skin);
-        AddNetworkDrive editor({});
+        AddNetworkDrive editor({}, {});
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         const auto *pick = editor.findChild<QPushButton *>(QStringLiteral("pickPath"));

@@ -27,7 +27,6 @@
 #include <string>
 
 using RService::WindowsLogin;
-using RService::WindowsNetworkAccess;
 
 namespace {
 QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
@@ -128,7 +127,7 @@ private slots:
     void listsUntilQuit();
 
 private:
-    void useLogin(const QString &password, int port);
+    WindowsLogin login(const QString &password, int port) const;
 
     SambaServer m_samba;
     QString m_skip;
@@ -146,22 +145,19 @@ void tst_SharePicker::initTestCase()
 
 void tst_SharePicker::cleanupTestCase()
 {
-    WindowsNetworkAccess::login = nullptr;
     m_samba.stop();
 }
 
-void tst_SharePicker::useLogin(const QString &password, int port)
+WindowsLogin tst_SharePicker::login(const QString &password, int port) const
 {
-    const QString user = m_samba.user();
-    WindowsNetworkAccess::login = [user, password, port]() { return WindowsLogin{user, password, port}; };
+    return WindowsLogin{m_samba.user(), password, port};
 }
 
 void tst_SharePicker::picksAShare()
 {
     if (!m_skip.isEmpty())
         QSKIP(qPrintable(m_skip));
-    useLogin(m_samba.password(), m_samba.port());
-    AddNetworkDrive editor({});
+    AddNetworkDrive editor({}, login(m_samba.password(), m_samba.port()));
     editor.show();
     auto *path = editor.findChild<QLineEdit *>(QStringLiteral("networkPath"));
     QVERIFY(path);
@@ -198,8 +194,9 @@ void tst_SharePicker::refusalsSaySo_data()
     QTest::newRow("wrong password") << "wrong" << false << "access denied";
     QTest::newRow("closed port") << "" << true << "connection refused";
     QTest::newRow("no password") << "" << false
-                                 << "the Windows login or password is missing (set them in File > Preferences > "
-                                    "Remote Control, under \"Render node services control\")";
+                                 << "the Windows login or password is missing. The login and password the console "
+                                    "uses on the nodes are set in File > Preferences > Remote Control, under "
+                                    "\"Render node services control\".";
 }
 
 void tst_SharePicker::refusalsSaySo()
@@ -228,8 +225,7 @@ void tst_SharePicker::refusalsSaySo()
 
 void tst_SharePicker::cancelKeepsTheTypedPath()
 {
-    useLogin(QStringLiteral("x"), SambaServer::closedPort());
-    AddNetworkDrive editor({});
+    AddNetworkDrive editor({}, login(QStringLiteral("x"), SambaServer::closedPort()));
     editor.show();
     auto *path = editor.findChild<QLineEdit *>(QStringLiteral("networkPath"));
     QTest::keyClicks(path, QStringLiteral("\\\\typed\\share"));
