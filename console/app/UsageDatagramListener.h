@@ -7,12 +7,12 @@
 class QUdpSocket;
 
 // Listens for the usage datagrams render nodes broadcast on the management
-// port and reports each valid one with the sender's address. A datagram is
-// at most 512 bytes of UTF-8 lines; its non-empty lines are the tag
+// port and reports each one with the sender's address. The first 512 bytes
+// of a datagram are read as UTF-8 lines; its non-empty lines are the tag
 // "ROVANE_BROADCAST", four fields the console does not read, the CPU usage
-// (one percentage per logical thread), the RAM usage (total, used, swap
-// total, swap used) and any further fields. Anything else is dropped
-// unseen, so a stray or damaged datagram never changes an instance.
+// text, the RAM usage text and any further fields. The two texts are handed
+// on as received, unchecked: what draws or sorts them reads what it can. A
+// datagram without the tag or with fewer lines is dropped.
 class UsageDatagramListener : public QObject
 {
     Q_OBJECT
@@ -32,8 +32,8 @@ public:
     // The address to bind; any IPv4 address unless set (tests use loopback).
     void setBindAddress(const QHostAddress &address) { m_bindAddress = address; }
 
-    // The CPU and RAM texts of a datagram, or false when it is not a
-    // usage datagram with sound figures.
+    // The CPU and RAM texts of a datagram's first 512 bytes, or false when
+    // they are not a usage datagram.
     static bool parse(const QByteArray &datagram, QString &cpuUsage, QString &ramUsage);
 
 signals:

@@ -17,9 +17,11 @@ namespace NodeStatus = RClientLib::NodeStatus;
 namespace nodeBarColors {
 
 namespace {
+// Bounded before it is made an integer: a memory bar's share has no upper
+// bound, and a float beyond int's range has no integer value.
 int channel(float value)
 {
-    return qBound(0, int(value), 255);
+    return int(qBound(0.0f, value, 255.0f));
 }
 } // namespace
 
@@ -156,22 +158,6 @@ void drawUsageBar(QPainter *painter, const QStyleOptionViewItem &option, const Q
             false);
 }
 
-float fieldNumber(const QByteArray &field)
-{
-    bool ok = false;
-    const float value = field.toFloat(&ok);
-    return ok ? value : 0;
-}
-
-// a against b in percent, unbounded; nothing against nothing is 0.
-float share(const QByteArray &a, const QByteArray &b)
-{
-    const float whole = float(b.toULongLong());
-    if (whole == 0)
-        return 0;
-    return (float(a.toULongLong()) / 100) / (whole / 100) * 100;
-}
-
 QLinearGradient twoStops(const QColor &from, const QColor &to)
 {
     QLinearGradient gradient;
@@ -242,11 +228,8 @@ void hostRamUsageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     PainterState state(painter);
     drawPlainCell(painter, option, index);
     const RowNode row = rowNode(index);
-    // Physical memory, allocated, swap, swap allocated and, optionally, the
-    // share the lower bar shows.
-    QList<QByteArray> fields = nodeUsage::splitFields(index.data(Qt::DisplayRole).toString().toLatin1());
-    if (fields.size() < 4)
-        fields = {"0", "0", "0", "0"};
+    const nodeUsage::MemoryBars shown =
+        nodeUsage::memoryBars(index.data(Qt::DisplayRole).toString().toLatin1());
     const QRect area = option.rect.adjusted(2, 0, -2, -2);
     const int halfWidth = area.width() / 2;
     const int halfHeight = area.height() / 2;
@@ -254,11 +237,11 @@ void hostRamUsageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     for (int i = 0; i < 2; ++i)
         bars[i] = inclusive(area.left() + halfWidth * i + 1, area.top() + 1,
                             area.left() + halfWidth * (i + 1) - 3, area.top() + halfHeight - 1);
-    drawUsageBar(painter, option, bars[0], share(fields.at(1), fields.at(0)), row.paint);
-    drawUsageBar(painter, option, bars[1], share(fields.at(3), fields.at(2)), row.paint);
+    drawUsageBar(painter, option, bars[0], shown.ram, row.paint);
+    drawUsageBar(painter, option, bars[1], shown.swap, row.paint);
     const QRect lower = inclusive(bars[0].left(), area.top() + halfHeight + 3, bars[1].right(),
                                   area.top() + 2 * halfHeight - 3);
-    drawUsageBar(painter, option, lower, share(fields.value(4, "0"), fields.at(0)), row.paint);
+    drawUsageBar(painter, option, lower, shown.fifth, row.paint);
 }
 
 // ---- processors
@@ -271,18 +254,9 @@ void hostCpuUsageDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     const RowNode row = rowNode(index);
     const int threads = threadsOf(row);
     // One percentage per logical thread, then the overall one.
-    QList<QByteArray> fields = nodeUsage::splitFields(index.data(Qt::DisplayRole).toString().toLatin1());
-    if (fields.size() < threads) {
-        fields.clear();
-        for (int k = 0; k < threads; ++k)
-            fields.append("0");
-    }
-    if (fields.size() < threads + 1)
-        fields.append("0");
-    auto percent = [&fields](int i) {
-        const float value = fieldNumber(fields.at(i));
-        return value > 0 && value <= 100 ? value : 0.0f;
-    };
+    const QList<float> shown =
+        nodeUsage::cpuBars(index.data(Qt::DisplayRole).toString().toLatin1(), threads);
+    auto percent = [&shown](int i) { return shown.at(i); };
 
     const QRect area = option.rect.adjusted(2, 0, -2, -2);
     const int halfHeight = area.height() / 2;

@@ -18,6 +18,8 @@
 #include <nodes/hostsBaseModel.h>
 #include <nodes/instance.h>
 #include <nodes/instancesBaseModel.h>
+#include <nodes/instancesProxyModel.h>
+#include <nodesview/HostView.h>
 #include <nodesview/HostViewHolder.h>
 #include <nodesview/registerHostsDialog.h>
 #include <SimDispatcherServer.h>
@@ -82,6 +84,7 @@ private slots:
     void presetCreatedAndApplied();
     void instanceAddedToPool();
     void acceptedRamAlarmOutlivesDatagrams();
+    void farmhandsDatagramsFillTheUsageCells();
 
 private:
     HostViewHolder *nodesHolder() const;
@@ -518,6 +521,80 @@ void tst_E2eNodes::acceptedRamAlarmOutlivesDatagrams()
 
     fixture->restartConsole();
     QVERIFY(fixture->console()->acceptedAlarms().ram.contains(id));
+}
+
+// With "listen on UDP broadcast" on, the datagrams the farm's nodes send
+// reach the nodes view: the memory and CPU cells of every instance of the
+// sending host show the texts, a fifth memory field included. The
+// dispatcher is kept from reporting the same change, so only the datagrams
+// can bring it.
+void tst_E2eNodes::farmhandsDatagramsFillTheUsageCells()
+{
+    Console *console = fixture->console();
+    SimFarm &farm = fixture->farm();
+    QTRY_VERIFY(console->instancesModel()->hostsModel()->getHost(hostAddress));
+    QObject::disconnect(&farm, &SimFarm::nodeUsageChanged, fixture->server(), nullptr);
+
+    // The management port is the farmhand's, which this run picked.
+    console->preferences().listenOnUdpBroadcast = true;
+    console->usageListener()->setBindAddress(QHostAddress::LocalHost);
+    console->checkUdpSocket();
+    QVERIFY(console->usageListener()->isListening());
+    SimLiveChanges nodes(&farm, fixture->server(), console->usageListener()->boundPort());
+
+    QList<int> ids;
+    for (int id : farm.nodeIds())
+        if (QString::fromUtf8(farm.node(id).getHostIP()) == hostAddress)
+            ids << id;
+    QVERIFY(!ids.isEmpty());
+    const int sender = ids.first();
+    const QByteArray cpu = "12 34 23";
+    const QByteArray ram = "16384 8192 8192 1024 4096";
+    farm.mutableNode(sender)->setCpuUsage(cpu);
+    farm.mutableNode(sender)->setRamUsage(ram);
+
+    HostView *view = nodesHolder()->view();
+    view->setViewMode(0);
+    instancesProxyModel *cells = view->instancesProxy();
+    int cpuColumn = -1;
+    int ramColumn = -1;
+    for (int column = 0; column < view->columns().size(); ++column) {
+        if (view->columns().at(column)->content() == QLatin1String("_builtin_cpuusage"))
+            cpuColumn = column;
+        if (view->columns().at(column)->content() == QLatin1String("_builtin_memusage"))
+            ramColumn = column;
+    }
+    QVERIFY(cpuColumn >= 0 && ramColumn >= 0);
+    // The texts each instance of the host shows, in the view's order.
+    const auto shown = [&] {
+        QStringList texts;
+        for (int row = 0; row < cells->rowCount(); ++row) {
+            const instance *node =
+                instancesBaseModel::instanceAt(cells->mapToSource(cells->index(row, 0)));
+            if (node && ids.contains(node->getNodeId()))
+                texts << cells->index(row, cpuColumn).data().toString() + QLatin1String(" / ")
+                             + cells->index(row, ramColumn).data().toString();
+        }
+        return texts;
+    };
+    QCOMPARE(shown().size(), ids.size());
+    QVERIFY(!shown().contains(QString::fromLatin1(cpu + " / " + ram)));
+
+    // Every datagram is sent once, so the node sends until the console has
+    // it (a datagram may be lost even on loopback).
+    QStringList expected;
+    for (int i = 0; i < ids.size(); ++i)
+        expected << QString::fromLatin1(cpu + " / " + ram);
+    QVERIFY(E2eFixture::waitFor(
+        [&] {
+            if (shown() == expected)
+                return true;
+            emit farm.nodeUsageChanged(sender);
+            return shown() == expected;
+        },
+        10000));
+    QVERIFY(nodes.datagramsSent() > 0);
+    QCOMPARE(console->instancesModel()->getInstance(sender)->getRamUsage(), ram);
 }
 
 ROVANE_TEST_MAIN(tst_E2eNodes)

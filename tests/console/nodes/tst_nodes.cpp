@@ -469,6 +469,19 @@ private slots:
                                spec(2, "10.0.0.2", "", "100 50 100 0"),
                                spec(3, "10.0.0.3", "", "100 99 1")}
             << QList<int>{3, 2, 1} << QList<int>{1, 2, 3};
+        // Farmhands send a fifth memory field; the first four still score.
+        QTest::newRow("memory, five fields")
+            << "_builtin_memusage"
+            << QList<NodeSpec>{spec(1, "10.0.0.1", "", "100 40 100 30 20"),
+                               spec(2, "10.0.0.2", "", "100 50 100 0 90"),
+                               spec(3, "10.0.0.3", "", "100 99 1")}
+            << QList<int>{3, 2, 1} << QList<int>{1, 2, 3};
+        // A figure that is no finite number counts 0 and leaves an order.
+        QTest::newRow("cpu, not finite")
+            << "_builtin_cpuusage"
+            << QList<NodeSpec>{spec(1, "10.0.0.1", "nan 50", ""), spec(2, "10.0.0.2", "inf", ""),
+                               spec(3, "10.0.0.3", "20", ""), spec(4, "10.0.0.4", "-inf 4e38 4e38", "")}
+            << QList<int>{2, 3, 1, 4} << QList<int>{4, 1, 3, 2};
         QTest::newRow("cpu")
             << "_builtin_cpuusage"
             << QList<NodeSpec>{spec(1, "10.0.0.1", "25", ""), spec(2, "10.0.0.2", "10 30", ""),

@@ -157,6 +157,10 @@ void tst_nodedelegates::paintedRows_data()
         << "o o o o o o o o";
     QTest::newRow("cpu out of range counts 0")
         << cpu << idle << 2 << QByteArray("150 -3 100") << quint64(0) << 0 << 120 << 5 << "o o o o";
+    // Any text the network sends: a bar from what reads as a figure.
+    QTest::newRow("cpu words and non-finite figures")
+        << cpu << idle << 4 << QByteArray("nan busy inf 75 -inf") << quint64(0) << 0 << 120 << 5
+        << "o o o o o o o c19 o";
     QTest::newRow("cpu offline: outlines only")
         << cpu << int(NodeStatus::Offline) << 4 << QByteArray("100 100 100 100 100") << quint64(0)
         << 0 << 120 << 5 << "o o o o o o o o";
@@ -172,6 +176,12 @@ void tst_nodedelegates::paintedRows_data()
         << "o c27 o o c13 o";
     QTest::newRow("ram lower bar")
         << ram << idle << 0 << QByteArray("16 8 4 1 16") << quint64(0) << 0 << 120 << 13 << "o c111 o";
+    QTest::newRow("ram words: empty")
+        << ram << idle << 0 << QByteArray("lots of it used now") << quint64(0) << 0 << 120 << 4
+        << "o o o o";
+    QTest::newRow("ram, one figure no number")
+        << ram << idle << 0 << QByteArray("16 8.5 4 1") << quint64(0) << 0 << 120 << 4
+        << "o o o c13 o";
     QTest::newRow("ram three fields: empty")
         << ram << idle << 0 << QByteArray("16 8 4") << quint64(0) << 0 << 120 << 4 << "o o o o";
     QTest::newRow("ram over the total: full")

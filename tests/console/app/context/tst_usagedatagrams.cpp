@@ -38,6 +38,9 @@ void TestContext::datagramParsing_data()
 
     QTest::newRow("valid") << datagram("12.5 80 0", "1000 950 200 0") << true
                            << QStringLiteral("12.5 80 0") << QStringLiteral("1000 950 200 0");
+    QTest::newRow("five memory fields, as farmhands send")
+        << datagram("40 60 50", "16384 8192 8192 0 4096") << true << QStringLiteral("40 60 50")
+        << QStringLiteral("16384 8192 8192 0 4096");
     QTest::newRow("blank lines between") << QByteArray("\nROVANE_BROADCAST\n\na\nb\n\nc\nd\n50\n\n10 5 0 0\nextra\n")
                                          << true << QStringLiteral("50") << QStringLiteral("10 5 0 0");
     QTest::newRow("six lines") << QByteArray("ROVANE_BROADCAST\na\nb\nc\nd\n50\n") << false
@@ -46,19 +49,36 @@ void TestContext::datagramParsing_data()
                                     << QString() << QString();
     QTest::newRow("tag with a space") << datagram("50", "10 5 0 0", "ROVANE_BROADCAST ") << false
                                       << QString() << QString();
-    QTest::newRow("513 bytes") << datagram("50", "10 5 0 0") + QByteArray(513 - datagram("50", "10 5 0 0").size(), 'x')
-                               << false << QString() << QString();
-    QTest::newRow("512 bytes") << datagram("50", "10 5 0 0") + QByteArray(512 - datagram("50", "10 5 0 0").size(), 'x')
-                               << true << QStringLiteral("50") << QStringLiteral("10 5 0 0");
-    QTest::newRow("cpu not a number") << datagram("fast", "10 5 0 0") << false << QString() << QString();
-    QTest::newRow("cpu above 100") << datagram("50 101", "10 5 0 0") << false << QString() << QString();
-    QTest::newRow("cpu negative") << datagram("-1", "10 5 0 0") << false << QString() << QString();
-    QTest::newRow("cpu not finite") << datagram("nan", "10 5 0 0") << false << QString() << QString();
-    QTest::newRow("ram three fields") << datagram("50", "10 5 0") << false << QString() << QString();
-    QTest::newRow("ram used above total") << datagram("50", "10 11 0 0") << false << QString() << QString();
-    QTest::newRow("swap used above total") << datagram("50", "10 5 1 2") << false << QString() << QString();
-    QTest::newRow("ram negative") << datagram("50", "10 -5 0 0") << false << QString() << QString();
-    QTest::newRow("ram overflows") << datagram("50", "99999999999999999999 5 0 0") << false << QString() << QString();
+
+    // Longer than 512 bytes: the first 512 are read.
+    const QByteArray sound = datagram("50", "10 5 0 0");
+    QTest::newRow("512 bytes") << sound + QByteArray(512 - sound.size(), 'x') << true
+                               << QStringLiteral("50") << QStringLiteral("10 5 0 0");
+    QTest::newRow("513 bytes") << sound + QByteArray(513 - sound.size(), 'x') << true
+                               << QStringLiteral("50") << QStringLiteral("10 5 0 0");
+    QTest::newRow("memory line cut at byte 512")
+        << datagram("50", "10 5 0 0" + QByteArray(600, '7')) << true << QStringLiteral("50")
+        << QString(QStringLiteral("10 5 0 0") + QString(512 - sound.size() + 1, QLatin1Char('7')));
+    QTest::newRow("memory line past byte 512")
+        << datagram(QByteArray(520, '1'), "10 5 0 0") << false << QString() << QString();
+
+    // The texts are stored as received, neither parsed nor range-checked.
+    QTest::newRow("cpu not a number") << datagram("fast", "10 5 0 0") << true
+                                      << QStringLiteral("fast") << QStringLiteral("10 5 0 0");
+    QTest::newRow("cpu above 100") << datagram("50 101", "10 5 0 0") << true
+                                   << QStringLiteral("50 101") << QStringLiteral("10 5 0 0");
+    QTest::newRow("cpu not finite") << datagram("nan -inf", "10 5 0 0") << true
+                                    << QStringLiteral("nan -inf") << QStringLiteral("10 5 0 0");
+    QTest::newRow("memory three fields") << datagram("50", "10 5 0") << true
+                                         << QStringLiteral("50") << QStringLiteral("10 5 0");
+    QTest::newRow("memory used above total") << datagram("50", "10 11 1 2") << true
+                                             << QStringLiteral("50") << QStringLiteral("10 11 1 2");
+    QTest::newRow("memory beyond 64 bits") << datagram("50", "99999999999999999999 -5 0 0") << true
+                                           << QStringLiteral("50")
+                                           << QStringLiteral("99999999999999999999 -5 0 0");
+    QTest::newRow("texts not UTF-8") << datagram("\xff\xfe", "\xc3") << true
+                                     << QString(2, QChar::ReplacementCharacter)
+                                     << QString(QChar::ReplacementCharacter);
 }
 
 void TestContext::datagramParsing()
@@ -91,8 +111,13 @@ void TestContext::datagramsUpdateInstances_data()
     QTest::newRow("wrong first line") << QStringLiteral("127.0.0.2")
                                       << datagram("40 60", "1000 500 100 10", "ROVANE_BROADCAST_")
                                       << untouched << untouched;
-    QTest::newRow("oversized") << QStringLiteral("127.0.0.2") << valid + QByteArray(600, 'x')
-                               << untouched << untouched;
+    QTest::newRow("five memory fields") << QStringLiteral("127.0.0.2")
+                                        << datagram("40 60", "1000 500 100 10 250")
+                                        << QStringLiteral("40 60 / 1000 500 100 10 250") << untouched;
+    QTest::newRow("longer than 512 bytes") << QStringLiteral("127.0.0.2") << valid + QByteArray(600, 'x')
+                                           << QStringLiteral("40 60 / 1000 500 100 10") << untouched;
+    QTest::newRow("figures out of range") << QStringLiteral("127.0.0.2") << datagram("250 x", "5 9 -1")
+                                          << QStringLiteral("250 x / 5 9 -1") << untouched;
     QTest::newRow("wrong sender") << QStringLiteral("127.0.0.4") << valid << untouched << untouched;
     QTest::newRow("other host") << QStringLiteral("127.0.0.3") << valid << untouched
                                 << QStringLiteral("40 60 / 1000 500 100 10");
@@ -156,13 +181,13 @@ void TestContext::listenerFollowsTheSwitch()
     listener.setListening(true, 0);
     QCOMPARE(listener.boundPort(), port);
 
-    QSignalSpy received(&listener, &UsageDatagramListener::usageReceived);
+    // Closed, the port is free again: the socket is gone, not just idle.
     listener.setListening(false, port);
     QVERIFY(!listener.isListening());
-    QUdpSocket out;
-    out.writeDatagram(datagram("5", "1 1 0 0"), QHostAddress::LocalHost, port);
-    QTest::qWait(100);
-    QVERIFY(received.isEmpty());
+    QCOMPARE(listener.boundPort(), quint16(0));
+    QUdpSocket taker;
+    QVERIFY(taker.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress));
+    taker.close();
 
     // Another program holding the port exclusively: nothing opens, silently.
     QUdpSocket holder;
