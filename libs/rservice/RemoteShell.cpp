@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QHostAddress>
+#include <QList>
+#include <QPair>
 #include <QRegularExpression>
 
 namespace RService {
@@ -18,12 +20,19 @@ QString shellText(const char *text)
     return QCoreApplication::translate("RService", text);
 }
 
-
-void replaceFirst(QStringList &elements, const QString &mark, const QString &value)
+// Each placeholder's first element in the template gets its value; the
+// places are found in the template before any value goes in, so a value
+// that reads as a placeholder is never taken for one.
+QStringList fillPlaceholders(const QStringList &elements,
+                             const QList<QPair<QString, QString>> &values)
 {
-    const int at = elements.indexOf(mark);
-    if (at >= 0)
-        elements[at] = value;
+    QStringList filled = elements;
+    for (const auto &mark : values) {
+        const int at = elements.indexOf(mark.first);
+        if (at >= 0)
+            filled[at] = mark.second;
+    }
+    return filled;
 }
 } // namespace
 
@@ -62,11 +71,11 @@ QStringList remoteShellArguments(const RemoteShellSettings &settings, const QStr
     if (elements.contains(PasswordMark) && !settings.password.isEmpty())
         return refuse(shellText("The remote shell arguments would put the password on the command "
                                 "line, where other users can read it: use %PASSWORDFILE% instead."));
-    replaceFirst(elements, UserMark, settings.login);
-    replaceFirst(elements, PasswordMark, settings.password);
-    replaceFirst(elements, PasswordFileMark, passwordFile);
-    replaceFirst(elements, AddressMark, address);
-    replaceFirst(elements, CommandMark, script);
+    elements = fillPlaceholders(elements, {{UserMark, settings.login},
+                                           {PasswordMark, settings.password},
+                                           {PasswordFileMark, passwordFile},
+                                           {AddressMark, address},
+                                           {CommandMark, script}});
     elements.append(verb);
     if (refusal)
         refusal->clear();

@@ -214,54 +214,69 @@ QStringList tst_NodeService::runningShells() const
 void tst_NodeService::argumentList_data()
 {
     QTest::addColumn<QString>("argumentTemplate");
+    QTest::addColumn<QString>("login");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QStringList>("expected"); // empty: refused
     const QString script = linuxFarmhandScript();
-    QTest::newRow("out of the box, with a password kept") << DefaultRemoteShellArguments << "secret"
+    QTest::newRow("out of the box, with a password kept") << DefaultRemoteShellArguments << "root" << "secret"
         << "127.0.0.9"
         << QStringList{"-o", "BatchMode=yes", "-o", "ConnectTimeout=20", "-l", "root", "127.0.0.9", script,
                        "svcstatus"};
-    QTest::newRow("password template, no password") << PasswordTemplate << QString() << "127.0.0.9"
+    QTest::newRow("password template, no password") << PasswordTemplate << "root" << QString() << "127.0.0.9"
         << QStringList{"-batch", "-ssh", "-l", "root", "-pw", "", "127.0.0.9", script, "svcstatus"};
-    QTest::newRow("user twice: first only") << "%USER% %USER% %IP%" << QString() << "10.0.0.2"
+    QTest::newRow("user twice: first only") << "%USER% %USER% %IP%" << "root" << QString() << "10.0.0.2"
         << QStringList{"root", "%USER%", "10.0.0.2", "svcstatus"};
-    QTest::newRow("joined placeholder stays") << "-l%USER% %IP% %CMD%" << QString() << "10.0.0.2"
+    QTest::newRow("joined placeholder stays") << "-l%USER% %IP% %CMD%" << "root" << QString() << "10.0.0.2"
         << QStringList{"-l%USER%", "10.0.0.2", script, "svcstatus"};
-    QTest::newRow("no %CMD%: verb still last") << "-l %USER% %IP%" << QString() << "10.0.0.2"
+    QTest::newRow("no %CMD%: verb still last") << "-l %USER% %IP%" << "root" << QString() << "10.0.0.2"
         << QStringList{"-l", "root", "10.0.0.2", "svcstatus"};
-    QTest::newRow("extra spaces dropped") << "  %IP%   %CMD% " << QString() << "::1"
+    QTest::newRow("extra spaces dropped") << "  %IP%   %CMD% " << "root" << QString() << "::1"
         << QStringList{"::1", script, "svcstatus"};
-    QTest::newRow("password file") << "-pwfile %PASSWORDFILE% %IP%" << "secret" << "10.0.0.2"
+    QTest::newRow("password file") << "-pwfile %PASSWORDFILE% %IP%" << "root" << "secret" << "10.0.0.2"
         << QStringList{"-pwfile", "/private/password", "10.0.0.2", "svcstatus"};
-    QTest::newRow("password on the command line refused") << PasswordTemplate << "secret"
+    QTest::newRow("password on the command line refused") << PasswordTemplate << "root" << "secret"
         << "10.0.0.2" << QStringList();
-    QTest::newRow("host name refused") << PasswordTemplate << QString() << "render1" << QStringList();
-    QTest::newRow("option as address refused") << PasswordTemplate << QString()
+    QTest::newRow("host name refused") << PasswordTemplate << "root" << QString() << "render1" << QStringList();
+    QTest::newRow("option as address refused") << PasswordTemplate << "root" << QString()
         << "-oProxyCommand=touch /tmp/x" << QStringList();
-    QTest::newRow("address with a command refused") << PasswordTemplate << QString()
+    QTest::newRow("address with a command refused") << PasswordTemplate << "root" << QString()
         << "10.0.0.2;reboot" << QStringList();
-    QTest::newRow("empty address refused") << PasswordTemplate << QString() << QString() << QStringList();
-    QTest::newRow("scope id by interface name") << "%IP%" << QString() << "fe80::1%eth0"
+    QTest::newRow("empty address refused") << PasswordTemplate << "root" << QString() << QString() << QStringList();
+    QTest::newRow("scope id by interface name") << "%IP%" << "root" << QString() << "fe80::1%eth0"
         << QStringList{"fe80::1%eth0", "svcstatus"};
-    QTest::newRow("scope id by interface number") << "%IP%" << QString() << "fe80::1%2"
+    QTest::newRow("scope id by interface number") << "%IP%" << "root" << QString() << "fe80::1%2"
         << QStringList{"fe80::1%2", "svcstatus"};
-    QTest::newRow("scope id with a command substitution refused") << "%IP%" << QString() << "fe80::1%$(reboot)"
+    QTest::newRow("scope id with a command substitution refused") << "%IP%" << "root" << QString() << "fe80::1%$(reboot)"
         << QStringList();
-    QTest::newRow("scope id with a command refused") << "%IP%" << QString() << "fe80::1%;id;" << QStringList();
-    QTest::newRow("scope id with a blank refused") << "%IP%" << QString() << "fe80::1%eth0 -oProxyCommand=x"
+    QTest::newRow("scope id with a command refused") << "%IP%" << "root" << QString() << "fe80::1%;id;" << QStringList();
+    QTest::newRow("scope id with a blank refused") << "%IP%" << "root" << QString() << "fe80::1%eth0 -oProxyCommand=x"
         << QStringList();
-    QTest::newRow("empty scope id refused") << "%IP%" << QString() << "fe80::1%" << QStringList();
-    QTest::newRow("address with blanks around refused") << "%IP%" << QString() << " 10.0.0.2 " << QStringList();
+    QTest::newRow("empty scope id refused") << "%IP%" << "root" << QString() << "fe80::1%" << QStringList();
+    // A value is put in once, where the template has its placeholder: a
+    // value that reads as another placeholder stays as it is.
+    QTest::newRow("login that reads %IP%") << DefaultRemoteShellArguments << "%IP%" << QString()
+        << "10.0.0.2"
+        << QStringList{"-o", "BatchMode=yes", "-o", "ConnectTimeout=20", "-l", "%IP%", "10.0.0.2", script,
+                       "svcstatus"};
+    QTest::newRow("login that reads %PASSWORDFILE%") << "-l %USER% -pwfile %PASSWORDFILE% %IP% %CMD%"
+        << "%PASSWORDFILE%" << "secret" << "10.0.0.2"
+        << QStringList{"-l", "%PASSWORDFILE%", "-pwfile", "/private/password", "10.0.0.2", script,
+                       "svcstatus"};
+    QTest::newRow("login that reads %CMD%, no %CMD%") << "-l %USER% %IP%" << "%CMD%" << QString()
+        << "10.0.0.2" << QStringList{"-l", "%CMD%", "10.0.0.2", "svcstatus"};
+    QTest::newRow("address with blanks around refused") << "%IP%" << "root" << QString() << " 10.0.0.2 " << QStringList();
 }
 
 void tst_NodeService::argumentList()
 {
     QFETCH(QString, argumentTemplate);
+    QFETCH(QString, login);
     QFETCH(QString, password);
     QFETCH(QString, address);
     QFETCH(QStringList, expected);
     RemoteShellSettings settings = shell(argumentTemplate);
+    settings.login = login;
     settings.password = password;
     QString refusal;
     const QStringList arguments = remoteShellArguments(settings, address, linuxFarmhandScript(),
