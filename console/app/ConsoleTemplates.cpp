@@ -29,6 +29,7 @@
 #include <rtemplate/RTemplate.h>
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QSignalMapper>
@@ -142,12 +143,18 @@ std::function<CodeEditorSettings()> Console::codeEditorSettings() const
 bool Console::loadScripts()
 {
     ScriptsStore *scripts = m_templatesArea->scripts();
-    QFile file(scripts->filePath());
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!QFile::exists(scripts->filePath()))
         return false;
-    file.close();
     // A damaged file keeps what was read before the error; nothing is said.
     const bool read = scripts->load();
+    if (!scripts->refusal().isEmpty())
+        ConsoleMessages::critical(
+            this, tr("The scripts of %1 were not loaded: %2.\nThe console runs them, so no one but you "
+                     "(or root) may be able to change them, the folders that hold them or a link on "
+                     "their way: take the write permission away from the group and others (chmod go-w). "
+                     "The file is kept as %3 when the scripts are next saved.")
+                      .arg(QDir::toNativeSeparators(scripts->filePath()), scripts->refusal(),
+                           QDir::toNativeSeparators(scripts->backupPath())));
     refreshScriptsMenu();
     m_pythonConsolePtr->refreshScripts(nullptr);
     return read;

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTextStream>
 
 #include <rframework/OwnerOnlyFile.h>
 #include <rframework/RFileSystem.h>
@@ -22,22 +21,18 @@ QString tr(const char *text)
     return QCoreApplication::translate("Console", text);
 }
 
-bool readText(const QString &path, QString &text)
+// Python source as UTF-8, a byte order mark left out.
+QString codeText(const QByteArray &content)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QTextStream in(&file);
-    in.setCodec("UTF-8");
-    text = in.readAll();
-    return true;
+    static const QByteArray mark("\xEF\xBB\xBF");
+    return QString::fromUtf8(content.startsWith(mark) ? content.mid(mark.size()) : content);
 }
 
 QString untrustedAdvice()
 {
-    return tr("The console runs the templates it loads, so no one but you (or root) may be able to "
-              "change them or the folders that hold them: take the write permission away from the "
-              "group and others (chmod go-w).");
+    return tr("The console runs the code it loads, so no one but you (or root) may be able to "
+              "change it, the folders that hold it or a link on its way: take the write permission "
+              "away from the group and others (chmod go-w).");
 }
 } // namespace
 
@@ -69,20 +64,19 @@ TemplatesFolder::Result TemplatesFolder::load(RManager &manager, const QString &
         if (progress)
             progress(entry);
 
-        const QString refusal = trust.fileRefusal(path);
-        if (!refusal.isEmpty()) {
+        const RFramework::TrustedPath::Code code = trust.readCode(path);
+        if (code.outcome == RFramework::TrustedPath::Code::Refused) {
             result.untrusted.append(entry);
-            refusals.append(refusal);
+            refusals.append(code.refusal);
             continue;
         }
-        QString text;
-        if (!readText(path, text)) {
+        if (code.outcome == RFramework::TrustedPath::Code::Missing) {
             result.unreadable.append(entry);
             ConsoleMessages::critical(parent, tr("Error reading template file %1").arg(entry));
             continue;
         }
         QString error;
-        if (RTemplate *parsed = manager.parsePython(text, entry, false, error, true)) {
+        if (RTemplate *parsed = manager.parsePython(codeText(code.content), entry, false, error, true)) {
             parsed->Release();
             result.loaded.append(entry);
             continue;
@@ -118,11 +112,17 @@ QString TemplatesFolder::commandLineRefusal(const QString &folder)
 bool TemplatesFolder::runStartupScript(RManager &manager, const QString &programFolder,
                                        QString *error)
 {
-    QString code;
-    if (!readText(programFolder + QStringLiteral("/console.py"), code) || code.isEmpty())
+    const RFramework::TrustedPath::Code code =
+        RFramework::TrustedPath().readCode(programFolder + QStringLiteral("/console.py"));
+    if (code.outcome == RFramework::TrustedPath::Code::Refused) {
+        if (error)
+            *error = tr("\"console.py\" was not run: %1.\n%2").arg(code.refusal, untrustedAdvice());
+        return false;
+    }
+    if (code.outcome == RFramework::TrustedPath::Code::Missing || code.content.isEmpty())
         return true;
     QString failure;
-    if (manager.runPythonString(code, QStringLiteral("<console>"), failure))
+    if (manager.runPythonString(codeText(code.content), QStringLiteral("<console>"), failure))
         return true;
     if (error)
         *error = failure;

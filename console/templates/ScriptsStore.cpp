@@ -5,6 +5,9 @@
 #include <rframework/XmlTargetReader.h>
 #include <rframework/XmlTargetWriter.h>
 #include <rframework/OwnerOnlyFile.h>
+#include <rframework/TrustedPath.h>
+
+#include <QBuffer>
 
 #include <QFile>
 #include <QSaveFile>
@@ -16,12 +19,22 @@ ScriptsStore::ScriptsStore(const QString &filePath, QObject *parent)
 
 bool ScriptsStore::load(QString *error)
 {
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    m_refusal.clear();
+    // The scripts are code that runs from the menus: read only what no one
+    // else can have changed, through the descriptor that was judged.
+    RFramework::TrustedPath::Code code = RFramework::TrustedPath().readCode(m_filePath);
+    if (code.outcome != RFramework::TrustedPath::Code::Read) {
+        if (code.outcome == RFramework::TrustedPath::Code::Refused) {
+            m_refusal = code.refusal;
+            m_keepDamagedFile = true;
+        }
         if (error)
-            *error = file.errorString();
+            *error = code.outcome == RFramework::TrustedPath::Code::Refused ? code.refusal
+                                                                             : tr("the file does not exist");
         return false;
     }
+    QBuffer file(&code.content);
+    file.open(QIODevice::ReadOnly | QIODevice::Text);
     XmlTargetReader reader(&m_userScripts);
     const bool read = readScriptsFile(reader, &file, this);
     if (!read) {

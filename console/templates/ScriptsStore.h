@@ -24,8 +24,12 @@ public:
     // Reads scripts.xml into the user list. False when the file is missing
     // or cannot be read; a refused or damaged file keeps what was read
     // before the error and is copied aside before the first save, so that
-    // saving cannot destroy the user's only copy.
+    // saving cannot destroy the user's only copy. A file that someone else
+    // could have changed (or a folder or link on its way) is not read.
     bool load(QString *error = nullptr);
+    // Why the last load did not read the file: others could change it.
+    // Empty when it was read, damaged or missing.
+    QString refusal() const { return m_refusal; }
     // Writes the user list atomically; false with the reason.
     bool save(QString *error = nullptr);
     // Where a damaged file is kept.
@@ -48,4 +52,5 @@ private:
     QList<scriptItem *> m_userScripts;
     QList<scriptItem *> m_apiScripts;
     bool m_keepDamagedFile = false;
+    QString m_refusal;
 };

@@ -2,71 +2,267 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
+#include <QStringList>
 
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace RFramework {
 
 namespace {
+
+// As the system itself stops following links.
+constexpr int MostLinks = 40;
 
 QString shown(const QString &path)
 {
     return QDir::toNativeSeparators(path);
 }
 
+// A descriptor closed with its owner.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(Descriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+
+private:
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+    int m_fd;
+};
+
+// A name opened for looking at only; a link is opened as itself.
+Descriptor openName(int folder, const QByteArray &name)
+{
+    return Descriptor(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+}
+
+QStringList namesOf(const QString &path)
+{
+    QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    names.removeAll(QStringLiteral("."));
+    return names;
+}
+
+QString joined(const QStringList &names)
+{
+    return QLatin1Char('/') + names.join(QLatin1Char('/'));
+}
+
+bool othersMayWrite(const struct stat &info)
+{
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 } // namespace
+
+// Where a walk ended: the object the path names, opened as itself, with the
+// folder that holds it (none for the root), or the reason it stopped.
+struct TrustedPath::Walk
+{
+    QString refusal;
+    bool missing = false;
+    Descriptor folder;
+    QByteArray name;
+    Descriptor object;
+    struct stat info = {};
+    QString path; // as walked, links resolved
+};
 
 TrustedPath::TrustedPath(uid_t user) : m_user(user) {}
 
 TrustedPath::TrustedPath() : TrustedPath(::getuid()) {}
 
+TrustedPath::Walk TrustedPath::walk(const QString &path) const
+{
+    Walk result;
+    const auto openRoot = [](Descriptor &folder, struct stat &info) {
+        folder = Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        return folder.isValid() && ::fstat(folder.get(), &info) == 0;
+    };
+    Descriptor current;
+    struct stat currentInfo = {};
+    QStringList where; // the current folder's names from the root
+    if (!openRoot(current, currentInfo)) {
+        result.refusal = tr("%1 cannot be examined").arg(shown(QDir::rootPath()));
+        return result;
+    }
+    QStringList pending = namesOf(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QString name = pending.takeFirst();
+        if (name == QLatin1String("..")) {
+            if (where.isEmpty())
+                continue;
+            Descriptor parent(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!parent.isValid() || ::fstat(parent.get(), &currentInfo) != 0) {
+                result.refusal = tr("%1 cannot be examined").arg(shown(joined(where)));
+                return result;
+            }
+            current = std::move(parent);
+            where.removeLast();
+            continue;
+        }
+        const QString childPath = joined(where + QStringList(name));
+        const QByteArray encoded = QFile::encodeName(name);
+        Descriptor child = openName(current.get(), encoded);
+        struct stat info;
+        if (!child.isValid() || ::fstat(child.get(), &info) != 0) {
+            result.missing = errno == ENOENT || errno == ENOTDIR;
+            result.refusal = result.missing ? tr("%1 cannot be found").arg(shown(childPath))
+                                            : tr("%1 cannot be examined").arg(shown(childPath));
+            result.folder = std::move(current);
+            result.info = currentInfo;
+            result.path = joined(where);
+            return result;
+        }
+        if (info.st_uid != m_user && info.st_uid != 0) {
+            result.refusal = tr("%1 belongs to another user").arg(shown(childPath));
+            return result;
+        }
+        // Others may add names to a sticky folder but not take away or
+        // rename the user's: it may hold a name of the user's own.
+        const bool stickyAboveOwn = (currentInfo.st_mode & S_ISVTX) != 0 && info.st_uid == m_user;
+        if (othersMayWrite(currentInfo) && !stickyAboveOwn) {
+            result.refusal = tr("%1 can be changed by other users").arg(shown(joined(where)));
+            return result;
+        }
+        if (S_ISLNK(info.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t length = ++links > MostLinks ? -1 : ::readlinkat(child.get(), "", target, sizeof target);
+            if (length <= 0 || length == ssize_t(sizeof target)) {
+                result.refusal = links > MostLinks ? tr("%1 leads through too many links").arg(shown(childPath))
+                                                   : tr("%1 cannot be examined").arg(shown(childPath));
+                return result;
+            }
+            const QString text = QFile::decodeName(QByteArray(target, int(length)));
+            if (text.startsWith(QLatin1Char('/'))) {
+                if (!openRoot(current, currentInfo)) {
+                    result.refusal = tr("%1 cannot be examined").arg(shown(QDir::rootPath()));
+                    return result;
+                }
+                where.clear();
+            }
+            pending = namesOf(text) + pending;
+            continue;
+        }
+        if (pending.isEmpty()) {
+            result.folder = std::move(current);
+            result.name = encoded;
+            result.object = std::move(child);
+            result.info = info;
+            result.path = childPath;
+            return result;
+        }
+        if (!S_ISDIR(info.st_mode)) {
+            result.refusal = tr("%1 is not a folder").arg(shown(childPath));
+            return result;
+        }
+        current = std::move(child);
+        currentInfo = info;
+        where.append(name);
+    }
+    // The path ends in a folder reached through ".." or a link.
+    result.object = std::move(current);
+    result.info = currentInfo;
+    result.path = joined(where);
+    return result;
+}
+
 QString TrustedPath::fileRefusal(const QString &file) const
 {
-    return chainRefusal(file, true);
+    const Walk found = walk(file);
+    if (!found.refusal.isEmpty())
+        return found.refusal;
+    if (!S_ISREG(found.info.st_mode))
+        return tr("%1 is not a regular file").arg(shown(found.path));
+    if (othersMayWrite(found.info))
+        return tr("%1 can be changed by other users").arg(shown(found.path));
+    return QString();
 }
 
 QString TrustedPath::folderRefusal(const QString &folder) const
 {
     // A folder still to be made: the console makes it its user's alone,
-    // so only what already holds it is judged.
-    QString existing = QDir::cleanPath(QDir(folder).absolutePath());
-    while (!QFileInfo::exists(existing) && existing != QDir::rootPath())
-        existing = QFileInfo(existing).path();
-    return chainRefusal(existing, false);
+    // so only the folder that will hold it is judged, as the walk judged
+    // the ones above.
+    const Walk found = walk(folder);
+    if (!found.refusal.isEmpty() && !found.missing)
+        return found.refusal;
+    if (!found.missing && !S_ISDIR(found.info.st_mode))
+        return tr("%1 is not a folder").arg(shown(found.path));
+    if (othersMayWrite(found.info))
+        return tr("%1 can be changed by other users").arg(shown(found.path));
+    return QString();
 }
 
-QString TrustedPath::chainRefusal(const QString &path, bool isFile) const
+TrustedPath::Code TrustedPath::readCode(const QString &file) const
 {
-    // Links are followed: what runs is what they lead to.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    if (canonical.isEmpty())
-        return tr("%1 cannot be found").arg(shown(path));
-    QString current = canonical;
-    uid_t childOwner = m_user;
-    bool first = true;
-    for (;;) {
-        struct stat info;
-        if (::stat(QFile::encodeName(current).constData(), &info) != 0)
-            return tr("%1 cannot be examined").arg(shown(current));
-        if (first && isFile && !S_ISREG(info.st_mode))
-            return tr("%1 is not a regular file").arg(shown(current));
-        if (info.st_uid != m_user && info.st_uid != 0)
-            return tr("%1 belongs to another user").arg(shown(current));
-        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-            // Others may add entries to a sticky folder but not take away
-            // or rename the user's: it may hold the user's own folder.
-            const bool stickyAboveOwn = !first && (info.st_mode & S_ISVTX) != 0 && childOwner == m_user;
-            if (!stickyAboveOwn)
-                return tr("%1 can be changed by other users").arg(shown(current));
-        }
-        if (current == QDir::rootPath())
-            return QString();
-        childOwner = info.st_uid;
-        first = false;
-        current = QFileInfo(current).path();
+    Code code;
+    const Walk found = walk(file);
+    if (found.missing)
+        return code;
+    code.outcome = Code::Refused;
+    if (!found.refusal.isEmpty()) {
+        code.refusal = found.refusal;
+        return code;
     }
+    if (!S_ISREG(found.info.st_mode) || !found.folder.isValid()) {
+        code.refusal = tr("%1 is not a regular file").arg(shown(found.path));
+        return code;
+    }
+    // Opened again for reading from the folder judged, and judged again
+    // through that descriptor: it must be the very file walked to.
+    Descriptor reader(::openat(found.folder.get(), found.name.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info;
+    if (!reader.isValid() || ::fstat(reader.get(), &info) != 0 || info.st_dev != found.info.st_dev
+        || info.st_ino != found.info.st_ino || !S_ISREG(info.st_mode)) {
+        code.refusal = tr("%1 cannot be read").arg(shown(found.path));
+        return code;
+    }
+    if ((info.st_uid != m_user && info.st_uid != 0) || othersMayWrite(info)) {
+        code.refusal = info.st_uid != m_user && info.st_uid != 0
+                           ? tr("%1 belongs to another user").arg(shown(found.path))
+                           : tr("%1 can be changed by other users").arg(shown(found.path));
+        return code;
+    }
+    QFile content;
+    if (!content.open(reader.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        code.refusal = tr("%1 cannot be read").arg(shown(found.path));
+        return code;
+    }
+    code.content = content.readAll();
+    if (content.error() != QFileDevice::NoError) {
+        code.refusal = tr("%1 cannot be read").arg(shown(found.path));
+        code.content.clear();
+        return code;
+    }
+    code.outcome = Code::Read;
+    return code;
 }
 
 } // namespace RFramework

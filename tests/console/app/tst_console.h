@@ -77,6 +77,9 @@ private slots:
     void templatesOthersCanChangeAreNotRun();
     void commandLineTemplatesFolder_data();
     void commandLineTemplatesFolder();
+    void codeThroughALink_data();
+    void codeThroughALink();
+    void scriptsOthersCanChangeAreNotRead();
 
     // queue view services
     void queueServicesInstalledAtSetUp();

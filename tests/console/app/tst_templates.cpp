@@ -1,5 +1,6 @@
 #include "tst_console.h"
 
+#include "Console.h"
 #include "TemplatesFolder.h"
 
 #include <QDir>
@@ -213,4 +214,109 @@ void tst_Console::templatesOthersCanChangeAreNotRun()
         other->Release();
     QVERIFY(changeMode(parent, 0755));
     manager->clear();
+}
+
+void tst_Console::codeThroughALink_data()
+{
+    QTest::addColumn<int>("holderMode"); // the folder that holds the link
+    QTest::addColumn<bool>("foreignLink");
+    QTest::addColumn<int>("codeMode");   // the templates' and console.py's
+    QTest::addColumn<QString>("fault");  // below the test's folder; empty: all run
+    QTest::newRow("own link") << 0755 << false << 0644 << QString();
+    QTest::newRow("own link in a sticky folder everyone may write") << 01777 << false << 0644 << QString();
+    QTest::newRow("another user's link") << 0755 << true << 0644 << "links/own belongs to another user";
+    QTest::newRow("link in a folder the group may write")
+        << 0775 << false << 0644 << "links can be changed by other users";
+    QTest::newRow("code the group may write")
+        << 0755 << false << 0664 << "%1 can be changed by other users";
+}
+
+// A -templatesdir folder named through a link, and "console.py" in the
+// program's folder reached the same way: the link and the folder holding it
+// are judged with the rest, for the templates and "console.py" alike, and
+// nothing refused runs.
+void tst_Console::codeThroughALink()
+{
+    QFETCH(int, holderMode);
+    QFETCH(bool, foreignLink);
+    QFETCH(int, codeMode);
+    QFETCH(QString, fault);
+    if (foreignLink && ::geteuid() != 0)
+        QSKIP("only root can give a link to another user");
+    QVERIFY2(RManager::initializePythonPath(true, QStringLiteral("console")),
+             qPrintable(RManager::initializationError()));
+    RManager *manager = RManager::getUniqueClass(true);
+    manager->clear();
+
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tst_console-XXXXXX"));
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    const QString own = base + QStringLiteral("/own");
+    const QString holder = base + QStringLiteral("/links");
+    const QString link = holder + QStringLiteral("/own");
+    QVERIFY(QDir().mkpath(own + QStringLiteral("/templates")) && QDir().mkpath(own + QStringLiteral("/program")));
+    QVERIFY(QDir().mkpath(holder));
+    const QString templateRan = base + QStringLiteral("/ran-template");
+    const QString scriptRan = base + QStringLiteral("/ran-console");
+    const QString mine = QStringLiteral("own/templates/mine.py");
+    const QString script = QStringLiteral("own/program/console.py");
+    writeFile(base + QLatin1Char('/') + mine, markingTemplate(4711, templateRan));
+    writeFile(base + QLatin1Char('/') + script, "open('" + QFile::encodeName(scriptRan) + "', 'w').close()\n");
+    QVERIFY(changeMode(base + QLatin1Char('/') + mine, codeMode));
+    QVERIFY(changeMode(base + QLatin1Char('/') + script, codeMode));
+    QVERIFY(QFile::link(QStringLiteral("../own"), link));
+    if (foreignLink)
+        QVERIFY(::lchown(QFile::encodeName(link).constData(), 65534, gid_t(-1)) == 0);
+    QVERIFY(changeMode(holder, holderMode));
+    const QString templates = link + QStringLiteral("/templates");
+
+    const bool folderFault = !fault.isEmpty() && !fault.contains(QLatin1String("%1"));
+    const QString refusal = TemplatesFolder::commandLineRefusal(templates);
+    if (folderFault)
+        QVERIFY2(refusal.contains(base + QLatin1Char('/') + fault), qPrintable(refusal));
+    else
+        QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+
+    ScriptedUser user;
+    user.install();
+    const TemplatesFolder::Result result = TemplatesFolder::load(*manager, templates, nullptr);
+    QCOMPARE(result.loaded, fault.isEmpty() ? QStringList({"mine.py"}) : QStringList());
+    QCOMPARE(user.shown.size(), fault.isEmpty() ? 0 : 1);
+    if (!fault.isEmpty())
+        QVERIFY2(user.shown.first().second.contains(base + QLatin1Char('/') + fault.arg(mine)),
+                 qPrintable(user.shown.first().second));
+
+    QString error;
+    QCOMPARE(TemplatesFolder::runStartupScript(*manager, link + QStringLiteral("/program"), &error),
+             fault.isEmpty());
+    if (!fault.isEmpty()) {
+        QVERIFY2(error.contains(base + QLatin1Char('/') + fault.arg(script)), qPrintable(error));
+        QVERIFY2(error.contains(QLatin1String("chmod go-w")), qPrintable(error));
+    }
+    QCOMPARE(QFile::exists(templateRan), fault.isEmpty());
+    QCOMPARE(QFile::exists(scriptRan), fault.isEmpty());
+    QVERIFY(changeMode(holder, 0755));
+    manager->clear();
+}
+
+// The user's scripts run from the menus: a scripts.xml that others may
+// change is left unread at start, and the user is told why and where the
+// file will be kept.
+void tst_Console::scriptsOthersCanChangeAreNotRead()
+{
+    const QString path = Console::userDataFile(QStringLiteral("scripts.xml"));
+    writeFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Rovane>\n"
+                    "<Rovane version=\"8.0\"><Script><actionName>theirs</actionName></Script></Rovane>");
+    QVERIFY(changeMode(path, 0666));
+    ScriptedUser user;
+    user.install();
+    Console console;
+    console.initialize();
+    QVERIFY(!console.loadScripts());
+    QCOMPARE(user.shown.size(), 1);
+    QCOMPARE(user.shown.first().first, ConsoleMessages::Kind::Critical);
+    const QString text = user.shown.first().second;
+    QVERIFY2(text.contains(QFileInfo(path).canonicalFilePath() + QStringLiteral(" can be changed by other users")),
+             qPrintable(text));
+    QVERIFY2(text.contains(path + QStringLiteral(".bak")), qPrintable(text));
+    QFile::remove(path);
 }

@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using RTemplateEngine::RManager;
 
 namespace {
@@ -77,6 +79,8 @@ private slots:
     void readingEdgeCases_data();
     void readingEdgeCases();
     void damagedFileIsKeptBeforeSaving();
+    void fileOthersCanChangeIsNotRead_data();
+    void fileOthersCanChangeIsNotRead();
     void propertiesDialogNeedsAName();
     void menuGroupsAndLocations();
     void menuFollowsRights();
@@ -193,6 +197,62 @@ void ScriptsTest::damagedFileIsKeptBeforeSaving()
     QVERIFY(!fresh.load());
     QVERIFY(fresh.save());
     QVERIFY(!QFile::exists(fresh.backupPath()));
+}
+
+void ScriptsTest::fileOthersCanChangeIsNotRead_data()
+{
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<bool>("throughLink"); // scripts.xml a link in the folder to the file beside it
+    QTest::addColumn<QString>("fault");    // below the test's folder; empty: read
+    QTest::newRow("the user's alone") << 0600 << 0700 << false << QString();
+    QTest::newRow("through the user's link") << 0600 << 0700 << true << QString();
+    QTest::newRow("the group may write it") << 0660 << 0700 << false << "profile/scripts.xml can be changed by other users";
+    QTest::newRow("in a folder everyone may write") << 0600 << 0777 << false << "profile can be changed by other users";
+    QTest::newRow("a link in a folder everyone may write") << 0600 << 0777 << true << "profile can be changed by other users";
+}
+
+// The scripts run from the menus: a scripts.xml that someone else could
+// have changed, or put there, is not read, says why, and is kept aside
+// before the next save replaces it.
+void ScriptsTest::fileOthersCanChangeIsNotRead()
+{
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    QFETCH(bool, throughLink);
+    QFETCH(QString, fault);
+    QTemporaryDir dir;
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    const QString folder = base + QStringLiteral("/profile");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/scripts.xml");
+    const QString stored = throughLink ? base + QStringLiteral("/elsewhere.xml") : path;
+    const QByteArray document = Envelope + "<Rovane version=\"8.0\"><Script><actionName>mine</actionName>"
+                                           "<content>print(1)</content></Script></Rovane>";
+    writeFile(stored, document);
+    if (throughLink)
+        QVERIFY(QFile::link(stored, path));
+    QVERIFY(::chmod(QFile::encodeName(stored).constData(), mode_t(fileMode)) == 0);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)) == 0);
+
+    ScriptsStore store(path);
+    QString error;
+    const bool read = store.load(&error);
+    if (fault.isEmpty()) {
+        QVERIFY2(read, qPrintable(error));
+        QCOMPARE(store.userScripts().size(), 1);
+        QVERIFY(store.refusal().isEmpty());
+        return;
+    }
+    QVERIFY(!read);
+    QVERIFY(store.userScripts().isEmpty());
+    QCOMPARE(store.refusal(), base + QLatin1Char('/') + fault);
+    QCOMPARE(error, store.refusal());
+    QVERIFY(store.save());
+    QFile kept(store.backupPath());
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), document);
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
 }
 
 void ScriptsTest::propertiesDialogNeedsAName()

@@ -27,6 +27,12 @@ uid_t uidOf(Owner owner)
     return owner == User ? JudgedUser : owner == Root ? 0 : 65533;
 }
 
+// A link's own mode means nothing; its owner does.
+bool setUpLink(const QString &path, Owner owner)
+{
+    return !AsRoot || ::lchown(QFile::encodeName(path).constData(), uidOf(owner), gid_t(-1)) == 0;
+}
+
 bool setUp(const QString &path, int mode, Owner owner)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -50,6 +56,8 @@ private slots:
     void judgedUpToTheRoot_data();
     void judgedUpToTheRoot();
     void linksAndOddFiles();
+    void linksOnTheWay_data();
+    void linksOnTheWay();
 };
 
 void tst_TrustedPath::judgedUpToTheRoot_data()
@@ -151,6 +159,85 @@ void tst_TrustedPath::linksAndOddFiles()
     QCOMPARE(trust.fileRefusal(own), QFileInfo(own).canonicalFilePath() + QStringLiteral(" is not a regular file"));
     QCOMPARE(trust.fileRefusal(own + QStringLiteral("/gone.py")),
              own + QStringLiteral("/gone.py cannot be found"));
+    QCOMPARE(int(trust.readCode(own + QStringLiteral("/gone.py")).outcome),
+             int(RFramework::TrustedPath::Code::Missing));
+    QCOMPARE(trust.readCode(own).refusal,
+             QFileInfo(own).canonicalFilePath() + QStringLiteral(" is not a regular file"));
+
+    // Links that lead to each other end, as the system ends them.
+    QVERIFY(QFile::link(own + QStringLiteral("/b.py"), own + QStringLiteral("/a.py")));
+    QVERIFY(QFile::link(own + QStringLiteral("/a.py"), own + QStringLiteral("/b.py")));
+    QCOMPARE(trust.fileRefusal(own + QStringLiteral("/a.py")),
+             QFileInfo(own).canonicalFilePath() + QStringLiteral("/a.py leads through too many links"));
+}
+
+void tst_TrustedPath::linksOnTheWay_data()
+{
+    QTest::addColumn<int>("holderMode");   // the folder that holds the link
+    QTest::addColumn<int>("linkOwner");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<QString>("faultAt");  // empty: trusted
+    QTest::addColumn<QString>("reason");
+
+    const QString others = QStringLiteral("can be changed by other users");
+    const QString foreign = QStringLiteral("belongs to another user");
+    QTest::newRow("own link") << 0755 << int(User) << false << "" << "";
+    QTest::newRow("own relative link") << 0755 << int(User) << true << "" << "";
+    QTest::newRow("root's link") << 0755 << int(Root) << false << "" << "";
+    QTest::newRow("another user's link") << 0755 << int(Other) << false << "link" << foreign;
+    QTest::newRow("another user's relative link") << 0755 << int(Other) << true << "link" << foreign;
+    QTest::newRow("link in a folder the group may write") << 0775 << int(User) << false << "holder" << others;
+    QTest::newRow("relative link in a folder everyone may write")
+        << 0777 << int(User) << true << "holder" << others;
+    QTest::newRow("own link in a sticky folder everyone may write") << 01777 << int(User) << false << "" << "";
+    QTest::newRow("root's link in a sticky folder everyone may write")
+        << 01777 << int(Root) << false << "holder" << others;
+}
+
+// A link is a name of its own: the link and the folder that holds it are
+// judged before what it leads to, so that no one else can turn it to code
+// of theirs. What is read is what was judged.
+void tst_TrustedPath::linksOnTheWay()
+{
+    QFETCH(int, holderMode);
+    QFETCH(int, linkOwner);
+    QFETCH(bool, relative);
+    QFETCH(QString, faultAt);
+    QFETCH(QString, reason);
+    if (!AsRoot && linkOwner != User)
+        QSKIP("only root can make links of other owners");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(setUp(dir.path(), 0700, User));
+    const QString base = QFileInfo(dir.path()).canonicalFilePath();
+    const QString own = base + QStringLiteral("/own");
+    const QString holder = base + QStringLiteral("/holder");
+    const QString link = holder + QStringLiteral("/link");
+    QVERIFY(QDir().mkpath(own) && QDir().mkpath(holder));
+    QVERIFY(writeFile(own + QStringLiteral("/t.py")));
+    QVERIFY(setUp(own + QStringLiteral("/t.py"), 0644, User));
+    QVERIFY(setUp(own, 0755, User));
+    QVERIFY(QFile::link(relative ? QStringLiteral("../own") : own, link));
+    QVERIFY(setUpLink(link, Owner(linkOwner)));
+    QVERIFY(setUp(holder, holderMode, User));
+
+    const RFramework::TrustedPath trust(JudgedUser);
+    const QString file = link + QStringLiteral("/t.py");
+    const RFramework::TrustedPath::Code code = trust.readCode(file);
+    if (faultAt.isEmpty()) {
+        QVERIFY2(trust.fileRefusal(file).isEmpty(), qPrintable(trust.fileRefusal(file)));
+        QVERIFY2(trust.folderRefusal(link).isEmpty(), qPrintable(trust.folderRefusal(link)));
+        QCOMPARE(int(code.outcome), int(RFramework::TrustedPath::Code::Read));
+        QCOMPARE(code.content, QByteArray("x = 1\n"));
+        return;
+    }
+    const QString expected = QStringLiteral("%1 %2").arg(faultAt == QLatin1String("link") ? link : holder, reason);
+    QCOMPARE(trust.fileRefusal(file), expected);
+    QCOMPARE(trust.folderRefusal(link), expected);
+    QCOMPARE(int(code.outcome), int(RFramework::TrustedPath::Code::Refused));
+    QCOMPARE(code.refusal, expected);
+    QVERIFY(code.content.isEmpty());
 }
 
 ROVANE_TEST_MAIN(tst_TrustedPath)
