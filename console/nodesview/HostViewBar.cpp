@@ -87,24 +87,40 @@ HostViewBar::HostViewBar(HostViewHolder *holder) : FilterBarOf(holder), m_holder
     beginGroup();
     addChooser(Item::ViewMode, tr("View mode:"),
                tr("Changes the view mode collapsing instances under the parent node in hosts mode"),
+               [holder](int mode, const QString &) { holder->viewModeChanged(mode); },
                {tr("Instances"), tr("Hosts")}, false, 10);
     beginGroup();
     addMaskFilter(Item::PlatformFilter, tr("Platform:"), tr("Not filtered"),
                   tr("Filters the list showing only instances for a specific OS"),
                   barEntries(kPlatformEntries, PlatformEntryCount),
-                  Platform::Windows | Platform::MacOSX | Platform::Linux);
+                  Platform::Windows | Platform::MacOSX | Platform::Linux, [this, holder](int mask) {
+                      // The holder's filter first, so that the counters see it in force.
+                      holder->platformFilterChanged(mask);
+                      updateCounters();
+                  });
     beginGroup();
     int allStatuses = 0;
     for (int i = 0; i < StatusEntryCount; ++i)
         allStatuses |= kStatusEntries[i].bits;
     addMaskFilter(Item::StatusFilter, tr("Status:"), tr("Not filtered"),
                   tr("Filters the list showing only instances with a specific status"),
-                  barEntries(kStatusEntries, StatusEntryCount), allStatuses);
+                  barEntries(kStatusEntries, StatusEntryCount), allStatuses, [this, holder](int mask) {
+                      holder->statusFilterChanged(mask);
+                      updateCounters();
+                  });
     beginGroup();
     addChoiceFilter(Item::PoolsFilter, tr("Pools:"), tr("Unfiltered"),
-                    tr("Filters the list for specific pools"));
+                    tr("Filters the list for specific pools"),
+                    {[this] { offerPools(Item::PoolsFilter); },
+                     [holder](const QVariant &pool, bool ticked) {
+                         holder->poolFilterChanged(pool.toString(), ticked);
+                     }});
     addChoiceFilter(Item::ExcludedPoolsFilter, tr("Excluded Pools:"), tr("Unfiltered"),
-                    tr("Filters the list for specific pools"));
+                    tr("Filters the list for specific pools"),
+                    {[this] { offerPools(Item::ExcludedPoolsFilter); },
+                     [holder](const QVariant &pool, bool ticked) {
+                         holder->excludedPoolFilterChanged(pool.toString(), ticked);
+                     }});
     setMask(Item::PlatformFilter, ~0);
     setMask(Item::StatusFilter, ~0);
 
@@ -121,17 +137,6 @@ HostViewBar::HostViewBar(HostViewHolder *holder) : FilterBarOf(holder), m_holder
         // view) bring no change to count them by.
         scheduleCounters();
     }
-    connect(this, &FilterBar::choicesWanted, this, [this](int filter) {
-        switch (idOf(filter)) {
-        case Item::PoolsFilter:
-        case Item::ExcludedPoolsFilter:
-            offerPools(idOf(filter));
-            return;
-        case Item::ViewMode: case Item::PlatformFilter: case Item::StatusFilter:
-            break;
-        }
-        unexpectedItem(filter, "choicesWanted");
-    });
     connect(this, &FilterBar::netFlowChosen, this, &HostViewBar::hostsNetFilterRequested);
     connect(this, &FilterBar::resyncRequested, this, &HostViewBar::hostsResyncRequested);
 }

@@ -8,8 +8,8 @@ class HostViewHolder;
 enum class HostBarItem { ViewMode, PlatformFilter, StatusFilter, PoolsFilter, ExcludedPoolsFilter };
 
 // The strip above a nodes view: the network flow switch, the view mode,
-// the platform, status and pools filters and the instance counters. Its
-// holder turns the choices into the view's filters.
+// the platform, status and pools filters and the instance counters. Each
+// item calls the holder's slot that turns it into the view's filters.
 class HostViewBar : public FilterBarOf<HostBarItem>
 {
     Q_OBJECT

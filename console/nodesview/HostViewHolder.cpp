@@ -42,63 +42,6 @@ HostViewHolder::HostViewHolder(instancesBaseModel *model, NodesSession *session,
     layout->addWidget(m_view);
     layout->addWidget(m_deny);
 
-    // Each signal of the bar names every item: a signal for an item its
-    // slot does not take asserts, and an item added to the bar is named here.
-    using Item = HostViewBar::Item;
-    // The holder's filter first, so that the counters see it in force.
-    connect(m_bar, &FilterBar::maskChosen, this, [this](int filter, int mask) {
-        switch (HostViewBar::idOf(filter)) {
-        case Item::StatusFilter:
-            statusFilterChanged(mask);
-            m_bar->updateCounters();
-            return;
-        case Item::PlatformFilter:
-            platformFilterChanged(mask);
-            m_bar->updateCounters();
-            return;
-        case Item::ViewMode: case Item::PoolsFilter: case Item::ExcludedPoolsFilter:
-            break;
-        }
-        FilterBar::unexpectedItem(filter, "maskChosen");
-    });
-    connect(m_bar, &FilterBar::choiceToggled, this,
-            [this](int filter, const QVariant &pool, bool ticked) {
-                switch (HostViewBar::idOf(filter)) {
-                case Item::PoolsFilter:
-                    poolFilterChanged(pool.toString(), ticked);
-                    return;
-                case Item::ExcludedPoolsFilter:
-                    excludedPoolFilterChanged(pool.toString(), ticked);
-                    return;
-                case Item::ViewMode: case Item::PlatformFilter: case Item::StatusFilter:
-                    break;
-                }
-                FilterBar::unexpectedItem(filter, "choiceToggled");
-            });
-    connect(m_bar, &FilterBar::choicesReset, this, [this](int filter) {
-        switch (HostViewBar::idOf(filter)) {
-        case Item::PoolsFilter:
-            poolFilterChanged(QString(), false);
-            return;
-        case Item::ExcludedPoolsFilter:
-            excludedPoolFilterChanged(QString(), false);
-            return;
-        case Item::ViewMode: case Item::PlatformFilter: case Item::StatusFilter:
-            break;
-        }
-        FilterBar::unexpectedItem(filter, "choicesReset");
-    });
-    connect(m_bar, &FilterBar::chooserChosen, this, [this](int chooser, int index) {
-        switch (HostViewBar::idOf(chooser)) {
-        case Item::ViewMode:
-            viewModeChanged(index);
-            return;
-        case Item::PlatformFilter: case Item::StatusFilter: case Item::PoolsFilter:
-        case Item::ExcludedPoolsFilter:
-            break;
-        }
-        FilterBar::unexpectedItem(chooser, "chooserChosen");
-    });
     connect(m_bar, &FilterBar::flowChanged, m_view, &QWidget::setEnabled);
     connect(session, &NodesSession::rightsChanged, this, &HostViewHolder::setUserRights);
     restoreState(nullptr);

@@ -18,6 +18,12 @@ namespace {
 
 const char *const kBarKind = "queue";
 
+// A chooser's first entry, "Not filtered", names nobody.
+QString chosenName(int index, const QString &text)
+{
+    return index <= 0 ? QString() : text;
+}
+
 } // namespace
 
 int JobViewBar::statusBits(int entry)
@@ -61,7 +67,11 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : FilterBarOf(holder), m_holder(ho
     addNetworkFlow(tr("Enables/disables notifications for the queue views from the Dispatcher"));
     beginGroup();
     addChoiceFilter(Item::EngineFilter, tr("Engine:"), tr("Unfiltered"),
-                    tr("Filters the queue for specific templates"));
+                    tr("Filters the queue for specific templates"),
+                    {[this] { offerEngines(); },
+                     [holder](const QVariant &id, bool ticked) {
+                         holder->engineFilterChanged(id.toInt(), ticked);
+                     }});
     beginGroup();
     static const char *const statusTexts[StatusEntryCount] = {
         QT_TR_NOOP("On queue"),      QT_TR_NOOP("Actions"),       QT_TR_NOOP("In progress"),
@@ -77,45 +87,53 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : FilterBarOf(holder), m_holder(ho
             unfiltered |= statusBits(i);
     }
     addMaskFilter(Item::StatusFilter, tr("Status:"), tr("Unfiltered"),
-                  tr("Filters the queue showing jobs with a specific status"), statuses, unfiltered);
+                  tr("Filters the queue showing jobs with a specific status"), statuses, unfiltered,
+                  [holder](int mask) { holder->statusFilterChanged(mask); });
     setMask(Item::StatusFilter, unfiltered);
     beginGroup();
     addChoiceFilter(Item::PoolsFilter, tr("Pools:"), tr("Unfiltered"),
-                    tr("Filters the queue for specific pools"));
+                    tr("Filters the queue for specific pools"),
+                    {[this] { offerPools(Item::PoolsFilter); },
+                     [holder](const QVariant &pool, bool ticked) {
+                         holder->poolFilterChanged(pool.toString(), ticked);
+                     }});
     addChoiceFilter(Item::ExcludedPoolsFilter, tr("Excluded pools:"), tr("Unfiltered"),
-                    tr("Filters the queue for specific pools"));
+                    tr("Filters the queue for specific pools"),
+                    {[this] { offerPools(Item::ExcludedPoolsFilter); },
+                     [holder](const QVariant &pool, bool ticked) {
+                         holder->excludedPoolFilterChanged(pool.toString(), ticked);
+                     }});
     beginGroup();
-    addChooser(Item::OwnerChooser, tr("User:"), tr("Filters the queue for a specific user"));
+    addChooser(Item::OwnerChooser, tr("User:"), tr("Filters the queue for a specific user"),
+               [holder](int index, const QString &name) {
+                   holder->userFilterChanged(chosenName(index, name));
+               });
     beginGroup();
-    addChooser(Item::ProjectChooser, tr("Project:"), tr("Filters the queue for a specific project"));
+    addChooser(Item::ProjectChooser, tr("Project:"), tr("Filters the queue for a specific project"),
+               [holder](int index, const QString &name) {
+                   holder->groupsFilterChanged(chosenName(index, name));
+               });
     beginGroup();
     addChooser(Item::DepartmentChooser, tr("Department:"),
-               tr("Filters the queue for a specific department"));
+               tr("Filters the queue for a specific department"),
+               [holder](int index, const QString &name) {
+                   holder->departmentsFilterChanged(chosenName(index, name));
+               });
     beginGroup();
-    addCommand(Item::AddFolder, folderIcon, QString(), tr("Creates a new folder in the queue"));
-    addTextFilter(Item::SearchText, QString());
-    addCommand(Item::SearchButton, searchIcon, QString(), tr("Filter jobs using a search string"));
-    addCommand(Item::ClearSearch, trashIcon, QString(), tr("Clears the previous search"), false);
+    addCommand(Item::AddFolder, folderIcon, QString(), tr("Creates a new folder in the queue"),
+               [holder] { holder->addFolder(); });
+    addTextFilter(Item::SearchText, QString(),
+                  [holder](const QString &text) { holder->editingTextFilter(text); },
+                  [holder](const QString &text) { holder->submitTextFilter(text); });
+    addCommand(Item::SearchButton, searchIcon, QString(), tr("Filter jobs using a search string"),
+               [holder] { holder->textFilterChanged(); });
+    addCommand(Item::ClearSearch, trashIcon, QString(), tr("Clears the previous search"),
+               [holder] { holder->clearTextFilter(); }, false);
     beginGroup();
-    addCheck(Item::Folders, tr("Folders"), tr("Applies filtering rules to folders"));
+    addCheck(Item::Folders, tr("Folders"), tr("Applies filtering rules to folders"),
+             [holder](bool folders) { holder->folderFilterChanged(folders); });
     addCounters(kBarKind, CounterCount);
 
-    connect(this, &FilterBar::choicesWanted, this, [this](int filter) {
-        switch (idOf(filter)) {
-        case Item::EngineFilter:
-            offerEngines();
-            return;
-        case Item::PoolsFilter:
-        case Item::ExcludedPoolsFilter:
-            offerPools(idOf(filter));
-            return;
-        case Item::StatusFilter: case Item::OwnerChooser: case Item::ProjectChooser:
-        case Item::DepartmentChooser: case Item::AddFolder: case Item::SearchText:
-        case Item::SearchButton: case Item::ClearSearch: case Item::Folders:
-            break;
-        }
-        unexpectedItem(filter, "choicesWanted");
-    });
     connect(this, &FilterBar::netFlowChosen, this,
             [this](bool enabled) { m_holder->context().feed->changeJobsNetFilter(enabled); });
     connect(this, &FilterBar::resyncRequested, this,

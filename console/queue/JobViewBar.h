@@ -24,7 +24,8 @@ enum class JobBarItem {
 // The strip above a queue view: the network flow switch, the filter
 // buttons and choosers, the search field, the add-folder button, the
 // Folders box and the queue counters. Its holder owns the filter logic and
-// the commands; the bar sends nothing to the dispatcher but the network flow.
+// the commands, and each item calls its holder's slot; the bar sends
+// nothing to the dispatcher but the network flow.
 class JobViewBar : public FilterBarOf<JobBarItem>
 {
     Q_OBJECT

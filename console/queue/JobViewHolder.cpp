@@ -79,139 +79,10 @@ void JobViewHolder::selectJob(int id)
     m_view->selectJob(id);
 }
 
-// Each signal of the bar names every item: a signal for an item its slot
-// does not take asserts, and an item added to the bar must be named here.
+// The bar's items call the holder's slots themselves; the view follows the
+// bar's flow.
 void JobViewHolder::connectBar()
 {
-    using Item = JobViewBar::Item;
-    connect(m_bar, &FilterBar::maskChosen, this, [this](int filter, int mask) {
-        switch (JobViewBar::idOf(filter)) {
-        case Item::StatusFilter:
-            statusFilterChanged(mask);
-            return;
-        case Item::EngineFilter: case Item::PoolsFilter: case Item::ExcludedPoolsFilter:
-        case Item::OwnerChooser: case Item::ProjectChooser: case Item::DepartmentChooser:
-        case Item::AddFolder: case Item::SearchText: case Item::SearchButton:
-        case Item::ClearSearch: case Item::Folders:
-            break;
-        }
-        FilterBar::unexpectedItem(filter, "maskChosen");
-    });
-    connect(m_bar, &FilterBar::choiceToggled, this,
-            [this](int filter, const QVariant &data, bool ticked) {
-                switch (JobViewBar::idOf(filter)) {
-                case Item::EngineFilter:
-                    engineFilterChanged(data.toInt(), ticked);
-                    return;
-                case Item::PoolsFilter:
-                    poolFilterChanged(data.toString(), ticked);
-                    return;
-                case Item::ExcludedPoolsFilter:
-                    excludedPoolFilterChanged(data.toString(), ticked);
-                    return;
-                case Item::StatusFilter: case Item::OwnerChooser: case Item::ProjectChooser:
-                case Item::DepartmentChooser: case Item::AddFolder: case Item::SearchText:
-                case Item::SearchButton: case Item::ClearSearch: case Item::Folders:
-                    break;
-                }
-                FilterBar::unexpectedItem(filter, "choiceToggled");
-            });
-    connect(m_bar, &FilterBar::choicesReset, this, [this](int filter) {
-        switch (JobViewBar::idOf(filter)) {
-        case Item::EngineFilter:
-            engineFilterChanged(0, false);
-            return;
-        case Item::PoolsFilter:
-            poolFilterChanged(QString(), false);
-            return;
-        case Item::ExcludedPoolsFilter:
-            excludedPoolFilterChanged(QString(), false);
-            return;
-        case Item::StatusFilter: case Item::OwnerChooser: case Item::ProjectChooser:
-        case Item::DepartmentChooser: case Item::AddFolder: case Item::SearchText:
-        case Item::SearchButton: case Item::ClearSearch: case Item::Folders:
-            break;
-        }
-        FilterBar::unexpectedItem(filter, "choicesReset");
-    });
-    connect(m_bar, &FilterBar::chooserChosen, this,
-            [this](int chooser, int index, const QString &text) {
-                const QString value = index <= 0 ? QString() : text;
-                switch (JobViewBar::idOf(chooser)) {
-                case Item::OwnerChooser:
-                    userFilterChanged(value);
-                    return;
-                case Item::ProjectChooser:
-                    groupsFilterChanged(value);
-                    return;
-                case Item::DepartmentChooser:
-                    departmentsFilterChanged(value);
-                    return;
-                case Item::EngineFilter: case Item::StatusFilter: case Item::PoolsFilter:
-                case Item::ExcludedPoolsFilter: case Item::AddFolder: case Item::SearchText:
-                case Item::SearchButton: case Item::ClearSearch: case Item::Folders:
-                    break;
-                }
-                FilterBar::unexpectedItem(chooser, "chooserChosen");
-            });
-    connect(m_bar, &FilterBar::filterTextEdited, this, [this](int filter, const QString &text) {
-        switch (JobViewBar::idOf(filter)) {
-        case Item::SearchText:
-            editingTextFilter(text);
-            return;
-        case Item::EngineFilter: case Item::StatusFilter: case Item::PoolsFilter:
-        case Item::ExcludedPoolsFilter: case Item::OwnerChooser: case Item::ProjectChooser:
-        case Item::DepartmentChooser: case Item::AddFolder: case Item::SearchButton:
-        case Item::ClearSearch: case Item::Folders:
-            break;
-        }
-        FilterBar::unexpectedItem(filter, "filterTextEdited");
-    });
-    connect(m_bar, &FilterBar::filterTextSubmitted, this, [this](int filter, const QString &text) {
-        switch (JobViewBar::idOf(filter)) {
-        case Item::SearchText:
-            m_searchText = text;
-            textFilterChanged();
-            return;
-        case Item::EngineFilter: case Item::StatusFilter: case Item::PoolsFilter:
-        case Item::ExcludedPoolsFilter: case Item::OwnerChooser: case Item::ProjectChooser:
-        case Item::DepartmentChooser: case Item::AddFolder: case Item::SearchButton:
-        case Item::ClearSearch: case Item::Folders:
-            break;
-        }
-        FilterBar::unexpectedItem(filter, "filterTextSubmitted");
-    });
-    connect(m_bar, &FilterBar::commandChosen, this, [this](int command) {
-        switch (JobViewBar::idOf(command)) {
-        case Item::AddFolder:
-            addFolder();
-            return;
-        case Item::SearchButton:
-            textFilterChanged();
-            return;
-        case Item::ClearSearch:
-            clearTextFilter();
-            return;
-        case Item::EngineFilter: case Item::StatusFilter: case Item::PoolsFilter:
-        case Item::ExcludedPoolsFilter: case Item::OwnerChooser: case Item::ProjectChooser:
-        case Item::DepartmentChooser: case Item::SearchText: case Item::Folders:
-            break;
-        }
-        FilterBar::unexpectedItem(command, "commandChosen");
-    });
-    connect(m_bar, &FilterBar::checkClicked, this, [this](int item, bool checked) {
-        switch (JobViewBar::idOf(item)) {
-        case Item::Folders:
-            folderFilterChanged(checked);
-            return;
-        case Item::EngineFilter: case Item::StatusFilter: case Item::PoolsFilter:
-        case Item::ExcludedPoolsFilter: case Item::OwnerChooser: case Item::ProjectChooser:
-        case Item::DepartmentChooser: case Item::AddFolder: case Item::SearchText:
-        case Item::SearchButton: case Item::ClearSearch:
-            break;
-        }
-        FilterBar::unexpectedItem(item, "checkClicked");
-    });
     connect(m_bar, &FilterBar::flowChanged, m_view, &QWidget::setEnabled);
     connect(m_view, &JobView::addFolderRequested, this, &JobViewHolder::addFolder);
 }
@@ -358,6 +229,12 @@ void JobViewHolder::clearTextFilter()
 {
     m_searchText.clear();
     m_bar->setFilterText(JobViewBar::Item::SearchText, QString());
+    textFilterChanged();
+}
+
+void JobViewHolder::submitTextFilter(const QString &text)
+{
+    m_searchText = text;
     textFilterChanged();
 }
 

@@ -67,6 +67,8 @@ public slots:
     void groupsFilterChanged(const QString &project);
     void clearTextFilter();
     void editingTextFilter(const QString &text);
+    // Return in the search field: searches at once.
+    void submitTextFilter(const QString &text);
     // A pool ticked or unticked; an empty name is "Reset filter".
     void poolFilterChanged(const QString &pool, bool ticked);
     void excludedPoolFilterChanged(const QString &pool, bool ticked);

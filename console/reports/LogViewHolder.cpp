@@ -46,45 +46,6 @@ LogViewHolder::LogViewHolder(const ReportsContext &context, int viewId, QWidget 
     layout->addWidget(m_view);
     layout->addWidget(m_deny);
 
-    // Each signal of the bar names every item: a signal for an item its
-    // slot does not take asserts, and an item added to the bar is named here.
-    using Item = LogViewBar::Item;
-    connect(m_bar, &FilterBar::maskChosen, this, [this](int filter, int mask) {
-        switch (LogViewBar::idOf(filter)) {
-        case Item::SourceFilter:
-            statusFilterChanged(mask);
-            return;
-        case Item::JobFilter: case Item::ChunkFilter: case Item::UserFilter: case Item::IpFilter:
-        case Item::HostFilter: case Item::ClearLog: case Item::ExportLog: case Item::ExportTxt:
-        case Item::ExportXml:
-            break;
-        }
-        FilterBar::unexpectedItem(filter, "maskChosen");
-    });
-    connect(m_bar, &FilterBar::filterTextEdited, this, [this](int filter, const QString &text) {
-        switch (LogViewBar::idOf(filter)) {
-        case Item::JobFilter: jobFilterChanged(text); return;
-        case Item::ChunkFilter: chunkFilterChanged(text); return;
-        case Item::UserFilter: userFilterChanged(text); return;
-        case Item::IpFilter: ipFilterChanged(text); return;
-        case Item::HostFilter: hostFilterChanged(text); return;
-        case Item::SourceFilter: case Item::ClearLog: case Item::ExportLog: case Item::ExportTxt:
-        case Item::ExportXml:
-            break;
-        }
-        FilterBar::unexpectedItem(filter, "filterTextEdited");
-    });
-    connect(m_bar, &FilterBar::commandChosen, this, [this](int command) {
-        switch (LogViewBar::idOf(command)) {
-        case Item::ClearLog: clearLog(); return;
-        case Item::ExportTxt: actionExportTxt(); return;
-        case Item::ExportXml: actionExportXml(); return;
-        case Item::SourceFilter: case Item::JobFilter: case Item::ChunkFilter:
-        case Item::UserFilter: case Item::IpFilter: case Item::HostFilter: case Item::ExportLog:
-            break;
-        }
-        FilterBar::unexpectedItem(command, "commandChosen");
-    });
     connect(m_bar, &FilterBar::flowChanged, m_view, &QWidget::setEnabled);
 
     if (context.links)

@@ -192,7 +192,8 @@ void FilterBar::addNetworkFlow(const QString &tip)
 }
 
 void FilterBar::addMaskFilter(int filter, const QString &label, const QString &text,
-                              const QString &tip, const QList<MaskEntry> &entries, int resetMask)
+                              const QString &tip, const QList<MaskEntry> &entries, int resetMask,
+                              MaskChosen chosen)
 {
     auto *menu = new CheckListMenu(this);
     Item &item = addItem(filter, Kind::Mask, filterButton(text, tip, menu), label, true);
@@ -200,6 +201,7 @@ void FilterBar::addMaskFilter(int filter, const QString &label, const QString &t
     item.textMark = true;
     item.maskEntries = entries;
     item.resetMask = resetMask;
+    item.maskChosen = std::move(chosen);
     for (const MaskEntry &entry : entries) {
         if (entry.separatorBefore)
             menu->addSeparator();
@@ -214,23 +216,23 @@ void FilterBar::addMaskFilter(int filter, const QString &label, const QString &t
 }
 
 void FilterBar::addChoiceFilter(int filter, const QString &label, const QString &text,
-                                const QString &tip)
+                                const QString &tip, ChoiceHandlers handlers)
 {
     auto *menu = new QMenu(this);
     Item &item = addItem(filter, Kind::Choice, filterButton(text, tip, menu), label, true);
     item.menu = menu;
     item.textMark = true;
-    connect(menu, &QMenu::aboutToShow, this, [this, filter] { emit choicesWanted(filter); });
-    connect(menu, &QMenu::triggered, this, [this, filter](QAction *action) {
+    connect(menu, &QMenu::aboutToShow, this, handlers.wanted);
+    connect(menu, &QMenu::triggered, this, [this, filter, toggled = handlers.toggled](QAction *action) {
         if (action == m_items.value(filter).reset)
-            emit choicesReset(filter);
+            toggled(action->data(), false);
         else
-            emit choiceToggled(filter, action->data(), action->isChecked());
+            toggled(action->data(), action->isChecked());
     });
 }
 
 void FilterBar::addChooser(int chooser, const QString &label, const QString &tip,
-                           const QStringList &entries, bool followsFlow,
+                           ChooserChosen chosen, const QStringList &entries, bool followsFlow,
                            int minimumContentsLength)
 {
     auto *combo = new QComboBox(this);
@@ -242,12 +244,11 @@ void FilterBar::addChooser(int chooser, const QString &label, const QString &tip
     }
     addItem(chooser, Kind::Chooser, combo, label, followsFlow);
     connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            [this, chooser, combo](int index) {
-                emit chooserChosen(chooser, index, combo->itemText(index));
-            });
+            [chosen = std::move(chosen), combo](int index) { chosen(index, combo->itemText(index)); });
 }
 
-void FilterBar::addTextFilter(int filter, const QString &label, int fixedWidth)
+void FilterBar::addTextFilter(int filter, const QString &label, TextChanged edited,
+                              TextChanged submitted, int fixedWidth)
 {
     auto *edit = new QLineEdit(this);
     if (fixedWidth > 0) {
@@ -255,14 +256,14 @@ void FilterBar::addTextFilter(int filter, const QString &label, int fixedWidth)
         edit->setMaximumWidth(fixedWidth);
     }
     addItem(filter, Kind::Text, edit, label, true).counts = false;
-    connect(edit, &QLineEdit::textEdited, this,
-            [this, filter](const QString &text) { emit filterTextEdited(filter, text); });
-    connect(edit, &QLineEdit::returnPressed, this,
-            [this, filter, edit] { emit filterTextSubmitted(filter, edit->text()); });
+    connect(edit, &QLineEdit::textEdited, this, std::move(edited));
+    if (submitted)
+        connect(edit, &QLineEdit::returnPressed, this,
+                [submitted = std::move(submitted), edit] { submitted(edit->text()); });
 }
 
 void FilterBar::addCommand(int command, const QIcon &icon, const QString &text,
-                           const QString &tip, bool followsFlow)
+                           const QString &tip, CommandChosen chosen, bool followsFlow)
 {
     auto *button = new QPushButton(icon, text, this);
     button->setToolTip(tip);
@@ -270,32 +271,29 @@ void FilterBar::addCommand(int command, const QIcon &icon, const QString &text,
         button->setIconSize(QSize(16, 16));
     addItem(command, Kind::Command, button, QString(), followsFlow).counts = false;
     m_commands.append(command);
-    connect(button, &QPushButton::clicked, this, [this, command] { emit commandChosen(command); });
+    connect(button, &QPushButton::clicked, this, [chosen = std::move(chosen)] { chosen(); });
 }
 
-void FilterBar::addCommandMenu(int item, const QString &text,
-                               const QList<QPair<int, QString>> &commands)
+void FilterBar::addCommandMenu(int item, const QString &text, const QList<MenuCommand> &commands)
 {
     auto *menu = new QMenu(this);
     auto *button = new QPushButton(text, this);
     button->setMenu(menu);
-    for (const auto &command : commands) {
-        const int id = command.first;
-        connect(menu->addAction(command.second), &QAction::triggered, this,
-                [this, id] { emit commandChosen(id); });
-    }
+    for (const MenuCommand &command : commands)
+        connect(menu->addAction(command.text), &QAction::triggered, this,
+                [chosen = command.chosen] { chosen(); });
     Item &added = addItem(item, Kind::CommandMenu, button, QString(), true);
     added.menu = menu;
     added.counts = false;
     m_commands.append(item);
 }
 
-void FilterBar::addCheck(int item, const QString &text, const QString &tip)
+void FilterBar::addCheck(int item, const QString &text, const QString &tip, CheckClicked clicked)
 {
     auto *box = new QCheckBox(text, this);
     box->setToolTip(tip);
     addItem(item, Kind::Check, box, QString(), true).counts = false;
-    connect(box, &QCheckBox::clicked, this, [this, item](bool checked) { emit checkClicked(item, checked); });
+    connect(box, &QCheckBox::clicked, this, std::move(clicked));
 }
 
 void FilterBar::addCounters(const char *kind, int count)
@@ -461,12 +459,6 @@ FilterBar::Item *FilterBar::find(int id, Kind kind)
     return item;
 }
 
-void FilterBar::unexpectedItem(int item, const char *signal)
-{
-    Q_ASSERT_X(false, signal, "item not taken from this signal");
-    qCritical("filter bar: item %d not taken from %s", item, signal);
-}
-
 void FilterBar::setMask(int filter, int mask)
 {
     const Item *item = find(filter, Kind::Mask);
@@ -602,7 +594,7 @@ void FilterBar::maskTriggered(int filter, QAction *action)
         return;
     if (action == item->reset)
         setMask(filter, item->resetMask);
-    emit maskChosen(filter, checkedMask(filter));
+    item->maskChosen(checkedMask(filter));
 }
 
 void FilterBar::netFlowTriggered(QAction *action)

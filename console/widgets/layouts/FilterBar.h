@@ -9,6 +9,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QFlowLayout;
 class QHBoxLayout;
@@ -21,10 +23,11 @@ class QToolButton;
 // The strip above a view: a button that hides the filters, the network flow
 // switch, filter buttons with their menus, choosers, text filters, command
 // buttons and counters, laid out in a flow. The bar owns its widgets and
-// menus; it says through signals what the user chose and is told what to
-// show. Each item is known by the id its view gives it. A bar given less
-// height than its rows need scrolls them, so that every control stays
-// reachable.
+// menus. Each item is added with the handler of what the user does with
+// it, typed by the item's kind, so that the compiler checks the pairing;
+// the bar is told what to show by the id its view gives the item. A bar
+// given less height than its rows need scrolls them, so that every control
+// stays reachable.
 class FilterBar : public QWidget
 {
     Q_OBJECT
@@ -47,6 +50,28 @@ public:
         QString text;
         QVariant data;
         bool checked = false;
+    };
+    // An entry of a command menu and what choosing it does.
+    struct MenuCommand
+    {
+        QString text;
+        std::function<void()> chosen;
+    };
+    // What the user does with an item: a mask filter's ticked bits (after
+    // its entries were ticked, or its "Reset filter" chosen); a chooser's
+    // index and text; a text filter's text; a check box's state.
+    using MaskChosen = std::function<void(int mask)>;
+    using ChooserChosen = std::function<void(int index, const QString &text)>;
+    using TextChanged = std::function<void(const QString &text)>;
+    using CommandChosen = std::function<void()>;
+    using CheckClicked = std::function<void(bool checked)>;
+    // A refilled menu: wanted as it opens (the view answers with
+    // setChoices); toggled for an entry, and for "Reset filter" with the
+    // reset data setChoices gave it, unticked.
+    struct ChoiceHandlers
+    {
+        std::function<void()> wanted;
+        std::function<void(const QVariant &data, bool checked)> toggled;
     };
     // Which of the hide button's pictures shows.
     enum HideIcon { HideFilters, ShowFilters, ShowFiltersFiltered };
@@ -87,19 +112,6 @@ public slots:
     void setFiltersHidden(bool hidden);
 
 signals:
-    // A mask filter's entries were ticked, or its "Reset filter" chosen.
-    void maskChosen(int filter, int mask);
-    // A refilled menu is about to open: its view answers with setChoices.
-    void choicesWanted(int filter);
-    void choiceToggled(int filter, const QVariant &data, bool checked);
-    void choicesReset(int filter);
-    void chooserChosen(int chooser, int index, const QString &text);
-    void filterTextEdited(int filter, const QString &text);
-    // Return in a text filter.
-    void filterTextSubmitted(int filter, const QString &text);
-    void checkClicked(int item, bool checked);
-    // A command button was clicked or a command menu entry chosen.
-    void commandChosen(int command);
     // The user switched the flow (after agreeing to the resync when
     // enabling); the bar shows the new flow already.
     void netFlowChosen(bool enabled);
@@ -131,17 +143,19 @@ protected:
     void beginGroup();
     void addNetworkFlow(const QString &tip);
     void addMaskFilter(int filter, const QString &label, const QString &text, const QString &tip,
-                       const QList<MaskEntry> &entries, int resetMask);
+                       const QList<MaskEntry> &entries, int resetMask, MaskChosen chosen);
     void addChoiceFilter(int filter, const QString &label, const QString &text,
-                         const QString &tip);
-    void addChooser(int chooser, const QString &label, const QString &tip,
+                         const QString &tip, ChoiceHandlers handlers);
+    void addChooser(int chooser, const QString &label, const QString &tip, ChooserChosen chosen,
                     const QStringList &entries = {}, bool followsFlow = true,
                     int minimumContentsLength = 0);
-    void addTextFilter(int filter, const QString &label, int fixedWidth = 0);
+    // A text filter says each edit, and Return where it takes it.
+    void addTextFilter(int filter, const QString &label, TextChanged edited,
+                       TextChanged submitted = {}, int fixedWidth = 0);
     void addCommand(int command, const QIcon &icon, const QString &text, const QString &tip,
-                    bool followsFlow = true);
-    void addCommandMenu(int item, const QString &text, const QList<QPair<int, QString>> &commands);
-    void addCheck(int item, const QString &text, const QString &tip);
+                    CommandChosen chosen, bool followsFlow = true);
+    void addCommandMenu(int item, const QString &text, const QList<MenuCommand> &commands);
+    void addCheck(int item, const QString &text, const QString &tip, CheckClicked clicked);
     // The counters, with the pictures loaded for the kind of bar.
     void addCounters(const char *kind, int count);
     // Asks before a resync; a view may ask through its own prompts.
@@ -156,11 +170,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
-public:
-    // A signal named an item its receiver does not take from that signal: a
-    // fault of the code, which asserts; the signal is dropped.
-    static void unexpectedItem(int item, const char *signal);
-
 private:
     enum class Kind { Mask, Choice, Chooser, Text, Command, CommandMenu, Check };
     struct Item
@@ -173,6 +182,7 @@ private:
         QList<MaskEntry> maskEntries;
         QAction *reset = nullptr;
         int resetMask = 0;
+        MaskChosen maskChosen;
         bool textMark = false;
         bool followsFlow = true;
         bool allowed = true;
@@ -227,9 +237,6 @@ class FilterBarOf : public FilterBar
 public:
     using FilterBar::FilterBar;
 
-    // The item a signal of the bar names.
-    static Id idOf(int item) { return static_cast<Id>(item); }
-
     void setMask(Id filter, int mask) { FilterBar::setMask(int(filter), mask); }
     void setChoices(Id filter, const QList<Choice> &choices, bool resetChecked,
                     const QVariant &resetData)
@@ -249,39 +256,41 @@ public:
 
 protected:
     void addMaskFilter(Id filter, const QString &label, const QString &text, const QString &tip,
-                       const QList<MaskEntry> &entries, int resetMask)
+                       const QList<MaskEntry> &entries, int resetMask, MaskChosen chosen)
     {
-        FilterBar::addMaskFilter(int(filter), label, text, tip, entries, resetMask);
+        FilterBar::addMaskFilter(int(filter), label, text, tip, entries, resetMask,
+                                 std::move(chosen));
     }
-    void addChoiceFilter(Id filter, const QString &label, const QString &text, const QString &tip)
+    void addChoiceFilter(Id filter, const QString &label, const QString &text, const QString &tip,
+                         ChoiceHandlers handlers)
     {
-        FilterBar::addChoiceFilter(int(filter), label, text, tip);
+        FilterBar::addChoiceFilter(int(filter), label, text, tip, std::move(handlers));
     }
-    void addChooser(Id chooser, const QString &label, const QString &tip,
+    void addChooser(Id chooser, const QString &label, const QString &tip, ChooserChosen chosen,
                     const QStringList &entries = {}, bool followsFlow = true,
                     int minimumContentsLength = 0)
     {
-        FilterBar::addChooser(int(chooser), label, tip, entries, followsFlow, minimumContentsLength);
+        FilterBar::addChooser(int(chooser), label, tip, std::move(chosen), entries, followsFlow,
+                              minimumContentsLength);
     }
-    void addTextFilter(Id filter, const QString &label, int fixedWidth = 0)
+    void addTextFilter(Id filter, const QString &label, TextChanged edited,
+                       TextChanged submitted = {}, int fixedWidth = 0)
     {
-        FilterBar::addTextFilter(int(filter), label, fixedWidth);
+        FilterBar::addTextFilter(int(filter), label, std::move(edited), std::move(submitted),
+                                 fixedWidth);
     }
     void addCommand(Id command, const QIcon &icon, const QString &text, const QString &tip,
-                    bool followsFlow = true)
+                    CommandChosen chosen, bool followsFlow = true)
     {
-        FilterBar::addCommand(int(command), icon, text, tip, followsFlow);
+        FilterBar::addCommand(int(command), icon, text, tip, std::move(chosen), followsFlow);
     }
-    void addCommandMenu(Id item, const QString &text, const QList<QPair<Id, QString>> &commands)
+    void addCommandMenu(Id item, const QString &text, const QList<MenuCommand> &commands)
     {
-        QList<QPair<int, QString>> ids;
-        for (const auto &command : commands)
-            ids.append({int(command.first), command.second});
-        FilterBar::addCommandMenu(int(item), text, ids);
+        FilterBar::addCommandMenu(int(item), text, commands);
     }
-    void addCheck(Id item, const QString &text, const QString &tip)
+    void addCheck(Id item, const QString &text, const QString &tip, CheckClicked clicked)
     {
-        FilterBar::addCheck(int(item), text, tip);
+        FilterBar::addCheck(int(item), text, tip, std::move(clicked));
     }
     int checkedMask(Id filter) const { return FilterBar::checkedMask(int(filter)); }
     int chooserIndex(Id chooser) const { return FilterBar::chooserIndex(int(chooser)); }

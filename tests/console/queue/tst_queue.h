@@ -28,6 +28,8 @@ private slots:
     void statusFilterMasks();
     void statusListStaysOpenWhileTicking();
     void engineAndComboFilters();
+    void everyBarItemReachesItsFilter_data();
+    void everyBarItemReachesItsFilter();
     void networkFlowSwitch();
     void hiddenFiltersPicture_data();
     void hiddenFiltersPicture();

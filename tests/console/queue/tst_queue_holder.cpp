@@ -324,6 +324,109 @@ void tst_Queue::engineAndComboFilters()
     QCOMPARE(bar.counter(9), QStringLiteral("1"));
 }
 
+namespace {
+// Every filter of the view's proxy and the search field's text, as
+// "name=value".
+QStringList filtersOf(const JobViewHolder &holder)
+{
+    const jobsProxyModel *proxy = holder.view()->proxy();
+    return {QStringLiteral("status=%1").arg(proxy->statusFilter()),
+            QStringLiteral("engine=") + proxy->engineFilter(),
+            QStringLiteral("pools=") + proxy->poolFilter().join(QLatin1Char(',')),
+            QStringLiteral("excluded=") + proxy->excludedPoolFilter().join(QLatin1Char(',')),
+            QStringLiteral("user=") + proxy->userFilter(),
+            QStringLiteral("project=") + proxy->groupFilter(),
+            QStringLiteral("department=") + proxy->departmentFilter(),
+            QStringLiteral("text=") + proxy->textFilter(),
+            QStringLiteral("folders=%1").arg(proxy->folderFilter()),
+            QStringLiteral("field=") + FilterBarProbe(holder.bar()).only<QLineEdit>()->text()};
+}
+} // namespace
+
+void tst_Queue::everyBarItemReachesItsFilter_data()
+{
+    // What the user does: ticks a menu entry, chooses a chooser's entry,
+    // types in the search field (and presses Return) and clicks the button
+    // of that tip, or clicks the Folders box.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("on");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("interactive");
+    // The filters that change; every other stays as it was.
+    QTest::addColumn<QStringList>("changed");
+    const QString unpaused = QStringLiteral("status=%1").arg(Unfiltered & ~jobsProxyModel::PausedBit);
+    QTest::newRow("status") << "menu" << "Status:" << "Paused" << true << QStringList{unpaused};
+    QTest::newRow("engine") << "menu" << "Engine:" << "Alpha (3)" << true << QStringList{"engine=3,"};
+    QTest::newRow("pools") << "menu" << "Pools:" << "a" << true << QStringList{"pools=a"};
+    QTest::newRow("excluded pools") << "menu" << "Excluded pools:" << "a" << true
+                                    << QStringList{"excluded=a"};
+    QTest::newRow("owner") << "combo" << "User:" << "bob" << true << QStringList{"user=bob"};
+    QTest::newRow("project") << "combo" << "Project:" << "None" << true << QStringList{"project=None"};
+    QTest::newRow("department") << "combo" << "Department:" << "None" << true
+                                << QStringList{"department=None"};
+    QTest::newRow("search as typed") << "type" << "" << "12" << true
+                                     << QStringList{"text=12", "field=12"};
+    QTest::newRow("search on Return") << "return" << "" << "12" << false
+                                      << QStringList{"text=12", "field=12"};
+    QTest::newRow("search button") << "type" << "Filter jobs using a search string" << "12"
+                                   << false << QStringList{"text=12", "field=12"};
+    QTest::newRow("clear search") << "return" << "Clears the previous search" << "12" << false
+                                  << QStringList{};
+    QTest::newRow("folders") << "box" << "Folders" << "" << true << QStringList{"folders=1"};
+}
+
+// Each item of the bar drives its own filter of the view and no other.
+void tst_Queue::everyBarItemReachesItsFilter()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, on);
+    QFETCH(QString, value);
+    QFETCH(bool, interactive);
+    QFETCH(QStringList, changed);
+    QueueServices &services = m_fixture->services();
+    services.templates = []() {
+        return QList<QPair<int, QString>>{{5, QStringLiteral("Zeta")}, {3, QStringLiteral("Alpha")}};
+    };
+    services.poolNames = []() { return QStringList{"b", "a"}; };
+    const auto restore = qScopeGuard([&services] {
+        services.templates = nullptr;
+        services.poolNames = nullptr;
+    });
+    m_fixture->preferences().jobInteractiveSearch = interactive;
+    JobViewBar *bar = m_holder->bar();
+    bar->usersChanged();
+    bar->groupsChanged();
+    bar->departmentsChanged();
+    FilterBarProbe probe(bar);
+    QStringList expected = filtersOf(*m_holder);
+    for (const QString &change : changed) {
+        const QString name = change.section(QLatin1Char('='), 0, 0) + QLatin1Char('=');
+        for (QString &filter : expected)
+            if (filter.startsWith(name))
+                filter = change;
+    }
+
+    if (how == QLatin1String("menu")) {
+        QVERIFY(probe.choose(on, value));
+    } else if (how == QLatin1String("combo")) {
+        QComboBox *combo = probe.combo(on);
+        QVERIFY(combo->findText(value) > 0);
+        combo->setCurrentIndex(combo->findText(value));
+    } else if (how == QLatin1String("box")) {
+        QCheckBox *box = probe.only<QCheckBox>();
+        QCOMPARE(box->text(), on);
+        QTest::mouseClick(box, Qt::LeftButton);
+    } else {
+        QLineEdit *search = probe.only<QLineEdit>();
+        QTest::keyClicks(search, value);
+        if (how == QLatin1String("return"))
+            QTest::keyClick(search, Qt::Key_Return);
+        if (!on.isEmpty())
+            probe.tipped(on)->click();
+    }
+    QCOMPARE(filtersOf(*m_holder), expected);
+}
+
 void tst_Queue::networkFlowSwitch()
 {
     JobViewBar *bar = m_holder->bar();

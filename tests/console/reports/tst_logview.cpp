@@ -453,8 +453,13 @@ private slots:
         const QString text = dir.filePath("log.txt");
         const QString xml = dir.filePath("log.xml");
         driver.typeText(text).typeText(xml);
-        f.holder->actionExportTxt();
-        f.holder->actionExportXml();
+        // Chosen from the bar's menu, as a user does.
+        const QList<QAction *> formats = f.probe().named("Export log")->menu()->actions();
+        QCOMPARE(formats.size(), 2);
+        QCOMPARE(formats.at(0)->text(), QStringLiteral("Textual (.txt)"));
+        QCOMPARE(formats.at(1)->text(), QStringLiteral("XML (.xml)"));
+        formats.at(0)->trigger();
+        formats.at(1)->trigger();
         QVERIFY(driver.waitUntilDone());
         QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
 
