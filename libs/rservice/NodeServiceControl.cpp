@@ -270,7 +270,8 @@ bool NodeServiceControl::shellRequest(bool start, bool onLinux, const QString &a
             return false;
         }
     }
-    const QByteArray output = run.output();
+    // Past the bound the run was ended: whatever came first is no answer.
+    const QByteArray output = run.overflowed() ? QByteArray() : run.output();
     if (output.startsWith("SUCCESS")) {
         status = start ? Status::Running : Status::Stopped;
         progress.setStep(10);
@@ -331,7 +332,7 @@ bool NodeServiceControl::shellQuery(const QString &address, const QString &scrip
     }
     if (stop && stop->load())
         return false;
-    const QByteArray output = run.output();
+    const QByteArray output = run.overflowed() ? QByteArray() : run.output();
     if (output.startsWith("RUNNING")) {
         status = Status::Running;
     } else if (output.startsWith("STOPPED")) {

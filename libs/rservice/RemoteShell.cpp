@@ -88,6 +88,7 @@ RemoteShellRun::RemoteShellRun(const RemoteShellSettings &settings, const QStrin
     , m_address(address)
     , m_script(script)
     , m_verb(verb)
+    , m_said(new BoundedProcessOutput(&m_process, MostOutput))
 {
     m_process.setProcessChannelMode(QProcess::SeparateChannels);
 }
@@ -139,15 +140,15 @@ bool RemoteShellRun::waitForFinished(int timeoutMs)
 
 QByteArray RemoteShellRun::output()
 {
-    m_output += m_process.readAllStandardOutput();
-    return m_output;
+    return m_said->standardOutput();
 }
 
 QString RemoteShellRun::endFailure()
 {
     if (!hasFinished())
         return QString();
-    m_errors += m_process.readAllStandardError();
+    if (m_said->overflowed())
+        return m_said->overflowText(m_settings.program);
     QString why;
     if (m_process.exitStatus() == QProcess::CrashExit)
         why = shellText("%1 crashed").arg(m_settings.program);
@@ -156,7 +157,7 @@ QString RemoteShellRun::endFailure()
     else
         return QString();
     // The last lines of the error output say why; a long one is cut.
-    QString said = QString::fromLocal8Bit(m_errors).trimmed();
+    QString said = QString::fromLocal8Bit(m_said->standardError()).trimmed();
     constexpr int MostShown = 300;
     if (said.size() > MostShown)
         said = QStringLiteral("...") + said.right(MostShown);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BoundedProcessOutput.h"
 #include "ChildProcess.h"
 #include "MemoryFile.h"
 
@@ -48,12 +49,17 @@ QStringList remoteShellArguments(const RemoteShellSettings &settings, const QStr
 
 // One run of the remote shell program, driven step by step by its caller.
 // Its standard output is read for the answer, its error output for the
-// cause of a failure. The password file is a memory file passed to the
-// program alone, and the program is killed with the thread that started
-// it: a console killed during the run leaves neither behind.
+// cause of a failure, each up to a bound: an answer is one short line, so a
+// program that writes more is ended and its run fails. The password file is
+// a memory file passed to the program alone, and the program is killed with
+// the thread that started it: a console killed during the run leaves
+// neither behind.
 class RemoteShellRun
 {
 public:
+    // What is kept of each of the program's outputs.
+    static constexpr qint64 MostOutput = 64 * 1024;
+
     RemoteShellRun(const RemoteShellSettings &settings, const QString &address,
                    const QString &script, const QString &verb);
     ~RemoteShellRun();
@@ -69,9 +75,11 @@ public:
     // True once finished, also when it had already ended.
     bool waitForFinished(int timeoutMs);
     QByteArray output();
-    // How a finished run ended when that was not a clean exit: the exit
-    // code or the crash, with what the program wrote on its error output;
-    // empty after an exit with code 0.
+    // The program wrote more than the bound and was ended.
+    bool overflowed() const { return m_said->overflowed(); }
+    // How a finished run ended when that was not a clean exit: ended for
+    // writing too much, or the exit code or the crash with what the
+    // program wrote on its error output; empty after an exit with code 0.
     QString endFailure();
     // Kills the program when it still runs.
     void discard();
@@ -83,8 +91,8 @@ private:
     // Declared first: the program never outlives its password file.
     std::optional<MemoryFile> m_passwordFile;
     ChildProcess m_process;
-    QByteArray m_output;
-    QByteArray m_errors;
+    // Owned by the process, reading it as it writes.
+    BoundedProcessOutput *m_said;
 };
 
 } // namespace RService

@@ -484,6 +484,16 @@ void tst_NodeService::failingShellSaysWhy_data()
     QTest::newRow("answers something else")
         << QByteArray("#!/bin/sh\necho 'Host key verification failed'\n")
         << QStringList{"Host key verification failed"};
+    // The expected word, then more than any answer holds: the shell is
+    // ended before it is done ("done" is never written) and not believed.
+    const QByteArray answerThenFlood =
+        "#!/bin/sh\nfor verb; do :; done\n"
+        "case $verb in svcstatus) echo RUNNING;; *) echo SUCCESS;; esac\n"
+        "head -c 33554432 /dev/zero%1\ntouch \"$FAKE_SHELL_DIR/done\"\n";
+    QTest::newRow("floods its answer") << QByteArray(answerThenFlood).replace("%1", "")
+                                       << QStringList{"remote-shell-under-test", "wrote more than 64 KB"};
+    QTest::newRow("floods its error output") << QByteArray(answerThenFlood).replace("%1", " >&2")
+                                             << QStringList{"remote-shell-under-test", "wrote more than 64 KB"};
 }
 
 // Every way the remote shell fails gives no status to keep for a query,
@@ -494,9 +504,9 @@ void tst_NodeService::failingShellSaysWhy()
     QFETCH(QStringList, cause);
     RemoteShellSettings settings = shell();
     settings.program = m_dir->filePath(script.isEmpty() ? QStringLiteral("no-such-program")
-                                                        : QStringLiteral("failing-shell"));
+                                                        : QStringLiteral("remote-shell-under-test"));
     if (!script.isEmpty()) {
-        writeFile(QStringLiteral("failing-shell"), script);
+        writeFile(QStringLiteral("remote-shell-under-test"), script);
         QFile::setPermissions(settings.program, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     }
     auto saysWhy = [&cause](const QString &detail) {
@@ -517,6 +527,7 @@ void tst_NodeService::failingShellSaysWhy()
     QCOMPARE(kept, !script.isEmpty());
     QCOMPARE(status, script.isEmpty() ? int(Status::Running) : int(Status::NotInstalled));
     QVERIFY2(saysWhy(control.lastDetail()), qPrintable(control.lastDetail()));
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("done"))));
 }
 
 void tst_NodeService::cancelWhileRunning()
