@@ -104,9 +104,11 @@ if [ ! -f "$CONSOLE_CONF" ]; then
 fi
 export XDG_CONFIG_HOME="$PROFILE/config" XDG_DATA_HOME="$PROFILE/data"
 
-ARGS=(-connect -server 127.0.0.1 -port "$PORT" -user admin -pass admin)
+# The password goes in the console's environment, which only its user can
+# read, never on its command line, which every user's process list shows.
+ARGS=(-connect -server 127.0.0.1 -port "$PORT" -user admin)
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1600x1000x24" "$CONSOLE" "${ARGS[@]}"
+    ROVANE_CONSOLE_PASSWORD=admin exec xvfb-run -a -s "-screen 0 1600x1000x24" "$CONSOLE" "${ARGS[@]}"
 else
-    "$CONSOLE" "${ARGS[@]}"
+    ROVANE_CONSOLE_PASSWORD=admin "$CONSOLE" "${ARGS[@]}"
 fi

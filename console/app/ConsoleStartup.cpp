@@ -112,7 +112,8 @@ int run(QApplication &app)
 {
     // First of all: whatever is built below may read its settings.
     applySettingsIdentity();
-    const QStringList arguments = QCoreApplication::arguments();
+    // Before the embedded Python copies the environment.
+    const QStringList arguments = StartupOptions::withPasswordFromEnvironment(QCoreApplication::arguments());
     const QString message = StartupOptions::messageText(arguments);
 
     RFramework::InitializeLibrary(arguments.value(0));

@@ -1,5 +1,9 @@
 #include "StartupOptions.h"
 
+#include <QtGlobal>
+
+const char *const StartupOptions::PasswordVariable = "ROVANE_CONSOLE_PASSWORD";
+
 StartupOptions StartupOptions::parse(const QStringList &arguments)
 {
     StartupOptions options;
@@ -24,4 +28,15 @@ QString StartupOptions::messageText(const QStringList &arguments)
     for (const QString &argument : arguments)
         text += argument + QLatin1Char(' ');
     return text;
+}
+
+QStringList StartupOptions::withPasswordFromEnvironment(QStringList arguments)
+{
+    if (!qEnvironmentVariableIsSet(PasswordVariable))
+        return arguments;
+    const QString password = qEnvironmentVariable(PasswordVariable);
+    qunsetenv(PasswordVariable);
+    if (!arguments.contains(QStringLiteral("-pass")))
+        arguments << QStringLiteral("-pass") << password;
+    return arguments;
 }

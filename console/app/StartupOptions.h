@@ -15,4 +15,12 @@ struct StartupOptions
     static StartupOptions parse(const QStringList &arguments);
     // The text handed to a running console: each argument followed by a blank.
     static QString messageText(const QStringList &arguments);
+
+    // The variable that may hold the password of -connect, so that it shows
+    // on no command line (where every user of the machine can read it).
+    static const char *const PasswordVariable;
+    // The command line with the password of PasswordVariable added as
+    // -pass, unless -pass is given. The variable is removed at once, so that
+    // neither Python nor any program the console starts inherits it.
+    static QStringList withPasswordFromEnvironment(QStringList arguments);
 };

@@ -98,7 +98,9 @@ private slots:
     // single instance
     void singleInstanceForwardsMessage();
     void singleInstanceSilentPeerTimesOut();
+    void secondProcessHandsOverAndExits_data();
     void secondProcessHandsOverAndExits();
+    void passwordLeavesTheEnvironment();
     void startupOptions_data();
     void startupOptions();
 };

@@ -65,10 +65,27 @@ void tst_Console::singleInstanceSilentPeerTimesOut()
     QVERIFY(next.listen());
 }
 
+void tst_Console::secondProcessHandsOverAndExits_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("password"); // in the environment; empty: not set
+    QTest::addColumn<QString>("handedOver");
+    const QStringList connect{"-connect", "-server", "127.0.0.1"};
+    QTest::newRow("command line") << connect << QString() << " -connect -server 127.0.0.1 ";
+    QTest::newRow("password from the environment")
+        << connect << "secret" << " -connect -server 127.0.0.1 -pass secret ";
+    QTest::newRow("-pass given wins") << connect + QStringList{"-pass", "given"} << "other"
+                                      << " -connect -server 127.0.0.1 -pass given ";
+}
+
 // The real program hands its command line to the running console and ends
-// with 0, showing nothing.
+// with 0, showing nothing. A password may come in its environment instead,
+// out of sight of other users' process lists.
 void tst_Console::secondProcessHandsOverAndExits()
 {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, password);
+    QFETCH(QString, handedOver);
     const QString program = QFileInfo(qEnvironmentVariable("ROVANE_CONSOLE_EXE")).canonicalFilePath();
     QVERIFY(QFileInfo::exists(program));
     SingleInstance running(program);
@@ -76,15 +93,30 @@ void tst_Console::secondProcessHandsOverAndExits()
     QSignalSpy received(&running, &SingleInstance::messageReceived);
 
     QProcess second;
-    second.start(program, {QStringLiteral("-connect"), QStringLiteral("-server"),
-                           QStringLiteral("127.0.0.1")});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QString::fromLatin1(StartupOptions::PasswordVariable));
+    if (!password.isEmpty())
+        environment.insert(QString::fromLatin1(StartupOptions::PasswordVariable), password);
+    second.setProcessEnvironment(environment);
+    second.start(program, arguments);
     QVERIFY(second.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 15000);
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
-    QCOMPARE(received.first().first().toString(),
-             program + QStringLiteral(" -connect -server 127.0.0.1 "));
+    QCOMPARE(received.first().first().toString(), program + handedOver);
+}
+
+// Read once, the password leaves the environment that Python and every
+// program the console starts would inherit.
+void tst_Console::passwordLeavesTheEnvironment()
+{
+    qputenv(StartupOptions::PasswordVariable, "secret");
+    QCOMPARE(StartupOptions::withPasswordFromEnvironment({"console", "-connect"}),
+             QStringList({"console", "-connect", "-pass", "secret"}));
+    QVERIFY(!qEnvironmentVariableIsSet(StartupOptions::PasswordVariable));
+    QCOMPARE(StartupOptions::withPasswordFromEnvironment({"console", "-connect"}),
+             QStringList({"console", "-connect"}));
 }
 
 void tst_Console::startupOptions_data()
