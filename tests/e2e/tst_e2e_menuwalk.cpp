@@ -1273,8 +1273,7 @@ void tst_E2eMenuWalk::initTestCase()
         QVERIFY2(samba.start({}, &error), qPrintable(error));
         QVERIFY2(SambaServer::writeFarmhandNet(stubDir.path(), &error), qPrintable(error));
         qputenv("PATH", QFile::encodeName(stubDir.path()) + ':' + qgetenv("PATH"));
-        settingsFile.setValue(QStringLiteral("network/smbPort"), samba.port());
-        settingsFile.sync();
+        fixture->console()->preferences().smbPort = samba.port();
         fixture->console()->preferences().sshLogin = samba.user();
         fixture->console()->preferences().sshPassword = samba.password();
     }
