@@ -1,8 +1,8 @@
 // The warden while a farm program run as its console process floods its
 // output: about 1 MB/s in lines of 100 characters, about 1 MB/s without a
 // line break, and as fast as the machine writes, with and without breaks.
-// For each writer, over a few seconds: the largest size the output file
-// reaches (read every millisecond from a thread of its own), how much the
+// For each writer, over a few seconds: the largest size the output files
+// reach (read every millisecond from a thread of its own), how much the
 // warden's memory grows, the longest turn of its event loop, and the
 // characters its monitor holds at the end. A writer is stopped early once
 // its file passes 2 GB or the warden's memory grows by 3 GB; a warden whose
@@ -78,7 +78,8 @@ private:
     void run()
     {
         while (!m_stop) {
-            const qint64 size = QFileInfo(m_file).size();
+            // The relay's file and the one it put aside.
+            const qint64 size = QFileInfo(m_file).size() + QFileInfo(m_file + QStringLiteral(".1")).size();
             const qint64 memory = ProcessMemory::residentBytes();
             m_largestFile = qMax<qint64>(m_largestFile, size);
             m_largestMemory = qMax<qint64>(m_largestMemory, memory);
@@ -136,6 +137,9 @@ void runWriter(BenchReport &report, const Writer &writer)
     NoTray tray;
     ServiceControl window(folder.path(), services, tray);
     window.timer->stop();
+    // Built beside the warden.
+    window.outputRelay = QCoreApplication::applicationDirPath() + QStringLiteral("/../warden/") +
+                         QLatin1String(DetachedProcess::RelayName);
     window.show();
     ProcessMemory::trimHeap();
     window.startFH();

@@ -3,20 +3,17 @@
 #include <QFile>
 
 #include <cerrno>
-#include <chrono>
-#include <system_error>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Without inotify the file is looked at this often.
-constexpr int kFallbackLookMs = 10;
+// Looked through for the start of a whole line, at most.
+constexpr qint64 kLongestSkippedLine = 64 * 1024;
+// Turn-overs followed in one look; the relay may turn over again meanwhile.
+constexpr int kMostFollowed = 4;
 
 qint64 readAt(int file, char *into, qint64 size, qint64 offset)
 {
@@ -27,179 +24,133 @@ qint64 readAt(int file, char *into, qint64 size, qint64 offset)
     }
 }
 
-// Appends at most `size` bytes of the file from `offset`; how many.
-qint64 appendRead(int file, QByteArray &to, qint64 size, qint64 offset)
+QByteArray readBytes(int file, qint64 size, qint64 offset)
 {
-    QByteArray read(int(size), Qt::Uninitialized);
-    const qint64 count = readAt(file, read.data(), size, offset);
-    to.append(read.constData(), int(count));
-    return count;
+    QByteArray bytes(int(size), Qt::Uninitialized);
+    bytes.truncate(int(readAt(file, bytes.data(), size, offset)));
+    return bytes;
 }
 
-void closeIfOpen(int &descriptor)
+bool statPath(const QString &path, struct stat *info)
 {
-    if (descriptor >= 0)
-        ::close(descriptor);
-    descriptor = -1;
+    return ::lstat(QFile::encodeName(path).constData(), info) == 0 && S_ISREG(info->st_mode);
+}
+
+qint64 sizeOf(int file)
+{
+    struct stat info;
+    return ::fstat(file, &info) == 0 ? qint64(info.st_size) : 0;
+}
+
+bool sameFile(const struct stat &one, const struct stat &other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 } // namespace
 
-BoundedOutput::BoundedOutput(qint64 maxBytes) : m_maxBytes(maxBytes) {}
-
 BoundedOutput::~BoundedOutput()
 {
-    stopBounding();
-    closeIfOpen(m_file);
+    close();
 }
 
-bool BoundedOutput::open(const QString &path, qint64 from, qint64 skipAtMost)
+QString BoundedOutput::previousPath(const QString &path)
 {
+    return path + QStringLiteral(".1");
+}
+
+bool BoundedOutput::open(const QString &path, qint64 tail)
+{
+    close();
     m_path = path;
-    m_file = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (m_file < 0)
+    struct stat newest;
+    if (!statPath(path, &newest))
         return false;
+    if (tail < 0 || newest.st_size >= tail)
+        return openAt(path, qMax<qint64>(0, newest.st_size - qMax<qint64>(tail, 0)), tail >= 0);
+    // The file is short: the rest of the tail is at the end of the one
+    // before.
+    struct stat previous;
+    if (statPath(previousPath(path), &previous) &&
+        openAt(previousPath(path), qMax<qint64>(0, previous.st_size - (tail - newest.st_size)), true))
+        return true;
+    return openAt(path, 0, false);
+}
+
+bool BoundedOutput::openAt(const QString &path, qint64 from, bool wholeLine)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (file < 0)
+        return false;
+    close();
+    m_file = file;
     m_position = from;
-    if (from > 0) {
-        // Start on a whole line.
-        QByteArray head;
-        appendRead(m_file, head, skipAtMost, from);
+    if (wholeLine && from > 0) {
+        const QByteArray head = readBytes(m_file, kLongestSkippedLine, from - 1);
+        // Already at a line's start when the byte before ends a line.
         const int newline = head.indexOf('\n');
-        m_position += newline >= 0 ? newline + 1 : head.size();
+        m_position += newline >= 0 ? newline : qMax(0, head.size() - 1);
     }
     return true;
 }
 
-void BoundedOutput::startBounding(std::function<void()> newOutput)
+void BoundedOutput::close()
 {
-    if (m_file < 0 || m_thread.joinable())
-        return;
-    m_newOutput = std::move(newOutput);
-    // Made ready before the program writes: a look takes no more time than
-    // its read.
-    m_window.resize(size_t(2 * m_maxBytes));
-    // Without a thread the taker still bounds the file, at its own pace.
-    m_stop = ::eventfd(0, EFD_CLOEXEC);
-    if (m_stop < 0)
-        return;
-    m_changes = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (m_changes >= 0 && ::inotify_add_watch(m_changes, QFile::encodeName(m_path).constData(),
-                                              IN_MODIFY | IN_DONT_FOLLOW) < 0)
-        closeIfOpen(m_changes);
-    try {
-        m_thread = std::thread([this] { watch(); });
-    } catch (const std::system_error &) {
-        closeIfOpen(m_changes);
-        closeIfOpen(m_stop);
-    }
+    if (m_file >= 0)
+        ::close(m_file);
+    m_file = -1;
+    m_position = 0;
 }
 
-void BoundedOutput::stopBounding()
+void BoundedOutput::follow()
 {
-    if (m_thread.joinable()) {
-        ::eventfd_write(m_stop, 1);
-        m_thread.join();
-    }
-    closeIfOpen(m_changes);
-    closeIfOpen(m_stop);
-}
-
-void BoundedOutput::watch()
-{
-    pollfd waits[] = {{m_stop, POLLIN, 0}, {m_changes, POLLIN, 0}};
-    char events[4096];
-    for (;;) {
-        waits[0].revents = 0;
-        waits[1].revents = 0;
-        if (::poll(waits, 2, m_changes >= 0 ? -1 : kFallbackLookMs) < 0 && errno != EINTR)
-            std::this_thread::sleep_for(std::chrono::milliseconds(kFallbackLookMs));
-        if (waits[0].revents != 0)
+    for (int followed = 0; m_file >= 0 && followed < kMostFollowed; ++followed) {
+        struct stat ours;
+        struct stat newest;
+        if (::fstat(m_file, &ours) != 0)
             return;
-        // One look serves every change so far.
-        while (m_changes >= 0 && ::read(m_changes, events, sizeof events) > 0) {
+        // Fallen behind by more than a file: the relay has dropped this
+        // one, and the older of the two it keeps comes next.
+        if (ours.st_nlink == 0) {
+            if (!openAt(previousPath(m_path), 0, false) && !openAt(m_path, 0, false))
+                return;
+            continue;
         }
-        bool tell = false;
-        {
-            const std::lock_guard<std::mutex> guard(m_lock);
-            boundLocked();
-            tell = !m_told && hasUnreadLocked();
-            m_told = m_told || tell;
-        }
-        if (tell)
-            m_newOutput();
+        if (m_position < ours.st_size || !statPath(m_path, &newest) || sameFile(ours, newest))
+            return;
+        // The relay has left this file: what it wrote here is all there
+        // is, and may have come after the last look.
+        if (m_position < sizeOf(m_file))
+            return;
+        struct stat previous;
+        const bool wasPrevious = statPath(previousPath(m_path), &previous) && sameFile(ours, previous);
+        // From the one put aside, on to the newest; from an older one, the
+        // one put aside comes first.
+        if (!openAt(wasPrevious ? m_path : previousPath(m_path), 0, false))
+            return;
     }
 }
 
 QByteArray BoundedOutput::take(qint64 maxBytes, int maxLines)
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    // The thread, when it runs, bounds the file alone: the taker never
-    // waits for an emptying, nor the thread for the taker's.
-    if (!m_thread.joinable())
-        boundLocked();
-    else if (m_position > fileSize())
-        m_position = 0;
-    m_told = false;
-    QByteArray slice = m_kept.left(int(maxBytes));
-    m_kept.remove(0, slice.size());
-    if (m_file >= 0 && slice.size() < maxBytes)
-        m_position += appendRead(m_file, slice, maxBytes - slice.size(), m_position);
+    follow();
+    if (m_file < 0)
+        return QByteArray();
+    QByteArray slice = readBytes(m_file, maxBytes, m_position);
     int lineEnd = -1;
     for (int line = 0; line < maxLines; ++line) {
         lineEnd = slice.indexOf('\n', lineEnd + 1);
         if (lineEnd < 0)
             break;
     }
-    if (lineEnd >= 0 && lineEnd + 1 < slice.size()) {
-        // The rest comes before what is still in the file.
-        m_kept.prepend(slice.mid(lineEnd + 1));
+    if (lineEnd >= 0)
         slice.truncate(lineEnd + 1);
-    }
+    m_position += slice.size();
     return slice;
 }
 
 bool BoundedOutput::hasUnread()
 {
-    const std::lock_guard<std::mutex> guard(m_lock);
-    m_told = false;
-    return hasUnreadLocked();
-}
-
-bool BoundedOutput::hasUnreadLocked() const
-{
-    return !m_kept.isEmpty() || (m_file >= 0 && m_position < fileSize());
-}
-
-qint64 BoundedOutput::fileSize() const
-{
-    struct stat info;
-    return ::fstat(m_file, &info) == 0 ? qint64(info.st_size) : -1;
-}
-
-void BoundedOutput::boundLocked()
-{
-    if (m_file < 0)
-        return;
-    const qint64 size = fileSize();
-    if (m_position > size)
-        m_position = 0; // emptied by someone else
-    if (size <= m_maxBytes)
-        return;
-    // What has not been taken is kept, its last part only. The program may
-    // still be writing: one read takes the file to its end as it stands,
-    // up to a bound's worth more, and the file is emptied right after, so
-    // that little of what comes meanwhile is lost and a flood is not
-    // chased.
-    if (m_window.empty())
-        m_window.resize(size_t(2 * m_maxBytes));
-    const qint64 from = qMax(m_position, size - m_maxBytes);
-    const qint64 read = readAt(m_file, m_window.data(), qint64(m_window.size()), from);
-    // The program appends, so after emptying it goes on at the new start.
-    m_position = ::ftruncate(m_file, 0) == 0 ? 0 : from + read;
-    const qint64 fresh = qMin(read, m_maxBytes);
-    if (fresh == m_maxBytes)
-        m_kept.clear();
-    m_kept.append(m_window.data() + read - fresh, int(fresh));
-    if (m_kept.size() > m_maxBytes)
-        m_kept.remove(0, int(m_kept.size() - m_maxBytes));
+    follow();
+    return m_file >= 0 && m_position < sizeOf(m_file);
 }

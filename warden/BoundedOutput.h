@@ -3,65 +3,40 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
-
-// The output file of a console process: the window takes it in slices, and
-// a thread of its own empties it past its bound as soon as the program has
-// written, so that a program writing faster than the window reads, or while
-// the window is busy, fills neither the disk nor the memory. Of output not
-// taken yet, the last part is kept when the file is emptied.
-//
-// The thread touches nothing but this object's state, under its lock, and
-// tells of new output through a callback that must only post to the window.
+// The output of a console process as its relay leaves it: the file, and
+// "<file>.1", the one the relay put aside when the file reached its bound.
+// Read in slices at the window's pace, following the files as the relay
+// turns them over: a reader that keeps up loses nothing, one that fell
+// behind by more than a file goes on with the older of the two there are.
+// Nothing here ever writes: the bound is the relay's, and holds whether or
+// not a warden reads.
 class BoundedOutput
 {
 public:
-    // Past maxBytes the file is emptied; of what had not been taken, the
-    // last maxBytes are kept.
-    explicit BoundedOutput(qint64 maxBytes);
+    BoundedOutput() = default;
     ~BoundedOutput();
     BoundedOutput(const BoundedOutput &) = delete;
     BoundedOutput &operator=(const BoundedOutput &) = delete;
 
-    // Opens the file, to be taken from the first whole line at or after
-    // `from` (looked for within skipAtMost bytes).
-    bool open(const QString &path, qint64 from = 0, qint64 skipAtMost = 0);
+    // The file that "path" put aside last.
+    static QString previousPath(const QString &path);
 
-    // Starts the thread. newOutput is called from it when there is output
-    // that the taker has not been told of since it last took or asked.
-    void startBounding(std::function<void()> newOutput);
-    // Ends the thread, waiting for its last look at the file; the file can
-    // still be taken from.
-    void stopBounding();
+    // Opens the output to be read from its start or, with a tail, from the
+    // first whole line of its last `tail` bytes (over both files).
+    bool open(const QString &path, qint64 tail = -1);
+    void close();
 
     // The next part of the output: at most maxBytes and maxLines lines.
     QByteArray take(qint64 maxBytes, int maxLines);
     bool hasUnread();
 
 private:
-    void watch();
-    // Empties the file once past the bound, keeping its unread last part.
-    void boundLocked();
-    bool hasUnreadLocked() const;
-    qint64 fileSize() const;
+    // Moves on to the file the relay wrote next, once this one has been
+    // read to its end and the relay has left it.
+    void follow();
+    bool openAt(const QString &path, qint64 from, bool wholeLine);
 
-    const qint64 m_maxBytes;
     QString m_path;
     int m_file = -1;
-    std::mutex m_lock;
-    // Under m_lock:
     qint64 m_position = 0;
-    // Taken out of the file before it was emptied, not yet handed on.
-    QByteArray m_kept;
-    bool m_told = false;
-    // What one look reads, kept between looks.
-    std::vector<char> m_window;
-
-    std::function<void()> m_newOutput;
-    int m_changes = -1; // inotify, on the file
-    int m_stop = -1;    // eventfd
-    std::thread m_thread;
 };

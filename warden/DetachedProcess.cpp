@@ -114,10 +114,62 @@ public:
     posix_spawnattr_t attributes;
 };
 
+// A process that outlives the warden: a session of its own, and the signal
+// handling a fresh program expects (the warden ignores some signals, and
+// ignoring is inherited).
+void detach(SpawnSetup &setup)
+{
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
+int spawn(pid_t *pid, const QString &program, const QStringList &arguments, const SpawnSetup &setup)
+{
+    const QByteArray path = QFile::encodeName(program);
+    std::vector<QByteArray> words{path};
+    for (const QString &argument : arguments)
+        words.push_back(argument.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return ::posix_spawn(pid, path.constData(), &setup.actions, &setup.attributes, argv.data(), environ);
+}
+
+// Waits for a child that ends at once, and tells how it did.
+int exitStatusOf(pid_t pid)
+{
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void closeIfOpen(int &descriptor)
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+    descriptor = -1;
+}
+
+void closeBoth(int ends[2])
+{
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
 } // namespace
 
-DetachedProcess::DetachedProcess(const QString &recordPath, const QString &outputPath, QObject *parent)
-    : QObject(parent), m_recordPath(recordPath), m_outputPath(outputPath)
+DetachedProcess::DetachedProcess(const QString &recordPath, const QString &outputPath, const QString &relayProgram,
+                                 QObject *parent)
+    : QObject(parent), m_recordPath(recordPath), m_outputPath(outputPath), m_relayProgram(relayProgram)
 {
     m_poll.setInterval(PollMs);
     connect(&m_poll, &QTimer::timeout, this, &DetachedProcess::poll);
@@ -130,8 +182,7 @@ DetachedProcess::DetachedProcess(const QString &recordPath, const QString &outpu
 
 DetachedProcess::~DetachedProcess()
 {
-    // Its thread tells this object of output until it has ended.
-    m_output.stopBounding();
+    closeIfOpen(m_relayDone);
 }
 
 bool DetachedProcess::start(const QString &program, const QStringList &arguments, const QString &workingDirectory)
@@ -146,43 +197,65 @@ bool DetachedProcess::start(const QString &program, const QStringList &arguments
         return false;
     }
     ::fchmod(output, S_IRUSR | S_IWUSR);
-    // Watched before the program runs: a flood is bounded from its first
-    // write on.
-    openOutput(0);
+    QFile::remove(BoundedOutput::previousPath(m_outputPath));
+    m_output.open(m_outputPath);
+
+    int pipe[2];
+    int relayDone[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0) {
+        m_error = systemError(errno);
+        ::close(output);
+        return false;
+    }
+    if (::pipe2(relayDone, O_CLOEXEC | O_NONBLOCK) != 0) {
+        m_error = systemError(errno);
+        closeBoth(pipe);
+        ::close(output);
+        return false;
+    }
+    // The relay first: the program's output has somewhere to go from its
+    // first write on. It leaves a copy of itself running and ends at once.
+    {
+        SpawnSetup setup;
+        detach(setup);
+        posix_spawn_file_actions_adddup2(&setup.actions, pipe[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&setup.actions, output, STDOUT_FILENO);
+        // Open while it runs: its end is the end of the output.
+        posix_spawn_file_actions_adddup2(&setup.actions, relayDone[1], STDERR_FILENO);
+        // Nothing of the warden's stays open in a process that outlives it.
+        posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
+        pid_t relay = 0;
+        const int result = spawn(&relay, m_relayProgram, {m_outputPath, QString::number(MaxOutputBytes / 2)}, setup);
+        ::close(output);
+        ::close(relayDone[1]);
+        m_relayDone = relayDone[0];
+        if (result != 0 || exitStatusOf(relay) != 0) {
+            closeBoth(pipe);
+            closeIfOpen(m_relayDone);
+            m_output.close();
+            m_error = tr("Cannot start the output relay %1: %2")
+                          .arg(m_relayProgram, result != 0 ? systemError(result) : tr("it ended at once"));
+            return false;
+        }
+    }
 
     SpawnSetup setup;
+    detach(setup);
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&setup.actions, output, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&setup.actions, output, STDERR_FILENO);
-    // Nothing of the warden's stays open in a process that outlives it.
+    posix_spawn_file_actions_adddup2(&setup.actions, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&setup.actions, pipe[1], STDERR_FILENO);
     posix_spawn_file_actions_addclosefrom_np(&setup.actions, STDERR_FILENO + 1);
     const QByteArray folder = QFile::encodeName(workingDirectory);
     if (!workingDirectory.isEmpty())
         posix_spawn_file_actions_addchdir_np(&setup.actions, folder.constData());
-    // A session of its own, and the signal handling a fresh program expects
-    // (the warden ignores some signals; ignoring is inherited).
-    sigset_t none;
-    sigset_t all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&setup.attributes, &none);
-    posix_spawnattr_setsigdefault(&setup.attributes, &all);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    const QByteArray path = QFile::encodeName(program);
-    std::vector<QByteArray> words{path};
-    for (const QString &argument : arguments)
-        words.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
     pid_t pid = 0;
-    const int result = ::posix_spawn(&pid, path.constData(), &setup.actions, &setup.attributes, argv.data(), environ);
-    ::close(output);
+    const int result = spawn(&pid, program, arguments, setup);
+    // The relay ends once the program, and whatever it started, has closed
+    // the pipe.
+    closeBoth(pipe);
     if (result != 0) {
-        m_output.stopBounding();
+        closeIfOpen(m_relayDone);
+        m_output.close();
         m_error = systemError(result);
         return false;
     }
@@ -210,9 +283,8 @@ bool DetachedProcess::attach()
         return false;
     }
     m_exitCodeKnown = false;
-    QFileInfo output(m_outputPath);
-    if (output.isFile() && ownedByUser(m_outputPath, false))
-        openOutput(qMax<qint64>(0, output.size() - TakenUpOutputBytes));
+    if (ownedByUser(m_outputPath, false))
+        m_output.open(m_outputPath, TakenUpOutputBytes);
     m_poll.start();
     return true;
 }
@@ -254,13 +326,20 @@ void DetachedProcess::deliver()
     }
 }
 
-void DetachedProcess::openOutput(qint64 from)
+bool DetachedProcess::relayRunning()
 {
-    if (!m_output.open(m_outputPath, from, TakenUpOutputBytes))
-        return;
-    // Called from the output's thread: it only posts.
-    m_output.startBounding(
-        [this] { QMetaObject::invokeMethod(this, &DetachedProcess::outputChanged, Qt::QueuedConnection); });
+    if (m_relayDone < 0)
+        return false;
+    char bytes[256];
+    for (;;) {
+        const ssize_t read = ::read(m_relayDone, bytes, sizeof bytes);
+        if (read > 0 || (read < 0 && errno == EINTR))
+            continue;
+        if (read < 0 && errno == EAGAIN)
+            return true;
+        closeIfOpen(m_relayDone);
+        return false;
+    }
 }
 
 DetachedProcess::Liveness DetachedProcess::liveness() const
@@ -285,6 +364,14 @@ void DetachedProcess::poll()
     const Liveness now = liveness();
     if (now == Liveness::Running)
         return;
+    // Its last words may still be on their way to the file. A process it
+    // left behind may hold the output open for ever, so the wait is short.
+    if (relayRunning()) {
+        if (!m_relayGrace.isValid())
+            m_relayGrace.start();
+        if (m_relayGrace.elapsed() < RelayGraceMs)
+            return;
+    }
     if (now == Liveness::Ended) {
         // The warden that started it is its parent and learns how it ended.
         int status = 0;
@@ -302,8 +389,7 @@ void DetachedProcess::poll()
 void DetachedProcess::end(int exitCode, QProcess::ExitStatus status, bool known)
 {
     m_poll.stop();
-    // Nothing writes any more: the rest is taken at the window's pace.
-    m_output.stopBounding();
+    closeIfOpen(m_relayDone);
     m_exitCodeKnown = known;
     removeRecord();
     m_ended = true;

@@ -2,6 +2,7 @@
 
 #include "BoundedOutput.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -10,9 +11,10 @@
 
 // A farm program run as a console process that outlives the warden. It runs
 // in a session of its own, so neither the warden's end nor its terminal's
-// reaches it; its output goes to a file instead of a pipe, which would break
-// when the warden quits; and a record left beside that file lets a warden
-// started later take it up again.
+// reaches it; its output goes through a pipe to a relay that outlives the
+// warden too and keeps it in a bounded file (a pipe to the warden would
+// break when the warden quits); and a record left beside that file lets a
+// warden started later take it up again.
 //
 // The record holds the process id with the start time the kernel gave the
 // process and the boot it belongs to: a process id the system has handed to
@@ -22,14 +24,15 @@ class DetachedProcess : public QObject
 {
     Q_OBJECT
 public:
-    // Both files are the warden's own, in a folder only its user enters.
-    DetachedProcess(const QString &recordPath, const QString &outputPath, QObject *parent = nullptr);
+    // Both files are the warden's own, in a folder only its user enters;
+    // relayProgram is the output relay (rovane-output-relay).
+    DetachedProcess(const QString &recordPath, const QString &outputPath, const QString &relayProgram,
+                    QObject *parent = nullptr);
     // Stops watching; the process goes on.
     ~DetachedProcess() override;
 
-    // Starts the program with its output in the output file (emptied
-    // first) and writes the record. False, with errorString(), when the
-    // program cannot be started.
+    // Starts the relay and the program, its output to the relay, and writes
+    // the record. False, with errorString(), when either cannot be started.
     bool start(const QString &program, const QStringList &arguments, const QString &workingDirectory);
     // Takes up the process the record names when that very process still
     // runs; a record of one that has ended is removed.
@@ -47,16 +50,20 @@ public:
     // that took it up from the record knows only that it did.
     bool exitCodeKnown() const { return m_exitCodeKnown; }
 
+    // The relay's program, installed beside the warden's.
+    static constexpr const char *RelayName = "rovane-output-relay";
     // How often the output and the process are looked at.
     static constexpr int PollMs = 200;
     // Of a process taken up again, the monitor gets the output's last part.
     static constexpr qint64 TakenUpOutputBytes = 256 * 1024;
-    // The output file feeds the monitor and is no log (the programs keep
-    // their own): once larger than this it is emptied, whether or not it has
-    // all been read; of what had not, the last MaxOutputBytes are kept. A
-    // thread of its own does it as soon as the program writes, so the file
-    // stays near this size even while the window is busy.
+    // The output feeds the monitor and is no log (the programs keep their
+    // own): the relay keeps at most this much of it on disk, in two files
+    // of half as much, for the program's whole life, whether or not it has
+    // been read and whether or not a warden runs.
     static constexpr qint64 MaxOutputBytes = 1024 * 1024;
+    // How long the end of a program waits for its relay to have written
+    // the last of its output.
+    static constexpr int RelayGraceMs = 5000;
     // The most output handed on in one turn of the event loop: bytes, and
     // lines, each of which costs the monitor about as much as a long one.
     static constexpr qint64 SliceBytes = 64 * 1024;
@@ -81,7 +88,8 @@ private:
     bool writeRecord() const;
     bool readRecord(Identity *identity) const;
     void removeRecord() const;
-    void openOutput(qint64 from);
+    // Whether the relay this warden started still writes.
+    bool relayRunning();
     // Called when the program has written: the next slice is offered.
     void outputChanged();
     // Hands on the next slice, and the end once all output is handed on.
@@ -90,11 +98,15 @@ private:
 
     QString m_recordPath;
     QString m_outputPath;
+    QString m_relayProgram;
     QString m_error;
     Identity m_identity;
     qint64 m_pid = 0;
     bool m_exitCodeKnown = false;
-    BoundedOutput m_output{MaxOutputBytes};
+    BoundedOutput m_output;
+    // Read end of a pipe the relay holds open while it runs; -1 when none.
+    int m_relayDone = -1;
+    QElapsedTimer m_relayGrace;
     bool m_sliceRead = false;
     QTimer m_poll;
     QTimer m_nextSlice;

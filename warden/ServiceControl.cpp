@@ -55,6 +55,7 @@ ServiceControl::ServiceControl(const QString &folder, RService::ServiceManager &
     buildTrayMenu();
 
     applicationFolder = folder;
+    outputRelay = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(DetachedProcess::RelayName);
     mainIcon = new QIcon(QStringLiteral(":/icons/mainIcon"));
     trayIcon.setIcon(*mainIcon);
     setWindowIcon(*mainIcon);

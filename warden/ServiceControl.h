@@ -70,6 +70,9 @@ public:
     void showAtStart();
 
     QString applicationFolder;
+    // The relay that keeps a console process's output under its bound:
+    // beside the warden's own program.
+    QString outputRelay;
     DetachedProcess *dispatcherProcess = nullptr;
     DetachedProcess *fhProcess = nullptr;
     scanWindow *scanDialog = nullptr;

@@ -183,7 +183,8 @@ DetachedProcess *ServiceControl::consoleProcess(const Program &p)
         QCryptographicHash::hash(applicationFolder.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     const QString base = stateFolder + QLatin1Char('/') + p.program.executableName + QLatin1Char('-')
                          + QString::fromLatin1(key);
-    auto *process = new DetachedProcess(base + QStringLiteral(".pid"), base + QStringLiteral(".out"), this);
+    auto *process =
+        new DetachedProcess(base + QStringLiteral(".pid"), base + QStringLiteral(".out"), outputRelay, this);
     if (p.program.kind == FarmProgram::Dispatcher) {
         connect(process, &DetachedProcess::finished, this, &ServiceControl::dispatcherFinished);
         connect(process, &DetachedProcess::readyRead, this, &ServiceControl::dispatcherPipeData);

@@ -33,5 +33,7 @@ ServiceControl &WardenFixture::open()
 {
     m_window = std::make_unique<ServiceControl>(folder(), services, tray);
     m_window->timer->stop();
+    // The relay is built beside the warden, not beside the tests.
+    m_window->outputRelay = qEnvironmentVariable("ROVANE_OUTPUT_RELAY_EXE");
     return *m_window;
 }

@@ -104,6 +104,8 @@ private slots:
     void consoleProcessOutlivesTheWarden();
     void floodedOutputStaysBounded_data();
     void floodedOutputStaysBounded();
+    void outputBoundedWhileNoWardenRuns();
+    void outputReopenedWithoutAppendShowsNoHoles();
     void recordThatNamesNoProcessOfOurs_data();
     void recordThatNamesNoProcessOfOurs();
 };
@@ -551,6 +553,92 @@ void tst_WardenServices::floodedOutputStaysBounded()
              qPrintable(QString::number(largestSlice)));
     w.stopFH();
     QTRY_VERIFY(!w.fhProcess);
+}
+
+// The output file of a program's console process, and the one put aside
+// before it when there is one.
+qint64 outputOnDisk(const QString &output)
+{
+    return QFileInfo(output).size() + QFileInfo(output + QStringLiteral(".1")).size();
+}
+
+// The bound holds for the program's whole life: a program that floods its
+// output while no warden runs leaves no more on disk than while one does,
+// and the next warden shows its last words.
+void tst_WardenServices::outputBoundedWhileNoWardenRuns()
+{
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeProgram("farmhand", "while [ ! -e go ]; do sleep 0.01; done\n"
+                                       "yes 'a line of output, as a farm program writes it' | head -c 67108864\n"
+                                       "printf '\\nlast words\\n'\n: > flooded\nexec sleep 60\n"));
+    f.open().startFH();
+    QVERIFY(f.window().fhProcess);
+    const qint64 pid = f.window().fhProcess->processId();
+    const auto leaveNone = qScopeGuard([pid] {
+        if (isRunning(pid))
+            endProcess(pid);
+    });
+    const QString output = recordOf(pid).replace(QStringLiteral(".pid"), QStringLiteral(".out"));
+    QVERIFY(!output.isEmpty());
+    f.close();
+
+    QVERIFY(f.writeFile("go", QByteArray()));
+    qint64 largest = 0;
+    QElapsedTimer flooding;
+    flooding.start();
+    while (!QFileInfo::exists(f.path("flooded")) && flooding.elapsed() < LoadedMachineMs) {
+        largest = qMax(largest, outputOnDisk(output));
+        QThread::msleep(5);
+    }
+    QVERIFY(QFileInfo::exists(f.path("flooded")));
+    largest = qMax(largest, outputOnDisk(output));
+    QVERIFY2(largest <= DetachedProcess::MaxOutputBytes, qPrintable(QString::number(largest)));
+
+    ServiceControl &next = f.open();
+    QCOMPARE(next.fhState, int(RunningAsProcess));
+    QTRY_VERIFY_WITH_TIMEOUT(next.fhMonitor->text().endsWith(QStringLiteral("\nlast words\n")), LoadedMachineMs);
+    QVERIFY(next.fhMonitor->text().contains(QStringLiteral("a line of output, as a farm program writes it\n")));
+    next.stopFH();
+    QTRY_COMPARE_WITH_TIMEOUT(next.fhState, int(NotRunning), LoadedMachineMs);
+}
+
+// A program that opens its output anew, without appending, writes at its
+// own place in it: whatever becomes of the output meanwhile, the window
+// shows what it wrote and nothing else. (After each megabyte it waits,
+// for a while at most, until its output is no larger than that: where the
+// output is a file that something empties, what it writes next lands past
+// a hole.)
+void tst_WardenServices::outputReopenedWithoutAppendShowsNoHoles()
+{
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeProgram("farmhand",
+                           "exec >/proc/self/fd/1 2>&1\n"
+                           "for i in 1 2 3 4 5 6 7 8 9 10; do head -c 1048576 /dev/zero | tr '\\0' x\n"
+                           "  n=0; while [ \"$(stat -L -c %s /proc/$$/fd/1)\" -gt 1048576 ] && [ $n -lt 500 ];"
+                           " do sleep 0.01; n=$((n+1)); done\n"
+                           "done\n"
+                           "printf '\\nlast words\\n'\nexec sleep 60\n"));
+    ServiceControl &w = f.open();
+    w.startFH();
+    QVERIFY(w.fhProcess);
+    const qint64 pid = w.fhProcess->processId();
+    const auto leaveNone = qScopeGuard([pid] {
+        if (isRunning(pid))
+            endProcess(pid);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(w.fhMonitor->text().endsWith(QStringLiteral("\nlast words\n")), LoadedMachineMs);
+    const QString text = w.fhMonitor->text();
+    QVERIFY2(text.count(QLatin1Char('\0')) == 0,
+             qPrintable(QStringLiteral("%1 NUL characters").arg(text.count(QLatin1Char('\0')))));
+    // Long lines are broken up by the window; the rest is the program's.
+    QString written = text;
+    written.remove(QLatin1Char('\n'));
+    written.chop(QStringLiteral("last words").size());
+    QCOMPARE(written.count(QLatin1Char('x')), written.size());
+    w.stopFH();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.fhProcess, LoadedMachineMs);
 }
 
 void tst_WardenServices::recordThatNamesNoProcessOfOurs_data()
