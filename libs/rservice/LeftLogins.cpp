@@ -4,8 +4,14 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace RService {
 
@@ -13,17 +19,6 @@ namespace {
 const QStringList LoginFileNames{QStringLiteral("login"), QStringLiteral("password")};
 // The kernel keeps this much of a program's file name as its process name.
 constexpr int ProcessNameBytes = 15;
-
-// An entry of this user's with exactly these type and permission bits, not
-// followed if it is a link.
-bool isOwnEntry(const QString &path, mode_t type, mode_t permissions)
-{
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return false;
-    return (status.st_mode & S_IFMT) == type && (status.st_mode & 07777) == permissions
-           && status.st_uid == ::getuid();
-}
 
 QByteArray readProcFile(const QString &path)
 {
@@ -60,42 +55,151 @@ bool anotherProcessRuns(const QString &programName)
     return false;
 }
 
-// The one login file the folder holds; empty when it holds anything else.
-QString loginFileIn(const QString &folder)
+// A descriptor, closed with its holder.
+class Descriptor
 {
-    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
-                                                       | QDir::System);
-    if (entries.size() != 1 || !LoginFileNames.contains(entries.first()))
-        return QString();
-    const QString file = QDir(folder).filePath(entries.first());
-    return isOwnEntry(file, S_IFREG, S_IRUSR | S_IWUSR) ? file : QString();
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Descriptor(Descriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Descriptor &operator=(Descriptor &&other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int fd() const { return m_fd; }
+    bool isOpen() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+bool isOwn(const struct stat &status, mode_t type, mode_t permissions)
+{
+    return (status.st_mode & S_IFMT) == type && (status.st_mode & 07777) == permissions
+           && status.st_uid == ::getuid();
+}
+
+// The names a folder held open holds, read through its descriptor; nothing
+// when it cannot be read.
+std::optional<QStringList> entriesOf(int folder)
+{
+    const int copy = ::dup(folder);
+    if (copy < 0)
+        return std::nullopt;
+    DIR *listing = ::fdopendir(copy);
+    if (!listing) {
+        ::close(copy);
+        return std::nullopt;
+    }
+    // The copy shares the reading position with the descriptor held.
+    ::rewinddir(listing);
+    QStringList names;
+    while (const struct dirent *entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names << QFile::decodeName(name);
+    }
+    ::closedir(listing);
+    return names;
+}
+
+// A folder judged left by a console, held open: another user who renames
+// it and puts something else under its name in a temporary folder others
+// may write changes nothing of what is removed through it.
+struct LeftFolder
+{
+    QString name;
+    Descriptor folder;
+    struct stat status {};
+};
+
+// The folder `name` of the temporary folder, held open, when it is a folder
+// of this user's (0700) and not a link; else nothing.
+std::optional<LeftFolder> openLeftFolder(int temporary, const QString &name)
+{
+    LeftFolder left;
+    left.name = name;
+    left.folder = Descriptor(::openat(temporary, QFile::encodeName(name).constData(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!left.folder.isOpen() || ::fstat(left.folder.fd(), &left.status) != 0
+        || !isOwn(left.status, S_IFDIR, S_IRWXU))
+        return std::nullopt;
+    return left;
+}
+
+// The one login file the held folder holds; empty when it holds anything
+// else.
+QByteArray loginFileIn(const LeftFolder &left)
+{
+    const std::optional<QStringList> entries = entriesOf(left.folder.fd());
+    if (!entries || entries->size() != 1 || !LoginFileNames.contains(entries->first()))
+        return QByteArray();
+    const QByteArray file = QFile::encodeName(entries->first());
+    struct stat status {};
+    if (::fstatat(left.folder.fd(), file.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
+        || !isOwn(status, S_IFREG, S_IRUSR | S_IWUSR))
+        return QByteArray();
+    return file;
+}
+
+// Removes the held folder's login file, then the folder under its name
+// when the name still leads to it.
+bool removeLeftFolder(int temporary, const LeftFolder &left)
+{
+    const QByteArray file = loginFileIn(left);
+    if (file.isEmpty() || ::unlinkat(left.folder.fd(), file.constData(), 0) != 0)
+        return false;
+    const QByteArray name = QFile::encodeName(left.name);
+    struct stat now {};
+    if (::fstatat(temporary, name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+        || now.st_dev != left.status.st_dev || now.st_ino != left.status.st_ino)
+        return false;
+    return ::unlinkat(temporary, name.constData(), AT_REMOVEDIR) == 0;
 }
 } // namespace
 
 QStringList sweepLeftLoginFolders(const QString &temporaryFolder, const QString &applicationName,
                                   const QString &programName)
 {
+    return sweepLeftLoginFolders(temporaryFolder, applicationName,
+                                 [&programName]() { return anotherProcessRuns(programName); });
+}
+
+QStringList sweepLeftLoginFolders(const QString &temporaryFolder, const QString &applicationName,
+                                  const std::function<bool()> &anotherConsoleRuns)
+{
     // QTemporaryDir's names: the application name, a dash, six letters or
     // digits.
     const QRegularExpression shape(QStringLiteral("^%1-[A-Za-z0-9]{6}$")
                                        .arg(QRegularExpression::escape(applicationName)));
-    const QDir temporary(temporaryFolder);
-    QStringList left;
-    for (const QString &name : temporary.entryList({applicationName + QStringLiteral("-*")},
-                                                   QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QString folder = temporary.filePath(name);
-        if (shape.match(name).hasMatch() && isOwnEntry(folder, S_IFDIR, S_IRWXU) && !loginFileIn(folder).isEmpty())
-            left << folder;
+    const Descriptor temporary(::open(QFile::encodeName(temporaryFolder).constData(),
+                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!temporary.isOpen())
+        return {};
+    std::vector<LeftFolder> left;
+    for (const QString &name : entriesOf(temporary.fd()).value_or(QStringList())) {
+        if (!shape.match(name).hasMatch())
+            continue;
+        std::optional<LeftFolder> folder = openLeftFolder(temporary.fd(), name);
+        if (folder && !loginFileIn(*folder).isEmpty())
+            left.push_back(std::move(*folder));
     }
     // Listed before the processes are looked at: a console that starts after
     // the look makes no folder of this list.
-    if (left.isEmpty() || anotherProcessRuns(programName))
+    if (left.empty() || anotherConsoleRuns())
         return {};
     QStringList removed;
-    for (const QString &folder : left) {
-        const QString file = loginFileIn(folder);
-        if (!file.isEmpty() && QFile::remove(file) && QDir().rmdir(folder))
-            removed << folder;
+    const QDir shown(temporaryFolder);
+    for (const LeftFolder &folder : left) {
+        if (removeLeftFolder(temporary.fd(), folder))
+            removed << shown.filePath(folder.name);
     }
     return removed;
 }

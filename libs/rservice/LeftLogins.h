@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace RService {
 
 // Consoles before the in-memory login files wrote net's login and the remote
@@ -17,5 +19,9 @@ namespace RService {
 // removed.
 QStringList sweepLeftLoginFolders(const QString &temporaryFolder, const QString &applicationName,
                                   const QString &programName);
+// The same, with the look at the other processes given: `anotherConsoleRuns`
+// is asked once, after the folders were listed and before any is removed.
+QStringList sweepLeftLoginFolders(const QString &temporaryFolder, const QString &applicationName,
+                                  const std::function<bool()> &anotherConsoleRuns);
 
 } // namespace RService

@@ -74,6 +74,8 @@ private slots:
     void sweepsOnlyLeftLogins_data();
     void sweepsOnlyLeftLogins();
     void keptWhileAnOlderConsoleRuns();
+    void folderSwappedDuringTheSweep_data();
+    void folderSwappedDuringTheSweep();
 
 private:
     // A folder as an older console left it: its login file holds Secret.
@@ -199,6 +201,47 @@ void tst_LeftLogins::keptWhileAnOlderConsoleRuns()
     QCOMPARE(sweepLeftLoginFolders(m_temporary->path(), ApplicationName, ProgramName), QStringList{left});
     QCOMPARE(filesHoldingSecret(m_temporary->path()), QStringList());
     QVERIFY(!QFileInfo::exists(left));
+}
+
+void tst_LeftLogins::folderSwappedDuringTheSweep_data()
+{
+    QTest::addColumn<QString>("swap"); // what takes the left folder's name
+    QTest::newRow("a link to a folder of the user's") << "link";
+    QTest::newRow("a folder of the user's") << "folder";
+}
+
+// In a temporary folder others may write without the sticky bit, another
+// user can rename a left folder of the user's once the sweep has judged it
+// and put something else under its name: a link to, or a folder moved from
+// elsewhere of, the user's holding one owner-only "password" file of
+// theirs. The sweep removes only what it judged, never what now has the
+// name.
+void tst_LeftLogins::folderSwappedDuringTheSweep()
+{
+    QFETCH(QString, swap);
+    const QString left = leftFolder();
+    QVERIFY(!left.isEmpty());
+    const QString mine = m_elsewhere->filePath(QStringLiteral("mine"));
+    QVERIFY(QDir().mkdir(mine) && QFile::setPermissions(mine, permissionsOf(0700)));
+    const QString kept = QDir(mine).filePath(QStringLiteral("password"));
+    QVERIFY(writeSecret(kept, 0600));
+
+    const QString moved = m_temporary->filePath(QStringLiteral("moved-away"));
+    bool swapped = false;
+    const QStringList removed = sweepLeftLoginFolders(m_temporary->path(), ApplicationName, [&] {
+        // Asked once the folders were listed and before any is removed.
+        swapped = QFile::rename(left, moved)
+                  && (swap == QLatin1String("link") ? QFile::link(mine, left) : QFile::rename(mine, left));
+        return false;
+    });
+    QVERIFY(swapped);
+
+    const QString nowMine = swap == QLatin1String("link") ? kept : QDir(left).filePath(QStringLiteral("password"));
+    QVERIFY2(QFile::exists(nowMine), "the user's own file was removed");
+    QCOMPARE(filesHoldingSecret(swap == QLatin1String("link") ? mine : left), QStringList{nowMine});
+    QCOMPARE(removed, QStringList());
+    // The login file judged left is gone all the same, from where it was moved.
+    QCOMPARE(filesHoldingSecret(moved), QStringList());
 }
 
 ROVANE_TEST_MAIN(tst_LeftLogins)
