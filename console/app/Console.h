@@ -55,6 +55,7 @@ class WaitDialog;
 class Workspace;
 class WorkspaceItem;
 class dispatcherActivityWidget;
+class host;
 class instancesBaseModel;
 class job;
 class jobPreset;
@@ -211,6 +212,13 @@ public:
     void showConfigureUsers();
     void showClipboardPreferences(int platform);
     void queryServicesStatus();
+    // A status query of the host's farmhand service, queued behind the others.
+    void queueServiceQuery(host *machine);
+    // Starts (true) or stops the host's farmhand service behind a progress
+    // dialog titled by the text; `done` (kept, status, detail) is called once
+    // at its end, unless `owner` is destroyed first.
+    void controlHostService(host *machine, bool start, const QString &text, QObject *owner,
+                            std::function<void(bool, int, const QString &)> done);
     // The dispatcher's remote log browser (View menu), and the node service
     // queries (ConsoleRemote.cpp).
     void showDispatcherLogs();

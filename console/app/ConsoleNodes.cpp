@@ -245,6 +245,15 @@ QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
                                              const QString &title) {
         console->showSupportedTemplates(parent, uids, title);
     };
+    links.openLogs = [](host *machine) { machine->openRemoteLogs(true, QString(), false); };
+    links.queueQuery = [console](host *machine) { console->queueServiceQuery(machine); };
+    links.controlService = [console](host *machine, bool start, const QString &text, QObject *owner,
+                                     HostViewLinks::ServiceDone done) {
+        console->controlHostService(machine, start, text, owner, std::move(done));
+    };
+    links.updateServiceStatus = [console](const QString &address, int status) {
+        console->updateServiceStatus(address, status);
+    };
     view->setLinks(links);
     HostViewBar *bar = holder->getViewBar();
     connect(m_console, &Console::HostsNetFilterChanged, bar, &HostViewBar::changeNetFilter);

@@ -11,7 +11,6 @@
 #include <nodes/hostsBaseModel.h>
 #include <nodes/instance.h>
 #include <nodes/instancesBaseModel.h>
-#include <nodesview/NodeRemoteServices.h>
 #include <queue/QueueServices.h>
 #include <remote/logsInspector.h>
 #include <remote/logsInspectorContext.h>
@@ -217,28 +216,6 @@ void Console::setUpRemote()
         machine->openRemoteLogs(true, logName, external);
         return true;
     };
-    NodeRemoteServices::openLogs = [](host *machine) {
-        machine->openRemoteLogs(true, QString(), false);
-    };
-    NodeRemoteServices::queueQuery = [this, remote](host *machine) {
-        remote->queries.enqueue(new RService::QueryServiceThread(
-            machine->getHostIP(), machine->getPlatform(),
-            serviceControlOf(m_preferences)));
-    };
-    NodeRemoteServices::controlService = [this, remote](host *machine, bool start, const QString &text,
-                                                        QObject *owner, NodeRemoteServices::ServiceDone done) {
-        auto *progress = new servicestatus(this);
-        connect(owner, &QObject::destroyed, progress, &servicestatus::abandon);
-        connect(progress, &servicestatus::done, owner, std::move(done));
-        auto *request = new RService::ServiceRequestThread(machine->getHostIP(), machine->getPlatform(), start,
-                                                           text, serviceControlOf(m_preferences));
-        progress->run(request);
-        // Counted as service work under way until its outcome is told.
-        remote->queries.follow(request);
-    };
-    NodeRemoteServices::updateServiceStatus = [this](const QString &address, int status) {
-        updateServiceStatus(address, status);
-    };
 }
 
 RService::WindowsLogin Console::windowsAccess() const
@@ -271,6 +248,29 @@ void Console::queryServicesStatus()
             machine->getHostIP(), machine->getPlatform(),
             serviceControlOf(m_preferences)));
     }
+}
+
+void Console::queueServiceQuery(host *machine)
+{
+    if (!g_remote)
+        return;
+    g_remote->queries.enqueue(new RService::QueryServiceThread(
+        machine->getHostIP(), machine->getPlatform(), serviceControlOf(m_preferences)));
+}
+
+void Console::controlHostService(host *machine, bool start, const QString &text, QObject *owner,
+                                 std::function<void(bool, int, const QString &)> done)
+{
+    if (!g_remote)
+        return;
+    auto *progress = new servicestatus(this);
+    connect(owner, &QObject::destroyed, progress, &servicestatus::abandon);
+    connect(progress, &servicestatus::done, owner, std::move(done));
+    auto *request = new RService::ServiceRequestThread(machine->getHostIP(), machine->getPlatform(), start, text,
+                                                       serviceControlOf(m_preferences));
+    progress->run(request);
+    // Counted as service work under way until its outcome is told.
+    g_remote->queries.follow(request);
 }
 
 void Console::updateServiceStatus(QString address, int status)

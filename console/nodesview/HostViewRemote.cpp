@@ -1,7 +1,6 @@
 // The nodes view's actions that reach the machines themselves: the remote
 // log browser and the farmhand service's start, stop, restart and query.
 #include "HostView.h"
-#include "NodeRemoteServices.h"
 #include "NodeServiceCalls.h"
 
 #include <nodes/host.h>
@@ -13,12 +12,6 @@
 
 #include <QAction>
 #include <QItemSelectionModel>
-
-std::function<void(host *)> NodeRemoteServices::openLogs;
-std::function<void(host *, bool, const QString &, QObject *, NodeRemoteServices::ServiceDone)>
-    NodeRemoteServices::controlService;
-std::function<void(host *)> NodeRemoteServices::queueQuery;
-std::function<void(const QString &, int)> NodeRemoteServices::updateServiceStatus;
 
 QList<host *> HostView::selectedHosts() const
 {
@@ -40,14 +33,14 @@ bool HostView::remoteAction(const QString &key)
 {
     if (key == QLatin1String("hostProcessesLogs")) {
         const QList<host *> machines = selectedHosts();
-        if (!machines.isEmpty() && NodeRemoteServices::openLogs)
-            NodeRemoteServices::openLogs(machines.first());
+        if (!machines.isEmpty() && m_links.openLogs)
+            m_links.openLogs(machines.first());
         return true;
     }
     if (key == QLatin1String("hostQueryService")) {
-        if (NodeRemoteServices::queueQuery)
+        if (m_links.queueQuery)
             for (host *machine : selectedHosts())
-                NodeRemoteServices::queueQuery(machine);
+                m_links.queueQuery(machine);
         return true;
     }
     NodeServiceCalls::Action action;

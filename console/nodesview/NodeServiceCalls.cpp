@@ -1,7 +1,6 @@
 #include "NodeServiceCalls.h"
 
 #include "HostView.h"
-#include "NodeRemoteServices.h"
 
 #include <nodes/host.h>
 
@@ -72,14 +71,15 @@ void NodeServiceCalls::runNext()
 
 void NodeServiceCalls::runPhase(bool start, const QString &text)
 {
-    if (!NodeRemoteServices::controlService)
+    const HostViewLinks &links = m_view->links();
+    if (!links.controlService)
         return;
     m_running = true;
     m_current.starting = start;
-    NodeRemoteServices::controlService(m_current.machine, start, text.arg(m_current.name, m_current.ip), this,
-                                       [this](bool kept, int status, const QString &detail) {
-                                           phaseEnded(kept, status, detail);
-                                       });
+    links.controlService(m_current.machine, start, text.arg(m_current.name, m_current.ip), this,
+                         [this](bool kept, int status, const QString &detail) {
+                             phaseEnded(kept, status, detail);
+                         });
 }
 
 void NodeServiceCalls::phaseEnded(bool kept, int status, const QString &detail)
@@ -91,8 +91,8 @@ void NodeServiceCalls::phaseEnded(bool kept, int status, const QString &detail)
         return;
     }
     m_running = false;
-    if (kept && NodeRemoteServices::updateServiceStatus)
-        NodeRemoteServices::updateServiceStatus(m_current.ip, status);
+    if (kept && m_view->links().updateServiceStatus)
+        m_view->links().updateServiceStatus(m_current.ip, status);
     if (!succeeded && status != host::Cancelled) {
         QString error;
         switch (m_current.action) {

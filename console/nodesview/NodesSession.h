@@ -13,6 +13,7 @@
 #include <functional>
 
 class QDialog;
+class host;
 class QMenu;
 class QObject;
 class QSignalMapper;
@@ -36,10 +37,15 @@ public:
     virtual void show(QDialog *dialog);
 };
 
-// What the nodes view's menus look up in the rest of the console; a member
-// left empty answers "nothing".
+// What the nodes view's menus look up in the rest of the console and what
+// its remote-log and service actions reach past the dispatcher through; a
+// member left empty answers "nothing" (the action does nothing).
 struct HostViewLinks
 {
+    // The outcome of a start or stop: whether `status` is a result to keep
+    // on the host, and why it failed where it says.
+    using ServiceDone = std::function<void(bool kept, int status, const QString &detail)>;
+
     // Whether the node settings clipboard of a platform (1, 2, 4) holds a
     // record.
     std::function<bool(int platform)> clipboardFilled;
@@ -64,6 +70,18 @@ struct HostViewLinks
     // (joined by ","), the window title.
     std::function<void(QWidget *parent, const QString &uids, const QString &title)>
         showSupportedTemplates;
+    // Opens the host's remote log browser.
+    std::function<void(host *machine)> openLogs;
+    // Starts (true) or stops the host's farmhand service behind the progress
+    // dialog titled by the text, without waiting for it: `done` is called
+    // once at its end, unless `owner` is destroyed first, which cancels the
+    // call.
+    std::function<void(host *machine, bool start, const QString &text, QObject *owner, ServiceDone done)>
+        controlService;
+    // Queues a status query of the host's service.
+    std::function<void(host *machine)> queueQuery;
+    // Keeps a result on the host with that address and redraws its row.
+    std::function<void(const QString &address, int status)> updateServiceStatus;
 };
 
 // The preferences the node actions read.

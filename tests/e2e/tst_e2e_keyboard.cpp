@@ -22,7 +22,7 @@
 #include <nodes/host.h>
 #include <nodes/hostsBaseModel.h>
 #include <nodes/instancesBaseModel.h>
-#include <nodesview/NodeRemoteServices.h>
+#include <nodesview/HostView.h>
 #include <remote/logsInspector.h>
 #include <reports/StatisticsView.h>
 
@@ -198,7 +198,10 @@ void tst_E2eKeyboard::openAndWait(Where where, QPointer<QWidget> &window, const 
         QVERIFY2(farmhand->listen(&error), qPrintable(error));
         console()->preferences().managementPort = farmhand->port();
         // As the hosts view's Remote logs entry opens it.
-        NodeRemoteServices::openLogs(machine);
+        const QList<HostView *> views = console()->findChildren<HostView *>();
+        QVERIFY2(!views.isEmpty(), "the workspace has a nodes view");
+        QVERIFY(views.first()->links().openLogs);
+        views.first()->links().openLogs(machine);
         window = machine->remoteLogs();
         QVERIFY(window);
         auto *list = window->findChild<QTreeWidget *>(QStringLiteral("logsList"));

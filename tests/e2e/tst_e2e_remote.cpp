@@ -20,7 +20,6 @@
 #include <nodes/instancesProxyModel.h>
 #include <nodes/nodeColumns.h>
 #include <nodesview/HostView.h>
-#include <nodesview/NodeRemoteServices.h>
 #include <remote/logsInspector.h>
 #include <remote/servicestatus.h>
 #include <rservice/SambaServiceManager.h>
@@ -371,7 +370,13 @@ void tst_E2eRemote::windowsRefusalIsTold()
     net.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
-    NodeRemoteServices::queueQuery(windowsHost);
+    // As the nodes view's Query service entry queues it (the docks are
+    // built hidden at start-up and shown once connected).
+    console->buildWorkspace();
+    const QList<HostView *> views = console->findChildren<HostView *>();
+    QVERIFY2(!views.isEmpty(), "the workspace has a nodes view");
+    QVERIFY(views.first()->links().queueQuery);
+    views.first()->links().queueQuery(windowsHost);
     const QString told = QStringLiteral("Error querying service on %1(%2). Insufficient rights on the remote host: ")
                              .arg(windowsHost->getHostName(), windowsHost->getHostIP());
     auto names = [](const QString &text) {

@@ -1,11 +1,10 @@
 // The nodes view's service actions (start, stop, restart, query) and its
-// remote logs entry, through recording hooks: which hosts they take, the
+// remote logs entry, through recording links: which hosts they take, the
 // dialog texts, the results kept and the errors shown.
 #include <TestProfile.h>
 #include "NodeRecords.h"
 
 #include <nodesview/HostView.h>
-#include <nodesview/NodeRemoteServices.h>
 #include <nodesview/NodesSession.h>
 
 #include <nodes/host.h>
@@ -99,25 +98,23 @@ void tst_HostServices::init()
     hosts->getHost("10.0.0.3")->setServiceStatus(5);
     m_calls.clear();
     m_answers.clear();
-    NodeRemoteServices::controlService = [this](host *machine, bool start, const QString &text, QObject *,
-                                                NodeRemoteServices::ServiceDone done) {
+    HostViewLinks links;
+    links.controlService = [this](host *machine, bool start, const QString &text, QObject *,
+                                  HostViewLinks::ServiceDone done) {
         m_calls << QStringLiteral("%1 %2 [%3]").arg(start ? "start" : "stop", machine->getHostIP(), text);
         const Answer answer = m_answers.isEmpty() ? Answer{true, start ? 0 : 2, {}} : m_answers.takeFirst();
         done(answer.kept, answer.status, answer.detail);
     };
-    NodeRemoteServices::updateServiceStatus = [this](const QString &address, int status) {
+    links.updateServiceStatus = [this](const QString &address, int status) {
         m_calls << QStringLiteral("keep %1 %2").arg(address).arg(status);
     };
-    NodeRemoteServices::queueQuery = [this](host *machine) { m_calls << "query " + machine->getHostIP(); };
-    NodeRemoteServices::openLogs = [this](host *machine) { m_calls << "logs " + machine->getHostIP(); };
+    links.queueQuery = [this](host *machine) { m_calls << "query " + machine->getHostIP(); };
+    links.openLogs = [this](host *machine) { m_calls << "logs " + machine->getHostIP(); };
+    m_view->setLinks(links);
 }
 
 void tst_HostServices::cleanup()
 {
-    NodeRemoteServices::controlService = nullptr;
-    NodeRemoteServices::updateServiceStatus = nullptr;
-    NodeRemoteServices::queueQuery = nullptr;
-    NodeRemoteServices::openLogs = nullptr;
     m_view.reset();
     m_model.reset();
 }
@@ -262,14 +259,16 @@ void tst_HostServices::menuFollowsTheStatus()
 // along, with nothing told after it.
 void tst_HostServices::callsWaitTheirTurnAndEndWithTheView()
 {
-    QList<NodeRemoteServices::ServiceDone> pending;
+    QList<HostViewLinks::ServiceDone> pending;
     QList<QPointer<QObject>> owners;
-    NodeRemoteServices::controlService = [&](host *machine, bool start, const QString &, QObject *owner,
-                                             NodeRemoteServices::ServiceDone done) {
+    HostViewLinks links = m_view->links();
+    links.controlService = [&](host *machine, bool start, const QString &, QObject *owner,
+                               HostViewLinks::ServiceDone done) {
         m_calls << QStringLiteral("%1 %2").arg(start ? "start" : "stop", machine->getHostIP());
         pending << done;
         owners << owner;
     };
+    m_view->setLinks(links);
     m_model->hostsModel()->getHost("10.0.0.3")->setServiceStatus(0);
     selectHosts({"10.0.0.2", "10.0.0.3"});
     m_view->hostsActions("hostRestartService");
