@@ -1,9 +1,8 @@
 #include "SambaServiceManager.h"
 
-#include "BoundedProcessOutput.h"
-#include "ChildProcess.h"
 #include "MemoryFile.h"
 #include "RemoteShell.h"
+#include "SambaProgram.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
@@ -280,41 +279,28 @@ Result SambaServiceManager::run(const QString &verb, const QString &service) con
                                sambaText("The host address %1 is not an IP address.").arg(m_address));
     if (!isValidServiceName(service))
         return Result::failure(Error::InvalidArgument, errorText(Error::InvalidArgument));
-    const SambaCredentials credentials = sambaCredentials(m_login);
-    if (!credentials.refusal.isEmpty())
-        return Result::failure(Error::Failed, credentials.refusal);
-    if (credentials.authenticationFile.isEmpty())
+    if (splitWindowsLogin(m_login).user.isEmpty())
         return Result::failure(Error::AccessDenied,
                                sambaText("No usable login for Windows nodes is set.") + QLatin1Char(' ')
                                    + nodeLoginPlaceText());
-    const SambaLoginFiles loginFiles(credentials);
-    if (!loginFiles.isValid())
-        return Result::failure(Error::Failed, sambaText("Cannot hand the login to net."));
-
-    ChildProcess net;
-    QStringList arguments{QStringLiteral("rpc"), QStringLiteral("service"), verb, service,
-                          QStringLiteral("-I"), parsed.toString()};
-    arguments << loginFiles.handTo(net);
-    if (m_login.port > 0)
-        arguments << QStringLiteral("-p") << QString::number(m_login.port);
-    auto *said = new BoundedProcessOutput(&net, MostNetOutput);
-    net.start(m_net, arguments, QIODevice::ReadOnly);
-    if (!net.waitForStarted(30000))
-        return Result::failure(Error::NotAvailable,
-                               sambaText("Cannot start %1: %2").arg(m_net, net.errorString()));
-    switch (net.waitFor(m_timeoutMs, m_hook)) {
-    case ChildProcess::Waited::TimedOut:
+    const QStringList arguments{QStringLiteral("rpc"), QStringLiteral("service"), verb, service,
+                                QStringLiteral("-I"), parsed.toString()};
+    const SambaProgramRun net = runSambaProgram(m_net, arguments, m_login, MostNetOutput, m_timeoutMs, m_hook);
+    switch (net.ended) {
+    case SambaProgramRun::Ended::Exited:
+        return sambaServiceAnswer(service, net.exitCode, net.output, net.errors);
+    case SambaProgramRun::Ended::NotStarted:
+        return Result::failure(Error::NotAvailable, net.failure);
+    case SambaProgramRun::Ended::TimedOut:
         return Result::failure(Error::TimedOut, errorText(Error::TimedOut));
-    case ChildProcess::Waited::Stopped:
+    case SambaProgramRun::Ended::Stopped:
         return Result::failure(Error::Failed, sambaText("Cancelled."));
-    case ChildProcess::Waited::Finished:
+    case SambaProgramRun::Ended::LoginRefused:
+    case SambaProgramRun::Ended::Overflowed:
+    case SambaProgramRun::Ended::Crashed:
         break;
     }
-    if (said->overflowed())
-        return Result::failure(Error::Failed, said->overflowText(m_net));
-    if (net.exitStatus() == QProcess::CrashExit)
-        return Result::failure(Error::Failed, sambaText("%1 crashed.").arg(m_net));
-    return sambaServiceAnswer(service, net.exitCode(), said->standardOutput(), said->standardError());
+    return Result::failure(Error::Failed, net.failure);
 }
 
 std::unique_ptr<ServiceManager> openWindowsManager(const QString &address, const WindowsLogin &login)

@@ -3,6 +3,7 @@
 #include "BoundedProcessOutput.h"
 #include "ChildProcess.h"
 #include "NetworkNames.h"
+#include "SambaProgram.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -168,56 +169,28 @@ SmbListing SmbBrowser::shares(const QString &machine) const
         listing.error = browserText("abandoned");
         return listing;
     }
-    const SambaCredentials credentials = sambaCredentials(m_login);
-    if (!credentials.refusal.isEmpty()) {
-        listing.error = credentials.refusal;
-        return listing;
-    }
-    const SambaLoginFiles loginFiles(credentials);
-    if (!loginFiles.isValid()) {
-        listing.error = browserText("Cannot hand the login to smbclient.");
-        return listing;
-    }
-    ChildProcess program;
-    QStringList arguments{QStringLiteral("-g"), QStringLiteral("--list=") + machine};
-    arguments << loginFiles.handTo(program);
-    if (m_login.port > 0)
-        arguments << QStringLiteral("-p") << QString::number(m_login.port);
-    // Without a password smbclient would ask for one on the terminal.
-    if (isLoginMissing())
-        arguments << QStringLiteral("-N");
-    auto *said = new BoundedProcessOutput(&program, MaxShareListOutput);
-    program.start(smbclient, arguments, QIODevice::ReadOnly);
-    if (!program.waitForStarted(30000)) {
-        listing.error = browserText("Cannot start %1: %2").arg(smbclient, program.errorString());
-        return listing;
-    }
-    switch (program.waitFor(m_timeoutMs, [this]() { return !isAbandoned(); })) {
-    case ChildProcess::Waited::TimedOut:
+    const SambaProgramRun run =
+        runSambaProgram(smbclient, {QStringLiteral("-g"), QStringLiteral("--list=") + machine}, m_login,
+                        MaxShareListOutput, m_timeoutMs, [this]() { return !isAbandoned(); });
+    switch (run.ended) {
+    case SambaProgramRun::Ended::Exited:
+        break;
+    case SambaProgramRun::Ended::TimedOut:
         listing.error = browserText("no answer in time");
         return listing;
-    case ChildProcess::Waited::Stopped:
+    case SambaProgramRun::Ended::Stopped:
         listing.error = browserText("abandoned");
         return listing;
-    case ChildProcess::Waited::Finished:
-        break;
-    }
-    const QString name = QStringLiteral("smbclient");
-    if (said->overflowed()) {
-        listing.error = said->overflowText(name);
+    default:
+        listing.error = run.failure;
         return listing;
     }
-    if (program.exitStatus() == QProcess::CrashExit) {
-        listing.error = browserText("%1 crashed.").arg(name);
-        return listing;
-    }
-    const QByteArray output = said->standardOutput();
-    if (program.exitCode() != 0) {
-        listing.error = shareListFailureText(program.exitCode(), output, said->standardError(), isLoginMissing());
+    if (run.exitCode != 0) {
+        listing.error = shareListFailureText(run.exitCode, run.output, run.errors, isLoginMissing());
         return listing;
     }
     listing.ok = true;
-    listing.entries = parseShareList(output);
+    listing.entries = parseShareList(run.output);
     return listing;
 }
 
@@ -391,15 +364,15 @@ SmbListing dnsSdMachines(int timeoutMs, qint64 outputLimit)
         listing.ok = true;
         return listing;
     }
-    QProcess avahi;
+    ChildProcess avahi;
     avahi.setStandardErrorFile(QProcess::nullDevice());
     auto *read = new BoundedProcessOutput(&avahi, outputLimit);
     avahi.start(browse, {QStringLiteral("--parsable"), QStringLiteral("--resolve"), QStringLiteral("--terminate"),
-                         QStringLiteral("--no-db-lookup"), QStringLiteral("_smb._tcp")});
-    if (!avahi.waitForFinished(timeoutMs)) {
-        avahi.kill();
-        avahi.waitForFinished(2000);
-    }
+                         QStringLiteral("--no-db-lookup"), QStringLiteral("_smb._tcp")},
+                QIODevice::ReadOnly);
+    // What it announced until the end of the wait is kept.
+    if (avahi.waitForStarted(timeoutMs))
+        avahi.waitFor(timeoutMs, {});
     QByteArray output = read->standardOutput();
     // A line cut by the bound or the end of the wait is no machine.
     output.truncate(output.lastIndexOf('\n') + 1);

@@ -1,8 +1,11 @@
-// Stands for a console that asks a Windows node for its farmhand service's
-// state through the net program given, and that the test kills while net
-// runs.
+// Stands for a console that runs one of the network programs and that the
+// test kills while the program runs: "net PATH" asks a Windows node for its
+// farmhand service's state through that net program, "smbclient" lists a
+// machine's shares and "avahi-browse" looks for DNS-SD announcements, with
+// the programs found in PATH.
 #include <rservice/RServiceManager.h>
 #include <rservice/SambaServiceManager.h>
+#include <rservice/SmbBrowser.h>
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -11,11 +14,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 2)
-        return 2;
-    const RService::SambaServiceManager manager(QStringLiteral("127.0.0.1"),
-                                                RService::WindowsLogin{QStringLiteral("render"),
-                                                                       QStringLiteral("  secret"), 0},
-                                                arguments.at(1));
-    return manager.query(RService::farmhandServiceName()).ok() ? 0 : 1;
+    const RService::WindowsLogin login{QStringLiteral("render"), QStringLiteral("  secret"), 0};
+    constexpr int TenMinutes = 600000;
+    if (arguments.size() == 3 && arguments.at(1) == QLatin1String("net")) {
+        const RService::SambaServiceManager manager(QStringLiteral("127.0.0.1"), login, arguments.at(2));
+        return manager.query(RService::farmhandServiceName()).ok() ? 0 : 1;
+    }
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("smbclient"))
+        return RService::SmbBrowser(login, TenMinutes).shares(QStringLiteral("render07")).ok ? 0 : 1;
+    if (arguments.size() == 2 && arguments.at(1) == QLatin1String("avahi-browse"))
+        return RService::dnsSdMachines(TenMinutes).ok ? 0 : 1;
+    return 2;
 }

@@ -72,7 +72,8 @@ private slots:
     void passwordsReachSambaWhole();
     void loginIsNeverOnDisk_data();
     void loginIsNeverOnDisk();
-    void killedConsoleLeavesNoNet();
+    void killedConsoleLeavesNoProgram_data();
+    void killedConsoleLeavesNoProgram();
 
 private:
     NodeServiceControl control(const QString &password, int port) const;
@@ -570,14 +571,33 @@ void tst_WindowsService::loginIsNeverOnDisk()
 }
 
 // A console killed while net runs takes net along.
-void tst_WindowsService::killedConsoleLeavesNoNet()
+// Each network program the console runs ends with a console killed while
+// it runs.
+void tst_WindowsService::killedConsoleLeavesNoProgram_data()
 {
-    const QString pidFile = m_fakes.filePath(QStringLiteral("net.pid"));
+    QTest::addColumn<QString>("program");
+    QTest::newRow("net") << "net";
+    QTest::newRow("smbclient") << "smbclient";
+    QTest::newRow("avahi-browse") << "avahi-browse";
+}
+
+void tst_WindowsService::killedConsoleLeavesNoProgram()
+{
+    QFETCH(QString, program);
+    const QString pidFile = m_fakes.filePath(QStringLiteral("program.pid"));
     QFile::remove(pidFile);
-    const QString net = fakeNet("echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 300");
-    QVERIFY(!net.isEmpty());
+    // A program that never answers, found by name where the caller looks.
+    const QString fake = fakeNet("echo $$ > '" + pidFile.toUtf8() + "'\nexec sleep 300");
+    QVERIFY(!fake.isEmpty());
+    QVERIFY(fake == m_fakes.filePath(program) || QFile::rename(fake, m_fakes.filePath(program)));
+    const auto removeFake = qScopeGuard([this, program]() { QFile::remove(m_fakes.filePath(program)); });
     QProcess console;
-    console.start(QStringLiteral(NETCALLER), {net});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), m_fakes.path() + QLatin1Char(':') + environment.value("PATH"));
+    console.setProcessEnvironment(environment);
+    console.start(QStringLiteral(NETCALLER),
+                  program == QLatin1String("net") ? QStringList{program, m_fakes.filePath(program)}
+                                                  : QStringList{program});
     QVERIFY(console.waitForStarted(30000));
     QTRY_VERIFY_WITH_TIMEOUT(readAll(pidFile).endsWith('\n'), 60000);
     const qint64 pid = readAll(pidFile).trimmed().toLongLong();
