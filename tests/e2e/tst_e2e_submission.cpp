@@ -16,6 +16,7 @@
 #include <layouts/WorkspaceItem.h>
 #include <rclientlib/RJob.h>
 #include <rtemplate/RManager.h>
+#include <submission/SubmissionFixedFields.h>
 #include <submission/SubmissionSession.h>
 #include <submission/SubmissionView.h>
 #include <submission/SubmissionViewHolder.h>
@@ -286,54 +287,46 @@ void tst_E2eSubmission::editSendsTheLoadedJobUnchanged()
 
     job loaded(queued->getJobId());
     loaded.copyFromJob(*queued, true, true);
-    loaded.setName("round trip \xc3\xa9");
-    loaded.setProject("project x");
-    loaded.setDepartment("lighting");
-    loaded.setPriority(4321);
-    loaded.setIncludedPools("pool a");
-    loaded.setExcludedPools("pool b");
-    loaded.setDepends("3,4");
-    loaded.setDependMode(2);
-    loaded.setExitCodesErrorCheckType(3);
-    loaded.setLogsErrorCheckType(1);
-    loaded.setAttributeString(QStringLiteral("overridestatus"), QStringLiteral("2"), true, false);
-    loaded.setAttributeString(QStringLiteral("environmental_variables"), QStringLiteral("A=1,B=2"), true, true);
-    loaded.setAttributeString(QStringLiteral("memo"), QStringLiteral("a note"), true, false);
-    loaded.setStartsOn(1798761600);
-    loaded.setOverrideMinimumThreads(true);
-    loaded.setOverrideMinimumThreadsValue(3);
-    loaded.setOverrideMinimumCores(true);
-    loaded.setOverrideMinimumCoresValue(5);
-    loaded.setOverrideMinimumPhysical(true);
-    loaded.setOverrideMinimumPhysicalValue(2);
-    loaded.setOverrideMinimumSpeed(true);
-    loaded.setOverrideMinimumSpeedValue(2.5);
-    loaded.setOverrideMinimumRam(true);
-    loaded.setOverrideMinimumRamValue(16.25);
-    loaded.setOverrideMinimumDiskSpace(true);
-    loaded.setOverrideMinimumDiskSpaceValue(1024.5);
-    loaded.setOverrideValidExitCodes(true);
-    loaded.setOverrideValidExitCodesValue("0,1");
-    loaded.setOverrideWarningExitCodes(true);
-    loaded.setOverrideWarningExitCodesValue("2");
-    loaded.setOverrideErrorExitCodes(true);
-    loaded.setOverrideErrorExitCodesValue("3,4");
-    loaded.setOverrideValidLogTexts(true);
-    loaded.setOverrideValidLogTextsValue("done");
-    loaded.setOverrideWarningLogTexts(true);
-    loaded.setOverrideWarningLogTextsValue("warn");
-    loaded.setOverrideErrorLogTexts(true);
-    loaded.setOverrideErrorLogTextsValue("fail");
-    loaded.setOverrideChunksTimeout(true);
-    loaded.setOverrideChunksTimeoutValue(600);
-    loaded.setOverrideMaximumChunksRequeue(true);
-    loaded.setOverrideMaximumChunksRequeueValue(7);
-    loaded.setOverrideMailAddress(true);
-    loaded.setMailAddress("ops@example.org");
-    loaded.setOverrideNotificationsAtJobLevel(true);
-    loaded.setNotificationsAtJobLevelType(2);
-    loaded.setOverrideNotificationsAtChunkLevel(true);
-    loaded.setNotificationsAtChunkLevelType(3);
+    // A value of its editor's kind for every field of the form's table,
+    // ticked where it has a tick, unlike what the queued job holds.
+    namespace Fields = SubmissionFixedFields;
+    int serial = 0;
+    for (const Fields::Field &field : Fields::fields()) {
+        if (!field.write)
+            continue; // the engine, chosen above
+        ++serial;
+        QVariant value;
+        switch (field.editor) {
+        case Fields::Editor::Text:
+            value = QStringLiteral("text %1 \u00e9").arg(serial);
+            break;
+        case Fields::Editor::Pools:
+            value = QStringLiteral("pool %1").arg(serial);
+            break;
+        case Fields::Editor::Integer:
+            value = field.maximum > field.minimum ? field.maximum - serial : 100 + serial;
+            break;
+        case Fields::Editor::Double:
+            value = 2.5 + serial;
+            break;
+        case Fields::Editor::DateTime:
+            value = QDateTime::fromSecsSinceEpoch(1798761600 + serial);
+            break;
+        case Fields::Editor::JobStatus:
+        case Fields::Editor::DependenceMode:
+        case Fields::Editor::ErrorCheck:
+        case Fields::Editor::Notifications:
+            value = Fields::choices(field.editor).size() - 1;
+            break;
+        case Fields::Editor::Engine:
+            break;
+        }
+        const Fields::FieldValue before = field.read(*queued);
+        field.write(loaded, {value, field.hasTick});
+        const Fields::FieldValue after = field.read(loaded);
+        QVERIFY2(after.value == value && after.ticked == field.hasTick, field.label);
+        QVERIFY2(after.value != before.value || after.ticked != before.ticked, field.label);
+    }
     loaded.setAttributeString(QStringLiteral("pre_job_action"), QStringLiteral("/farm/pre.sh"), true, false);
     loaded.setAttributeString(QStringLiteral("pre_job_action_check_retcode"), QStringLiteral("1"), true, false);
     loaded.setAttributeString(QStringLiteral("pre_job_action_timeout"), QStringLiteral("30"), true, false);
