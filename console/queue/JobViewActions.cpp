@@ -378,7 +378,9 @@ bool JobView::valueAction(const QString &key)
     if (key == QLatin1String("jobChangePriority")) {
         bool ok = false;
         const int value = QSkinnedInputDialog::getInteger(this, title(), tr("Job's priority:"),
-                                                          first->getPriority(), 1, 65535, &ok);
+                                                          first->getPriority(),
+                                                          RClientLib::JobPriority::Lowest,
+                                                          RClientLib::JobPriority::Highest, &ok);
         if (ok)
             sendValue(MessageCode::JobPriority, collectIds(nullptr), QString::number(value));
     } else if (key == QLatin1String("jobChangeTemplate")) {

@@ -1,6 +1,7 @@
 #include "SubmissionFixedFields.h"
 
 #include <jobs/job.h>
+#include <rclientlib/RFarmConstants.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -42,6 +43,11 @@ int asIntBack(const QVariant &value) { return value.toInt(); }
 double asDouble(double value) { return value; }
 double asDoubleBack(const QVariant &value) { return value.toDouble(); }
 
+namespace JobPriority = RClientLib::JobPriority;
+// The form's priority editor takes 0 as well, as it always has; its
+// description names the range a job's priority has.
+constexpr int FormLowestPriority = 0;
+
 const Field kFields[] = {
     {Group::General, "Job name", Editor::Text, QT_TRANSLATE_NOOP("SubmissionView", "The name to be assigned to the job"),
      false, ROVANE_TEXT_MEMBER(Name), QT_TRANSLATE_NOOP("SubmissionView", "Untitled")},
@@ -62,8 +68,9 @@ const Field kFields[] = {
      }},
     {Group::General, "Job priority", Editor::Integer,
      QT_TRANSLATE_NOOP("SubmissionView", "Priority to assign to the job. Jobs with greater values will start "
-                                         "first. Valid range goes from 1 to 65535"),
-     false, ROVANE_INT_MEMBER(Priority), nullptr, 0, 65535},
+                                         "first. Valid range goes from %1 to %2"),
+     false, ROVANE_INT_MEMBER(Priority), nullptr, FormLowestPriority, JobPriority::Highest,
+     JobPriority::Lowest, JobPriority::Highest},
     {Group::General, "Include Pool(s)/Hosts", Editor::Pools,
      QT_TRANSLATE_NOOP("SubmissionView", "Specifies one or more render pools to assign to the job"), false,
      ROVANE_TEXT_MEMBER(IncludedPools)},
@@ -185,6 +192,14 @@ QString tr(const char *text) { return QCoreApplication::translate("SubmissionVie
 } // namespace
 
 Table fields() { return {std::begin(kFields), std::end(kFields)}; }
+
+QString description(const Field &field)
+{
+    const QString text = tr(field.description);
+    if (field.describedMaximum > field.describedMinimum)
+        return text.arg(field.describedMinimum).arg(field.describedMaximum);
+    return text;
+}
 
 QStringList choices(Editor editor)
 {

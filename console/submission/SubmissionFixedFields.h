@@ -44,6 +44,10 @@ struct Field
     const char *initialText = nullptr; // a text field's value on a new form, when not empty
     int minimum = 0;                   // an integer field's editor limits, when maximum > minimum
     int maximum = 0;
+    // The range the description names as %1 and %2, when describedMaximum
+    // > describedMinimum.
+    int describedMinimum = 0;
+    int describedMaximum = 0;
 };
 
 struct Table
@@ -55,6 +59,9 @@ struct Table
 };
 // Every field, in the order the form shows them.
 Table fields();
+
+// The field's translated description, with the range it names filled in.
+QString description(const Field &field);
 
 // The translated choices of a choice editor (empty for other editors).
 QStringList choices(Editor editor);

@@ -224,7 +224,7 @@ QtVariantProperty *SubmissionView::makeFixedField(const SubmissionFixedFields::F
     }
     const QString label = QLatin1String(field.label);
     QtVariantProperty *property = m_manager->addProperty(type, label);
-    property->setStatusTip(tr(field.description));
+    property->setStatusTip(SubmissionFixedFields::description(field));
     property->setToolTip(property->statusTip());
     m_fixed.insert(label, property);
     if (field.editor == Editor::Engine) {

@@ -15,7 +15,7 @@ addFolderDialog::addFolderDialog(QWidget *parent)
     ui->setupUi(innerDialog);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &addFolderDialog::preAccept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &addFolderDialog::reject);
-    ui->priority->setValidator(new QIntValidator(1, 65535, ui->priority));
+    ui->priority->setValidator(new QIntValidator(LowestPriority, HighestPriority, ui->priority));
     ui->priority->setText(QString::number(WidgetsEnvironment::defaultPriority()));
     setResizable(false);
     applySkin();
@@ -28,7 +28,7 @@ QString addFolderDialog::folderName() const
 
 int addFolderDialog::priority() const
 {
-    return qBound(1, ui->priority->text().toInt(), 65535);
+    return qBound(LowestPriority, ui->priority->text().toInt(), HighestPriority);
 }
 
 void addFolderDialog::preAccept()

@@ -13,11 +13,15 @@ class addFolderDialog : public QSkinnedDialog
 {
     Q_OBJECT
 public:
+    // The priorities a folder may have.
+    static constexpr int LowestPriority = 1;
+    static constexpr int HighestPriority = 65535;
+
     explicit addFolderDialog(QWidget *parent = nullptr);
     ~addFolderDialog() override;
 
     QString folderName() const;
-    // The priority field as a number, bounded to 1..65535.
+    // The priority field as a number, bounded to the priorities a folder may have.
     int priority() const;
 
 private slots:

@@ -126,6 +126,12 @@ constexpr Row Table[] = {
 constexpr int RowCount = int(sizeof(Table) / sizeof(Table[0]));
 } // namespace Rights
 
+// The priorities a job may have, as the dispatcher takes them.
+namespace JobPriority {
+constexpr int Lowest = 1;
+constexpr int Highest = 65535;
+} // namespace JobPriority
+
 // A job's status: one value. Paused, locked and archived are flags of the
 // record, not statuses.
 namespace JobStatus {

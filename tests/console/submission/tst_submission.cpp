@@ -154,6 +154,13 @@ void SubmissionTest::firstTemplateAndDefaultsShown()
     QCOMPARE(view.properties().size(), 5);
     QCOMPARE(view.properties().at(2)->propertyName(), QStringLiteral("Another"));
     QCOMPARE(view.fieldByLabel(QStringLiteral("Job priority"))->value().toInt(), 40);
+
+    // The editor lets 0 through; its tip names the priorities a job may have.
+    QtVariantProperty *priority = view.fieldByLabel(QStringLiteral("Job priority"));
+    QCOMPARE(priority->attributeValue(QStringLiteral("minimum")).toInt(), 0);
+    QCOMPARE(priority->attributeValue(QStringLiteral("maximum")).toInt(), 65535);
+    QCOMPARE(priority->toolTip(), QStringLiteral("Priority to assign to the job. Jobs with greater values "
+                                                 "will start first. Valid range goes from 1 to 65535"));
 }
 
 void SubmissionTest::submitSendsTheBuiltJob()
