@@ -81,6 +81,9 @@ void SharePicker::listTypedMachine()
     name = name.section(QLatin1Char('\\'), 0, 0);
     if (name.isEmpty())
         return;
+    // Before the machine's item may go: a new item can take the freed one's
+    // address, and would be taken for the item of the pending listing.
+    abandonPendingListing();
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem *existing = m_tree->topLevelItem(i);
         if (existing->data(0, KindRole).toInt() == SmbEntry::Machine
@@ -123,6 +126,7 @@ void SharePicker::abandonPendingListing()
         m_listedItem->setData(0, ListedRole, false);
         m_listedItem->setExpanded(false);
     }
+    m_listedItem = nullptr;
 }
 
 void SharePicker::listInto(QTreeWidgetItem *item)

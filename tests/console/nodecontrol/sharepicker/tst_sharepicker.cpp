@@ -1,10 +1,11 @@
 // The drive mapping editor's "..." against a real Samba server on loopback:
 // a machine typed by address lists its shares, the chosen one fills the
 // path, a machine that refuses or cannot be reached says so, and Cancel
-// keeps what was typed. Against a server that accepts and never answers, a
-// new listing supersedes the pending one, another machine lists at once
-// while that one waits, and quitting waits for none.
+// keeps what was typed. Against a machine that never answers, a new
+// listing supersedes the pending one, another machine lists at once while
+// that one waits, and quitting waits for none.
 #include <NextModal.h>
+#include <ProcessProbe.h>
 #include <SambaServer.h>
 #include <TestProfile.h>
 #include <nodecontrol/dialogs/SharePicker.h>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -24,6 +26,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 using RService::WindowsLogin;
@@ -87,6 +90,49 @@ void askShares(SharePicker *picker, const QString &machine, int times)
     QTest::keyClicks(picker->machineEdit(), machine);
     for (int i = 0; i < times; ++i)
         QTest::keyClick(picker->machineEdit(), Qt::Key_Return);
+}
+
+// Puts a smbclient first in PATH, for as long as it lives, that runs
+// `script` for a listing of `machine` and the real smbclient for any other.
+// The script finds its folder in $dir.
+class SmbclientInFront
+{
+public:
+    SmbclientInFront(const QString &machine, const QByteArray &script)
+    {
+        QFile smbclient(m_dir.filePath(QStringLiteral("smbclient")));
+        m_valid = m_dir.isValid() && smbclient.open(QIODevice::WriteOnly);
+        if (!m_valid)
+            return;
+        smbclient.write("#!/bin/sh\n"
+                        "dir='" + QFile::encodeName(m_dir.path()) + "'\n"
+                        "case \" $* \" in *' --list=" + machine.toLatin1() + " '*)\n"
+                        + script + ";;\n"
+                        "esac\n"
+                        "exec '" + QFile::encodeName(RService::sambaSmbclientProgram()) + "' \"$@\"\n");
+        smbclient.close();
+        smbclient.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_path);
+    }
+    ~SmbclientInFront() { qputenv("PATH", m_path); }
+    bool isValid() const { return m_valid; }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    const QByteArray m_path = qgetenv("PATH");
+    bool m_valid = false;
+};
+
+// The processes whose ids a stand-in wrote to `file`, one a line, that still
+// run.
+QList<qint64> stillRunning(const QString &file)
+{
+    QList<qint64> running;
+    for (const QByteArray &line : ProcessProbe::readAll(file).split('\n'))
+        if (line.trimmed().toLongLong() > 0 && ProcessProbe::isRunning(line.trimmed().toLongLong()))
+            running << line.trimmed().toLongLong();
+    return running;
 }
 
 // Why shares cannot be listed here (for a skip), or empty.
@@ -259,12 +305,41 @@ void tst_SharePicker::newListingSupersedesThePendingOne()
     const QString unavailable = shareListingUnavailable();
     if (!unavailable.isEmpty())
         QSKIP(qPrintable(unavailable));
-    SilentServer silent;
-    SharePicker picker({QStringLiteral("render"), QStringLiteral("x"), silent.serverPort()}, nullptr, 3000);
+    // A machine that answers only once let go, and then that it timed out;
+    // each smbclient run for it notes its id.
+    SmbclientInFront smbclient(QStringLiteral("127.0.0.1"), "echo $$ >> \"$dir/started\"\n"
+                                                            "while [ -e \"$dir/hold\" ]; do sleep 0.1; done\n"
+                                                            "echo NT_STATUS_IO_TIMEOUT >&2\n"
+                                                            "exit 1\n");
+    QVERIFY(smbclient.isValid());
+    QFile hold(smbclient.filePath(QStringLiteral("hold")));
+    QVERIFY(hold.open(QIODevice::WriteOnly));
+    hold.close();
+    const QString started = smbclient.filePath(QStringLiteral("started"));
+    constexpr int AnHour = 3600 * 1000;
+    SharePicker picker({QStringLiteral("render"), QStringLiteral("x"), SambaServer::closedPort()}, nullptr, AnHour);
     picker.show();
-    // Eight presses, as a user who sees nothing come.
-    askShares(&picker, QStringLiteral("127.0.0.1"), 8);
+    // Eight presses, as a user who sees nothing come: the first once its
+    // smbclient waits for the machine.
+    askShares(&picker, QStringLiteral("127.0.0.1"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!stillRunning(started).isEmpty(), 60000);
+    for (int i = 0; i < 7; ++i)
+        QTest::keyClick(picker.machineEdit(), Qt::Key_Return);
     QVERIFY(picker.pendingListings() <= 2);
+    // Those asked before the last end, and the smbclient of any that had
+    // begun with them, while the last one still waits: nothing but it
+    // runs once the network's own listing is over.
+    QTRY_VERIFY_WITH_TIMEOUT(picker.pendingListings() == 1 && RService::detachedWorkInProgress() == 1
+                                 && stillRunning(started).size() == 1,
+                             60000);
+
+    // The machine asked again stays open for what it brings.
+    QTreeWidgetItem *asked = topNamed(picker.tree(), QStringLiteral("\\\\127.0.0.1"));
+    QVERIFY(asked);
+    QVERIFY(asked->isExpanded());
+
+    // The listing asked last is the one whose outcome shows.
+    QVERIFY(hold.remove());
     QTreeWidgetItem *machine = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((machine = topNamed(picker.tree(), QStringLiteral("\\\\127.0.0.1")))
                                  && machine->childCount() > 0,
@@ -272,11 +347,8 @@ void tst_SharePicker::newListingSupersedesThePendingOne()
     QCOMPARE(machine->child(0)->text(0), QStringLiteral("no answer in time"));
     QVERIFY2(picker.statusLabel()->text().contains(QLatin1String("no answer in time")),
              qPrintable(picker.statusLabel()->text()));
-    // The listing that may have been running when the user pressed again, and
-    // the last one, each connecting once or twice: those asked in between
-    // never reached the server.
-    QTRY_COMPARE_WITH_TIMEOUT(RService::detachedWorkInProgress(), 0, 120000);
-    QVERIFY2(silent.connections <= 4, qPrintable(QString::number(silent.connections)));
+    QTRY_COMPARE_WITH_TIMEOUT(RService::detachedWorkInProgress(), 0, 60000);
+    QCOMPARE(stillRunning(started), QList<qint64>());
 }
 
 void tst_SharePicker::stuckMachineHoldsUpNoOther_data()
@@ -296,45 +368,34 @@ void tst_SharePicker::stuckMachineHoldsUpNoOther()
     // Beside the Samba server, on the same port: a machine that never answers.
     SilentServer silent(QHostAddress(stuckMachine), quint16(m_samba.port()));
     QVERIFY2(silent.isListening(), qPrintable(silent.errorString()));
-    QTemporaryDir programs;
-    struct PathKept
-    {
-        const QByteArray path = qgetenv("PATH");
-        ~PathKept() { qputenv("PATH", path); }
-    } kept;
-    const QByteArray &path = kept.path;
-    const QString hangingPid = programs.filePath(QStringLiteral("pid"));
+    std::optional<SmbclientInFront> smbclient;
     if (hangingSmbclient) {
-        QFile smbclient(programs.filePath(QStringLiteral("smbclient")));
-        QVERIFY(smbclient.open(QIODevice::WriteOnly));
-        smbclient.write("#!/bin/sh\n"
-                        "case \" $* \" in *' --list=" + stuckMachine.toLatin1() + " '*)\n"
-                        "    echo $$ > '" + hangingPid.toLocal8Bit() + "'\n"
-                        "    exec sleep 600 ;;\n"
-                        "esac\n"
-                        "exec '" + RService::sambaSmbclientProgram().toLocal8Bit() + "' \"$@\"\n");
-        smbclient.close();
-        smbclient.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", QFile::encodeName(programs.path()) + ':' + path);
+        smbclient.emplace(stuckMachine, "echo $$ > \"$dir/pid.new\" && mv \"$dir/pid.new\" \"$dir/pid\"\n"
+                                        "exec sleep 600\n");
+        QVERIFY(smbclient->isValid());
     }
+    const QString hangingPid = smbclient ? smbclient->filePath(QStringLiteral("pid")) : QString();
     constexpr int AnHour = 3600 * 1000;
     SharePicker picker({m_samba.user(), m_samba.password(), m_samba.port()}, nullptr, AnHour);
     picker.show();
     askShares(&picker, stuckMachine, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(silent.connections > 0 || QFile::exists(hangingPid), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(hangingSmbclient ? QFile::exists(hangingPid) : silent.connections > 0, 60000);
+    const qint64 hanging = ProcessProbe::readAll(hangingPid).trimmed().toLongLong();
+    QVERIFY(!hangingSmbclient || hanging > 0);
+    const auto endHanging = qScopeGuard([hanging]() {
+        if (hanging > 0 && ProcessProbe::isRunning(hanging))
+            ::kill(pid_t(hanging), SIGKILL);
+    });
     picker.machineEdit()->clear();
 
     // The user moves on: the other machine's shares come without waiting for
     // the stuck one.
     QTreeWidgetItem *machine = listMachine(&picker, QStringLiteral("127.0.0.1"));
-    // The hanging smbclient was ended when the user moved on.
-    QFile pid(hangingPid);
-    const pid_t hanging = pid.open(QIODevice::ReadOnly) ? pid_t(pid.readAll().trimmed().toInt()) : 0;
-    const bool hangs = hanging > 0 && ::kill(hanging, 0) == 0;
-    if (hangs)
-        ::kill(hanging, SIGKILL);
     QVERIFY(machine);
-    QVERIFY(!hangs);
+    // The hanging smbclient is ended as the user moved on, if not already by
+    // the time the shares came; left, it would sleep for ten minutes.
+    if (hanging > 0)
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessProbe::isRunning(hanging), 60000);
     QStringList listed;
     for (int i = 0; i < machine->childCount(); ++i)
         listed << machine->child(i)->text(0);
