@@ -74,6 +74,16 @@ int ScriptedPeer::countOf(int code) const
                              [code](const Message &m) { return m.code == code; }));
 }
 
+void ScriptedPeer::forgetLast(int code)
+{
+    for (int i = m_messages.size() - 1; i >= 0; --i) {
+        if (m_messages.at(i).code == code) {
+            m_messages.removeAt(i);
+            return;
+        }
+    }
+}
+
 bool ScriptedPeer::waitForMessages(int count, int timeoutMs)
 {
     return QTest::qWaitFor([&] { return m_messages.size() >= count; }, timeoutMs);

@@ -63,6 +63,9 @@ public:
     int messageCount() const { return m_messages.size(); }
     int countOf(int code) const;
     void clearMessages() { m_messages.clear(); }
+    // Forgets the last message received of that code (one a test sent itself
+    // to learn that all before it has arrived).
+    void forgetLast(int code);
     // Decoding errors per client (a client that sent a damaged frame).
     QStringList errors() const { return m_errors; }
 

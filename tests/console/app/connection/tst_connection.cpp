@@ -162,21 +162,35 @@ bool tst_Connection::sendAndWait(int code, const QByteArray &payload, int reply,
     return peer->waitForCode(reply, before + count, 5000);
 }
 
-// Frames are handled in order: once the box of an "unauthorized" notice is
-// up, everything sent before it has been handled. The notice's box is then
-// forgotten.
+// Frames are handled in order, and the boxes they ask for show in that
+// order, each once the one before has closed: once the box of an
+// "unauthorized" notice is up, everything sent before it has been handled
+// and its boxes have shown. The console writes in order too: once a
+// heartbeat it sends then has arrived, everything it wrote while handling
+// those frames has arrived as well. The notice's box and the heartbeat are
+// then forgotten (a box asked before the notice may show after this was
+// called: the count alone does not tell which box is the notice's).
 bool tst_Connection::sync()
 {
+    const QString notice = QStringLiteral("An unauthorized operation attempt has been made!");
     const int before = boxes.shown.size();
     if (!peer->send(MessageCode::Unauthorized, QByteArray()))
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (boxes.shown.size() == before && timer.elapsed() < 5000)
-        QTest::qWait(5);
-    if (boxes.shown.size() == before)
+    auto noticeAt = [&]() {
+        for (int i = boxes.shown.size() - 1; i >= before; --i)
+            if (boxes.shown.at(i).second == notice)
+                return i;
+        return -1;
+    };
+    if (!QTest::qWaitFor([&]() { return noticeAt() >= 0; }, 30000))
         return false;
-    boxes.shown.removeLast();
+    boxes.shown.removeAt(noticeAt());
+    const int heartbeats = peer->countOf(MessageCode::Heartbeat);
+    if (!console->link()->sendRequest(MessageCode::Heartbeat))
+        return true; // the link is gone: nothing more is on its way
+    if (!peer->waitForCode(MessageCode::Heartbeat, heartbeats + 1, 30000))
+        return false;
+    peer->forgetLast(MessageCode::Heartbeat);
     return true;
 }
 
