@@ -38,7 +38,7 @@ endfunction()
 # instead, where windows are placed and focused as on a desktop. ARGS are
 # the binary's arguments (test functions to run, say).
 function(rovane_test name)
-    cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
+    cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT;SCREEN" "SOURCES;LIBS;ARGS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} rovane_testsupport Qt5::Test)
     rovane_warnings(${name})
@@ -47,14 +47,15 @@ function(rovane_test name)
     if(ARG_WINDOW_MANAGER)
         set(wm WINDOW_MANAGER)
     endif()
-    rovane_test_entry(${name} ${name} ${wm} TIMEOUT "${ARG_TIMEOUT}" ARGS ${ARG_ARGS})
+    rovane_test_entry(${name} ${name} ${wm} TIMEOUT "${ARG_TIMEOUT}" SCREEN "${ARG_SCREEN}" ARGS ${ARG_ARGS})
 endfunction()
 
-# rovane_test_entry(TEST BINARY [WINDOW_MANAGER] [TIMEOUT SECONDS] [ARGS ...])
+# rovane_test_entry(TEST BINARY [WINDOW_MANAGER] [TIMEOUT SECONDS] [SCREEN WxH] [ARGS ...])
 # A ctest entry that runs a test binary with these arguments: a long binary
-# split in entries that ctest runs side by side.
+# split in entries that ctest runs side by side. SCREEN (with WINDOW_MANAGER):
+# the screen's size at the start, which the test may change.
 function(rovane_test_entry test binary)
-    cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT" "ARGS" ${ARGN})
+    cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT;SCREEN" "ARGS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
@@ -66,8 +67,12 @@ function(rovane_test_entry test binary)
         add_test(NAME ${test} COMMAND ${binary} ${ARG_ARGS})
         set(platform offscreen)
     endif()
+    set(screen)
+    if(ARG_SCREEN)
+        set(screen ";ROVANE_SCREEN=${ARG_SCREEN}")
+    endif()
     set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=${platform};ROVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};ROVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}${screen}")
     if(ROVANE_ASAN)
         # Freed memory is overwritten, not only held back: Qt's own code is
         # not instrumented, and an object it uses after its deletion (a

@@ -12,7 +12,7 @@ PACKAGES=(
     qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qtmultimedia5-dev
     libqwt-qt5-dev qt5-style-plugin-plastique qtkeychain-qt5-dev
     python3-dev zlib1g-dev fonts-lato fonts-droid-fallback
-    xvfb xauth x11-apps x11-utils imagemagick openbox xdotool trayer
+    xvfb xserver-xephyr x11-xserver-utils xauth x11-apps x11-utils imagemagick openbox xdotool trayer
     samba samba-common-bin smbclient libsmbclient-dev
 )
 

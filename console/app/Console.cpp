@@ -8,6 +8,7 @@
 #include "jobs/jobPreset.h"
 #include "jobs/jobsBaseModel.h"
 #include "layouts/Workspace.h"
+#include "ScreenFit.h"
 
 #include <rframework/OwnerOnlyFile.h>
 
@@ -39,6 +40,7 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
 {
     g_console = this;
     keepSettingsPrivate();
+    new FramedScreenFit(this);
     m_link = new DispatcherLink(*this, *this, this);
     connect(m_link, &DispatcherLink::hostConnected, this, &Console::linkHostConnected);
     connect(m_link, &DispatcherLink::loginAccepted, this, &Console::linkLoginAccepted);

@@ -6,6 +6,8 @@
 #include "PreferencesSettings.h"
 #include "SecretStore.h"
 
+#include <ScreenFit.h>
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -50,6 +52,11 @@ void Console::restoreWindowState()
     resize(settings.value(QStringLiteral("mainwnd_size"), QSize(800, 600)).toSize());
     move(settings.value(QStringLiteral("mainwnd_pos"), defaultPos).toPoint());
     settings.endGroup();
+    // Kept from a larger screen, or from a maximised window, the place may
+    // not fit this one. Fitted here as far as it can be before the window
+    // manager frames it, and with its frame once it shows.
+    if (!isVisible())
+        ScreenFit::fit(this);
 }
 
 void Console::saveWindowState()

@@ -7,6 +7,7 @@
 #include "QSkinnedDialogHeader.h"
 #include "QSkinnedMessageBox.h"
 #include "RovaneTexts.h"
+#include "ScreenFit.h"
 #include "WidgetsEnvironment.h"
 
 #include <QGridLayout>
@@ -236,6 +237,11 @@ void QSkinnedDialog::setVisible(bool visible)
     // Only a window that comes up is placed: showing a shown one again
     // changes nothing on the screen.
     const bool comingUp = visible && !isVisible();
+    // A place of its own (stored, or where it was closed) may have been on
+    // a larger screen; one chosen over the parent is kept on the screen by
+    // the dialog itself.
+    if (comingUp && testAttribute(Qt::WA_Moved))
+        ScreenFit::fit(this);
     QDialog::setVisible(visible);
     if (comingUp)
         m_placement->placed();

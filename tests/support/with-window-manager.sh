@@ -4,13 +4,20 @@
 # desktop. Each run takes a free display number from the server itself, so
 # several runs (and other users' servers) can share a machine.
 #   with-window-manager.sh COMMAND [ARGS...]
+# With ROVANE_SCREEN=WIDTHxHEIGHT the screen has that size and can change it
+# while the command runs, as a monitor's resolution does: the display is a
+# nested server (Xephyr) whose screen follows the size of its window on an
+# outer one. The command finds the outer display in ROVANE_SCREEN_HOST and the
+# window in ROVANE_SCREEN_WINDOW (tests/support/ScreenSize resizes it).
 set -uo pipefail
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/rovane-wm.XXXXXX")
 xvfb_pid=
+nested_pid=
 wm_pid=
 cleanup() {
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "$nested_pid" ] && kill "$nested_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$work"
@@ -18,22 +25,28 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 143' TERM INT
 
-for tool in Xvfb openbox; do
+screen=${ROVANE_SCREEN:-}
+tools=(Xvfb openbox)
+[ -n "$screen" ] && tools+=(Xephyr xdotool)
+for tool in "${tools[@]}"; do
     if ! command -v "$tool" >/dev/null; then
         echo "with-window-manager: $tool is missing (scripts/setup.sh installs it)" >&2
         exit 1
     fi
 done
 
-# The server writes its display number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" \
+# The server writes its display number once it accepts connections. A
+# nested screen can grow up to the outer one's size.
+outer_size=1280x1024
+[ -n "$screen" ] && outer_size=1920x1200
+Xvfb -displayfd 3 -screen 0 "${outer_size}x24" -nolisten tcp 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-wait_for() { # TEST-FLAG FILE SECONDS
+wait_for() { # TEST-FLAG FILE SECONDS [PID]
     local i
     for ((i = 0; i < $3 * 20; ++i)); do
         [ "$1" "$2" ] && return 0
-        kill -0 "$xvfb_pid" 2>/dev/null || return 1
+        kill -0 "${4:-$xvfb_pid}" 2>/dev/null || return 1
         sleep 0.05
     done
     return 1
@@ -44,6 +57,21 @@ if ! wait_for -s "$work/display" 60; then
     exit 1
 fi
 export DISPLAY=":$(head -n1 "$work/display")"
+
+if [ -n "$screen" ]; then
+    Xephyr -displayfd 3 -screen "$screen" -resizeable -nolisten tcp 3>"$work/nested" \
+        >"$work/nested.log" 2>&1 &
+    nested_pid=$!
+    if ! wait_for -s "$work/nested" 60 "$nested_pid"; then
+        echo "with-window-manager: Xephyr did not start" >&2
+        cat "$work/nested.log" >&2
+        exit 1
+    fi
+    export ROVANE_SCREEN_HOST=$DISPLAY
+    ROVANE_SCREEN_WINDOW=$(xdotool search --sync --class Xephyr | head -n1)
+    export ROVANE_SCREEN_WINDOW
+    export DISPLAY=":$(head -n1 "$work/nested")"
+fi
 
 # openbox runs its start-up command once it manages the screen.
 openbox --sm-disable --startup "touch $work/wm-ready" >"$work/wm.log" 2>&1 &

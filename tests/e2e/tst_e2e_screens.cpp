@@ -1,0 +1,425 @@
+// Windows on the screen a user has: a place or size kept from a larger
+// screen, a maximised window, or a window larger than its screen still opens
+// with its title bar and its buttons in reach. The screen changes its size
+// between two starts as a monitor's resolution does.
+#include "E2eFixture.h"
+#include "ScreenSize.h"
+#include "TestProfile.h"
+#include "UserInput.h"
+
+#include <Console.h>
+#include <ConsoleStartup.h>
+#include <JobView.h>
+#include <QSkinnedDialog.h>
+#include <QSkinnedMessageBox.h>
+#include <SimDispatcherServer.h>
+#include <jobs/job.h>
+#include <jobs/jobsBaseModel.h>
+#include <link/DispatcherLink.h>
+
+#include <QAbstractButton>
+#include <QAbstractProxyModel>
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int Timeout = 20000;
+
+QString xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(Timeout) || process.exitCode() != 0)
+        return QStringLiteral("xdotool %1 failed: %2")
+            .arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(process.readAllStandardError()));
+    return QString();
+}
+
+QString describe(const QRect &rect)
+{
+    return QStringLiteral("%1x%2 at %3,%4").arg(rect.width()).arg(rect.height()).arg(rect.x()).arg(rect.y());
+}
+
+// Where the frame leaves the screen; empty when the whole frame shows.
+QString outside(const QRect &frame)
+{
+    const QRect screen(QPoint(0, 0), ScreenSize::current());
+    if (frame.isNull())
+        return QStringLiteral("the frame could not be read");
+    if (screen.contains(frame))
+        return QString();
+    return QStringLiteral("frame %1 on a screen of %2x%3")
+        .arg(describe(frame))
+        .arg(screen.width())
+        .arg(screen.height());
+}
+
+// The window's frame once the window manager has stopped changing it.
+QRect settledFrame(QWidget *window)
+{
+    QRect frame = ScreenSize::frameOnScreen(window);
+    int still = 0;
+    // A frame still moving after the wait is read as it is.
+    (void)QTest::qWaitFor(
+        [&] {
+            const QRect now = ScreenSize::frameOnScreen(window);
+            still = now == frame ? still + 1 : 0;
+            frame = now;
+            return still >= 3;
+        },
+        Timeout);
+    return frame;
+}
+
+// A press, moves and a release of the real pointer, as a hand drags.
+QString drag(const QPoint &from, const QPoint &to)
+{
+    const QPoint halfway = (from + to) / 2;
+    return xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                    QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+                    QString::number(halfway.x()), QString::number(halfway.y()), QStringLiteral("mousemove"),
+                    QString::number(to.x()), QString::number(to.y()), QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+SimFarmSettings smallFarm()
+{
+    SimFarmSettings settings;
+    settings.seed = 7;
+    settings.jobs = 12;
+    settings.hosts = 2;
+    settings.logs = 5;
+    return settings;
+}
+
+} // namespace
+
+class tst_E2eScreens : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void mainWindowOnTheScreen_data();
+    void mainWindowOnTheScreen();
+    void chunksWindowOnTheScreen();
+
+private:
+    // A console connected to a scripted farm, its queue view filled.
+    void connectFarm();
+    JobView *queueView() const;
+    // Clicks the row of the n-th job of the queue view (folders left out)
+    // and chooses Chunks detail with its key, Ctrl+C; the job's window once
+    // it shows and holds the keyboard.
+    QSkinnedDialog *openChunks(job *wanted);
+    // The shown job `nth` of the queue view that is not `other`.
+    job *shownJob(int nth, const job *other = nullptr) const;
+    // The jobs whose rows show in the queue view, folders left out; the main
+    // window is left where it was when the screen shrinks, the rows are
+    // reached through it.
+    QList<QPair<job *, QModelIndex>> shownJobs() const;
+
+    // The console as the program starts and shows it.
+    void start();
+    // Quits as a user does: the window manager's close, the question
+    // answered Yes; the window state is saved as the program saves it.
+    void quit();
+    bool screenTo(const QSize &size);
+
+    std::unique_ptr<Console> console;
+    std::unique_ptr<E2eFixture> fixture;
+};
+
+void tst_E2eScreens::initTestCase()
+{
+    E2eFixture::prepareProcess();
+    QVERIFY2(ScreenSize::canChange(), "run under tests/support/with-window-manager.sh with ROVANE_SCREEN");
+}
+
+void tst_E2eScreens::init()
+{
+    E2eFixture::resetProfile();
+}
+
+void tst_E2eScreens::cleanup()
+{
+    fixture.reset();
+    if (console) {
+        console->link()->setDisconnectRequested(true);
+        console.reset();
+    }
+}
+
+bool tst_E2eScreens::screenTo(const QSize &size)
+{
+    QString error;
+    if (!ScreenSize::change(size, &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+void tst_E2eScreens::start()
+{
+    console.reset(new Console);
+    console->setProcessEnder([](int) {});
+    console->setTemplatesFolder(Console::userDataFolder() + QStringLiteral("/templates"));
+    ConsoleStartup::loadConsole(*console, [](const QString &) {});
+    console->show();
+    QVERIFY(UserInput::standStill(console.get(), Timeout));
+    QVERIFY(QTest::qWaitForWindowActive(console.get(), Timeout));
+}
+
+void tst_E2eScreens::quit()
+{
+    bool asked = false;
+    QTimer answer;
+    answer.setInterval(50);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QSkinnedMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !UserInput::standStill(box, Timeout))
+            return;
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("Yes")) {
+                answer.stop();
+                asked = true;
+                UserInput::click(button);
+                return;
+            }
+    });
+    answer.start();
+    // The window manager's close: Alt+F4 to the window holding the keyboard.
+    QTRY_COMPARE_WITH_TIMEOUT(UserInput::keyboardWindow(), console->windowHandle(), Timeout);
+    const QString error = xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QTRY_VERIFY_WITH_TIMEOUT(asked && !console->isVisible(), Timeout);
+    console->link()->setDisconnectRequested(true);
+    console.reset();
+}
+
+void tst_E2eScreens::mainWindowOnTheScreen_data()
+{
+    QTest::addColumn<QSize>("first");   // the screen of the start before; none for a first start
+    QTest::addColumn<QString>("change"); // what the user did to the window then
+    QTest::addColumn<QSize>("second");  // the screen of the start checked
+    const QSize large(1600, 1000);
+    const QSize small(800, 600);
+    QTest::newRow("first start at 800x600") << QSize() << QString() << small;
+    QTest::newRow("maximised at 1600x1000, started again") << large << QStringLiteral("maximise") << large;
+    QTest::newRow("maximised at 1600x1000, started at 800x600") << large << QStringLiteral("maximise") << small;
+    QTest::newRow("moved right at 1600x1000, started at 800x600") << large << QStringLiteral("move") << small;
+}
+
+// The whole frame of the main window shows, title bar and buttons included.
+void tst_E2eScreens::mainWindowOnTheScreen()
+{
+    QFETCH(QSize, first);
+    QFETCH(QString, change);
+    QFETCH(QSize, second);
+    if (first.isValid()) {
+        QVERIFY(screenTo(first));
+        start();
+        if (QTest::currentTestFailed())
+            return;
+        const QRect frame = settledFrame(console.get());
+        if (change == QLatin1String("maximise")) {
+            // A double click on the title bar maximises.
+            const QString error = xdotool({QStringLiteral("mousemove"), QString::number(frame.center().x()),
+                                           QString::number(frame.top() + 8), QStringLiteral("click"),
+                                           QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QTRY_VERIFY_WITH_TIMEOUT(console->isMaximized(), Timeout);
+        } else if (change == QLatin1String("move")) {
+            const QString error = xdotool({QStringLiteral("windowmove"), QString::number(console->winId()),
+                                           QStringLiteral("900"), QStringLiteral("450")});
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QTRY_COMPARE_WITH_TIMEOUT(settledFrame(console.get()).topLeft(), QPoint(900, 450), Timeout);
+        }
+        QVERIFY(UserInput::standStill(console.get(), Timeout));
+        qInfo("closed at %s", qPrintable(describe(settledFrame(console.get()))));
+        quit();
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QVERIFY(screenTo(second));
+    start();
+    if (QTest::currentTestFailed())
+        return;
+    const QRect frame = settledFrame(console.get());
+    qInfo("opened at %s", qPrintable(describe(frame)));
+    const QString fault = outside(frame);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+void tst_E2eScreens::connectFarm()
+{
+    fixture.reset(new E2eFixture(E2eFixture::Mode::Program));
+    QString error;
+    QVERIFY2(fixture->start(smallFarm(), &error), qPrintable(error));
+    fixture->console()->processArgs(
+        QStringLiteral("-connect -server 127.0.0.1 -port %1 -user admin -pass secret")
+            .arg(fixture->server()->port())
+            .split(QLatin1Char(' ')));
+    QVERIFY2(fixture->waitConnected(Timeout), "the console did not connect");
+    QVERIFY(QTest::qWaitForWindowActive(fixture->console(), Timeout));
+    QVERIFY(queueView());
+    QTRY_VERIFY_WITH_TIMEOUT(queueView()->isVisible() && shownJobs().size() >= 2, Timeout);
+}
+
+JobView *tst_E2eScreens::queueView() const
+{
+    const QList<JobView *> views = fixture->console()->findChildren<JobView *>();
+    return views.isEmpty() ? nullptr : views.first();
+}
+
+QList<QPair<job *, QModelIndex>> tst_E2eScreens::shownJobs() const
+{
+    QList<QPair<job *, QModelIndex>> jobs;
+    JobView *view = queueView();
+    for (int id : fixture->farm().jobIds()) {
+        job *item = fixture->console()->jobsModel()->findJob(id);
+        if (!item || item->isFolder())
+            continue;
+        const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view->model());
+        const QModelIndex index =
+            proxy ? proxy->mapFromSource(fixture->console()->jobsModel()->indexOfJob(id)) : QModelIndex();
+        const QRect row = view->visualRect(index);
+        if (index.isValid() && row.isValid() && view->viewport()->rect().contains(row.center()))
+            jobs.append({item, index});
+    }
+    // From the top of the view down.
+    std::sort(jobs.begin(), jobs.end(), [view](const QPair<job *, QModelIndex> &a, const QPair<job *, QModelIndex> &b) {
+        return view->visualRect(a.second).y() < view->visualRect(b.second).y();
+    });
+    return jobs;
+}
+
+job *tst_E2eScreens::shownJob(int nth, const job *other) const
+{
+    QList<job *> jobs;
+    for (const auto &shown : shownJobs())
+        if (shown.first != other)
+            jobs << shown.first;
+    return jobs.value(nth);
+}
+
+QSkinnedDialog *tst_E2eScreens::openChunks(job *wanted)
+{
+    JobView *view = queueView();
+    if (!wanted)
+        return nullptr;
+    const int id = wanted->getJobId();
+    // The click lands once the main window holds the keyboard again.
+    if (!QTest::qWaitFor([&] { return UserInput::keyboardWindow() == view->window()->windowHandle(); }, Timeout)) {
+        qWarning("the main window never got the keyboard back");
+        return nullptr;
+    }
+    QModelIndex index;
+    for (const auto &shown : shownJobs())
+        if (shown.first == wanted)
+            index = shown.second;
+    if (!index.isValid()) {
+        qWarning("the row of job %d does not show", id);
+        return nullptr;
+    }
+    UserInput::click(view->viewport(), view->visualRect(index).center());
+    if (!QTest::qWaitFor([&] { return view->selectedJobs() == QList<job *>{wanted}; }, Timeout)
+        || !UserInput::keyToFocus(Qt::Key_C, Qt::ControlModifier)) {
+        qWarning("job %d could not be chosen", id);
+        return nullptr;
+    }
+    QSkinnedDialog *window = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            job *item = fixture->console()->jobsModel()->findJob(id);
+            window = item && item->chunksWindow() ? qobject_cast<QSkinnedDialog *>(item->chunksWindow()->chunksWidget())
+                                                  : nullptr;
+            return window && window->isVisible() && !fixture->console()->currentWaitDialog();
+        },
+        Timeout);
+    if (!shown || !UserInput::standStill(window, Timeout)) {
+        qWarning("the chunks window of job %d did not show", id);
+        return nullptr;
+    }
+    return window;
+}
+
+// A chunks window placed and stored at the foot of a large screen opens on
+// the smaller screen that follows, a new one from the stored place and a
+// closed one from where it was; its header and buttons show.
+void tst_E2eScreens::chunksWindowOnTheScreen()
+{
+    QVERIFY(screenTo(QSize(1600, 1000)));
+    connectFarm();
+    if (QTest::currentTestFailed())
+        return;
+    job *firstJob = shownJob(0);
+    QPointer<QSkinnedDialog> first = openChunks(firstJob);
+    QVERIFY(first);
+    // Dragged by its header to the bottom right of the screen.
+    auto *header = first->findChild<QWidget *>(QStringLiteral("skinnedDialogHeader"));
+    QVERIFY(header);
+    const QPoint grip = header->mapToGlobal(QPoint(10, header->height() / 2));
+    const QPoint foot(1600 - first->width(), 1000 - first->height());
+    QString error = drag(grip, grip + foot - first->pos());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(first->frameGeometry().bottomRight(), QPoint(1599, 999), Timeout);
+    // Stored as its default place: the header's button, then Yes.
+    QTimer answer;
+    answer.setInterval(50);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QSkinnedMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !UserInput::standStill(box, Timeout))
+            return;
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("Yes")) {
+                answer.stop();
+                UserInput::click(button);
+            }
+    });
+    answer.start();
+    // The header's buttons from the right: close, store the default place.
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *button : header->findChildren<QAbstractButton *>())
+        if (button->isVisible())
+            buttons << button;
+    std::sort(buttons.begin(), buttons.end(),
+              [](const QAbstractButton *a, const QAbstractButton *b) { return a->x() > b->x(); });
+    QVERIFY(buttons.size() >= 2);
+    QAbstractButton *store = buttons.at(1);
+    UserInput::click(store);
+    QTRY_VERIFY_WITH_TIMEOUT(!answer.isActive() && !UserInput::modalWindowUp(), Timeout);
+    QVERIFY(UserInput::keyToFocus(Qt::Key_Escape));
+    QTRY_VERIFY_WITH_TIMEOUT(!first->isVisible(), Timeout);
+
+    QVERIFY(screenTo(QSize(800, 600)));
+    QPointer<QSkinnedDialog> second = openChunks(shownJob(0, firstJob));
+    QVERIFY(second);
+    QRect frame = settledFrame(second);
+    qInfo("a new window opened at %s", qPrintable(describe(frame)));
+    QString fault = outside(frame);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(UserInput::keyToFocus(Qt::Key_Escape));
+    QTRY_VERIFY_WITH_TIMEOUT(!second->isVisible(), Timeout);
+
+    QCOMPARE(openChunks(firstJob), first.data());
+    frame = settledFrame(first);
+    qInfo("the closed window opened again at %s", qPrintable(describe(frame)));
+    fault = outside(frame);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+ROVANE_TEST_MAIN(tst_E2eScreens)
+#include "tst_e2e_screens.moc"
