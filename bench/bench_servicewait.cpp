@@ -48,7 +48,7 @@ int main(int argc, char **argv)
         const NodeServiceControl control(settings, WindowsLogin{settings.login, settings.password, silent.serverPort()});
         auto *progress = new servicestatus;
         QEventLoop ended;
-        QObject::connect(progress, &servicestatus::done, &ended, &QEventLoop::quit);
+        QObject::connect(progress, &servicestatus::requestDone, &ended, &QEventLoop::quit);
         QTimer::singleShot(waitMs, progress, [progress] {
             progress->findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
         });

@@ -265,7 +265,7 @@ void Console::controlHostService(host *machine, bool start, const QString &text,
         return;
     auto *progress = new servicestatus(this);
     connect(owner, &QObject::destroyed, progress, &servicestatus::abandon);
-    connect(progress, &servicestatus::done, owner, std::move(done));
+    connect(progress, &servicestatus::requestDone, owner, std::move(done));
     auto *request = new RService::ServiceRequestThread(machine->getHostIP(), machine->getPlatform(), start, text,
                                                        serviceControlOf(m_preferences));
     progress->run(request);

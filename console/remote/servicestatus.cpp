@@ -106,7 +106,7 @@ void servicestatus::requestEnded()
     hide();
     deleteLater();
     if (!m_abandoned)
-        emit done(m_request->kept(), m_request->status(), m_request->detail());
+        emit requestDone(m_request->kept(), m_request->status(), m_request->detail());
 }
 
 void servicestatus::on_cancelButton_clicked()

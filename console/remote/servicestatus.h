@@ -13,7 +13,7 @@ class ServiceRequestThread;
 // The small "Service Control" dialog of one start or stop of a farmhand
 // service: a text, a bar from 0 to 10 and a Cancel button. The call runs on
 // its own thread; the dialog follows it without ever holding the event
-// loop, tells its outcome with done() and then deletes itself.
+// loop, tells its outcome with requestDone() and then deletes itself.
 class servicestatus : public QSkinnedDialog
 {
     Q_OBJECT
@@ -39,7 +39,7 @@ public slots:
     void abandon();
 
 signals:
-    void done(bool kept, int status, const QString &detail);
+    void requestDone(bool kept, int status, const QString &detail);
 
 private slots:
     void on_cancelButton_clicked();

@@ -543,7 +543,7 @@ void tst_Remote::serviceDialogFollowsItsCall()
     RService::ServiceTiming timing;
     timing.holdMs = 0;
     QPointer<servicestatus> dialog = new servicestatus;
-    QSignalSpy done(dialog.data(), &servicestatus::done);
+    QSignalSpy done(dialog.data(), &servicestatus::requestDone);
     dialog->run(new RService::ServiceRequestThread(QStringLiteral("127.0.0.9"), RService::LinuxPlatform, true,
                                                    QStringLiteral("Starting service on render9(127.0.0.9)"),
                                                    RService::NodeServiceControl(settings, {}, {}, timing)));
