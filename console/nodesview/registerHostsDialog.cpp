@@ -200,9 +200,9 @@ networkDiscovery registerHostsDialog::keepValidHosts(networkDiscovery found)
             host.name.remove(0, 1);
         if (!RService::isValidHostName(host.name) || !isPlainText(host.group))
             continue;
-        quint32 address = 0;
-        host.address = RService::parseIpv4Address(host.address, address) ? QHostAddress(address).toString()
-                                                                         : QLatin1String(UndefinedAddress);
+        host.address = RService::machineIpv4Address(host.address);
+        if (host.address.isEmpty())
+            host.address = QLatin1String(UndefinedAddress);
         kept.append(host);
     }
     found.hosts = kept;

@@ -276,7 +276,9 @@ QString sambaSmbclientMissingText()
 QList<SmbEntry> parseShareList(const QByteArray &output)
 {
     // "type|name|comment"; a share's name holds no '|', its comment may.
+    // Share names are the same in any case: the first of them is kept.
     QList<SmbEntry> shares;
+    QSet<QString> seen;
     for (const QByteArray &line : output.split('\n')) {
         const int nameStart = line.indexOf('|') + 1;
         const int nameEnd = line.indexOf('|', nameStart);
@@ -285,8 +287,10 @@ QList<SmbEntry> parseShareList(const QByteArray &output)
         SmbEntry share;
         share.kind = SmbEntry::Share;
         share.name = QString::fromUtf8(line.constData() + nameStart, nameEnd - nameStart);
-        if (share.name.isEmpty() || share.name.endsWith(QLatin1Char('$')))
+        if (!isValidShareName(share.name) || share.name.endsWith(QLatin1Char('$'))
+            || seen.contains(share.name.toLower()))
             continue;
+        seen.insert(share.name.toLower());
         QByteArray comment = line.mid(nameEnd + 1);
         if (comment.endsWith('\r'))
             comment.chop(1);
@@ -343,10 +347,12 @@ QList<SmbEntry> parseAvahiBrowse(const QByteArray &output)
         QString host = QString::fromLatin1(fields.at(6).constData(), fields.at(6).size());
         if (host.endsWith(QLatin1String(".local")))
             host.chop(6);
-        const QString address = QString::fromLatin1(fields.at(7).constData(), fields.at(7).size());
-        if (!isValidHostName(host) || !isValidIpv4Address(address) || seen.contains(host))
+        const QString address =
+            machineIpv4Address(QString::fromLatin1(fields.at(7).constData(), fields.at(7).size()));
+        // Host names are the same in any case.
+        if (!isValidHostName(host) || address.isEmpty() || seen.contains(host.toLower()))
             continue;
-        seen.insert(host);
+        seen.insert(host.toLower());
         SmbEntry machine;
         machine.kind = SmbEntry::Machine;
         machine.name = host;

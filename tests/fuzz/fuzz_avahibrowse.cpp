@@ -1,5 +1,6 @@
 // What avahi-browse prints: whatever a machine announces, only plain host
-// names with IPv4 addresses come out, each name once.
+// names with the plain form of an IPv4 address that reaches a machine come
+// out, each name once in any case.
 #include "FuzzTarget.h"
 
 #include <rservice/NetworkNames.h>
@@ -15,8 +16,8 @@ ROVANE_FUZZ_TARGET(avahibrowse)
     for (const RService::SmbEntry &machine : machines) {
         fuzzCheck(machine.kind == RService::SmbEntry::Machine);
         fuzzCheck(RService::isValidHostName(machine.name));
-        fuzzCheck(RService::isValidIpv4Address(machine.address));
-        fuzzCheck(!names.contains(machine.name));
-        names.insert(machine.name);
+        fuzzCheck(!machine.address.isEmpty() && RService::machineIpv4Address(machine.address) == machine.address);
+        fuzzCheck(!names.contains(machine.name.toLower()));
+        names.insert(machine.name.toLower());
     }
 }

@@ -1,11 +1,14 @@
 // What Samba's smbclient prints for a machine's shares: its first byte is
 // the exit code, then the standard output up to a byte 1, then the error
 // output. The shares are disk shares with a name, one a line, never a
-// hidden one; a failure always says something, and never more than a few
-// lines of it.
+// hidden one, each name plain and once in any case; a failure always says
+// something, and never more than a few lines of it.
 #include "FuzzTarget.h"
 
+#include <rservice/NetworkNames.h>
 #include <rservice/SmbBrowser.h>
+
+#include <QSet>
 
 ROVANE_FUZZ_TARGET(sharelist)
 {
@@ -19,7 +22,11 @@ ROVANE_FUZZ_TARGET(sharelist)
 
     const QList<RService::SmbEntry> shares = RService::parseShareList(output);
     fuzzCheck(shares.size() <= output.count('\n') + 1);
+    QSet<QString> names;
     for (const RService::SmbEntry &share : shares) {
+        fuzzCheck(RService::isValidShareName(share.name));
+        fuzzCheck(!names.contains(share.name.toLower()));
+        names.insert(share.name.toLower());
         fuzzCheck(share.kind == RService::SmbEntry::Share);
         fuzzCheck(!share.name.isEmpty() && !share.name.endsWith(QLatin1Char('$')));
         fuzzCheck(!share.name.contains(QLatin1Char('|')) && !share.name.contains(QLatin1Char('\n')));

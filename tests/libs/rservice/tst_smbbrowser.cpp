@@ -134,6 +134,18 @@ void tst_SmbBrowser::parsesAvahiBrowse_data()
     QTest::newRow("short address") << announcement("render07.local", "10.7") << QStringList{};
     QTest::newRow("hexadecimal address") << announcement("render07.local", "0x0a.0.0.7") << QStringList{};
     QTest::newRow("blank in address") << announcement("render07.local", " 10.0.0.7") << QStringList{};
+    // The address the resolver reaches with the text, in its plain form.
+    QTest::newRow("leading zeros are octal") << announcement("render07.local", "010.000.000.001")
+                                             << QStringList{"render07=8.0.0.1"};
+    QTest::newRow("octal part") << announcement("render07.local", "10.0.0.077") << QStringList{"render07=10.0.0.63"};
+    QTest::newRow("not octal") << announcement("render07.local", "10.0.0.09") << QStringList{};
+    QTest::newRow("unspecified address") << announcement("render07.local", "0.0.0.0") + good
+                                         << QStringList{"render07=10.0.0.7"};
+    QTest::newRow("unspecified in octal") << announcement("render07.local", "00.000.0.0") << QStringList{};
+    QTest::newRow("broadcast address") << announcement("render07.local", "255.255.255.255") << QStringList{};
+    QTest::newRow("names differing in case") << announcement("plain.local", "10.0.0.7")
+                                                    + announcement("PLAIN.local", "10.0.0.8")
+                                             << QStringList{"plain=10.0.0.7"};
 }
 
 void tst_SmbBrowser::parsesAvahiBrowse()
@@ -205,6 +217,22 @@ void tst_SmbBrowser::parsesShareList_data()
     QTest::newRow("type is a whole field") << QByteArray("Diskette|renders|\nXDisk|assets|\n")
                                            << QStringList{};
     QTest::newRow("UTF-8 name") << QByteArray("Disk|r\xc3\xa9sultats|\n") << QStringList{"r\u00e9sultats="};
+    QTest::newRow("blank inside") << QByteArray("Disk|render output|\n") << QStringList{"render output="};
+    // Only names that can be shown and typed as they are come out.
+    const QByteArray good("Disk|renders|\n");
+    QTest::newRow("escape sequence") << "Disk|\x1b[2Jrenders|\n" + good << QStringList{"renders="};
+    QTest::newRow("right-to-left override") << "Disk|render\xe2\x80\xaegpj|\n" + good << QStringList{"renders="};
+    QTest::newRow("not UTF-8") << "Disk|\xff\xferenders|\n" + good << QStringList{"renders="};
+    QTest::newRow("3,000,000 characters") << "Disk|" + QByteArray(3000000, 'a') + "|\n" + good
+                                          << QStringList{"renders="};
+    QTest::newRow("81 characters") << "Disk|" + QByteArray(81, 'a') + "|\n" << QStringList{};
+    QTest::newRow("80 characters") << "Disk|" + QByteArray(80, 'a') + "|\n"
+                                   << QStringList{QString(80, QLatin1Char('a')) + "="};
+    QTest::newRow("mapping separators") << QByteArray("Disk|a#b|\nDisk|a:b|\nDisk|a*b|\nDisk|a\"b|\n") + good
+                                        << QStringList{"renders="};
+    QTest::newRow("blank at an end") << QByteArray("Disk| renders|\nDisk|renders |\n") << QStringList{};
+    QTest::newRow("names differing in case") << QByteArray("Disk|Renders|A\nDisk|RENDERS|B\n")
+                                             << QStringList{"Renders=A"};
 }
 
 void tst_SmbBrowser::parsesShareList()
