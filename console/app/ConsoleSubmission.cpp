@@ -15,7 +15,6 @@
 #include <submission/ConfigPresetsFile.h>
 #include <submission/SubmissionPrompts.h>
 #include <submission/manageConfigPresets.h>
-#include <submission/SubmissionSession.h>
 #include <submission/SubmissionTestPanel.h>
 #include <submission/SubmissionView.h>
 #include <submission/advparams.h>
@@ -25,23 +24,6 @@
 #include <widgets/QSkinnedDockWidget.h>
 
 namespace {
-
-// The console's session as the panels see it.
-class SubmissionSessionAdapter : public SubmissionSession
-{
-public:
-    SubmissionSessionAdapter(DispatcherSession &link, QObject *parent) : SubmissionSession(parent), m_link(link)
-    {
-        connect(&link, &DispatcherSession::rightsChanged, this, &SubmissionSession::rightsChanged);
-        connect(&link, &DispatcherSession::onlineChanged, this, &SubmissionSession::onlineChanged);
-    }
-    bool sendRequest(int code, const QByteArray &payload) override { return m_link.sendRequest(code, payload); }
-    unsigned long long rights() const override { return m_link.rights(); }
-    bool isOnline() const override { return m_link.isOnline(); }
-
-private:
-    DispatcherSession &m_link;
-};
 
 // The panels' boxes go through the console's messages, so that scripted
 // runs answer them like every other box.
@@ -110,20 +92,6 @@ const PoolsChooserSource *poolsSourceOf(Console &console)
     return source;
 }
 
-SubmissionSession &sessionOf(Console &console)
-{
-    // One per console, found again by name (the helper has no meta-object
-    // of its own to be found by type).
-    const QString name = QStringLiteral("submissionSession");
-    auto *adapter = dynamic_cast<SubmissionSessionAdapter *>(
-        console.findChild<QObject *>(name, Qt::FindDirectChildrenOnly));
-    if (!adapter) {
-        adapter = new SubmissionSessionAdapter(*console.dispatcherSession(), &console);
-        adapter->setObjectName(name);
-    }
-    return *adapter;
-}
-
 SubmissionDefaults defaultsOf(const consolePreferences &preferences)
 {
     SubmissionDefaults defaults;
@@ -170,15 +138,15 @@ void installTemplateTestPanel(Console &console)
 {
     Console *hub = &console;
     console.setTemplateTestPanelFactory([hub]() -> TemplateTestPanel * {
-        return new SubmissionTestPanel(sessionOf(*hub), g_prompts, defaultsOf(hub->preferences()));
+        return new SubmissionTestPanel(*hub->dispatcherSession(), g_prompts, defaultsOf(hub->preferences()));
     });
 }
 
 QWidget *createPanel(Console &console, int viewId)
 {
     auto *holder = new SubmissionViewHolder(viewId, 0, RTemplateEngine::RManager::getUniqueClass(),
-                                            console.templatesModelPtr(), console.jobsModel(), sessionOf(console),
-                                            g_prompts, defaultsOf(console.preferences()));
+                                            console.templatesModelPtr(), console.jobsModel(),
+                                            *console.dispatcherSession(), g_prompts, defaultsOf(console.preferences()));
     holder->setPresets(&console.submissionPresets(), console.templatesModelPtr());
     holder->view()->editorFactory()->setPoolsChooserSource(poolsSourceOf(console));
     holder->view()->editorFactory()->setCommandLineChooser([](int templateId, QWidget *parent, QString *commandLine) {

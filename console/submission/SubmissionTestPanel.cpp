@@ -10,7 +10,7 @@
 
 #include <QVBoxLayout>
 
-SubmissionTestPanel::SubmissionTestPanel(SubmissionSession &session, SubmissionPrompts &prompts,
+SubmissionTestPanel::SubmissionTestPanel(DispatcherSession &session, SubmissionPrompts &prompts,
                                          const SubmissionDefaults &defaults, QWidget *parent)
     : TemplateTestPanel(parent)
     , m_session(session)

@@ -6,7 +6,7 @@
 
 class SubmissionHeaders;
 class SubmissionPrompts;
-class SubmissionSession;
+class DispatcherSession;
 class SubmissionView;
 class templatesModel;
 
@@ -17,7 +17,7 @@ class SubmissionTestPanel : public TemplateTestPanel
 {
     Q_OBJECT
 public:
-    SubmissionTestPanel(SubmissionSession &session, SubmissionPrompts &prompts,
+    SubmissionTestPanel(DispatcherSession &session, SubmissionPrompts &prompts,
                         const SubmissionDefaults &defaults, QWidget *parent = nullptr);
 
     // The panel is made over the first manager shown, and made again if
@@ -34,7 +34,7 @@ public slots:
 private:
     void makeView(RTemplateEngine::RManager *manager);
 
-    SubmissionSession &m_session;
+    DispatcherSession &m_session;
     SubmissionPrompts &m_prompts;
     SubmissionDefaults m_defaults;
     SubmissionHeaders *m_headers;

@@ -2,11 +2,11 @@
 
 #include "SubmissionFixedFields.h"
 #include "SubmissionPrompts.h"
-#include "SubmissionSession.h"
 #include "SubmissionSupport.h"
 #include "SubmissionViewHolder.h"
 
 #include <ExtVariantFactory.h>
+#include <core/DispatcherSession.h>
 #include <ExtVariantManager.h>
 #include <QtVariantProperty.h>
 #include <jobs/job.h>
@@ -16,6 +16,7 @@
 #include <rtemplate/RTemplateException.h>
 #include <rtemplate/RTemplateItem.h>
 #include <rtemplate/RTemplateItemsFields.h>
+#include <rnet/DispatcherMessageCodes.h>
 #include <templates/templatesModel.h>
 
 #include <QAbstractItemModel>
@@ -67,7 +68,7 @@ const char *const kTimeoutSuffix = "_timeout";
 } // namespace
 
 SubmissionView::SubmissionView(int firstId, int secondId, RManager *manager, QAbstractItemModel *templates,
-                               SubmissionSession &session, SubmissionPrompts &prompts,
+                               DispatcherSession &session, SubmissionPrompts &prompts,
                                const SubmissionDefaults &defaults, QWidget *parent)
     : ExtGroupBoxPropertyBrowser(parent)
     , m_templates(manager)
@@ -827,7 +828,7 @@ void SubmissionView::submit()
     if (!validateSubmission())
         return;
     m_job->setParentId(folder);
-    sendJob(SubmissionCodes::SubmitJob);
+    sendJob(MessageCode::SubmitJob);
 }
 
 void SubmissionView::edit()
@@ -838,7 +839,7 @@ void SubmissionView::edit()
     if (m_jobsModel)
         if (job *queued = m_jobsModel->findJob(m_job->getJobId()))
             queued->clearChunks();
-    sendJob(SubmissionCodes::EditJob);
+    sendJob(MessageCode::EditJob);
 }
 
 QString SubmissionView::itemAttributeName(int templateId, const QString &itemName) const

@@ -17,7 +17,7 @@ class QAbstractItemModel;
 class QtProperty;
 class QtVariantProperty;
 class SubmissionPrompts;
-class SubmissionSession;
+class DispatcherSession;
 class job;
 class jobsBaseModel;
 class templatesProxyModel;
@@ -45,7 +45,7 @@ public:
     static constexpr int MinimumWidth = 300;
 
     SubmissionView(int firstId, int secondId, RTemplateEngine::RManager *manager,
-                   QAbstractItemModel *templates, SubmissionSession &session,
+                   QAbstractItemModel *templates, DispatcherSession &session,
                    SubmissionPrompts &prompts, const SubmissionDefaults &defaults,
                    QWidget *parent = nullptr);
     ~SubmissionView() override;
@@ -160,7 +160,7 @@ private:
     void sendJob(int code);
 
     RTemplateEngine::RManager *m_templates;
-    SubmissionSession &m_session;
+    DispatcherSession &m_session;
     SubmissionPrompts &m_prompts;
     SubmissionDefaults m_defaults;
     int m_firstId;

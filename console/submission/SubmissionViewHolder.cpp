@@ -2,9 +2,10 @@
 
 #include "SubmissionHeaders.h"
 #include "SubmissionPrompts.h"
-#include "SubmissionSession.h"
 #include "SubmissionView.h"
 #include "SubmissionViewBar.h"
+
+#include <core/DispatcherSession.h>
 
 #include <jobs/JobFiles.h>
 #include <jobs/job.h>
@@ -156,7 +157,7 @@ void SubmissionViewUpperBar::reloadCombo()
 
 SubmissionViewHolder::SubmissionViewHolder(int firstId, int secondId, RTemplateEngine::RManager *manager,
                                            QAbstractItemModel *templates, jobsBaseModel *jobs,
-                                           SubmissionSession &session, SubmissionPrompts &prompts,
+                                           DispatcherSession &session, SubmissionPrompts &prompts,
                                            const SubmissionDefaults &defaults, QWidget *parent)
     : QWidget(parent)
     , m_templates(manager)
@@ -186,7 +187,7 @@ SubmissionViewHolder::SubmissionViewHolder(int firstId, int secondId, RTemplateE
 
     connect(m_submit, &QPushButton::clicked, m_view, &SubmissionView::submit);
     connect(m_edit, &QPushButton::clicked, this, &SubmissionViewHolder::editLoadedJob);
-    connect(&m_session, &SubmissionSession::onlineChanged, this, &SubmissionViewHolder::updateSubmit);
+    connect(&m_session, &DispatcherSession::onlineChanged, this, &SubmissionViewHolder::updateSubmit);
     connect(m_upper, &SubmissionViewUpperBar::followedViewLost, this, &SubmissionViewHolder::forgetIds);
     m_headers->setFixedHeight(QFontMetrics(font()).height() + 8);
     connect(m_headers, &SubmissionHeaders::leftResized, this, &SubmissionViewHolder::leftResized);

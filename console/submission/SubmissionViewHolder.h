@@ -17,7 +17,7 @@ class QPushButton;
 class QScrollArea;
 class SubmissionHeaders;
 class SubmissionPrompts;
-class SubmissionSession;
+class DispatcherSession;
 class SubmissionView;
 class SubmissionViewBar;
 class job;
@@ -67,7 +67,7 @@ class SubmissionViewHolder : public QWidget
 
 public:
     SubmissionViewHolder(int firstId, int secondId, RTemplateEngine::RManager *manager,
-                         QAbstractItemModel *templates, jobsBaseModel *jobs, SubmissionSession &session,
+                         QAbstractItemModel *templates, jobsBaseModel *jobs, DispatcherSession &session,
                          SubmissionPrompts &prompts, const SubmissionDefaults &defaults,
                          QWidget *parent = nullptr);
 
@@ -119,7 +119,7 @@ private:
 
     RTemplateEngine::RManager *m_templates;
     jobsBaseModel *m_jobs;
-    SubmissionSession &m_session;
+    DispatcherSession &m_session;
     SubmissionPrompts &m_prompts;
     SubmissionViewUpperBar *m_upper;
     SubmissionHeaders *m_headers;

@@ -15,9 +15,9 @@
 #include <jobs/jobsBaseModel.h>
 #include <layouts/WorkspaceItem.h>
 #include <rclientlib/RJob.h>
+#include <rnet/DispatcherMessageCodes.h>
 #include <rtemplate/RManager.h>
 #include <submission/SubmissionFixedFields.h>
-#include <submission/SubmissionSession.h>
 #include <submission/SubmissionView.h>
 #include <submission/SubmissionViewHolder.h>
 #include <widgets/QSkinnedDockWidget.h>
@@ -208,7 +208,7 @@ void tst_E2eSubmission::submitEachTemplate()
     file->setValue(QStringLiteral("/farm/scenes/shot \u00e9 %1.ma").arg(templateId));
 
     QTest::mouseClick(panel()->submitButton(), Qt::LeftButton);
-    QVERIFY(E2eFixture::waitFor([this] { return !received(SubmissionCodes::SubmitJob).isEmpty(); }, Timeout));
+    QVERIFY(E2eFixture::waitFor([this] { return !received(MessageCode::SubmitJob).isEmpty(); }, Timeout));
     // The scene is on no network file system: the user was asked, and
     // answered Yes.
     QCOMPARE(fixture->boxes(), QStringList{pathQuestion(file->value().toString())});
@@ -216,7 +216,7 @@ void tst_E2eSubmission::submitEachTemplate()
     // The frame is exactly the panel's job, and holds what was filled in.
     QByteArray panelJob;
     marshallJob(panelJob, view->currentJob());
-    const QByteArray frame = received(SubmissionCodes::SubmitJob).first();
+    const QByteArray frame = received(MessageCode::SubmitJob).first();
     QCOMPARE(frame, panelJob);
     RJob sent;
     QVERIFY(sent.Unmarshall(frame));
@@ -258,9 +258,9 @@ void tst_E2eSubmission::editQueuedJob()
 
     view->fieldByLabel(QStringLiteral("Job name"))->setValue(QStringLiteral("edited"));
     QTest::mouseClick(panel()->editButton(), Qt::LeftButton);
-    QVERIFY(E2eFixture::waitFor([this] { return !received(SubmissionCodes::EditJob).isEmpty(); }, Timeout));
+    QVERIFY(E2eFixture::waitFor([this] { return !received(MessageCode::EditJob).isEmpty(); }, Timeout));
     RJob sent;
-    QVERIFY(sent.Unmarshall(received(SubmissionCodes::EditJob).first()));
+    QVERIFY(sent.Unmarshall(received(MessageCode::EditJob).first()));
     QCOMPARE(sent.getJobId(), id);
     QCOMPARE(sent.getName(), QByteArray("edited"));
     QVERIFY(E2eFixture::waitFor([&] { return fixture->farm().job(id).getName() == "edited"; }, Timeout));
@@ -334,9 +334,9 @@ void tst_E2eSubmission::editSendsTheLoadedJobUnchanged()
     fixture->console()->queueContext().services->loadIntoSubmission(panel(), &loaded);
     QCOMPARE(panel()->loadedJobId(), loaded.getJobId());
     QTest::mouseClick(panel()->editButton(), Qt::LeftButton);
-    QVERIFY(E2eFixture::waitFor([this] { return !received(SubmissionCodes::EditJob).isEmpty(); }, Timeout));
+    QVERIFY(E2eFixture::waitFor([this] { return !received(MessageCode::EditJob).isEmpty(); }, Timeout));
     RJob sent;
-    QVERIFY(sent.Unmarshall(received(SubmissionCodes::EditJob).first()));
+    QVERIFY(sent.Unmarshall(received(MessageCode::EditJob).first()));
 
     // What the dispatcher runs the job by is not the form's to send.
     const QSet<QByteArray> runtime = {"WorkingNodes", "Status", "Progress", "Requeued", "Paused", "Locked",

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <submission/SubmissionPrompts.h>
-#include <submission/SubmissionSession.h>
+#include <core/DispatcherSession.h>
 
 #include <QByteArray>
 #include <QList>
@@ -9,7 +9,7 @@
 
 // A session online with every right that records each request it is asked
 // to send.
-class RecordingSession : public SubmissionSession
+class RecordingSession : public DispatcherSession
 {
 public:
     struct Sent

@@ -5,7 +5,7 @@
 
 #include <skin.h>
 #include <submission/SubmissionPrompts.h>
-#include <submission/SubmissionSession.h>
+#include <core/DispatcherSession.h>
 #include <submission/SubmissionTestPanel.h>
 #include <submission/SubmissionView.h>
 #include <submission/SubmissionViewHolder.h>
@@ -28,7 +28,7 @@ using RTemplateEngine::RManager;
 
 namespace {
 
-class OfflineSession : public SubmissionSession
+class OfflineSession : public DispatcherSession
 {
 public:
     bool sendRequest(int, const QByteArray &) override { return false; }
