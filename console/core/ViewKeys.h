@@ -5,15 +5,17 @@
 #include <QString>
 
 // A view's keyboard shortcut: the key with the modifiers it goes down with,
-// the command (action key) it runs and the view's condition for running it.
-// One table per view feeds both its key handler and the hints its menu
-// entries show, so that the two cannot disagree.
+// the command (action key) it runs, and the view's rules for running it
+// from the key and from its menu entry. One table per view feeds its key
+// handler, its menu's rules and the hints its menu entries show, so that
+// they cannot disagree unless a row says so.
 struct ViewKey
 {
     int key;
     Qt::KeyboardModifiers modifiers;
     const char *command;
-    int condition = 0;
+    int keyRule = 0;
+    int menuRule = 0;
 };
 
 namespace ViewKeys {
@@ -41,14 +43,21 @@ inline QString hint(const ViewKey &row)
     return QKeySequence(int(row.modifiers) | row.key).toString(QKeySequence::PortableText).toUpper();
 }
 
+// The first row of the command.
+inline const ViewKey *row(const QList<ViewKey> &table, const QString &command)
+{
+    for (const ViewKey &row : table)
+        if (command == QLatin1String(row.command))
+            return &row;
+    return nullptr;
+}
+
 // A menu entry's text: the text, then a tab and the hint of the command's
 // key when the table has one.
 inline QString label(const QList<ViewKey> &table, const QString &text, const QString &command)
 {
-    for (const ViewKey &row : table)
-        if (command == QLatin1String(row.command))
-            return text + QLatin1Char('\t') + hint(row);
-    return text;
+    const ViewKey *bound = row(table, command);
+    return bound ? text + QLatin1Char('\t') + hint(*bound) : text;
 }
 
 } // namespace ViewKeys

@@ -374,7 +374,7 @@ void JobView::keyReleaseEvent(QKeyEvent *event)
     }
     const bool managed = keyManage && anyUnlocked;
     bool allowed = true;
-    switch (bound->condition) {
+    switch (bound->keyRule) {
     case Managed: allowed = managed; break;
     case Pausable: allowed = keyPausable && managed; break;
     case Resumable: allowed = anyPaused && managed; break;

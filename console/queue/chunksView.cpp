@@ -185,11 +185,15 @@ chunksView::chunksView(job *item, const QueueContext &context, QWidget *parent)
 
 const QList<ViewKey> &chunksView::keys()
 {
+    // The keys work on the user's own job only, for a user who may manage
+    // both his own jobs and others', archived or not; the menu's requeue
+    // and complete need a job the user manages that is not archived, and
+    // its log entries anyone.
     static const QList<ViewKey> table = {
-        {Qt::Key_R, Qt::ControlModifier, "chunkActionRequeue"},
-        {Qt::Key_C, Qt::ControlModifier, "chunkActionComplete"},
-        {Qt::Key_L, Qt::ControlModifier, "chunkActionOpenLog"},
-        {Qt::Key_E, Qt::ControlModifier, "chunkActionOpenLogExt"},
+        {Qt::Key_R, Qt::ControlModifier, "chunkActionRequeue", OwnJobBothRights, ManagesLiveJob},
+        {Qt::Key_C, Qt::ControlModifier, "chunkActionComplete", OwnJobBothRights, ManagesLiveJob},
+        {Qt::Key_L, Qt::ControlModifier, "chunkActionOpenLog", OwnJobBothRights, Anyone},
+        {Qt::Key_E, Qt::ControlModifier, "chunkActionOpenLogExt", OwnJobBothRights, Anyone},
     };
     return table;
 }
@@ -500,22 +504,15 @@ void chunksView::chunkAction(int code, Include include)
     QApplication::restoreOverrideCursor();
 }
 
+// Reached by the menu and by double click: the menu's rules.
 void chunksView::chunkActionRequeue()
 {
-    // Reached by the menu and by double click: the menu's rule is tested
-    // here. The keys have their own (see keysAllowed).
-    const job *item = currentJob();
-    if (!item || item->getArchivied() || !managesJob())
-        return;
-    chunkAction(MessageCode::RequeueChunks, Include::Requeue);
+    menuCommand("chunkActionRequeue");
 }
 
 void chunksView::chunkActionComplete()
 {
-    const job *item = currentJob();
-    if (!item || item->getArchivied() || !managesJob())
-        return;
-    chunkAction(MessageCode::CompleteChunks, Include::Complete);
+    menuCommand("chunkActionComplete");
 }
 
 void chunksView::chunkActionResetRequeue()
@@ -525,12 +522,12 @@ void chunksView::chunkActionResetRequeue()
 
 void chunksView::chunkActionOpenLog()
 {
-    openChunkLog(false);
+    menuCommand("chunkActionOpenLog");
 }
 
 void chunksView::chunkActionOpenLogExt()
 {
-    openChunkLog(true);
+    menuCommand("chunkActionOpenLogExt");
 }
 
 void chunksView::openChunkLog(bool external)
@@ -607,17 +604,13 @@ bool chunksView::prepareContextMenu()
         if (held->getRenderedBy().startsWith("From management"))
             log = false;
     }
-    const job *item = currentJob();
-    if (!item || item->getArchivied()) {
-        m_requeue->setEnabled(false);
-        m_complete->setEnabled(false);
-    } else {
-        const bool manage = managesJob();
-        m_requeue->setEnabled(requeue && manage);
-        m_complete->setEnabled(complete && manage);
-    }
-    m_openLog->setEnabled(log);
-    m_openLogExt->setEnabled(log);
+    auto menuAllows = [this](const char *command) {
+        return allows(ViewKeys::row(keys(), QLatin1String(command))->menuRule);
+    };
+    m_requeue->setEnabled(requeue && menuAllows("chunkActionRequeue"));
+    m_complete->setEnabled(complete && menuAllows("chunkActionComplete"));
+    m_openLog->setEnabled(log && menuAllows("chunkActionOpenLog"));
+    m_openLogExt->setEnabled(log && menuAllows("chunkActionOpenLogExt"));
     m_reset->setEnabled(true);
     return true;
 }
@@ -647,23 +640,36 @@ void chunksView::itemDoubleClicked(QTreeWidgetItem *item, int)
     }
 }
 
-// The keys work on the user's own job only, for a user who may manage both
-// his own jobs and others'; unlike the menu they do not look at the
-// archive flag.
-bool chunksView::keysAllowed() const
+bool chunksView::allows(int rule) const
 {
     const job *item = currentJob();
     using namespace RClientLib::Rights;
     const DispatcherSession *session = m_context.session;
-    return item && item->isOwnJob() && session->hasRight(ManageOwnJobs)
-           && session->hasRight(ManageOthersJobs);
+    switch (rule) {
+    case OwnJobBothRights:
+        return item && item->isOwnJob() && session->hasRight(ManageOwnJobs)
+               && session->hasRight(ManageOthersJobs);
+    case ManagesLiveJob:
+        return item && !item->getArchivied() && managesJob();
+    default:
+        return true;
+    }
 }
 
 void chunksView::shortcut(const ViewKey &bound)
 {
-    if (!keysAllowed())
-        return;
-    const QLatin1String command(bound.command);
+    if (allows(bound.keyRule))
+        perform(QLatin1String(bound.command));
+}
+
+void chunksView::menuCommand(const char *command)
+{
+    if (allows(ViewKeys::row(keys(), QLatin1String(command))->menuRule))
+        perform(QLatin1String(command));
+}
+
+void chunksView::perform(QLatin1String command)
+{
     if (command == QLatin1String("chunkActionRequeue"))
         chunkAction(MessageCode::RequeueChunks, Include::Requeue);
     else if (command == QLatin1String("chunkActionComplete"))

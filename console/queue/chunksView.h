@@ -110,8 +110,14 @@ private:
     void fillChunkRow(QTreeWidgetItem *row, const chunk *item);
     void fillHistoryRow(QTreeWidgetItem *row, const historyChunk *record);
     void clearTables();
+    // What the keys and the menu need to run a command (the keys table's
+    // rules).
+    enum Rule { Anyone, OwnJobBothRights, ManagesLiveJob };
+    bool allows(int rule) const;
     void shortcut(const ViewKey &bound);
-    bool keysAllowed() const;
+    // A command of the menu (or a double click), under the menu's rule.
+    void menuCommand(const char *command);
+    void perform(QLatin1String command);
     bool managesJob() const;
     job *currentJob() const;
     const QueueServices &services() const { return *m_context.services; }

@@ -102,28 +102,33 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights_data()
     QTest::addColumn<bool>("archived");
     QTest::addColumn<qulonglong>("rights");
     QTest::addColumn<bool>("acts");
+    // Whether requeue and complete act from the menu (or a double click).
+    QTest::addColumn<bool>("menuActs");
     const QString own = QStringLiteral("alice"), other = QStringLiteral("bob");
-    QTest::newRow("own, both rights") << own << false << qulonglong(ManageOwnJobs | ManageOthersJobs) << true;
-    QTest::newRow("own, all rights") << own << false << qulonglong(AllRights) << true;
-    QTest::newRow("own, own jobs and all rights") << own << false << qulonglong(ManageOwnJobs | AllRights) << true;
-    QTest::newRow("own, own jobs only") << own << false << qulonglong(ManageOwnJobs) << false;
-    QTest::newRow("own, others' jobs only") << own << false << qulonglong(ManageOthersJobs) << false;
-    QTest::newRow("own, none") << own << false << qulonglong(ReceiveJobs) << false;
-    QTest::newRow("own archived, both rights") << own << true << qulonglong(ManageOwnJobs | ManageOthersJobs) << true;
-    QTest::newRow("other's, both rights") << other << false << qulonglong(ManageOwnJobs | ManageOthersJobs) << false;
-    QTest::newRow("other's, all rights") << other << false << qulonglong(AllRights) << false;
-    QTest::newRow("other's, others' jobs only") << other << false << qulonglong(ManageOthersJobs) << false;
+    QTest::newRow("own, both rights") << own << false << qulonglong(ManageOwnJobs | ManageOthersJobs) << true << true;
+    QTest::newRow("own, all rights") << own << false << qulonglong(AllRights) << true << true;
+    QTest::newRow("own, own jobs and all rights") << own << false << qulonglong(ManageOwnJobs | AllRights) << true << true;
+    QTest::newRow("own, own jobs only") << own << false << qulonglong(ManageOwnJobs) << false << true;
+    QTest::newRow("own, others' jobs only") << own << false << qulonglong(ManageOthersJobs) << false << true;
+    QTest::newRow("own, none") << own << false << qulonglong(ReceiveJobs) << false << false;
+    QTest::newRow("own archived, both rights") << own << true << qulonglong(ManageOwnJobs | ManageOthersJobs) << true << false;
+    QTest::newRow("other's, both rights") << other << false << qulonglong(ManageOwnJobs | ManageOthersJobs) << false << true;
+    QTest::newRow("other's, all rights") << other << false << qulonglong(AllRights) << false << true;
+    QTest::newRow("other's, others' jobs only") << other << false << qulonglong(ManageOthersJobs) << false << true;
+    QTest::newRow("other's, own jobs only") << other << false << qulonglong(ManageOwnJobs) << false << false;
 }
 
 // Ctrl+R, Ctrl+C, Ctrl+L and Ctrl+E act on the user's own job only, and only
 // with the rights to manage both his own and others' jobs; the archive flag
-// does not count. The menu shows the same keys.
+// does not count. The menu shows the same keys; its requeue and complete
+// need a job the user may manage that is not archived.
 void tst_Queue::chunksKeysNeedOwnJobAndBothRights()
 {
     QFETCH(QString, owner);
     QFETCH(bool, archived);
     QFETCH(qulonglong, rights);
     QFETCH(bool, acts);
+    QFETCH(bool, menuActs);
     job *item = m_fixture->model()->findJob(12);
     item->setOwner(owner.toUtf8());
     item->setArchivied(archived);
@@ -159,6 +164,15 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights()
                                    : Requests();
     QCOMPARE(describe(m_fixture->takeRequests()), describe(expected));
     QCOMPARE(opened, acts ? (QList<bool>{false, true}) : QList<bool>());
+    QVERIFY(window->prepareContextMenu());
+    QCOMPARE(window->requeueAction()->isEnabled(), menuActs);
+    QCOMPARE(window->completeAction()->isEnabled(), menuActs);
+    window->chunkActionRequeue();
+    window->chunkActionComplete();
+    QCOMPARE(describe(m_fixture->takeRequests()),
+             describe(menuActs ? Requests{qMakePair(879, QByteArray("12\n1\n")),
+                                          qMakePair(880, QByteArray("12\n2\n"))}
+                               : Requests()));
 
     QCOMPARE(window->requeueAction()->text(), QStringLiteral("Requeue chunk  \tCTRL+R"));
     QCOMPARE(window->completeAction()->text(), QStringLiteral("Set chunk as completed  \tCTRL+C"));
