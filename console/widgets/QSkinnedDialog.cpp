@@ -107,6 +107,10 @@ void QSkinnedDialog::applySkin()
     // A title given to the frame before the skin counts when the form has none.
     m_headerLabel->setText(innerDialog->windowTitle().isEmpty() ? QDialog::windowTitle()
                                                                 : innerDialog->windowTitle());
+    // The window manager names the frame (task switchers, window lists) by
+    // the header's title, not by the program's name.
+    if (QDialog::windowTitle() != m_headerLabel->text())
+        QDialog::setWindowTitle(m_headerLabel->text());
 
     auto makeButton = [this](const QIcon &icon) {
         auto *button = new QPushButton(icon, QString(), m_header);
@@ -268,9 +272,13 @@ bool QSkinnedDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != innerDialog)
         return QDialog::eventFilter(watched, event);
-    // A form that names itself later still gets its title drawn.
-    if (event->type() == QEvent::WindowTitleChange && m_headerLabel)
+    // A form that names itself later still gets its title drawn, and the
+    // frame named by it.
+    if (event->type() == QEvent::WindowTitleChange && m_headerLabel) {
         m_headerLabel->setText(innerDialog->windowTitle());
+        if (QDialog::windowTitle() != innerDialog->windowTitle())
+            QDialog::setWindowTitle(innerDialog->windowTitle());
+    }
     if (event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         closeOrReject();

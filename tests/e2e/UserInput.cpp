@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QSkinnedDialog.h>
 #include <QWindow>
@@ -212,6 +213,37 @@ QString firstSizeFault(QWidget *window)
     return QString();
 }
 
+// The name the window manager gives the window (task switchers, window
+// lists), as the X server holds it; empty where there is none to read.
+QString windowManagerName(QWidget *window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return QString();
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_NAME")});
+    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0)
+        return QString();
+    const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+    const int quote = line.indexOf(QLatin1Char('"'));
+    return quote < 0 ? QString() : line.mid(quote + 1).chopped(1);
+}
+
+// A window carries its own title for the window manager: a skinned one the
+// title of its header, any other one a title of its own rather than the
+// program's name. The fault, else empty.
+QString nameFault(QWidget *window)
+{
+    const QString name = windowManagerName(window);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return QString();
+    auto *skinned = qobject_cast<QSkinnedDialog *>(window);
+    const QString wanted = skinned ? skinned->headerTitle() : window->windowTitle();
+    if (name == QCoreApplication::applicationName() || name.isEmpty() || (skinned && name != wanted))
+        return QStringLiteral("the window manager names %1 \"%2\"").arg(describe(window), name);
+    return QString();
+}
+
 QAbstractButton *dismissButton(QWidget *window)
 {
     static const QStringList texts = {QStringLiteral("Cancel"), QStringLiteral("Close"),
@@ -396,9 +428,9 @@ void WindowWatcher::handleWindow(QWidget *window)
     if (!m_noted.contains(window)) {
         m_noted.insert(window);
         m_seen << describe(window);
-        const QString fault = firstSizeFault(window);
-        if (!fault.isEmpty())
-            m_errors << fault;
+        for (const QString &fault : {firstSizeFault(window), nameFault(window)})
+            if (!fault.isEmpty())
+                m_errors << fault;
     }
     if (!m_answered.contains(window)) {
         m_lastChange = QDateTime::currentMSecsSinceEpoch();
