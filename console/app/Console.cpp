@@ -67,8 +67,6 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
     WidgetsEnvironment::setViewsMenuFactory([]() -> QMenu * {
         return g_console ? g_console->createViewsMenu() : nullptr;
     });
-    WidgetsEnvironment::setDefaultPriorityProvider(
-        []() { return g_console ? g_console->preferences().priority : 1; });
     WidgetsEnvironment::setUserDataFolderProvider([]() { return Console::userDataFolder(); });
     WidgetsEnvironment::setResourcesInUseProvider([]() { return Console::resourcesInUse(); });
 }

@@ -89,7 +89,7 @@ void JobViewHolder::connectBar()
 
 void JobViewHolder::addFolder()
 {
-    addFolderDialog dialog(m_bar);
+    addFolderDialog dialog(context().preferences->priority, m_bar);
     if (dialog.exec() != QDialog::Accepted)
         return;
     int parentId = -1;

@@ -10,7 +10,6 @@ struct Environment
     bool skinned = true;
     WidgetsEnvironment::PixmapLoader pixmapLoader;
     WidgetsEnvironment::MenuFactory viewsMenu;
-    WidgetsEnvironment::IntProvider priority;
     WidgetsEnvironment::FolderProvider userFolder;
     WidgetsEnvironment::FlagProvider resources;
 };
@@ -63,16 +62,6 @@ QMenu *WidgetsEnvironment::createViewsMenu()
 void WidgetsEnvironment::setViewsMenuFactory(MenuFactory factory)
 {
     environment().viewsMenu = std::move(factory);
-}
-
-int WidgetsEnvironment::defaultPriority()
-{
-    return environment().priority ? environment().priority() : 1;
-}
-
-void WidgetsEnvironment::setDefaultPriorityProvider(IntProvider provider)
-{
-    environment().priority = std::move(provider);
 }
 
 QString WidgetsEnvironment::userDataFolder()

@@ -14,7 +14,6 @@ class WidgetsEnvironment
 public:
     using PixmapLoader = std::function<QPixmap(const QString &group, const QString &name)>;
     using MenuFactory = std::function<QMenu *()>;
-    using IntProvider = std::function<int()>;
     using FolderProvider = std::function<QString()>;
     using FlagProvider = std::function<bool()>;
 
@@ -35,10 +34,6 @@ public:
     // The console's views menu (parentless, caller deletes); null when none.
     static QMenu *createViewsMenu();
     static void setViewsMenuFactory(MenuFactory factory);
-
-    // The priority offered for a new queue folder.
-    static int defaultPriority();
-    static void setDefaultPriorityProvider(IntProvider provider);
 
     // The per-user folder (".Rovane8" under the user's data folder).
     static QString userDataFolder();

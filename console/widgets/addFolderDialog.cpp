@@ -4,11 +4,10 @@
 
 #include "QSkinnedMessageBox.h"
 #include "RovaneTexts.h"
-#include "WidgetsEnvironment.h"
 
 #include <QIntValidator>
 
-addFolderDialog::addFolderDialog(QWidget *parent)
+addFolderDialog::addFolderDialog(int initialPriority, QWidget *parent)
     : QSkinnedDialog(parent, Qt::WindowFlags(), false)
     , ui(new Ui::addFolderDialogClass)
 {
@@ -16,7 +15,7 @@ addFolderDialog::addFolderDialog(QWidget *parent)
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &addFolderDialog::preAccept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &addFolderDialog::reject);
     ui->priority->setValidator(new QIntValidator(LowestPriority, HighestPriority, ui->priority));
-    ui->priority->setText(QString::number(WidgetsEnvironment::defaultPriority()));
+    ui->priority->setText(QString::number(initialPriority));
     setResizable(false);
     applySkin();
 }

@@ -17,7 +17,8 @@ public:
     static constexpr int LowestPriority = 1;
     static constexpr int HighestPriority = 65535;
 
-    explicit addFolderDialog(QWidget *parent = nullptr);
+    // The priority field starts at the priority offered for a new folder.
+    explicit addFolderDialog(int initialPriority, QWidget *parent = nullptr);
     ~addFolderDialog() override;
 
     QString folderName() const;

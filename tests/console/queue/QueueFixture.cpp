@@ -1,7 +1,6 @@
 #include "QueueFixture.h"
 
 #include <QueueWindows.h>
-#include <WidgetsEnvironment.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 
@@ -19,14 +18,12 @@ void RecordingHub::changeJobsNetFilter(bool enabled)
 QueueFixture::QueueFixture() : m_model(new jobsBaseModel)
 {
     job::setLoginName(QStringLiteral("alice"));
-    WidgetsEnvironment::setDefaultPriorityProvider([this]() { return m_preferences.priority; });
     installQueueWindows(context());
 }
 
 QueueFixture::~QueueFixture()
 {
     delete m_model;
-    WidgetsEnvironment::setDefaultPriorityProvider(nullptr);
 }
 
 QueueContext QueueFixture::context()

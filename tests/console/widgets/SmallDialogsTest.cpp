@@ -5,7 +5,6 @@
 #include <Background.h>
 #include <QSkinnedMessageBox.h>
 #include <WaitDialog.h>
-#include <WidgetsEnvironment.h>
 #include <addFolderDialog.h>
 #include <changePasswordDialog.h>
 
@@ -77,7 +76,7 @@ void SmallDialogsTest::addFolder()
     QFETCH(QString, priority);
     QFETCH(bool, accepted);
     QFETCH(int, result);
-    addFolderDialog dialog;
+    addFolderDialog dialog(addFolderDialog::LowestPriority);
     QCOMPARE(dialog.folderName(), QStringLiteral("Untitled"));
     QCOMPARE(dialog.headerTitle(), QStringLiteral("Add a new folder"));
     dialog.findChild<QLineEdit *>(QStringLiteral("name"))->setText(name);
@@ -94,9 +93,7 @@ void SmallDialogsTest::addFolder()
 
 void SmallDialogsTest::addFolderOffersDefaultPriority()
 {
-    WidgetsEnvironment::setDefaultPriorityProvider([] { return 42; });
-    addFolderDialog dialog;
-    WidgetsEnvironment::setDefaultPriorityProvider(nullptr);
+    addFolderDialog dialog(42);
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("priority"))->text(), QStringLiteral("42"));
     QCOMPARE(dialog.priority(), 42);
 }
