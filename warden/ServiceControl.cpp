@@ -75,6 +75,9 @@ ServiceControl::ServiceControl(const QString &folder, RService::ServiceManager &
     connect(ui->instancesTree, &QWidget::customContextMenuRequested, this, &ServiceControl::showPopup);
     connectButtons();
 
+    balloonWait.setInterval(50);
+    connect(&balloonWait, &QTimer::timeout, this, &ServiceControl::showBalloonOncePlaced);
+
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &ServiceControl::timerAction);
     timer->start(2500);
@@ -205,9 +208,39 @@ void ServiceControl::minimize()
         dispatcherMonitor->hide();
     if (fhMonitor)
         fhMonitor->hide();
+    const bool iconShown = trayIcon.isVisible();
     trayIcon.setVisible(true);
-    if (QSystemTrayIcon::supportsMessages())
+    showTrayBalloon(iconShown);
+}
+
+void ServiceControl::showTrayBalloon(bool iconPlaced)
+{
+    if (!QSystemTrayIcon::supportsMessages())
+        return;
+    balloonWait.stop();
+    // An icon just shown has no place on the screen until the notification
+    // area has taken it in: a balloon shown at once would point at a corner
+    // of the screen, far from the icon it is about.
+    if (iconPlaced) {
         trayIcon.showMessage(tr("Rovane services applet"), trayBalloonText(), QSystemTrayIcon::Information, 5000);
+        return;
+    }
+    unplacedIcon = trayIcon.geometry();
+    balloonClock.start();
+    balloonWait.start();
+}
+
+void ServiceControl::showBalloonOncePlaced()
+{
+    if (!trayIcon.isVisible()) {
+        balloonWait.stop(); // the window came back first
+        return;
+    }
+    // A notification area that never tells the icon's place gets its
+    // balloon all the same, a little later.
+    if (trayIcon.geometry() == unplacedIcon && balloonClock.elapsed() < BalloonPlaceWaitMs)
+        return;
+    showTrayBalloon(true);
 }
 
 void ServiceControl::showAtStart()
@@ -263,6 +296,5 @@ void ServiceControl::handleMessage(const QString &message)
         restore();
         return;
     }
-    if (QSystemTrayIcon::supportsMessages())
-        trayIcon.showMessage(tr("Rovane services applet"), trayBalloonText(), QSystemTrayIcon::Information, 5000);
+    showTrayBalloon(trayIcon.isVisible());
 }

@@ -7,6 +7,8 @@
 
 #include <QAbstractSocket>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QProcess>
 #include <QSystemTrayIcon>
 
@@ -18,7 +20,6 @@ class QIntValidator;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTimer;
 class Servicemonitor;
 class scanWindow;
 
@@ -170,6 +171,10 @@ private:
     };
     Program program(FarmProgram::Kind kind);
 
+    // The balloon at the tray icon: at once when the icon has its place in
+    // the notification area, else as soon as it has.
+    void showTrayBalloon(bool iconPlaced);
+    void showBalloonOncePlaced();
     void buildInstanceMenu();
     void buildTrayMenu();
     void connectButtons();
@@ -210,4 +215,9 @@ private:
     QIntValidator *portValidator;
     const DesktopTray &tray;
     QString stateFolder;
+    // The longest wait for the notification area to place a new icon.
+    static constexpr int BalloonPlaceWaitMs = 3000;
+    QTimer balloonWait;
+    QElapsedTimer balloonClock;
+    QRect unplacedIcon;
 };

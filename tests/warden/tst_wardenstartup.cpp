@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
@@ -64,6 +65,8 @@ private slots:
     void formDefaults();
     void styleSheets();
     void trayBalloonReads();
+    void hidingShowsTheBalloon_data();
+    void hidingShowsTheBalloon();
 };
 
 // The real program, started while a warden runs, hands over "wakeup" and
@@ -336,6 +339,52 @@ QWidget *shownBalloon()
     return nullptr;
 }
 
+// A notification area on the test's display (trayer), for as long as the
+// object lives; the tests that follow start without one.
+class NotificationArea
+{
+public:
+    NotificationArea()
+    {
+        const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
+        if (trayer.isEmpty()) {
+            m_missing = QStringLiteral("trayer is missing (scripts/setup.sh installs it)");
+            return;
+        }
+        m_tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
+                              QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                              QStringLiteral("--width"), QString::number(Width), QStringLiteral("--height"),
+                              QString::number(Height)});
+        if (!m_tray.waitForStarted())
+            m_missing = QStringLiteral("trayer did not start");
+        else if (!QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 30000))
+            m_missing = QStringLiteral("trayer started, but no notification area came up");
+    }
+    ~NotificationArea()
+    {
+        if (m_tray.state() == QProcess::NotRunning)
+            return;
+        m_tray.kill();
+        m_tray.waitForFinished();
+        if (!QTest::qWaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }, 30000))
+            qWarning("the notification area outlived trayer");
+    }
+    // Why there is none; empty when there is.
+    QString missing() const { return m_missing; }
+    // Where it is: the top right corner of the screen.
+    static QRect place()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        return QRect(screen.right() + 1 - Width, screen.top(), Width, Height);
+    }
+
+private:
+    static constexpr int Width = 64;
+    static constexpr int Height = 24;
+    QProcess m_tray;
+    QString m_missing;
+};
+
 using Legibility::mostFrequent;
 
 // The strongest contrast to `ground` of the pixels of an area.
@@ -357,24 +406,9 @@ void tst_WardenStartup::trayBalloonReads()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("a tray balloon needs an X display");
-    const QString trayer = QStandardPaths::findExecutable(QStringLiteral("trayer"));
-    if (trayer.isEmpty())
-        QSKIP("no notification area to show a balloon in: trayer is missing (scripts/setup.sh installs it)");
-    QProcess tray;
-    tray.start(trayer, {QStringLiteral("--edge"), QStringLiteral("top"), QStringLiteral("--align"),
-                        QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                        QStringLiteral("--width"), QStringLiteral("64"), QStringLiteral("--height"),
-                        QStringLiteral("24")});
-    QVERIFY(tray.waitForStarted());
-    const auto noTrayAfterwards = qScopeGuard([&tray] {
-        tray.kill();
-        tray.waitForFinished();
-        // The tests that follow start without a notification area.
-        if (!QTest::qWaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }, 30000))
-            qWarning("the notification area outlived trayer");
-    });
-    if (!QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 30000))
-        QSKIP("trayer started, but no notification area came up");
+    const NotificationArea area;
+    if (!area.missing().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no notification area to show a balloon in: ") + area.missing()));
 
     const QString previousStyle = QApplication::style()->objectName();
     QApplication::setStyle(new QRovaneStyle);
@@ -415,6 +449,56 @@ void tst_WardenStartup::trayBalloonReads()
     const double mark = strongestContrast(button, button.rect(), ground);
     QVERIFY2(mark >= Legibility::MinimumGraphicContrast,
              qPrintable(QStringLiteral("the close mark at %1:1").arg(mark, 0, 'f', 2)));
+}
+
+void tst_WardenStartup::hidingShowsTheBalloon_data()
+{
+    QTest::addColumn<QString>("keys"); // pressed in the window, through the window system
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("the window manager's close, Alt+F4") << "alt+F4";
+}
+
+// Where a window goes when the user hides it is not plain: as when the
+// warden starts, the balloon at its icon says where.
+void tst_WardenStartup::hidingShowsTheBalloon()
+{
+    QFETCH(QString, keys);
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("a tray balloon needs an X display");
+    const NotificationArea area;
+    if (!area.missing().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no notification area to show a balloon in: ") + area.missing()));
+    WardenFixture f;
+    f.services.setAvailable(false);
+    f.tray.available = true;
+    ServiceControl &w = f.open();
+    w.restore();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // A balloon of an earlier test has gone by now.
+    QTRY_VERIFY_WITH_TIMEOUT(!shownBalloon(), 30000);
+
+    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 30000);
+    QVERIFY(w.trayIcon.isVisible());
+    QWidget *balloon = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((balloon = shownBalloon()) != nullptr, 30000);
+    const QList<QLabel *> labels = balloon->findChildren<QLabel *>();
+    QStringList texts;
+    for (const QLabel *label : labels)
+        if (!label->text().isEmpty())
+            texts << label->text();
+    QCOMPARE(texts, (QStringList{QStringLiteral("Rovane services applet"), ServiceControl::trayBalloonText()}));
+    // It points at the icon, in the notification area.
+    QTRY_VERIFY_WITH_TIMEOUT(area.place().contains(w.trayIcon.geometry().center()), 30000);
+    const QRect icon = w.trayIcon.geometry();
+    QVERIFY2(balloon->frameGeometry().marginsAdded(QMargins(24, 24, 24, 24)).contains(icon.center()),
+             qPrintable(QStringLiteral("a balloon at %1,%2 %3x%4 for the icon at %5,%6")
+                            .arg(balloon->x())
+                            .arg(balloon->y())
+                            .arg(balloon->width())
+                            .arg(balloon->height())
+                            .arg(icon.center().x())
+                            .arg(icon.center().y())));
 }
 
 int runWardenStartupTests(int argc, char **argv)

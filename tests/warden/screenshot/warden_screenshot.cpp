@@ -56,10 +56,11 @@ int main(int argc, char **argv)
         const SystemDesktopTray tray;
         ServiceControl window(folder.path(), services, tray);
         window.showAtStart();
-        return Screenshot::grabAfter(app, 1500, [] {
+        // The balloon with the icon it points at.
+        return Screenshot::grabAfter(app, 1500, [&window] {
             for (QWidget *shown : QApplication::topLevelWidgets())
                 if (shown->inherits("QBalloonTip") && shown->isVisible())
-                    return shown->frameGeometry().adjusted(-12, -12, 12, 12);
+                    return shown->frameGeometry().united(window.trayIcon.geometry()).adjusted(-12, -12, 12, 12);
             return QRect(0, 0, 400, 200);
         }, output);
     }
