@@ -308,7 +308,8 @@ QString shareListFailureText(int exitCode, const QByteArray &output, const QByte
         codes = sambaErrorCodes(output);
     const QString code = codes.value(0);
     if (isSambaLoginRefusal(code))
-        return loginMissing ? missingLoginText() : browserText("access denied");
+        return loginMissing ? missingLoginText()
+                            : browserText("access denied.") + QLatin1Char(' ') + nodeLoginPlaceText();
     if (code == QLatin1String("NT_STATUS_CONNECTION_REFUSED"))
         return browserText("connection refused");
     if (code == QLatin1String("NT_STATUS_IO_TIMEOUT"))

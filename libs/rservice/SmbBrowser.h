@@ -84,7 +84,8 @@ QList<SmbEntry> parseShareList(const QByteArray &output);
 // Why smbclient could not list a machine's shares, from its error lines:
 // the browser's own words for a refusal, a refused or unanswered
 // connection, an unreachable or unknown machine, else what it said.
-// `loginMissing`: a refusal then says where the login is set.
+// A refusal says where the login is set, and with `loginMissing` that it
+// is missing.
 QString shareListFailureText(int exitCode, const QByteArray &output, const QByteArray &errors, bool loginMissing);
 
 // A browse list of 100,000 machines is about 10 MB.

@@ -137,7 +137,7 @@ void SharePicker::listInto(QTreeWidgetItem *item)
         abandonPendingListing();
         item->setData(0, ListedRole, true);
     }
-    m_status->setText(item ? tr("Listing %1...").arg(item->text(0)) : tr("Looking for workgroups..."));
+    setStatus(item ? tr("Listing %1...").arg(item->text(0)) : tr("Looking for workgroups..."));
     const RService::WindowsLogin login = m_login;
     const int timeoutMs = m_listingTimeoutMs;
     auto list = [login, timeoutMs, kind, name](const RService::AbandonFlag &abandoned) {
@@ -179,7 +179,7 @@ void SharePicker::fill(QTreeWidgetItem *item, const SmbListing &listing, bool la
         qDeleteAll(item->takeChildren());
     if (!listing.ok) {
         if (latest)
-            m_status->setText(item ? tr("%1 cannot be listed: %2").arg(item->text(0), listing.error)
+            setStatus(item ? tr("%1 cannot be listed: %2").arg(item->text(0), listing.error)
                                    : tr("No workgroup or domain was found on the local network (%1). Type a "
                                         "machine's name or address above to list its shares.")
                                          .arg(listing.error));
@@ -197,19 +197,28 @@ void SharePicker::fill(QTreeWidgetItem *item, const SmbListing &listing, bool la
     if (!latest)
         return;
     if (!listing.entries.isEmpty())
-        m_status->clear();
+        setStatus(QString());
     else if (item)
-        m_status->setText(tr("Nothing found in %1.").arg(item->text(0)));
+        setStatus(tr("Nothing found in %1.").arg(item->text(0)));
     else
-        m_status->setText(tr("No workgroup or domain was found on the local network. Type a machine's name "
+        setStatus(tr("No workgroup or domain was found on the local network. Type a machine's name "
                              "or address above to list its shares."));
+}
+
+void SharePicker::setStatus(const QString &text)
+{
+    m_status->setText(text);
+    // The layout gives a wrapped text the room of its lines at the
+    // label's width: the dialog grows rather than the text running over
+    // the list.
+    m_status->setMinimumHeight(text.isEmpty() ? 0 : m_status->heightForWidth(m_status->width()));
 }
 
 void SharePicker::choose()
 {
     QTreeWidgetItem *item = m_tree->currentItem();
     if (!item || item->data(0, KindRole).toInt() != SmbEntry::Share || !item->parent()) {
-        m_status->setText(tr("Choose a share, or type the path in the drive mapping."));
+        setStatus(tr("Choose a share, or type the path in the drive mapping."));
         return;
     }
     m_chosen = QStringLiteral("\\\\%1\\%2").arg(item->parent()->data(0, NameRole).toString(),

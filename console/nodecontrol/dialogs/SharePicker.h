@@ -46,6 +46,7 @@ private:
     bool isInTree(const QTreeWidgetItem *item) const;
     // `latest`: the listing asked last, whose outcome the status line tells.
     void fill(QTreeWidgetItem *item, const RService::SmbListing &listing, bool latest);
+    void setStatus(const QString &text);
     QTreeWidgetItem *addItem(QTreeWidgetItem *parent, RService::SmbEntry::Kind kind, const QString &name,
                              const QString &comment);
 

@@ -255,10 +255,11 @@ void tst_SmbBrowser::shareListFailures_data()
     QTest::addColumn<QString>("said");
     const QByteArray refused("session setup failed: NT_STATUS_LOGON_FAILURE\n");
     const QString missing = "the Windows login or password is missing. " + nodeLoginPlaceText();
-    QTest::newRow("refused login") << refused << QByteArray() << false << "access denied";
+    const QString denied = "access denied. " + nodeLoginPlaceText();
+    QTest::newRow("refused login") << refused << QByteArray() << false << denied;
     QTest::newRow("refused, no password") << refused << QByteArray() << true << missing;
     QTest::newRow("locked account") << QByteArray() << QByteArray("NT_STATUS_ACCOUNT_LOCKED_OUT\n") << false
-                                    << "access denied";
+                                    << denied;
     QTest::newRow("closed port")
         << QByteArray() << QByteArray("do_connect: Connection to 10.0.0.7 failed (Error NT_STATUS_CONNECTION_REFUSED)\n")
         << true << "connection refused";

@@ -444,6 +444,8 @@ void tst_WindowsService::loginMessagesSayWhereItIsSet_data()
     QTest::addColumn<QString>("message");
     const SambaServiceManager noLogin(QStringLiteral("127.0.0.1"), WindowsLogin{}, fakeNet("exit 0\n"));
     QTest::newRow("service control without a login") << noLogin.query(QStringLiteral("Spooler")).message;
+    QTest::newRow("share listing refused")
+        << shareListFailureText(1, "session setup failed: NT_STATUS_LOGON_FAILURE\n", QByteArray(), false);
     QTest::newRow("share listing without a password")
         << shareListFailureText(1, "session setup failed: NT_STATUS_LOGON_FAILURE\n", QByteArray(), true);
 }

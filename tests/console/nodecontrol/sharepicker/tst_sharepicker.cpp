@@ -161,6 +161,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void picksAShare();
+    void listSharesShowsTheShares_data();
+    void listSharesShowsTheShares();
     void refusalsSaySo_data();
     void refusalsSaySo();
     void cancelKeepsTheTypedPath();
@@ -232,12 +234,52 @@ void tst_SharePicker::picksAShare()
     QCOMPARE(path->text(), QStringLiteral("\\\\127.0.0.1\\renders"));
 }
 
+// However the user asks for a machine, its shares show under it, open, and
+// the status line does not keep telling of the listing.
+void tst_SharePicker::listSharesShowsTheShares_data()
+{
+    QTest::addColumn<bool>("byButton");
+    QTest::newRow("List shares") << true;
+    QTest::newRow("Return") << false;
+}
+
+void tst_SharePicker::listSharesShowsTheShares()
+{
+    if (!m_skip.isEmpty())
+        QSKIP(qPrintable(m_skip));
+    QFETCH(bool, byButton);
+    SharePicker picker(login(m_samba.password(), m_samba.port()));
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QTest::mouseClick(picker.machineEdit(), Qt::LeftButton);
+    QTest::keyClicks(picker.machineEdit(), QStringLiteral("127.0.0.1"));
+    if (byButton)
+        QTest::mouseClick(picker.findChild<QPushButton *>(QStringLiteral("listShares")), Qt::LeftButton);
+    else
+        QTest::keyClick(picker.machineEdit(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(picker.pendingListings(), 0, 60000);
+    QTreeWidgetItem *machine = topNamed(picker.tree(), QStringLiteral("\\\\127.0.0.1"));
+    QVERIFY(machine);
+    QStringList shown;
+    for (int i = 0; i < machine->childCount(); ++i)
+        shown << machine->child(i)->text(0);
+    shown.sort();
+    QCOMPARE(shown, (QStringList{"assets", "renders"}));
+    QVERIFY(machine->isExpanded());
+    QVERIFY(!picker.tree()->visualItemRect(machine->child(0)).isEmpty());
+    QVERIFY2(!picker.statusLabel()->text().startsWith(QLatin1String("Listing")),
+             qPrintable(picker.statusLabel()->text()));
+}
+
 void tst_SharePicker::refusalsSaySo_data()
 {
     QTest::addColumn<QString>("password");
     QTest::addColumn<bool>("closedPort");
     QTest::addColumn<QString>("said");
-    QTest::newRow("wrong password") << "wrong" << false << "access denied";
+    QTest::newRow("wrong password") << "wrong" << false
+                                    << "access denied. The login and password the console uses on the nodes are "
+                                       "set in File > Preferences > Remote Control, under \"Render node services "
+                                       "control\".";
     QTest::newRow("closed port") << "" << true << "connection refused";
     QTest::newRow("no password") << "" << false
                                  << "the Windows login or password is missing. The login and password the console "
@@ -263,6 +305,15 @@ void tst_SharePicker::refusalsSaySo()
     // the status still tells of the machine the user typed.
     QTRY_COMPARE_WITH_TIMEOUT(picker.pendingListings(), 0, 30000);
     QVERIFY2(picker.statusLabel()->text().contains(said), qPrintable(picker.statusLabel()->text()));
+    // The whole text shows below the list, none of it over the list.
+    QLabel *status = picker.statusLabel();
+    QTRY_VERIFY2(status->height() >= status->heightForWidth(status->width())
+                     && status->geometry().top() >= picker.tree()->geometry().bottom(),
+                 qPrintable(QStringLiteral("status %1 high at %2, needs %3; list ends at %4")
+                                .arg(status->height())
+                                .arg(status->geometry().top())
+                                .arg(status->heightForWidth(status->width()))
+                                .arg(picker.tree()->geometry().bottom())));
     // Nothing to choose: OK keeps the dialog open.
     picker.tree()->setCurrentItem(machine->child(0));
     QTest::mouseClick(buttonNamed(&picker, QStringLiteral("OK")), Qt::LeftButton);
