@@ -91,6 +91,7 @@ private slots:
     void socketLimitsAroundSnapshots();
     void snapshotCutShortByTheLinkEnd();
     void shortAndUnknownMessagesDoNotStall();
+    void usageFrameSetsCpuAndRam();
     void framesAfterBrokenDataAreDropped();
     void handlerBoxRunsEventLoop_data();
     void handlerBoxRunsEventLoop();

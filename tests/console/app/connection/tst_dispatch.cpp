@@ -21,6 +21,8 @@
 #include <jobs/chunk.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
+#include <nodes/instance.h>
+#include <nodes/instancesBaseModel.h>
 #include <admin/poolsModel.h>
 #include <rclientlib/RGroup.h>
 #include <rclientlib/RMailList.h>
@@ -425,6 +427,21 @@ void tst_Connection::shortAndUnknownMessagesDoNotStall()
     QCOMPARE(boxes.shown.first().second, QStringLiteral("Account password successfully changed!"));
     QVERIFY(codes().isEmpty());
     QVERIFY(console->isOnline());
+}
+
+// A node's usage frame: id, CPU figures, RAM figures, each landing in its
+// own field.
+void tst_Connection::usageFrameSetsCpuAndRam()
+{
+    farm->hosts = {FakeDispatcher::node(4, "10.0.0.4")};
+    startConnection(2); // the hosts' flow
+    QVERIFY(waitConnected());
+    QVERIFY(peer->send(Code::InstanceUsage, "4\n30 40\n1000 600 100 0\n"));
+    QVERIFY(sync());
+    const instance *node = console->instancesModel()->getInstance(4);
+    QVERIFY(node);
+    QCOMPARE(node->getCpuUsage(), QByteArray("30 40"));
+    QCOMPARE(node->getRamUsage(), QByteArray("1000 600 100 0"));
 }
 
 void tst_Connection::handlerBoxRunsEventLoop_data()
