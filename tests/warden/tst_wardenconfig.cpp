@@ -35,6 +35,8 @@ private slots:
     void engineChoice();
     void startWritesEditedFieldsBack();
     void dispatcherTabWriteBack();
+    void everyFieldIsWrittenBack_data();
+    void everyFieldIsWrittenBack();
     void failedSaveKeepsTheEdits();
     void unreadableFileIsNotWrittenOver();
     void startOfRunningProgramWritesNothing();
@@ -159,6 +161,85 @@ void tst_WardenConfig::dispatcherTabWriteBack()
                             "db_name=rovane.db\ndb_historyname=rovane_history.db\nusername=farm\n"
                             "password=pässword\nengine=mysql\n"));
     QVERIFY(!QFileInfo::exists(f.path("fh.conf")));
+}
+
+namespace {
+const QByteArray kEveryFarmhandKey = "[Network]\n"
+                                     "dispatcher=10.0.0.7\n"
+                                     "dispatcher_port=9790\n"
+                                     "management_port=9786\n";
+const QByteArray kEveryDispatcherKey = "[Network]\n"
+                                       "control_port=9782\n"
+                                       "farmhand_port=9783\n"
+                                       "\n"
+                                       "[Database]\n"
+                                       "address=10.0.0.8\n"
+                                       "db_name=farm.db\n"
+                                       "db_historyname=farm_history.db\n"
+                                       "username=render\n"
+                                       "password=old-pass\n"
+                                       "engine=mysql\n";
+} // namespace
+
+void tst_WardenConfig::everyFieldIsWrittenBack_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QByteArray>("line"); // as the file holds it before
+    QTest::addColumn<QString>("edited");  // for the engine, the item's stored value
+    QTest::newRow("farmhand: dispatcher address") << "dispatcherIP" << QByteArray("dispatcher=10.0.0.7")
+                                                  << "192.168.1.20";
+    QTest::newRow("farmhand: dispatcher port") << "dispatcherPort" << QByteArray("dispatcher_port=9790") << "9791";
+    QTest::newRow("farmhand: management port") << "clientManagementPort" << QByteArray("management_port=9786")
+                                               << "9787";
+    QTest::newRow("dispatcher: management port") << "managementPort" << QByteArray("control_port=9782") << "9792";
+    QTest::newRow("dispatcher: farmhand port") << "fhPort" << QByteArray("farmhand_port=9783") << "9793";
+    QTest::newRow("dispatcher: database address") << "dbAddress" << QByteArray("address=10.0.0.8") << "10.0.0.9";
+    QTest::newRow("dispatcher: database name") << "dbName" << QByteArray("db_name=farm.db") << "jobs.db";
+    QTest::newRow("dispatcher: history database name") << "dbHistoryName"
+                                                       << QByteArray("db_historyname=farm_history.db")
+                                                       << "jobs_history.db";
+    QTest::newRow("dispatcher: database user") << "dbUser" << QByteArray("username=render") << "farm";
+    QTest::newRow("dispatcher: database password") << "dbPassword" << QByteArray("password=old-pass")
+                                                   << "new-pass";
+    QTest::newRow("dispatcher: database engine") << "dbEngine" << QByteArray("engine=mysql") << "sqlserver";
+}
+
+// Each field, edited alone, goes to its own key at the next start: that
+// line alone changes.
+void tst_WardenConfig::everyFieldIsWrittenBack()
+{
+    QFETCH(QString, field);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, edited);
+    static const QStringList farmhandFields{"dispatcherIP", "dispatcherPort", "clientManagementPort"};
+    const bool farmhand = farmhandFields.contains(field);
+    const QString file = farmhand ? QStringLiteral("fh.conf") : QStringLiteral("dispatcher.conf");
+    const QByteArray before = farmhand ? kEveryFarmhandKey : kEveryDispatcherKey;
+    QVERIFY(before.contains(line + '\n'));
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeFile("fh.conf", kEveryFarmhandKey));
+    QVERIFY(f.writeFile("dispatcher.conf", kEveryDispatcherKey));
+    QVERIFY(f.writeProgram(farmhand ? "farmhand" : "dispatcher", "exit 0\n"));
+    ServiceControl &w = f.open();
+    if (auto *engine = qobject_cast<QComboBox *>(f.window().findChild<QWidget *>(field))) {
+        engine->setCurrentIndex(engine->findData(edited));
+    } else {
+        QLineEdit *edit = f.widget<QLineEdit>(qPrintable(field));
+        edit->selectAll();
+        QTest::keyClicks(edit, edited);
+        QCOMPARE(edit->text(), edited);
+    }
+    if (farmhand) {
+        w.startFH();
+        QTRY_VERIFY(!w.fhProcess); // the script ends at once
+    } else {
+        w.startDispatcher();
+        QTRY_VERIFY(!w.dispatcherProcess);
+    }
+    const QByteArray key = line.left(line.indexOf('=') + 1);
+    QCOMPARE(QString::fromUtf8(f.readFile(file)),
+             QString::fromUtf8(QByteArray(before).replace(line + '\n', key + edited.toUtf8() + '\n')));
 }
 
 // The folder cannot be written: the message says so, the tab stays edited
