@@ -22,40 +22,72 @@ using RClientLib::JobStatus::isCompleted;
 
 namespace {
 
-// What a key needs of the selection and the rights besides a selection.
-enum KeyCondition { Always, Managed, Pausable, Resumable, NodeProcesses, Priority, Locks, Unlocks, Deletes };
+// What a key or a menu entry needs of the selection and the rights.
+enum Rule {
+    Always,
+    // The keys look at neither the archive flag nor how many rows are chosen.
+    Managed,       // the rights to manage every job, one unlocked
+    Pausable,      // and one running and not paused
+    Resumable,     // and one paused
+    NodeProcesses, // the right to change nodes' status, one job unlocked
+    Priority,      // the right to change priorities, one job unlocked
+    Locks,         // the rights to lock every job, one unlocked
+    Unlocks,       // the rights to lock every job, one locked
+    Deletes,       // the rights to delete every job
+    // The menu's own: jobs not archived among them.
+    AllFolders,
+    SameParent,
+    ManagedLive,          // the rights to manage every job, none archived, one unlocked
+    SingleManagedLive,    // the same for one job
+    PausableLive,
+    ResumableLive,
+    Reinit,               // managed, no folder, none on queue
+    ManagesNodeProcesses, // the right to manage nodes' processes, no folder, one unlocked
+    PriorityLive,         // the right to change priorities, none archived
+    SingleJob,            // one job, not a folder
+    SingleJobChunks,      // and the right to receive its chunks
+    DeletesUnlocked,      // the rights to delete every job, one unlocked
+    RuleCount
+};
 
 } // namespace
 
 const QList<ViewKey> &JobView::keys()
 {
+    // Each row: the key's rule, then its menu entry's.
     static const QList<ViewKey> table = {
-        {Qt::Key_Plus, Qt::ControlModifier, "expandAll", Always},
-        {Qt::Key_Minus, Qt::ControlModifier, "collapseAll", Always},
-        {Qt::Key_Comma, Qt::ControlModifier, "expandChilds", Always},
-        {Qt::Key_Period, Qt::ControlModifier, "collapseChilds", Always},
-        {Qt::Key_G, Qt::ControlModifier, "moveJobs", Always},
-        {Qt::Key_U, Qt::ControlModifier, "jobRename", Managed},
-        {Qt::Key_B, Qt::ControlModifier, "jobChangeProject", Managed},
-        {Qt::Key_D, Qt::ControlModifier, "jobChangeDepartment", Managed},
-        {Qt::Key_I, Qt::ControlModifier, "jobChangePriority", Priority},
-        {Qt::Key_W, Qt::ControlModifier, "jobChangeMaxNodes", Managed},
-        {Qt::Key_E, Qt::ControlModifier, "jobChangeDepend", Managed},
-        {Qt::Key_T, Qt::ControlModifier, "jobChangePool", Managed},
-        {Qt::Key_Y, Qt::ControlModifier, "jobChangeNotes", Managed},
-        {Qt::Key_P, Qt::ControlModifier, "jobPause", Pausable},
-        {Qt::Key_R, Qt::ControlModifier, "jobResume", Resumable},
-        {Qt::Key_Z, Qt::ControlModifier, "jobReinit", Managed},
-        {Qt::Key_J, Qt::ControlModifier, "jobKillandpause", NodeProcesses},
-        {Qt::Key_H, Qt::ControlModifier, "jobKillandredo", NodeProcesses},
-        {Qt::Key_O, Qt::ControlModifier, "jobOpenoutput", Always},
-        {Qt::Key_C, Qt::ControlModifier, "jobChunksDetails", Always},
+        {Qt::Key_Plus, Qt::ControlModifier, "expandAll", Always, Always},
+        {Qt::Key_Minus, Qt::ControlModifier, "collapseAll", Always, Always},
+        // The branch keys and the move key take any selection.
+        {Qt::Key_Comma, Qt::ControlModifier, "expandChilds", Always, AllFolders},
+        {Qt::Key_Period, Qt::ControlModifier, "collapseChilds", Always, AllFolders},
+        {Qt::Key_G, Qt::ControlModifier, "moveJobs", Always, SameParent},
+        {Qt::Key_U, Qt::ControlModifier, "jobRename", Managed, SingleManagedLive},
+        {Qt::Key_B, Qt::ControlModifier, "jobChangeProject", Managed, ManagedLive},
+        {Qt::Key_D, Qt::ControlModifier, "jobChangeDepartment", Managed, ManagedLive},
+        // The key wants an unlocked job; the menu, none archived.
+        {Qt::Key_I, Qt::ControlModifier, "jobChangePriority", Priority, PriorityLive},
+        {Qt::Key_W, Qt::ControlModifier, "jobChangeMaxNodes", Managed, ManagedLive},
+        {Qt::Key_E, Qt::ControlModifier, "jobChangeDepend", Managed, ManagedLive},
+        {Qt::Key_T, Qt::ControlModifier, "jobChangePool", Managed, ManagedLive},
+        {Qt::Key_Y, Qt::ControlModifier, "jobChangeNotes", Managed, ManagedLive},
+        {Qt::Key_P, Qt::ControlModifier, "jobPause", Pausable, PausableLive},
+        {Qt::Key_R, Qt::ControlModifier, "jobResume", Resumable, ResumableLive},
+        {Qt::Key_Z, Qt::ControlModifier, "jobReinit", Managed, Reinit},
+        // The keys test the right to change nodes' status, the menu the
+        // right to manage their processes.
+        {Qt::Key_J, Qt::ControlModifier, "jobKillandpause", NodeProcesses, ManagesNodeProcesses},
+        {Qt::Key_H, Qt::ControlModifier, "jobKillandredo", NodeProcesses, ManagesNodeProcesses},
+        {Qt::Key_O, Qt::ControlModifier, "jobOpenoutput", Always, SingleJob},
+        {Qt::Key_C, Qt::ControlModifier, "jobChunksDetails", Always, SingleJobChunks},
         // The menu shows Ctrl+B on the drive mappings too; the key sets the project.
-        {Qt::Key_B, Qt::ControlModifier, "jobInspectMaps", Always},
-        {Qt::Key_S, Qt::ControlModifier, "jobLock", Locks},
-        {Qt::Key_X, Qt::ControlModifier, "jobUnlock", Unlocks},
-        {Qt::Key_Delete, Qt::NoModifier, "jobDelete", Deletes},
-        {Qt::Key_F, Qt::ControlModifier, "addFolder", Always},
+        {Qt::Key_B, Qt::ControlModifier, "jobInspectMaps", Always, SingleJob},
+        {Qt::Key_S, Qt::ControlModifier, "jobLock", Locks, Locks},
+        {Qt::Key_X, Qt::ControlModifier, "jobUnlock", Unlocks, Unlocks},
+        // The key deletes locked jobs too.
+        {Qt::Key_Delete, Qt::NoModifier, "jobDelete", Deletes, DeletesUnlocked},
+        // No menu entry: the bar's button.
+        {Qt::Key_F, Qt::ControlModifier, "addFolder", Always, Always},
     };
     return table;
 }
@@ -265,22 +297,32 @@ bool JobView::prepareContextMenu()
                 action->setEnabled(on);
         }
     };
-    enable({"expandAll", "collapseAll"}, true);
-    enable({"expandChilds", "collapseChilds"}, allFolders);
-    enable({"rootJobs", "moveJobs"}, sameParent);
-    enable({"jobPause"}, pausable && manage && anyUnlocked);
-    enable({"jobResume"}, resumable && manage && anyUnlocked);
+    bool rules[RuleCount] = {};
+    rules[Always] = true;
+    rules[AllFolders] = allFolders;
+    rules[SameParent] = sameParent;
+    rules[ManagedLive] = manage && anyUnlocked;
+    rules[SingleManagedLive] = single && rules[ManagedLive];
+    rules[PausableLive] = pausable && rules[ManagedLive];
+    rules[ResumableLive] = resumable && rules[ManagedLive];
+    rules[Reinit] = noFolder && rules[ManagedLive] && noneQueued;
+    rules[ManagesNodeProcesses] = noFolder && hasRight(ManageNodeProcesses) && anyUnlocked;
+    rules[PriorityLive] = priority;
+    rules[SingleJob] = single && noFolder;
+    rules[SingleJobChunks] = rules[SingleJob] && chunks;
+    rules[Locks] = lock && anyUnlocked;
+    rules[Unlocks] = lock && anyLocked;
+    rules[DeletesUnlocked] = del && anyUnlocked;
+    for (const ViewKey &row : keys())
+        enable({row.command}, rules[row.menuRule]);
+    // The entries without a key.
+    enable({"rootJobs"}, rules[SameParent]);
     enable({"jobStartOn", "jobPauseOn", "jobResumeOn"},
            (pausable || resumable) && manage && anyUnlocked && noFolder);
-    enable({"jobReinit"}, noFolder && manage && anyUnlocked && noneQueued);
-    enable({"jobKillandpause", "jobKillandredo", "jobKillandgo"},
-           noFolder && hasRight(ManageNodeProcesses) && anyUnlocked);
-    enable({"jobRename"}, single && manage && anyUnlocked);
-    enable({"jobChangeProject", "jobChangeDepartment", "jobChangeMaxNodes", "jobChangeDepend",
-            "jobChangeDependModeSuccess", "jobChangeDependModeWarning", "jobChangeDependModeError",
-            "jobChangePool", "jobChangeExcludedPool", "jobChangeNotes"},
-           manage && anyUnlocked);
-    enable({"jobChangePriority"}, priority);
+    enable({"jobKillandgo"}, rules[ManagesNodeProcesses]);
+    enable({"jobChangeDependModeSuccess", "jobChangeDependModeWarning", "jobChangeDependModeError",
+            "jobChangeExcludedPool"},
+           rules[ManagedLive]);
     enable({"jobChangeOwner"}, ownerChange);
     enable({"jobChangeTemplate", "changeEnvironment", "changeExitCodesCheck", "changeLogsCheck",
             "changeMissingFramesCheck", "changeFramesPrefixPath", "jobSetMinimumLogicalUnits",
@@ -292,14 +334,10 @@ bool JobView::prepareContextMenu()
             "setChunksMaximumRequeue", "setMailAddress", "setJobNotifications",
             "setChunksNotifications"},
            manage && noFolder && anyUnlocked);
-    enable({"inspectAttributes", "jobOpenoutput", "jobInspectMaps"}, single && noFolder);
-    enable({"jobChunksDetails"}, single && noFolder && chunks);
+    enable({"inspectAttributes"}, rules[SingleJob]);
     enable({"jobFrameCheck"}, single && noFolder && anyPacket1 && manage);
-    enable({"jobLock"}, lock && anyUnlocked);
-    enable({"jobUnlock"}, lock && anyLocked);
     enable({"jobArchive"}, archivable && archive);
     enable({"jobUnarchive"}, unarchivable && archive);
-    enable({"jobDelete"}, del && anyUnlocked);
     enable({"jobDeleteRequeuedSelection"}, del && anyRequeued);
 
     if (single && first) {
@@ -372,19 +410,17 @@ void JobView::keyReleaseEvent(QKeyEvent *event)
         keyDelete &= hasRightFor(item, DeleteOwnJobs, DeleteOthersJobs);
         keyLock &= hasRightFor(item, LockOwnJobs, LockOthersJobs);
     }
-    const bool managed = keyManage && anyUnlocked;
-    bool allowed = true;
-    switch (bound->keyRule) {
-    case Managed: allowed = managed; break;
-    case Pausable: allowed = keyPausable && managed; break;
-    case Resumable: allowed = anyPaused && managed; break;
-    case NodeProcesses: allowed = hasRight(ChangeNodeStatus) && anyUnlocked; break;
-    case Priority: allowed = hasRight(ChangeJobsPriorities) && anyUnlocked; break;
-    case Locks: allowed = keyLock && anyUnlocked; break;
-    case Unlocks: allowed = keyLock && anyLocked; break;
-    case Deletes: allowed = keyDelete; break;
-    default: break;
-    }
+    bool rules[RuleCount] = {};
+    rules[Always] = true;
+    rules[Managed] = keyManage && anyUnlocked;
+    rules[Pausable] = keyPausable && rules[Managed];
+    rules[Resumable] = anyPaused && rules[Managed];
+    rules[NodeProcesses] = hasRight(ChangeNodeStatus) && anyUnlocked;
+    rules[Priority] = hasRight(ChangeJobsPriorities) && anyUnlocked;
+    rules[Locks] = keyLock && anyUnlocked;
+    rules[Unlocks] = keyLock && anyLocked;
+    rules[Deletes] = keyDelete;
+    const bool allowed = rules[bound->keyRule];
 
     const QString command = QLatin1String(bound->command);
     if (!allowed) {

@@ -56,6 +56,8 @@ private slots:
     void missingServicesDoNothing();
     void openOutputOnlyOpensExistingFolders();
     void menuEnabling();
+    void keyedEntriesFollowTheMenusRules_data();
+    void keyedEntriesFollowTheMenusRules();
     void doubleClickRunsThePreferredAction();
 
     // Chunks window.

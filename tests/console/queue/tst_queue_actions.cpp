@@ -495,6 +495,48 @@ void tst_Queue::menuEnabling()
     QVERIFY(!view->prepareContextMenu());
 }
 
+void tst_Queue::keyedEntriesFollowTheMenusRules_data()
+{
+    QTest::addColumn<QList<int>>("selection");
+    QTest::addColumn<qulonglong>("rights");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("enabled");
+    const qulonglong all = Rights::AllRights;
+    QTest::newRow("branch of a folder") << QList<int>{7} << all << "expandChilds" << true;
+    QTest::newRow("branch of a job") << QList<int>{12} << all << "collapseChilds" << false;
+    QTest::newRow("move under one parent") << QList<int>{20, 22} << all << "moveJobs" << true;
+    QTest::newRow("rename one job") << QList<int>{12} << all << "jobRename" << true;
+    QTest::newRow("rename two jobs") << QList<int>{12, 15} << all << "jobRename" << false;
+    QTest::newRow("priority of a locked job") << QList<int>{20} << all << "jobChangePriority" << true;
+    QTest::newRow("priority of an archived job") << QList<int>{21} << all << "jobChangePriority" << false;
+    QTest::newRow("kill with the processes right")
+        << QList<int>{12} << qulonglong(Rights::ManageNodeProcesses) << "jobKillandredo" << true;
+    QTest::newRow("kill with the node status right")
+        << QList<int>{12} << qulonglong(Rights::ChangeNodeStatus) << "jobKillandredo" << false;
+    QTest::newRow("pause an archived job") << QList<int>{21} << all << "jobPause" << false;
+    QTest::newRow("reinit a queued job") << QList<int>{22} << all << "jobReinit" << false;
+    QTest::newRow("reinit a running job") << QList<int>{12} << all << "jobReinit" << true;
+    QTest::newRow("output of a job") << QList<int>{12} << all << "jobOpenoutput" << true;
+    QTest::newRow("maps of a folder") << QList<int>{7} << all << "jobInspectMaps" << false;
+    QTest::newRow("delete a locked job") << QList<int>{20} << all << "jobDelete" << false;
+    QTest::newRow("delete an unlocked job") << QList<int>{22} << all << "jobDelete" << true;
+}
+
+// A command with a key is enabled in the menu by the menu's rule, which
+// may differ from the key's.
+void tst_Queue::keyedEntriesFollowTheMenusRules()
+{
+    QFETCH(QList<int>, selection);
+    QFETCH(qulonglong, rights);
+    QFETCH(QString, command);
+    QFETCH(bool, enabled);
+    m_fixture->hub().rightsMask = rights;
+    select(selection);
+    JobView *view = m_holder->view();
+    QVERIFY(view->prepareContextMenu());
+    QCOMPARE(view->menuAction(command)->isEnabled(), enabled);
+}
+
 void tst_Queue::doubleClickRunsThePreferredAction()
 {
     JobView *view = m_holder->view();
