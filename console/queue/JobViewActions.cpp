@@ -670,6 +670,11 @@ void JobView::chunksDetailsAction()
             continue;
         if (item->hasChunksView()) {
             item->showChunksView();
+            // Asked for again: the open window comes forward with the keyboard.
+            if (JobChunksWindow *window = item->chunksWindow()) {
+                window->chunksWidget()->raise();
+                window->chunksWidget()->activateWindow();
+            }
             continue;
         }
         send(MessageCode::ChunksRequest, QStringLiteral("%1\n").arg(item->getJobId()));

@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
@@ -38,7 +39,9 @@ QString xdotool(const QStringList &arguments)
 {
     QProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(Timeout) || process.exitCode() != 0)
+    // The console takes the input as it comes, as from a hand.
+    const bool finished = QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, Timeout);
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return QStringLiteral("xdotool %1 failed: %2")
             .arg(arguments.join(QLatin1Char(' ')), QString::fromLocal8Bit(process.readAllStandardError()));
     return QString();
@@ -80,14 +83,20 @@ QRect settledFrame(QWidget *window)
     return frame;
 }
 
-// A press, moves and a release of the real pointer, as a hand drags.
+// A press, moves in small steps and a release of the real pointer, as a
+// hand drags.
 QString drag(const QPoint &from, const QPoint &to)
 {
-    const QPoint halfway = (from + to) / 2;
-    return xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-                    QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
-                    QString::number(halfway.x()), QString::number(halfway.y()), QStringLiteral("mousemove"),
-                    QString::number(to.x()), QString::number(to.y()), QStringLiteral("mouseup"), QStringLiteral("1")});
+    constexpr int Steps = 30;
+    QStringList arguments = {QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                             QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int step = 1; step <= Steps; ++step) {
+        const QPoint at = from + (to - from) * step / Steps;
+        arguments << QStringLiteral("sleep") << QStringLiteral("0.005") << QStringLiteral("mousemove")
+                  << QString::number(at.x()) << QString::number(at.y());
+    }
+    arguments << QStringLiteral("mouseup") << QStringLiteral("1");
+    return xdotool(arguments);
 }
 
 SimFarmSettings smallFarm()
@@ -114,6 +123,8 @@ private slots:
     void mainWindowOnTheScreen_data();
     void mainWindowOnTheScreen();
     void chunksWindowOnTheScreen();
+    void chunksWindowComesForwardWithTheKeyboard();
+    void chunksWindowReopensWhereItWasClosed();
 
 private:
     // A console connected to a scripted farm, its queue view filled.
@@ -150,6 +161,8 @@ void tst_E2eScreens::initTestCase()
 void tst_E2eScreens::init()
 {
     E2eFixture::resetProfile();
+    // Each case starts on the large screen, whatever the one before left.
+    QVERIFY(screenTo(QSize(1600, 1000)));
 }
 
 void tst_E2eScreens::cleanup()
@@ -361,7 +374,6 @@ QSkinnedDialog *tst_E2eScreens::openChunks(job *wanted)
 // closed one from where it was; its header and buttons show.
 void tst_E2eScreens::chunksWindowOnTheScreen()
 {
-    QVERIFY(screenTo(QSize(1600, 1000)));
     connectFarm();
     if (QTest::currentTestFailed())
         return;
@@ -419,6 +431,64 @@ void tst_E2eScreens::chunksWindowOnTheScreen()
     qInfo("the closed window opened again at %s", qPrintable(describe(frame)));
     fault = outside(frame);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+// Chunks detail on a job whose window is already open, from the main
+// window: the window comes forward with the keyboard, so Escape closes it.
+void tst_E2eScreens::chunksWindowComesForwardWithTheKeyboard()
+{
+    connectFarm();
+    if (QTest::currentTestFailed())
+        return;
+    job *item = shownJob(0);
+    QPointer<QSkinnedDialog> window = openChunks(item);
+    QVERIFY(window);
+    // Back in the main window, as by a click into it.
+    UserInput::click(queueView()->viewport(), QPoint(5, 5));
+    fixture->console()->activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(UserInput::keyboardWindow(), fixture->console()->windowHandle(), Timeout);
+    QVERIFY(window->isVisible());
+
+    QCOMPARE(openChunks(item), window.data());
+    QWindow *holder = UserInput::keyboardWindow();
+    QVERIFY2(holder == window->windowHandle(),
+             qPrintable(QStringLiteral("the keyboard is in '%1'").arg(holder ? holder->title() : QString())));
+    QVERIFY(UserInput::keyToFocus(Qt::Key_Escape));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), Timeout);
+}
+
+// A chunks window resized by its top left corner, closed and opened again,
+// rounds after rounds: it comes back where it was closed, at its size.
+void tst_E2eScreens::chunksWindowReopensWhereItWasClosed()
+{
+    constexpr int Rounds = 10;
+    connectFarm();
+    if (QTest::currentTestFailed())
+        return;
+    job *item = shownJob(0);
+    QStringList moved;
+    for (int round = 0; round < Rounds; ++round) {
+        QPointer<QSkinnedDialog> window = openChunks(item);
+        QVERIFY2(window, qPrintable(QStringLiteral("round %1").arg(round)));
+        auto *corner = window->findChild<QWidget *>(QStringLiteral("skinnedDialogTopLeftBorder"));
+        QVERIFY(corner);
+        const QRect before = settledFrame(window);
+        const QPoint grip = corner->mapToGlobal(corner->rect().center());
+        const QPoint by = round % 2 ? QPoint(-30, -20) : QPoint(30, 20);
+        const QString error = drag(grip, grip + by);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(settledFrame(window).size() == before.size() - QSize(by.x(), by.y()), Timeout);
+        const QRect closed = settledFrame(window);
+        QVERIFY(UserInput::keyToFocus(Qt::Key_Escape));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), Timeout);
+        QCOMPARE(openChunks(item), window.data());
+        const QRect reopened = settledFrame(window);
+        if (reopened != closed)
+            moved << QStringLiteral("round %1: closed %2, reopened %3").arg(round).arg(describe(closed), describe(reopened));
+        QVERIFY(UserInput::keyToFocus(Qt::Key_Escape));
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), Timeout);
+    }
+    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QStringLiteral("; "))));
 }
 
 ROVANE_TEST_MAIN(tst_E2eScreens)
