@@ -114,6 +114,10 @@ bool NodeServiceControl::queryWindowsServiceStatus(const QString &address, const
         return true;
     case Error::NotInstalled:
     case Error::InvalidArgument:
+        // Kept on the host, and told: nothing else says why the service
+        // cannot be started.
+        m_detail = controlText("The service %1 is not installed on the host: %2")
+                       .arg(service, result.message.isEmpty() ? errorText(result.error) : result.message);
         return true;
     default:
         m_detail = result.message.isEmpty() ? errorText(result.error) : result.message;

@@ -29,6 +29,8 @@ void QueryServiceThread::run()
     emit serviceToBeUpdated(m_address, status);
     if (status == NodeServiceStatus::AccessDenied)
         emit serviceQueryRefused(m_address, m_control.lastDetail());
+    else if (!m_control.lastDetail().isEmpty())
+        emit serviceQueryFailed(m_address, m_control.lastDetail());
 }
 
 ServiceQueryPool::ServiceQueryPool(QObject *parent)

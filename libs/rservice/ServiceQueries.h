@@ -28,7 +28,8 @@ public:
 signals:
     // A result to keep on the host; emitted from the worker thread.
     void serviceToBeUpdated(const QString &address, int status);
-    // The query gave no result; `reason` says why (empty when unknown).
+    // The query gave no result, or one the user is told of (a service
+    // that is not installed); `reason` says why (empty when unknown).
     void serviceQueryFailed(const QString &address, const QString &reason);
     // The host refused the query (its result, access denied, came with
     // serviceToBeUpdated); `reason` is what it said.

@@ -144,7 +144,8 @@ private slots:
     void chunkLogFromTheChunksWindow();
     void dispatcherLogsFromTheViewMenu();
     void serviceQueryFailuresAreTold();
-    void windowsRefusalIsTold();
+    void windowsQueryAnswerIsTold_data();
+    void windowsQueryAnswerIsTold();
     void pendingServiceStartEndsWithItsOwner_data();
     void pendingServiceStartEndsWithItsOwner();
 
@@ -349,11 +350,27 @@ void tst_E2eRemote::serviceQueryFailuresAreTold()
     QCOMPARE(shellHost->getServiceStatus(), int(host::NotQueried));
 }
 
-// A Windows node whose service manager refuses the query: the refusal is
-// kept (the "no rights" icon) and told as a failure is, in a box and in the
-// icon's tooltip, each naming the cause and where the login is set.
-void tst_E2eRemote::windowsRefusalIsTold()
+// A Windows node whose service manager refuses the query, or has no
+// farmhand service: the answer is kept (the "no rights" or "not installed"
+// icon) and told as a failure is, in a box naming the cause; a refusal
+// also in the icon's tooltip, each saying where the login is set.
+void tst_E2eRemote::windowsQueryAnswerIsTold_data()
 {
+    QTest::addColumn<QByteArray>("said");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<int>("status");
+    QTest::newRow("refused") << QByteArray("Query status request failed.  [WERR_ACCESS_DENIED]")
+                             << "Insufficient rights on the remote host: " << int(host::AccessDenied);
+    QTest::newRow("not installed") << QByteArray("Failed to open service.  [WERR_SERVICE_DOES_NOT_EXIST]")
+                                   << "The service " + RService::farmhandServiceName() + " is not installed on the host: "
+                                   << int(host::NotInstalled);
+}
+
+void tst_E2eRemote::windowsQueryAnswerIsTold()
+{
+    QFETCH(QByteArray, said);
+    QFETCH(QString, told);
+    QFETCH(int, status);
     Console *console = fixture->console();
     hostsBaseModel *hosts = console->instancesModel()->hostsModel();
     host *windowsHost = nullptr;
@@ -365,7 +382,7 @@ void tst_E2eRemote::windowsRefusalIsTold()
     QTemporaryDir bin;
     QFile net(bin.filePath(QStringLiteral("net")));
     QVERIFY(net.open(QIODevice::WriteOnly));
-    net.write("#!/bin/sh\necho 'Query status request failed.  [WERR_ACCESS_DENIED]' >&2\nexit 255\n");
+    net.write("#!/bin/sh\necho '" + said + "' >&2\nexit 255\n");
     net.close();
     net.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const QByteArray path = qgetenv("PATH");
@@ -377,21 +394,25 @@ void tst_E2eRemote::windowsRefusalIsTold()
     QVERIFY2(!views.isEmpty(), "the workspace has a nodes view");
     QVERIFY(views.first()->links().queueQuery);
     views.first()->links().queueQuery(windowsHost);
-    const QString told = QStringLiteral("Error querying service on %1(%2). Insufficient rights on the remote host: ")
-                             .arg(windowsHost->getHostName(), windowsHost->getHostIP());
-    auto names = [](const QString &text) {
-        return text.contains(QLatin1String("WERR_ACCESS_DENIED"))
-               && text.contains(QLatin1String("Preferences > Remote Control"));
+    const QString box = QStringLiteral("Error querying service on %1(%2). ")
+                            .arg(windowsHost->getHostName(), windowsHost->getHostIP())
+                        + told;
+    const QString code = QString::fromLatin1(said.mid(said.indexOf('[') + 1).chopped(1));
+    const bool refused = status == host::AccessDenied;
+    auto names = [&](const QString &text) {
+        return text.contains(code) && (!refused || text.contains(QLatin1String("Preferences > Remote Control")));
     };
     auto boxTells = [&]() {
-        for (const QString &box : fixture->boxes())
-            if (box.startsWith(told) && names(box))
+        for (const QString &shown : fixture->boxes())
+            if (shown.startsWith(box) && names(shown))
                 return true;
         return false;
     };
     QTRY_VERIFY2_WITH_TIMEOUT(boxTells(), qPrintable(fixture->boxes().join(QLatin1String(" | "))), Timeout);
     qputenv("PATH", path);
-    QCOMPARE(windowsHost->getServiceStatus(), int(host::AccessDenied));
+    QCOMPARE(windowsHost->getServiceStatus(), status);
+    if (!refused)
+        return;
     const QModelIndex icon = hosts->index(hosts->hosts().indexOf(windowsHost), nodeColumns::Service);
     const QString tip = hosts->data(icon, Qt::ToolTipRole).toString();
     QVERIFY2(names(tip), qPrintable(tip));

@@ -295,7 +295,8 @@ void tst_WindowsService::againstSamba_data()
                                             << "";
     QTest::newRow("start") << "start" << spooler << true << false << true << Status::Running << "";
     QTest::newRow("query not installed") << "query" << "NoSuchService" << true << false << true
-                                         << Status::NotInstalled << "";
+                                         << Status::NotInstalled
+                                         << "The service NoSuchService is not installed on the host: ";
     QTest::newRow("start not installed") << "start" << "NoSuchService" << true << false << true
                                          << Status::NotInstalled << "";
     const QString farmhand = farmhandServiceName();
