@@ -15,6 +15,7 @@
 
 #include <rclientlib/RFarmConstants.h>
 #include <rnet/DispatcherMessageCodes.h>
+#include <rservice/ArgumentTemplate.h>
 
 #include <QAction>
 #include <QHeaderView>
@@ -618,13 +619,12 @@ void HostView::remoteControl(const RowTarget &target)
         return;
     }
     // Split first, so that a host name cannot add arguments of its own.
-    QStringList arguments;
-    for (QString part : pattern.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        part.replace(QLatin1String("%IP%"), address.toString());
-        part.replace(QLatin1String("%HOSTNAME%"), target.name);
-        part.replace(QLatin1String("%USER%"), m_prefs.login);
-        arguments.append(part);
-    }
+    const QStringList arguments = RService::fillPlaceholders(
+        pattern.split(QLatin1Char(' '), Qt::SkipEmptyParts),
+        {{QStringLiteral("%IP%"), address.toString()},
+         {QStringLiteral("%HOSTNAME%"), target.name},
+         {QStringLiteral("%USER%"), m_prefs.login}},
+        RService::PlaceholderPlaces::Everywhere);
     if (!m_prompts->startDetached(program, arguments))
         m_prompts->critical(this, failure + QLatin1Char('\n')
                                       + tr("The program is set in Preferences > Remote Control; the "

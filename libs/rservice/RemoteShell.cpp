@@ -1,9 +1,8 @@
 #include "RemoteShell.h"
+#include "ArgumentTemplate.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>
-#include <QList>
-#include <QPair>
 #include <QRegularExpression>
 
 namespace RService {
@@ -18,21 +17,6 @@ const QString CommandMark = QStringLiteral("%CMD%");
 QString shellText(const char *text)
 {
     return QCoreApplication::translate("RService", text);
-}
-
-// Each placeholder's first element in the template gets its value; the
-// places are found in the template before any value goes in, so a value
-// that reads as a placeholder is never taken for one.
-QStringList fillPlaceholders(const QStringList &elements,
-                             const QList<QPair<QString, QString>> &values)
-{
-    QStringList filled = elements;
-    for (const auto &mark : values) {
-        const int at = elements.indexOf(mark.first);
-        if (at >= 0)
-            filled[at] = mark.second;
-    }
-    return filled;
 }
 } // namespace
 
@@ -75,7 +59,8 @@ QStringList remoteShellArguments(const RemoteShellSettings &settings, const QStr
                                            {PasswordMark, settings.password},
                                            {PasswordFileMark, passwordFile},
                                            {AddressMark, address},
-                                           {CommandMark, script}});
+                                           {CommandMark, script}},
+                                PlaceholderPlaces::FirstWholeElement);
     elements.append(verb);
     if (refusal)
         refusal->clear();

@@ -79,6 +79,8 @@ private slots:
     void actions_data();
     void actions();
     void remoteControlKeepsArgumentsApart();
+    void remoteControlFillsTheTemplateOnce_data();
+    void remoteControlFillsTheTemplateOnce();
     void registrationFromTheNetwork();
     void remoteControlDefaults_data();
     void remoteControlDefaults();
@@ -188,6 +190,51 @@ void tst_nodesview::remoteControlKeepsArgumentsApart()
     QCOMPARE(f.prompts.launched.size(), 1);
     QCOMPARE(f.prompts.errors.size(), 1);
     QVERIFY(f.session.frames.isEmpty());
+}
+
+void tst_nodesview::remoteControlFillsTheTemplateOnce_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("host name holding %USER%")
+        << "-l %USER% %HOSTNAME% %IP%" << "box%USER%" << "render"
+        << QStringList{"-l", "render", "box%USER%-host", "10.0.0.7"};
+    QTest::newRow("login holding %IP% and %HOSTNAME%")
+        << "%USER%@%IP% %HOSTNAME%" << "box" << "%IP%%HOSTNAME%"
+        << QStringList{"%IP%%HOSTNAME%@10.0.0.7", "box-host"};
+    QTest::newRow("ordinary, each place filled")
+        << "-e ssh -l %USER% %USER%@%IP% /title:%HOSTNAME%(%IP%)" << "box" << "render"
+        << QStringList{"-e", "ssh", "-l", "render", "render@10.0.0.7", "/title:box-host(10.0.0.7)"};
+    QTest::newRow("placeholders are case-sensitive")
+        << "%ip% %Hostname% %IP%" << "box" << "render"
+        << QStringList{"%ip%", "%Hostname%", "10.0.0.7"};
+}
+
+// Each placeholder's places are found in the template: a host name or a
+// login that reads like a placeholder goes in as it stands.
+void tst_nodesview::remoteControlFillsTheTemplateOnce()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, name);
+    QFETCH(QString, login);
+    QFETCH(QStringList, arguments);
+    ViewFixture f;
+    HostViewPreferences prefs;
+    prefs.linuxArgs = pattern;
+    prefs.login = login;
+    f.view.setPreferences(prefs);
+    NodeSpec spec = node(43, "10.0.0.7");
+    spec.name = name.toUtf8();
+    spec.platform = 2;
+    f.add(spec);
+    f.select({43});
+    f.view.hostsActions(QStringLiteral("hostRemoteControl"));
+    QVERIFY(f.prompts.errors.isEmpty());
+    QCOMPARE(f.prompts.launched.size(), 1);
+    QCOMPARE(f.prompts.launched.first(), QStringList{"x-terminal-emulator"} + arguments);
 }
 
 void tst_nodesview::remoteControlDefaults_data()
