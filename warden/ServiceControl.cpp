@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <QHFTCPSocket.h>
+#include <ScreenFit.h>
 #include <rframework/CRConfigManager.h>
 
 ServiceControl::ServiceControl(const QString &folder, RService::ServiceManager &serviceManager,
@@ -83,6 +84,8 @@ ServiceControl::ServiceControl(const QString &folder, RService::ServiceManager &
     timer->start(2500);
 
     setWindowFlags(Qt::Window);
+    // On a screen smaller than the one it was left on, it comes back whole.
+    new FramedScreenFit(this);
     // Only "&Quit" ends the program, whatever happens to its windows.
     setAttribute(Qt::WA_QuitOnClose, false);
 }
@@ -203,6 +206,9 @@ void ServiceControl::minimize()
         showMinimized();
         return;
     }
+    // Where the user left it: the window manager would place it anew.
+    if (isVisible())
+        leftAt = frameGeometry();
     hide();
     if (dispatcherMonitor)
         dispatcherMonitor->hide();
@@ -255,6 +261,8 @@ void ServiceControl::showAtStart()
 
 void ServiceControl::restore()
 {
+    if (!isVisible() && leftAt.isValid())
+        move(ScreenFit::within(leftAt, ScreenFit::workAreaFor(leftAt)).topLeft());
     showNormal();
     raise();
     activateWindow();

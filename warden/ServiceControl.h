@@ -197,8 +197,14 @@ private:
     void findConsoleProcess(const Program &p);
     DetachedProcess *consoleProcess(const Program &p);
     Servicemonitor *monitorOf(const Program &p);
-    // Shows a monitor beside the window, never over its buttons.
+    // Shows a monitor beside the window within its screen, never over its
+    // buttons or its title bar: smaller where the screen leaves too little
+    // room, over the window's fields where it leaves none.
     void showMonitor(Servicemonitor *monitor);
+    QRect monitorPlace(const QSize &preferred, const QSize &smallest, const QRect &taken) const;
+    // The title bar and the buttons of the window, on the screen.
+    QList<QRect> buttonsOnScreen() const;
+    static constexpr QSize SmallestMonitor{240, 120};
     void stopProgram(const Program &p);
     // Polls the service until it reaches the target state, leaves the
     // pending one, or the user cancels.
@@ -220,4 +226,6 @@ private:
     QTimer balloonWait;
     QElapsedTimer balloonClock;
     QRect unplacedIcon;
+    // The window's frame when it last went to the tray.
+    QRect leftAt;
 };

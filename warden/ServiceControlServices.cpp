@@ -13,10 +13,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QAbstractButton>
 #include <QMessageBox>
-#include <QScreen>
 #include <QStyle>
+#include <QTabBar>
 #include <QTimer>
+
+#include <ScreenFit.h>
+
+#include <algorithm>
 
 namespace {
 // Between two looks at a starting or stopping service.
@@ -202,17 +207,79 @@ Servicemonitor *ServiceControl::monitorOf(const Program &p)
         p.monitor->setWindowIcon(*mainIcon);
         p.monitor->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint);
         p.monitor->setWindowTitle(p.program.word);
+        new FramedScreenFit(p.monitor);
     }
     return p.monitor;
 }
 
-void ServiceControl::showMonitor(Servicemonitor *monitor)
+QList<QRect> ServiceControl::buttonsOnScreen() const
+{
+    QList<QRect> buttons;
+    // The title bar, by which the user moves the window.
+    const QRect frame = frameGeometry();
+    buttons.append(QRect(frame.left(), frame.top(), frame.width(), qMax(1, geometry().top() - frame.top())));
+    for (const QAbstractButton *button : findChildren<QAbstractButton *>())
+        if (button->isVisible() && button->window() == this)
+            buttons.append(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+    for (const QTabBar *tabs : findChildren<QTabBar *>())
+        if (tabs->isVisible())
+            buttons.append(QRect(tabs->mapToGlobal(QPoint(0, 0)), tabs->size()));
+    return buttons;
+}
+
+QRect ServiceControl::monitorPlace(const QSize &preferred, const QSize &smallest, const QRect &taken) const
 {
     // A gap that the window manager's borders do not fill.
     constexpr int gap = 12;
     const QRect window = frameGeometry();
-    const QScreen *screen = this->screen();
-    const QRect room = screen ? screen->availableGeometry() : QRect();
+    const QRect room = ScreenFit::workAreaFor(window);
+    const QList<QRect> buttons = buttonsOnScreen();
+    const auto covered = [](const QRect &one, const QRect &other) {
+        const QRect both = one.intersected(other);
+        return both.isEmpty() ? qint64(0) : qint64(both.width()) * both.height();
+    };
+    // The free strips beside the window, each side, and the band of the
+    // window above its first button, where nothing is to be pressed.
+    int firstButton = window.bottom() + 1;
+    for (int i = 1; i < buttons.size(); ++i)
+        firstButton = qMin(firstButton, buttons.at(i).top());
+    const int clientTop = geometry().top();
+    const QRect strips[] = {
+        QRect(QPoint(window.right() + 1 + gap, room.top()), room.bottomRight()),
+        QRect(room.topLeft(), QPoint(window.left() - 1 - gap, room.bottom())),
+        QRect(QPoint(room.left(), window.bottom() + 1 + gap), room.bottomRight()),
+        QRect(room.topLeft(), QPoint(room.right(), window.top() - 1 - gap)),
+        QRect(QPoint(window.left(), clientTop), QPoint(window.right(), firstButton - 1 - gap)) & room,
+    };
+    QRect best;
+    qint64 bestScore[3] = {0, 0, 0};
+    for (const QRect &strip : strips) {
+        // As large as the strip lets it be, down to the smallest; beside the
+        // window's top or its left edge.
+        const QSize size = preferred.boundedTo(strip.size()).expandedTo(smallest).boundedTo(room.size());
+        QRect place(QPoint(strip.left(), qMax(strip.top(), window.top())), size);
+        if (strip.top() > window.bottom() || strip.bottom() < window.top())
+            place.moveLeft(qMax(strip.left(), window.left()));
+        const bool fits = strip.width() >= size.width() && strip.height() >= size.height();
+        place = ScreenFit::within(place, fits ? strip : room);
+        qint64 overButtons = 0;
+        for (const QRect &button : buttons)
+            overButtons += covered(place, button);
+        // Over no button first, then over as little of the window and the
+        // other monitor as can be, then as large as can be.
+        const qint64 score[3] = {overButtons, covered(place, window) + covered(place, taken),
+                                 -qint64(place.width()) * place.height()};
+        if (best.isNull() || std::lexicographical_compare(score, score + 3, bestScore, bestScore + 3)) {
+            best = place;
+            std::copy(score, score + 3, bestScore);
+        }
+    }
+    return best;
+}
+
+void ServiceControl::showMonitor(Servicemonitor *monitor)
+{
+    const QRect window = frameGeometry();
     // A monitor the window manager has not framed yet gets the window's
     // borders, and a title bar at least.
     const QMargins borders(geometry().left() - window.left(),
@@ -223,42 +290,12 @@ void ServiceControl::showMonitor(Servicemonitor *monitor)
                                                               : widget->frameGeometry();
     };
     const Servicemonitor *other = monitor == fhMonitor ? dispatcherMonitor : fhMonitor;
-    // The other's frame may not be known in full yet: room for a title bar.
-    const QRect taken = other && other->isVisible()
-                            ? framed(other).adjusted(0, 0, 0, style()->pixelMetric(QStyle::PM_TitleBarHeight))
-                            : QRect();
-    const QSize size = framed(monitor).size();
-    const int right = window.right() + 1 + gap;
-    const int left = window.left() - gap - size.width();
-    const int below = window.bottom() + 1 + gap;
-    const int above = window.top() - gap - size.height();
-    // Right, left, below, above the window, each beside the other monitor
-    // when the first place is taken.
-    const QPoint places[] = {{right, window.top()},  {right, taken.bottom() + 1 + gap},
-                             {left, window.top()},   {left, taken.bottom() + 1 + gap},
-                             {window.left(), below}, {taken.right() + 1 + gap, below},
-                             {window.left(), above}, {taken.right() + 1 + gap, above}};
-    // The first place on the screen that leaves both free; on a screen too
-    // small for that, the one that covers least of the window.
-    QPoint chosen;
-    qint64 leastCovered = -1;
-    for (const QPoint &place : places) {
-        QRect rect(place, size);
-        if (!room.isNull()) {
-            rect.moveLeft(qMax(room.left(), qMin(rect.left(), room.right() + 1 - size.width())));
-            rect.moveTop(qMax(room.top(), qMin(rect.top(), room.bottom() + 1 - size.height())));
-        }
-        const QRect covered = rect.intersected(window);
-        const QRect overOther = rect.intersected(taken);
-        const qint64 cover = qint64(covered.width()) * covered.height() + qint64(overOther.width()) * overOther.height();
-        if (leastCovered < 0 || cover < leastCovered) {
-            leastCovered = cover;
-            chosen = rect.topLeft();
-        }
-        if (cover == 0)
-            break;
-    }
-    monitor->move(chosen);
+    const QRect taken = other && other->isVisible() ? framed(other) : QRect();
+    const QSize frame = QSize(borders.left() + borders.right(), borders.top() + borders.bottom());
+    const QSize preferred = monitor->sizeHint().expandedTo(QSize(471, 280)) + frame;
+    const QRect place = monitorPlace(preferred, monitor->minimumSizeHint().expandedTo(SmallestMonitor) + frame, taken);
+    monitor->resize(place.size() - frame);
+    monitor->move(place.topLeft());
     monitor->show();
 }
 
