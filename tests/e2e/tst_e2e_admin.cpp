@@ -13,6 +13,7 @@
 #include <SimAdministration.h>
 #include <SimConnection.h>
 #include <SimDispatcherServer.h>
+#include <WaitDialog.h>
 #include <admin/ConfigurePools.h>
 #include <admin/ConfigureUsers.h>
 #include <admin/poolsModel.h>
@@ -25,6 +26,7 @@
 #include <rnet/DispatcherMessageCodes.h>
 
 #include <rclientlib/RFarmConstants.h>
+#include <rclientlib/RGroup.h>
 #include <rclientlib/RLog.h>
 #include <rclientlib/RPool.h>
 
@@ -236,15 +238,25 @@ void tst_E2eAdmin::accountsEditedAndReadBack()
         if (user.getAccountName() == "admin")
             user.setAllowedRights(cut);
     editor->setUsers(edited);
+    QStringList groups;
+    for (const RGroup &group : editor->getGroups())
+        groups << QString::fromUtf8(group.Marshall());
+    QCOMPARE(groups.size(), 2);
     editor->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!console->configureUsersDialog(), Timeout);
 
-    QTRY_VERIFY_WITH_TIMEOUT(simUser(*fixture, "artist"), Timeout);
+    // The users go first, then the groups, whose end the dispatcher answers
+    // by closing the wait: the whole upload is in once it closes.
+    QTRY_VERIFY_WITH_TIMEOUT(!console->currentWaitDialog() || !console->currentWaitDialog()->isVisible(), Timeout);
+    QVERIFY(simUser(*fixture, "artist"));
     const quint64 artistRights = simUser(*fixture, "artist")->getAllowedRights();
     QVERIFY(artistRights & Rights::ConfigurePools);
     QCOMPARE(artistRights, rights::NewUserDefault | Rights::ConfigurePools);
     QCOMPARE(simUser(*fixture, "admin")->getAllowedRights(), cut);
-    QCOMPARE(administration(*fixture).groups.size(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(!console->configureUsersDialog(), Timeout);
+    QStringList stored;
+    for (const RGroup &group : administration(*fixture).groups)
+        stored << QString::fromUtf8(group.Marshall());
+    QCOMPARE(stored, groups);
 
     QVERIFY(fixture->reconnect());
     QCOMPARE(console->dispatcherSession()->rights(), cut);
