@@ -28,7 +28,9 @@
 #include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RGroup.h>
 #include <rclientlib/RLog.h>
+#include <rclientlib/RMailList.h>
 #include <rclientlib/RPool.h>
+#include <rclientlib/RRepository.h>
 
 #include <QAction>
 #include <QApplication>
@@ -162,7 +164,8 @@ private slots:
     void poolsEditedAndReadBack();
     void ownerAndPoolsFromJobView();
     void usersListNobodyAskedForIsNotTaken();
-    void usersListEndsAtItsBound();
+    void listEndsAtItsBound_data();
+    void listEndsAtItsBound();
 
 private:
     ConfigureUsers *openAccounts();
@@ -403,44 +406,109 @@ void tst_E2eAdmin::usersListNobodyAskedForIsNotTaken()
     QVERIFY(!console->configureUsersDialog());
 }
 
-// A users list longer than the console takes: the download ends at the
-// bound with a line in the event log; nothing of it is kept and no editor
-// opens on a part of the accounts.
-void tst_E2eAdmin::usersListEndsAtItsBound()
+void tst_E2eAdmin::listEndsAtItsBound_data()
 {
+    QTest::addColumn<QString>("family"); // as the line in the event log names it
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("ack");
+    QTest::addColumn<int>("notAsked"); // the request that would follow the list, or 0
+    QTest::newRow("users") << "users" << "mngConfUsers" << int(MessageCode::UsersAck)
+                           << int(MessageCode::GroupsRequest);
+    QTest::newRow("groups") << "groups" << "mngConfUsers" << int(MessageCode::GroupsAck) << 0;
+    QTest::newRow("repositories") << "repositories" << "mngConfPaths" << int(MessageCode::RepositoriesAck) << 0;
+    QTest::newRow("mailing lists") << "mailing lists" << "mngConfMails" << int(MessageCode::MailingListsAck)
+                                   << 0;
+}
+
+// A list longer than the console takes: the download ends at the bound
+// with a line in the event log; nothing of it is kept and no editor opens
+// on a part of it.
+void tst_E2eAdmin::listEndsAtItsBound()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, action);
+    QFETCH(int, ack);
+    QFETCH(int, notAsked);
     Console *console = fixture->console();
-    QVector<RUser> &users = fixture->server()->administration().users;
-    const QVector<RUser> kept = users;
-    for (int i = 0; i <= AccountsTopic::MaxRecords; ++i)
-        users.append(numberedUser(i));
+    AccountsTopic &accounts = console->link()->accounts();
+    SimAdministration &administration = fixture->server()->administration();
+    const SimAdministration kept = administration;
+    for (int i = 0; i <= AccountsTopic::MaxRecords; ++i) {
+        const QByteArray number = QByteArray::number(i);
+        if (family == QLatin1String("users")) {
+            administration.users.append(numberedUser(i));
+        } else if (family == QLatin1String("groups")) {
+            RGroup group;
+            group.setId(1000 + i);
+            group.setGroupName("group" + number);
+            administration.groups.append(group);
+        } else if (family == QLatin1String("repositories")) {
+            RRepository repository;
+            repository.setId(1000 + i);
+            repository.setName("repository" + number);
+            administration.repositories.append(repository);
+        } else {
+            RMailList list;
+            list.setId(1000 + i);
+            list.setName("list" + number);
+            administration.mailLists.append(list);
+        }
+    }
+    auto keptOfFamily = [&]() {
+        if (family == QLatin1String("users"))
+            return accounts.users().size();
+        if (family == QLatin1String("groups"))
+            return accounts.groups().size();
+        if (family == QLatin1String("repositories"))
+            return accounts.repositories().size();
+        return accounts.mailLists().size();
+    };
+    // An editor that runs modally, taken whole, is noted and closed.
+    QStringList editorsRun;
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&editorsRun]() {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (dialog && !qobject_cast<WaitDialog *>(dialog)) {
+            editorsRun << QString::fromLatin1(dialog->metaObject()->className());
+            dialog->reject();
+        }
+    });
+    closer.start(20);
     QSignalSpy requests(fixture->server(), &SimDispatcherServer::requestReceived);
-    console->findChild<QAction *>(QStringLiteral("mngConfUsers"))->trigger();
+    console->findChild<QAction *>(action)->trigger();
     const QByteArray told = "The Dispatcher service sent more than " + QLocale().toString(AccountsTopic::MaxRecords).toUtf8()
-                            + " users: the console stopped the download there and left them out.";
-    // The download ends in the line, or, taken whole, in the editor.
-    QVERIFY(E2eFixture::waitFor([console, told] {
-        return eventLine(console, told) || console->configureUsersDialog();
+                            + " " + family.toUtf8() + ": the console stopped the download there and left them out.";
+    // The download ends in the line, or, taken whole, in an editor.
+    QVERIFY(E2eFixture::waitFor([&]() {
+        return eventLine(console, told) || console->configureUsersDialog() || !editorsRun.isEmpty();
     }, 240000));
+    QCOMPARE(editorsRun, QStringList());
     QVERIFY(eventLine(console, told));
     QVERIFY(handledSoFar(*fixture, requests, "download ended"));
-    users = kept;
+    administration = kept;
 
     // The begin and as many records as the bound; nothing after.
-    QCOMPARE(countOf(requests, MessageCode::UsersAck), AccountsTopic::MaxRecords + 1);
-    QCOMPARE(countOf(requests, MessageCode::GroupsRequest), 0);
+    QCOMPARE(countOf(requests, ack), AccountsTopic::MaxRecords + 1);
+    if (notAsked)
+        QCOMPARE(countOf(requests, notAsked), 0);
     const dlog *line = eventLine(console, told);
     QCOMPARE(line->getType(), int(logsBaseModel::FailureType));
     QCOMPARE(line->getSourceIp(), QByteArray("127.0.0.1"));
-    QVERIFY(console->link()->accounts().users().isEmpty());
+    QCOMPARE(keptOfFamily(), 0);
     QVERIFY(!console->configureUsersDialog());
+    QCOMPARE(editorsRun, QStringList());
     QVERIFY(!console->currentWaitDialog());
+    if (action != QLatin1String("mngConfUsers"))
+        return;
 
     // The next download the user asks for is taken whole.
-    console->findChild<QAction *>(QStringLiteral("mngConfUsers"))->trigger();
+    console->findChild<QAction *>(action)->trigger();
     QVERIFY(E2eFixture::waitFor([console] {
         return console->configureUsersDialog() && console->configureUsersDialog()->isVisible();
     }, Timeout));
-    QCOMPARE(qobject_cast<ConfigureUsers *>(console->configureUsersDialog())->getUsers().size(), kept.size());
+    auto *editor = qobject_cast<ConfigureUsers *>(console->configureUsersDialog());
+    QCOMPARE(editor->getUsers().size(), kept.users.size());
+    QCOMPARE(editor->getGroups().size(), kept.groups.size());
 }
 
 ROVANE_TEST_MAIN(tst_E2eAdmin)
