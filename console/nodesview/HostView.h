@@ -78,6 +78,30 @@ public:
     // The view's shortcuts, acted on when the key is let go; "purgeJobs"
     // and "purgeTemplates" empty the exclusion lists whole.
     static const QList<ViewKey> &keys();
+    // What a key or a menu entry needs. A key needs nothing of its own: its
+    // command tests its right when it runs. The menu asks the right and the
+    // state of the selection, all while connected.
+    enum Rule {
+        Anyone,
+        OwnMenu, // set apart from the keys' rows (a submenu, the service states)
+        SomeOnline,
+        Pausable,
+        Resumable,
+        Killable,
+        ProcessPriority,
+        Notes,
+        NodeLogs,
+        SoftRestart,
+        SystemEvents,
+        Configuration,
+        PasteWindows,
+        PasteLinux,
+        PasteMac,
+        RemovesOffline,
+        SingleNode,
+        SingleOnline,
+        RuleCount
+    };
     // Enabled states from the selection and rights; false with nothing selected.
     bool prepareContextMenu();
 

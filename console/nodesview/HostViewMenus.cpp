@@ -156,44 +156,42 @@ bool HostView::prepareContextMenu()
             allOffline &= status == NodeStatus::Offline;
         }
     }
-    const bool online = m_session->isOnline();
-    auto enable = [this, online](const char *key, unsigned long long right, bool when = true) {
-        if (QAction *action = m_actions.value(QLatin1String(key)))
-            action->setEnabled(online && when && (!right || m_session->hasRight(right)));
-    };
-    enable("hostRefresh", 0, !allOffline);
-    enable("hostPause", Rights::ChangeNodeStatus, canPause);
-    enable("hostResume", Rights::ChangeNodeStatus, canResume);
-    for (const char *key : {"hostKillAndGo", "hostKillAndRedo", "hostKillAndPause"})
-        enable(key, Rights::ManageNodeProcesses, canKill);
-    for (const char *key : {"hostPriorityIdle", "hostPriorityNormal", "hostPriorityHigh",
-                            "hostPriorityRealtime"})
-        enable(key, Rights::ManageNodeProcesses, !allOffline);
-    enable("hostChangeNotes", Rights::SetNodeNotes);
-    for (const char *key : {"hostRealtimeLogEnableAndOpen", "hostRealtimeLogEnable",
-                            "hostRealtimeLogDisable"})
-        enable(key, Rights::ManageNodeLogs, !allOffline);
-    enable("hostSoftRestart", Rights::SoftRestartNode, !allOffline);
-    for (const char *key : {"hostRestartHost", "hostShutdownHost", "hostSuspend", "hostIbernate",
-                            "hostForceLogout", "hostWakeup", "hostStartService",
-                            "hostStopService", "hostRestartService"})
-        enable(key, Rights::SendNodeSystemEvents);
-    for (const char *key : {"hostConfigure", "hostCopyConfiguration", "hostPasteConfiguration",
-                            "hostCreateConfigPreset"})
-        enable(key, Rights::ChangeNodeConfiguration);
     auto clipboardFilled = [this](int platform) {
         return !m_links.clipboardFilled || m_links.clipboardFilled(platform);
     };
+    auto right = [this](unsigned long long wanted) { return m_session->hasRight(wanted); };
     using namespace RClientLib::Platform;
-    enable("hostInspectWin", Rights::ChangeNodeConfiguration, clipboardFilled(Windows));
-    enable("hostInspectLinux", Rights::ChangeNodeConfiguration, clipboardFilled(Linux));
-    enable("hostInspectMac", Rights::ChangeNodeConfiguration, clipboardFilled(MacOSX));
-    enable("hostRemoveInstance", Rights::ConfigureDispatcher, allOffline);
     const bool single = rows.size() == 1;
-    for (const char *key : {"hostProcessesLogs", "hostRemoteControl", "hostDetails"})
-        enable(key, 0, single);
+    bool rules[RuleCount] = {};
+    rules[Anyone] = true;
+    rules[SomeOnline] = !allOffline;
+    rules[Pausable] = right(Rights::ChangeNodeStatus) && canPause;
+    rules[Resumable] = right(Rights::ChangeNodeStatus) && canResume;
+    rules[Killable] = right(Rights::ManageNodeProcesses) && canKill;
+    rules[ProcessPriority] = right(Rights::ManageNodeProcesses) && !allOffline;
+    rules[Notes] = right(Rights::SetNodeNotes);
+    rules[NodeLogs] = right(Rights::ManageNodeLogs) && !allOffline;
+    rules[SoftRestart] = right(Rights::SoftRestartNode) && !allOffline;
+    rules[SystemEvents] = right(Rights::SendNodeSystemEvents);
+    rules[Configuration] = right(Rights::ChangeNodeConfiguration);
+    rules[PasteWindows] = rules[Configuration] && clipboardFilled(Windows);
+    rules[PasteLinux] = rules[Configuration] && clipboardFilled(Linux);
+    rules[PasteMac] = rules[Configuration] && clipboardFilled(MacOSX);
+    rules[RemovesOffline] = right(Rights::ConfigureDispatcher) && allOffline;
+    rules[SingleNode] = single;
     // An offline node reports no templates.
-    enable("hostSupportedTemplates", 0, single && !allOffline);
+    rules[SingleOnline] = single && !allOffline;
+    const bool online = m_session->isOnline();
+    auto enable = [this, online, &rules](const char *key, int rule) {
+        if (QAction *action = m_actions.value(QLatin1String(key)))
+            action->setEnabled(online && rules[rule]);
+    };
+    for (const ViewKey &row : keys())
+        if (row.menuRule != OwnMenu)
+            enable(row.command, row.menuRule);
+    // The entries without a key.
+    enable("hostCreateConfigPreset", Configuration);
+    enable("hostDetails", SingleNode);
     applyServiceStates();
     fillDynamicMenus(rows);
     return true;

@@ -446,6 +446,16 @@ void tst_nodesview::menuEntriesMapToKeys()
     f.view.prepareContextMenu();
     QVERIFY(!pause->isEnabled());
 
+    // The processes right: a priority for any node online, a kill not for
+    // an idle one.
+    f.session.online = true;
+    f.session.userRights = Rights::ManageNodeProcesses;
+    f.select({12});
+    f.view.prepareContextMenu();
+    QVERIFY(f.view.actionOfKey("hostPriorityIdle")->isEnabled());
+    QVERIFY(!f.view.actionOfKey("hostKillAndGo")->isEnabled());
+    f.select({15});
+
     // Accepting an alarm is local: the instance and the accepted set.
     f.session.online = true;
     f.view.actionOfKey("hostAcceptRamAlarm")->trigger();
