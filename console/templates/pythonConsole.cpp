@@ -206,11 +206,13 @@ void pythonConsole::buildForm(const CodeEditor::SettingsSource &editorSettings)
 bool pythonConsole::eventFilter(QObject *watched, QEvent *event)
 {
     // Return runs the command of the input and presses no dialog button.
-    // Escape does nothing: the skinned frame's Escape handling does not
-    // apply to this window, and the form's own dialog would reject and hide
-    // itself, leaving an empty frame.
+    // Escape closes the window as its close button does, asking about an
+    // unsaved script and the history; the form's own dialog would reject and
+    // hide itself alone, leaving an empty frame.
     if ((watched == innerDialog || watched == this) && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape)
+            close();
         return key == Qt::Key_Return || key == Qt::Key_Escape;
     }
     return false;

@@ -103,7 +103,8 @@ private slots:
 
     void userScriptsFromTheFileRunFromTheMenus();
     void pythonConsoleRunsOnTheDispatcherAndInstances();
-    void escapeLeavesTheScriptsEditorWhole();
+    void escapeClosesTheScriptsEditor_data();
+    void escapeClosesTheScriptsEditor();
     void dispatcherScriptFromTheMenuShowsItsOutput();
     void templateEditedInTheEditorReachesTheDispatcher();
     void editorTestShowsTheSubmissionPanel();
@@ -254,11 +255,25 @@ void tst_E2eTemplates::pythonConsoleRunsOnTheDispatcherAndInstances()
     QVERIFY(!window->isVisible());
 }
 
-// Escape typed into the Scripts editor leaves it open and whole; closed by
-// its close button and opened again, it shows the whole editor at the same
-// size.
-void tst_E2eTemplates::escapeLeavesTheScriptsEditorWhole()
+void tst_E2eTemplates::escapeClosesTheScriptsEditor_data()
 {
+    QTest::addColumn<bool>("inScript");       // typed into the script editor, else the command input
+    QTest::addColumn<QString>("discard");     // the answer to the unsaved script's question; none when not asked
+    QTest::addColumn<bool>("staysOpen");
+    QTest::newRow("command input") << false << QString() << false;
+    QTest::newRow("unsaved script kept") << true << QStringLiteral("No") << true;
+    QTest::newRow("unsaved script discarded") << true << QStringLiteral("Yes") << false;
+}
+
+// Escape typed into the Scripts editor closes it as its close button does:
+// an unsaved script is asked about first, and No keeps the window open and
+// whole with the script; then the history. Opened again, it shows the whole
+// editor at the same size.
+void tst_E2eTemplates::escapeClosesTheScriptsEditor()
+{
+    QFETCH(bool, inScript);
+    QFETCH(QString, discard);
+    QFETCH(bool, staysOpen);
     Console *console = fixture->console();
     pythonConsole *window = console->pythonConsolePtr();
     console->action(QStringLiteral("viewShowPythonConsole"))->trigger();
@@ -268,20 +283,36 @@ void tst_E2eTemplates::escapeLeavesTheScriptsEditorWhole()
     const QSize opened = window->size();
     QVERIFY(editor->isVisible());
 
-    for (QWidget *typedInto : {static_cast<QWidget *>(input), static_cast<QWidget *>(editor)}) {
-        UserInput::click(typedInto);
-        QTRY_VERIFY(typedInto->hasFocus());
-        UserInput::key(typedInto, Qt::Key_Escape);
+    QWidget *typedInto = inScript ? static_cast<QWidget *>(editor) : static_cast<QWidget *>(input);
+    UserInput::click(typedInto);
+    QTRY_VERIFY(typedInto->hasFocus());
+    UserInput::type(typedInto, QStringLiteral("x"));
+    ModalDialogDriver answers;
+    if (!discard.isEmpty())
+        answers.pressButton(discard);
+    if (!staysOpen)
+        answers.pressButton(QStringLiteral("No")); // the history is kept
+    UserInput::key(typedInto, Qt::Key_Escape);
+    if (staysOpen) {
+        QTRY_COMPARE(answers.pendingActions(), 0);
         QCoreApplication::processEvents();
         QVERIFY(window->isVisible());
         QVERIFY2(editor->isVisible() && input->isVisible(), "the form is still shown in its frame");
+        QCOMPARE(editor->toPlainText(), QStringLiteral("x"));
         QCOMPARE(window->size(), opened);
+        QCOMPARE(answers.seenDialogs().size(), 1);
+        QVERIFY2(answers.seenDialogs().first().contains(QLatin1String("unsaved changes")),
+                 qPrintable(answers.seenDialogs().first()));
+        // Closed by its close button then, the script discarded.
+        answers.pressButton(QStringLiteral("Yes")).pressButton(QStringLiteral("No"));
+        UserInput::closeWindow(window);
     }
-
-    ModalDialogDriver keepHistory;
-    keepHistory.pressButton(QStringLiteral("No"));
-    UserInput::closeWindow(window);
-    QVERIFY(keepHistory.waitUntilDone());
+    QVERIFY(answers.waitUntilDone());
+    const QStringList asked = answers.seenDialogs();
+    if (!discard.isEmpty())
+        QVERIFY2(asked.first().contains(QLatin1String("unsaved changes")), qPrintable(asked.first()));
+    QVERIFY2(asked.last().contains(QLatin1String("clear the console history")), qPrintable(asked.last()));
+    QVERIFY2(answers.errors().isEmpty(), qPrintable(answers.errors().join(QLatin1Char('\n'))));
     QTRY_VERIFY(!window->isVisible());
     console->action(QStringLiteral("viewShowPythonConsole"))->trigger();
     QVERIFY(QTest::qWaitForWindowExposed(window));
