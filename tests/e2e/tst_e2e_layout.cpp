@@ -16,6 +16,7 @@
 #include <SubmissionViewBar.h>
 #include <SubmissionViewHolder.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -24,12 +25,14 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -80,13 +83,14 @@ bool saveWorkspaceWithPanel(int panelWidth)
 // Connects a console that opened with no window settings, as at its first
 // start, to a small farm; an empty text when connected. With a saved
 // workspace, the console reads it first, as it does on starting.
-QString firstStart(E2eFixture &fixture, bool savedWorkspace = false)
+QString firstStart(E2eFixture &fixture, bool savedWorkspace = false, int hosts = 4)
 {
     SimFarmSettings settings;
     settings.seed = 5;
     settings.jobs = 40;
-    settings.hosts = 4;
-    settings.logs = 20;
+    settings.hosts = hosts;
+    settings.instancesPerHost = 2;
+    settings.logs = 40;
     return fixture.startAndConnect(settings, [&fixture, savedWorkspace]() {
         QSettings().remove(QStringLiteral("window"));
         fixture.console()->restoreWindowState();
@@ -223,8 +227,9 @@ QStringList offeredBehind(QToolButton *more)
 }
 
 // The command buttons of the views' bars that show neither whole nor
-// behind their bar's arrow; empty when every command is in sight or
-// offered.
+// behind their bar's arrow (the one at its scroll bar for rows scrolled
+// away, the one beside its hide button for filters folded away); empty when
+// every command is in sight or offered.
 QStringList unseenCommands(Console *console)
 {
     QStringList unseen;
@@ -233,9 +238,23 @@ QStringList unseenCommands(Console *console)
         return {QStringLiteral("%1 bars instead of 3").arg(bars.size())};
     for (FilterBar *bar : bars) {
         QStringList cut;
-        for (QWidget *command : bar->commandWidgets())
+        QStringList folded;
+        for (QWidget *command : bar->commandWidgets()) {
             if (command->isVisibleTo(bar) && InSight::cutter(command))
                 cut << commandName(command);
+            else if (!command->isVisibleTo(bar) && !command->isHidden())
+                folded << commandName(command);
+        }
+        if (!folded.isEmpty()) {
+            const QString where = QStringLiteral("%1 folded away").arg(folded.join(QLatin1String(", ")));
+            QToolButton *arrow = bar->foldedMoreButton();
+            if (!arrow->isVisible())
+                unseen << QStringLiteral("%1 with no arrow").arg(where);
+            else if (const QWidget *outer = InSight::cutter(arrow))
+                unseen << QStringLiteral("%1, its arrow cut by %2").arg(where, InSight::describe(outer));
+            else if (const QStringList offered = offeredBehind(arrow); offered != folded)
+                unseen << QStringLiteral("%1, the arrow offering %2").arg(where, offered.join(QLatin1String(", ")));
+        }
         if (cut.isEmpty())
             continue;
         const QString where = QStringLiteral("%1 in a bar %2 px high").arg(cut.join(QLatin1String(", "))).arg(bar->height());
@@ -255,6 +274,83 @@ QStringList unseenCommands(Console *console)
     return unseen;
 }
 
+// The rows of data a list shows whole, from its top.
+int wholeRows(const QTreeView *list)
+{
+    const int bottom = list->viewport()->height();
+    int rows = 0;
+    for (QModelIndex index = list->indexAt(QPoint(1, 1)); index.isValid(); index = list->indexBelow(index)) {
+        const QRect place = list->visualRect(index);
+        if (place.top() < 0 || place.bottom() >= bottom)
+            break;
+        ++rows;
+    }
+    return rows;
+}
+
+// The instances, queue and logs views' lists, in that order.
+QList<QTreeView *> viewLists(Console *console)
+{
+    QList<QTreeView *> lists;
+    for (const char *holder : {"HostViewHolder", "JobViewHolder", "LogViewHolder"})
+        for (QSkinnedDockWidget *dock : console->findChildren<QSkinnedDockWidget *>())
+            if (dock->contentWidget() && dock->contentWidget()->inherits(holder))
+                if (auto *list = dock->contentWidget()->findChild<QTreeView *>())
+                    lists << list;
+    return lists;
+}
+
+// The whole rows each view shows, in order; what falls short of `least`
+// is told in `shortfall`.
+QList<int> rowsShown(Console *console, int least, QString *shortfall)
+{
+    QList<int> rows;
+    QStringList shorts;
+    for (QTreeView *list : viewLists(console)) {
+        rows << wholeRows(list);
+        if (rows.last() < least)
+            shorts << QStringLiteral("%1 shows %2 rows in %3 px under a bar %4 px high")
+                          .arg(QLatin1String(list->metaObject()->className()))
+                          .arg(rows.last())
+                          .arg(list->height())
+                          .arg(list->parentWidget()->findChild<FilterBar *>()->height());
+    }
+    if (rows.size() != 3)
+        shorts << QStringLiteral("%1 views instead of 3").arg(rows.size());
+    *shortfall = shorts.join(QLatin1String("; "));
+    return rows;
+}
+
+// Maximises the window as a user does, by a double click on its title bar,
+// and waits until it has grown.
+bool maximiseByTitleBar(QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect inside = window->geometry();
+    if (inside.top() <= frame.top())
+        return false;
+    const QPoint title(frame.center().x(), (frame.top() + inside.top()) / 2);
+    const QSize before = window->size();
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(title.x()), QString::number(title.y()),
+                   QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
+                   QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    if (!xdotool.waitForFinished(Timeout) || xdotool.exitCode() != 0)
+        return false;
+    return E2eFixture::waitFor([&] { return window->isMaximized() && window->size() != before; }, Timeout);
+}
+
+// With ROVANE_LAYOUT_SHOTS naming a folder, the screen as the user sees it
+// goes there as NAME.png.
+void shoot(const QString &name)
+{
+    const QString folder = qEnvironmentVariable("ROVANE_LAYOUT_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
 } // namespace
 
 class tst_E2eLayout : public QObject
@@ -267,6 +363,8 @@ private slots:
     void panelKeepsItsForm();
     void barsShowTheirCommands_data() { addWays(); }
     void barsShowTheirCommands();
+    void listsShowRows_data();
+    void listsShowRows();
 
 private:
     void addWays();
@@ -380,6 +478,57 @@ void tst_E2eLayout::barsShowTheirCommands()
         return;
     const QStringList unseen = unseenCommands(fixture->console());
     QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QLatin1String("; "))));
+}
+
+void tst_E2eLayout::listsShowRows_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::newRow("Flat dark") << QStringLiteral("Flat dark");
+    QTest::newRow("Rovane 6") << QStringLiteral("Rovane 6");
+}
+
+// At the first start, 800x600, each view shows at least four rows of data
+// under its bar as the bar starts; maximised, no fewer, and more when the
+// screen is larger than the first size.
+void tst_E2eLayout::listsShowRows()
+{
+    QFETCH(QString, skin);
+    E2eFixture::resetProfile();
+    QSettings().setValue(QStringLiteral("Skins/defaultskin"), skin);
+    E2eFixture fixture(E2eFixture::Mode::Program);
+    const QString error = firstStart(fixture, false, 10);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Console *console = fixture.console();
+    QVERIFY(UserInput::standStill(console, Timeout));
+    const QString tag = QStringLiteral("%1_%2x%3").arg(skin.toLower().replace(QLatin1Char(' '), QLatin1Char('_')))
+                            .arg(console->screen()->size().width()).arg(console->screen()->size().height());
+    // Each view holds more rows than any of these windows shows.
+    for (QTreeView *list : viewLists(console))
+        QVERIFY(list->model()->rowCount() >= 12);
+    const int least = 4;
+    QString shortfall;
+    QList<int> first;
+    E2eFixture::waitFor([&] { first = rowsShown(console, least, &shortfall); return shortfall.isEmpty(); }, Timeout);
+    shoot(QStringLiteral("rows_first_start_%1").arg(tag));
+    qInfo("%s at %dx%d: rows %d %d %d", qPrintable(skin), console->width(), console->height(), first.value(0),
+          first.value(1), first.value(2));
+    QVERIFY2(shortfall.isEmpty(), qPrintable(shortfall));
+
+    QVERIFY(maximiseByTitleBar(console));
+    const bool larger = console->height() > FirstSize.height();
+    QList<int> maximised;
+    E2eFixture::waitFor([&] {
+        maximised = rowsShown(console, least, &shortfall);
+        for (int i = 0; i < maximised.size(); ++i)
+            if (maximised.at(i) < first.value(i) + (larger ? 1 : 0))
+                shortfall += QStringLiteral("; view %1 shows %2 rows maximised, %3 at 800x600")
+                                 .arg(i).arg(maximised.at(i)).arg(first.value(i));
+        return shortfall.isEmpty();
+    }, Timeout);
+    shoot(QStringLiteral("rows_maximised_%1").arg(tag));
+    qInfo("%s maximised at %dx%d: rows %d %d %d", qPrintable(skin), console->width(), console->height(),
+          maximised.value(0), maximised.value(1), maximised.value(2));
+    QVERIFY2(shortfall.isEmpty(), qPrintable(shortfall));
 }
 
 ROVANE_TEST_MAIN(tst_E2eLayout)

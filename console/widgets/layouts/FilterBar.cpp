@@ -7,8 +7,10 @@
 #include <RovaneTexts.h>
 #include <WidgetsEnvironment.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -22,8 +24,26 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
+
+// The height a list needs to show `rows` rows of data whole, with its
+// header, frame and a horizontal scroll bar.
+int listHeightFor(const QAbstractItemView *list, int rows)
+{
+    const QAbstractItemModel *model = list->model();
+    int row = model && model->rowCount(list->rootIndex()) > 0 ? list->sizeHintForRow(0) : 0;
+    // Before data comes, a line of text beside a small picture.
+    const int picture = list->iconSize().isValid() ? list->iconSize().height() : 16;
+    row = qMax(row, qMax(list->fontMetrics().height(), picture) + 4);
+    int height = 2 * list->frameWidth() + rows * row;
+    if (const auto *tree = qobject_cast<const QTreeView *>(list); tree && !tree->isHeaderHidden())
+        height += tree->header()->sizeHint().height();
+    if (list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        height += list->horizontalScrollBar()->sizeHint().height();
+    return height;
+}
 
 // A menu of check entries that stays open while the user ticks, so that
 // narrowing a filter takes one opening; other entries close it as usual.
@@ -57,6 +77,10 @@ private:
         return true;
     }
 };
+
+// The rows' margins; a folded bar's single row stands closer to the list.
+constexpr int RowsMargin = 4;
+constexpr int FoldedMargin = 1;
 
 QHash<QByteArray, QList<QPixmap>> &counterPictures()
 {
@@ -96,7 +120,7 @@ FilterBar::FilterBar(QWidget *parent) : QWidget(parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_content = new QWidget(m_scroll);
     m_flow = new QFlowLayout(-1, -1, -1);
-    m_flow->setContentsMargins(4, 4, 4, 4);
+    m_flow->setContentsMargins(RowsMargin, RowsMargin, RowsMargin, RowsMargin);
     m_content->setLayout(m_flow);
     m_scroll->setWidget(m_content);
     m_content->setAutoFillBackground(false);
@@ -133,9 +157,21 @@ FilterBar::FilterBar(QWidget *parent) : QWidget(parent)
     hide->setMaximumSize(11, 11);
     hide->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     hide->setAccessibleName(tr("Hide filters"));
-    connect(hide, &QPushButton::clicked, this, [this] { setFiltersHidden(!m_hidden); });
+    connect(hide, &QPushButton::clicked, this, &FilterBar::hideButtonClicked);
     m_hideButton = hide;
+    hide->setToolTip(tr("Hides the filters"));
+    m_foldedMore = new QToolButton(m_content);
+    m_foldedMore->setArrowType(Qt::DownArrow);
+    m_foldedMore->setAutoRaise(true);
+    m_foldedMore->setPopupMode(QToolButton::InstantPopup);
+    m_foldedMore->setMenu(m_moreMenu);
+    m_foldedMore->setToolTip(tr("More commands"));
+    m_foldedMore->setAccessibleName(tr("More commands"));
+    // As small as the counters: the folded row leaves the list its room.
+    m_foldedMore->setFixedSize(20, 16);
+    m_foldedMore->hide();
     m_flow->addWidget(hide);
+    m_flow->addWidget(m_foldedMore);
 }
 
 void FilterBar::beginGroup()
@@ -367,9 +403,13 @@ QList<QWidget *> FilterBar::commandsOutOfSight() const
     QList<QWidget *> hidden;
     const QWidget *viewport = m_scroll->viewport();
     for (QWidget *widget : commandWidgets()) {
-        // Commands hidden with the filters are not missed.
-        if (!widget->isVisibleTo(m_content))
+        // Commands folded or hidden with the filters are offered by the arrow
+        // beside the hide button.
+        if (!widget->isVisibleTo(m_content)) {
+            if (!widget->isHidden())
+                hidden << widget;
             continue;
+        }
         const QRect place(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
         if (!viewport->rect().contains(place))
             hidden << widget;
@@ -379,7 +419,11 @@ QList<QWidget *> FilterBar::commandsOutOfSight() const
 
 void FilterBar::updateMoreButton()
 {
-    m_more->setVisible(!commandsOutOfSight().isEmpty());
+    // The arrow at the scroll bar is for commands the rows scrolled away.
+    bool scrolledAway = false;
+    for (QWidget *widget : commandsOutOfSight())
+        scrolledAway |= widget->isVisibleTo(m_content);
+    m_more->setVisible(scrolledAway);
 }
 
 void FilterBar::fillMoreMenu()
@@ -637,15 +681,62 @@ bool FilterBar::filtersActive() const
 void FilterBar::setFiltersHidden(bool hidden)
 {
     m_hidden = hidden;
-    for (QWidget *group : qAsConst(m_filterGroups))
-        group->setVisible(!hidden);
     // Chosen here only: a later change of a filter leaves the picture as it is.
-    if (!hidden)
+    m_hideIconKind = HideFilters;
+    applyFolding();
+}
+
+void FilterBar::hideButtonClicked()
+{
+    // The button hides what shows, and shows what is hidden or folded: the
+    // filters the user opened stay open at any size.
+    const bool shown = !m_hidden && !foldedForRoom();
+    m_openedByUser = !shown;
+    setFiltersHidden(shown);
+}
+
+void FilterBar::setFoldedForRoom(bool folded)
+{
+    if (folded == m_foldedForRoom)
+        return;
+    m_foldedForRoom = folded;
+    applyFolding();
+}
+
+void FilterBar::applyFolding()
+{
+    const bool show = !m_hidden && !foldedForRoom();
+    for (QWidget *group : qAsConst(m_filterGroups))
+        group->setVisible(show);
+    const int margin = show ? RowsMargin : FoldedMargin;
+    m_flow->setContentsMargins(RowsMargin, margin, RowsMargin, margin);
+    bool folds = false;
+    for (int id : qAsConst(m_commands))
+        folds |= !m_items.value(id).widget->isHidden();
+    m_foldedMore->setVisible(!show && folds);
+    if (show)
         m_hideIconKind = HideFilters;
-    else
+    else if (m_hideIconKind == HideFilters)
         m_hideIconKind = filtersActive() || m_netDisabled->isChecked() ? ShowFiltersFiltered
                                                                            : ShowFilters;
-    static_cast<QPushButton *>(m_hideButton)->setIcon(m_hideIcons[m_hideIconKind]);
+    auto *button = static_cast<QPushButton *>(m_hideButton);
+    button->setIcon(m_hideIcons[m_hideIconKind]);
+    button->setToolTip(show ? tr("Hides the filters")
+                       : m_hidden ? tr("Shows the filters")
+                                  : tr("Shows the filters, folded to leave the list room"));
+    // The rows change: the bar asks for its new height at once.
+    updateGeometry();
+}
+
+int FilterBar::unfoldedHeight(int width) const
+{
+    const QMargins margins = m_flow->contentsMargins();
+    return m_flow->heightForWidth(width,
+                                  [this](const QWidget *widget) {
+                                      return m_filterGroups.contains(const_cast<QWidget *>(widget))
+                                             || !widget->isHidden();
+                                  })
+           - margins.top() - margins.bottom() + 2 * RowsMargin;
 }
 
 // ---- the holder's layout
@@ -663,8 +754,19 @@ void FilterBarLayout::setGeometry(const QRect &rect)
     for (int i = 0; i < count(); ++i)
         if (!itemAt(i)->isEmpty())
             shown << itemAt(i);
-    if (shown.size() < 2 || !qobject_cast<FilterBar *>(shown.first()->widget()))
+    auto *bar = shown.isEmpty() ? nullptr : qobject_cast<FilterBar *>(shown.first()->widget());
+    if (shown.size() < 2 || !bar)
         return;
+    // A list keeps its first rows unless the user opened the filters.
+    const auto *list = qobject_cast<const QAbstractItemView *>(shown.at(1)->widget());
+    const int kept = list ? listHeightFor(list, KeptRows) : 0;
+    if (list) {
+        const bool folded = bar->unfoldedHeight(rect.width()) > rect.height() - kept;
+        if (folded != bar->foldedForRoom() && !bar->openedByUser()) {
+            bar->setFoldedForRoom(folded);
+            QVBoxLayout::setGeometry(rect);
+        }
+    }
     // The box shares a shortage out evenly: the bar takes it back from the
     // others as far as they can give.
     QVector<int> heights;
@@ -672,7 +774,10 @@ void FilterBarLayout::setGeometry(const QRect &rect)
         heights << item->geometry().height();
     int wanted = shown.first()->sizeHint().height() - heights.first();
     for (int i = 1; i < shown.size() && wanted > 0; ++i) {
-        const int spare = qMin(wanted, heights[i] - shown.at(i)->minimumSize().height());
+        int least = shown.at(i)->minimumSize().height();
+        if (i == 1 && !bar->openedByUser())
+            least = qMax(least, kept);
+        const int spare = qMin(wanted, heights[i] - least);
         if (spare > 0) {
             heights[i] -= spare;
             heights[0] += spare;

@@ -27,7 +27,8 @@ class QToolButton;
 // it, typed by the item's kind, so that the compiler checks the pairing;
 // the bar is told what to show by the id its view gives the item. A bar
 // given less height than its rows need scrolls them, so that every control
-// stays reachable.
+// stays reachable; its layout folds the filters away where showing them
+// would leave the list below too few rows.
 class FilterBar : public QWidget
 {
     Q_OBJECT
@@ -92,7 +93,18 @@ public:
 
     void setCounts(const QList<int> &counts);
 
+    // Hidden by the user (or by the view's saved state).
     bool filtersHidden() const { return m_hidden; }
+    // Folded for the list's sake: the filters do not show until the user
+    // opens them or the view grows.
+    bool foldedForRoom() const { return m_foldedForRoom && !m_openedByUser; }
+    // The user opened the filters, folded or hidden before, with the button.
+    bool openedByUser() const { return m_openedByUser; }
+    // The layout's verdict: whether the filters fit beside the list.
+    void setFoldedForRoom(bool folded);
+    // The bar's height at that width with the filters shown, however they
+    // show now.
+    int unfoldedHeight(int width) const;
     bool flowEnabled() const { return m_flowEnabled; }
     HideIcon hideIcon() const { return m_hideIconKind; }
 
@@ -101,6 +113,9 @@ public:
     // The arrow beside the rows, shown while some command button is out of
     // sight: its menu holds those commands.
     QToolButton *moreButton() const { return m_more; }
+    // The arrow beside the hide button, shown while the filters are folded
+    // or hidden: its menu holds the commands folded away with them.
+    QToolButton *foldedMoreButton() const { return m_foldedMore; }
 
     // The full height of the wrapped rows at the bar's width; one row at least.
     QSize sizeHint() const override;
@@ -204,10 +219,14 @@ private:
     QList<QWidget *> commandsOutOfSight() const;
     void updateMoreButton();
     void fillMoreMenu();
+    // Shows or hides the filters as the user's choice and the room say.
+    void applyFolding();
+    void hideButtonClicked();
 
     QHash<int, Item> m_items;
     QList<int> m_commands; // the command items' ids, in bar order
     QToolButton *m_more = nullptr;
+    QToolButton *m_foldedMore = nullptr;
     QMenu *m_moreMenu = nullptr;
     // Runs once the rows have their places after a change.
     QTimer *m_moreCheck = nullptr;
@@ -222,6 +241,8 @@ private:
     QIcon m_hideIcons[3];
     HideIcon m_hideIconKind = HideFilters;
     bool m_hidden = false;
+    bool m_foldedForRoom = false;
+    bool m_openedByUser = false;
     bool m_flowEnabled = true;
     QWidget *m_netButton = nullptr;
     QAction *m_netEnabled = nullptr;
@@ -297,11 +318,16 @@ protected:
 };
 
 // A view's holder: its filter bar on top, the view (or what stands for it)
-// below. The bar gets the height of its rows as long as what is below keeps
-// its minimum, and scrolls its rows when it gets less.
+// below. A list below keeps room for its first rows: the bar folds its
+// filters away when they would take that room, until the user opens them.
+// The bar gets the height of its rows as long as what is below keeps that
+// room (or its minimum), and scrolls its rows when it gets less.
 class FilterBarLayout : public QVBoxLayout
 {
 public:
+    // The rows of data a list keeps in sight under its bar.
+    static constexpr int KeptRows = 4;
+
     explicit FilterBarLayout(QWidget *parent = nullptr);
 
     void setGeometry(const QRect &rect) override;

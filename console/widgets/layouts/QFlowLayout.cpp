@@ -69,6 +69,11 @@ int QFlowLayout::heightForWidth(int width) const
     return doLayout(QRect(0, 0, width, 0), true);
 }
 
+int QFlowLayout::heightForWidth(int width, const std::function<bool(const QWidget *)> &shows) const
+{
+    return doLayout(QRect(0, 0, width, 0), true, shows);
+}
+
 int QFlowLayout::horizontalSpacing() const
 {
     return m_hSpace >= 0 ? m_hSpace : smartSpacing(QStyle::PM_LayoutHorizontalSpacing);
@@ -106,7 +111,8 @@ int QFlowLayout::itemSpacing(QLayoutItem *item, int layoutSpacing, Qt::Orientati
     return spacing;
 }
 
-int QFlowLayout::doLayout(const QRect &rect, bool measureOnly) const
+int QFlowLayout::doLayout(const QRect &rect, bool measureOnly,
+                          const std::function<bool(const QWidget *)> &shows) const
 {
     const QMargins margins = contentsMargins();
     const QRect effective = rect.adjusted(margins.left(), margins.top(), -margins.right(),
@@ -118,11 +124,25 @@ int QFlowLayout::doLayout(const QRect &rect, bool measureOnly) const
     int lineHeight = 0;
 
     for (QLayoutItem *item : m_items) {
+        // A hidden widget takes neither place nor spacing.
+        if (const QWidget *widget = item->widget()) {
+            if (shows ? !shows(widget) : widget->isHidden()) {
+                if (!measureOnly)
+                    item->setGeometry(QRect(QPoint(x, y), QSize(0, 0)));
+                continue;
+            }
+        }
         const int spaceX = itemSpacing(item, hSpace, Qt::Horizontal);
         const int spaceY = itemSpacing(item, vSpace, Qt::Vertical);
         // An item wider than the line gets the line, down to its minimum.
         QSize hint = item->sizeHint();
-        hint.setWidth(qMax(qMin(hint.width(), effective.width()), item->minimumSize().width()));
+        QSize least = item->minimumSize();
+        if (shows && item->widget()) {
+            const QWidget *widget = item->widget();
+            hint = widget->sizeHint().expandedTo(widget->minimumSize());
+            least = widget->minimumSizeHint().expandedTo(widget->minimumSize());
+        }
+        hint.setWidth(qMax(qMin(hint.width(), effective.width()), least.width()));
         int nextX = x + hint.width() + spaceX;
         if (x + hint.width() > effective.right() && lineHeight > 0) {
             x = effective.x();

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QStyle>
 
+#include <functional>
+
 // Places its items left to right in the order added and starts a new line
 // when the next item would pass the right edge; the view bars use it so that
 // their filters wrap when the view is narrow. A negative spacing asks for the
@@ -25,13 +27,17 @@ public:
     void setGeometry(const QRect &rect) override;
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
+    // The height at that width were the widgets for which `shows` holds
+    // shown and the others hidden.
+    int heightForWidth(int width, const std::function<bool(const QWidget *)> &shows) const;
 
     // The spacings in force: the own value when 0 or more, else the smart one.
     int horizontalSpacing() const;
     int verticalSpacing() const;
 
 private:
-    int doLayout(const QRect &rect, bool measureOnly) const;
+    int doLayout(const QRect &rect, bool measureOnly,
+                 const std::function<bool(const QWidget *)> &shows = nullptr) const;
     int smartSpacing(QStyle::PixelMetric metric) const;
     static int itemSpacing(QLayoutItem *item, int layoutSpacing, Qt::Orientation orientation);
 

@@ -437,8 +437,9 @@ void tst_nodesbar::denyPicture()
     QVERIFY(holder.view()->isVisible());
 }
 
-// A bar with room shows all its wrapped rows; a bar shorter than them keeps
-// one row and scrolls the others into sight.
+// A bar with room shows all its wrapped rows; a bar shorter than them folds
+// its filters to leave the list its rows, and opened by the user keeps one
+// row and scrolls the others into sight.
 void tst_nodesbar::shortBarScrolls()
 {
     BarFixture f;
@@ -455,8 +456,11 @@ void tst_nodesbar::shortBarScrolls()
     QVERIFY(!rows->isVisible());
 
     f.holder.resize(300, oneRow + f.holder.view()->minimumSizeHint().height());
+    QTRY_VERIFY(f.bar->foldedForRoom());
+    QVERIFY(!f.bar->filtersHidden());
+    QTest::mouseClick(f.probe.hideButton(), Qt::LeftButton);
     QTRY_VERIFY(rows->isVisible());
-    QVERIFY2(f.bar->height() >= oneRow && f.bar->height() < f.bar->sizeHint().height(),
+    QTRY_VERIFY2(f.bar->height() >= oneRow && f.bar->height() < f.bar->sizeHint().height(),
              qPrintable(QStringLiteral("%1 of %2").arg(f.bar->height()).arg(f.bar->sizeHint().height())));
     QVERIFY(f.holder.rect().contains(f.bar->geometry()));
     // The last control scrolls into sight whole.

@@ -378,23 +378,37 @@ private slots:
         QCOMPARE(LogDetails::typeName(16), QString("Unknown"));
     }
 
-    // A bar too short for its rows shows an arrow while a command is out of
-    // sight; its menu offers those commands, and they act as their buttons.
+    // A bar too short for its filters beside the list's rows folds them,
+    // and an arrow beside its hide button offers the commands folded away.
+    // Opened by the user, the rows scroll, and an arrow shows while a
+    // command is out of sight; its menu offers those commands, and they act
+    // as their buttons.
     void commandsOutOfSightBehindTheArrow()
     {
         LogViewFixture f;
         f.holder->resize(320, 140);
         f.holder->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.holder.get()));
+        QTRY_VERIFY(f.bar()->foldedForRoom());
+        QToolButton *folded = f.bar()->foldedMoreButton();
+        QTRY_VERIFY(folded->isVisible());
+        QMenu *menu = folded->menu();
+        const auto offeredNow = [menu] {
+            QMetaObject::invokeMethod(menu, "aboutToShow");
+            QStringList offered;
+            for (const QAction *entry : menu->actions())
+                offered << entry->text();
+            return offered;
+        };
+        QCOMPARE(offeredNow(), QStringList({"Clear log", "Export log"}));
+
+        QTest::mouseClick(f.probe().hideButton(), Qt::LeftButton);
+        QVERIFY(f.bar()->openedByUser());
+        QTRY_VERIFY(!folded->isVisible());
         QToolButton *more = f.bar()->moreButton();
         QTRY_VERIFY(more->isVisible());
-
-        QMenu *menu = more->menu();
-        QMetaObject::invokeMethod(menu, "aboutToShow");
-        QStringList offered;
-        for (const QAction *entry : menu->actions())
-            offered << entry->text();
-        QCOMPARE(offered, QStringList({"Clear log", "Export log"}));
+        QCOMPARE(more->menu(), menu);
+        QCOMPARE(offeredNow(), QStringList({"Clear log", "Export log"}));
         QMenu *exports = menu->actions().at(1)->menu();
         QVERIFY(exports);
         QCOMPARE(exports->actions(), f.probe().named("Export log")->menu()->actions());

@@ -123,6 +123,29 @@ private slots:
         QFlowLayout orphan(0, -1, -1);
         QCOMPARE(orphan.horizontalSpacing(), -1);
     }
+
+    // A hidden widget leaves no gap where it stands, and the height asked
+    // with some widgets counted as shown is the height they would take.
+    void hiddenWidgetsTakeNoPlace()
+    {
+        QWidget host;
+        auto *layout = new QFlowLayout(0, 10, 5);
+        host.setLayout(layout);
+        QList<QWidget *> boxes;
+        for (int i = 0; i < 3; ++i) {
+            boxes << new QWidget(&host);
+            boxes.last()->setFixedSize(50, 20);
+            layout->addWidget(boxes.last());
+        }
+        boxes.at(1)->hide();
+        QCOMPARE(layout->heightForWidth(120), 20);
+        layout->setGeometry(QRect(0, 0, 120, 20));
+        QCOMPARE(boxes.at(2)->geometry(), QRect(60, 0, 50, 20));
+        const auto all = [](const QWidget *) { return true; };
+        QCOMPARE(layout->heightForWidth(120, all), 45);
+        QCOMPARE(layout->heightForWidth(120, [&](const QWidget *w) { return w == boxes.at(0); }), 20);
+        QCOMPARE(layout->heightForWidth(40, [](const QWidget *) { return false; }), 0);
+    }
 };
 
 QObject *createFlowLayoutTest(QObject *parent)

@@ -2,7 +2,7 @@
 
 QList<QObject *> createLayoutsTests(QObject *parent)
 {
-    return {createXmlReadingTest(parent), createHeaderColumnsTest(parent), createFlowLayoutTest(parent),
+    return {createXmlReadingTest(parent), createHeaderColumnsTest(parent), createFlowLayoutTest(parent), createFilterBarLayoutTest(parent),
             createWorkspacesTest(parent), createActivityWidgetsTest(parent),
             createHeaderManagerTest(parent)};
 }

@@ -9,6 +9,7 @@ QList<QObject *> createLayoutsTests(QObject *parent);
 QObject *createXmlReadingTest(QObject *parent);
 QObject *createHeaderColumnsTest(QObject *parent);
 QObject *createFlowLayoutTest(QObject *parent);
+QObject *createFilterBarLayoutTest(QObject *parent);
 QObject *createWorkspacesTest(QObject *parent);
 QObject *createHeaderManagerTest(QObject *parent);
 QObject *createActivityWidgetsTest(QObject *parent);

@@ -1,0 +1,171 @@
+#include "LayoutsTests.h"
+
+#include <layouts/FilterBar.h>
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+// A bar of a few filters that wrap onto several rows when narrow.
+class SampleBar : public FilterBar
+{
+public:
+    explicit SampleBar(QWidget *parent) : FilterBar(parent)
+    {
+        beginGroup();
+        addNetworkFlow(QStringLiteral("flow"));
+        for (int id = 0; id < 4; ++id) {
+            beginGroup();
+            addChooser(id, QStringLiteral("Chooser %1:").arg(id), QStringLiteral("tip"),
+                       [](int, const QString &) {}, {QStringLiteral("Not filtered")});
+        }
+        beginGroup();
+        addTextFilter(10, QStringLiteral("Search:"), [](const QString &) {});
+        addCounters("sample", 3);
+    }
+};
+
+// A holder as the views have: the bar over a list of many rows.
+struct Holder
+{
+    Holder()
+    {
+        auto *layout = new FilterBarLayout(&widget);
+        bar = new SampleBar(&widget);
+        list = new QTreeView(&widget);
+        for (int i = 0; i < 40; ++i)
+            model.appendRow(new QStandardItem(QStringLiteral("row %1").arg(i)));
+        list->setModel(&model);
+        layout->addWidget(bar);
+        layout->addWidget(list);
+    }
+
+    int wholeRows() const
+    {
+        int rows = 0;
+        for (QModelIndex index = list->indexAt(QPoint(1, 1)); index.isValid(); index = list->indexBelow(index)) {
+            const QRect place = list->visualRect(index);
+            if (place.top() < 0 || place.bottom() >= list->viewport()->height())
+                break;
+            ++rows;
+        }
+        return rows;
+    }
+    // The filters show: the search field is in the bar's rows.
+    bool filtersShown() const { return bar->findChild<QLineEdit *>()->isVisibleTo(bar); }
+    QPushButton *hideButton() const
+    {
+        for (QPushButton *button : bar->findChildren<QPushButton *>())
+            if (button->toolTip().contains(QLatin1String("filters")))
+                return button;
+        return nullptr;
+    }
+    // The list's height for the kept rows: what it takes when the bar folds
+    // at a height that leaves exactly that.
+    int rowHeight() const { return list->sizeHintForRow(0); }
+
+    QWidget widget;
+    QStandardItemModel model;
+    SampleBar *bar = nullptr;
+    QTreeView *list = nullptr;
+};
+
+} // namespace
+
+class FilterBarLayoutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void foldsBeforeTheListGivesWay_data()
+    {
+        // The holder's size as a share of what the bar with its filters and
+        // the list's kept rows take together (100: just enough).
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("heightShare");
+        QTest::addColumn<bool>("folded");
+        QTest::newRow("narrow and short") << 300 << 80 << true;
+        QTest::newRow("wide and short") << 1200 << 90 << true;
+        QTest::newRow("narrow, room for both") << 300 << 110 << false;
+        QTest::newRow("wide, room for both") << 1200 << 150 << false;
+    }
+
+    // The bar folds its filters when showing them would leave the list
+    // fewer than its kept rows, and shows them where both fit.
+    void foldsBeforeTheListGivesWay()
+    {
+        QFETCH(int, width);
+        QFETCH(int, heightShare);
+        QFETCH(bool, folded);
+        Holder holder;
+        holder.widget.resize(width, 400);
+        holder.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder.widget));
+        // The bar's full height and the list's kept rows, at this width.
+        const int needed = holder.bar->unfoldedHeight(width) + 2 * holder.list->frameWidth()
+                           + holder.list->header()->sizeHint().height()
+                           + holder.list->horizontalScrollBar()->sizeHint().height()
+                           + FilterBarLayout::KeptRows * holder.rowHeight();
+        holder.widget.resize(width, needed * heightShare / 100);
+        QTRY_COMPARE(holder.bar->foldedForRoom(), folded);
+        QTRY_COMPARE(holder.filtersShown(), !folded);
+        QTRY_VERIFY2(holder.wholeRows() >= FilterBarLayout::KeptRows,
+                     qPrintable(QString::number(holder.wholeRows())));
+        // Folding is the layout's, not the user's: nothing to save.
+        QVERIFY(!holder.bar->filtersHidden());
+    }
+
+    // Folded for room, the bar's button opens the filters, which then stay
+    // open at the list's cost until the user folds them again; a view that
+    // grows shows them by itself.
+    void userOpensFoldedFilters()
+    {
+        Holder holder;
+        holder.widget.resize(400, 400);
+        holder.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder.widget));
+        const int tall = holder.widget.height();
+        QTRY_VERIFY(holder.filtersShown());
+        holder.widget.resize(400, holder.bar->unfoldedHeight(400) + 3 * holder.rowHeight());
+        QTRY_VERIFY(holder.bar->foldedForRoom());
+        QVERIFY(!holder.filtersShown());
+        const int rowsFolded = holder.wholeRows();
+        QVERIFY(holder.hideButton()->toolTip().contains(QLatin1String("folded")));
+
+        QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
+        QTRY_VERIFY(holder.filtersShown());
+        QVERIFY(holder.bar->openedByUser());
+        QTRY_VERIFY(holder.wholeRows() < rowsFolded);
+
+        QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
+        QTRY_VERIFY(!holder.filtersShown());
+        QVERIFY(holder.bar->filtersHidden());
+        QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
+        QTRY_VERIFY(holder.filtersShown());
+        QVERIFY(!holder.bar->filtersHidden());
+
+        // The user's fold ends with their click: a layout's fold comes back
+        // once the user folds again, and goes as the view grows.
+        QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
+        QTRY_VERIFY(!holder.bar->openedByUser());
+        QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
+        holder.bar->setFiltersHidden(false);
+        holder.widget.resize(400, tall);
+        QTRY_VERIFY(holder.filtersShown());
+    }
+};
+
+QObject *createFilterBarLayoutTest(QObject *parent)
+{
+    auto *test = new FilterBarLayoutTest;
+    test->setParent(parent);
+    return test;
+}
+
+#include "FilterBarLayoutTest.moc"
