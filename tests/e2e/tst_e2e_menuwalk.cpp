@@ -61,6 +61,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSet>
 #include <QSkinnedDialog.h>
 #include <QStyle>
 #include <QTcpServer>
@@ -1063,6 +1064,8 @@ public:
     // Steps are still to come: the windows stay the filler's meanwhile.
     bool holds() const { return !m_steps.isEmpty() || m_scheduled; }
     void windowCameUp(QWidget *window) { m_windows.append(window); }
+    // A step was taken in the window: what it shows now is the filler's.
+    bool drove(QWidget *window) const { return m_driven.contains(window); }
     // Takes the next step when the window is in front and ready for it.
     void drive(QWidget *window)
     {
@@ -1072,6 +1075,7 @@ public:
             && ++m_keyboardPolls[window] < FocusPolls)
             return;
         const QString step = m_steps.takeFirst();
+        m_driven.insert(window);
         m_scheduled = true;
         ++m_taken;
         const QPointer<QWidget> target(window);
@@ -1112,6 +1116,7 @@ private:
     // The windows whose step's click has not returned, innermost last.
     QList<QPointer<QWidget>> m_acting;
     QHash<QWidget *, int> m_keyboardPolls;
+    QSet<QWidget *> m_driven;
     QStringList m_errors;
     QObject m_scope;
 };
@@ -1687,6 +1692,7 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
     // effect without it.
     QHash<QString, QPair<QString, QString>> data;
     QHash<QWidget *, int> windowSlots;
+    QHash<QWidget *, QString> cameUpAs;
     QHash<QWidget *, int> datumPolls;
     const bool discover = qEnvironmentVariableIntValue("ROVANE_WALK_DISCOVER") != 0;
     FrontFiller filler(fill);
@@ -1695,16 +1701,21 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
         // an effect.
         if (window->inherits("WaitDialog"))
             return false;
-        const QString effect = windowEffect(window);
+        QString effect = windowEffect(window);
         if (!windowSlots.contains(window)) {
             windowSlots.insert(window, windows.size());
             windows << effect;
+            cameUpAs.insert(window, effect);
             filler.windowCameUp(window);
         }
         if (filler.holds()) {
             filler.drive(window);
             return true;
         }
+        // A window the filler typed into is told as it came up: a look
+        // between its last step and its closing would see the typed value.
+        if (filler.drove(window))
+            effect = cameUpAs.value(window);
         QString &slot = windows[windowSlots.value(window)];
         slot = effect;
         int &polls = datumPolls[window];
