@@ -461,6 +461,9 @@ private:
     QueueServices m_queueServices;
     QString m_userName;
     logsInspector *m_remoteLogs = nullptr;
+    // The status queries of the nodes' services, and the starts and stops
+    // under way (ConsoleRemote.cpp).
+    RService::ServiceQueryPool *m_serviceQueries = nullptr;
     pythonConsole *m_pythonConsolePtr = nullptr;
     QString m_templatesFolder;
     bool m_viewsBuilt = false;

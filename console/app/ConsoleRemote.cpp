@@ -85,13 +85,10 @@ struct ConsoleRemote
     {
     }
     ConsoleLogsContext logs;
-    RService::ServiceQueryPool queries;
     // Failed queries waiting for their box: one box tells all that came in
     // meanwhile.
     QStringList failedQueries;
 };
-
-ConsoleRemote *g_remote = nullptr;
 
 // The service layer speaks the hosts' status codes.
 static_assert(host::Running == RService::NodeServiceStatus::Running
@@ -133,18 +130,17 @@ hostsBaseModel *remoteHostsOf(const Console *console)
 void Console::setUpRemote()
 {
     auto *remote = new ConsoleRemote(this);
-    g_remote = remote;
-    connect(this, &QObject::destroyed, [remote]() {
-        remote->queries.stopAll();
+    auto *queries = new RService::ServiceQueryPool(this);
+    m_serviceQueries = queries;
+    connect(this, &QObject::destroyed, [remote, queries]() {
+        queries->stopAll();
         if (logsInspector::defaultContext() == &remote->logs)
             logsInspector::setDefaultContext(nullptr);
-        if (g_remote == remote)
-            g_remote = nullptr;
         delete remote;
     });
     // Ending the process skips destructors: the queries stop first.
-    connect(this, &Console::processEnding, this, [this, remote]() {
-        remote->queries.stopAll();
+    connect(this, &Console::processEnding, this, [this, remote, queries]() {
+        queries->stopAll();
         // A start or stop under way ends with its program.
         qDeleteAll(findChildren<servicestatus *>());
         remote->logs.filesForViewer().removeAll();
@@ -162,7 +158,7 @@ void Console::setUpRemote()
     connect(this, &Console::logContent, m_remoteLogs, &logsInspector::logContent);
     connect(this, &Console::invalidLog, m_remoteLogs, &logsInspector::invalidLog);
 
-    connect(&remote->queries, &RService::ServiceQueryPool::serviceToBeUpdated, this,
+    connect(queries, &RService::ServiceQueryPool::serviceToBeUpdated, this,
             &Console::serviceToBeUpdated);
     connect(this, &Console::serviceToBeUpdated, this, &Console::updateServiceStatus);
     // One box tells every failed or refused query that came in meanwhile.
@@ -185,12 +181,12 @@ void Console::setUpRemote()
             ConsoleMessages::critical(this, lines.join(QLatin1Char('\n')));
         });
     };
-    connect(&remote->queries, &RService::ServiceQueryPool::serviceQueryFailed, this,
+    connect(queries, &RService::ServiceQueryPool::serviceQueryFailed, this,
             [tellQueryError](const QString &address, const QString &reason) {
                 tellQueryError(address, reason.isEmpty() ? tr("Unknown reason") : reason);
             });
     // A refusal is kept on the host (its icon) and told as a failure is.
-    connect(&remote->queries, &RService::ServiceQueryPool::serviceQueryRefused, this,
+    connect(queries, &RService::ServiceQueryPool::serviceQueryRefused, this,
             [this, tellQueryError](const QString &address, const QString &reason) {
                 hostsBaseModel *hosts = remoteHostsOf(this);
                 if (host *machine = hosts ? hosts->getHost(address) : nullptr) {
@@ -239,12 +235,12 @@ void Console::showDispatcherLogs()
 void Console::queryServicesStatus()
 {
     hostsBaseModel *hosts = remoteHostsOf(this);
-    if (!hosts || !g_remote)
+    if (!hosts || !m_serviceQueries)
         return;
     for (const host *machine : hosts->hosts()) {
         if (machine->getServiceStatus() != host::NotQueried)
             continue;
-        g_remote->queries.enqueue(new RService::QueryServiceThread(
+        m_serviceQueries->enqueue(new RService::QueryServiceThread(
             machine->getHostIP(), machine->getPlatform(),
             serviceControlOf(m_preferences)));
     }
@@ -252,16 +248,16 @@ void Console::queryServicesStatus()
 
 void Console::queueServiceQuery(host *machine)
 {
-    if (!g_remote)
+    if (!m_serviceQueries)
         return;
-    g_remote->queries.enqueue(new RService::QueryServiceThread(
+    m_serviceQueries->enqueue(new RService::QueryServiceThread(
         machine->getHostIP(), machine->getPlatform(), serviceControlOf(m_preferences)));
 }
 
 void Console::controlHostService(host *machine, bool start, const QString &text, QObject *owner,
                                  std::function<void(bool, int, const QString &)> done)
 {
-    if (!g_remote)
+    if (!m_serviceQueries)
         return;
     auto *progress = new servicestatus(this);
     connect(owner, &QObject::destroyed, progress, &servicestatus::abandon);
@@ -270,7 +266,7 @@ void Console::controlHostService(host *machine, bool start, const QString &text,
                                                        serviceControlOf(m_preferences));
     progress->run(request);
     // Counted as service work under way until its outcome is told.
-    g_remote->queries.follow(request);
+    m_serviceQueries->follow(request);
 }
 
 void Console::updateServiceStatus(QString address, int status)
@@ -286,5 +282,5 @@ void Console::updateServiceStatus(QString address, int status)
 
 RService::ServiceQueryPool *Console::serviceQueries() const
 {
-    return g_remote ? &g_remote->queries : nullptr;
+    return m_serviceQueries;
 }

@@ -84,6 +84,7 @@ private slots:
     // queue view services
     void queueServicesInstalledAtSetUp();
     void queueServicesStayWithTheirConsole();
+    void serviceQueriesStayWithTheirConsole();
     void jobPicturesInResources_data();
     void jobPicturesInResources();
 

@@ -8,13 +8,17 @@
 #include <admin/poolsModel.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
+#include <nodes/host.h>
 #include <rclientlib/RPool.h>
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
+#include <rservice/ServiceQueries.h>
 
 #include <QFile>
 #include <QIcon>
+#include <QSignalSpy>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace JobStatus = RClientLib::JobStatus;
@@ -128,6 +132,38 @@ void tst_Console::queueServicesStayWithTheirConsole()
     QCOMPARE(services.poolNames(), QStringList{QStringLiteral("render")});
     // A chunk's log of an instance the console does not know opens nothing.
     QVERIFY(!services.openChunkLog(QStringLiteral("nobody"), QStringLiteral("chunk.log"), false));
+}
+
+// Each console queries the nodes' services in a pool of its own: a second
+// console made and closed meanwhile neither takes the first one's queries
+// nor leaves it without a pool.
+void tst_Console::serviceQueriesStayWithTheirConsole()
+{
+    ScriptedUser user;
+    user.install();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    Console first;
+    first.initialize();
+    QVERIFY(first.serviceQueries());
+    {
+        Console second;
+        second.initialize();
+        QVERIFY(second.serviceQueries());
+        QVERIFY(second.serviceQueries() != first.serviceQueries());
+    }
+    RService::ServiceQueryPool *queries = first.serviceQueries();
+    QVERIFY(queries);
+    QSignalSpy failed(queries, &RService::ServiceQueryPool::serviceQueryFailed);
+    // A remote shell that cannot start: the query fails at once, on this
+    // machine alone.
+    first.preferences().sshExec = dir.filePath(QStringLiteral("missing/ssh"));
+    host machine;
+    machine.setHostIP(QStringLiteral("127.0.0.1"));
+    machine.setPlatform(2);
+    first.queueServiceQuery(&machine);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 20000);
+    QCOMPARE(failed.first().first().toString(), QStringLiteral("127.0.0.1"));
 }
 
 // Every status picture the queue views load is in the resources at the size
