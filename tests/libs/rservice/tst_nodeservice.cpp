@@ -30,8 +30,10 @@ Q_DECLARE_METATYPE(RService::State)
 Q_DECLARE_METATYPE(RService::Error)
 
 namespace {
-// Records its arguments in brackets, one run a line, in "calls"; for an
-// argument naming a file, also the file's mode and content; counts the
+// Records its arguments in brackets, one run a line, in "calls"; for a file
+// it was handed by descriptor, also the file's mode and content (only
+// those: the farmhand's script may well exist on the machine running the
+// test, and its lines are not the shell's arguments); counts the
 // runs going at once in "concurrency"; sleeps for the seconds in "sleep";
 // prints "reply.<verb>" (the verb is its last argument).
 const char kFakeRemoteShell[] = R"SH(#!/bin/sh
@@ -39,7 +41,7 @@ dir="$FAKE_SHELL_DIR"
 line=""
 for a in "$@"; do
   line="$line[$a]"
-  if [ -f "$a" ]; then line="$line{$(stat -L -c %a "$a"):$(cat "$a")}"; fi
+  case "$a" in /dev/fd/*) line="$line{$(stat -L -c %a "$a"):$(cat "$a")}" ;; esac
 done
 echo "$line" >> "$dir/calls"
 mkdir -p "$dir/running"
