@@ -89,7 +89,12 @@ void InputDialogTest::typingReplacesTheOfferedText()
 {
     QFETCH(bool, integer);
     onModal<QSkinnedInputDialog>([](QSkinnedInputDialog *dialog) {
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        QWidget *keyboard = waitForKeyboardIn(dialog);
+        if (!keyboard) {
+            press(dialog, false);
+            return;
+        }
+        QTest::keyClicks(keyboard, QStringLiteral("7"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         if (dialog->isVisible())
             press(dialog, true);

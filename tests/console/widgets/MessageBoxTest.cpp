@@ -119,7 +119,7 @@ void MessageBoxTest::returnAnswersTheKeyboardsButton()
     QFETCH(int, defaultButton);
     QString focused;
     onModal<QSkinnedMessageBox>([&focused](QSkinnedMessageBox *box) {
-        auto *button = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        auto *button = qobject_cast<QPushButton *>(waitForKeyboardIn(box));
         if (!button || button->window() != box) {
             box->reject();
             return;

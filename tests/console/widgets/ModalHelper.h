@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -24,4 +25,16 @@ QPointer<QTimer> onModal(std::function<void(T *)> action)
     });
     timer->start();
     return timer;
+}
+
+// The widget that holds the keyboard once it is in `window`, or none: a
+// window that has just come up gets the keyboard only when the window
+// system has activated it.
+inline QWidget *waitForKeyboardIn(QWidget *window, int timeoutMs = 30000)
+{
+    auto holder = [window]() -> QWidget * {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && focus->window() == window->window() ? focus : nullptr;
+    };
+    return QTest::qWaitFor([&holder] { return holder() != nullptr; }, timeoutMs) ? holder() : nullptr;
 }
