@@ -1,4 +1,5 @@
 #include "TrustedPath.h"
+#include "FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,42 +24,11 @@ QString shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// A descriptor closed with its owner.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(Descriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor &operator=(Descriptor &&other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-
-private:
-    void reset()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-
-    int m_fd;
-};
 
 // A name opened for looking at only; a link is opened as itself.
-Descriptor openName(int folder, const QByteArray &name)
+FileDescriptor openName(int folder, const QByteArray &name)
 {
-    return Descriptor(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    return FileDescriptor(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 }
 
 QStringList namesOf(const QString &path)
@@ -86,9 +56,9 @@ struct TrustedPath::Walk
 {
     QString refusal;
     bool missing = false;
-    Descriptor folder;
+    FileDescriptor folder;
     QByteArray name;
-    Descriptor object;
+    FileDescriptor object;
     struct stat info = {};
     QString path; // as walked, links resolved
 };
@@ -100,11 +70,11 @@ TrustedPath::TrustedPath() : TrustedPath(::getuid()) {}
 TrustedPath::Walk TrustedPath::walk(const QString &path) const
 {
     Walk result;
-    const auto openRoot = [](Descriptor &folder, struct stat &info) {
-        folder = Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const auto openRoot = [](FileDescriptor &folder, struct stat &info) {
+        folder = FileDescriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         return folder.isValid() && ::fstat(folder.get(), &info) == 0;
     };
-    Descriptor current;
+    FileDescriptor current;
     struct stat currentInfo = {};
     QStringList where; // the current folder's names from the root
     if (!openRoot(current, currentInfo)) {
@@ -118,7 +88,7 @@ TrustedPath::Walk TrustedPath::walk(const QString &path) const
         if (name == QLatin1String("..")) {
             if (where.isEmpty())
                 continue;
-            Descriptor parent(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            FileDescriptor parent(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
             if (!parent.isValid() || ::fstat(parent.get(), &currentInfo) != 0) {
                 result.refusal = tr("%1 cannot be examined").arg(shown(joined(where)));
                 return result;
@@ -129,7 +99,7 @@ TrustedPath::Walk TrustedPath::walk(const QString &path) const
         }
         const QString childPath = joined(where + QStringList(name));
         const QByteArray encoded = QFile::encodeName(name);
-        Descriptor child = openName(current.get(), encoded);
+        FileDescriptor child = openName(current.get(), encoded);
         struct stat info;
         if (!child.isValid() || ::fstat(child.get(), &info) != 0) {
             result.missing = errno == ENOENT || errno == ENOTDIR;
@@ -237,7 +207,7 @@ TrustedPath::Code TrustedPath::readCode(const QString &file) const
     }
     // Opened again for reading from the folder judged, and judged again
     // through that descriptor: it must be the very file walked to.
-    Descriptor reader(::openat(found.folder.get(), found.name.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    FileDescriptor reader(::openat(found.folder.get(), found.name.constData(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     struct stat info;
     if (!reader.isValid() || ::fstat(reader.get(), &info) != 0 || info.st_dev != found.info.st_dev
         || info.st_ino != found.info.st_ino || !S_ISREG(info.st_mode)) {

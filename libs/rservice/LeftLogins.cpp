@@ -1,5 +1,7 @@
 #include "LeftLogins.h"
 
+#include <rframework/FileDescriptor.h>
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -55,30 +57,7 @@ bool anotherProcessRuns(const QString &programName)
     return false;
 }
 
-// A descriptor, closed with its holder.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(Descriptor &&other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
-    Descriptor &operator=(Descriptor &&other) noexcept
-    {
-        std::swap(m_fd, other.m_fd);
-        return *this;
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int fd() const { return m_fd; }
-    bool isOpen() const { return m_fd >= 0; }
-
-private:
-    int m_fd;
-};
+using RFramework::FileDescriptor;
 
 bool isOwn(const struct stat &status, mode_t type, mode_t permissions)
 {
@@ -116,7 +95,7 @@ std::optional<QStringList> entriesOf(int folder)
 struct LeftFolder
 {
     QString name;
-    Descriptor folder;
+    FileDescriptor folder;
     struct stat status {};
 };
 
@@ -126,9 +105,9 @@ std::optional<LeftFolder> openLeftFolder(int temporary, const QString &name)
 {
     LeftFolder left;
     left.name = name;
-    left.folder = Descriptor(::openat(temporary, QFile::encodeName(name).constData(),
-                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!left.folder.isOpen() || ::fstat(left.folder.fd(), &left.status) != 0
+    left.folder = FileDescriptor(::openat(temporary, QFile::encodeName(name).constData(),
+                                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!left.folder.isValid() || ::fstat(left.folder.get(), &left.status) != 0
         || !isOwn(left.status, S_IFDIR, S_IRWXU))
         return std::nullopt;
     return left;
@@ -138,12 +117,12 @@ std::optional<LeftFolder> openLeftFolder(int temporary, const QString &name)
 // else.
 QByteArray loginFileIn(const LeftFolder &left)
 {
-    const std::optional<QStringList> entries = entriesOf(left.folder.fd());
+    const std::optional<QStringList> entries = entriesOf(left.folder.get());
     if (!entries || entries->size() != 1 || !LoginFileNames.contains(entries->first()))
         return QByteArray();
     const QByteArray file = QFile::encodeName(entries->first());
     struct stat status {};
-    if (::fstatat(left.folder.fd(), file.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
+    if (::fstatat(left.folder.get(), file.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0
         || !isOwn(status, S_IFREG, S_IRUSR | S_IWUSR))
         return QByteArray();
     return file;
@@ -154,7 +133,7 @@ QByteArray loginFileIn(const LeftFolder &left)
 bool removeLeftFolder(int temporary, const LeftFolder &left)
 {
     const QByteArray file = loginFileIn(left);
-    if (file.isEmpty() || ::unlinkat(left.folder.fd(), file.constData(), 0) != 0)
+    if (file.isEmpty() || ::unlinkat(left.folder.get(), file.constData(), 0) != 0)
         return false;
     const QByteArray name = QFile::encodeName(left.name);
     struct stat now {};
@@ -179,15 +158,15 @@ QStringList sweepLeftLoginFolders(const QString &temporaryFolder, const QString 
     // digits.
     const QRegularExpression shape(QStringLiteral("^%1-[A-Za-z0-9]{6}$")
                                        .arg(QRegularExpression::escape(applicationName)));
-    const Descriptor temporary(::open(QFile::encodeName(temporaryFolder).constData(),
+    const FileDescriptor temporary(::open(QFile::encodeName(temporaryFolder).constData(),
                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!temporary.isOpen())
+    if (!temporary.isValid())
         return {};
     std::vector<LeftFolder> left;
-    for (const QString &name : entriesOf(temporary.fd()).value_or(QStringList())) {
+    for (const QString &name : entriesOf(temporary.get()).value_or(QStringList())) {
         if (!shape.match(name).hasMatch())
             continue;
-        std::optional<LeftFolder> folder = openLeftFolder(temporary.fd(), name);
+        std::optional<LeftFolder> folder = openLeftFolder(temporary.get(), name);
         if (folder && !loginFileIn(*folder).isEmpty())
             left.push_back(std::move(*folder));
     }
@@ -198,7 +177,7 @@ QStringList sweepLeftLoginFolders(const QString &temporaryFolder, const QString 
     QStringList removed;
     const QDir shown(temporaryFolder);
     for (const LeftFolder &folder : left) {
-        if (removeLeftFolder(temporary.fd(), folder))
+        if (removeLeftFolder(temporary.get(), folder))
             removed << shown.filePath(folder.name);
     }
     return removed;
