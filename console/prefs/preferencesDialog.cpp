@@ -59,6 +59,19 @@ QStyle::StandardPixmap fallbackIcon(int row)
     return icons[row];
 }
 
+// A scroll area that asks for its whole content, not a few lines of it:
+// it scrolls only where the screen cannot give it that.
+class WholeContentScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
+
 QGroupBox *groupBox(const QString &title, QWidget *parent)
 {
     auto *box = new QGroupBox(title, parent);
@@ -91,14 +104,24 @@ preferencesDialog::preferencesDialog(const PreferencesContext &context, QWidget 
         m_prefs.codeIndentationMode = 0;
 
     auto *outer = new QVBoxLayout(form);
-    auto *row = new QHBoxLayout;
-    m_pages = new QListWidget(form);
-    m_stack = new QStackedWidget(form);
+    // The page list and the pages scroll on a screen too small for them,
+    // OK and Cancel stay below them in sight; where they fit, the dialog
+    // takes their whole size and nothing scrolls.
+    auto *scroll = new WholeContentScrollArea(form);
+    scroll->setObjectName(QStringLiteral("preferencesScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *content = new QWidget(scroll);
+    auto *row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QListWidget(content);
+    m_stack = new QStackedWidget(content);
     m_stack->setFrameShape(QFrame::StyledPanel);
     m_stack->setFrameShadow(QFrame::Plain);
     row->addWidget(m_pages);
     row->addWidget(m_stack, 1);
-    outer->addLayout(row, 1);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *ok = new QPushButton(tr("OK"), form);

@@ -11,6 +11,7 @@
 #include <ConsoleStartup.h>
 #include <JobView.h>
 #include <QSkinnedDialog.h>
+#include <InSight.h>
 #include <QSkinnedMessageBox.h>
 #include <SimDispatcherServer.h>
 #include <jobs/job.h>
@@ -23,6 +24,11 @@
 #include <QDir>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QToolBar>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -124,6 +130,8 @@ private slots:
     void mainWindowOnTheScreen();
     void chunksWindowOnTheScreen();
     void chunksWindowComesForwardWithTheKeyboard();
+    void preferencesOnTheScreen_data();
+    void preferencesOnTheScreen();
     void chunksWindowReopensWhereItWasClosed();
 
 private:
@@ -489,6 +497,72 @@ void tst_E2eScreens::chunksWindowReopensWhereItWasClosed()
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), Timeout);
     }
     QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QStringLiteral("; "))));
+}
+
+void tst_E2eScreens::preferencesOnTheScreen_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<QSize>("screen");
+    for (const char *skin : {"Flat dark", "Silver", "Dark", "White", "Rovane 6"})
+        for (const QSize &screen : {QSize(800, 600), QSize(1600, 1000)})
+            QTest::addRow("%s, %dx%d", skin, screen.width(), screen.height())
+                << QString::fromLatin1(skin) << screen;
+}
+
+// Preferences opened from the toolbar shows its whole frame, OK and Cancel
+// on the screen; where the screen holds its pages, nothing of them is
+// hidden behind a scroll bar. Cancel, clicked, closes it.
+void tst_E2eScreens::preferencesOnTheScreen()
+{
+    QFETCH(QString, skin);
+    QFETCH(QSize, screen);
+    QVERIFY(screenTo(screen));
+    QSettings().setValue(QStringLiteral("Skins/defaultskin"), skin);
+    start();
+    if (QTest::currentTestFailed())
+        return;
+    QWidget *button = nullptr;
+    for (QToolBar *bar : console->findChildren<QToolBar *>())
+        if (QWidget *found = bar->widgetForAction(console->action(QStringLiteral("filePreferences"))))
+            button = found;
+    QVERIFY(button);
+
+    // The dialog runs its own loop: it is looked at and answered from a timer.
+    QStringList faults;
+    QString seen;
+    bool closed = false;
+    QTimer look;
+    look.setInterval(50);
+    connect(&look, &QTimer::timeout, this, [&] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->inherits("preferencesDialog") || !UserInput::standStill(dialog, Timeout))
+            return;
+        look.stop();
+        const QRect frame = settledFrame(dialog);
+        seen = describe(frame);
+        const QString outOfScreen = outside(frame);
+        if (!outOfScreen.isEmpty())
+            faults << outOfScreen;
+        auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+        for (QPushButton *pushButton : {dialog->findChild<QPushButton *>(QStringLiteral("okButton")), cancel}) {
+            const QRect onScreen(pushButton->mapToGlobal(QPoint(0, 0)), pushButton->size());
+            if (!pushButton->isVisible() || InSight::cutter(pushButton)
+                || !QRect(QPoint(0, 0), ScreenSize::current()).contains(onScreen))
+                faults << QStringLiteral("%1 out of reach at %2").arg(pushButton->text(), describe(onScreen));
+        }
+        auto *pages = dialog->findChild<QScrollArea *>(QStringLiteral("preferencesScroll"));
+        const bool roomy = screen.width() >= 1280;
+        if (roomy && pages
+            && (pages->horizontalScrollBar()->maximum() > 0 || pages->verticalScrollBar()->maximum() > 0))
+            faults << QStringLiteral("the pages scroll on a screen that holds them");
+        closed = true;
+        UserInput::click(cancel);
+    });
+    look.start();
+    UserInput::click(button);
+    QTRY_VERIFY_WITH_TIMEOUT(closed && !UserInput::modalWindowUp(), Timeout);
+    qInfo("opened at %s", qPrintable(seen));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
 }
 
 ROVANE_TEST_MAIN(tst_E2eScreens)
