@@ -39,6 +39,7 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags), secrets(SecretStore::create())
 {
     g_console = this;
+    m_panelShare = Workspace::DefaultPanelShare;
     keepSettingsPrivate();
     new FramedScreenFit(this);
     m_link = new DispatcherLink(*this, *this, this);

@@ -409,8 +409,16 @@ private slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // A window resized by the user or the window manager keeps the panel's
+    // share; a drag of the separator beside the panel sets a new share.
+    void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    // Gives the docked submission panels their share of the window's width
+    // (their form's width at least, which their minimum keeps).
+    void keepPanelShare();
+    QList<QDockWidget *> dockedPanels() const;
     // Hands the link to the desktop's browser; tells the user (with the
     // hint) when none takes it.
     void openLink(const QString &link, const QString &hint);
@@ -467,6 +475,10 @@ private:
     pythonConsole *m_pythonConsolePtr = nullptr;
     QString m_templatesFolder;
     bool m_viewsBuilt = false;
+    // The part of the window's width the docked panel takes, and its width
+    // when a press on the window (on a separator) began.
+    double m_panelShare = 0;
+    int m_panelWidthAtPress = -1;
     ConsoleReports *m_reports = nullptr;
     QWidget *m_configureUsersDialog = nullptr;
     // Passed by the users editor's OK: the link it was filled from holds.

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QResizeEvent>
 #include <QWidget>
 
 #include "QSkinnedDockWidget.h"
@@ -527,4 +529,53 @@ void Console::workspaceRemove()
 QMenu *Console::createPopupMenu()
 {
     return createViewsMenu();
+}
+
+// ---- the panel's share of the window
+
+QList<QDockWidget *> Console::dockedPanels() const
+{
+    QList<QDockWidget *> panels;
+    for (WorkspaceItem *item : submissionPanels())
+        if (item->dock && item->dock->isVisible() && !item->dock->isFloating())
+            panels << item->dock;
+    return panels;
+}
+
+void Console::keepPanelShare()
+{
+    const QList<QDockWidget *> panels = dockedPanels();
+    if (panels.isEmpty() || !m_currentWorkspace)
+        return;
+    // Without a central widget the views' side takes the rest: both sides
+    // are sized, else the window shares its growth out between them.
+    QList<QDockWidget *> views;
+    for (WorkspaceItem *item : m_currentWorkspace->items())
+        if (item->dock && item->dock->isVisible() && !item->dock->isFloating() && !panels.contains(item->dock))
+            views << item->dock;
+    const int panelWidth = int(width() * m_panelShare);
+    resizeDocks(views, QVector<int>(views.size(), width() - panelWidth).toList(), Qt::Horizontal);
+    resizeDocks(panels, QVector<int>(panels.size(), panelWidth).toList(), Qt::Horizontal);
+}
+
+void Console::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (event->oldSize().width() != event->size().width())
+        keepPanelShare();
+}
+
+bool Console::event(QEvent *event)
+{
+    // The window's own presses and releases are those on its separators.
+    const QList<QDockWidget *> panels = dockedPanels();
+    if (event->type() == QEvent::MouseButtonPress && !panels.isEmpty())
+        m_panelWidthAtPress = panels.first()->width();
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::MouseButtonRelease && m_panelWidthAtPress >= 0) {
+        if (!panels.isEmpty() && panels.first()->width() != m_panelWidthAtPress && width() > 0)
+            m_panelShare = double(panels.first()->width()) / width();
+        m_panelWidthAtPress = -1;
+    }
+    return handled;
 }

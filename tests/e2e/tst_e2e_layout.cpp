@@ -322,7 +322,7 @@ QList<int> rowsShown(Console *console, int least, QString *shortfall)
 }
 
 // Maximises the window as a user does, by a double click on its title bar,
-// and waits until it has grown.
+// or restores a maximised one, and waits until it has its new size.
 bool maximiseByTitleBar(QWidget *window)
 {
     const QRect frame = window->frameGeometry();
@@ -331,6 +331,7 @@ bool maximiseByTitleBar(QWidget *window)
         return false;
     const QPoint title(frame.center().x(), (frame.top() + inside.top()) / 2);
     const QSize before = window->size();
+    const bool wasMaximised = window->isMaximized();
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"),
                   {QStringLiteral("mousemove"), QString::number(title.x()), QString::number(title.y()),
@@ -338,7 +339,8 @@ bool maximiseByTitleBar(QWidget *window)
                    QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
     if (!xdotool.waitForFinished(Timeout) || xdotool.exitCode() != 0)
         return false;
-    return E2eFixture::waitFor([&] { return window->isMaximized() && window->size() != before; }, Timeout);
+    return E2eFixture::waitFor([&] { return window->isMaximized() != wasMaximised && window->size() != before; },
+                               Timeout);
 }
 
 // With ROVANE_LAYOUT_SHOTS naming a folder, the screen as the user sees it
@@ -365,6 +367,8 @@ private slots:
     void barsShowTheirCommands();
     void listsShowRows_data();
     void listsShowRows();
+    void panelKeepsItsShare_data();
+    void panelKeepsItsShare();
 
 private:
     void addWays();
@@ -529,6 +533,57 @@ void tst_E2eLayout::listsShowRows()
     qInfo("%s maximised at %dx%d: rows %d %d %d", qPrintable(skin), console->width(), console->height(),
           maximised.value(0), maximised.value(1), maximised.value(2));
     QVERIFY2(shortfall.isEmpty(), qPrintable(shortfall));
+}
+
+void tst_E2eLayout::panelKeepsItsShare_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::newRow("Flat dark") << QStringLiteral("Flat dark");
+    QTest::newRow("White") << QStringLiteral("White");
+}
+
+// From the first start at 800x600, the submission panel keeps a quarter of
+// the window, or its form's width where that is wider, when the window is
+// maximised and restored, and across a reconnection.
+void tst_E2eLayout::panelKeepsItsShare()
+{
+    QFETCH(QString, skin);
+    E2eFixture::resetProfile();
+    QSettings().setValue(QStringLiteral("Skins/defaultskin"), skin);
+    E2eFixture fixture(E2eFixture::Mode::Program);
+    const QString error = firstStart(fixture);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Console *console = fixture.console();
+    QVERIFY(UserInput::standStill(console, Timeout));
+    SubmissionViewHolder *panel = findPanel(console);
+    QVERIFY(panel);
+    QWidget *dock = panel->parentWidget();
+    while (dock && !qobject_cast<QDockWidget *>(dock))
+        dock = dock->parentWidget();
+    QVERIFY(dock);
+    QTRY_VERIFY(dock->isVisible());
+    // At 800x600 the form is wider than a quarter: its width is the floor.
+    const int form = dock->width();
+    const auto keeps = [&](const QString &when, QString *told) {
+        const int wanted = qMax(console->width() / 4, form);
+        const bool kept = E2eFixture::waitFor([&] { return qAbs(dock->width() - wanted) <= 8; }, Timeout);
+        *told = QStringLiteral("%1: the panel %2 px of %3, %4 wanted").arg(when).arg(dock->width())
+                    .arg(console->width()).arg(wanted);
+        qInfo("%s", qPrintable(*told));
+        return kept;
+    };
+    QString told;
+    QVERIFY2(keeps(QStringLiteral("first start"), &told), qPrintable(told));
+    QVERIFY(maximiseByTitleBar(console));
+    QVERIFY2(keeps(QStringLiteral("maximised"), &told), qPrintable(told));
+    shoot(QStringLiteral("panel_maximised_%1").arg(skin.toLower().replace(QLatin1Char(' '), QLatin1Char('_'))));
+    QVERIFY(fixture.reconnect());
+    QVERIFY2(keeps(QStringLiteral("maximised, reconnected"), &told), qPrintable(told));
+    QVERIFY(maximiseByTitleBar(console));
+    QCOMPARE(console->size(), FirstSize);
+    QVERIFY2(keeps(QStringLiteral("restored"), &told), qPrintable(told));
+    QVERIFY(fixture.reconnect());
+    QVERIFY2(keeps(QStringLiteral("restored, reconnected"), &told), qPrintable(told));
 }
 
 ROVANE_TEST_MAIN(tst_E2eLayout)

@@ -77,13 +77,14 @@ void Workspace::restoreViews(QMainWindow *window)
         area.setTop(qMax(area.top(), barsBottom(window)));
         const int w = window->width();
         const int h = window->height();
+        const int panelWidth = int(w * DefaultPanelShare);
         QList<QDockWidget *> panels;
         QList<QDockWidget *> views;
         for (WorkspaceItem *item : qAsConst(m_items)) {
             if (!item->dock)
                 continue;
             if (item->type == WorkspaceItem::SubmissionPanel) {
-                item->dock->resize(w / 4, h);
+                item->dock->resize(panelWidth, h);
                 panels.append(item->dock);
             } else {
                 item->dock->resize(3 * (w / 4), h / 3);
@@ -102,7 +103,7 @@ void Workspace::restoreViews(QMainWindow *window)
         };
         window->resizeDocks(views, each(h / 3, views.size()), Qt::Vertical);
         window->resizeDocks(views, each(3 * (w / 4), views.size()), Qt::Horizontal);
-        window->resizeDocks(panels, each(w / 4, panels.size()), Qt::Horizontal);
+        window->resizeDocks(panels, each(panelWidth, panels.size()), Qt::Horizontal);
     } else {
         window->restoreState(m_state, 0);
     }

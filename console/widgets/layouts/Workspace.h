@@ -20,6 +20,10 @@ class Workspace : public QObject
     Q_OBJECT
 
 public:
+    // The part of the window's width a docked submission panel takes by
+    // default.
+    static constexpr double DefaultPanelShare = 0.25;
+
     explicit Workspace(QObject *parent = nullptr);
     ~Workspace() override;
 
