@@ -508,10 +508,5 @@ void JobView::mouseDoubleClickEvent(QMouseEvent *event)
 
 void JobView::onScriptAction(QObject *script)
 {
-    if (services().setScriptContext)
-        services().setScriptContext(0, this);
-    if (services().launchScript)
-        services().launchScript(script, QString());
-    if (services().setScriptContext)
-        services().setScriptContext(0, nullptr);
+    services().runScriptFrom(0, this, script);
 }

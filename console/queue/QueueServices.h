@@ -54,4 +54,9 @@ struct QueueServices
     // Opens a folder in the desktop's file manager; false when that failed.
     // Set by default; tests replace it.
     std::function<bool(const QString &)> openFolder = openInFileManager;
+
+    // Runs a user script chosen in a view of the location (0 jobs view, 3
+    // chunks view): the view is the script context's launching view while
+    // the script runs.
+    void runScriptFrom(int location, QObject *view, QObject *script) const;
 };

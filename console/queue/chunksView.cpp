@@ -707,12 +707,7 @@ void chunksView::invalidateChunks(bool state)
 
 void chunksView::onScriptAction(QObject *script)
 {
-    if (services().setScriptContext)
-        services().setScriptContext(3, this);
-    if (services().launchScript)
-        services().launchScript(script, QString());
-    if (services().setScriptContext)
-        services().setScriptContext(3, nullptr);
+    services().runScriptFrom(3, this, script);
 }
 
 // ---- downloads reported by the dispatcher link --------------------------------

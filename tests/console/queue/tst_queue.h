@@ -54,6 +54,8 @@ private slots:
     void keysAreBoundOnce();
     void missingServicesDoNothing_data();
     void missingServicesDoNothing();
+    void scriptsRunWithTheirViewAsContext_data();
+    void scriptsRunWithTheirViewAsContext();
     void openOutputOnlyOpensExistingFolders();
     void menuEnabling();
     void keyedEntriesFollowTheMenusRules_data();

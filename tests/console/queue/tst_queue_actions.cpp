@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTreeView>
 #include <QtTest>
 
@@ -399,6 +400,45 @@ void tst_Queue::missingServicesDoNothing()
         view->jobsActions(action);
     }
     QCOMPARE(describe(m_fixture->takeRequests()), QString());
+}
+
+void tst_Queue::scriptsRunWithTheirViewAsContext_data()
+{
+    QTest::addColumn<bool>("chunks");
+    QTest::addColumn<int>("location");
+    QTest::newRow("jobs view") << false << 0;
+    QTest::newRow("chunks window") << true << 3;
+}
+
+// A user script chosen in a view runs with that view as the launching view
+// of its context, for its run only.
+void tst_Queue::scriptsRunWithTheirViewAsContext()
+{
+    QFETCH(bool, chunks);
+    QFETCH(int, location);
+    QObject *view = m_holder->view();
+    if (chunks) {
+        job *item = m_fixture->model()->findJob(12);
+        item->prepareChunksView();
+        view = item->chunksWindow() ? item->chunksWindow()->chunksWidget() : nullptr;
+        QVERIFY(view);
+    }
+    QueueServices &services = m_fixture->services();
+    const auto restore = qScopeGuard([&services] {
+        services.setScriptContext = nullptr;
+        services.launchScript = nullptr;
+    });
+    QStringList calls;
+    QObject script;
+    services.setScriptContext = [&](int at, QObject *launcher) {
+        calls << QStringLiteral("context %1 %2").arg(at).arg(launcher == view ? "view" : launcher ? "other" : "none");
+    };
+    services.launchScript = [&](QObject *launched, const QString &argument) {
+        calls << QStringLiteral("launch %1 '%2'").arg(launched == &script ? "script" : "other", argument);
+    };
+    QVERIFY(QMetaObject::invokeMethod(view, "onScriptAction", Q_ARG(QObject *, &script)));
+    QCOMPARE(calls, (QStringList{QStringLiteral("context %1 view").arg(location), QStringLiteral("launch script ''"),
+                                 QStringLiteral("context %1 none").arg(location)}));
 }
 
 void tst_Queue::openOutputOnlyOpensExistingFolders()
