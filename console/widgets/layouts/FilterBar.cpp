@@ -132,14 +132,7 @@ FilterBar::FilterBar(QWidget *parent) : QWidget(parent)
     // foot of the scroll bar says so and offers them.
     m_moreMenu = new QMenu(this);
     connect(m_moreMenu, &QMenu::aboutToShow, this, &FilterBar::fillMoreMenu);
-    m_more = new QToolButton(this);
-    m_more->setArrowType(Qt::DownArrow);
-    m_more->setAutoRaise(true);
-    m_more->setPopupMode(QToolButton::InstantPopup);
-    m_more->setMenu(m_moreMenu);
-    m_more->setToolTip(tr("More commands"));
-    m_more->setAccessibleName(tr("More commands"));
-    m_more->hide();
+    m_more = moreCommandsButton(this);
     m_scroll->addScrollBarWidget(m_more, Qt::AlignBottom);
     m_moreCheck = new QTimer(this);
     m_moreCheck->setSingleShot(true);
@@ -160,16 +153,9 @@ FilterBar::FilterBar(QWidget *parent) : QWidget(parent)
     connect(hide, &QPushButton::clicked, this, &FilterBar::hideButtonClicked);
     m_hideButton = hide;
     hide->setToolTip(tr("Hides the filters"));
-    m_foldedMore = new QToolButton(m_content);
-    m_foldedMore->setArrowType(Qt::DownArrow);
-    m_foldedMore->setAutoRaise(true);
-    m_foldedMore->setPopupMode(QToolButton::InstantPopup);
-    m_foldedMore->setMenu(m_moreMenu);
-    m_foldedMore->setToolTip(tr("More commands"));
-    m_foldedMore->setAccessibleName(tr("More commands"));
+    m_foldedMore = moreCommandsButton(m_content);
     // As small as the counters: the folded row leaves the list its room.
     m_foldedMore->setFixedSize(20, 16);
-    m_foldedMore->hide();
     m_flow->addWidget(hide);
     m_flow->addWidget(m_foldedMore);
 }
@@ -200,6 +186,19 @@ FilterBar::Item &FilterBar::addItem(int id, Kind kind, QWidget *widget, const QS
     }
     m_group->addWidget(widget);
     return item;
+}
+
+QToolButton *FilterBar::moreCommandsButton(QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setArrowType(Qt::DownArrow);
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(m_moreMenu);
+    button->setToolTip(tr("More commands"));
+    button->setAccessibleName(tr("More commands"));
+    button->hide();
+    return button;
 }
 
 QWidget *FilterBar::filterButton(const QString &text, const QString &tip, QMenu *menu)

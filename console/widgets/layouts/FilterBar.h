@@ -212,6 +212,8 @@ private:
     const Item *find(int id) const;
     const Item *find(int id, Kind kind) const;
     QWidget *filterButton(const QString &text, const QString &tip, QMenu *menu);
+    // A hidden arrow that opens the menu of the commands out of sight.
+    QToolButton *moreCommandsButton(QWidget *parent);
     void applyEnabled(const Item &item);
     void netFlowTriggered(QAction *action);
     void maskTriggered(int filter, QAction *action);
