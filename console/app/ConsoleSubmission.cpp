@@ -118,6 +118,35 @@ QList<QPair<int, QString>> queueViewsOf(const Console &console)
     return views;
 }
 
+
+// The forms of the panels of the workspace left, waiting for the panels of
+// the next one; a form without a panel there waits for a later switch.
+class CarriedForms : public QObject
+{
+public:
+    explicit CarriedForms(Console &console) : QObject(&console) {}
+
+    static CarriedForms &of(Console &console)
+    {
+        for (QObject *child : console.children())
+            if (auto *forms = dynamic_cast<CarriedForms *>(child))
+                return *forms;
+        return *new CarriedForms(console);
+    }
+
+    QList<SubmissionForm> forms;
+};
+
+QList<SubmissionViewHolder *> panelsOf(Console &console)
+{
+    QList<SubmissionViewHolder *> panels;
+    for (WorkspaceItem *item : console.submissionPanels())
+        if (item->dock)
+            if (auto *panel = qobject_cast<SubmissionViewHolder *>(item->dock->contentWidget()))
+                panels << panel;
+    return panels;
+}
+
 } // namespace
 
 namespace ConsoleSubmission {
@@ -186,6 +215,26 @@ void restorePanelState(QWidget *content, const QMap<QString, QString> &statusMap
     if (auto *holder = qobject_cast<SubmissionViewHolder *>(content)) {
         holder->upperBar()->reloadCombo();
         holder->restoreStatusMap(statusMap);
+    }
+}
+
+void keepForms(Console &console)
+{
+    QList<SubmissionForm> &forms = CarriedForms::of(console).forms;
+    QList<SubmissionForm> kept;
+    for (SubmissionViewHolder *panel : panelsOf(console))
+        kept << panel->form();
+    // Forms still waiting from an earlier switch come after these.
+    forms = kept + forms;
+}
+
+void restoreForms(Console &console)
+{
+    QList<SubmissionForm> &forms = CarriedForms::of(console).forms;
+    for (SubmissionViewHolder *panel : panelsOf(console)) {
+        if (forms.isEmpty())
+            break;
+        panel->setForm(forms.takeFirst());
     }
 }
 

@@ -25,6 +25,11 @@ void restorePanelState(QWidget *content, const QMap<QString, QString> &statusMap
 // The hosts view's "Manage presets": the configuration presets dialog; on
 // OK the console's maps take its result and are written.
 bool manageConfigPresets(Console &console, QWidget *parent);
+// A workspace switch: the panels' forms are kept before their docks go,
+// and the panels of the next workspace take them, in order; a form left
+// without a panel waits for the panels of a later switch.
+void keepForms(Console &console);
+void restoreForms(Console &console);
 // Stores a submission dock's state in its item's status map.
 void savePanelState(QWidget *content, QMap<QString, QString> *statusMap);
 

@@ -333,10 +333,12 @@ void Console::workspaceChanged(int index)
     if (workspace) {
         if (workspace->id() == m_currentWorkspaceId)
             return;
+        ConsoleSubmission::keepForms(*this);
         closeAllViews();
         m_currentWorkspace->copyFrom(*workspace);
         m_currentWorkspaceId = workspace->id();
         buildWorkspace();
+        ConsoleSubmission::restoreForms(*this);
         setWorkspaceActionsEnabled(m_currentWorkspaceId > 0);
         return;
     }

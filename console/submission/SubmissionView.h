@@ -71,6 +71,8 @@ public:
     bool fieldEventsEnabled() const { return m_fieldEventsEnabled; }
     // The user changed a field since the last job was loaded.
     bool edited() const { return m_edited; }
+    // A form carried from another panel keeps the user's edits as edits.
+    void setEdited(bool edited) { m_edited = edited; }
 
     void newJob();
     void applyTemplateDefaults();

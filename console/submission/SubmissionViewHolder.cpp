@@ -276,6 +276,33 @@ void SubmissionViewHolder::setPresets(QList<jobPreset *> *presets, QAbstractItem
     m_bar->setPresets(presets, templates);
 }
 
+SubmissionForm SubmissionViewHolder::form() const
+{
+    SubmissionForm form;
+    m_view->buildJobFromFields();
+    form.fields.reset(new job, [](job *copy) { copy->Release(); });
+    form.fields->copyFrom(m_view->currentJob(), true, true);
+    form.targetFolderId = m_targetFolderId;
+    form.loadedJobId = m_loadedJobId;
+    form.loadedContent = m_loadedContent;
+    form.changedMeanwhile = m_changedMeanwhile;
+    form.edited = m_view->edited();
+    return form;
+}
+
+void SubmissionViewHolder::setForm(const SubmissionForm &form)
+{
+    if (!form.fields)
+        return;
+    m_view->loadJob(form.fields.get());
+    m_view->setEdited(form.edited);
+    m_targetFolderId = form.targetFolderId;
+    m_loadedJobId = form.loadedJobId;
+    m_loadedContent = form.loadedContent;
+    m_changedMeanwhile = form.changedMeanwhile;
+    m_edit->setEnabled(m_jobs && editable(m_jobs->findJob(m_loadedJobId)));
+}
+
 void SubmissionViewHolder::restoreStatusMap(const QMap<QString, QString> &map)
 {
     QComboBox *chooser = m_upper->viewChooser();

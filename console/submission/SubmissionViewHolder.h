@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QAbstractItemModel;
 class QCheckBox;
@@ -58,6 +59,19 @@ private:
     QueueViews m_queueViews;
 };
 
+// What a panel's form holds, taken from one panel and given to another, so
+// that a form the user filled in outlives its dock (a workspace switch
+// builds the docks anew).
+struct SubmissionForm
+{
+    std::shared_ptr<job> fields; // a copy of the form's job
+    int targetFolderId = -1;
+    int loadedJobId = -1;
+    QByteArray loadedContent;
+    bool changedMeanwhile = false;
+    bool edited = false;
+};
+
 // The submission dock's content: the bar choosing the followed queue view,
 // the panel in a scroll area and the bar with Submit and Edit. It knows the
 // queue folder a new job goes into and the queued job the panel shows.
@@ -88,6 +102,10 @@ public:
     using FileChooser = std::function<QString(bool save, QWidget *parent, const QString &folder)>;
     void setFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     SubmissionHeaders *headers() const { return m_headers; }
+
+    // The form as the user left it, and a form taken from another panel.
+    SubmissionForm form() const;
+    void setForm(const SubmissionForm &form);
 
     // The workspace item's status map ("select", "view").
     void restoreStatusMap(const QMap<QString, QString> &map);

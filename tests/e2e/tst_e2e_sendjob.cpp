@@ -16,7 +16,16 @@
 #include <submission/SubmissionView.h>
 #include <submission/SubmissionViewHolder.h>
 
+#include <ConsoleMenuBar.h>
+#include <QSkinnedDockWidget.h>
+#include <layouts/WorkspaceItem.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -24,6 +33,68 @@
 namespace {
 
 constexpr int Timeout = 20000;
+
+SubmissionViewHolder *panelOf(Console *console)
+{
+    for (WorkspaceItem *item : console->submissionPanels())
+        if (item->dock)
+            if (auto *panel = qobject_cast<SubmissionViewHolder *>(item->dock->contentWidget()))
+                return panel;
+    return nullptr;
+}
+
+// The line edit a panel's form shows beside a field's caption.
+QLineEdit *fieldEditor(SubmissionViewHolder *panel, const QString &label)
+{
+    if (!panel)
+        return nullptr;
+    for (QLabel *caption : panel->findChildren<QLabel *>()) {
+        if (caption->text() != label || !caption->isVisible())
+            continue;
+        const int middle = caption->mapToGlobal(caption->rect().center()).y();
+        for (QLineEdit *edit : caption->parentWidget()->findChildren<QLineEdit *>()) {
+            const QRect place(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+            if (edit->isVisible() && place.top() <= middle && middle <= place.bottom())
+                return edit;
+        }
+    }
+    return nullptr;
+}
+
+// The text a panel's form shows for a field.
+QString fieldText(SubmissionViewHolder *panel, const QString &label)
+{
+    QLineEdit *edit = fieldEditor(panel, label);
+    return edit ? edit->text() : QStringLiteral("(no field %1)").arg(label);
+}
+
+// Clicks into a field of the panel's form and types a text over it, ending
+// with Return, as a user fills it in.
+bool typeIntoField(SubmissionViewHolder *panel, const QString &label, const QString &text)
+{
+    QLineEdit *edit = fieldEditor(panel, label);
+    if (!edit)
+        return false;
+    UserInput::fill(edit, text);
+    UserInput::key(edit, Qt::Key_Return);
+    return E2eFixture::waitFor([&] { return fieldText(panel, label) == text; }, Timeout);
+}
+
+// Chooses a workspace in the menu bar's chooser with the mouse.
+bool chooseWorkspace(Console *console, const QString &name)
+{
+    QComboBox *chooser = console->consoleMenuBar()->workspaceChooser();
+    const int index = chooser->findText(name);
+    if (index < 0)
+        return false;
+    UserInput::click(chooser);
+    QAbstractItemView *list = chooser->view();
+    if (!E2eFixture::waitFor([&] { return list->isVisible(); }, Timeout))
+        return false;
+    UserInput::click(list->viewport(), list->visualRect(list->model()->index(index, 0)).center());
+    return E2eFixture::waitFor([&] { return chooser->currentIndex() == index && !list->isVisible() && panelOf(console); },
+                               Timeout);
+}
 
 } // namespace
 
@@ -36,6 +107,8 @@ private slots:
     void cleanupTestCase();
     void sendToSubmissionPanel();
     void selectIntoInstancesView();
+    // Last: it builds the views anew.
+    void formOutlivesWorkspaceSwitch();
 
 private:
     // Selects the queue's row with the mouse and chooses the menu path from
@@ -160,6 +233,22 @@ void tst_E2eSendJob::selectIntoInstancesView()
                                QStringLiteral("Instances view")}));
         QCOMPARE(nodes->selectedNodeIds(SelectionFilter::All), QList<int>{renderers.at(i)});
     }
+}
+
+// A job name typed into the panel stays through a switch of workspace and
+// back, as every field the user filled in.
+void tst_E2eSendJob::formOutlivesWorkspaceSwitch()
+{
+    Console *console = fixture->console();
+    SubmissionViewHolder *panel = panelOf(console);
+    QVERIFY(panel);
+    QVERIFY(UserInput::standStill(console, Timeout));
+    QVERIFY(typeIntoField(panel, QStringLiteral("Job name"), QStringLiteral("Lighting pass")));
+    QVERIFY(chooseWorkspace(console, QStringLiteral("Default left submission")));
+    QTRY_COMPARE(fieldText(panelOf(console), QStringLiteral("Job name")), QStringLiteral("Lighting pass"));
+    QVERIFY(chooseWorkspace(console, QStringLiteral("Default right submission")));
+    QTRY_COMPARE(fieldText(panelOf(console), QStringLiteral("Job name")), QStringLiteral("Lighting pass"));
+    QVERIFY(panelOf(console)->view()->edited());
 }
 
 ROVANE_TEST_MAIN(tst_E2eSendJob)
