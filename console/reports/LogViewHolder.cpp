@@ -144,7 +144,7 @@ void LogViewHolder::actionExportTxt()
     const logsBaseModel *model = m_view->baseModel();
     // Both exports share one remembered folder.
     const ReportFiles::Export done = ReportFiles::exportTextFile(
-        this, QStringLiteral("ExportTxt"), tr("Text files (*.txt)"), QString(),
+        this, QStringLiteral("ExportTxt"), tr("Text files (*.txt)"), QStringLiteral(".txt"),
         [model](QIODevice &device) {
             // The whole log in arrival order, whatever the view filters.
             QTextStream out(&device);
@@ -165,7 +165,7 @@ void LogViewHolder::actionExportXml()
     const logsBaseModel *model = m_view->baseModel();
     // Both exports share one remembered folder.
     const ReportFiles::Export done = ReportFiles::exportTextFile(
-        this, QStringLiteral("ExportTxt"), tr("XML files (*.xml)"), QString(),
+        this, QStringLiteral("ExportTxt"), tr("XML files (*.xml)"), QStringLiteral(".xml"),
         [model](QIODevice &device) {
             QXmlStreamWriter writer(&device);
             writer.setAutoFormatting(true);

@@ -16,6 +16,7 @@
 #include <rframework/OwnerOnlyFile.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QSaveFile>
 
 SessionTopic::SessionTopic(DispatcherLink &link, Console &console) : LinkTopic(link, console)
@@ -197,10 +198,13 @@ void SessionTopic::saveQueueSnapshot(const QByteArray &payload)
     // ends meanwhile.
     m_link.later(
         [this, bytes]() {
-        const QString fileName =
+        QString fileName =
             m_link.asker().askSaveFileName(tr("Save Queue Snapshot"), tr("SQL Files (*.sql)"));
         if (fileName.isEmpty())
             return;
+        // Import lists snapshots by their extension: a bare name gets it.
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += QLatin1String(".sql");
         QSaveFile file(fileName);
         if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly | QIODevice::Truncate)
             || file.write(bytes) != bytes.size() || !file.commit()) {

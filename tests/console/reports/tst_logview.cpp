@@ -20,6 +20,7 @@
 #include <layouts/HeaderManager.h>
 #include <rnet/DispatcherMessageCodes.h>
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -500,6 +501,32 @@ private slots:
         QCOMPARE(hosts, (QStringList{"node01", "node02", "node01", "node03"}));
         // Both exports remember one folder.
         QCOMPARE(QSettings().value("fileSelectorsCaches/ExportTxt").toString(), dir.path());
+    }
+
+    void exportsAddTheExtension_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("text, bare name") << 0 << "log" << "log.txt";
+        QTest::newRow("xml, bare name") << 1 << "log" << "log.xml";
+        QTest::newRow("text, its extension") << 0 << "log.txt" << "log.txt";
+    }
+
+    // A name typed without an extension gets the format's, so that the file
+    // shows under the format's filter.
+    void exportsAddTheExtension()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        LogViewFixture f;
+        QTemporaryDir dir;
+        ModalDialogDriver driver;
+        driver.typeText(dir.filePath(typed));
+        f.probe().named("Export log")->menu()->actions().at(format)->trigger();
+        QVERIFY(driver.waitUntilDone());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
     }
 
     void exportFailures()

@@ -365,18 +365,25 @@ void tst_Connection::socketLimitsAroundSnapshots_data()
 {
     QTest::addColumn<int>("reply");
     QTest::addColumn<QString>("box");
-    QTest::newRow("import done") << Code::SqlSnapshotImportDone << QString();
-    QTest::newRow("export data") << Code::SqlSnapshotExportData << QString();
+    // The name typed for an export; it is saved as queue.sql.
+    QTest::addColumn<QString>("typed");
+    const QString sql = QStringLiteral("queue.sql");
+    QTest::newRow("import done") << Code::SqlSnapshotImportDone << QString() << sql;
+    QTest::newRow("export data") << Code::SqlSnapshotExportData << QString() << sql;
+    // Import lists snapshots by their extension.
+    QTest::newRow("export data, bare name") << Code::SqlSnapshotExportData << QString()
+                                            << QStringLiteral("queue");
     QTest::newRow("export failed") << Code::SqlSnapshotExportFailed
-                                   << QStringLiteral("Cannot export queue snapshot!");
+                                   << QStringLiteral("Cannot export queue snapshot!") << sql;
     QTest::newRow("import failed") << Code::SqlSnapshotImportFailed
-                                   << QStringLiteral("Error importing queue snapshot!");
+                                   << QStringLiteral("Error importing queue snapshot!") << sql;
 }
 
 void tst_Connection::socketLimitsAroundSnapshots()
 {
     QFETCH(int, reply);
     QFETCH(QString, box);
+    QFETCH(QString, typed);
 
     startConnection(0);
     QVERIFY(waitConnected());
@@ -392,7 +399,7 @@ void tst_Connection::socketLimitsAroundSnapshots()
     const QString target = dir.filePath(QStringLiteral("queue.sql"));
     ModalDialogDriver driver;
     if (reply == Code::SqlSnapshotExportData) {
-        driver.typeText(target);
+        driver.typeText(dir.filePath(typed));
         QVERIFY(peer->send(reply, sql.toBase64()));
         QVERIFY(driver.waitUntilDone());
     } else {
