@@ -220,9 +220,12 @@ void poolsModel::addNode(const QString &poolName, const QString &name, const QSt
     if (!record || record->containsNode(node, ip))
         return;
     const int row = record->getNodesCount();
-    beginInsertRows(index(pools.indexOfPool(record), 0), row, row);
+    const int poolRow = pools.indexOfPool(record);
+    beginInsertRows(index(poolRow, 0), row, row);
     pools.addNode(pool, node, ip);
     endInsertRows();
+    // The pool's row counts its members.
+    emit dataChanged(index(poolRow, CountColumn), index(poolRow, CountColumn));
 }
 
 void poolsModel::removeNode(const QString &poolName, const QString &name, const QString &address)
@@ -236,9 +239,11 @@ void poolsModel::removeNode(const QString &poolName, const QString &name, const 
     const int row = record->indexOfNode(node, ip);
     if (row < 0)
         return;
-    beginRemoveRows(index(pools.indexOfPool(record), 0), row, row);
+    const int poolRow = pools.indexOfPool(record);
+    beginRemoveRows(index(poolRow, 0), row, row);
     pools.removeNode(pool, node, ip);
     endRemoveRows();
+    emit dataChanged(index(poolRow, CountColumn), index(poolRow, CountColumn));
 }
 
 bool poolsModel::containsNode(const QString &pool, const QString &name,

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <QItemSelection>
+#include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -108,6 +110,30 @@ class TestPools : public QObject
     Q_OBJECT
 
 private slots:
+    // A member added to or removed from a pool changes the Count its row
+    // shows, and the row says so, so that a view showing it paints anew.
+    void countFollowsMembers()
+    {
+        poolsModel model;
+        fill(model, {makePool("other"), makePool("render", {{"n1", "10.0.0.1"}})});
+        const QModelIndex count = model.index(1, poolsModel::CountColumn);
+        QCOMPARE(count.data().toInt(), 1);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const auto told = [&] {
+            for (const QList<QVariant> &signal : changed)
+                if (QItemSelection(signal.at(0).toModelIndex(), signal.at(1).toModelIndex()).contains(count))
+                    return true;
+            return false;
+        };
+        model.addNode(QStringLiteral("render"), QStringLiteral("n2"), QStringLiteral("10.0.0.2"));
+        QCOMPARE(count.data().toInt(), 2);
+        QVERIFY(told());
+        changed.clear();
+        model.removeNode(QStringLiteral("render"), QStringLiteral("n1"), QStringLiteral("10.0.0.1"));
+        QCOMPARE(count.data().toInt(), 1);
+        QVERIFY(told());
+    }
+
     // Two pools with two members each come back as they were, in order,
     // without time rules.
     void snapshotRoundTrip()
