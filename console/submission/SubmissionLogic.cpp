@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QMetaObject>
 
 using RTemplateEngine::RTemplate;
@@ -122,6 +123,33 @@ void SubmissionView::buildLogicGroup(int logic)
         buildMultiframeGroup(templ.get());
         break;
     }
+    fitLogicLabels();
+}
+
+// The logic group's labels are the panel's own short names; a skin with a
+// wider font would cut them at the default label width, so the column grows
+// to show them whole (it never shrinks here: a width the user dragged wider stays).
+void SubmissionView::changeEvent(QEvent *event)
+{
+    ExtGroupBoxPropertyBrowser::changeEvent(event);
+    // A change of skin brings its font.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitLogicLabels();
+}
+
+void SubmissionView::fitLogicLabels()
+{
+    if (!m_logicGroup)
+        return;
+    ensurePolished();
+    const QFontMetrics metrics = fontMetrics();
+    int widest = 0;
+    for (QtProperty *field : m_logicGroup->subProperties())
+        widest = qMax(widest, metrics.horizontalAdvance(field->propertyName()));
+    // One pixel more: a label's right edge may hold antialiased pixels.
+    const int needed = widest + 1;
+    if (needed > labelWidth())
+        setLabelWidth(needed);
 }
 
 void SubmissionView::buildSingleHostGroup()

@@ -125,6 +125,9 @@ public Q_SLOTS:
     void activatorChanged(QtProperty *property, const QVariant &value);
     void restoreFieldsEvents(const QString &itemName, const QVariant &value, int activation);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     struct FixedField;
     QtVariantProperty *addField(QtProperty *group, const QString &label, int type,
@@ -137,6 +140,8 @@ private:
     void buildBroadcastGroup();
     void buildMultiframeGroup(RTemplateEngine::RTemplate *templ);
     void buildImageSlicingGroup(RTemplateEngine::RTemplate *templ);
+    // Widens the label column until the logic group's labels show whole.
+    void fitLogicLabels();
     // An image slicing job takes two slices at least: a packet size that
     // suits another logic (one frame a chunk) is not offered for it.
     static constexpr int MinimumSlices = 2;

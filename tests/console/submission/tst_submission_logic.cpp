@@ -15,7 +15,12 @@
 #include <rtemplate/RTemplate.h>
 #include <templates/templatesModel.h>
 
+#include <BuiltInSkinScope.h>
+#include <ExtGroupBoxPropertyBrowser.h>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScopeGuard>
+#include <optional>
 #include <QtTest>
 
 using RTemplateEngine::RManager;
@@ -86,6 +91,8 @@ private Q_SLOTS:
     void cleanup();
     void groupOfEachLogic_data();
     void groupOfEachLogic();
+    void logicLabelsShowWholeInEverySkin_data();
+    void logicLabelsShowWholeInEverySkin();
     void frameCheckFollowsItsSwitch();
     void jobOfAnotherLogicLoads_data();
     void jobOfAnotherLogicLoads();
@@ -163,6 +170,68 @@ void SubmissionLogicTest::groupOfEachLogic()
     QCOMPARE(childLabels(m_view->logicGroup()), fields);
     QVERIFY(!m_view->frameCheckGroup());
     QVERIFY(!m_view->movieAssemblerGroup());
+}
+
+void SubmissionLogicTest::logicLabelsShowWholeInEverySkin_data()
+{
+    QTest::addColumn<QString>("skin");
+    // The skin the panel was opened in, before the user chose the one tested.
+    QTest::addColumn<QString>("previous");
+    QTest::addColumn<int>("templateId");
+    const QString narrowest = QStringLiteral("Flat dark");
+    for (const QString &name : BuiltInSkinScope::names()) {
+        for (int templateId : {int(Slicing), int(Multiframe)}) {
+            QTest::addRow("%s, template %d", qPrintable(name), templateId) << name << QString() << templateId;
+            if (name != narrowest)
+                QTest::addRow("%s after %s, template %d", qPrintable(name), qPrintable(narrowest), templateId)
+                    << name << narrowest << templateId;
+        }
+    }
+}
+
+// The logic group's labels are the panel's own short names ("Number of
+// slices", "Maximum instances"): every skin's font shows them whole, also
+// after a change from a skin of narrower letters.
+void SubmissionLogicTest::logicLabelsShowWholeInEverySkin()
+{
+    QFETCH(QString, skin);
+    QFETCH(QString, previous);
+    QFETCH(int, templateId);
+    std::optional<BuiltInSkinScope> previousScope;
+    if (!previous.isEmpty())
+        previousScope.emplace(previous);
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.setWidget(m_view);
+    // The view stays the test's to delete.
+    const auto giveBack = qScopeGuard([&area] { area.takeWidget(); });
+    area.resize(520, 700);
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    choose(templateId);
+    const BuiltInSkinScope scope(skin);
+    const QStringList names = childLabels(m_view->logicGroup());
+    QVERIFY(!names.isEmpty());
+    QStringList cut;
+    QStringList found;
+    const auto allWhole = [&] {
+            cut.clear();
+            found.clear();
+            for (QLabel *label : m_view->findChildren<ElideQLabel *>()) {
+                if (!names.contains(label->text()) || !label->isVisible())
+                    continue;
+                found.append(label->text());
+                if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+                    cut.append(QStringLiteral("%1 (%2 > %3)")
+                                   .arg(label->text())
+                                   .arg(label->fontMetrics().horizontalAdvance(label->text()))
+                                   .arg(label->contentsRect().width()));
+            }
+            return cut.isEmpty() && found.size() >= names.size();
+    };
+    const bool whole = QTest::qWaitFor(allWhole, 5000);
+    QVERIFY2(whole && cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
+    QCOMPARE(found.size(), names.size());
 }
 
 void SubmissionLogicTest::frameCheckFollowsItsSwitch()

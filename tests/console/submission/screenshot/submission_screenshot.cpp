@@ -1,7 +1,7 @@
-// Shows the submission panel with the console's default skin over the
+// Shows the submission panel with the console's default skin (or the one named)
 // multiframe skeleton, or the template test dialog on that panel with the
 // command lines built, and saves a picture of it.
-// Usage: submission_screenshot <output.png> [panel|test]
+// Usage: submission_screenshot <output.png> [panel|test] [skin name]
 
 #include <skin.h>
 #include <submission/SubmissionPrompts.h>
@@ -42,11 +42,11 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 2) {
-        qWarning("usage: submission_screenshot <output.png> [panel|test]");
+        qWarning("usage: submission_screenshot <output.png> [panel|test] [skin name]");
         return 2;
     }
     const QString output = QString::fromLocal8Bit(argv[1]);
-    Screenshot::applySkin(app, QStringLiteral("Flat dark"));
+    Screenshot::applySkin(app, argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("Flat dark"));
 
     if (!Screenshot::startTemplateEngine())
         return 1;
