@@ -13,6 +13,7 @@
 #include <rtemplate/RTemplateException.h>
 
 #include <QFontInfo>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTextDocument>
 #include <QMessageBox>
@@ -76,7 +77,8 @@ templatesTestDialog::templatesTestDialog(RTemplateEngine::RManager *manager, QWi
     m_scroll = new PanelScrollArea(form);
     m_scroll->setWidgetResizable(true);
     m_scroll->setWidget(m_panel);
-    layout->addWidget(m_scroll);
+    // Room the window gains goes to the form, not to the command lines.
+    layout->addWidget(m_scroll, 1);
     m_build = new QPushButton(tr("Build command lines"), form);
     m_build->setObjectName(QStringLiteral("buildCommandLines"));
     layout->addWidget(m_build);
@@ -109,6 +111,9 @@ QString templatesTestDialog::output() const
 
 void templatesTestDialog::simulateCmd()
 {
+    const auto keepForm = qScopeGuard([this, room = m_output->isVisible() ? m_output->height() : 0] {
+        growForOutput(room);
+    });
     m_output->show();
     RClientLib::RJob *job = new RClientLib::RJob;
     m_panel->buildJob(*job);
@@ -172,5 +177,19 @@ void templatesTestDialog::fitOutput()
                        + m_output->fontMetrics().lineSpacing();
     const QScreen *shown = screen();
     const int bound = shown ? shown->availableGeometry().height() / 3 : needed;
-    m_output->setMinimumHeight(qMin(needed, bound));
+    // Just that height: room the window gains goes to the form.
+    m_output->setFixedHeight(qMin(needed, bound));
+}
+
+// The command lines come in under the form: the window grows by the room
+// they take beyond `room`, as far as the screen allows, so the form keeps
+// its rows.
+void templatesTestDialog::growForOutput(int room)
+{
+    const int more = m_output->minimumHeight() - room;
+    if (more <= 0)
+        return;
+    const QScreen *shown = screen();
+    const int bound = shown ? qMax(shown->availableGeometry().height(), height()) : height() + more;
+    resize(width(), qMin(height() + more, bound));
 }

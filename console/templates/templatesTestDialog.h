@@ -35,6 +35,7 @@ public slots:
 
 private:
     void fitOutput();
+    void growForOutput(int room);
     RTemplateEngine::RManager *m_manager;
     templatesModel *m_model;
     TemplateTestPanel *m_panel;

@@ -12,8 +12,11 @@
 #include <rclientlib/RJob.h>
 #include <templates/templatesTestDialog.h>
 
+#include <QLayout>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -66,6 +69,7 @@ private Q_SLOTS:
     void fieldsMakeTheTestedJob();
     void headerSizesTheLabels();
     void opensAtTheFormsSize();
+    void formKeepsItsRoomWhenCommandLinesComeIn();
 
 private:
     SubmissionTestPanel *m_panel = nullptr;
@@ -168,6 +172,31 @@ void SubmissionTestPanelTest::opensAtTheFormsSize()
                             .arg(m_dialog->height())
                             .arg(form.width())
                             .arg(form.height())));
+}
+
+// The command lines appear under the form: the window grows to hold them and
+// the form keeps the rows it showed.
+void SubmissionTestPanelTest::formKeepsItsRoomWhenCommandLinesComeIn()
+{
+    m_dialog->showTemplate(21);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+    auto *scroll = m_dialog->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    // Short enough that the screen has room for the window to grow.
+    const int shortHeight = m_dialog->screen()->availableGeometry().height() / 2;
+    m_dialog->resize(m_dialog->width(), shortHeight);
+    QWidget *form = scroll->parentWidget();
+    QTRY_VERIFY(m_dialog->height() == shortHeight && form->layout()->geometry().height() == form->height()
+                && scroll->viewport()->height() > 0);
+    const int before = scroll->viewport()->height();
+    auto *output = m_dialog->findChild<QTextEdit *>(QStringLiteral("output"));
+    QVERIFY(output);
+    m_dialog->findChild<QPushButton *>(QStringLiteral("buildCommandLines"))->click();
+    QTRY_VERIFY(output->isVisible() && output->height() >= output->minimumHeight());
+    QTRY_COMPARE(scroll->viewport()->height(), before);
+    // The output shows every platform's command line.
+    QCOMPARE(output->height(), output->minimumHeight());
 }
 
 ROVANE_TEST_MAIN(SubmissionTestPanelTest)

@@ -1,5 +1,5 @@
 // Shows the submission panel with the console's default skin (or the one named)
-// multiframe skeleton, or the template test dialog on that panel with the
+// over the multiframe skeleton, or the template test dialog on that panel with the
 // command lines built, and saves a picture of it.
 // Usage: submission_screenshot <output.png> [panel|test] [skin name]
 
@@ -62,9 +62,10 @@ int main(int argc, char **argv)
         dialog.showTemplate(3);
         if (QtVariantProperty *scene = panel->view()->templateField(QStringLiteral("FILENAME")))
             scene->setValue(QStringLiteral("/projects/shot_010/scene.mb"));
-        dialog.simulateCmd();
-        dialog.setGeometry(30, 30, 560, 760);
+        // Opened before the command lines come in: the window grows to hold them.
+        dialog.setGeometry(30, 30, 560, 460);
         dialog.show();
+        dialog.simulateCmd();
         // Scrolled past the General group, to the template's own fields.
         QTimer::singleShot(300, [&] {
             if (auto *scroll = dialog.findChild<QScrollArea *>())
