@@ -10,6 +10,7 @@
 #include "ScreenFit.h"
 #include "WidgetsEnvironment.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -246,9 +247,27 @@ void QSkinnedDialog::setVisible(bool visible)
     // the dialog itself.
     if (comingUp && testAttribute(Qt::WA_Moved))
         ScreenFit::fit(this);
+    // A modal window, or one that held the keyboard, hands it back as it
+    // goes: the window manager alone may leave it nowhere when windows go
+    // one after the other, or when one goes before it was given the
+    // keyboard at all.
+    const bool handsKeyboardBack = !visible && isVisible() && (isModal() || isActiveWindow());
     QDialog::setVisible(visible);
     if (comingUp)
         m_placement->placed();
+    if (handsKeyboardBack)
+        giveKeyboardBack();
+}
+
+// The keyboard goes to the modal window still up, else to the window this
+// one stood over.
+void QSkinnedDialog::giveKeyboardBack()
+{
+    QWidget *under = QApplication::activeModalWidget();
+    if (!under || under == this)
+        under = parentWidget() ? parentWidget()->window() : nullptr;
+    if (under && under != this && under->isVisible())
+        under->activateWindow();
 }
 
 void QSkinnedDialog::setWindowTitle(const QString &title)

@@ -66,6 +66,7 @@ private slots:
 
 private:
     void closeOrReject();
+    void giveKeyboardBack();
     void countForm();
     QSize formSizeAsBuilt() const;
     void fitFirstSize(const QSize &formSize);

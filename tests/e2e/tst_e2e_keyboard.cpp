@@ -18,6 +18,7 @@
 #include <JobView.h>
 #include <QSkinnedMessageBox.h>
 #include <WaitDialog.h>
+#include <ConnectDialog.h>
 #include <link/DispatcherLink.h>
 #include <nodes/host.h>
 #include <nodes/hostsBaseModel.h>
@@ -30,7 +31,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTreeWidget>
 #include <QWindow>
 #include <QtTest>
@@ -100,6 +104,7 @@ private slots:
     void escapeClosesTheWindowAfterItsWait_data();
     void escapeClosesTheWindowAfterItsWait();
     void returnOnADeleteQuestionKeepsTheJobs();
+    void keyboardComesBackAfterACancelledConnection();
 
 private:
     Console *console() const { return fixture->console(); }
@@ -329,6 +334,86 @@ void tst_E2eKeyboard::returnOnADeleteQuestionKeepsTheJobs()
                                  && !console()->currentWaitDialog(),
                              Timeout);
     QCOMPARE(fixture->farm().jobCount(), jobsBefore);
+}
+
+// Rounds of a connection to a listener that accepts and never answers,
+// cancelled from the keyboard: Ctrl+Shift+C, the port, Return; Escape at
+// "Authenticating...", Escape on the question whether to cancel (which ends
+// the attempt). The question and the connect dialog close one right after
+// the other; each time the main window has the keyboard back, so the next
+// Ctrl+Shift+C opens the connect dialog again without a click.
+void tst_E2eKeyboard::keyboardComesBackAfterACancelledConnection()
+{
+    constexpr int Rounds = 30;
+    QVERIFY(fixture->disconnectConsole(Timeout));
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> accepted; // held open, never answered
+    connect(&silent, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            accepted << socket;
+    });
+    QWidget *main = console();
+    ConnectDialog *dialog = console()->connectDialog();
+    QVERIFY(dialog);
+    auto *port = dialog->findChild<QLineEdit *>(QStringLiteral("dispatcherPort"));
+    QVERIFY(port);
+
+    // The question runs its own loop inside the Escape's delivery: it is
+    // answered from a timer, with Escape once it holds the keyboard.
+    QString asked;
+    QString unanswered;
+    QElapsedTimer asking;
+    QTimer answer;
+    answer.setInterval(50);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QSkinnedMessageBox *>(QApplication::activeModalWidget());
+        if (box && UserInput::keyboardWindow() == box->windowHandle()) {
+            answer.stop();
+            asked = box->text();
+            UserInput::keyToFocus(Qt::Key_Escape);
+        } else if (asking.elapsed() > Timeout) {
+            answer.stop();
+            unanswered = box ? QStringLiteral("the question never got the keyboard")
+                             : QStringLiteral("Escape asked no question");
+            if (box)
+                box->reject();
+        }
+    });
+
+    QStringList lost;
+    QTRY_COMPARE_WITH_TIMEOUT(UserInput::keyboardWindow(), main->windowHandle(), Timeout);
+    for (int round = 0; round < Rounds; ++round) {
+        QVERIFY(UserInput::keyToFocus(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible() && UserInput::keyboardWindow() == dialog->windowHandle(),
+                                 Timeout);
+        UserInput::fill(port, QString::number(silent.serverPort()));
+        QVERIFY(UserInput::keyToFocus(Qt::Key_Return));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->statusText() == QLatin1String("Authenticating...")
+                                     && UserInput::keyboardWindow() == dialog->windowHandle(),
+                                 Timeout);
+        asked.clear();
+        asking.start();
+        answer.start();
+        QVERIFY(UserInput::keyToFocus(Qt::Key_Escape));
+        QTRY_VERIFY_WITH_TIMEOUT(!answer.isActive(), Timeout);
+        QVERIFY2(unanswered.isEmpty(), qPrintable(QStringLiteral("round %1: %2").arg(round).arg(unanswered)));
+        QVERIFY2(asked.contains(QLatin1String("cancel the current connection attempt")), qPrintable(asked));
+        QTRY_VERIFY_WITH_TIMEOUT(!UserInput::modalWindowUp() && !dialog->attemptRunning()
+                                     && !console()->link()->isOnline(),
+                                 Timeout);
+        QWindow *holder = UserInput::keyboardWindow();
+        if (holder != main->windowHandle()) {
+            lost << QStringLiteral("round %1: %2").arg(round).arg(nameOf(holder));
+            main->activateWindow(); // the click a user needs then
+            QTRY_COMPARE_WITH_TIMEOUT(UserInput::keyboardWindow(), main->windowHandle(), Timeout);
+        }
+    }
+    qDeleteAll(accepted);
+    QVERIFY2(lost.isEmpty(), qPrintable(QStringLiteral("%1 of %2 rounds left the keyboard elsewhere: %3")
+                                            .arg(lost.size())
+                                            .arg(Rounds)
+                                            .arg(lost.join(QStringLiteral("; ")))));
 }
 
 ROVANE_TEST_MAIN(tst_E2eKeyboard)
