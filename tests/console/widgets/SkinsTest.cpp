@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QHash>
 #include <QStyleOptionButton>
 #include <QDir>
@@ -528,6 +529,51 @@ void SkinsTest::extensionButtonsShowTheirMark()
             unmarked << QStringLiteral("%1 shows %2 pixels of a mark").arg(QLatin1String(buttonName)).arg(marked);
     }
     QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QLatin1String("; "))));
+}
+
+void SkinsTest::fileDialogButtonsShowTheirIcons_data()
+{
+    extensionButtonsShowTheirMark_data();
+}
+
+// The file dialog's tool buttons (back, forward, parent folder, new folder,
+// list and detail view) carry no text: each draws its icon, which the
+// skins' padding for button texts must leave room for.
+void SkinsTest::fileDialogButtonsShowTheirIcons()
+{
+    QFETCH(QString, name);
+    const RovaneStyleScope style;
+    if (!name.isEmpty()) {
+        const QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+        SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, name));
+    }
+    QFileDialog dialog(nullptr, QStringLiteral("Choose a file"), userFolder->path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QStringList blank;
+    const QStringList names = {"backButton",    "forwardButton",  "toParentButton",
+                               "newFolderButton", "listModeButton", "detailModeButton"};
+    for (const QString &buttonName : names) {
+        auto *button = dialog.findChild<QToolButton *>(buttonName);
+        QVERIFY2(button && button->isVisible(), qPrintable(buttonName));
+        const QIcon icon = button->icon();
+        QVERIFY2(!icon.isNull(), qPrintable(buttonName));
+        const QImage withIcon = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        button->setIcon(QIcon());
+        const QImage without = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        button->setIcon(icon);
+        int drawn = 0;
+        for (int y = 0; y < qMin(withIcon.height(), without.height()); ++y)
+            for (int x = 0; x < qMin(withIcon.width(), without.width()); ++x)
+                if (withIcon.pixel(x, y) != without.pixel(x, y))
+                    ++drawn;
+        // A sixteen-pixel icon shows far more than a few stray pixels.
+        if (drawn < 30)
+            blank << QStringLiteral("%1 draws %2 pixels of its icon").arg(buttonName).arg(drawn);
+    }
+    QVERIFY2(blank.isEmpty(), qPrintable(blank.join(QLatin1String("; "))));
 }
 
 void SkinsTest::checkBoxesRead_data()

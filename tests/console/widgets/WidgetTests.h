@@ -107,6 +107,8 @@ private slots:
     void splashReadsInEverySkin();
     void extensionButtonsShowTheirMark_data();
     void extensionButtonsShowTheirMark();
+    void fileDialogButtonsShowTheirIcons_data();
+    void fileDialogButtonsShowTheirIcons();
     void checkBoxesRead_data();
     void checkBoxesRead();
     void rowsRead_data();
