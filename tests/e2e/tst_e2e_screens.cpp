@@ -154,6 +154,8 @@ private:
     // Quits as a user does: the window manager's close, the question
     // answered Yes; the window state is saved as the program saves it.
     void quit();
+    // Answers the next question box Yes once it stands still, from the timer.
+    void answerYes(QTimer &answer, bool *asked = nullptr);
     bool screenTo(const QSize &size);
 
     std::unique_ptr<Console> console;
@@ -203,24 +205,30 @@ void tst_E2eScreens::start()
     QVERIFY(QTest::qWaitForWindowActive(console.get(), Timeout));
 }
 
-void tst_E2eScreens::quit()
+void tst_E2eScreens::answerYes(QTimer &answer, bool *asked)
 {
-    bool asked = false;
-    QTimer answer;
     answer.setInterval(50);
-    connect(&answer, &QTimer::timeout, this, [&] {
+    connect(&answer, &QTimer::timeout, this, [&answer, asked] {
         auto *box = qobject_cast<QSkinnedMessageBox *>(QApplication::activeModalWidget());
         if (!box || !UserInput::standStill(box, Timeout))
             return;
         for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
             if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("Yes")) {
                 answer.stop();
-                asked = true;
+                if (asked)
+                    *asked = true;
                 UserInput::click(button);
                 return;
             }
     });
     answer.start();
+}
+
+void tst_E2eScreens::quit()
+{
+    bool asked = false;
+    QTimer answer;
+    answerYes(answer, &asked);
     // The window manager's close: Alt+F4 to the window holding the keyboard.
     QTRY_COMPARE_WITH_TIMEOUT(UserInput::keyboardWindow(), console->windowHandle(), Timeout);
     const QString error = xdotool({QStringLiteral("key"), QStringLiteral("alt+F4")});
@@ -398,18 +406,7 @@ void tst_E2eScreens::chunksWindowOnTheScreen()
     QTRY_COMPARE_WITH_TIMEOUT(first->frameGeometry().bottomRight(), QPoint(1599, 999), Timeout);
     // Stored as its default place: the header's button, then Yes.
     QTimer answer;
-    answer.setInterval(50);
-    connect(&answer, &QTimer::timeout, this, [&] {
-        auto *box = qobject_cast<QSkinnedMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !UserInput::standStill(box, Timeout))
-            return;
-        for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
-            if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("Yes")) {
-                answer.stop();
-                UserInput::click(button);
-            }
-    });
-    answer.start();
+    answerYes(answer);
     // The header's buttons from the right: close, store the default place.
     QList<QAbstractButton *> buttons;
     for (QAbstractButton *button : header->findChildren<QAbstractButton *>())
