@@ -4,17 +4,63 @@
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLoggingCategory>
 #include <QWidget>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+Q_LOGGING_CATEGORY(lcSingleInstance, "rovane.singleinstance")
+
 // A message is a 32-bit length and that many bytes of UTF-8; the receiver
 // answers one byte once it has handed the message on.
 constexpr char kAck = '\x06';
 constexpr quint32 kMaxMessage = 1 << 20;
+constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
+
+QString userText(qlonglong user)
+{
+    return user < 0 ? QStringLiteral("unknown") : QString::number(user);
+}
+
+// XDG_RUNTIME_DIR when it is the user's own folder, closed to others (a
+// login shell of another user may leave its value behind, as su does).
+QString ownRuntimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (runtime.isEmpty() || ::stat(QFile::encodeName(runtime).constData(), &info) != 0)
+        return QString();
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & kOthersBits))
+        return QString();
+    return runtime;
+}
+
+// The user the peer of a connected local socket runs as, from the kernel;
+// -1 when it does not tell.
+qlonglong peerUser(qintptr descriptor)
+{
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return -1;
+    return credentials.uid;
+}
+
+bool isOwnUser(qlonglong user)
+{
+    return user == qlonglong(::geteuid());
+}
 } // namespace
 
 SingleInstance::SingleInstance(const QString &key, QObject *parent)
@@ -28,13 +74,56 @@ QString SingleInstance::socketPathFor(const QString &key)
 {
     const QByteArray hash =
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    const QString name = QStringLiteral("rovane-%1-%2")
-                             .arg(static_cast<qulonglong>(::getuid()))
-                             .arg(QString::fromLatin1(hash));
-    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (runtime.isEmpty() || !QDir(runtime).exists())
-        runtime = QDir::tempPath();
-    return QDir(runtime).filePath(name);
+    const QString user = userText(::geteuid());
+    const QString name = QStringLiteral("rovane-%1-%2").arg(user, QString::fromLatin1(hash));
+    QString folder = ownRuntimeFolder();
+    // Without one, a folder of the user's own in the shared temporary
+    // folder: a name there that anyone could bind first would hand the
+    // command line to whoever did.
+    if (folder.isEmpty())
+        folder = QDir(QDir::tempPath()).filePath(QStringLiteral("rovane-") + user);
+    return QDir(folder).filePath(name);
+}
+
+bool SingleInstance::makePrivateFolder()
+{
+    if (m_refused)
+        return false;
+    const QString folder = QFileInfo(m_socketPath).path();
+    const QByteArray name = QFile::encodeName(folder);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        refuse(QStringLiteral("%1 cannot be made: %2")
+                   .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    // Judged through the descriptor that was opened, never by name again; a
+    // link in its place is refused.
+    const int descriptor = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        refuse(QStringLiteral("%1 is not a folder").arg(folder));
+        return false;
+    }
+    struct stat info {};
+    QString problem;
+    if (::fstat(descriptor, &info) != 0)
+        problem = QStringLiteral("%1 cannot be read").arg(folder);
+    else if (info.st_uid != ::geteuid())
+        problem = QStringLiteral("%1 belongs to user %2").arg(folder, userText(info.st_uid));
+    else if ((info.st_mode & kOthersBits) && ::fchmod(descriptor, 0700) != 0)
+        problem = QStringLiteral("%1 is open to other users").arg(folder);
+    ::close(descriptor);
+    if (!problem.isEmpty()) {
+        refuse(problem);
+        return false;
+    }
+    return true;
+}
+
+void SingleInstance::refuse(const QString &reason)
+{
+    m_refused = true;
+    qCWarning(lcSingleInstance).noquote()
+        << QStringLiteral("Single instance: %1; this instance runs alone.").arg(reason);
 }
 
 bool SingleInstance::sendMessage(const QString &message, int timeoutMs)
@@ -43,10 +132,18 @@ bool SingleInstance::sendMessage(const QString &message, int timeoutMs)
     clock.start();
     auto remaining = [&]() { return qMax(0, timeoutMs - int(clock.elapsed())); };
 
+    if (!makePrivateFolder())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(remaining()))
         return false;
+    const qlonglong peer = peerUser(socket.socketDescriptor());
+    if (!isOwnUser(peer)) {
+        socket.abort();
+        refuse(QStringLiteral("the socket %1 is held by user %2").arg(m_socketPath, userText(peer)));
+        return false;
+    }
     const QByteArray payload = message.toUtf8();
     QByteArray frame;
     QDataStream(&frame, QIODevice::WriteOnly) << quint32(payload.size());
@@ -70,6 +167,8 @@ bool SingleInstance::listen()
 {
     if (m_server)
         return m_server->isListening();
+    if (!makePrivateFolder())
+        return false;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketPath)) {
@@ -94,6 +193,15 @@ bool SingleInstance::isListening() const
 void SingleInstance::acceptConnection()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        const qlonglong peer = peerUser(socket->socketDescriptor());
+        if (!isOwnUser(peer)) {
+            qCWarning(lcSingleInstance).noquote()
+                << QStringLiteral("Single instance: refused a connection of user %1.")
+                       .arg(userText(peer));
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket]() { readFrom(socket); });
         if (socket->bytesAvailable() > 0)

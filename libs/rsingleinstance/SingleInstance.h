@@ -10,7 +10,10 @@ class QLocalSocket;
 // One running instance per user and program: the first one listens on a
 // local socket that only its user can reach; a later start hands a message
 // (the console's command line, the warden's "wakeup") over and ends. The
-// console's command line may hold a password, hence the private socket.
+// console's command line may hold a password, hence the private socket: it
+// lives in a folder only the user may enter, and each end talks only to a
+// peer running as the same user. A socket or folder that belongs to someone
+// else is named in a warning, and the instance runs alone.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -21,13 +24,15 @@ public:
     ~SingleInstance() override;
 
     // Hands the message to a running instance; true when it confirmed
-    // receipt within the time-out.
+    // receipt within the time-out. Nothing is sent to a peer of another user.
     bool sendMessage(const QString &message, int timeoutMs = 5000);
-    // Starts answering later instances. False when the socket cannot be made.
+    // Starts answering later instances. False when the socket cannot be made
+    // or its place belongs to someone else.
     bool listen();
     bool isListening() const;
 
     QString socketPath() const { return m_socketPath; }
+    // Computes the place only; the folder is made (or checked) on first use.
     static QString socketPathFor(const QString &key);
 
     // The window brought to the front when a message arrives.
@@ -43,6 +48,8 @@ private slots:
     void acceptConnection();
 
 private:
+    bool makePrivateFolder();
+    void refuse(const QString &reason);
     void readFrom(QLocalSocket *socket);
     void deliverPending();
     void activateWindow();
@@ -52,4 +59,5 @@ private:
     QWidget *m_window = nullptr;
     QStringList m_pending;
     bool m_delivering = false;
+    bool m_refused = false;
 };
