@@ -2,7 +2,32 @@
 
 #include <QtGlobal>
 
+#include <cstring>
+
+extern char **environ;
+
 const char *const StartupOptions::PasswordVariable = "ROVANE_CONSOLE_PASSWORD";
+
+namespace {
+// The variable's value, its bytes cleared where the environment holds them
+// and the variable unset: only the caller's copy is left. An entry the
+// process was started with lies in the block the kernel laid out at start,
+// which /proc/PID/environ shows for the process's whole life: unsetting only
+// drops the entry's pointer from environ, so its bytes are cleared in place.
+QString takeVariable(const char *name)
+{
+    const QString value = qEnvironmentVariable(name);
+    const QByteArray prefix = QByteArray(name) + '=';
+    for (char **entry = environ; entry && *entry; ++entry) {
+        const size_t length = std::strlen(*entry);
+        if (length >= size_t(prefix.size())
+            && std::memcmp(*entry, prefix.constData(), size_t(prefix.size())) == 0)
+            std::memset(*entry + prefix.size(), 0, length - size_t(prefix.size()));
+    }
+    qunsetenv(name);
+    return value;
+}
+} // namespace
 
 StartupOptions StartupOptions::parse(const QStringList &arguments)
 {
@@ -34,8 +59,9 @@ QStringList StartupOptions::withPasswordFromEnvironment(QStringList arguments)
 {
     if (!qEnvironmentVariableIsSet(PasswordVariable))
         return arguments;
-    const QString password = qEnvironmentVariable(PasswordVariable);
-    qunsetenv(PasswordVariable);
+    // Unset alone, it would stay readable in /proc/PID/environ by the user's
+    // other programs as long as the console runs.
+    const QString password = takeVariable(PasswordVariable);
     if (!arguments.contains(QStringLiteral("-pass")))
         arguments << QStringLiteral("-pass") << password;
     return arguments;

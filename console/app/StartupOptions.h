@@ -21,6 +21,7 @@ struct StartupOptions
     static const char *const PasswordVariable;
     // The command line with the password of PasswordVariable added as
     // -pass, unless -pass is given. The variable is removed at once, so that
-    // neither Python nor any program the console starts inherits it.
+    // neither Python nor any program the console starts inherits it, and its
+    // value is cleared from the environment block of the process's start.
     static QStringList withPasswordFromEnvironment(QStringList arguments);
 };

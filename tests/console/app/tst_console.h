@@ -102,6 +102,7 @@ private slots:
     void secondProcessHandsOverAndExits_data();
     void secondProcessHandsOverAndExits();
     void passwordLeavesTheEnvironment();
+    void passwordLeavesTheInitialEnvironment();
     void startupOptions_data();
     void startupOptions();
 };

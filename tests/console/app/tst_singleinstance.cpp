@@ -7,7 +7,9 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QUuid>
 #include <QtTest>
 
 void tst_Console::singleInstanceForwardsMessage()
@@ -117,6 +119,35 @@ void tst_Console::passwordLeavesTheEnvironment()
     QVERIFY(!qEnvironmentVariableIsSet(StartupOptions::PasswordVariable));
     QCOMPARE(StartupOptions::withPasswordFromEnvironment({"console", "-connect"}),
              QStringList({"console", "-connect"}));
+}
+
+// The running program keeps the password in its memory only: the block of
+// its start, which /proc/PID/environ shows to the user's other programs as
+// long as it runs, no longer holds it.
+void tst_Console::passwordLeavesTheInitialEnvironment()
+{
+    const QString program = QFileInfo(qEnvironmentVariable("ROVANE_CONSOLE_EXE")).canonicalFilePath();
+    QVERIFY(QFileInfo::exists(program));
+    const QByteArray secret = "s3cret-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    QProcess console;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(StartupOptions::PasswordVariable), QString::fromLatin1(secret));
+    console.setProcessEnvironment(environment);
+    console.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const auto stop = qScopeGuard([&]() {
+        console.kill();
+        console.waitForFinished();
+    });
+    console.start(program, QStringList());
+    QVERIFY(console.waitForStarted());
+    QFile startBlock(QStringLiteral("/proc/%1/environ").arg(console.processId()));
+    QVERIFY(startBlock.open(QIODevice::ReadOnly));
+    // It listens for later starts once it has read its command line.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(SingleInstance::socketPathFor(program)), 30000);
+    QVERIFY(console.state() == QProcess::Running);
+    const QByteArray block = startBlock.readAll();
+    QVERIFY(block.contains(StartupOptions::PasswordVariable));
+    QVERIFY(!block.contains(secret));
 }
 
 void tst_Console::startupOptions_data()
