@@ -114,19 +114,48 @@ public:
     posix_spawnattr_t attributes;
 };
 
+enum class PipeSignal { Default, Ignored };
+
 // A process that outlives the warden: a session of its own, and the signal
 // handling a fresh program expects (the warden ignores some signals, and
-// ignoring is inherited).
-void detach(SpawnSetup &setup)
+// ignoring is inherited), but for SIGPIPE where it is to stay ignored.
+void detach(SpawnSetup &setup, PipeSignal pipeSignal = PipeSignal::Default)
 {
     sigset_t none;
-    sigset_t all;
+    sigset_t reset;
     sigemptyset(&none);
-    sigfillset(&all);
+    sigfillset(&reset);
+    if (pipeSignal == PipeSignal::Ignored)
+        sigdelset(&reset, SIGPIPE);
     posix_spawnattr_setsigmask(&setup.attributes, &none);
-    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    posix_spawnattr_setsigdefault(&setup.attributes, &reset);
     posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
+
+// SIGPIPE ignored while it lives, so that a process spawned meanwhile
+// inherits it ignored; the warden's own handling comes back after.
+class PipeSignalIgnored
+{
+public:
+    PipeSignalIgnored()
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        m_saved = ::sigaction(SIGPIPE, &ignore, &m_before) == 0;
+    }
+    ~PipeSignalIgnored()
+    {
+        if (m_saved)
+            ::sigaction(SIGPIPE, &m_before, nullptr);
+    }
+    PipeSignalIgnored(const PipeSignalIgnored &) = delete;
+    PipeSignalIgnored &operator=(const PipeSignalIgnored &) = delete;
+
+private:
+    struct sigaction m_before = {};
+    bool m_saved = false;
+};
 
 int spawn(pid_t *pid, const QString &program, const QStringList &arguments, const SpawnSetup &setup)
 {
@@ -239,8 +268,12 @@ bool DetachedProcess::start(const QString &program, const QStringList &arguments
         }
     }
 
+    // The farm depends on the program, not on its output: when the relay
+    // has gone (killed by a user or for memory), its writes fail (EPIPE)
+    // instead of ending it.
+    const PipeSignalIgnored pipeSignalIgnored;
     SpawnSetup setup;
-    detach(setup);
+    detach(setup, PipeSignal::Ignored);
     posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&setup.actions, pipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&setup.actions, pipe[1], STDERR_FILENO);

@@ -106,6 +106,7 @@ private slots:
     void floodedOutputStaysBounded();
     void outputBoundedWhileNoWardenRuns();
     void outputReopenedWithoutAppendShowsNoHoles();
+    void programOutlivesItsRelay();
     void recordThatNamesNoProcessOfOurs_data();
     void recordThatNamesNoProcessOfOurs();
 };
@@ -639,6 +640,68 @@ void tst_WardenServices::outputReopenedWithoutAppendShowsNoHoles()
     QCOMPARE(written.count(QLatin1Char('x')), written.size());
     w.stopFH();
     QTRY_VERIFY_WITH_TIMEOUT(!w.fhProcess, LoadedMachineMs);
+}
+
+// What a descriptor of a process is open on ("pipe:[1234]").
+QByteArray openOn(qint64 pid, int descriptor)
+{
+    char target[256];
+    const QByteArray link = QFile::encodeName(QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(descriptor));
+    const ssize_t size = ::readlink(link.constData(), target, sizeof target);
+    return size > 0 ? QByteArray(target, int(size)) : QByteArray();
+}
+
+// The processes reading the other end of the pipe the process writes into.
+QList<qint64> readersOfOutput(qint64 pid)
+{
+    const QByteArray pipe = openOn(pid, STDOUT_FILENO);
+    QList<qint64> readers;
+    if (!pipe.startsWith("pipe:"))
+        return readers;
+    for (const QString &name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 other = name.toLongLong(&number);
+        if (number && other != pid && openOn(other, STDIN_FILENO) == pipe)
+            readers.append(other);
+    }
+    return readers;
+}
+
+// The farm depends on the program, not on its output: a relay killed (by a
+// user, or for memory) leaves the program running, its output lost until
+// it ends.
+void tst_WardenServices::programOutlivesItsRelay()
+{
+    WardenFixture f;
+    f.services.setAvailable(false);
+    // A byte in "written" for each line it has written.
+    QVERIFY(f.writeProgram("farmhand", "while :; do echo 'a line'; printf x >> written; sleep 0.05; done\n"));
+    ServiceControl &w = f.open();
+    w.startFH();
+    QVERIFY(w.fhProcess);
+    const qint64 pid = w.fhProcess->processId();
+    const auto leaveNone = qScopeGuard([pid] {
+        if (isRunning(pid))
+            endProcess(pid);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(w.fhMonitor->text().contains(QStringLiteral("a line\n")), LoadedMachineMs);
+    const QList<qint64> relays = readersOfOutput(pid);
+    QCOMPARE(relays.size(), 1);
+    QVERIFY(::kill(pid_t(relays.first()), SIGKILL) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(relays.first()), LoadedMachineMs);
+
+    const qint64 writtenBefore = QFileInfo(f.path("written")).size();
+    const auto written = [&] { return QFileInfo(f.path("written")).size() - writtenBefore; };
+    QTRY_VERIFY2_WITH_TIMEOUT(written() >= 10 || !isRunning(pid),
+                              qPrintable(QStringLiteral("%1 lines written").arg(written())), LoadedMachineMs);
+    QVERIFY2(isRunning(pid), qPrintable(QStringLiteral("ended after %1 lines").arg(written())));
+    QCOMPARE(w.fhState, int(RunningAsProcess));
+
+    // Its Stop still ends it, and the window tells so.
+    w.stopFH();
+    QTRY_COMPARE_WITH_TIMEOUT(w.fhState, int(NotRunning), LoadedMachineMs);
+    QVERIFY(!isRunning(pid));
+    QVERIFY(w.fhMonitor->text().contains(QStringLiteral("\nProcess terminated with exit code")));
 }
 
 void tst_WardenServices::recordThatNamesNoProcessOfOurs_data()
