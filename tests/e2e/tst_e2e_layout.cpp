@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProcess>
@@ -83,11 +84,11 @@ bool saveWorkspaceWithPanel(int panelWidth)
 // Connects a console that opened with no window settings, as at its first
 // start, to a small farm; an empty text when connected. With a saved
 // workspace, the console reads it first, as it does on starting.
-QString firstStart(E2eFixture &fixture, bool savedWorkspace = false, int hosts = 4)
+QString firstStart(E2eFixture &fixture, bool savedWorkspace = false, int hosts = 4, int jobs = 40)
 {
     SimFarmSettings settings;
     settings.seed = 5;
-    settings.jobs = 40;
+    settings.jobs = jobs;
     settings.hosts = hosts;
     settings.instancesPerHost = 2;
     settings.logs = 40;
@@ -226,10 +227,10 @@ QStringList offeredBehind(QToolButton *more)
     return offered;
 }
 
-// The command buttons of the views' bars that show neither whole nor
-// behind their bar's arrow (the one at its scroll bar for rows scrolled
-// away, the one beside its hide button for filters folded away); empty when
-// every command is in sight or offered.
+// The command buttons and counters of the views' bars that show neither
+// whole nor behind their bar's arrow (the one beside its hide button while
+// it shows, else the one at its scroll bar); empty when each is in sight or
+// offered. The arrow offers the commands out of sight, then the counters.
 QStringList unseenCommands(Console *console)
 {
     QStringList unseen;
@@ -245,30 +246,24 @@ QStringList unseenCommands(Console *console)
             else if (!command->isVisibleTo(bar) && !command->isHidden())
                 folded << commandName(command);
         }
-        if (!folded.isEmpty()) {
-            const QString where = QStringLiteral("%1 folded away").arg(folded.join(QLatin1String(", ")));
-            QToolButton *arrow = bar->foldedMoreButton();
-            if (!arrow->isVisible())
-                unseen << QStringLiteral("%1 with no arrow").arg(where);
-            else if (const QWidget *outer = InSight::cutter(arrow))
-                unseen << QStringLiteral("%1, its arrow cut by %2").arg(where, InSight::describe(outer));
-            else if (const QStringList offered = offeredBehind(arrow); offered != folded)
-                unseen << QStringLiteral("%1, the arrow offering %2").arg(where, offered.join(QLatin1String(", ")));
-        }
-        if (cut.isEmpty())
+        QStringList counters;
+        for (QWidget *counter : bar->counterWidgets())
+            if (!counter->isVisible() || InSight::cutter(counter))
+                counters << counter->findChild<QLabel *>(QStringLiteral("FilterBarCount"))->text();
+        const QStringList outOfSight = folded + cut + counters;
+        if (outOfSight.isEmpty())
             continue;
-        const QString where = QStringLiteral("%1 in a bar %2 px high").arg(cut.join(QLatin1String(", "))).arg(bar->height());
-        QToolButton *more = bar->moreButton();
-        if (!more->isVisible()) {
-            unseen << QStringLiteral("%1, out of sight with no arrow").arg(where);
-            continue;
-        }
-        if (const QWidget *outer = InSight::cutter(more)) {
+        const QString where = QStringLiteral("%1 out of sight in a bar %2 px high")
+                                  .arg(outOfSight.join(QLatin1String(", ")))
+                                  .arg(bar->height());
+        QToolButton *arrow = bar->foldedMoreButton()->isVisible() ? bar->foldedMoreButton() : bar->moreButton();
+        if (!folded.isEmpty() && arrow != bar->foldedMoreButton())
+            unseen << QStringLiteral("%1, no arrow beside the hide button").arg(where);
+        else if (!arrow->isVisible())
+            unseen << QStringLiteral("%1, with no arrow").arg(where);
+        else if (const QWidget *outer = InSight::cutter(arrow))
             unseen << QStringLiteral("%1, its arrow cut by %2").arg(where, InSight::describe(outer));
-            continue;
-        }
-        const QStringList offered = offeredBehind(more);
-        if (offered != cut)
+        else if (const QStringList offered = offeredBehind(arrow); offered != outOfSight)
             unseen << QStringLiteral("%1, the arrow offering %2").arg(where, offered.join(QLatin1String(", ")));
     }
     return unseen;
@@ -363,7 +358,7 @@ private slots:
     void initTestCase();
     void panelKeepsItsForm_data() { addWays(); }
     void panelKeepsItsForm();
-    void barsShowTheirCommands_data() { addWays(); }
+    void barsShowTheirCommands_data();
     void barsShowTheirCommands();
     void listsShowRows_data();
     void listsShowRows();
@@ -389,22 +384,33 @@ void tst_E2eLayout::addWays()
     // The skin at the start, the skin then chosen in Preferences (none: no
     // change), and the size the user gave the window before 800x600 (none:
     // the window kept its first size); the width the panel had in the
-    // workspace the console starts with (0: the default workspace).
+    // workspace the console starts with (0: the default workspace); the
+    // jobs of the farm.
     QTest::addColumn<QString>("startSkin");
     QTest::addColumn<QString>("newSkin");
     QTest::addColumn<QSize>("before");
     QTest::addColumn<int>("savedPanel");
+    QTest::addColumn<int>("jobs");
     const QSize larger(1270, 1000);
     const QSize narrower(700, 600);
-    QTest::newRow("first start, Flat dark") << QStringLiteral("Flat dark") << QString() << QSize() << 0;
-    QTest::newRow("first start, White") << QStringLiteral("White") << QString() << QSize() << 0;
+    QTest::newRow("first start, Flat dark") << QStringLiteral("Flat dark") << QString() << QSize() << 0 << 40;
+    QTest::newRow("first start, White") << QStringLiteral("White") << QString() << QSize() << 0 << 40;
     QTest::newRow("White chosen, from larger")
-        << QStringLiteral("Flat dark") << QStringLiteral("White") << larger << 0;
+        << QStringLiteral("Flat dark") << QStringLiteral("White") << larger << 0 << 40;
     QTest::newRow("Flat dark chosen, from narrower")
-        << QStringLiteral("White") << QStringLiteral("Flat dark") << narrower << 0;
-    QTest::newRow("Silver, from larger") << QStringLiteral("Silver") << QString() << larger << 0;
-    QTest::newRow("Silver, from narrower") << QStringLiteral("Silver") << QString() << narrower << 0;
-    QTest::newRow("saved with a 110 px panel, White") << QStringLiteral("White") << QString() << QSize() << 110;
+        << QStringLiteral("White") << QStringLiteral("Flat dark") << narrower << 0 << 40;
+    QTest::newRow("Silver, from larger") << QStringLiteral("Silver") << QString() << larger << 0 << 40;
+    QTest::newRow("Silver, from narrower") << QStringLiteral("Silver") << QString() << narrower << 0 << 40;
+    QTest::newRow("saved with a 110 px panel, White") << QStringLiteral("White") << QString() << QSize() << 110 << 40;
+}
+
+void tst_E2eLayout::barsShowTheirCommands_data()
+{
+    addWays();
+    // Counts of four digits take the counters past one row.
+    for (const char *skin : {"Dark", "White"})
+        QTest::addRow("first start, 2,000 jobs, %s", skin)
+            << QString::fromLatin1(skin) << QString() << QSize() << 0 << 2000;
 }
 
 std::unique_ptr<E2eFixture> tst_E2eLayout::atFirstSize()
@@ -413,6 +419,7 @@ std::unique_ptr<E2eFixture> tst_E2eLayout::atFirstSize()
     QFETCH(QString, newSkin);
     QFETCH(QSize, before);
     QFETCH(int, savedPanel);
+    QFETCH(int, jobs);
     E2eFixture::resetProfile();
     QSettings().setValue(QStringLiteral("Skins/defaultskin"), startSkin);
     if (savedPanel > 0 && !saveWorkspaceWithPanel(savedPanel)) {
@@ -420,7 +427,7 @@ std::unique_ptr<E2eFixture> tst_E2eLayout::atFirstSize()
         return nullptr;
     }
     auto fixture = std::make_unique<E2eFixture>(E2eFixture::Mode::Program);
-    const QString error = firstStart(*fixture, savedPanel > 0);
+    const QString error = firstStart(*fixture, savedPanel > 0, 4, jobs);
     if (!error.isEmpty()) {
         QTest::qFail(qPrintable(error), __FILE__, __LINE__);
         return nullptr;
@@ -473,8 +480,8 @@ void tst_E2eLayout::panelKeepsItsForm()
 }
 
 // At 800x600, in each skin and however the window got there, every command
-// button of the views' bars shows whole, or its bar shows an arrow whose
-// menu offers exactly the commands out of sight.
+// button and counter of the views' bars shows whole, or its bar shows an
+// arrow whose menu offers exactly the commands and counters out of sight.
 void tst_E2eLayout::barsShowTheirCommands()
 {
     const std::unique_ptr<E2eFixture> fixture = atFirstSize();

@@ -336,20 +336,23 @@ void FilterBar::addCounters(const char *kind, int count)
     QList<QPixmap> pictures = counterPictures().value(kind);
     while (pictures.size() < count)
         pictures.append(QPixmap());
-    auto *box = new QWidget(m_content);
-    auto *layout = new QHBoxLayout(box);
-    layout->setSpacing(2);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // Each counter is an item of the flow: those that do not fit beside the
+    // hide button wrap one by one, and a row scrolled away leaves the others
+    // in sight.
     for (const QPixmap &picture : pictures) {
+        auto *box = new QWidget(m_content);
+        auto *layout = new QHBoxLayout(box);
+        layout->setSpacing(2);
+        layout->setContentsMargins(0, 0, 0, 0);
         auto *icon = new QLabel(box);
         icon->setPixmap(picture);
         auto *count = new QLabel(QStringLiteral("0"), box);
         count->setObjectName(QStringLiteral("FilterBarCount"));
         layout->addWidget(icon);
         layout->addWidget(count);
-        m_counts.append(count);
+        m_flow->addWidget(box);
+        m_counters.append({box, picture, count});
     }
-    m_flow->addWidget(box);
     m_group = nullptr;
 }
 
@@ -416,12 +419,37 @@ QList<QWidget *> FilterBar::commandsOutOfSight() const
     return hidden;
 }
 
+QList<QWidget *> FilterBar::counterWidgets() const
+{
+    QList<QWidget *> widgets;
+    for (const Counter &counter : m_counters)
+        widgets << counter.box;
+    return widgets;
+}
+
+QList<int> FilterBar::countersOutOfSight() const
+{
+    QList<int> hidden;
+    const QWidget *viewport = m_scroll->viewport();
+    for (int i = 0; i < m_counters.size(); ++i) {
+        const QWidget *box = m_counters.at(i).box;
+        const QRect place(box->mapTo(viewport, QPoint(0, 0)), box->size());
+        if (!viewport->rect().contains(place))
+            hidden << i;
+    }
+    return hidden;
+}
+
 void FilterBar::updateMoreButton()
 {
-    // The arrow at the scroll bar is for commands the rows scrolled away.
+    // The arrow at the scroll bar is for commands the rows scrolled away,
+    // and for counters when the arrow beside the hide button does not
+    // offer them already.
     bool scrolledAway = false;
     for (QWidget *widget : commandsOutOfSight())
         scrolledAway |= widget->isVisibleTo(m_content);
+    if (!m_foldedMore->isVisibleTo(m_content))
+        scrolledAway |= !countersOutOfSight().isEmpty();
     m_more->setVisible(scrolledAway);
 }
 
@@ -448,6 +476,12 @@ void FilterBar::fillMoreMenu()
             button->click();
         });
     }
+    // The counters scrolled away show below, as the bar shows them.
+    const QList<int> counters = countersOutOfSight();
+    if (!counters.isEmpty() && !m_moreMenu->isEmpty())
+        m_moreMenu->addSeparator();
+    for (int i : counters)
+        m_moreMenu->addAction(QIcon(m_counters.at(i).picture), m_counters.at(i).count->text());
 }
 
 void FilterBar::resizeEvent(QResizeEvent *event)
@@ -608,8 +642,8 @@ void FilterBar::applyEnabled(const Item &item)
 
 void FilterBar::setCounts(const QList<int> &counts)
 {
-    for (int i = 0; i < counts.size() && i < m_counts.size(); ++i)
-        m_counts.at(i)->setText(QString::number(counts.at(i)));
+    for (int i = 0; i < counts.size() && i < m_counters.size(); ++i)
+        m_counters.at(i).count->setText(QString::number(counts.at(i)));
 }
 
 // ---- the user's choices

@@ -110,8 +110,11 @@ public:
 
     // The command buttons, in bar order.
     QList<QWidget *> commandWidgets() const;
+    // The counters, each a picture and its count, in bar order.
+    QList<QWidget *> counterWidgets() const;
     // The arrow beside the rows, shown while some command button is out of
-    // sight: its menu holds those commands.
+    // sight, or a counter unless the arrow beside the hide button shows:
+    // its menu holds those commands, then those counters.
     QToolButton *moreButton() const { return m_more; }
     // The arrow beside the hide button, shown while the filters are folded
     // or hidden: its menu holds the commands folded away with them.
@@ -219,6 +222,8 @@ private:
     void maskTriggered(int filter, QAction *action);
     // The command buttons that the bar's view does not show whole.
     QList<QWidget *> commandsOutOfSight() const;
+    // The indexes of the counters that the bar's view does not show whole.
+    QList<int> countersOutOfSight() const;
     void updateMoreButton();
     void fillMoreMenu();
     // Shows or hides the filters as the user's choice and the room say.
@@ -249,7 +254,13 @@ private:
     QWidget *m_netButton = nullptr;
     QAction *m_netEnabled = nullptr;
     QAction *m_netDisabled = nullptr;
-    QList<QLabel *> m_counts;
+    struct Counter
+    {
+        QWidget *box;
+        QPixmap picture;
+        QLabel *count;
+    };
+    QList<Counter> m_counters;
 };
 
 // A kind of filter bar whose items are known by the cases of one enum: an
