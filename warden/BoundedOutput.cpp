@@ -64,8 +64,13 @@ bool BoundedOutput::open(const QString &path, qint64 tail)
     close();
     m_path = path;
     struct stat newest;
-    if (!statPath(path, &newest))
-        return false;
+    if (!statPath(path, &newest)) {
+        // The relay has put the file aside and not yet begun the next: the
+        // one put aside is the newest meanwhile, and the next one follows.
+        struct stat previous;
+        return statPath(previousPath(path), &previous) &&
+               openAt(previousPath(path), tail < 0 ? 0 : qMax<qint64>(0, previous.st_size - tail), tail >= 0);
+    }
     if (tail < 0 || newest.st_size >= tail)
         return openAt(path, qMax<qint64>(0, newest.st_size - qMax<qint64>(tail, 0)), tail >= 0);
     // The file is short: the rest of the tail is at the end of the one

@@ -25,6 +25,7 @@ public:
     // first whole line of its last `tail` bytes (over both files).
     bool open(const QString &path, qint64 tail = -1);
     void close();
+    bool isOpen() const { return m_file >= 0; }
 
     // The next part of the output: at most maxBytes and maxLines lines.
     QByteArray take(qint64 maxBytes, int maxLines);

@@ -316,10 +316,15 @@ bool DetachedProcess::attach()
         return false;
     }
     m_exitCodeKnown = false;
-    if (ownedByUser(m_outputPath, false))
-        m_output.open(m_outputPath, TakenUpOutputBytes);
+    openTakenUpOutput();
     m_poll.start();
     return true;
+}
+
+void DetachedProcess::openTakenUpOutput()
+{
+    if (ownedByUser(m_outputPath, false) || ownedByUser(BoundedOutput::previousPath(m_outputPath), false))
+        m_output.open(m_outputPath, TakenUpOutputBytes);
 }
 
 void DetachedProcess::terminate()
@@ -393,6 +398,9 @@ DetachedProcess::Liveness DetachedProcess::liveness() const
 
 void DetachedProcess::poll()
 {
+    // Taken up while the output had no file of the user's own there.
+    if (!m_output.isOpen())
+        openTakenUpOutput();
     outputChanged();
     const Liveness now = liveness();
     if (now == Liveness::Running)

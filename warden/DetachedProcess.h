@@ -88,6 +88,9 @@ private:
     bool writeRecord() const;
     bool readRecord(Identity *identity) const;
     void removeRecord() const;
+    // The last part of the output of a process taken up, when there is a
+    // file of it to read.
+    void openTakenUpOutput();
     // Whether the relay this warden started still writes.
     bool relayRunning();
     // Called when the program has written: the next slice is offered.

@@ -107,6 +107,8 @@ private slots:
     void outputBoundedWhileNoWardenRuns();
     void outputReopenedWithoutAppendShowsNoHoles();
     void programOutlivesItsRelay();
+    void takenUpWhileTheOutputTurnsOver_data();
+    void takenUpWhileTheOutputTurnsOver();
     void recordThatNamesNoProcessOfOurs_data();
     void recordThatNamesNoProcessOfOurs();
 };
@@ -702,6 +704,50 @@ void tst_WardenServices::programOutlivesItsRelay()
     QTRY_COMPARE_WITH_TIMEOUT(w.fhState, int(NotRunning), LoadedMachineMs);
     QVERIFY(!isRunning(pid));
     QVERIFY(w.fhMonitor->text().contains(QStringLiteral("\nProcess terminated with exit code")));
+}
+
+void tst_WardenServices::takenUpWhileTheOutputTurnsOver_data()
+{
+    QTest::addColumn<QString>("aside"); // where the output is while the warden takes the program up
+    QTest::addColumn<bool>("back");     // whether it comes back under its name after
+    // The relay has put the file aside and not yet begun the next.
+    QTest::newRow("only the file put aside there") << ".1" << false;
+    QTest::newRow("no file there yet") << ".elsewhere" << true;
+}
+
+// A warden that takes a program up while its output has no file under its
+// name shows the output all the same: the file put aside meanwhile, or the
+// file once it is there.
+void tst_WardenServices::takenUpWhileTheOutputTurnsOver()
+{
+    QFETCH(QString, aside);
+    QFETCH(bool, back);
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeProgram("farmhand", "echo first\nwhile [ ! -e go ]; do sleep 0.01; done\necho later\nexec sleep 60\n"));
+    ServiceControl &first = f.open();
+    first.startFH();
+    QVERIFY(first.fhProcess);
+    const qint64 pid = first.fhProcess->processId();
+    const auto leaveNone = qScopeGuard([pid] {
+        if (isRunning(pid))
+            endProcess(pid);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(first.fhMonitor->text().contains(QStringLiteral("first\n")), LoadedMachineMs);
+    const QString output = recordOf(pid).replace(QStringLiteral(".pid"), QStringLiteral(".out"));
+    f.close();
+
+    // The relay goes on writing into the file wherever it is.
+    QVERIFY(QFile::rename(output, output + aside));
+    ServiceControl &next = f.open();
+    QCOMPARE(next.fhState, int(RunningAsProcess));
+    if (back)
+        QVERIFY(QFile::rename(output + aside, output));
+    QVERIFY(f.writeFile("go", QByteArray()));
+    QTRY_VERIFY2_WITH_TIMEOUT(next.fhMonitor->text() == QStringLiteral("first\nlater\n"),
+                              qPrintable(next.fhMonitor->text()), LoadedMachineMs);
+    next.stopFH();
+    QTRY_COMPARE_WITH_TIMEOUT(next.fhState, int(NotRunning), LoadedMachineMs);
 }
 
 void tst_WardenServices::recordThatNamesNoProcessOfOurs_data()
