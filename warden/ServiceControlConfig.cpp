@@ -2,6 +2,8 @@
 // before a start, the editor and the activity logs.
 #include "ServiceControl.h"
 
+#include <RovaneRelease.h>
+
 #include "TextEditor.h"
 #include "WaitCursor.h"
 #include "ui_ServiceControl.h"
@@ -203,7 +205,7 @@ void ServiceControl::viewLog(FarmProgram::Kind kind)
     const QString text = kind == FarmProgram::Dispatcher
                              ? tr("Cannot launch %1 to view the dispatcher current activity log!")
                              : tr("Cannot launch %1 to view the client current activity log!");
-    QMessageBox::critical(this, QStringLiteral("Rovane 8.6.11"),
+    QMessageBox::critical(this, QStringLiteral("Rovane " ROVANE_RELEASE),
                           text.arg(TextEditor::name()) + editorFailureDetails(path), QMessageBox::Ok);
 }
 

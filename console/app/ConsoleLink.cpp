@@ -4,6 +4,8 @@
 // link, and the command line.
 #include "Console.h"
 
+#include <widgets/RovaneTexts.h>
+
 #include "ConnectDialog.h"
 #include "ConsoleFeeds.h"
 #include "ConsoleMessages.h"
@@ -97,7 +99,7 @@ void Console::linkHostConnected()
 void Console::linkLoginAccepted()
 {
     setWindowTitle(tr("Rovane Console %1 - connected as %2 to %3:%4")
-                       .arg(QStringLiteral("8.6.11"), m_connectDialog->loginName(),
+                       .arg(RovaneTexts::release(), m_connectDialog->loginName(),
                             m_connectDialog->dispatcherAddress())
                        .arg(m_connectDialog->dispatcherPort()));
 }
@@ -128,7 +130,7 @@ void Console::linkEnded()
         m_connectDialog->setProgressValue(0);
     }
     checkUdpSocket();
-    setWindowTitle(tr("Rovane Console %1").arg(QStringLiteral("8.6.11")));
+    setWindowTitle(tr("Rovane Console %1").arg(RovaneTexts::release()));
     if (QAction *connectAction = action(QStringLiteral("fileConnect"))) {
         connectAction->setText(tr("&Connect"));
         connectAction->setIcon(icons.value(QStringLiteral("connect")));

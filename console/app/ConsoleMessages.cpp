@@ -1,5 +1,7 @@
 #include "ConsoleMessages.h"
 
+#include <widgets/RovaneTexts.h>
+
 #include "QSkinnedInputDialog.h"
 #include "QSkinnedMessageBox.h"
 
@@ -92,7 +94,7 @@ void setTextHandler(TextHandler h)
 
 QString title()
 {
-    return QStringLiteral("Rovane 8.6.11");
+    return RovaneTexts::title();
 }
 
 int warning(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)

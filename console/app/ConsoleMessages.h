@@ -7,9 +7,9 @@
 class QObject;
 class QWidget;
 
-// The console's questions and reports to its user, all titled
-// "Rovane 8.6.11" and shown in skinned boxes. A handler can stand in for the
-// user (tests, scripted runs); it receives the kind, the text and the buttons
+// The console's questions and reports to its user, all titled "Rovane"
+// with the release number and shown in skinned boxes. A handler can stand
+// in for the user (tests, scripted runs); it receives the kind, the text and the buttons
 // and returns the pressed button.
 namespace ConsoleMessages {
 

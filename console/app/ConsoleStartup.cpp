@@ -1,5 +1,7 @@
 #include "ConsoleStartup.h"
 
+#include <widgets/RovaneTexts.h>
+
 #include "Console.h"
 #include "ForwardedCommands.h"
 #include "SingleInstance.h"
@@ -66,7 +68,7 @@ QStringList loadFonts(bool showWarnings)
 void prepareMainWindow(Console &console)
 {
     console.restoreWindowState();
-    console.setWindowTitle(QObject::tr("Rovane Console %1").arg(QStringLiteral("8.6.11")));
+    console.setWindowTitle(QObject::tr("Rovane Console %1").arg(RovaneTexts::release()));
     console.initialize();
     console.loadSkins();
     console.applyStyleSheet();

@@ -1,5 +1,7 @@
 #include "UpdateChecker.h"
 
+#include <RovaneRelease.h>
+
 #include "ConsoleMessages.h"
 
 #include <QDesktopServices>
@@ -15,7 +17,7 @@ const qint64 MaxBodySize = 1024;
 } // namespace
 
 const char *const UpdateChecker::DefaultHost = "www.halvardforge.com";
-const char *const UpdateChecker::Release = "8.6.11";
+const char *const UpdateChecker::Release = ROVANE_RELEASE;
 
 UpdateChecker::UpdateChecker(QWidget *dialogParent, QObject *parent)
     : QObject(parent)

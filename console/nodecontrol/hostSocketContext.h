@@ -11,7 +11,7 @@ class hostSocket;
 //
 // critical() and askPassword() may run a nested event loop; the connection
 // calls them only from a queued call, never from inside its reply loop. The
-// console shows both over its main window titled "Rovane 8.6.11". Clear the
+// console shows both over its main window titled "Rovane" and the release number. Clear the
 // context (hostSocket::setContext(nullptr)) before it is destroyed.
 class hostSocketContext
 {

@@ -1,5 +1,7 @@
 #include "NodesSession.h"
 
+#include <widgets/RovaneTexts.h>
+
 #include <QSkinnedInputDialog.h>
 #include <QSkinnedMessageBox.h>
 
@@ -9,7 +11,7 @@
 
 static QString promptTitle()
 {
-    return QStringLiteral("Rovane 8.6.11");
+    return RovaneTexts::title();
 }
 
 bool NodePrompts::confirm(QWidget *parent, const QString &text)

@@ -1,5 +1,7 @@
 #include "registerHostsDialog.h"
 
+#include <widgets/RovaneTexts.h>
+
 #include "NodesSession.h"
 
 #include <QSkinnedMessageBox.h>
@@ -310,7 +312,7 @@ void registerHostsDialog::refuse(const QString &text)
     if (m_prompts)
         m_prompts->critical(this, text);
     else
-        QSkinnedMessageBox::critical(this, QStringLiteral("Rovane 8.6.11"), text);
+        QSkinnedMessageBox::critical(this, RovaneTexts::title(), text);
 }
 
 void registerHostsDialog::preAccept()

@@ -1,5 +1,7 @@
 #include "preferencesDialog.h"
 
+#include <RovaneRelease.h>
+
 #include <QSkinnedMessageBox.h>
 #include <core/ConsolePreferences.h>
 #include <skin.h>
@@ -30,7 +32,7 @@
 
 namespace {
 
-const char *const BoxTitle = "Rovane 8.6.11";
+const char *const BoxTitle = "Rovane " ROVANE_RELEASE;
 
 // The page list: text, icon, page object name.
 struct PageEntry

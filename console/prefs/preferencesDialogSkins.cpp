@@ -1,6 +1,8 @@
 // The graph colours and skins pages of the preferences dialog.
 #include "preferencesDialog.h"
 
+#include <RovaneRelease.h>
+
 #include <QSkinnedInputDialog.h>
 #include <QSkinnedMessageBox.h>
 #include <SkinStore.h>
@@ -23,7 +25,7 @@
 
 namespace {
 
-const char *const SkinsBoxTitle = "Rovane 8.6.11";
+const char *const SkinsBoxTitle = "Rovane " ROVANE_RELEASE;
 const int SeparatorRow = SkinStore::builtInCount;
 
 // One graph colour: its index in the record, label and button name; the

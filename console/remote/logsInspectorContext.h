@@ -40,7 +40,7 @@ public:
     virtual void moveWaitOver(QWidget *window) { Q_UNUSED(window) }
 
     virtual QIcon skinIcon(const QString &group, const QString &name) const;
-    // Skinned boxes titled "Rovane 8.6.11"; question() is Yes/No.
+    // Skinned boxes titled "Rovane" and the release number; question() is Yes/No.
     virtual void critical(QWidget *parent, const QString &text);
     virtual bool question(QWidget *parent, const QString &text);
     // Where the files handed to the viewer are written; lives as long as the

@@ -1,5 +1,7 @@
 #include "SubmissionPrompts.h"
 
+#include <RovaneRelease.h>
+
 #include <widgets/QSkinnedInputDialog.h>
 #include <widgets/QSkinnedMessageBox.h>
 
@@ -8,7 +10,7 @@
 #include <QString>
 
 namespace {
-const char *const kBoxTitle = "Rovane 8.6.11";
+const char *const kBoxTitle = "Rovane " ROVANE_RELEASE;
 }
 
 bool SubmissionPrompts::askPresetName(QWidget *parent, const std::function<bool(const QString &)> &taken,

@@ -1,5 +1,7 @@
 #include "StartupSplash.h"
 
+#include "RovaneTexts.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -35,7 +37,7 @@ StartupSplash::StartupSplash(const QPixmap &picture) : QSplashScreen(picture)
 QString StartupSplash::buildText()
 {
     return tr("%1 - Release Build %2 %3")
-        .arg(QStringLiteral("8.6.11"), QStringLiteral("10443"), QStringLiteral("Thu Apr 13 09:58:24 2017"));
+        .arg(RovaneTexts::release(), QStringLiteral("10443"), QStringLiteral("Thu Apr 13 09:58:24 2017"));
 }
 
 void StartupSplash::showProgress(const QString &text)

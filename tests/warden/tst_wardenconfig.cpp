@@ -3,6 +3,7 @@
 // comments and unknown keys), a failed save that keeps the edits, the
 // user's editor and the activity logs.
 #include "WardenFixture.h"
+#include <RovaneRelease.h>
 
 #include "ModalDialogDriver.h"
 #include "TestMain.h"
@@ -357,7 +358,7 @@ void tst_WardenConfig::editorAndLogs()
              (QStringList{"Application error | Cannot launch no-such-editor to edit the Dispatcher configuration "
                           "file\n\nFile: "
                               + f.path("dispatcher.conf") + "\n" + hint,
-                          "Rovane 8.6.11 | Cannot launch no-such-editor to view the dispatcher current activity "
+                          "Rovane " ROVANE_RELEASE " | Cannot launch no-such-editor to view the dispatcher current activity "
                           "log!\n\nFile: "
                               + f.path("logs/dispatcher/activity/dispatcher.log") + "\n" + hint}));
     qunsetenv("EDITOR");

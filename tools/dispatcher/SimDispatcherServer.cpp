@@ -1,5 +1,7 @@
 #include "SimDispatcherServer.h"
 
+#include <RovaneRelease.h>
+
 #include "SimConnection.h"
 #include "SimFarm.h"
 #include "SimStatistics.h"
@@ -207,7 +209,7 @@ RClientLib::RServerStatus SimDispatcherServer::serverStatus() const
 {
     RClientLib::RServerStatus status;
     status.setManagementProtocolVersion(m_options.protocolVersion);
-    status.setReleaseVersion("8.6.11");
+    status.setReleaseVersion(ROVANE_RELEASE);
     status.setReleaseBuild("scripted");
     status.setPlatform(m_administration.dispatcherPlatform);
     status.setStartupTime(m_farm->startTime());

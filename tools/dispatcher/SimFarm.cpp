@@ -1,5 +1,7 @@
 #include "SimFarm.h"
 
+#include <RovaneRelease.h>
+
 #include <QDateTime>
 #include <QSet>
 
@@ -267,7 +269,7 @@ void SimFarm::generateNodes()
             node.setCpuUsage(cpuText(node.getLogicalThreadsCount(), int(m_random.bounded(100)), id));
             node.setRamUsage(ramText(node.getLogicalThreadsCount(), int(m_random.bounded(100))));
             node.setSupportedTemplates(supportedTemplates(m_settings.templateIds, id));
-            node.setClientVersion("8.6.11");
+            node.setClientVersion(ROVANE_RELEASE);
             node.setPlatformDescription(node.getHostPlatform() == 1   ? "Windows"
                                         : node.getHostPlatform() == 2 ? "Linux"
                                                                       : "Mac OS X");

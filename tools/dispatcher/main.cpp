@@ -1,4 +1,6 @@
 #include "SimDispatcherServer.h"
+
+#include <RovaneRelease.h>
 #include "SimFarm.h"
 #include "SimLiveChanges.h"
 #include "SimOptions.h"
@@ -25,7 +27,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("rovane-dispatcher"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("8.6.11"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ROVANE_RELEASE));
     QTextStream err(stderr);
 
     SimDispatcherOptions options;

@@ -1,4 +1,6 @@
 #include "SimFarmhandOptions.h"
+
+#include <RovaneRelease.h>
 #include "SimFarmhandServer.h"
 
 #include <QCoreApplication>
@@ -22,7 +24,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("rovane-farmhand"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("8.6.11"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ROVANE_RELEASE));
     QTextStream err(stderr);
 
     SimFarmhandOptions options;

@@ -1,4 +1,5 @@
 #include "tst_console.h"
+#include <RovaneRelease.h>
 
 #include "Console.h"
 #include <link/DispatcherLink.h>
@@ -48,7 +49,7 @@ void tst_Console::mainWindowTitleAndMenus()
 {
     Console console;
     ConsoleStartup::prepareMainWindow(console);
-    QCOMPARE(console.windowTitle(), QStringLiteral("Rovane Console 8.6.11"));
+    QCOMPARE(console.windowTitle(), QStringLiteral("Rovane Console " ROVANE_RELEASE));
     QVERIFY(ConsoleStartup::loadFonts(false).isEmpty());
 
     QStringList titles;

@@ -1,4 +1,5 @@
 #include "NodeRecords.h"
+#include <RovaneRelease.h>
 
 #include <TestProfile.h>
 
@@ -425,7 +426,7 @@ private slots:
         record.setPhysicalCoreType("AMD EPYC 7543 32-Core Processor");
         record.setHostMacAddresses("00:11:22:33:44:55 66:77:88:99:aa:bb");
         record.setCurrentCommandLine("render -s 1001 -e 1001 /projects/show/shot_042/comp.nk");
-        record.setClientVersion("8.6.11");
+        record.setClientVersion(ROVANE_RELEASE);
         const int count = 2000;
         QList<QList<QByteArray>> payloads;
         for (int i = 0; i < count; ++i) {

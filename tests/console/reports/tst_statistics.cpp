@@ -1,6 +1,7 @@
 // Statistics samples, their series and archive, the graphs and the
 // statistics view.
 #include "ReportsFakes.h"
+#include <RovaneRelease.h>
 
 #include <Legibility.h>
 #include <ModalDialogDriver.h>
@@ -415,13 +416,13 @@ private slots:
     {
         SampleList list(3);
         RecordingSession requests;
-        requests.status.setReleaseVersion("8.6.11");
+        requests.status.setReleaseVersion(ROVANE_RELEASE);
         requests.status.setReleaseBuild("42");
         requests.status.setManagementProtocolVersion(862);
         requests.status.setStartupTime(1690000000);
         StatisticsSeries series(&list.samples);
         StatisticsView view(&series, &series, &series, &list.samples, requests.context());
-        QCOMPARE(view.summaryText("serverVersion"), QString("8.6.11 - Build 42"));
+        QCOMPARE(view.summaryText("serverVersion"), QString(ROVANE_RELEASE " - Build 42"));
         QCOMPARE(view.summaryText("manKbsIn"), QString("12.50 Kb/s"));
         QCOMPARE(view.summaryText("totalBytesIn"), QString("700"));
         QCOMPARE(view.summaryText("lastUpdate"),

@@ -1,4 +1,5 @@
 #include "ModalHelper.h"
+#include <RovaneRelease.h>
 #include "WidgetTests.h"
 
 #include <QSkinnedInputDialog.h>
@@ -47,7 +48,7 @@ void InputDialogTest::getInteger()
         press(dialog, accept);
     });
     bool ok = !accept;
-    const int value = QSkinnedInputDialog::getInteger(nullptr, QStringLiteral("Rovane 8.6.11"),
+    const int value = QSkinnedInputDialog::getInteger(nullptr, QStringLiteral("Rovane " ROVANE_RELEASE),
                                                       QStringLiteral("Priority:"), 5, minimum, 10,
                                                       &ok);
     QCOMPARE(shown, QStringLiteral("5"));
@@ -67,7 +68,7 @@ void InputDialogTest::getTextOkAndCancel()
             edit->setText(QStringLiteral("secret"));
             press(dialog, accept);
         });
-        const QString text = QSkinnedInputDialog::getText(nullptr, QStringLiteral("Rovane 8.6.11"),
+        const QString text = QSkinnedInputDialog::getText(nullptr, QStringLiteral("Rovane " ROVANE_RELEASE),
                                                           QStringLiteral("Password:"),
                                                           QLineEdit::Password,
                                                           QStringLiteral("old"), &ok);
@@ -101,9 +102,9 @@ void InputDialogTest::typingReplacesTheOfferedText()
     });
     bool ok = false;
     const QString result = integer
-        ? QString::number(QSkinnedInputDialog::getInteger(nullptr, QStringLiteral("Rovane 8.6.11"),
+        ? QString::number(QSkinnedInputDialog::getInteger(nullptr, QStringLiteral("Rovane " ROVANE_RELEASE),
                                                           QStringLiteral("Priority:"), 5, 1, 100, &ok))
-        : QSkinnedInputDialog::getText(nullptr, QStringLiteral("Rovane 8.6.11"), QStringLiteral("User name:"),
+        : QSkinnedInputDialog::getText(nullptr, QStringLiteral("Rovane " ROVANE_RELEASE), QStringLiteral("User name:"),
                                        QLineEdit::Normal, QStringLiteral("New user"), &ok);
     QVERIFY(ok);
     QCOMPARE(result, QStringLiteral("7"));
@@ -119,7 +120,7 @@ void InputDialogTest::getItemReturnsIndexEvenWhenCancelled()
         combo->setCurrentIndex(2);
         press(dialog, false);
     });
-    const int index = QSkinnedInputDialog::getItem(nullptr, QStringLiteral("Rovane 8.6.11"),
+    const int index = QSkinnedInputDialog::getItem(nullptr, QStringLiteral("Rovane " ROVANE_RELEASE),
                                                    QStringLiteral("Pool:"), 1,
                                                    {QStringLiteral("a"), QStringLiteral("b"),
                                                     QStringLiteral("c")},
@@ -140,7 +141,7 @@ void InputDialogTest::getDateTimeCancelledKeepsValue()
             press(dialog, accept);
         });
         const QDateTime value = QSkinnedInputDialog::getDateTime(
-            nullptr, QStringLiteral("Rovane 8.6.11"), QStringLiteral("Start at:"), given, &ok);
+            nullptr, QStringLiteral("Rovane " ROVANE_RELEASE), QStringLiteral("Start at:"), given, &ok);
         QCOMPARE(value, accept ? edited : given);
         QCOMPARE(ok, accept);
     }
@@ -173,7 +174,7 @@ void InputDialogTest::checkBoxEnablesEditorAndIsWrittenOnOk()
     });
     bool check = initial;
     bool ok = false;
-    QSkinnedInputDialog::getText(nullptr, QStringLiteral("Rovane 8.6.11"), QStringLiteral("Name:"),
+    QSkinnedInputDialog::getText(nullptr, QStringLiteral("Rovane " ROVANE_RELEASE), QStringLiteral("Name:"),
                                  QLineEdit::Normal, QString(), &ok, &check);
     QCOMPARE(enabledBefore, initial);
     QCOMPARE(enabledAfter, !initial);

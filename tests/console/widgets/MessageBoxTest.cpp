@@ -1,4 +1,5 @@
 #include "ModalHelper.h"
+#include <RovaneRelease.h>
 #include "RovaneStyleScope.h"
 #include "WidgetTests.h"
 
@@ -72,7 +73,7 @@ void MessageBoxTest::buttonsAndResults()
 
     const auto set = QMessageBox::StandardButtons(buttons);
     const QString text = QStringLiteral("Proceed?");
-    const QString caption = QStringLiteral("Rovane 8.6.11");
+    const QString caption = QStringLiteral("Rovane " ROVANE_RELEASE);
     int answer = -1;
     switch (kind) {
     case 0: answer = QSkinnedMessageBox::question(nullptr, caption, text, set); break;
@@ -93,14 +94,14 @@ void MessageBoxTest::escapeReturnsZero()
     onModal<QSkinnedMessageBox>([](QSkinnedMessageBox *box) {
         QTest::keyClick(box->findChild<QDialog *>(), Qt::Key_Escape);
     });
-    QCOMPARE(QSkinnedMessageBox::question(nullptr, QStringLiteral("Rovane 8.6.11"),
+    QCOMPARE(QSkinnedMessageBox::question(nullptr, QStringLiteral("Rovane " ROVANE_RELEASE),
                                           QStringLiteral("Sure?")),
              0);
 
     onModal<QSkinnedMessageBox>([](QSkinnedMessageBox *box) {
         box->findChildren<QPushButton *>(QStringLiteral("skinnedDialogCloseButton")).first()->click();
     });
-    QCOMPARE(QSkinnedMessageBox::warning(nullptr, QStringLiteral("Rovane 8.6.11"),
+    QCOMPARE(QSkinnedMessageBox::warning(nullptr, QStringLiteral("Rovane " ROVANE_RELEASE),
                                          QStringLiteral("Careful")),
              0);
 }
@@ -128,7 +129,7 @@ void MessageBoxTest::returnAnswersTheKeyboardsButton()
         QTest::keyClick(button, Qt::Key_Return);
     });
     const int answer = QSkinnedMessageBox::question(
-        nullptr, QStringLiteral("Rovane 8.6.11"), QStringLiteral("Delete for good?"),
+        nullptr, QStringLiteral("Rovane " ROVANE_RELEASE), QStringLiteral("Delete for good?"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::StandardButton(defaultButton));
     QVERIFY2(!focused.isEmpty(), "no button of the box held the keyboard");
     QTEST(answer, "result");
@@ -173,7 +174,7 @@ void MessageBoxTest::focusFrameLeavesLabelClear()
         }
         box->close();
     });
-    QSkinnedMessageBox::question(nullptr, QStringLiteral("Rovane 8.6.11"), QStringLiteral("Proceed?"),
+    QSkinnedMessageBox::question(nullptr, QStringLiteral("Rovane " ROVANE_RELEASE), QStringLiteral("Proceed?"),
                                  QMessageBox::Yes | QMessageBox::No);
 
     QVERIFY2(!focused.isNull(), "the first button never had the focus");

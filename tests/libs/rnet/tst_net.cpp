@@ -1,4 +1,5 @@
 #include "ModalDialogDriver.h"
+#include <RovaneRelease.h>
 #include "ScriptedPeer.h"
 #include "TestProfile.h"
 
@@ -721,7 +722,7 @@ void tst_Net::modalDialogDriver()
     driver.pressButton(QStringLiteral("no"))
         .typeText(QStringLiteral("render farm"));
 
-    const auto answer = QMessageBox::question(nullptr, QStringLiteral("Rovane 8.6.11"),
+    const auto answer = QMessageBox::question(nullptr, QStringLiteral("Rovane " ROVANE_RELEASE),
                                               QStringLiteral("Do you want to continue ?"));
     QCOMPARE(answer, QMessageBox::No);
 

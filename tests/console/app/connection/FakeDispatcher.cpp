@@ -1,4 +1,5 @@
 #include "FakeDispatcher.h"
+#include <RovaneRelease.h>
 
 #include <DispatcherMessageCodes.h>
 #include <jobs/job.h>
@@ -27,7 +28,7 @@ QByteArray FakeDispatcher::serverStatus() const
 {
     RClientLib::RServerStatus status;
     status.setManagementProtocolVersion(protocol);
-    status.setReleaseVersion("8.6.11");
+    status.setReleaseVersion(ROVANE_RELEASE);
     status.setNumOfJobs(jobs.size());
     status.setNumOfInstances(hosts.size());
     status.setNumOfLogs(logs.size());

@@ -1,6 +1,7 @@
 // Login, the connection steps, the downloads they run, the queue cache, the
 // heartbeat and the loss of the link.
 #include "tst_connection.h"
+#include <RovaneRelease.h>
 
 #include <ConnectDialog.h>
 #include <Console.h>
@@ -155,7 +156,7 @@ void tst_Connection::titleSaysConnectedOnceLoggedIn()
 
     QVERIFY(sendAndWait(Code::LoginReply, loginReply(0, AllRights), Code::DataFlowFilter));
     QCOMPARE(console->windowTitle(),
-             QStringLiteral("Rovane Console 8.6.11 - connected as admin to 127.0.0.1:%1").arg(peer->port()));
+             QStringLiteral("Rovane Console " ROVANE_RELEASE " - connected as admin to 127.0.0.1:%1").arg(peer->port()));
 }
 
 void tst_Connection::boxOpensAfterItsHandler()
@@ -259,7 +260,7 @@ void tst_Connection::handshakeSteps()
     QCOMPARE(console->jobsModel()->jobCount(), expected.contains(Code::JobsRequest) ? 2 : 0);
     QCOMPARE(console->logsModel()->rowCount(), expected.contains(Code::LogsRequest) ? 1 : 0);
     QVERIFY(boxes.shown.isEmpty());
-    QCOMPARE(console->windowTitle(), QStringLiteral("Rovane Console 8.6.11 - connected as admin to "
+    QCOMPARE(console->windowTitle(), QStringLiteral("Rovane Console " ROVANE_RELEASE " - connected as admin to "
                                                     "127.0.0.1:%1")
                                          .arg(peer->port()));
     QCOMPARE(console->action(QStringLiteral("fileConnect"))->text(), QStringLiteral("&Disconnect"));
@@ -539,7 +540,7 @@ void tst_Connection::lostConnectionReportedOnce()
     QVERIFY(!console->viewsBuilt());
     QVERIFY(console->connectDialog()->isIdle());
     QVERIFY(!console->link()->socket()->isHeartBeatRunning());
-    QCOMPARE(console->windowTitle(), QStringLiteral("Rovane Console 8.6.11"));
+    QCOMPARE(console->windowTitle(), QStringLiteral("Rovane Console " ROVANE_RELEASE));
     QCOMPARE(console->action(QStringLiteral("fileConnect"))->text(), QStringLiteral("&Connect"));
 }
 

@@ -1,4 +1,5 @@
 #include "LoopbackHttpServer.h"
+#include <RovaneRelease.h>
 
 #include <QTcpSocket>
 
@@ -6,7 +7,7 @@ LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
     : QTcpServer(parent)
 {
     connect(this, &QTcpServer::newConnection, this, &LoopbackHttpServer::accept);
-    answer(200, "OK", "8.6.11");
+    answer(200, "OK", ROVANE_RELEASE);
 }
 
 bool LoopbackHttpServer::start()

@@ -1,4 +1,5 @@
 #include "tst_context.h"
+#include <RovaneRelease.h>
 
 #include "Console.h"
 #include <link/DispatcherLink.h>
@@ -167,7 +168,7 @@ void TestContext::consoleChecksForUpdates()
     Console &console = *under.console;
     LoopbackHttpServer server;
     QVERIFY(server.start());
-    server.answer(200, "OK", "8.6.11");
+    server.answer(200, "OK", ROVANE_RELEASE);
     QSettings().setValue(QStringLiteral("network/webHost"), server.hostAndPort());
     QSignalSpy finished(console.updateChecker(), &UpdateChecker::finished);
 

@@ -1,4 +1,5 @@
 #include "tst_context.h"
+#include <RovaneRelease.h>
 
 #include "LoopbackHttpServer.h"
 #include "ModalDialogDriver.h"
@@ -29,9 +30,9 @@ void TestContext::updateCheck_data()
     const QString failed = QStringLiteral("Cannot connect to Halvard Forge site to check updates. "
                                           "Connection attempt returned the following error:\n");
 
-    QTest::newRow("same version, interactive") << true << answer << 200 << QByteArray("8.6.11")
+    QTest::newRow("same version, interactive") << true << answer << 200 << QByteArray(ROVANE_RELEASE)
                                                << QStringLiteral("OK") << latest << false;
-    QTest::newRow("same version, silent") << false << answer << 200 << QByteArray("8.6.11")
+    QTest::newRow("same version, silent") << false << answer << 200 << QByteArray(ROVANE_RELEASE)
                                           << QString() << QString() << false;
     QTest::newRow("new version, interactive, yes") << true << answer << 200 << QByteArray("8.7.0")
                                                    << QStringLiteral("Yes") << newer << true;
@@ -39,9 +40,9 @@ void TestContext::updateCheck_data()
                                               << QStringLiteral("Yes") << newer << true;
     QTest::newRow("new version, silent, no") << false << answer << 200 << QByteArray("8.7.0")
                                              << QStringLiteral("No") << newer << false;
-    QTest::newRow("trailing newline, silent") << false << answer << 200 << QByteArray("8.6.11\n")
+    QTest::newRow("trailing newline, silent") << false << answer << 200 << QByteArray(ROVANE_RELEASE "\n")
                                               << QStringLiteral("No")
-                                              << QStringLiteral("new Rovane version (8.6.11\n)") << false;
+                                              << QStringLiteral("new Rovane version (" ROVANE_RELEASE "\n)") << false;
     QTest::newRow("no answer, interactive") << true << close << 0 << QByteArray()
                                             << QStringLiteral("OK") << failed << false;
     QTest::newRow("no answer, silent") << false << close << 0 << QByteArray() << QString()

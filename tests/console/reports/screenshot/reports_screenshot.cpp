@@ -3,6 +3,7 @@
 // Usage: reports_screenshot statistics|history|logs <output.png>
 
 #include <SimFarm.h>
+#include <RovaneRelease.h>
 #include <SimHistory.h>
 
 #include <core/ConsolePreferences.h>
@@ -84,7 +85,7 @@ int main(int argc, char **argv)
     consolePreferences preferences;
     preferences.resetColors();
     RClientLib::RServerStatus server;
-    server.setReleaseVersion("8.6.11");
+    server.setReleaseVersion(ROVANE_RELEASE);
     server.setReleaseBuild("scripted");
     server.setManagementProtocolVersion(862);
     const qint64 startup = history.samples().first().sample.getSampleTime();
