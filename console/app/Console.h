@@ -100,6 +100,9 @@ public:
     // Preferences and window state.
     void loadPreferences();
     void savePreferences();
+    // Once the window shows: where the SSH password is kept, when an older
+    // console's settings file still holds it; told once.
+    void tellWhereSshPasswordIsKept();
     void restoreWindowState();
     void saveWindowState();
     void showStatisticsView(bool show);

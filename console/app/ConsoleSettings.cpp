@@ -36,9 +36,24 @@ void Console::savePreferences()
     QSettings settings;
     PreferencesSettings::save(m_preferences, settings);
     settings.sync();
-    if (secrets && !PreferencesSettings::saveSecret(m_preferences, *secrets)
+    if (secrets && !PreferencesSettings::saveSecret(m_preferences, settings, *secrets)
         && !m_preferences.sshPassword.isEmpty())
         statusBar()->showMessage(m_preferences.sshPasswordStorageNote, 10000);
+}
+
+void Console::tellWhereSshPasswordIsKept()
+{
+    QSettings settings;
+    const QString text = PreferencesSettings::sshPasswordPlaceToTell(m_preferences, settings);
+    if (text.isEmpty())
+        return;
+    // Told once, as soon as no other box is up.
+    ConsoleMessages::whenNoBoxOpen(this, [this, text]() {
+        QSettings told;
+        PreferencesSettings::markSshPasswordPlaceTold(told);
+        told.sync();
+        ConsoleMessages::information(this, text);
+    });
 }
 
 void Console::restoreWindowState()

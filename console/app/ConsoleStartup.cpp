@@ -182,6 +182,7 @@ int run(QApplication &app)
 
     splash.finish(&console);
     console.show();
+    console.tellWhereSshPasswordIsKept();
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
     console.processArgs(arguments);
     return app.exec();

@@ -18,6 +18,26 @@ const char *const SshPasswordKey = "remoteControl/sshPassword";
 namespace {
 using P = consolePreferences;
 
+// Set once the user was told that the password stays in the settings file.
+const char *const SshPasswordPlaceToldKey = "remoteControl/sshPasswordPlaceTold";
+
+QString sessionOnlyNote()
+{
+    return QCoreApplication::translate(
+        "consolePreferences",
+        "No keyring is available: the SSH password is kept until the console closes "
+        "and is not stored.");
+}
+
+QString settingsFileNote()
+{
+    return QCoreApplication::translate(
+        "consolePreferences",
+        "No keyring is available: the SSH password is read from the settings file, where an "
+        "older console stored it; it moves to the keyring once one answers. A password "
+        "changed here is kept until the console closes.");
+}
+
 // How a preference sits in the settings file. The file keeps the forms older
 // versions used: some flags are read as a boolean conversion (false for "",
 // "0" and "false"), others as an integer compared with 0; some numbers are
@@ -211,10 +231,9 @@ void load(consolePreferences &p, QSettings &s, const QString &programFolder)
 
 void save(const consolePreferences &p, QSettings &s)
 {
+    // The SSH password is not written here: saveSecret takes it.
     for (const Field &f : fields())
         s.setValue(QLatin1String(f.key), fieldValue(p, f));
-    // The SSH password lives in the keyring, never in this file.
-    s.remove(QStringLiteral("remoteControl/sshPassword"));
 
     s.beginGroup(QStringLiteral("Statistics"));
     for (int i = 0; i < consolePreferences::ColorCount; ++i)
@@ -224,48 +243,74 @@ void save(const consolePreferences &p, QSettings &s)
 
 void loadSecret(consolePreferences &p, QSettings &s, SecretStore &store)
 {
-    const QString legacyKey = QLatin1String(SshPasswordKey);
-    const QString legacy = s.value(legacyKey).toString();
-    const bool hadLegacy = s.contains(legacyKey);
-    if (hadLegacy)
-        s.remove(legacyKey);
+    const QString key = QLatin1String(SshPasswordKey);
+    if (s.contains(key)) {
+        // An older console's password leaves the file only once the keyring
+        // holds it; with no keyring it stays there and is used from there.
+        const QString legacy = s.value(key).toString();
+        if (!legacy.isEmpty() && store.write(key, legacy) != SecretStore::Ok) {
+            p.sshPassword = legacy;
+            p.sshPasswordInKeyring = false;
+            p.sshPasswordInSettingsFile = true;
+            p.sshPasswordStorageNote = settingsFileNote();
+            return;
+        }
+        s.remove(key);
+        s.remove(QLatin1String(SshPasswordPlaceToldKey));
+        p.sshPasswordInSettingsFile = false;
+        if (!legacy.isEmpty()) {
+            p.sshPassword = legacy;
+            p.sshPasswordInKeyring = true;
+            p.sshPasswordStorageNote.clear();
+            return;
+        }
+    }
 
     QString value;
-    const SecretStore::Result result = store.read(QLatin1String(SshPasswordKey), value);
-    if (result == SecretStore::Ok) {
-        p.sshPassword = value;
+    const SecretStore::Result result = store.read(key, value);
+    if (result == SecretStore::Ok || result == SecretStore::NotFound) {
+        p.sshPassword = result == SecretStore::Ok ? value : QString();
         p.sshPasswordInKeyring = true;
         p.sshPasswordStorageNote.clear();
         return;
     }
-    p.sshPassword = legacy;
-    if (result == SecretStore::NotFound) {
-        p.sshPasswordInKeyring = true;
-        p.sshPasswordStorageNote.clear();
-        if (hadLegacy && !legacy.isEmpty())
-            saveSecret(p, store);
-        return;
-    }
+    p.sshPassword.clear();
     p.sshPasswordInKeyring = false;
-    p.sshPasswordStorageNote = QCoreApplication::translate(
-        "consolePreferences",
-        "No keyring is available: the SSH password is kept until the console closes "
-        "and is not stored.");
+    p.sshPasswordStorageNote = sessionOnlyNote();
 }
 
-bool saveSecret(consolePreferences &p, SecretStore &store)
+bool saveSecret(consolePreferences &p, QSettings &s, SecretStore &store)
 {
-    if (store.write(QLatin1String(SshPasswordKey), p.sshPassword) == SecretStore::Ok) {
+    const QString key = QLatin1String(SshPasswordKey);
+    if (store.write(key, p.sshPassword) == SecretStore::Ok) {
+        // The keyring holds the password now: an older console's copy goes.
+        s.remove(key);
+        s.remove(QLatin1String(SshPasswordPlaceToldKey));
+        p.sshPasswordInSettingsFile = false;
         p.sshPasswordInKeyring = true;
         p.sshPasswordStorageNote.clear();
         return true;
     }
     p.sshPasswordInKeyring = false;
-    p.sshPasswordStorageNote = QCoreApplication::translate(
-        "consolePreferences",
-        "No keyring is available: the SSH password is kept until the console closes "
-        "and is not stored.");
+    p.sshPasswordStorageNote = p.sshPasswordInSettingsFile ? settingsFileNote() : sessionOnlyNote();
     return false;
+}
+
+QString sshPasswordPlaceToTell(const consolePreferences &p, const QSettings &s)
+{
+    if (!p.sshPasswordInSettingsFile || s.value(QLatin1String(SshPasswordPlaceToldKey)).toBool())
+        return QString();
+    return QCoreApplication::translate(
+               "consolePreferences",
+               "No keyring answered, so the SSH password of the remote shell stays in %1, where an "
+               "older console stored it, readable by anyone who can read that file. It moves to the "
+               "desktop keyring, and leaves that file, at the first start where a keyring answers.")
+        .arg(s.fileName());
+}
+
+void markSshPasswordPlaceTold(QSettings &s)
+{
+    s.setValue(QLatin1String(SshPasswordPlaceToldKey), true);
 }
 
 } // namespace PreferencesSettings

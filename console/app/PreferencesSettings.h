@@ -15,12 +15,19 @@ void load(consolePreferences &prefs, QSettings &settings, const QString &program
 void save(const consolePreferences &prefs, QSettings &settings);
 
 // Fills sshPassword from the store. A password an older version left in
-// the settings file is moved into the store (or forgotten when there is no
-// store) and removed from the file.
+// the settings file is moved into the store, and its key removed once the
+// store has taken it; where no store answers it stays in the file and is
+// used from there (sshPasswordInSettingsFile).
 void loadSecret(consolePreferences &prefs, QSettings &settings, SecretStore &store);
 // Stores sshPassword; when no keyring answers it is not stored anywhere and
-// sshPasswordStorageNote tells why. Returns true when the keyring took it.
-bool saveSecret(consolePreferences &prefs, SecretStore &store);
+// sshPasswordStorageNote tells why. Returns true when the keyring took it,
+// and then removes an older version's copy from the settings.
+bool saveSecret(consolePreferences &prefs, QSettings &settings, SecretStore &store);
+
+// What to tell the user, once, about a password left in the settings file:
+// empty when it is not there or the user was told already.
+QString sshPasswordPlaceToTell(const consolePreferences &prefs, const QSettings &settings);
+void markSshPasswordPlaceTold(QSettings &settings);
 
 extern const char *const SshPasswordKey;
 

@@ -102,6 +102,9 @@ public:
     // keyring answers the password is kept for this run only, and
     // sshPasswordStorageNote says so for the preferences dialog.
     bool sshPasswordInKeyring = false;
+    // No keyring answered and the password is the one an older version
+    // left in the settings file, which keeps it.
+    bool sshPasswordInSettingsFile = false;
     QString sshPasswordStorageNote;
 
     // The default of "helpLink", shared with the preferences dialog.

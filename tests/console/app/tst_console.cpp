@@ -40,6 +40,11 @@ public:
 };
 } // namespace
 
+void useMemoryKeyring()
+{
+    SecretStore::setFactory([]() { return std::make_unique<MemorySecretStore>(); });
+}
+
 void ScriptedUser::install()
 {
     g_user = this;
@@ -78,7 +83,7 @@ QStringList ScriptedUser::texts() const
 void tst_Console::initTestCase()
 {
     ConsoleStartup::applySettingsIdentity();
-    SecretStore::setFactory([]() { return std::make_unique<MemorySecretStore>(); });
+    useMemoryKeyring();
     // No test may reach for the network.
     qputenv("ROVANE_NO_KEYRING", "1");
 }

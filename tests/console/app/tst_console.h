@@ -22,6 +22,9 @@ struct ScriptedUser
     QStringList texts() const;
 };
 
+// The keyring every console of the test run uses: one in memory.
+void useMemoryKeyring();
+
 class tst_Console : public QObject
 {
     Q_OBJECT
@@ -38,8 +41,9 @@ private slots:
     void testProfileChecksNoUpdates();
     void smbPortIsReadAsSet_data();
     void smbPortIsReadAsSet();
-    void sshPasswordNeverInSettingsFile_data();
-    void sshPasswordNeverInSettingsFile();
+    void sshPasswordLeftByAnOlderConsole_data();
+    void sshPasswordLeftByAnOlderConsole();
+    void sshPasswordPlaceToldOnce();
 
     // alarms
     void alarmsFileRoundTrip();

@@ -234,23 +234,48 @@ void tst_Console::preferencesSurviveRestart()
     QCOMPARE(second.preferences().cpuAlarmSound, QStringLiteral("/tmp/none.wav"));
 }
 
-void tst_Console::sshPasswordNeverInSettingsFile_data()
+namespace {
+// A keyring that answers reads but takes nothing.
+class RefusingSecretStore : public SecretStore
 {
-    QTest::addColumn<bool>("keyring");
-    QTest::newRow("keyring") << true;
-    QTest::newRow("no keyring") << false;
+public:
+    Result read(const QString &, QString &) override { return NotFound; }
+    Result write(const QString &, const QString &) override { return Unavailable; }
+};
+
+std::unique_ptr<SecretStore> storeNamed(const QString &name)
+{
+    if (name == QLatin1String("keyring"))
+        return SecretStore::create();
+    if (name == QLatin1String("refusing keyring"))
+        return std::make_unique<RefusingSecretStore>();
+    return std::make_unique<UnavailableSecretStore>();
 }
 
-// The password goes to the keyring or nowhere; a password an older version
-// left in the settings is taken out of the file.
-void tst_Console::sshPasswordNeverInSettingsFile()
+QByteArray fileContent(const QString &path)
 {
-    QFETCH(bool, keyring);
-    std::unique_ptr<SecretStore> store;
-    if (keyring)
-        store = SecretStore::create();
-    else
-        store = std::make_unique<UnavailableSecretStore>();
+    QFile raw(path);
+    return raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
+}
+} // namespace
+
+void tst_Console::sshPasswordLeftByAnOlderConsole_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("keyring") << "keyring" << true;
+    QTest::newRow("no keyring") << "no keyring" << false;
+    QTest::newRow("refusing keyring") << "refusing keyring" << false;
+}
+
+// A password an older console left in the settings file leaves the file
+// once the keyring holds it. Where no keyring takes it, it stays there and
+// is used from there: never lost, and no newer password joins it on disk.
+void tst_Console::sshPasswordLeftByAnOlderConsole()
+{
+    QFETCH(QString, store);
+    QFETCH(bool, moved);
+    const std::unique_ptr<SecretStore> secrets = storeNamed(store);
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tst_console-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("prefs.ini"));
@@ -261,24 +286,53 @@ void tst_Console::sshPasswordNeverInSettingsFile()
     QSettings settings(path, QSettings::IniFormat);
     consolePreferences prefs;
     PreferencesSettings::load(prefs, settings, QString());
-    PreferencesSettings::loadSecret(prefs, settings, *store);
+    PreferencesSettings::loadSecret(prefs, settings, *secrets);
+    settings.sync();
     QCOMPARE(prefs.sshPassword, QStringLiteral("old-pass"));
+    QCOMPARE(prefs.sshPasswordInKeyring, moved);
+    QCOMPARE(prefs.sshPasswordInSettingsFile, !moved);
+    QCOMPARE(fileContent(path).contains("old-pass"), !moved);
+    QCOMPARE(PreferencesSettings::sshPasswordPlaceToTell(prefs, settings).isEmpty(), moved);
 
+    // Saving the preferences, also with a changed password, keeps that.
     prefs.sshPassword = QStringLiteral("new-pass");
     PreferencesSettings::save(prefs, settings);
-    const bool kept = PreferencesSettings::saveSecret(prefs, *store);
+    QCOMPARE(PreferencesSettings::saveSecret(prefs, settings, *secrets), moved);
     settings.sync();
-
-    QFile raw(path);
-    QVERIFY(raw.open(QIODevice::ReadOnly));
-    const QByteArray content = raw.readAll();
-    QVERIFY(!content.contains("pass"));
-    QCOMPARE(kept, keyring);
-    QCOMPARE(prefs.sshPasswordInKeyring, keyring);
-    QCOMPARE(prefs.sshPasswordStorageNote.isEmpty(), keyring);
+    const QByteArray content = fileContent(path);
+    QVERIFY(!content.contains("new-pass"));
+    QCOMPARE(content.contains("old-pass"), !moved);
+    QCOMPARE(prefs.sshPasswordStorageNote.isEmpty(), moved);
 
     consolePreferences reread;
     QSettings again(path, QSettings::IniFormat);
-    PreferencesSettings::loadSecret(reread, again, *store);
-    QCOMPARE(reread.sshPassword, keyring ? QStringLiteral("new-pass") : QString());
+    PreferencesSettings::loadSecret(reread, again, *secrets);
+    QCOMPARE(reread.sshPassword, moved ? QStringLiteral("new-pass") : QStringLiteral("old-pass"));
 }
+
+// Where no keyring answers, the console says once, after its window shows,
+// where the password is kept; a keyring that answers later takes it over.
+void tst_Console::sshPasswordPlaceToldOnce()
+{
+    const auto restore = qScopeGuard([] { useMemoryKeyring(); });
+    ScriptedUser user;
+    user.install();
+    const QString key = QStringLiteral("remoteControl/sshPassword");
+    QSettings().setValue(key, QStringLiteral("old-pass"));
+    SecretStore::setFactory([]() { return std::make_unique<UnavailableSecretStore>(); });
+    for (int start = 0; start < 2; ++start) {
+        Console console;
+        console.initialize();
+        QCOMPARE(console.preferences().sshPassword, QStringLiteral("old-pass"));
+        console.tellWhereSshPasswordIsKept();
+        // The box comes from the event loop, at the latest on its next turn.
+        QCoreApplication::processEvents();
+        QCOMPARE(user.shown.size(), 1);
+        console.savePreferences();
+    }
+    QCOMPARE(user.shown.first().first, ConsoleMessages::Kind::Information);
+    QVERIFY2(user.shown.first().second.contains(QSettings().fileName()),
+             qPrintable(user.shown.first().second));
+    QCOMPARE(QSettings().value(key).toString(), QStringLiteral("old-pass"));
+}
+

@@ -336,7 +336,7 @@ void tst_Prefs::sshPasswordOnlyInKeyring()
 
     QSettings settings(settingsPath(), QSettings::IniFormat);
     PreferencesSettings::save(*prefs, settings);
-    QVERIFY(PreferencesSettings::saveSecret(*prefs, keyring));
+    QVERIFY(PreferencesSettings::saveSecret(*prefs, settings, keyring));
     settings.sync();
     QVERIFY(!settings.contains(QStringLiteral("remoteControl/sshPassword")));
     QCOMPARE(keyring.secrets.value(QStringLiteral("remoteControl/sshPassword")),
