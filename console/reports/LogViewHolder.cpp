@@ -145,6 +145,7 @@ void LogViewHolder::actionExportTxt()
     // Both exports share one remembered folder.
     const ReportFiles::Export done = ReportFiles::exportTextFile(
         this, QStringLiteral("ExportTxt"), tr("Text files (*.txt)"), QStringLiteral(".txt"),
+        ReportFiles::AddExtension::ToABareName,
         [model](QIODevice &device) {
             // The whole log in arrival order, whatever the view filters.
             QTextStream out(&device);
@@ -166,6 +167,7 @@ void LogViewHolder::actionExportXml()
     // Both exports share one remembered folder.
     const ReportFiles::Export done = ReportFiles::exportTextFile(
         this, QStringLiteral("ExportTxt"), tr("XML files (*.xml)"), QStringLiteral(".xml"),
+        ReportFiles::AddExtension::ToABareName,
         [model](QIODevice &device) {
             QXmlStreamWriter writer(&device);
             writer.setAutoFormatting(true);

@@ -59,9 +59,11 @@ QString askOpenFileName(QWidget *parent, const QString &key, const QString &filt
                        key, filter);
 }
 
-QString withExtension(const QString &name, const QString &extension)
+QString withExtension(const QString &name, const QString &extension, AddExtension rule)
 {
-    return name.endsWith(extension, Qt::CaseSensitive) ? name : name + extension;
+    const bool has = rule == AddExtension::ToABareName ? !QFileInfo(name).suffix().isEmpty()
+                                                       : name.endsWith(extension, Qt::CaseSensitive);
+    return has ? name : name + extension;
 }
 
 QString htmlCell(const QString &text)
@@ -91,13 +93,14 @@ WriteResult writeTextFile(const QString &name, const std::function<bool(QIODevic
 }
 
 Export exportTextFile(QWidget *parent, const QString &key, const QString &filter,
-                      const QString &extension, const std::function<bool(QIODevice &)> &write)
+                      const QString &extension, AddExtension rule,
+                      const std::function<bool(QIODevice &)> &write)
 {
     Export done;
     const QString chosen = askSaveFileName(parent, key, filter);
     if (chosen.isEmpty())
         return done;
-    done.name = withExtension(chosen, extension);
+    done.name = withExtension(chosen, extension, rule);
     WaitCursor cursor;
     done.result = writeTextFile(done.name, write, &done.error);
     return done;
@@ -106,7 +109,8 @@ Export exportTextFile(QWidget *parent, const QString &key, const QString &filter
 void exportTextFileOrWarn(QWidget *parent, const QString &key, const QString &filter,
                           const QString &extension, const std::function<bool(QIODevice &)> &write)
 {
-    const Export done = exportTextFile(parent, key, filter, extension, write);
+    const Export done =
+        exportTextFile(parent, key, filter, extension, AddExtension::UnlessItEndsWithIt, write);
     if (done.failed())
         QSkinnedMessageBox::warning(parent, RovaneTexts::title(),
                                     QCoreApplication::translate("ReportFiles", "Cannot write file %1:\n%2.")

@@ -20,9 +20,15 @@ void rememberFolder(const QString &key, const QString &chosen);
 // is remembered at once, whatever happens to the file afterwards.
 QString askSaveFileName(QWidget *parent, const QString &key, const QString &filter);
 QString askOpenFileName(QWidget *parent, const QString &key, const QString &filter);
-// The name with the extension appended unless its last characters are the
-// extension, compared case-sensitively.
-QString withExtension(const QString &name, const QString &extension);
+// How an export's extension joins the name the user chose.
+enum class AddExtension {
+    // Unless the name's last characters are the extension (case-sensitive).
+    UnlessItEndsWithIt,
+    // Only to a name that has no extension: "run.log" stays as typed.
+    ToABareName
+};
+QString withExtension(const QString &name, const QString &extension,
+                      AddExtension rule = AddExtension::UnlessItEndsWithIt);
 // Text as the content of an HTML cell: markup characters escaped.
 QString htmlCell(const QString &text);
 
@@ -41,12 +47,13 @@ struct Export
     QString error;
     bool failed() const { return !name.isEmpty() && result != WriteResult::Written; }
 };
-// Asks for a file name (the extension appended; an empty one appends
-// nothing) and writes it under the wait cursor; telling a failure is the
-// caller's.
+// Asks for a file name (the extension added by the rule) and writes it
+// under the wait cursor; telling a failure is the caller's.
 Export exportTextFile(QWidget *parent, const QString &key, const QString &filter,
-                      const QString &extension, const std::function<bool(QIODevice &)> &write);
-// The same, with a failure told in a warning box.
+                      const QString &extension, AddExtension rule,
+                      const std::function<bool(QIODevice &)> &write);
+// The same, the extension added unless the name ends with it, with a
+// failure told in a warning box.
 void exportTextFileOrWarn(QWidget *parent, const QString &key, const QString &filter,
                           const QString &extension, const std::function<bool(QIODevice &)> &write);
 

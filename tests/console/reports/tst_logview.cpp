@@ -22,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -511,10 +512,13 @@ private slots:
         QTest::newRow("text, bare name") << 0 << "log" << "log.txt";
         QTest::newRow("xml, bare name") << 1 << "log" << "log.xml";
         QTest::newRow("text, its extension") << 0 << "log.txt" << "log.txt";
+        QTest::newRow("text, another extension") << 0 << "run.log" << "run.log";
+        QTest::newRow("xml, another extension") << 1 << "run.log" << "run.log";
+        QTest::newRow("xml, a folder with a dot") << 1 << "a.d/log" << "a.d/log.xml";
     }
 
     // A name typed without an extension gets the format's, so that the file
-    // shows under the format's filter.
+    // shows under the format's filter; a name with one is kept as typed.
     void exportsAddTheExtension()
     {
         QFETCH(int, format);
@@ -522,11 +526,13 @@ private slots:
         QFETCH(QString, saved);
         LogViewFixture f;
         QTemporaryDir dir;
+        const QFileInfo file(dir.filePath(saved));
+        QVERIFY(QDir().mkpath(file.path()));
         ModalDialogDriver driver;
         driver.typeText(dir.filePath(typed));
         f.probe().named("Export log")->menu()->actions().at(format)->trigger();
         QVERIFY(driver.waitUntilDone());
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
+        QCOMPARE(file.dir().entryList(QDir::Files), QStringList{file.fileName()});
     }
 
     void exportFailures()

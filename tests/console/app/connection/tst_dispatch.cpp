@@ -365,18 +365,23 @@ void tst_Connection::socketLimitsAroundSnapshots_data()
 {
     QTest::addColumn<int>("reply");
     QTest::addColumn<QString>("box");
-    // The name typed for an export; it is saved as queue.sql.
+    // The name typed for an export, and the name it is saved under.
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
     const QString sql = QStringLiteral("queue.sql");
-    QTest::newRow("import done") << Code::SqlSnapshotImportDone << QString() << sql;
-    QTest::newRow("export data") << Code::SqlSnapshotExportData << QString() << sql;
-    // Import lists snapshots by their extension.
+    QTest::newRow("import done") << Code::SqlSnapshotImportDone << QString() << sql << sql;
+    QTest::newRow("export data") << Code::SqlSnapshotExportData << QString() << sql << sql;
+    // Import lists snapshots by their extension; a name that has one of its
+    // own keeps it.
     QTest::newRow("export data, bare name") << Code::SqlSnapshotExportData << QString()
-                                            << QStringLiteral("queue");
+                                            << QStringLiteral("queue") << sql;
+    QTest::newRow("export data, another extension")
+        << Code::SqlSnapshotExportData << QString() << QStringLiteral("queue.dump")
+        << QStringLiteral("queue.dump");
     QTest::newRow("export failed") << Code::SqlSnapshotExportFailed
-                                   << QStringLiteral("Cannot export queue snapshot!") << sql;
+                                   << QStringLiteral("Cannot export queue snapshot!") << sql << sql;
     QTest::newRow("import failed") << Code::SqlSnapshotImportFailed
-                                   << QStringLiteral("Error importing queue snapshot!") << sql;
+                                   << QStringLiteral("Error importing queue snapshot!") << sql << sql;
 }
 
 void tst_Connection::socketLimitsAroundSnapshots()
@@ -384,6 +389,7 @@ void tst_Connection::socketLimitsAroundSnapshots()
     QFETCH(int, reply);
     QFETCH(QString, box);
     QFETCH(QString, typed);
+    QFETCH(QString, saved);
 
     startConnection(0);
     QVERIFY(waitConnected());
@@ -396,7 +402,7 @@ void tst_Connection::socketLimitsAroundSnapshots()
     // The snapshot is bytes, not text: a zero and bytes that are no UTF-8.
     const QByteArray sql("INSERT INTO jobs VALUES ('\xff\xfe', 1);\r\n\x00end", 40);
     QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("queue.sql"));
+    const QString target = dir.filePath(saved);
     ModalDialogDriver driver;
     if (reply == Code::SqlSnapshotExportData) {
         driver.typeText(dir.filePath(typed));
