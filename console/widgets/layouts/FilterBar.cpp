@@ -405,8 +405,8 @@ QList<QWidget *> FilterBar::commandsOutOfSight() const
     QList<QWidget *> hidden;
     const QWidget *viewport = m_scroll->viewport();
     for (QWidget *widget : commandWidgets()) {
-        // Commands folded or hidden with the filters are offered by the arrow
-        // beside the hide button.
+        // Commands folded with the filters are offered by the arrow beside
+        // the hide button; hidden with them, by none.
         if (!widget->isVisibleTo(m_content)) {
             if (!widget->isHidden())
                 hidden << widget;
@@ -746,7 +746,7 @@ void FilterBar::applyFolding()
     bool folds = false;
     for (int id : qAsConst(m_commands))
         folds |= !m_items.value(id).widget->isHidden();
-    m_foldedMore->setVisible(!show && folds);
+    m_foldedMore->setVisible(foldedForRoom() && folds);
     if (show)
         m_hideIconKind = HideFilters;
     else if (m_hideIconKind == HideFilters)

@@ -116,8 +116,9 @@ public:
     // sight, or a counter unless the arrow beside the hide button shows:
     // its menu holds those commands, then those counters.
     QToolButton *moreButton() const { return m_more; }
-    // The arrow beside the hide button, shown while the filters are folded
-    // or hidden: its menu holds the commands folded away with them.
+    // The arrow beside the hide button, shown while the bar folds the
+    // filters away to leave the list its rows: its menu holds the commands
+    // folded away with them. Filters the user hid need no arrow.
     QToolButton *foldedMoreButton() const { return m_foldedMore; }
 
     // The full height of the wrapped rows at the bar's width; one row at least.

@@ -504,6 +504,37 @@ private slots:
         QCOMPARE(QSettings().value("fileSelectorsCaches/ExportTxt").toString(), dir.path());
     }
 
+    void foldedArrowOnlyWhereTheBarFolds_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("hiddenByUser");
+        QTest::addColumn<bool>("arrow");
+        QTest::newRow("folded for the list's rows") << QSize(320, 140) << false << true;
+        QTest::newRow("hidden with the button, room to spare") << QSize(1200, 600) << true << false;
+        QTest::newRow("room to spare") << QSize(1200, 600) << false << false;
+    }
+
+    // The arrow beside the hide button stands for the commands the bar
+    // folds away by itself to leave the list its rows; filters the user hid
+    // take their commands with them, and the button brings both back.
+    void foldedArrowOnlyWhereTheBarFolds()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, hiddenByUser);
+        QFETCH(bool, arrow);
+        LogViewFixture f;
+        f.holder->resize(size);
+        f.holder->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.holder.get()));
+        QTRY_COMPARE(f.bar()->foldedForRoom(), arrow);
+        if (hiddenByUser) {
+            QTest::mouseClick(f.probe().hideButton(), Qt::LeftButton);
+            QVERIFY(f.bar()->filtersHidden());
+        }
+        QCOMPARE(f.probe().named("Clear log")->isVisibleTo(f.bar()), !arrow && !hiddenByUser);
+        QTRY_COMPARE(f.bar()->foldedMoreButton()->isVisible(), arrow);
+    }
+
     void exportsAddTheExtension_data()
     {
         QTest::addColumn<int>("format");
