@@ -12,8 +12,15 @@ class poolsEditingModel : public QSortFilterProxyModel
 public:
     explicit poolsEditingModel(QObject *parent = nullptr) : QSortFilterProxyModel(parent) {}
 
+    void setSourceModel(QAbstractItemModel *source) override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+
+private:
+    // The base class tells a changed cell in the model's column; the view
+    // shows it one column to the left.
+    void tellShiftedChange(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                           const QVector<int> &roles);
 };

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QTreeView>
 #include <QItemSelection>
@@ -103,6 +104,22 @@ QStringList listedInstances(ConfigurePools &editor)
     return names;
 }
 
+// The region a widget painted since it was last cleared.
+class PaintRecorder : public QObject
+{
+public:
+    explicit PaintRecorder(QWidget *widget) { widget->installEventFilter(this); }
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class TestPools : public QObject
@@ -132,6 +149,50 @@ private slots:
         model.removeNode(QStringLiteral("render"), QStringLiteral("n1"), QStringLiteral("10.0.0.1"));
         QCOMPARE(count.data().toInt(), 1);
         QVERIFY(told());
+    }
+
+    // In the editor, every "<<" and ">>" repaints the pool's Count with its
+    // new number, not the first one only.
+    void editorCountFollowsEveryMove()
+    {
+        poolsModel console;
+        fill(console, {makePool("render", {{"n1", "10.0.0.1"}})});
+        const QVector<RNode> nodes{makeNode("n1", "10.0.0.1"), makeNode("n2", "10.0.0.2"),
+                                   makeNode("n3", "10.0.0.3"), makeNode("n4", "10.0.0.4")};
+        ConfigurePools editor(&console, [nodes] { return nodes; });
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        auto *view = editor.findChild<QTreeView *>(QStringLiteral("poolsView"));
+        auto *hosts = editor.findChild<QTreeWidget *>(QStringLiteral("hostsView"));
+        QAbstractItemModel *shown = view->model();
+        int countColumn = -1;
+        for (int column = 0; column < shown->columnCount(); ++column)
+            if (shown->headerData(column, Qt::Horizontal).toString() == QLatin1String("Count"))
+                countColumn = column;
+        QVERIFY(countColumn >= 0);
+        const QModelIndex count = shown->index(0, countColumn);
+        PaintRecorder recorder(view->viewport());
+        const auto repaintedWith = [&](int members) {
+            return count.data().toInt() == members && recorder.painted.contains(view->visualRect(count));
+        };
+
+        // The pool folded, as it opens: nothing else repaints its row.
+        selectRows(editor, {"render"});
+        view->collapseAll();
+        for (int members = 2; members <= 4; ++members) {
+            QTRY_VERIFY(hosts->topLevelItemCount() > 0);
+            hosts->topLevelItem(0)->setSelected(true);
+            recorder.painted = QRegion();
+            QTest::mouseClick(button(&editor, "moveLeft"), Qt::LeftButton);
+            QTRY_VERIFY2(repaintedWith(members), qPrintable(QString::number(members)));
+        }
+        for (int members = 3; members >= 1; --members) {
+            selectRows(editor, {QStringLiteral("n%1").arg(members + 1)});
+            view->collapseAll();
+            recorder.painted = QRegion();
+            QTest::mouseClick(button(&editor, "moveRight"), Qt::LeftButton);
+            QTRY_VERIFY2(repaintedWith(members), qPrintable(QString::number(members)));
+        }
     }
 
     // Two pools with two members each come back as they were, in order,
