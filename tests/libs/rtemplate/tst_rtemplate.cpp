@@ -143,11 +143,15 @@ void moveJob(int folder, int job)
 {
     g_calls << QStringLiteral("move %1 %2").arg(folder).arg(job);
 }
+// The job as handed back: name, id, then each attribute with its value,
+// state and substitution flag.
 void submitJob(RClientLib::RJob *job)
 {
-    QByteArray memo;
-    job->attributeGetString("memo", memo);
-    g_submitted = job->getName() + '|' + memo + '|' + QByteArray::number(job->getJobId());
+    g_submitted = job->getName() + '|' + QByteArray::number(job->getJobId());
+    const RClientLib::RAttributesMap attributes = job->getAttributesMap();
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+        g_submitted += '|' + it.key() + '=' + it.value().value + ',' + QByteArray::number(it.value().state) + ','
+                       + QByteArray::number(it.value().substitution);
 }
 void addScript(const char *name, const char *group, int location, const char *content, int launching,
                const char *filter)
@@ -886,7 +890,8 @@ void tst_RTemplate::consoleFunctions()
 
     g_job = new RClientLib::RJob(5);
     g_job->setName(QStringLiteral("Fünf").toUtf8());
-    g_job->attributeSetString("job_file", "/a b.ma", true, true);
+    // Off and substituted: each flag tells its own.
+    g_job->attributeSetString("job_file", "/a b.ma", false, true);
     g_log = new Log;
     g_log->setEventID(3);
     int chunksView = 0;
@@ -908,7 +913,7 @@ void tst_RTemplate::consoleFunctions()
                        "assert job.getName() == 'Fünf', job.getName()\n"
                        "assert job.getJobId() == 5 and job.getID() == 5\n"
                        "assert job.attributeGetString('job_file') == '/a b.ma'\n"
-                       "assert job.attributeGetState('job_file')\n"
+                       "assert not job.attributeGetState('job_file')\n"
                        "assert RClientAPI.GetJobById(6) is None\n"
                        "assert [j.getJobId() for j in RClientAPI.GetAllJobs()] == [5]\n"
                        "job.setName('Renamed')\n"
@@ -926,7 +931,7 @@ void tst_RTemplate::consoleFunctions()
                        "\tassert 'slot 19' in str(e)\n"),
         QStringLiteral("<console>"), error);
     QVERIFY2(ok, qPrintable(error));
-    QCOMPARE(g_submitted, QStringLiteral("Renamed|héllo|5").toUtf8());
+    QCOMPARE(g_submitted, QStringLiteral("Renamed|5|job_file=/a b.ma,0,1|memo=héllo,1,0").toUtf8());
     QCOMPARE(g_calls, (QStringList{"move -1 5", "script Äction Group 4 print(1) 1 []"}));
     // Every record handed out was given back.
     QCOMPARE(g_job->referenceCount(), 1);
