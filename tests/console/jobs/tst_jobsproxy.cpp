@@ -240,6 +240,8 @@ private slots:
     void filters();
     void sortOrders_data();
     void sortOrders();
+    void timesSortByTheirOwnTime_data();
+    void timesSortByTheirOwnTime();
     void columnsAndCounts();
     void liveUpdateRefilters();
     void liveUpdateResortsLater();
@@ -358,6 +360,56 @@ void TestJobsProxy::sortOrders()
     }
     QCOMPARE(fixture.proxy.jobAt(fixture.proxy.index(0, 0, folder))->getJobId(), 11);
     QCOMPARE(fixture.proxy.jobAt(fixture.proxy.index(1, 0, folder))->getJobId(), 10);
+}
+
+void TestJobsProxy::timesSortByTheirOwnTime_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QList<int>>("ascending");
+    // Each time puts the jobs of timedQueue in another order; the job never
+    // started has the time 0.
+    QTest::newRow("submission time") << "_builtin_submissiontime" << QList<int>{2, 3, 1, 4};
+    QTest::newRow("started on") << "_builtin_startedon" << QList<int>{4, 1, 2, 3};
+    QTest::newRow("completed on") << "_builtin_completedon" << QList<int>{4, 2, 1, 3};
+}
+
+// A time column sorts by its own time, both ways.
+void TestJobsProxy::timesSortByTheirOwnTime()
+{
+    QFETCH(QString, key);
+    QFETCH(QList<int>, ascending);
+
+    // id: submitted, started, completed.
+    const struct
+    {
+        int id;
+        qint64 submitted, started, completed;
+    } jobs[] = {{1, 300, 1000, 3000}, {2, 100, 2000, 2500}, {3, 200, 3000, 3100}, {4, 400, 0, 0}};
+    jobsBaseModel model;
+    for (const auto &times : jobs) {
+        job *item = makeJob(times.id, 0, 0, times.started ? JobStatus::Completed : JobStatus::OnQueue);
+        item->setSubmissionTime(times.submitted);
+        item->setStartTime(times.started);
+        item->setEndTime(times.completed);
+        model.storeIncoming(item);
+    }
+    model.buildFromIncoming();
+    HeaderColumnList columns{new HeaderColumn(QStringLiteral("Time"), key, 132, 100)};
+    jobsProxyModel proxy(nullptr, &columns, false, nullptr);
+    proxy.setSourceModel(&model);
+    proxy.setStatusFilter(0x7fffff & ~jobsProxyModel::ArchivedBit);
+    const auto shown = [&proxy] {
+        QList<int> ids;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            ids.append(proxy.jobAt(proxy.index(row, 0))->getJobId());
+        return ids;
+    };
+    proxy.sort(0, Qt::AscendingOrder);
+    QCOMPARE(shown(), ascending);
+    proxy.sort(0, Qt::DescendingOrder);
+    std::reverse(ascending.begin(), ascending.end());
+    QCOMPARE(shown(), ascending);
+    clearHeaderColumns(columns);
 }
 
 void TestJobsProxy::columnsAndCounts()
