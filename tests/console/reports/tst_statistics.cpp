@@ -439,6 +439,58 @@ private slots:
         QCOMPARE(view.summaryText("networkProtocolVersion"), QString("862"));
     }
 
+    void byteCounters_data()
+    {
+        // A counter's summary line and its bar of the bytes graph.
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<int>("bar");
+        QTest::addColumn<quint64>("bytes");
+        // Each counter its own bit, so that a total or a line fed by another
+        // counter reads another number.
+        QTest::newRow("clients in") << "rcBytesIn" << int(StatisticsSeries::NodesInBar) << quint64(1);
+        QTest::newRow("management in") << "manBytesIn" << int(StatisticsSeries::ManagementsInBar) << quint64(2);
+        QTest::newRow("notificators in") << "notBytesIn" << int(StatisticsSeries::NotificatorsInBar) << quint64(4);
+        QTest::newRow("web in") << "httpBytesIn" << int(StatisticsSeries::WebInBar) << quint64(8);
+        QTest::newRow("clients out") << "rcBytesOut" << int(StatisticsSeries::NodesOutBar) << quint64(16);
+        QTest::newRow("management out") << "manBytesOut" << int(StatisticsSeries::ManagementsOutBar)
+                                        << quint64(32);
+        QTest::newRow("notificators out") << "notBytesOut" << int(StatisticsSeries::NotificatorsOutBar)
+                                          << quint64(64);
+        QTest::newRow("web out") << "httpBytesOut" << int(StatisticsSeries::WebOutBar) << quint64(128);
+        QTest::newRow("total in") << "totalBytesIn" << int(StatisticsSeries::TotalInBar) << quint64(15);
+        QTest::newRow("total out") << "totalBytesOut" << int(StatisticsSeries::TotalOutBar) << quint64(240);
+    }
+
+    // Each byte counter reaches its own summary line and bar, and the totals
+    // add the counters of their own direction.
+    void byteCounters()
+    {
+        QFETCH(QString, summary);
+        QFETCH(int, bar);
+        QFETCH(quint64, bytes);
+        RClientLib::RStatisticsSample counted = sampleAt(1700000000);
+        counted.setNodesInBytes(1);
+        counted.setManagementsInBytes(2);
+        counted.setNotificatorsInBytes(4);
+        counted.setWebInBytes(8);
+        counted.setNodesOutBytes(16);
+        counted.setManagementsOutBytes(32);
+        counted.setNotificatorsOutBytes(64);
+        counted.setWebOutBytes(128);
+        SampleList list;
+        auto *sample = new RConsoleStatisticsSample(1700000000);
+        QVERIFY(sample->Unmarshall(counted.Marshall()));
+        list.samples << sample;
+        StatisticsSeries series(&list.samples);
+        RecordingSession requests;
+        StatisticsView view(&series, &series, &series, &list.samples, requests.context());
+        view.updateStats(sample);
+        QCOMPARE(view.summaryText(summary), QString::number(bytes));
+        const QVector<QwtIntervalSample> bars = series.bytesBars(bar);
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(bars.first().value, double(bytes));
+    }
+
     void historyLayout()
     {
         SampleList list(3);
@@ -536,6 +588,8 @@ private slots:
         QVERIFY(html.startsWith(
             "<HTML><BODY><TABLE><TR><TD>Update Time</TD><TD>Connected clients</TD>"));
         QVERIFY(html.contains("<TD>1700000000</TD><TD>7</TD>"));
+        // Web out, then the totals in and out.
+        QVERIFY(html.contains("<TD>100</TD><TD>500</TD><TD>800</TD>"));
         QVERIFY(html.contains("<TD>1.23457e+06</TD></TR></TABLE></BODY></HTML>"));
 
         QFile livePdf(dir.filePath("live.pdf"));
