@@ -110,4 +110,4 @@ QObject *createXmlReadingTest(QObject *parent)
     return test;
 }
 
-#include "XmlReadingTest.moc"
+#include "tst_xmlreading.moc"

@@ -158,4 +158,4 @@ QObject *createHeaderColumnsTest(QObject *parent)
     return test;
 }
 
-#include "HeaderColumnsTest.moc"
+#include "tst_headercolumns.moc"

@@ -155,4 +155,4 @@ QObject *createFlowLayoutTest(QObject *parent)
     return test;
 }
 
-#include "FlowLayoutTest.moc"
+#include "tst_flowlayout.moc"

@@ -408,4 +408,4 @@ QObject *createWorkspacesTest(QObject *parent)
     return test;
 }
 
-#include "WorkspacesTest.moc"
+#include "tst_workspaces.moc"

@@ -127,4 +127,4 @@ QObject *createActivityWidgetsTest(QObject *parent)
     return test;
 }
 
-#include "ActivityWidgetsTest.moc"
+#include "tst_activitywidgets.moc"

@@ -212,4 +212,4 @@ QObject *createHeaderManagerTest(QObject *parent)
     return test;
 }
 
-#include "HeaderManagerTest.moc"
+#include "tst_headermanager.moc"

@@ -168,4 +168,4 @@ QObject *createFilterBarLayoutTest(QObject *parent)
     return test;
 }
 
-#include "FilterBarLayoutTest.moc"
+#include "tst_filterbarlayout.moc"
