@@ -2,6 +2,7 @@
 // Edit button in step with the queued job, its workspace status map, job
 // files and the header that sizes the label column.
 #include "SubmissionTestCase.h"
+#include "TestProfile.h"
 
 #include <submission/SubmissionHeaders.h>
 #include <submission/SubmissionView.h>
@@ -307,11 +308,11 @@ void SubmissionHolderTest::headerSetsLabelWidth()
 
 int main(int argc, char **argv)
 {
+    // Settings and every per-user folder in a profile of this run's own.
+    TestProfile profile;
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("RovaneTests"));
     QCoreApplication::setApplicationName(QStringLiteral("tst_submission_holder"));
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     SubmissionHolderTest test;
     return QTest::qExec(&test, argc, argv);
 }
