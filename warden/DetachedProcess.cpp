@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -93,6 +94,29 @@ bool preparePrivateFolder(const QString &folder, QString *error)
     }
     return true;
 }
+
+// An exclusive lock on a folder while it lives; released also when the
+// warden is killed.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString &folder)
+        : m_folder(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        while (m_folder >= 0 && ::flock(m_folder, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_folder >= 0)
+            ::close(m_folder);
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_folder;
+};
 
 class SpawnSetup
 {
@@ -218,6 +242,16 @@ bool DetachedProcess::start(const QString &program, const QStringList &arguments
 {
     if (!preparePrivateFolder(QFileInfo(m_outputPath).absolutePath(), &m_error))
         return false;
+    // One program to a record and its output: a second warden on the same
+    // folder that starts it too would have two relays turn one file over.
+    // Held until the record is written, so that of two starts at once the
+    // second sees the first.
+    const FolderLock lock(QFileInfo(m_recordPath).absolutePath());
+    Identity recorded;
+    if (readRecord(&recorded) && livenessOf(recorded) == Liveness::Running) {
+        m_error = tr("It already runs as process %1, started by another warden.").arg(recorded.pid);
+        return false;
+    }
     const QByteArray outputName = QFile::encodeName(m_outputPath);
     const int output = ::open(outputName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
                               S_IRUSR | S_IWUSR);
@@ -382,14 +416,19 @@ bool DetachedProcess::relayRunning()
 
 DetachedProcess::Liveness DetachedProcess::liveness() const
 {
+    return livenessOf(m_identity);
+}
+
+DetachedProcess::Liveness DetachedProcess::livenessOf(const Identity &identity)
+{
     char state = 0;
     QByteArray startTime;
-    if (!processStat(m_identity.pid, &state, &startTime))
+    if (!processStat(identity.pid, &state, &startTime))
         return Liveness::Ended;
     static const QByteArray thisBoot = bootId(); // polled every 200 ms; fixed until the next boot
     struct stat owner;
-    const bool ours = startTime == m_identity.startTime && thisBoot == m_identity.bootId
-                      && ::stat(QFile::encodeName(QStringLiteral("/proc/%1").arg(m_identity.pid)).constData(), &owner) == 0
+    const bool ours = startTime == identity.startTime && thisBoot == identity.bootId
+                      && ::stat(QFile::encodeName(QStringLiteral("/proc/%1").arg(identity.pid)).constData(), &owner) == 0
                       && owner.st_uid == ::geteuid();
     if (!ours)
         return Liveness::Other;

@@ -32,7 +32,8 @@ public:
     ~DetachedProcess() override;
 
     // Starts the relay and the program, its output to the relay, and writes
-    // the record. False, with errorString(), when either cannot be started.
+    // the record. False, with errorString(), when either cannot be started
+    // or when the process the record names still runs.
     bool start(const QString &program, const QStringList &arguments, const QString &workingDirectory);
     // Takes up the process the record names when that very process still
     // runs; a record of one that has ended is removed.
@@ -85,6 +86,7 @@ private:
     void poll();
     // Whether the recorded process is this very one, and whether it has ended.
     Liveness liveness() const;
+    static Liveness livenessOf(const Identity &identity);
     bool writeRecord() const;
     bool readRecord(Identity *identity) const;
     void removeRecord() const;

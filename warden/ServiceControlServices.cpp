@@ -310,6 +310,10 @@ void ServiceControl::startConsoleProcess(const Program &p)
         delete process;
         QMessageBox::critical(this, tr("Application error"), text.arg(path) + QStringLiteral("\n\n") + reason,
                               QMessageBox::Ok);
+        // One that another warden started meanwhile is shown here as well.
+        findConsoleProcess(p);
+        if (p.process)
+            showMonitor(monitorOf(p));
         return;
     }
     p.process = process;

@@ -109,6 +109,7 @@ private slots:
     void programOutlivesItsRelay();
     void takenUpWhileTheOutputTurnsOver_data();
     void takenUpWhileTheOutputTurnsOver();
+    void secondWardenStartsNoSecondProgram();
     void recordThatNamesNoProcessOfOurs_data();
     void recordThatNamesNoProcessOfOurs();
 };
@@ -748,6 +749,51 @@ void tst_WardenServices::takenUpWhileTheOutputTurnsOver()
                               qPrintable(next.fhMonitor->text()), LoadedMachineMs);
     next.stopFH();
     QTRY_COMPARE_WITH_TIMEOUT(next.fhState, int(NotRunning), LoadedMachineMs);
+}
+
+// Two wardens on one folder, both showing the farmhand not running: the
+// second Start says the program runs already and shows that one, so one
+// program writes into the output and its record.
+void tst_WardenServices::secondWardenStartsNoSecondProgram()
+{
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeProgram("farmhand", "echo $$ >> started\nwhile :; do echo \"line of $$\"; sleep 0.05; done\n"));
+    ServiceControl &first = f.open();
+    ServiceControl second(f.folder(), f.services, f.tray);
+    second.timer->stop();
+    second.outputRelay = first.outputRelay;
+    first.startFH();
+    QVERIFY(first.fhProcess);
+    const qint64 pid = first.fhProcess->processId();
+    const auto leaveNone = qScopeGuard([&f] {
+        for (const QByteArray &started : f.readFile("started").split('\n'))
+            if (started.toLongLong() > 0 && isRunning(started.toLongLong()))
+                endProcess(started.toLongLong());
+    });
+    QCOMPARE(second.fhState, int(NotRunning));
+
+    ModalDialogDriver driver;
+    driver.pressButton("OK");
+    second.startFH();
+    QVERIFY(driver.waitUntilDone());
+    QVERIFY2(driver.seenDialogs()
+                 == QStringList{QStringLiteral("Application error | Cannot start the Farmhand process: %1\n\n"
+                                               "It already runs as process %2, started by another warden.")
+                                    .arg(f.path("farmhand"))
+                                    .arg(pid)},
+             qPrintable(driver.seenDialogs().join('\n') + "\nprograms started: " + f.readFile("started")));
+    QCOMPARE(second.fhState, int(RunningAsProcess));
+    QVERIFY(second.fhProcess && second.fhProcess->processId() == pid);
+    QVERIFY(second.fhMonitor && second.fhMonitor->isVisible());
+    const QString line = QStringLiteral("line of %1\n").arg(pid);
+    QTRY_VERIFY_WITH_TIMEOUT(second.fhMonitor->text().contains(line), LoadedMachineMs);
+    QTRY_VERIFY_WITH_TIMEOUT(first.fhMonitor->text().contains(line), LoadedMachineMs);
+    QCOMPARE(recordOf(pid).isEmpty(), false);
+
+    second.stopFH();
+    QTRY_COMPARE_WITH_TIMEOUT(first.fhState, int(NotRunning), LoadedMachineMs);
+    QTRY_COMPARE_WITH_TIMEOUT(second.fhState, int(NotRunning), LoadedMachineMs);
 }
 
 void tst_WardenServices::recordThatNamesNoProcessOfOurs_data()
