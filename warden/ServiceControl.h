@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QSystemTrayIcon>
 
+#include <array>
+#include <utility>
+
 class DesktopTray;
 class QAction;
 class QActionGroup;
@@ -201,7 +204,21 @@ private:
     // buttons or its title bar: smaller where the screen leaves too little
     // room, over the window's fields where it leaves none.
     void showMonitor(Servicemonitor *monitor);
-    QRect monitorPlace(const QSize &preferred, const QSize &smallest, const QRect &taken) const;
+    // A place for a monitor and how well it fits there (lowest is best):
+    // over no button first, then over as little of the window and of the
+    // other monitor as can be, then as large as can be.
+    struct MonitorPlace
+    {
+        QRect rect;
+        std::array<qint64, 3> score{};
+    };
+    MonitorPlace monitorPlace(const QSize &preferred, const QSize &smallest, const QRect &taken) const;
+    // Two monitors that find no room apart share the place one would have,
+    // side by side or one above the other, so that both stay in sight.
+    std::pair<QRect, QRect> sharedMonitorPlaces(const QSize &preferred, const QSize &smallest) const;
+    // Between a monitor and the window or the other monitor: a gap that
+    // the window manager's borders do not fill.
+    static constexpr int MonitorGap = 12;
     // The title bar and the buttons of the window, on the screen.
     QList<QRect> buttonsOnScreen() const;
     static constexpr QSize SmallestMonitor{240, 120};

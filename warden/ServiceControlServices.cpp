@@ -21,7 +21,6 @@
 
 #include <ScreenFit.h>
 
-#include <algorithm>
 
 namespace {
 // Between two looks at a starting or stopping service.
@@ -227,10 +226,10 @@ QList<QRect> ServiceControl::buttonsOnScreen() const
     return buttons;
 }
 
-QRect ServiceControl::monitorPlace(const QSize &preferred, const QSize &smallest, const QRect &taken) const
+ServiceControl::MonitorPlace ServiceControl::monitorPlace(const QSize &preferred, const QSize &smallest,
+                                                          const QRect &taken) const
 {
-    // A gap that the window manager's borders do not fill.
-    constexpr int gap = 12;
+    constexpr int gap = MonitorGap;
     const QRect window = frameGeometry();
     const QRect room = ScreenFit::workAreaFor(window);
     const QList<QRect> buttons = buttonsOnScreen();
@@ -251,8 +250,7 @@ QRect ServiceControl::monitorPlace(const QSize &preferred, const QSize &smallest
         QRect(room.topLeft(), QPoint(room.right(), window.top() - 1 - gap)),
         QRect(QPoint(window.left(), clientTop), QPoint(window.right(), firstButton - 1 - gap)) & room,
     };
-    QRect best;
-    qint64 bestScore[3] = {0, 0, 0};
+    MonitorPlace best;
     for (const QRect &strip : strips) {
         // As large as the strip lets it be, down to the smallest; beside the
         // window's top or its left edge.
@@ -265,16 +263,33 @@ QRect ServiceControl::monitorPlace(const QSize &preferred, const QSize &smallest
         qint64 overButtons = 0;
         for (const QRect &button : buttons)
             overButtons += covered(place, button);
-        // Over no button first, then over as little of the window and the
-        // other monitor as can be, then as large as can be.
-        const qint64 score[3] = {overButtons, covered(place, window) + covered(place, taken),
-                                 -qint64(place.width()) * place.height()};
-        if (best.isNull() || std::lexicographical_compare(score, score + 3, bestScore, bestScore + 3)) {
-            best = place;
-            std::copy(score, score + 3, bestScore);
-        }
+        const MonitorPlace candidate{place,
+                                     {overButtons, covered(place, window) + covered(place, taken),
+                                      -qint64(place.width()) * place.height()}};
+        if (best.rect.isNull() || candidate.score < best.score)
+            best = candidate;
     }
     return best;
+}
+
+std::pair<QRect, QRect> ServiceControl::sharedMonitorPlaces(const QSize &preferred, const QSize &smallest) const
+{
+    const MonitorPlace across =
+        monitorPlace(QSize(2 * preferred.width() + MonitorGap, preferred.height()),
+                     QSize(2 * smallest.width() + MonitorGap, smallest.height()), QRect());
+    const MonitorPlace down =
+        monitorPlace(QSize(preferred.width(), 2 * preferred.height() + MonitorGap),
+                     QSize(smallest.width(), 2 * smallest.height() + MonitorGap), QRect());
+    if (across.score < down.score) {
+        const QRect &both = across.rect;
+        const int first = (both.width() - MonitorGap) / 2;
+        return {QRect(both.left(), both.top(), first, both.height()),
+                QRect(both.left() + first + MonitorGap, both.top(), both.width() - first - MonitorGap, both.height())};
+    }
+    const QRect &both = down.rect;
+    const int first = (both.height() - MonitorGap) / 2;
+    return {QRect(both.left(), both.top(), both.width(), first),
+            QRect(both.left(), both.top() + first + MonitorGap, both.width(), both.height() - first - MonitorGap)};
 }
 
 void ServiceControl::showMonitor(Servicemonitor *monitor)
@@ -289,11 +304,20 @@ void ServiceControl::showMonitor(Servicemonitor *monitor)
         return widget->frameGeometry() == widget->geometry() ? widget->geometry().marginsAdded(borders)
                                                               : widget->frameGeometry();
     };
-    const Servicemonitor *other = monitor == fhMonitor ? dispatcherMonitor : fhMonitor;
+    Servicemonitor *other = monitor == fhMonitor ? dispatcherMonitor : fhMonitor;
     const QRect taken = other && other->isVisible() ? framed(other) : QRect();
     const QSize frame = QSize(borders.left() + borders.right(), borders.top() + borders.bottom());
     const QSize preferred = monitor->sizeHint().expandedTo(QSize(471, 280)) + frame;
-    const QRect place = monitorPlace(preferred, monitor->minimumSizeHint().expandedTo(SmallestMonitor) + frame, taken);
+    const QSize smallest = monitor->minimumSizeHint().expandedTo(SmallestMonitor) + frame;
+    QRect place = monitorPlace(preferred, smallest, taken).rect;
+    // The other monitor leaves it no room (a small screen): the two share
+    // the place, the other moving aside, rather than one hide the other.
+    if (!taken.isNull() && place.intersects(taken)) {
+        const std::pair<QRect, QRect> shared = sharedMonitorPlaces(preferred, smallest);
+        other->resize(shared.first.size() - (taken.size() - other->size()));
+        other->move(shared.first.topLeft());
+        place = shared.second;
+    }
     monitor->resize(place.size() - frame);
     monitor->move(place.topLeft());
     monitor->show();

@@ -1,7 +1,8 @@
 // The warden's windows on the screens of users, as the window system shows
-// them: the output window of a console process opens beside the warden's
-// window, within the screen and over none of its buttons, and the warden's
-// window comes back where the user left it.
+// them: the output windows of the console processes open beside the
+// warden's window, within the screen, over none of its buttons and neither
+// over the other, and the warden's window comes back where the user left
+// it.
 #include "WardenFixture.h"
 
 #include "ScreenSize.h"
@@ -82,10 +83,12 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
     f.services.setAvailable(false);
     f.tray.available = true;
     QVERIFY(f.writeProgram("farmhand", "exec sleep 60\n"));
+    QVERIFY(f.writeProgram("dispatcher", "exec sleep 60\n"));
     ServiceControl &w = f.open();
     const auto stop = qScopeGuard([&w] {
         w.stopFH();
-        QTRY_VERIFY(!w.fhProcess);
+        w.stopDispatcher();
+        QTRY_VERIFY(!w.fhProcess && !w.dispatcherProcess);
     });
     w.restore();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -103,37 +106,66 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_COMPARE_WITH_TIMEOUT(ScreenSize::frameOnScreen(&w), left, 30000);
 
-    for (int shown = 0; shown < 2; ++shown) {
+    // The farmhand's alone, then the dispatcher's beside it; then both
+    // hidden with the window and shown with it again.
+    for (int shown = 0; shown < 3; ++shown) {
         if (shown == 0) {
             click(w.findChild<QPushButton *>(QStringLiteral("startFH")));
             QTRY_VERIFY_WITH_TIMEOUT(w.fhMonitor && w.fhMonitor->isVisible(), 30000);
+        } else if (shown == 1) {
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            const QTabBar *tabs = w.findChild<QTabBar *>();
+            const QPoint dispatcherTab = tabs->mapToGlobal(tabs->tabRect(1).center());
+            xdotool({QStringLiteral("mousemove"), QString::number(dispatcherTab.x()), QString::number(dispatcherTab.y()),
+                     QStringLiteral("click"), QStringLiteral("1")});
+            const QPushButton *start = w.findChild<QPushButton *>(QStringLiteral("startDispatcher"));
+            QTRY_VERIFY_WITH_TIMEOUT(start->isVisible(), 30000);
+            click(start);
+            QTRY_VERIFY_WITH_TIMEOUT(w.dispatcherMonitor && w.dispatcherMonitor->isVisible(), 30000);
         } else {
-            // Hidden with the window and shown with it again.
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
             QVERIFY(QTest::qWaitForWindowActive(&w));
             xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-            QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible() && !w.fhMonitor->isVisible(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible() && !w.fhMonitor->isVisible() && !w.dispatcherMonitor->isVisible(),
+                                     30000);
             w.restore();
         }
-        QVERIFY(QTest::qWaitForWindowExposed(w.fhMonitor));
+        QList<Servicemonitor *> monitors{w.fhMonitor};
+        if (shown > 0)
+            monitors.append(w.dispatcherMonitor);
         const QRect room(QPoint(0, 0), screen);
         const auto where = [&] {
-            return QStringLiteral("the output window at %1, the warden at %2")
-                .arg(describe(ScreenSize::frameOnScreen(w.fhMonitor)), describe(ScreenSize::frameOnScreen(&w)));
+            QString text = QStringLiteral("the warden at %1").arg(describe(ScreenSize::frameOnScreen(&w)));
+            for (const Servicemonitor *monitor : monitors)
+                text += QStringLiteral(", %1 at %2").arg(monitor->windowTitle(), describe(ScreenSize::frameOnScreen(monitor)));
+            return text;
         };
-        // Framed by the window manager, where it stays.
-        QTRY_VERIFY2_WITH_TIMEOUT(ScreenSize::frameOnScreen(w.fhMonitor) == w.fhMonitor->frameGeometry() &&
-                                      w.fhMonitor->frameGeometry() != w.fhMonitor->geometry(),
-                                  qPrintable(where()), 30000);
-        const QRect monitor = ScreenSize::frameOnScreen(w.fhMonitor);
-        QVERIFY2(room.contains(monitor), qPrintable(where()));
+        QList<QRect> placed;
+        for (Servicemonitor *monitor : monitors) {
+            QVERIFY(QTest::qWaitForWindowExposed(monitor));
+            // Framed by the window manager, where it stays.
+            QTRY_VERIFY2_WITH_TIMEOUT(ScreenSize::frameOnScreen(monitor) == monitor->frameGeometry() &&
+                                          monitor->frameGeometry() != monitor->geometry(),
+                                      qPrintable(where()), 30000);
+        }
+        for (const Servicemonitor *monitor : monitors) {
+            const QRect frame = ScreenSize::frameOnScreen(monitor);
+            QVERIFY2(room.contains(frame), qPrintable(where()));
+            for (const QRect &part : pressable(w))
+                QVERIFY2(!frame.intersects(part), qPrintable(where() + QStringLiteral(" covers %1").arg(describe(part))));
+            for (const QRect &other : placed)
+                QVERIFY2(!frame.intersects(other), qPrintable(where()));
+            placed.append(frame);
+        }
         QCOMPARE(ScreenSize::frameOnScreen(&w), left);
-        for (const QRect &part : pressable(w))
-            QVERIFY2(!monitor.intersects(part), qPrintable(where() + QStringLiteral(" covers %1").arg(describe(part))));
-        if (!qEnvironmentVariableIsEmpty("ROVANE_WARDEN_SCREENSHOTS") && shown == 0)
+        if (!qEnvironmentVariableIsEmpty("ROVANE_WARDEN_SCREENSHOTS") && shown < 2)
             QGuiApplication::primaryScreen()->grabWindow(0).save(
                 qEnvironmentVariable("ROVANE_WARDEN_SCREENSHOTS") +
-                QStringLiteral("/warden_output_window_%1x%2.png").arg(screen.width()).arg(screen.height()));
+                QStringLiteral("/warden_output_window%1_%2x%3.png")
+                    .arg(shown == 0 ? QString() : QStringLiteral("s"))
+                    .arg(screen.width())
+                    .arg(screen.height()));
     }
 }
 
