@@ -7,6 +7,9 @@
 #include <QEvent>
 #include <QObject>
 
+#include <functional>
+#include <utility>
+
 // The longest turn of the event loop: from the first event a turn delivers
 // until the loop is done with it (awake) or asks the system for more. It
 // watches without adding work to each turn: a timer firing once per turn
@@ -44,6 +47,8 @@ public:
         m_watching = false;
     }
     double longest() const { return m_longest; }
+    // Told the length of every turn that ends under watch, in seconds.
+    void setTurnObserver(std::function<void(double)> observer) { m_observer = std::move(observer); }
 
 protected:
     bool eventFilter(QObject *, QEvent *) override
@@ -58,11 +63,15 @@ private:
     {
         if (!m_watching || m_turnStart < 0)
             return;
-        m_longest = qMax(m_longest, benchNow() - m_turnStart);
+        const double length = benchNow() - m_turnStart;
+        m_longest = qMax(m_longest, length);
         m_turnStart = -1;
+        if (m_observer)
+            m_observer(length);
     }
 
     bool m_watching = false;
     double m_turnStart = -1;
     double m_longest = 0;
+    std::function<void(double)> m_observer;
 };

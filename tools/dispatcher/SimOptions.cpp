@@ -28,14 +28,16 @@ bool parseCount(QCommandLineParser &parser, const QString &name, int *value, QSt
     return true;
 }
 
-bool parsePort(QCommandLineParser &parser, const QString &name, quint16 *value, QString *error)
+// `anyPort`: 0 takes a free port, which the start line names.
+bool parsePort(QCommandLineParser &parser, const QString &name, quint16 *value, QString *error,
+               bool anyPort = false)
 {
     if (!parser.isSet(name))
         return true;
     bool ok = false;
     const uint number = parser.value(name).toUInt(&ok);
-    if (!ok || number == 0 || number > 65535) {
-        *error = QStringLiteral("--%1 needs a port between 1 and 65535").arg(name);
+    if (!ok || (number == 0 && !anyPort) || number > 65535) {
+        *error = QStringLiteral("--%1 needs a port between %2 and 65535").arg(name).arg(anyPort ? 0 : 1);
         return false;
     }
     *value = quint16(number);
@@ -82,7 +84,7 @@ bool SimDispatcherOptions::parse(const QStringList &arguments, QString *error)
     parser.addOptions({
         {QStringLiteral("address"), QStringLiteral("Address to listen on (127.0.0.1)."), QStringLiteral("ip")},
         {QStringLiteral("allow-remote"), QStringLiteral("Allow an address that is not loopback.")},
-        {QStringLiteral("port"), QStringLiteral("TCP port (9781)."), QStringLiteral("port")},
+        {QStringLiteral("port"), QStringLiteral("TCP port (9781); 0 takes a free one."), QStringLiteral("port")},
         {QStringLiteral("management-port"),
          QStringLiteral("Port on 127.0.0.1 that usage datagrams go to (9785)."), QStringLiteral("port")},
         {QStringLiteral("account"),
@@ -136,7 +138,7 @@ bool SimDispatcherOptions::parse(const QStringList &arguments, QString *error)
                      .arg(address.toString());
         return false;
     }
-    if (!parsePort(parser, QStringLiteral("port"), &port, error)
+    if (!parsePort(parser, QStringLiteral("port"), &port, error, true)
         || !parsePort(parser, QStringLiteral("management-port"), &managementPort, error))
         return false;
 

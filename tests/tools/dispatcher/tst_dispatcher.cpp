@@ -196,6 +196,8 @@ void DispatcherTest::options_data()
     QTest::newRow("bad account") << QStringList{"--account", "bob"} << false << 0;
     QTest::newRow("bad rights") << QStringList{"--account", "bob:x:lots"} << false << 0;
     QTest::newRow("bad port") << QStringList{"--port", "70000"} << false << 0;
+    QTest::newRow("any free port") << QStringList{"--port", "0"} << true << 1;
+    QTest::newRow("management port 0") << QStringList{"--management-port", "0"} << false << 0;
     QTest::newRow("negative jobs") << QStringList{"--jobs", "-3"} << false << 0;
     QTest::newRow("bad rate") << QStringList{"--rate", "fast"} << false << 0;
     QTest::newRow("stray argument") << QStringList{"extra"} << false << 0;

@@ -1,0 +1,544 @@
+// The user's wait when connecting to a large farm: the scripted dispatcher
+// runs as its own process with 10,000 to 200,000 jobs (folders on top) and
+// about 2,000 instances; the console, built and shown as the program builds
+// it, is started on it with -connect and timed until it first paints the
+// queue with rows. The baseline is a bare client on the same dispatcher that
+// takes the same connection steps and only acknowledges each item, which is
+// what the protocol itself costs. Both sides run in processes of their own,
+// one after the other and alternating which goes first, so that each meets
+// the same dispatcher and a fresh heap.
+//
+// The console's event loop is watched from -connect on: the longest turn
+// while the jobs download runs, and the longest from its end until a second
+// after the first paint (the queue built, sorted and shown). The resident
+// memory that the connection added is divided by the jobs held.
+
+#include "BenchReport.h"
+#include "ProcessMemory.h"
+#include "TurnWatch.h"
+
+#include <E2eFixture.h>
+#include <TestProfile.h>
+
+#include <Console.h>
+#include <jobs/jobsBaseModel.h>
+#include <link/DispatcherLink.h>
+#include <queue/JobView.h>
+#include <rnet/DirectWrite.h>
+#include <rnet/DispatcherMessageCodes.h>
+#include <rnet/FrameFormat.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QHostAddress>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace MC = MessageCode;
+
+namespace {
+
+constexpr int Hosts = 1330; // one or two instances each: about 2,000
+constexpr int SideTimeoutMs = 1800000;
+constexpr int DispatcherStartMs = 600000;
+constexpr int SettleMs = 1000;
+constexpr double TurnLimitMs = 100.0;
+constexpr double RatioLimit = 1.5;
+constexpr int RatioSize = 100000;
+constexpr double GrowthLimit = 1.2;
+// What the console held per job before its connection was made faster.
+constexpr double MemoryPerJobLimitKiB = 1.55;
+const QString Password = QStringLiteral("admin");
+
+// Processor time of the whole process, in seconds.
+double processSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// What one side measured; a side prints it as one line for the parent.
+struct SideResult
+{
+    double seconds = -1;
+    double processor = 0;
+    double longestDuring = 0;
+    double longestAfter = 0;
+    double bytesPerJob = 0;
+    int jobs = 0;
+    bool valid() const { return seconds >= 0; }
+
+    QString line() const
+    {
+        return QStringLiteral("result %1 %2 %3 %4 %5 %6")
+            .arg(seconds, 0, 'f', 4)
+            .arg(processor, 0, 'f', 3)
+            .arg(longestDuring * 1000, 0, 'f', 1)
+            .arg(longestAfter * 1000, 0, 'f', 1)
+            .arg(bytesPerJob, 0, 'f', 1)
+            .arg(jobs);
+    }
+    static SideResult parse(const QString &text)
+    {
+        SideResult result;
+        const QStringList parts = text.split(QLatin1Char(' '));
+        if (parts.size() != 7 || parts.at(0) != QLatin1String("result"))
+            return result;
+        result.seconds = parts.at(1).toDouble();
+        result.processor = parts.at(2).toDouble();
+        result.longestDuring = parts.at(3).toDouble() / 1000;
+        result.longestAfter = parts.at(4).toDouble() / 1000;
+        result.bytesPerJob = parts.at(5).toDouble();
+        result.jobs = parts.at(6).toInt();
+        return result;
+    }
+};
+
+// Prints the result and leaves at once: the console's closing (the queue
+// cache written for a whole farm) is not part of the wait.
+[[noreturn]] void finishSide(const SideResult &result)
+{
+    std::printf("%s\n", qPrintable(result.line()));
+    std::fflush(stdout);
+    _exit(0);
+}
+
+// ---- the console ------------------------------------------------------------
+
+// The end of the turn in which a queue view first painted rows.
+class QueuePaintClock : public QObject
+{
+public:
+    QueuePaintClock() { qApp->installEventFilter(this); }
+    ~QueuePaintClock() override { qApp->removeEventFilter(this); }
+    double shown() const { return m_shown; }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (m_painted || event->type() != QEvent::Paint)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(object);
+        auto *view = widget ? qobject_cast<JobView *>(widget->parentWidget()) : nullptr;
+        if (!view || view->viewport() != widget || !view->model() || view->model()->rowCount() == 0)
+            return false;
+        m_painted = true;
+        QTimer::singleShot(0, this, [this]() { m_shown = benchNow(); });
+        return false;
+    }
+
+private:
+    bool m_painted = false;
+    double m_shown = 0;
+};
+
+void runConsole(quint16 port)
+{
+    E2eFixture::prepareProcess();
+    E2eFixture::resetProfile();
+    E2eFixture fixture(E2eFixture::Mode::Program);
+    Console *console = fixture.console();
+    QueuePaintClock paints;
+    const qint64 before = ProcessMemory::settledResidentBytes();
+
+    // A turn belongs to the download until the link is past its jobs step
+    // (the turn that ends the download is the first one after it).
+    SideResult result;
+    bool stepsBegun = false;
+    TurnWatch turns;
+    turns.setTurnObserver([&](double length) {
+        const int step = console->link()->connectionStep();
+        if (step <= 5)
+            stepsBegun = true;
+        const bool downloaded = stepsBegun && step > 5;
+        double &longest = downloaded ? result.longestAfter : result.longestDuring;
+        longest = qMax(longest, length);
+    });
+
+    const double start = benchNow();
+    const double processorStart = processSeconds();
+    double processorShown = 0;
+    double settledAt = 0;
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&]() {
+        if (paints.shown() <= 0 || !console->isOnline())
+            return;
+        if (processorShown == 0) {
+            processorShown = processSeconds();
+            settledAt = benchNow() + SettleMs / 1000.0;
+        }
+        if (benchNow() >= settledAt)
+            loop.quit();
+    });
+    check.start(50);
+    QTimer::singleShot(SideTimeoutMs, &loop, &QEventLoop::quit);
+    turns.start();
+    console->processArgs(QStringLiteral("-connect -server 127.0.0.1 -port %1 -user admin -pass %2")
+                             .arg(port)
+                             .arg(Password)
+                             .split(QLatin1Char(' ')));
+    loop.exec();
+    turns.stop();
+    if (paints.shown() <= 0 || !console->isOnline())
+        finishSide(result);
+    result.seconds = paints.shown() - start;
+    result.processor = processorShown - processorStart;
+    result.jobs = console->jobsModel()->jobCount();
+    result.bytesPerJob = double(ProcessMemory::settledResidentBytes() - before) / qMax(1, result.jobs);
+    finishSide(result);
+}
+
+// ---- the bare client ----------------------------------------------------------
+
+// The connection steps the console takes, each item acknowledged at once
+// and nothing kept: login, flow filter and server status, the template
+// hashes, pools, hosts, jobs and the event log.
+void runBare(quint16 port)
+{
+    SideResult result;
+    QTcpSocket socket;
+    QEventLoop loop;
+    QByteArray buffer;
+    TurnWatch turns;
+    bool jobsDone = false;
+    turns.setTurnObserver([&](double length) {
+        double &longest = jobsDone ? result.longestAfter : result.longestDuring;
+        longest = qMax(longest, length);
+    });
+    // Straight to the kernel, as the console sends what the peer waits for.
+    auto send = [&socket](int code, const QByteArray &payload = QByteArray()) {
+        const QByteArray frame = FrameFormat::encode(FrameFormat::FlagNoPayload, code, payload, 0);
+        const qint64 written = writeDirect(&socket, frame.constData(), frame.size());
+        if (written < frame.size())
+            socket.write(frame.mid(int(written)));
+    };
+    const double start = benchNow();
+    const double processorStart = processSeconds();
+    QObject::connect(&socket, &QTcpSocket::connected, &loop, [&] {
+        send(MC::Login, QStringLiteral("benchhost\nadmin\n%1\n1\n0\n").arg(Password).toUtf8());
+    });
+    QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
+        buffer.append(socket.readAll());
+        int offset = 0;
+        while (buffer.size() - offset >= FrameFormat::HeaderSize) {
+            const FrameFormat::Header header = FrameFormat::readHeader(buffer.constData() + offset);
+            if (buffer.size() - offset < header.frameSize())
+                break;
+            offset += int(header.frameSize());
+            switch (header.code) {
+            case MC::LoginReply:
+                send(MC::DataFlowFilter, "7\n");
+                send(MC::ServerStatusRequest);
+                break;
+            case MC::ServerStatus:
+                send(MC::TemplateSyncRequest);
+                break;
+            case MC::TemplateHashMap:
+                send(MC::PoolsRequest);
+                break;
+            case MC::PoolsBegin:
+            case MC::PoolsItem:
+                send(MC::PoolsAck);
+                break;
+            case MC::PoolsEnd:
+                send(MC::HostsRequest);
+                break;
+            case MC::HostsBegin:
+            case MC::HostsItem:
+                send(MC::HostsAck);
+                break;
+            case MC::HostsEnd:
+                send(MC::JobsRequest);
+                break;
+            case MC::JobsBegin:
+                send(MC::JobsAck);
+                break;
+            case MC::JobsItem:
+                send(MC::JobsAck);
+                ++result.jobs;
+                break;
+            case MC::JobsEnd:
+                jobsDone = true;
+                send(MC::LogsRequest);
+                break;
+            case MC::LogsBegin:
+            case MC::LogsItem:
+                send(MC::LogsAck);
+                break;
+            case MC::LogsEnd:
+                send(MC::ConnectionStepsDone);
+                result.seconds = benchNow() - start;
+                result.processor = processSeconds() - processorStart;
+                loop.quit();
+                break;
+            default:
+                break;
+            }
+        }
+        buffer.remove(0, offset);
+    });
+    QTimer::singleShot(SideTimeoutMs, &loop, &QEventLoop::quit);
+    turns.start();
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    loop.exec();
+    turns.stop();
+    finishSide(result);
+}
+
+// ---- the parent -----------------------------------------------------------------
+
+// The scripted dispatcher's program with a farm of `jobs` jobs, listening
+// on a free loopback port.
+class DispatcherProcess
+{
+public:
+    bool start(int jobs, QString *error)
+    {
+        m_process.setProgram(QStringLiteral(ROVANE_DISPATCHER_PROGRAM));
+        m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--jobs"),
+                                QString::number(jobs), QStringLiteral("--hosts"), QString::number(Hosts),
+                                QStringLiteral("--chunks"), QStringLiteral("4"), QStringLiteral("--admin-password"),
+                                Password});
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.setReadChannel(QProcess::StandardError);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start();
+        if (!m_process.waitForStarted()) {
+            *error = m_process.errorString();
+            return false;
+        }
+        // Its start line ends with the address it listens on.
+        const QRegularExpression started(QStringLiteral("(\\d+) jobs and folders, (\\d+) instances.* on [^ ]*:(\\d+)"));
+        QByteArray said;
+        while (m_process.waitForReadyRead(DispatcherStartMs)) {
+            said += m_process.readAllStandardError();
+            const QRegularExpressionMatch match = started.match(QString::fromUtf8(said));
+            if (match.hasMatch()) {
+                m_jobCount = match.captured(1).toInt();
+                m_instances = match.captured(2).toInt();
+                m_port = quint16(match.captured(3).toUInt());
+                return true;
+            }
+        }
+        *error = QStringLiteral("no start line: %1").arg(QString::fromUtf8(said.trimmed()));
+        return false;
+    }
+    ~DispatcherProcess()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished();
+    }
+    quint16 port() const { return m_port; }
+    int jobCount() const { return m_jobCount; }
+    int instances() const { return m_instances; }
+
+private:
+    QProcess m_process;
+    quint16 m_port = 0;
+    int m_jobCount = 0;
+    int m_instances = 0;
+};
+
+SideResult runSide(const QString &side, quint16 port, QString *error)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--side=") + side, QStringLiteral("--port=%1").arg(port)});
+    if (!process.waitForFinished(SideTimeoutMs + 60000)) {
+        process.kill();
+        process.waitForFinished();
+        *error = QStringLiteral("the %1 never finished").arg(side);
+        return SideResult();
+    }
+    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
+        const SideResult result = SideResult::parse(QString::fromUtf8(line.trimmed()));
+        if (result.valid())
+            return result;
+    }
+    // What it said is shown only when it failed: Qt's warnings are noise otherwise.
+    *error = QStringLiteral("the %1 never showed the queue: %2")
+                 .arg(side, QString::fromUtf8(process.readAllStandardError().right(2000)));
+    return SideResult();
+}
+
+// The rounds of one side at one size.
+struct Rounds
+{
+    QList<SideResult> results;
+
+    double least(double SideResult::*field) const
+    {
+        double value = std::numeric_limits<double>::max();
+        for (const SideResult &result : results)
+            value = std::min(value, result.*field);
+        return results.isEmpty() ? 0 : value;
+    }
+    QString range(double SideResult::*field, double scale, int decimals) const
+    {
+        double low = std::numeric_limits<double>::max();
+        double high = 0;
+        for (const SideResult &result : results) {
+            low = std::min(low, result.*field * scale);
+            high = std::max(high, result.*field * scale);
+        }
+        if (results.isEmpty())
+            return QStringLiteral("-");
+        return QStringLiteral("%1-%2").arg(low, 0, 'f', decimals).arg(high, 0, 'f', decimals);
+    }
+};
+
+struct SizeRun
+{
+    int plainJobs = 0;
+    int jobs = 0;
+    Rounds console;
+    Rounds bare;
+    // Best console time over best bare time.
+    double ratio() const
+    {
+        const double bare = this->bare.least(&SideResult::seconds);
+        return bare > 0 ? console.least(&SideResult::seconds) / bare : 0;
+    }
+};
+
+QList<int> sizesFrom(const QStringList &arguments, bool small)
+{
+    QList<int> sizes = small ? QList<int>{2000, 10000} : QList<int>{10000, 50000, 100000, 200000};
+    for (const QString &arg : arguments) {
+        if (!arg.startsWith(QLatin1String("--sizes=")))
+            continue;
+        sizes.clear();
+        for (const QString &part : arg.mid(8).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            sizes << part.toInt();
+    }
+    return sizes;
+}
+
+int runParent(BenchReport &report)
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    const QList<int> sizes = sizesFrom(arguments, report.isSmall());
+    const int rounds = report.repeats(3);
+    QList<SizeRun> runs;
+    for (int plainJobs : sizes) {
+        DispatcherProcess dispatcher;
+        QString error;
+        if (!dispatcher.start(plainJobs, &error)) {
+            report.note(QStringLiteral("ERROR: the scripted dispatcher did not start: %1").arg(error));
+            return report.finish();
+        }
+        SizeRun run;
+        run.plainJobs = plainJobs;
+        run.jobs = dispatcher.jobCount();
+        report.note(QStringLiteral("%1 jobs and folders, %2 instances from the scripted dispatcher on 127.0.0.1:%3")
+                        .arg(dispatcher.jobCount())
+                        .arg(dispatcher.instances())
+                        .arg(dispatcher.port()));
+        for (int i = 0; i < rounds; ++i) {
+            // Each side goes first in every other round.
+            const QStringList order = i % 2 == 0 ? QStringList{QStringLiteral("console"), QStringLiteral("bare")}
+                                                 : QStringList{QStringLiteral("bare"), QStringLiteral("console")};
+            for (const QString &side : order) {
+                const SideResult result = runSide(side, dispatcher.port(), &error);
+                if (!result.valid()) {
+                    report.note(QStringLiteral("ERROR at %1 jobs: %2").arg(plainJobs).arg(error));
+                    continue;
+                }
+                (side == QLatin1String("console") ? run.console : run.bare).results << result;
+                report.note(QStringLiteral("%1 jobs, round %2, %3: %4 s (processor %5 s), longest turn %6 ms "
+                                           "during the download, %7 ms after it")
+                                .arg(plainJobs)
+                                .arg(i + 1)
+                                .arg(side, -7)
+                                .arg(result.seconds, 0, 'f', 2)
+                                .arg(result.processor, 0, 'f', 2)
+                                .arg(result.longestDuring * 1000, 0, 'f', 0)
+                                .arg(result.longestAfter * 1000, 0, 'f', 0));
+            }
+        }
+        runs << run;
+    }
+
+    report.note(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7")
+                    .arg(QStringLiteral("jobs"), 7)
+                    .arg(QStringLiteral("console s"), 13)
+                    .arg(QStringLiteral("bare s"), 13)
+                    .arg(QStringLiteral("ratio"), 5)
+                    .arg(QStringLiteral("turn during ms"), 14)
+                    .arg(QStringLiteral("turn after ms"), 13)
+                    .arg(QStringLiteral("KiB per job"), 11));
+    for (const SizeRun &run : runs) {
+        report.note(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7")
+                        .arg(run.plainJobs, 7)
+                        .arg(run.console.range(&SideResult::seconds, 1, 2), 13)
+                        .arg(run.bare.range(&SideResult::seconds, 1, 2), 13)
+                        .arg(run.ratio(), 5, 'f', 2)
+                        .arg(run.console.range(&SideResult::longestDuring, 1000, 0), 14)
+                        .arg(run.console.range(&SideResult::longestAfter, 1000, 0), 13)
+                        .arg(run.console.range(&SideResult::bytesPerJob, 1 / 1024.0, 2), 11));
+    }
+    for (const SizeRun &run : runs) {
+        const QString at = QStringLiteral(" at %1 jobs").arg(run.plainJobs);
+        report.figure(QStringLiteral("console processor time") + at, run.console.least(&SideResult::processor),
+                      QStringLiteral("s"));
+        report.figure(QStringLiteral("bare client processor time") + at, run.bare.least(&SideResult::processor),
+                      QStringLiteral("s"));
+        if (run.plainJobs == RatioSize)
+            report.atMost(QStringLiteral("ratio console / bare client, connect to first paint") + at, run.ratio(),
+                          RatioLimit, QString());
+        report.atMost(QStringLiteral("longest event-loop turn during the download") + at,
+                      run.console.least(&SideResult::longestDuring) * 1000, TurnLimitMs, QStringLiteral("ms"), 0);
+        report.atMost(QStringLiteral("longest event-loop turn after the download") + at,
+                      run.console.least(&SideResult::longestAfter) * 1000, TurnLimitMs, QStringLiteral("ms"), 0);
+    }
+    if (runs.size() >= 2 && runs.first().ratio() > 0) {
+        // Linear: the console's time grows no faster than the wire's.
+        report.atMost(QStringLiteral("ratio to the bare client at %1 jobs / at %2 jobs")
+                          .arg(runs.last().plainJobs)
+                          .arg(runs.first().plainJobs),
+                      runs.last().ratio() / runs.first().ratio(), GrowthLimit, QString());
+        report.atMost(QStringLiteral("console resident memory per job at %1 jobs").arg(runs.last().plainJobs),
+                      runs.last().console.least(&SideResult::bytesPerJob) / 1024, MemoryPerJobLimitKiB,
+                      QStringLiteral("KiB"));
+    }
+    return report.finish();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    TestProfile profile;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    QString side;
+    quint16 port = 0;
+    for (const QString &arg : QCoreApplication::arguments()) {
+        if (arg.startsWith(QLatin1String("--side=")))
+            side = arg.mid(7);
+        else if (arg.startsWith(QLatin1String("--port=")))
+            port = quint16(arg.mid(7).toUInt());
+    }
+    if (side == QLatin1String("console"))
+        runConsole(port);
+    if (side == QLatin1String("bare"))
+        runBare(port);
+    BenchReport report(QStringLiteral("connect"), argc, argv);
+    return runParent(report);
+}
