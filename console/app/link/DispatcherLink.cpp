@@ -6,6 +6,7 @@
 
 #include "AccountsTopic.h"
 #include "ChunksTopic.h"
+#include "ConnectProgress.h"
 #include "DispatcherLogsTopic.h"
 #include "JobsTopic.h"
 #include "LinkAsker.h"
@@ -49,6 +50,11 @@ void LinkTopic::reply(int code, const QByteArray &payload)
     m_link.reply(code, payload);
 }
 
+void LinkTopic::acknowledge(int code)
+{
+    m_link.replyAtOnce(code);
+}
+
 DispatcherLink::DispatcherLink(Console &console, LinkAsker &asker, QObject *parent)
     : QObject(parent),
       m_console(console),
@@ -56,6 +62,7 @@ DispatcherLink::DispatcherLink(Console &console, LinkAsker &asker, QObject *pare
       m_serverStatus(new RClientLib::RServerStatus)
 {
     m_socket = new QHFTCPSocket(this);
+    m_progress = new ConnectProgress(this);
     restoreSocketLimits();
 
     m_session.reset(new SessionTopic(*this, console));
@@ -79,6 +86,7 @@ DispatcherLink::~DispatcherLink()
 void DispatcherLink::setUp(ConnectDialog *dialog)
 {
     m_dialog = dialog;
+    m_progress->setDialog(dialog);
     connect(m_socket, &QAbstractSocket::connected, this, &DispatcherLink::socketConnected);
     connect(m_socket, &QAbstractSocket::disconnected, this, &DispatcherLink::socketDisconnected);
     connect(m_socket, &QAbstractSocket::errorOccurred, this, &DispatcherLink::socketError);
@@ -351,9 +359,8 @@ void DispatcherLink::socketStateChanged(QAbstractSocket::SocketState state)
         break;
     case QAbstractSocket::ConnectingState:
         setStatusText(tr("Connecting..."));
-        if (m_dialog)
-            m_dialog->setProgressValue(0);
-        m_connectProgress = 0;
+        m_progress->cancel();
+        m_progress->setValue(0);
         transfer(Transfer::Jobs).received = 0;
         transfer(Transfer::Hosts).received = 0;
         transfer(Transfer::Pools).received = 0;
@@ -403,6 +410,7 @@ void DispatcherLink::socketDisconnected()
     ++m_generation;
     m_loginPending = false;
     m_socket->stopHeartBeat();
+    m_progress->cancel();
 
     const bool lost = !m_disconnectRequested;
     emit ending(lost);
@@ -439,6 +447,7 @@ void DispatcherLink::socketError(QAbstractSocket::SocketError error)
     if (m_connected)
         return;
     m_dialog->setIdle(true);
+    m_progress->cancel();
     // Set first: the disconnection that follows is reported here already.
     m_disconnectRequested = true;
     tell(ConsoleMessages::Kind::Critical, tr("Connection error: %1").arg(m_socket->errorString()));
@@ -450,15 +459,17 @@ void DispatcherLink::socketError(QAbstractSocket::SocketError error)
 
 void DispatcherLink::setStatusText(const QString &text)
 {
-    if (m_dialog)
-        m_dialog->setStatusText(text);
+    m_progress->setStatusText(text);
 }
 
 void DispatcherLink::stepProgress()
 {
-    ++m_connectProgress;
-    if (m_dialog)
-        m_dialog->setProgressValue(m_connectProgress);
+    m_progress->step();
+}
+
+void DispatcherLink::countProgress(const QString &format, int shown, int total)
+{
+    m_progress->count(format, shown, total);
 }
 
 void DispatcherLink::countReceived(Transfer kind, const QString &format, int total)
@@ -469,8 +480,7 @@ void DispatcherLink::countReceived(Transfer kind, const QString &format, int tot
         m_console.setWaitProgress(state.received);
         return;
     }
-    setStatusText(format.arg(state.received).arg(total));
-    stepProgress();
+    countProgress(format, state.received, total);
 }
 
 void DispatcherLink::endDownload(Transfer kind, int step, StrayEnd stray)

@@ -18,6 +18,7 @@
 class AccountsTopic;
 class ChunksTopic;
 class ConnectDialog;
+class ConnectProgress;
 class Console;
 class DispatcherLogsTopic;
 class JobsTopic;
@@ -175,6 +176,9 @@ public:
     // Progress of the large downloads: the connect dialog during the steps,
     // the wait dialog during a resynchronisation.
     void countReceived(Transfer kind, const QString &format, int total);
+    // One more unit of the connect dialog's progress with its count text
+    // (`format` given `shown` and `total`), shown a few times a second.
+    void countProgress(const QString &format, int shown, int total);
     // A list download is over: the connection step it belongs to goes on
     // to the next, or the resynchronisation that ran it closes its wait
     // dialog. An end that neither asked for closes the wait dialog only
@@ -232,6 +236,7 @@ private:
     LinkAsker &m_asker;
     QHFTCPSocket *m_socket = nullptr;
     ConnectDialog *m_dialog = nullptr;
+    ConnectProgress *m_progress = nullptr;
     std::unique_ptr<RClientLib::RServerStatus> m_serverStatus;
 
     bool m_connected = false;
@@ -240,7 +245,6 @@ private:
     bool m_forceQueueResync = false;
     int m_netFilter = 7;
     int m_connectionStep = 7;
-    int m_connectProgress = 0;
     unsigned long long m_rights = 0;
     QString m_linkAddress;
     QString m_linkLogin;

@@ -132,7 +132,7 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
         reply(Code::JobsAck);
         break;
     case Code::JobsItem:
-        reply(Code::JobsAck);
+        acknowledge(Code::JobsAck);
         if (job *item = readJob(message.payload))
             model->storeIncoming(item);
         m_link.countReceived(Transfer::Jobs, tr("Retrieving jobs (%1/%2)..."),
@@ -166,16 +166,14 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
         break;
     }
     case Code::JobsUpdateItem: {
-        reply(Code::UpdateAck);
+        acknowledge(Code::UpdateAck);
         job *item = readJob(message.payload);
         if (!item)
             break;
         model->storeIncoming(item);
-        m_link.setStatusText(tr("Retrieving jobs (%1/%2)...")
-                                 .arg(transfer.received)
-                                 .arg(status->getNumOfUpdatedJobs()));
+        m_link.countProgress(tr("Retrieving jobs (%1/%2)..."), transfer.received,
+                             status->getNumOfUpdatedJobs());
         ++transfer.received;
-        m_link.stepProgress();
         break;
     }
     default:

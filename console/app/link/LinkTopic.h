@@ -21,6 +21,10 @@ protected:
     // Answers on the link as the exchange goes (acknowledgements, next
     // records), whatever the link state.
     void reply(int code, const QByteArray &payload = QByteArray());
+    // The acknowledgement of a list's record, which the dispatcher waits
+    // for before it sends the next: written straight to the socket, so that
+    // no record costs the event loop a write notice of its own.
+    void acknowledge(int code);
 
     DispatcherLink &m_link;
     Console &m_console;

@@ -45,7 +45,7 @@ void NodesTopic::handleDownload(const DispatcherMessage &message)
         reply(Code::HostsAck);
         break;
     case Code::HostsItem:
-        reply(Code::HostsAck);
+        acknowledge(Code::HostsAck);
         if (ConsoleFeeds::storePendingInstance(m_console, message.payload))
             m_link.countReceived(Transfer::Hosts, tr("Retrieving hosts (%1/%2)..."),
                                  m_link.serverStatus()->getNumOfInstances());

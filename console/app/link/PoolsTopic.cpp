@@ -75,7 +75,7 @@ void PoolsTopic::handle(const DispatcherMessage &message)
         reply(Code::PoolsAck);
         break;
     case Code::PoolsItem: {
-        reply(Code::PoolsAck);
+        acknowledge(Code::PoolsAck);
         m_link.countReceived(Transfer::Pools, tr("Retrieving pools (%1/%2)..."),
                              m_link.serverStatus()->getNumOfPools());
         RClientLib::RPool pool;

@@ -46,7 +46,7 @@ void ReportsTopic::handleDownload(const DispatcherMessage &message)
         reply(Code::LogsAck);
         break;
     case Code::LogsItem:
-        reply(Code::LogsAck);
+        acknowledge(Code::LogsAck);
         if (ConsoleFeeds::storeLogEntry(m_console, message.payload,
                                         !transfer.running && m_link.connectionStep() > 6))
             m_link.countReceived(Transfer::Logs, tr("Retrieving logs (%1/%2)..."),

@@ -3,6 +3,7 @@
 
 #include <ConnectDialog.h>
 #include <Console.h>
+#include <link/ConnectProgress.h>
 #include <link/DispatcherLink.h>
 #include <DispatcherMessageCodes.h>
 #include <QHFTCPSocket.h>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QtTest>
 
 namespace Code = MessageCode;
@@ -43,6 +45,35 @@ void tst_Connection::connectDialogDefaults()
     QVERIFY(dialog->isIdle());
     QVERIFY(dialog->isHidden());
     QCOMPARE(dialog->headerTitle(), QStringLiteral("Connect to Dispatcher service..."));
+}
+
+// A large download counts thousands of items in a few turns: the dialog
+// shows the first count at once and then the latest one at its pace, never
+// each; a step's own text replaces a count still waiting.
+void tst_Connection::connectProgressPacesCounts()
+{
+    ConnectDialog *dialog = console->connectDialog();
+    dialog->setProgressMaximum(5000);
+    ConnectProgress progress;
+    progress.setDialog(dialog);
+    const QString format = QStringLiteral("Retrieving jobs (%1/%2)...");
+    for (int i = 1; i <= 1000; ++i)
+        progress.count(format, i, 1000);
+    QCOMPARE(dialog->statusText(), QStringLiteral("Retrieving jobs (1/1000)..."));
+    QCOMPARE(dialog->progressValue(), 1);
+    QTRY_COMPARE(dialog->statusText(), QStringLiteral("Retrieving jobs (1000/1000)..."));
+    QCOMPARE(dialog->progressValue(), 1000);
+
+    // The second count waits for the pace whether the first one did or not.
+    progress.count(format, 1, 5);
+    progress.count(format, 2, 5);
+    progress.setStatusText(QStringLiteral("Sorting jobs..."));
+    // Started after the pace's timer, this one fires after it.
+    bool paceOver = false;
+    QTimer::singleShot(2 * ConnectProgress::IntervalMs, dialog, [&paceOver]() { paceOver = true; });
+    QTRY_VERIFY(paceOver);
+    QCOMPARE(dialog->statusText(), QStringLiteral("Sorting jobs..."));
+    QCOMPARE(progress.value(), 1002);
 }
 
 void tst_Connection::connectDialogFilterButton()

@@ -117,6 +117,7 @@ private slots:
     // connect dialog and command line
     void connectDialogDefaults();
     void connectDialogFilterButton();
+    void connectProgressPacesCounts();
     void manualConnectStoresSettingsButNoPassword();
     void lineBreaksAreRefused_data();
     void lineBreaksAreRefused();
