@@ -71,6 +71,13 @@ public:
         --m_size;
     }
 
+    // Room for `count` jobs, so that filling it rehashes nothing.
+    void reserve(int count)
+    {
+        while (2 * count > m_slots.size())
+            grow();
+    }
+
     void clear()
     {
         m_slots.clear();

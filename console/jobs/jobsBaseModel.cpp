@@ -604,14 +604,14 @@ void jobsBaseModel::refileJob(const job *item)
 }
 
 void jobsBaseModel::addName(QMap<QString, int> &table, const QString &name,
-                            jobsBaseModel *model, void (jobsBaseModel::*added)(const QString &))
+                            jobsBaseModel *model, void (jobsBaseModel::*added)(const QString &), int count)
 {
     auto it = table.find(name);
     if (it == table.end()) {
-        table.insert(name, 1);
+        table.insert(name, count);
         emit(model->*added)(name);
     } else {
-        ++it.value();
+        it.value() += count;
     }
 }
 

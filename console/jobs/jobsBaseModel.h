@@ -221,6 +221,8 @@ private:
     void placeJob(job *item, job *folder);
     void takeJob(job *item);
     void enterNames(const job *item);
+    // The names of a whole queue, each distinct one entered once.
+    void enterNamesOf(const QVector<job *> &jobs);
     void leaveNames(const job *item);
     // Rows wait for the next flush with the columns that changed (bit n for
     // column n), so a change that leaves a view's sort column alone does not
@@ -249,7 +251,7 @@ private:
     QString engineName(const job *item) const;
 
     static void addName(QMap<QString, int> &table, const QString &name, jobsBaseModel *model,
-                        void (jobsBaseModel::*added)(const QString &));
+                        void (jobsBaseModel::*added)(const QString &), int count = 1);
     static void removeName(QMap<QString, int> &table, const QString &name,
                            jobsBaseModel *model,
                            void (jobsBaseModel::*removed)(const QString &));

@@ -351,6 +351,52 @@ void jobsBaseModel::removeJob(int id)
     }
 }
 
+namespace {
+
+// Names as the records hold them, each once in the order first met, with
+// how many jobs bear it: a whole queue shares a few hundred names at most.
+class NameTally
+{
+public:
+    void add(const QByteArray &name)
+    {
+        auto it = m_counts.find(name);
+        if (it == m_counts.end()) {
+            m_names.append(name);
+            m_counts.insert(name, 1);
+        } else {
+            ++it.value();
+        }
+    }
+    const QVector<QByteArray> &names() const { return m_names; }
+    int count(const QByteArray &name) const { return m_counts.value(name); }
+
+private:
+    QVector<QByteArray> m_names;
+    QHash<QByteArray, int> m_counts;
+};
+
+} // namespace
+
+void jobsBaseModel::enterNamesOf(const QVector<job *> &jobs)
+{
+    NameTally owners;
+    NameTally projects;
+    NameTally departments;
+    for (const job *item : jobs) {
+        owners.add(item->getOwner());
+        projects.add(item->getProject());
+        departments.add(item->getDepartment());
+    }
+    for (const QByteArray &name : owners.names())
+        addName(m_ownerCounts, QString::fromUtf8(name), this, &jobsBaseModel::newUser, owners.count(name));
+    for (const QByteArray &name : projects.names())
+        addName(m_groupCounts, QString::fromUtf8(name), this, &jobsBaseModel::newGroup, projects.count(name));
+    for (const QByteArray &name : departments.names())
+        addName(m_departmentCounts, QString::fromUtf8(name), this, &jobsBaseModel::newDepartment,
+                departments.count(name));
+}
+
 void jobsBaseModel::buildFromIncoming()
 {
     emit goingToDeleteAll();
@@ -369,6 +415,8 @@ void jobsBaseModel::buildFromIncoming()
     // Children by folder id, each list in ascending id order.
     QHash<int, QVector<job *>> byFolder;
     QVector<job *> order;
+    order.reserve(int(m_incoming.size()));
+    m_jobsById.reserve(int(m_incoming.size()));
     for (auto &entry : m_incoming) {
         job *item = entry.second;
         item->m_parent = nullptr;
@@ -431,8 +479,7 @@ void jobsBaseModel::buildFromIncoming()
 
     m_transferRunning = false;
     endResetModel();
-    for (job *item : qAsConst(order))
-        enterNames(item);
+    enterNamesOf(order);
     for (job *item : qAsConst(oldRoots)) {
         item->m_row = -1;
         item->Release();

@@ -401,8 +401,10 @@ void JobView::goingToDeleteAll()
         saveExpandedRows();
 }
 
+// A reset leaves no row open; with none to open again the rows are not
+// even sorted here, but when the view first lays them out.
 void JobView::finishedDeletingAll()
 {
-    if (m_proxy->rowCount() > 0)
+    if (!m_expandMap.isEmpty() && m_proxy->rowCount() > 0)
         restoreExpandState(QModelIndex());
 }

@@ -432,6 +432,25 @@ void TestJobsModel::nameTables()
     update->setOwner("carol");
     model.updateJob(update);
     QCOMPARE(model.users(), QStringList{QStringLiteral("carol")});
+
+    // A queue built from a download counts every job of a name: the name
+    // goes with the last of them.
+    jobsBaseModel built;
+    QSignalSpy builtAdded(&built, &jobsBaseModel::newUser);
+    QSignalSpy builtGone(&built, &jobsBaseModel::userRemoved);
+    for (int id = 1; id <= 3; ++id) {
+        job *item = makeJob(id, 0);
+        item->setOwner(id == 3 ? "dave" : "erin");
+        built.storeIncoming(item);
+    }
+    built.buildFromIncoming();
+    QCOMPARE(builtAdded.count(), 2);
+    QCOMPARE(built.users(), (QStringList{QStringLiteral("dave"), QStringLiteral("erin")}));
+    built.removeJob(1);
+    QCOMPARE(builtGone.count(), 0);
+    built.removeJob(2);
+    QCOMPARE(builtGone.count(), 1);
+    QCOMPARE(built.users(), QStringList{QStringLiteral("dave")});
 }
 
 void TestJobsModel::updatesBatchedPerRange()
