@@ -57,6 +57,9 @@ public:
     static hostSocket *getSocket(const QString &address, int port, bool create);
     // What every connection asks of the console; not owned. Without one,
     // nothing is shown and connections close with their last user.
+    // Process-wide because the connections are: one per node address,
+    // registered above and shared by every view and window of the process
+    // that talks to that node, so they answer to one console.
     static void setContext(hostSocketContext *context);
     static hostSocketContext *context();
     // The host's name for messages, "Undefined" when unknown.

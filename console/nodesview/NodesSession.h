@@ -40,6 +40,10 @@ public:
 // What the nodes view's menus look up in the rest of the console and what
 // its remote-log and service actions reach past the dispatcher through; a
 // member left empty answers "nothing" (the action does nothing).
+//
+// Filled for every nodes view by ConsoleNodes::createHolder
+// (console/app/ConsoleNodes.cpp); tst_console's everyServiceEntrySet checks
+// a view of a started console has them all.
 struct HostViewLinks
 {
     // The outcome of a start or stop: whether `status` is a result to keep

@@ -1,7 +1,6 @@
 #include "JobView.h"
 
 #include "JobViewHolder.h"
-#include "QueueWindows.h"
 #include "jobIdDelegate.h"
 #include "jobProgressDelegate.h"
 
@@ -51,8 +50,6 @@ QModelIndex viewIndexOfJob(const jobsProxyModel *proxy, int id)
 JobView::JobView(int viewId, const QueueContext &context, QWidget *parent)
     : QTreeView(parent), m_viewId(viewId), m_context(context)
 {
-    installQueueWindows(context);
-
     makeDefaultColumns(m_defaultColumns);
     copyHeaderColumns(m_defaultColumns, m_columns);
 

@@ -22,6 +22,14 @@ bool openInFileManager(const QString &folder);
 // them through their QueueContext; each owner sets its entry when it starts,
 // and an action whose entry is not set does nothing (views under test run
 // without most of them).
+//
+// Filled by the console at set-up (console/app), one file per owner:
+// templates, poolNames in ConsoleQueueServices.cpp; chooseOwner, choosePools
+// in ConsoleAdmin.cpp; chooseTemplate, loadIntoSubmission in
+// ConsoleSubmission.cpp; selectJobInstances in ConsoleNodes.cpp;
+// buildScriptsMenu, launchScript, setScriptContext in ConsoleTemplates.cpp;
+// openChunkLog in ConsoleRemote.cpp. tst_console's everyServiceEntrySet
+// checks a started console has them all.
 struct QueueServices
 {
     // The "Select engine" dialog: (initial template id, parent) -> the chosen

@@ -40,7 +40,9 @@ public:
     static constexpr int MaxShownCharacters = 4 * 1024 * 1024;
 
     // The context host browsers are made with (host::openRemoteLogs); not
-    // owned.
+    // owned. Process-wide because a host browser is one per host, held by
+    // the host record, which knows no console, and it runs over the host's
+    // node connection, which the process shares (hostSocket::setContext).
     static void setDefaultContext(logsInspectorContext *context);
     static logsInspectorContext *defaultContext();
 

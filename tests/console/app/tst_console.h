@@ -88,6 +88,8 @@ private slots:
     // queue view services
     void queueServicesInstalledAtSetUp();
     void queueServicesStayWithTheirConsole();
+    void everyServiceEntrySet_data();
+    void everyServiceEntrySet();
     void serviceQueriesStayWithTheirConsole();
     void jobPicturesInResources_data();
     void jobPicturesInResources();

@@ -1,9 +1,11 @@
 #include "tst_console.h"
 
 #include "Console.h"
+#include "ConsoleNodes.h"
 
 #include <rclientlib/RFarmConstants.h>
 
+#include <HostViewHolder.h>
 #include <QueueContext.h>
 #include <admin/poolsModel.h>
 #include <jobs/job.h>
@@ -15,6 +17,7 @@
 #include <rservice/ServiceQueries.h>
 
 #include <QFile>
+#include <QHash>
 #include <QIcon>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -132,6 +135,83 @@ void tst_Console::queueServicesStayWithTheirConsole()
     QCOMPARE(services.poolNames(), QStringList{QStringLiteral("render")});
     // A chunk's log of an instance the console does not know opens nothing.
     QVERIFY(!services.openChunkLog(QStringLiteral("nobody"), QStringLiteral("chunk.log"), false));
+}
+
+namespace {
+// Whether a started console filled one entry: of its queue services, or of
+// the links of a nodes view it made.
+struct Wired
+{
+    const QueueServices &queue;
+    const HostViewLinks &nodes;
+};
+using EntryCheck = std::function<bool(const Wired &)>;
+
+#define QUEUE_ENTRY(name) {QStringLiteral("QueueServices::" #name), [](const Wired &w) { return bool(w.queue.name); }}
+#define NODES_ENTRY(name) {QStringLiteral("HostViewLinks::" #name), [](const Wired &w) { return bool(w.nodes.name); }}
+
+// Every entry of both structs: a new entry needs its row here.
+const QList<QPair<QString, EntryCheck>> &serviceEntries()
+{
+    static const QList<QPair<QString, EntryCheck>> entries = {
+        QUEUE_ENTRY(chooseTemplate),
+        QUEUE_ENTRY(chooseOwner),
+        QUEUE_ENTRY(choosePools),
+        QUEUE_ENTRY(loadIntoSubmission),
+        QUEUE_ENTRY(selectJobInstances),
+        QUEUE_ENTRY(buildScriptsMenu),
+        QUEUE_ENTRY(launchScript),
+        QUEUE_ENTRY(setScriptContext),
+        QUEUE_ENTRY(templates),
+        QUEUE_ENTRY(poolNames),
+        QUEUE_ENTRY(openChunkLog),
+        QUEUE_ENTRY(openFolder),
+        NODES_ENTRY(clipboardFilled),
+        NODES_ENTRY(presetNames),
+        NODES_ENTRY(templateName),
+        NODES_ENTRY(jobName),
+        NODES_ENTRY(jobIdOfName),
+        NODES_ENTRY(poolNames),
+        NODES_ENTRY(poolHolds),
+        NODES_ENTRY(queueViews),
+        NODES_ENTRY(buildScriptsMenu),
+        NODES_ENTRY(launchScript),
+        NODES_ENTRY(showSupportedTemplates),
+        NODES_ENTRY(openLogs),
+        NODES_ENTRY(controlService),
+        NODES_ENTRY(queueQuery),
+        NODES_ENTRY(updateServiceStatus),
+    };
+    return entries;
+}
+#undef QUEUE_ENTRY
+#undef NODES_ENTRY
+} // namespace
+
+void tst_Console::everyServiceEntrySet_data()
+{
+    QTest::addColumn<QString>("entry");
+    for (const auto &entry : serviceEntries())
+        QTest::newRow(qPrintable(entry.first)) << entry.first;
+}
+
+// An entry left unset compiles and makes its action do nothing: a started
+// console, and a nodes view it makes, have every one.
+void tst_Console::everyServiceEntrySet()
+{
+    QFETCH(QString, entry);
+    ScriptedUser user;
+    user.install();
+    Console console;
+    console.initialize();
+    QWidget *content = ConsoleNodes::of(&console)->createHolder(nullptr);
+    QScopedPointer<QWidget> holder(content);
+    auto *nodes = qobject_cast<HostViewHolder *>(content);
+    QVERIFY(nodes);
+    const Wired wired{*console.queueContext().services, nodes->view()->links()};
+    for (const auto &known : serviceEntries())
+        if (known.first == entry)
+            QVERIFY2(known.second(wired), qPrintable(entry + QStringLiteral(" is not set")));
 }
 
 // Each console queries the nodes' services in a pool of its own: a second
