@@ -1,7 +1,7 @@
 // The console's side of the dispatcher link: the connect dialog, the boxes
 // and file choosers the link asks for, what the window does when the link
 // comes up and goes down, the requests the rest of the console makes on the
-// link, and the command line.
+// link, the nodes' usage datagrams and the command line.
 #include "Console.h"
 
 #include <widgets/RovaneTexts.h>
@@ -11,6 +11,7 @@
 #include "ConsoleMessages.h"
 #include "ConsoleNodes.h"
 #include "QHFTCPSocket.h"
+#include "UsageDatagramListener.h"
 #include "link/AccountsTopic.h"
 #include "link/DispatcherLink.h"
 #include "link/JobsTopic.h"
@@ -61,6 +62,31 @@ void Console::setUpDispatcherLink()
     m_connectDialog->setModal(true);
     m_connectDialog->hide();
     m_link->setUp(m_connectDialog);
+
+    // The nodes' usage datagrams come beside the link, while it is up
+    // (checkUdpSocket).
+    m_usageListener = new UsageDatagramListener(this);
+    connect(m_usageListener, &UsageDatagramListener::usageReceived, this,
+            [this](const QString &ip, const QString &cpu, const QString &ram) {
+                if (isOnline())
+                    updateCpuAndRam(ip, cpu, ram);
+            });
+}
+
+void Console::checkUdpSocket()
+{
+    if (!m_usageListener)
+        return;
+    const int port = m_preferences.managementPort;
+    const bool portValid = port > 0 && port <= 65535;
+    m_usageListener->setListening(isOnline() && m_preferences.listenOnUdpBroadcast && portValid,
+                                quint16(portValid ? port : 0));
+}
+
+void Console::updateCpuAndRam(QString address, QString cpu, QString ram)
+{
+    if (m_instancesModel)
+        m_instancesModel->applyHostUsage(address, cpu.toUtf8(), ram.toUtf8());
 }
 
 int Console::showLinkBox(ConsoleMessages::Kind kind, const QString &text,

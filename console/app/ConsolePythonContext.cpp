@@ -1,5 +1,4 @@
-// The console's side of the Python callback context, the node usage listener
-// and the update check.
+// The console's side of the Python callback context and the update check.
 #include "Console.h"
 #include "link/DispatcherLink.h"
 
@@ -7,7 +6,6 @@
 #include "ConsoleMenuBar.h"
 #include "InstanceModelDirectory.h"
 #include "UpdateChecker.h"
-#include "UsageDatagramListener.h"
 
 #include <nodes/instancesBaseModel.h>
 #include <queue/chunksView.h>
@@ -56,13 +54,6 @@ void Console::setUpPythonContext()
     pythonContextRecord->setSocket(m_link->socket());
     pythonContextRecord->setMenuBar(menuBar ? menuBar->menuBar() : nullptr);
 
-    m_usageListener = new UsageDatagramListener(this);
-    connect(m_usageListener, &UsageDatagramListener::usageReceived, this,
-            [this](const QString &ip, const QString &cpu, const QString &ram) {
-                if (isOnline())
-                    updateCpuAndRam(ip, cpu, ram);
-            });
-
     m_updateChecker = new UpdateChecker(this, this);
     connect(m_updateChecker, &UpdateChecker::progress, this, [this](int step, const QString &text) {
         if (step == 0) {
@@ -80,22 +71,6 @@ void Console::setUpPythonContext()
 void Console::installPythonContext()
 {
     pythonContextRecord->install();
-}
-
-void Console::checkUdpSocket()
-{
-    if (!m_usageListener)
-        return;
-    const int port = m_preferences.managementPort;
-    const bool portValid = port > 0 && port <= 65535;
-    m_usageListener->setListening(isOnline() && m_preferences.listenOnUdpBroadcast && portValid,
-                                quint16(portValid ? port : 0));
-}
-
-void Console::updateCpuAndRam(QString address, QString cpu, QString ram)
-{
-    if (InstanceDirectory *directory = pythonContextRecord->instances())
-        directory->applyUsage(address, cpu, ram);
 }
 
 void Console::checkForUpdates(bool interactive)

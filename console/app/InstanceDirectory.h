@@ -32,8 +32,4 @@ public:
 
     virtual void instanceChanged(RClientLib::RNode *instance) = 0;
     virtual void hostChanged(const QString &ip) = 0;
-
-    // Copies one host's usage figures into each of its instances (RAM, then
-    // CPU) and lets the models repaint; an unknown address changes nothing.
-    void applyUsage(const QString &ip, const QString &cpuUsage, const QString &ramUsage);
 };

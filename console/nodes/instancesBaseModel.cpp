@@ -462,8 +462,9 @@ int instancesBaseModel::applyHostUsage(const QString &ip, const QByteArray &cpuU
     for (instance *node : entry->instances()) {
         node->setRamUsage(ramUsage);
         node->setCpuUsage(cpuUsage);
-        notifyUsage(node);
+        instanceChanged(node);
     }
+    m_hosts->hostChanged(ip);
     return entry->instances().size();
 }
 

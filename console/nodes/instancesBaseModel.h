@@ -106,7 +106,10 @@ public:
     bool appendRealtimeLog(int nodeId, const QString &text);     // 1067
     bool applyUsage(int nodeId, const QByteArray &cpuUsage,
                     const QByteArray &ramUsage);                 // 1083
-    // A usage datagram of the machine at `ip`; the number of instances set.
+    // One machine's live usage (the console's usage datagrams): every
+    // instance of the host at `ip` takes the RAM, then the CPU text and
+    // signals its row (instanceChanged), then the host's row changes
+    // (hostChanged). The number of instances set; 0 for an unknown address.
     int applyHostUsage(const QString &ip, const QByteArray &cpuUsage, const QByteArray &ramUsage);
     // The dispatcher connection is gone: rows, hosts, transfer list and
     // raised alarms go (the accepted alarms stay for the next session).

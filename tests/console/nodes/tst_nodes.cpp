@@ -363,13 +363,45 @@ private slots:
         QCOMPARE(args.at(1).toModelIndex(), f.model.index(1, CpuUsage));
         QCOMPARE(tree.count(), 1); // the child only: it is not the host's first
         QCOMPARE(f.model.index(1, CpuUsage).data().toString(), QString("50 50"));
-        // A datagram for a machine sets every instance of it.
-        tree.clear();
-        QCOMPARE(f.model.applyHostUsage("10.0.0.1", "7", "1 1 1 1"), 2);
-        QCOMPARE(flat.count(), 2);
-        QCOMPARE(tree.count(), 3); // two children and the host row
-        QCOMPARE(f.model.hostsModel()->index(0, CpuUsage).data().toString(), QString("7"));
         QCOMPARE(f.model.applyHostUsage("10.9.9.9", "7", "1"), 0);
+    }
+
+    // A datagram for a machine sets every instance of it: each instance's
+    // whole row changes, in the host's order, then the host's row.
+    void hostUsageSignalsEachRowThenTheHost()
+    {
+        NodesFixture f;
+        f.add(node(1, "10.0.0.1"));
+        f.add(node(2, "10.0.0.1"));
+        f.add(node(3, "10.0.0.2"));
+        hostsBaseModel *hosts = f.model.hostsModel();
+        // One record of both models' notices, in the order they came.
+        QStringList notices;
+        auto record = [&notices](const QString &model) {
+            return [&notices, model](const QModelIndex &from, const QModelIndex &to) {
+                const QString parent = from.parent().isValid()
+                                           ? QString::number(from.parent().row()) + QLatin1Char('/')
+                                           : QString();
+                notices << QStringLiteral("%1 %2%3 %4-%5")
+                               .arg(model, parent)
+                               .arg(from.row())
+                               .arg(from.column())
+                               .arg(to.column());
+            };
+        };
+        QObject::connect(&f.model, &QAbstractItemModel::dataChanged, record(QStringLiteral("flat")));
+        QObject::connect(hosts, &QAbstractItemModel::dataChanged, record(QStringLiteral("tree")));
+        QCOMPARE(f.model.applyHostUsage("10.0.0.1", "7", "1 1 1 1"), 2);
+        const QString last = QString::number(Count - 1);
+        QCOMPARE(notices, QStringList({"flat 0 0-" + last, "tree 0/0 0-" + last, "tree 0 0-" + last,
+                                       "flat 1 0-" + last, "tree 0/1 0-" + last, "tree 0 0-" + last,
+                                       "tree 0 0-" + last}));
+        for (int id : {1, 2}) {
+            QCOMPARE(f.model.getInstance(id)->getCpuUsage(), QByteArray("7"));
+            QCOMPARE(f.model.getInstance(id)->getRamUsage(), QByteArray("1 1 1 1"));
+        }
+        QVERIFY(f.model.getInstance(3)->getCpuUsage() != "7");
+        QCOMPARE(hosts->index(0, CpuUsage).data().toString(), QString("7"));
     }
 
     // 5,000 instances on 500 machines, one usage update per instance.

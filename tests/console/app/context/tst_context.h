@@ -24,7 +24,7 @@ private slots:
     void datagramsUpdateInstances_data();
     void datagramsUpdateInstances();
     void listenerFollowsTheSwitch();
-    void usageReachesTheNodeModels();
+    void instanceDirectoryOverTheNodeModels();
 
     // Update check.
     void updateCheck_data();

@@ -1,6 +1,5 @@
 #include "tst_context.h"
 
-#include "FakeInstances.h"
 #include "InstanceModelDirectory.h"
 #include "UsageDatagramListener.h"
 
@@ -130,12 +129,15 @@ void TestContext::datagramsUpdateInstances()
     QFETCH(QString, first);
     QFETCH(QString, other);
 
-    FakeInstances nodes;
-    for (RClientLib::RNode *node : {nodes.add(1, QStringLiteral("a"), QStringLiteral("127.0.0.2")),
-                                   nodes.add(2, QStringLiteral("b"), QStringLiteral("127.0.0.2")),
-                                   nodes.add(3, QStringLiteral("c"), QStringLiteral("127.0.0.3"))}) {
+    // The console's instances model: two instances on 127.0.0.2, one on
+    // 127.0.0.3.
+    instancesBaseModel nodes;
+    for (int id : {1, 2, 3}) {
+        auto *node = new instance(id);
+        node->setHostIP(id == 3 ? "127.0.0.3" : "127.0.0.2");
         node->setCpuUsage("1");
         node->setRamUsage("1 1 0 0");
+        nodes.addInstance(node);
     }
     UsageDatagramListener listener;
     listener.setBindAddress(QHostAddress::LocalHost);
@@ -143,9 +145,11 @@ void TestContext::datagramsUpdateInstances()
     QVERIFY(listener.isListening());
     QObject::connect(&listener, &UsageDatagramListener::usageReceived,
                      [&nodes](const QString &ip, const QString &cpu, const QString &ram) {
-                         nodes.applyUsage(ip, cpu, ram);
+                         nodes.applyHostUsage(ip, cpu.toUtf8(), ram.toUtf8());
                      });
     QSignalSpy received(&listener, &UsageDatagramListener::usageReceived);
+    QSignalSpy rows(&nodes, &QAbstractItemModel::dataChanged);
+    QSignalSpy hostRows(nodes.hostsModel(), &QAbstractItemModel::dataChanged);
 
     QUdpSocket out;
     QVERIFY(out.bind(QHostAddress(sender), 0));
@@ -157,17 +161,20 @@ void TestContext::datagramsUpdateInstances()
     marker.writeDatagram(datagram("0", "0 0 0 0"), QHostAddress::LocalHost, listener.boundPort());
     QTRY_VERIFY(!received.isEmpty() && received.last().at(0).toString() == QLatin1String("127.0.0.9"));
 
-    QList<RClientLib::RNode *> all = nodes.instances();
-    QCOMPARE(figures(all[0]), first);
-    QCOMPARE(figures(all[1]), first);
-    QCOMPARE(figures(all[2]), other);
-    if (first != QLatin1String("1 / 1 1 0 0")) {
-        QCOMPARE(nodes.changedInstances, QList<int>({1, 2}));
-        QCOMPARE(nodes.changedHosts, QStringList{sender});
-    } else if (other == QLatin1String("1 / 1 1 0 0")) {
-        QVERIFY(nodes.changedInstances.isEmpty());
-        QVERIFY(nodes.changedHosts.isEmpty());
-    }
+    QCOMPARE(figures(nodes.getInstance(1)), first);
+    QCOMPARE(figures(nodes.getInstance(2)), first);
+    QCOMPARE(figures(nodes.getInstance(3)), other);
+    // Only the sending host's rows change: its instances' rows, in order.
+    QList<int> changed;
+    for (const QList<QVariant> &signal : qAsConst(rows))
+        changed << signal.at(0).toModelIndex().row();
+    const QString untouched = QStringLiteral("1 / 1 1 0 0");
+    if (first != untouched)
+        QCOMPARE(changed, QList<int>({0, 1}));
+    else if (other != untouched)
+        QCOMPARE(changed, QList<int>({2}));
+    else
+        QVERIFY(changed.isEmpty() && hostRows.isEmpty());
 }
 
 void TestContext::listenerFollowsTheSwitch()
@@ -198,7 +205,7 @@ void TestContext::listenerFollowsTheSwitch()
     QVERIFY(!blocked.isListening());
 }
 
-void TestContext::usageReachesTheNodeModels()
+void TestContext::instanceDirectoryOverTheNodeModels()
 {
     // The console's directory over the real instances and hosts models.
     instancesBaseModel model;
@@ -212,19 +219,6 @@ void TestContext::usageReachesTheNodeModels()
     QCOMPARE(directory.instances().size(), 3);
     QCOMPARE(directory.instanceByName(QStringLiteral("node2")), model.getInstance(2));
     QCOMPARE(directory.instanceById(4), nullptr);
-
-    QSignalSpy instanceRows(&model, &QAbstractItemModel::dataChanged);
-    QSignalSpy hostRows(model.hostsModel(), &QAbstractItemModel::dataChanged);
-    directory.applyUsage(QStringLiteral("127.0.0.2"), QStringLiteral("10 20"),
-                         QStringLiteral("8 4 2 1"));
-    QCOMPARE(figures(model.getInstance(1)), QStringLiteral("10 20 / 8 4 2 1"));
-    QCOMPARE(figures(model.getInstance(2)), QStringLiteral("10 20 / 8 4 2 1"));
-    QCOMPARE(figures(model.getInstance(3)), QStringLiteral(" / "));
-    QVERIFY(instanceRows.count() >= 2);
-    QVERIFY(!hostRows.isEmpty());
-    instanceRows.clear();
-    directory.applyUsage(QStringLiteral("127.0.0.9"), QStringLiteral("1"), QStringLiteral("1 1 0 0"));
-    QVERIFY(instanceRows.isEmpty());
 
     // A host row stands for its first instance, an instance row for itself.
     hostsBaseModel *hosts = model.hostsModel();
