@@ -410,6 +410,12 @@ private slots:
     void helpActions(const QString &key);
     void workspaceActions(const QString &key);
 
+public:
+    // Whether a key of the menus and the toolbar has its handler.
+    static bool handlesMenuKey(const QString &key);
+    // The keys of the menus' and the toolbar's entries.
+    QStringList menuKeys() const { return actions.keys(); }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     // A window resized by the user or the window manager keeps the panel's
@@ -447,6 +453,11 @@ private:
     Workspace *workspaceAt(int index) const;
     void endProcess(int exitCode);
     void filePreferences();
+    // The menus' handlers by key, built once; every mapper's slot runs them.
+    static const QHash<QString, std::function<void(Console &)>> &menuActionTable();
+    void runMenuAction(const QString &key);
+    void connectOrDisconnect();
+    void importQueueSnapshot();
     void workspaceDuplicate();
     void workspaceRename();
     void workspaceRemove();

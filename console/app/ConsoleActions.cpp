@@ -1,9 +1,11 @@
-// What the entries of the File, Management, Actions, View and Help menus do.
+// What the entries of the File, Management, Actions, View, Help and workspace
+// menus do: one table of handlers by key.
 #include "Console.h"
 
 #include "ConnectDialog.h"
 #include "link/AccountsTopic.h"
 #include "link/DispatcherLink.h"
+#include "link/LinkLog.h"
 #include "link/SessionTopic.h"
 
 #include "AboutDialog.h"
@@ -12,6 +14,7 @@
 #include "ConsoleMessages.h"
 #include "changePasswordDialog.h"
 
+#include <core/ActionKeys.h>
 #include <rnet/DispatcherMessageCodes.h>
 
 #include <QAction>
@@ -20,59 +23,6 @@
 #include <QFileDialog>
 #include <QTextStream>
 #include <QUrl>
-
-void Console::fileActions(const QString &key)
-{
-    if (key == QLatin1String("fileConnect")) {
-        if (isOnline()) {
-            if (ConsoleMessages::question(this, tr("You are currently connected to a Dispatcher "
-                                                   "service. Are you sure you want to "
-                                                   "disconnect ?"))
-                == QMessageBox::Yes) {
-                m_link->setDisconnectRequested(true);
-                storeCurrentWorkspace();
-                disconnectFromDispatcher();
-            }
-            return;
-        }
-        // The toolbar reads "Disconnect" from the first byte of an attempt
-        // on: it ends that attempt rather than showing the dialog again.
-        if (m_connectDialog->attemptRunning()) {
-            m_connectDialog->cancelConnection();
-            return;
-        }
-        m_link->setForceQueueResync(true);
-        m_connectDialog->focusFirstEmpty();
-        m_connectDialog->show();
-    } else if (key == QLatin1String("filePreferences")) {
-        filePreferences();
-    } else if (key == QLatin1String("fileImport")) {
-        const QString fileName = QFileDialog::getOpenFileName(
-            this, tr("Save Queue Snapshot"), QString(), tr("SQL Files (*.sql)"));
-        if (fileName.isEmpty())
-            return;
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            ConsoleMessages::critical(this, tr("Cannot open destination file for reading!"));
-            return;
-        }
-        QTextStream in(&file);
-        in.setCodec("UTF-8");
-        m_link->session().setSqlImportData(in.readAll().toUtf8().toBase64());
-        file.close();
-        showWaitDialog(tr("Streaming SQL to the Dispatcher service..."), false);
-        liftSocketLimits();
-        sendRequest(MessageCode::SqlSnapshotImportRequest);
-    } else if (key == QLatin1String("fileExport")) {
-        if (!isOnline())
-            return;
-        showWaitDialog(tr("Streaming SQL from the Dispatcher service..."), false);
-        liftSocketLimits();
-        sendRequest(MessageCode::SqlSnapshotExportRequest);
-    } else if (key == QLatin1String("fileExit")) {
-        close();
-    }
-}
 
 void Console::applyAcceptedPreferences(bool oldShowFloating, bool oldPaintDetailed)
 {
@@ -84,97 +34,6 @@ void Console::applyAcceptedPreferences(bool oldShowFloating, bool oldPaintDetail
         || oldPaintDetailed != m_preferences.paintDetailed)
         emit displayChanged();
     checkUdpSocket();
-}
-
-void Console::mngActions(const QString &key)
-{
-    if (key == QLatin1String("mngConfDispatcher")) {
-        showWaitDialog(tr("Streaming Dispatcher preferences data..."), false);
-        sendRequest(MessageCode::DispatcherConfigRequest);
-    } else if (key == QLatin1String("mngConfPools")) {
-        configurePools();
-    } else if (key == QLatin1String("mngConfUsers")) {
-        showWaitDialog(tr("Getting accounts configuration from the Dispatcher service..."), true);
-        setWaitRange(0, 1);
-        setWaitProgress(0);
-        m_link->accounts().forgetWaiters();
-        m_link->accounts().setAccountsRequested(true);
-        m_link->accounts().requestAccounts();
-    } else if (key == QLatin1String("mngConfPaths")) {
-        m_link->accounts().forgetWaiters();
-        if (m_link->accounts().repositoriesCached())
-            editRepositories();
-        else
-            requestRepositories();
-    } else if (key == QLatin1String("mngConfMails")) {
-        showWaitDialog(tr("Getting mailing configuration from the Dispatcher service..."), true);
-        setWaitRange(0, 1);
-        setWaitProgress(0);
-        m_link->accounts().requestMailLists();
-    } else if (key == QLatin1String("mngConfigureTemplates")) {
-        configureTemplates();
-    } else if (key == QLatin1String("mngChangeEngineStatus")) {
-        m_link->session().awaitEngineStatus();
-        sendRequest(MessageCode::SetEngineStatus);
-    } else if (key == QLatin1String("mngSoftRestart")) {
-        if (m_preferences.askConfirm
-            && ConsoleMessages::question(this, tr("Are you sure you want to soft-restart the "
-                                                  "Dispatcher service ? Your connection will be "
-                                                  "terminated..."))
-                   != QMessageBox::Yes)
-            return;
-        sendRequest(MessageCode::DispatcherSoftRestart);
-    }
-}
-
-void Console::actActions(const QString &key)
-{
-    if (key == QLatin1String("actChangePassword")) {
-        changePasswordDialog dialog(this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        sendRequest(MessageCode::ChangeOwnPassword,
-                    QStringLiteral("%1\n%2\n").arg(dialog.oldPassword(), dialog.newPassword()).toUtf8());
-    } else if (key == QLatin1String("actRegisterHosts")) {
-        ConsoleNodes::of(this)->registerHosts();
-    } else if (key == QLatin1String("actScanHosts")) {
-        if (ConsoleMessages::question(
-                this, tr("You're going to start the automatic scan for new hosts on the "
-                         "Dispatcher.\nOnly hosts being in the same subnet of the Dispatcher "
-                         "service will be discovered. Do you want to continue ?"))
-            == QMessageBox::Yes)
-            sendRequest(MessageCode::ScanHosts);
-    }
-}
-
-void Console::viewActions(const QString &key)
-{
-    if (key == QLatin1String("viewCreateJobsView")) {
-        createView(0);
-    } else if (key == QLatin1String("viewCreateInstancesView")) {
-        createView(1);
-    } else if (key == QLatin1String("viewCreateLogsView")) {
-        createView(2);
-    } else if (key == QLatin1String("viewCreateSubmissionView")) {
-        createView(3);
-    } else if (key == QLatin1String("viewResyncJobs")) {
-        actionRefreshJobs();
-    } else if (key == QLatin1String("viewResyncHosts")) {
-        actionRefreshHosts();
-    } else if (key == QLatin1String("viewResyncLog")) {
-        actionRefreshLogs();
-    } else if (key == QLatin1String("viewResyncPools")) {
-        resyncPools();
-    } else if (key == QLatin1String("viewShowStatisticsView")) {
-        showStatisticsView(true);
-    } else if (key == QLatin1String("viewShowHistoryView")) {
-        showWaitDialog(tr("Streaming Dispatcher statistics status..."), false);
-        sendRequest(MessageCode::HistoryStatusRequest);
-    } else if (key == QLatin1String("viewShowDispatcherLogsView")) {
-        showDispatcherLogs();
-    } else if (key == QLatin1String("viewShowPythonConsole")) {
-        showPythonConsole();
-    }
 }
 
 namespace {
@@ -233,18 +92,231 @@ void Console::openLink(const QString &link, const QString &hint)
     ConsoleMessages::warning(this, text);
 }
 
+const QHash<QString, std::function<void(Console &)>> &Console::menuActionTable()
+{
+    using Handler = std::function<void(Console &)>;
+    static const QHash<QString, Handler> table = {
+        // File
+        {QStringLiteral("fileConnect"), [](Console &console) { console.connectOrDisconnect(); }},
+        {QStringLiteral("filePreferences"), [](Console &console) { console.filePreferences(); }},
+        {QStringLiteral("fileImport"), [](Console &console) { console.importQueueSnapshot(); }},
+        {QStringLiteral("fileExport"),
+         [](Console &console) {
+             if (!console.isOnline())
+                 return;
+             console.showWaitDialog(tr("Streaming SQL from the Dispatcher service..."), false);
+             console.liftSocketLimits();
+             console.sendRequest(MessageCode::SqlSnapshotExportRequest);
+         }},
+        {QStringLiteral("fileExit"), [](Console &console) { console.close(); }},
+
+        // Management
+        {QStringLiteral("mngConfDispatcher"),
+         [](Console &console) {
+             console.showWaitDialog(tr("Streaming Dispatcher preferences data..."), false);
+             console.sendRequest(MessageCode::DispatcherConfigRequest);
+         }},
+        {QStringLiteral("mngConfPools"), [](Console &console) { console.configurePools(); }},
+        {QStringLiteral("mngConfUsers"),
+         [](Console &console) {
+             console.showWaitDialog(
+                 tr("Getting accounts configuration from the Dispatcher service..."), true);
+             console.setWaitRange(0, 1);
+             console.setWaitProgress(0);
+             console.m_link->accounts().forgetWaiters();
+             console.m_link->accounts().setAccountsRequested(true);
+             console.m_link->accounts().requestAccounts();
+         }},
+        {QStringLiteral("mngConfPaths"),
+         [](Console &console) {
+             console.m_link->accounts().forgetWaiters();
+             if (console.m_link->accounts().repositoriesCached())
+                 console.editRepositories();
+             else
+                 console.requestRepositories();
+         }},
+        {QStringLiteral("mngConfMails"),
+         [](Console &console) {
+             console.showWaitDialog(
+                 tr("Getting mailing configuration from the Dispatcher service..."), true);
+             console.setWaitRange(0, 1);
+             console.setWaitProgress(0);
+             console.m_link->accounts().requestMailLists();
+         }},
+        {QStringLiteral("mngConfigureTemplates"),
+         [](Console &console) { console.configureTemplates(); }},
+        {QStringLiteral("mngChangeEngineStatus"),
+         [](Console &console) {
+             console.m_link->session().awaitEngineStatus();
+             console.sendRequest(MessageCode::SetEngineStatus);
+         }},
+        {QStringLiteral("mngSoftRestart"),
+         [](Console &console) {
+             if (console.m_preferences.askConfirm
+                 && ConsoleMessages::question(&console,
+                                              tr("Are you sure you want to soft-restart the "
+                                                 "Dispatcher service ? Your connection will be "
+                                                 "terminated..."))
+                        != QMessageBox::Yes)
+                 return;
+             console.sendRequest(MessageCode::DispatcherSoftRestart);
+         }},
+
+        // Actions
+        {QStringLiteral("actChangePassword"),
+         [](Console &console) {
+             changePasswordDialog dialog(&console);
+             if (dialog.exec() != QDialog::Accepted)
+                 return;
+             console.sendRequest(MessageCode::ChangeOwnPassword,
+                                 QStringLiteral("%1\n%2\n")
+                                     .arg(dialog.oldPassword(), dialog.newPassword())
+                                     .toUtf8());
+         }},
+        {QStringLiteral("actRegisterHosts"),
+         [](Console &console) { ConsoleNodes::of(&console)->registerHosts(); }},
+        {QStringLiteral("actScanHosts"),
+         [](Console &console) {
+             if (ConsoleMessages::question(
+                     &console,
+                     tr("You're going to start the automatic scan for new hosts on the "
+                        "Dispatcher.\nOnly hosts being in the same subnet of the Dispatcher "
+                        "service will be discovered. Do you want to continue ?"))
+                 == QMessageBox::Yes)
+                 console.sendRequest(MessageCode::ScanHosts);
+         }},
+
+        // View
+        {QStringLiteral("viewCreateJobsView"), [](Console &console) { console.createView(0); }},
+        {QStringLiteral("viewCreateInstancesView"), [](Console &console) { console.createView(1); }},
+        {QStringLiteral("viewCreateLogsView"), [](Console &console) { console.createView(2); }},
+        {QStringLiteral("viewCreateSubmissionView"), [](Console &console) { console.createView(3); }},
+        {QStringLiteral("viewResyncJobs"), [](Console &console) { console.actionRefreshJobs(); }},
+        {QStringLiteral("viewResyncHosts"), [](Console &console) { console.actionRefreshHosts(); }},
+        {QStringLiteral("viewResyncLog"), [](Console &console) { console.actionRefreshLogs(); }},
+        {QStringLiteral("viewResyncPools"), [](Console &console) { console.resyncPools(); }},
+        {QStringLiteral("viewShowStatisticsView"),
+         [](Console &console) { console.showStatisticsView(true); }},
+        {QStringLiteral("viewShowHistoryView"),
+         [](Console &console) {
+             console.showWaitDialog(tr("Streaming Dispatcher statistics status..."), false);
+             console.sendRequest(MessageCode::HistoryStatusRequest);
+         }},
+        {QStringLiteral("viewShowDispatcherLogsView"),
+         [](Console &console) { console.showDispatcherLogs(); }},
+        {QStringLiteral("viewShowPythonConsole"),
+         [](Console &console) { console.showPythonConsole(); }},
+
+        // Help
+        {QStringLiteral("helpIndex"),
+         [](Console &console) {
+             console.openLink(console.m_preferences.helpLink,
+                              tr("The address is set in the preferences, as the online help "
+                                 "location."));
+         }},
+        {QStringLiteral("helpConnectToHF"),
+         [](Console &console) {
+             console.openLink(QStringLiteral("https://www.halvardforge.com/"), QString());
+         }},
+        {QStringLiteral("helpCheckRelease"), [](Console &console) { console.checkForUpdates(true); }},
+        {QStringLiteral("helpAbout"),
+         [](Console &console) {
+             AboutDialog about(&console, Qt::Popup | Qt::FramelessWindowHint);
+             about.setModal(true);
+             about.exec();
+         }},
+
+        // Workspace
+        {QStringLiteral("wsDuplicate"), [](Console &console) { console.workspaceDuplicate(); }},
+        {QStringLiteral("wsRename"), [](Console &console) { console.workspaceRename(); }},
+        {QStringLiteral("wsRemove"), [](Console &console) { console.workspaceRemove(); }},
+    };
+    return table;
+}
+
+bool Console::handlesMenuKey(const QString &key)
+{
+    return menuActionTable().contains(key);
+}
+
+void Console::runMenuAction(const QString &key)
+{
+    if (const auto *handler = ActionKeys::find(menuActionTable(), key, lcLink, "console menus"))
+        (*handler)(*this);
+}
+
+// The menus' mappers, one per menu as they were made; each key's handler
+// comes from the one table.
+void Console::fileActions(const QString &key)
+{
+    runMenuAction(key);
+}
+
+void Console::mngActions(const QString &key)
+{
+    runMenuAction(key);
+}
+
+void Console::actActions(const QString &key)
+{
+    runMenuAction(key);
+}
+
+void Console::viewActions(const QString &key)
+{
+    runMenuAction(key);
+}
+
 void Console::helpActions(const QString &key)
 {
-    if (key == QLatin1String("helpIndex")) {
-        openLink(m_preferences.helpLink, tr("The address is set in the preferences, as the online "
-                                            "help location."));
-    } else if (key == QLatin1String("helpConnectToHF")) {
-        openLink(QStringLiteral("https://www.halvardforge.com/"), QString());
-    } else if (key == QLatin1String("helpCheckRelease")) {
-        checkForUpdates(true);
-    } else if (key == QLatin1String("helpAbout")) {
-        AboutDialog about(this, Qt::Popup | Qt::FramelessWindowHint);
-        about.setModal(true);
-        about.exec();
+    runMenuAction(key);
+}
+
+void Console::workspaceActions(const QString &key)
+{
+    runMenuAction(key);
+}
+
+void Console::connectOrDisconnect()
+{
+    if (isOnline()) {
+        if (ConsoleMessages::question(this, tr("You are currently connected to a Dispatcher "
+                                               "service. Are you sure you want to "
+                                               "disconnect ?"))
+            == QMessageBox::Yes) {
+            m_link->setDisconnectRequested(true);
+            storeCurrentWorkspace();
+            disconnectFromDispatcher();
+        }
+        return;
     }
+    // The toolbar reads "Disconnect" from the first byte of an attempt
+    // on: it ends that attempt rather than showing the dialog again.
+    if (m_connectDialog->attemptRunning()) {
+        m_connectDialog->cancelConnection();
+        return;
+    }
+    m_link->setForceQueueResync(true);
+    m_connectDialog->focusFirstEmpty();
+    m_connectDialog->show();
+}
+
+void Console::importQueueSnapshot()
+{
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, tr("Save Queue Snapshot"), QString(), tr("SQL Files (*.sql)"));
+    if (fileName.isEmpty())
+        return;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ConsoleMessages::critical(this, tr("Cannot open destination file for reading!"));
+        return;
+    }
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    m_link->session().setSqlImportData(in.readAll().toUtf8().toBase64());
+    file.close();
+    showWaitDialog(tr("Streaming SQL to the Dispatcher service..."), false);
+    liftSocketLimits();
+    sendRequest(MessageCode::SqlSnapshotImportRequest);
 }

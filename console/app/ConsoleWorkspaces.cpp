@@ -439,16 +439,6 @@ WorkspaceItem *Console::findWorkspaceItem(int viewId) const
     return nullptr;
 }
 
-void Console::workspaceActions(const QString &key)
-{
-    if (key == QLatin1String("wsDuplicate"))
-        workspaceDuplicate();
-    else if (key == QLatin1String("wsRename"))
-        workspaceRename();
-    else if (key == QLatin1String("wsRemove"))
-        workspaceRemove();
-}
-
 void Console::workspaceDuplicate()
 {
     const int id = nextWorkspaceId();

@@ -1,9 +1,11 @@
 #include "HostView.h"
 
 #include "InstanceDetails.h"
+#include "NodeServiceCalls.h"
 #include "hostUsageDelegates.h"
 
 #include <admin/poolsModel.h>
+#include <core/ActionKeys.h>
 #include <layouts/HeaderManager.h>
 
 #include <nodes/host.h>
@@ -12,6 +14,7 @@
 #include <nodes/instance.h>
 #include <nodes/instancesBaseModel.h>
 #include <nodes/instancesProxyModel.h>
+#include <nodes/NodesLog.h>
 
 #include <rclientlib/RFarmConstants.h>
 #include <rnet/DispatcherMessageCodes.h>
@@ -406,192 +409,306 @@ void HostView::systemEvent(int event, SelectionFilter filter, const QString &que
     sendIds(MessageCode::HostPowerEvent, filter, QByteArray::number(event) + '\n', true);
 }
 
+// A node action found by key in the view's one table (HostView::actionTable):
+// it runs on the selected rows while connected, except the purge keys,
+// which ask for nothing.
+struct HostView::Action
+{
+    std::function<void(HostView &, const QModelIndexList &rows)> run;
+    bool needsSelection = true;
+};
+
+const QHash<QString, HostView::Action> &HostView::actionTable()
+{
+    static const QHash<QString, Action> table = [] {
+        QHash<QString, Action> actions;
+        auto add = [&actions](const char *key,
+                              std::function<void(HostView &, const QModelIndexList &)> run) {
+            Q_ASSERT_X(!actions.contains(QLatin1String(key)), key, "an action key twice");
+            actions.insert(QLatin1String(key), Action{std::move(run), true});
+        };
+
+        struct StateRequest {
+            const char *key;
+            unsigned long long right;
+            SelectionFilter filter;
+            int code;
+            int priority; // 0: id lines
+        };
+        static const StateRequest stateRequests[] = {
+            {"hostRefresh", 0, SelectionFilter::All, MessageCode::InstanceRefresh, 0},
+            {"hostPause", Rights::ChangeNodeStatus, SelectionFilter::NotPaused, MessageCode::InstancePause, 0},
+            {"hostResume", Rights::ChangeNodeStatus, SelectionFilter::Resumable, MessageCode::InstanceResume, 0},
+            {"hostKillAndGo", Rights::ManageNodeProcesses, SelectionFilter::Working, MessageCode::InstanceKillAndGoOn, 0},
+            {"hostKillAndRedo", Rights::ManageNodeProcesses, SelectionFilter::Working, MessageCode::InstanceKillAndRedo, 0},
+            {"hostKillAndPause", Rights::ManageNodeProcesses, SelectionFilter::NotPaused, MessageCode::InstanceKillAndPause, 0},
+            {"hostPriorityIdle", Rights::ManageNodeProcesses, SelectionFilter::All, MessageCode::InstanceProcessPriority, 1},
+            {"hostPriorityNormal", Rights::ManageNodeProcesses, SelectionFilter::All, MessageCode::InstanceProcessPriority, 2},
+            {"hostPriorityHigh", Rights::ManageNodeProcesses, SelectionFilter::All, MessageCode::InstanceProcessPriority, 3},
+            {"hostPriorityRealtime", Rights::ManageNodeProcesses, SelectionFilter::All, MessageCode::InstanceProcessPriority, 4},
+        };
+        for (const StateRequest &request : stateRequests) {
+            add(request.key, [request](HostView &view, const QModelIndexList &) {
+                if (request.right && !view.m_session->hasRight(request.right))
+                    return;
+                if (request.priority)
+                    view.sendIds(request.code, request.filter, {}, true,
+                                 "\n" + QByteArray::number(request.priority) + '\n');
+                else
+                    view.sendIds(request.code, request.filter);
+            });
+        }
+
+        struct SystemEvent {
+            const char *key;
+            int event;
+            SelectionFilter filter;
+            const char *question;
+        };
+        static const SystemEvent events[] = {
+            {"hostShutdownHost", 0, SelectionFilter::NotOffline,
+             QT_TR_NOOP("Are you sure you want to send a shutdown event to the selected host(s) ?")},
+            {"hostSuspend", 1, SelectionFilter::NotOffline,
+             QT_TR_NOOP("Are you sure you want to put to sleep the selected host(s) ?")},
+            {"hostIbernate", 2, SelectionFilter::NotOffline,
+             QT_TR_NOOP("Are you sure you want to hibernate the selected host(s) ?")},
+            {"hostRestartHost", 3, SelectionFilter::NotOffline,
+             QT_TR_NOOP("Are you sure you want to send a restart event to the selected host(s) ?")},
+            {"hostForceLogout", 4, SelectionFilter::NotOffline,
+             QT_TR_NOOP("Are you sure you want to force a logout on the selected host(s) ?")},
+            {"hostWakeup", 5, SelectionFilter::All,
+             QT_TR_NOOP("Are you sure you want to send a Wakeup event to the selected host(s) ?")},
+        };
+        for (const SystemEvent &event : events) {
+            add(event.key, [event](HostView &view, const QModelIndexList &) {
+                view.systemEvent(event.event, event.filter, tr(event.question));
+            });
+        }
+
+        add("hostRemoveInstance", [](HostView &view, const QModelIndexList &) {
+            if (!view.m_session->hasRight(Rights::ConfigureDispatcher))
+                return;
+            if (!view.m_prompts->confirm(&view, tr("Are you sure you want to remove the registered "
+                                                   "hosts from the Dispatcher permanently ?")))
+                return;
+            view.sendIds(MessageCode::InstanceRemove, SelectionFilter::Offline);
+        });
+        add("hostSoftRestart", [](HostView &view, const QModelIndexList &) {
+            if (!view.m_session->hasRight(Rights::SoftRestartNode))
+                return;
+            if (view.selectedNodeIds(SelectionFilter::OnePerHost).isEmpty())
+                return;
+            if (view.m_prefs.askConfirm
+                && !view.m_prompts->confirm(&view, tr("Are you sure you want to soft-restart the "
+                                                      "selected instances ?")))
+                return;
+            view.sendIds(MessageCode::InstanceSoftRestart, SelectionFilter::OnePerHost, {}, true,
+                         "\n");
+        });
+        add("hostChangeNotes", [](HostView &view, const QModelIndexList &rows) {
+            view.notesAction(rows);
+        });
+        add("hostRealtimeLogEnableAndOpen", [](HostView &view, const QModelIndexList &) {
+            view.realtimeLogEnableAndOpen();
+        });
+        add("hostRealtimeLogEnable", [](HostView &view, const QModelIndexList &) {
+            if (!view.m_session->hasRight(Rights::ManageNodeLogs))
+                return;
+            view.sendIds(MessageCode::InstanceRealtimeLogOn, SelectionFilter::RealtimeLogOff, {},
+                         true, "\n");
+        });
+        add("hostRealtimeLogDisable", [](HostView &view, const QModelIndexList &) {
+            if (!view.m_session->hasRight(Rights::ManageNodeLogs))
+                return;
+            const QList<int> ids = view.selectedNodeIds(SelectionFilter::RealtimeLogOn);
+            for (int id : ids)
+                if (instance *node = view.m_model->getInstance(id))
+                    node->deallocLogView();
+            if (!ids.isEmpty())
+                view.m_session->sendRequest(MessageCode::InstanceRealtimeLogOff, idCommas(ids) + '\n');
+        });
+        add("hostRealtimeLogView", [](HostView &view, const QModelIndexList &) {
+            for (int id : view.selectedNodeIds(SelectionFilter::RealtimeLogOn))
+                if (instance *node = view.m_model->getInstance(id))
+                    node->openRealtimeLogView();
+        });
+        // Configure, copy and create a preset take the first host; paste
+        // takes every host.
+        for (const char *key : {"hostConfigure", "hostCopyConfiguration", "hostCreateConfigPreset",
+                                "hostPasteConfiguration"}) {
+            const bool everyHost = qstrcmp(key, "hostPasteConfiguration") == 0;
+            const QString settingsKey = QLatin1String(key);
+            add(key, [everyHost, settingsKey](HostView &view, const QModelIndexList &) {
+                view.settingsAction(settingsKey, everyHost);
+            });
+        }
+        add("hostManagePresets", [](HostView &view, const QModelIndexList &) {
+            emit view.hostSettingsRequested(QStringLiteral("hostManagePresets"), {}, {});
+        });
+        const QPair<const char *, int> inspections[] = {{"hostInspectWin", Platform::Windows},
+                                                         {"hostInspectLinux", Platform::Linux},
+                                                         {"hostInspectMac", Platform::MacOSX}};
+        for (const auto &inspection : inspections) {
+            const QString key = QLatin1String(inspection.first);
+            const int platform = inspection.second;
+            add(inspection.first, [key, platform](HostView &view, const QModelIndexList &) {
+                if (!view.m_session->hasRight(Rights::ChangeNodeConfiguration))
+                    return;
+                if (view.m_links.clipboardFilled && !view.m_links.clipboardFilled(platform))
+                    return;
+                emit view.hostSettingsRequested(key, {}, {platform});
+            });
+        }
+        add("hostDetails", [](HostView &view, const QModelIndexList &rows) {
+            // A host row stands for its first instance.
+            const RowTarget target = view.targetOf(rows.first());
+            if (!target.node)
+                return;
+            InstanceDetails details(target.node);
+            view.m_prompts->show(&details);
+        });
+        add("hostRemoteControl", [](HostView &view, const QModelIndexList &rows) {
+            view.remoteControl(view.targetOf(rows.first()));
+        });
+        add("hostSupportedTemplates", [](HostView &view, const QModelIndexList &rows) {
+            const RowTarget target = view.targetOf(rows.first());
+            const QString uids =
+                target.node ? QString::fromUtf8(target.node->getSupportedTemplates()) : QString();
+            if (uids.isEmpty())
+                return;
+            if (!view.m_links.showSupportedTemplates) {
+                qCWarning(lcNodes, "nodes view: no window for a node's supported templates");
+                return;
+            }
+            view.m_links.showSupportedTemplates(
+                &view, uids, tr("Supported templates on node %1(%2)").arg(target.name, target.ip));
+        });
+        const QPair<const char *, int> alarms[] = {{"hostAcceptCpuAlarm", instanceAlarms::Cpu},
+                                                    {"hostAcceptRamAlarm", instanceAlarms::Ram},
+                                                    {"hostAcceptDisksAlarm", instanceAlarms::Disk}};
+        for (const auto &alarm : alarms) {
+            const auto kind = instanceAlarms::Kind(alarm.second);
+            add(alarm.first, [kind](HostView &view, const QModelIndexList &rows) {
+                view.acceptAlarm(rows.first(), kind);
+            });
+        }
+
+        // Remote logs and the farmhand service (HostViewRemote.cpp).
+        add("hostProcessesLogs", [](HostView &view, const QModelIndexList &) { view.openLogs(); });
+        add("hostQueryService", [](HostView &view, const QModelIndexList &) { view.queryServices(); });
+        const QPair<const char *, NodeServiceCalls::Action> services[] = {
+            {"hostStartService", NodeServiceCalls::Action::Start},
+            {"hostStopService", NodeServiceCalls::Action::Stop},
+            {"hostRestartService", NodeServiceCalls::Action::Restart}};
+        for (const auto &service : services) {
+            const NodeServiceCalls::Action call = service.second;
+            add(service.first, [call](HostView &view, const QModelIndexList &) {
+                view.serviceAction(call);
+            });
+        }
+
+        // The keys that empty the exclusion lists whole.
+        actions.insert(QStringLiteral("purgeJobs"),
+                       Action{[](HostView &view, const QModelIndexList &) {
+                                  view.jobsPurgeActions(nullptr);
+                              },
+                              false});
+        actions.insert(QStringLiteral("purgeTemplates"),
+                       Action{[](HostView &view, const QModelIndexList &) {
+                                  view.templatesPurgeActions(nullptr);
+                              },
+                              false});
+        return actions;
+    }();
+    return table;
+}
+
+bool HostView::handlesKey(const QString &key)
+{
+    return actionTable().contains(key);
+}
+
 void HostView::hostsActions(const QString &key)
 {
-    const QModelIndexList rows = selectedSourceRows();
-    if (rows.isEmpty() || !m_session->isOnline())
+    const Action *action = ActionKeys::find(actionTable(), key, lcNodes, "nodes view");
+    if (!action)
         return;
-    if (remoteAction(key))
-        return;
-
-    struct StateRequest {
-        const char *key;
-        unsigned long long right;
-        SelectionFilter filter;
-        int code;
-        int priority; // 0: id lines
-    };
-    static const StateRequest stateRequests[] = {
-        {"hostRefresh", 0, SelectionFilter::All, MessageCode::InstanceRefresh, 0},
-        {"hostPause", Rights::ChangeNodeStatus, SelectionFilter::NotPaused, MessageCode::InstancePause, 0},
-        {"hostResume", Rights::ChangeNodeStatus, SelectionFilter::Resumable, MessageCode::InstanceResume, 0},
-        {"hostKillAndGo", Rights::ManageNodeProcesses, SelectionFilter::Working, MessageCode::InstanceKillAndGoOn, 0},
-        {"hostKillAndRedo", Rights::ManageNodeProcesses, SelectionFilter::Working, MessageCode::InstanceKillAndRedo, 0},
-        {"hostKillAndPause", Rights::ManageNodeProcesses, SelectionFilter::NotPaused, MessageCode::InstanceKillAndPause, 0},
-        {"hostPriorityIdle", Rights::ManageNodeProcesses, SelectionFilter::All, MessageCode::InstanceProcessPriority, 1},
-        {"hostPriorityNormal", Rights::ManageNodeProcesses, SelectionFilter::All, MessageCode::InstanceProcessPriority, 2},
-        {"hostPriorityHigh", Rights::ManageNodeProcesses, SelectionFilter::All, MessageCode::InstanceProcessPriority, 3},
-        {"hostPriorityRealtime", Rights::ManageNodeProcesses, SelectionFilter::All, MessageCode::InstanceProcessPriority, 4},
-    };
-    for (const StateRequest &request : stateRequests) {
-        if (key != QLatin1String(request.key))
-            continue;
-        if (request.right && !m_session->hasRight(request.right))
+    QModelIndexList rows;
+    if (action->needsSelection) {
+        rows = selectedSourceRows();
+        if (rows.isEmpty() || !m_session->isOnline())
             return;
-        if (request.priority)
-            sendIds(request.code, request.filter, {}, true,
-                    "\n" + QByteArray::number(request.priority) + '\n');
-        else
-            sendIds(request.code, request.filter);
-        return;
     }
+    action->run(*this, rows);
+}
 
-    if (key == QLatin1String("hostShutdownHost"))
-        systemEvent(0, SelectionFilter::NotOffline,
-                    tr("Are you sure you want to send a shutdown event to the selected host(s) ?"));
-    else if (key == QLatin1String("hostSuspend"))
-        systemEvent(1, SelectionFilter::NotOffline,
-                    tr("Are you sure you want to put to sleep the selected host(s) ?"));
-    else if (key == QLatin1String("hostIbernate"))
-        systemEvent(2, SelectionFilter::NotOffline,
-                    tr("Are you sure you want to hibernate the selected host(s) ?"));
-    else if (key == QLatin1String("hostRestartHost"))
-        systemEvent(3, SelectionFilter::NotOffline,
-                    tr("Are you sure you want to send a restart event to the selected host(s) ?"));
-    else if (key == QLatin1String("hostForceLogout"))
-        systemEvent(4, SelectionFilter::NotOffline,
-                    tr("Are you sure you want to force a logout on the selected host(s) ?"));
-    else if (key == QLatin1String("hostWakeup"))
-        systemEvent(5, SelectionFilter::All,
-                    tr("Are you sure you want to send a Wakeup event to the selected host(s) ?"));
-    else if (key == QLatin1String("hostRemoveInstance")) {
-        if (!m_session->hasRight(Rights::ConfigureDispatcher))
-            return;
-        if (!m_prompts->confirm(this, tr("Are you sure you want to remove the registered hosts "
-                                         "from the Dispatcher permanently ?")))
-            return;
-        sendIds(MessageCode::InstanceRemove, SelectionFilter::Offline);
-    } else if (key == QLatin1String("hostSoftRestart")) {
-        if (!m_session->hasRight(Rights::SoftRestartNode))
-            return;
-        if (selectedNodeIds(SelectionFilter::OnePerHost).isEmpty())
-            return;
-        if (m_prefs.askConfirm
-            && !m_prompts->confirm(this, tr("Are you sure you want to soft-restart the selected "
-                                            "instances ?")))
-            return;
-        sendIds(MessageCode::InstanceSoftRestart, SelectionFilter::OnePerHost, {}, true, "\n");
-    } else if (key == QLatin1String("hostChangeNotes")) {
-        if (!m_session->hasRight(Rights::SetNodeNotes))
-            return;
-        const RowTarget first = targetOf(rows.first());
-        QString notes = first.node ? QString::fromUtf8(first.node->getNotes()) : QString();
-        const QList<int> ids = selectedNodeIds(SelectionFilter::All);
-        if (ids.isEmpty())
-            return;
-        if (!m_prompts->getText(this, tr("Instance's notes:"), notes))
-            return;
-        for (int id : ids)
-            m_session->sendRequest(MessageCode::InstanceNotes, QByteArray::number(id) + '\n' + notes.toUtf8() + '\n');
-    } else if (key == QLatin1String("hostRealtimeLogEnableAndOpen")) {
-        if (!m_session->hasRight(Rights::ManageNodeLogs))
-            return;
-        QList<int> toEnable;
-        for (int id : selectedNodeIds(SelectionFilter::All)) {
-            instance *node = m_model->getInstance(id);
-            if (!node)
-                continue;
-            if (!node->getRealtimeLogEnabled()) {
-                toEnable.append(id);
-                node->requestRealtimeLogView();
-            } else {
-                node->openRealtimeLogView();
-            }
-        }
-        if (!toEnable.isEmpty())
-            m_session->sendRequest(MessageCode::InstanceRealtimeLogOn, idCommas(toEnable) + '\n');
-    } else if (key == QLatin1String("hostRealtimeLogEnable")) {
-        if (!m_session->hasRight(Rights::ManageNodeLogs))
-            return;
-        sendIds(MessageCode::InstanceRealtimeLogOn, SelectionFilter::RealtimeLogOff, {}, true, "\n");
-    } else if (key == QLatin1String("hostRealtimeLogDisable")) {
-        if (!m_session->hasRight(Rights::ManageNodeLogs))
-            return;
-        const QList<int> ids = selectedNodeIds(SelectionFilter::RealtimeLogOn);
-        for (int id : ids)
-            if (instance *node = m_model->getInstance(id))
-                node->deallocLogView();
-        if (!ids.isEmpty())
-            m_session->sendRequest(MessageCode::InstanceRealtimeLogOff, idCommas(ids) + '\n');
-    } else if (key == QLatin1String("hostRealtimeLogView")) {
-        for (int id : selectedNodeIds(SelectionFilter::RealtimeLogOn))
-            if (instance *node = m_model->getInstance(id))
-                node->openRealtimeLogView();
-    } else if (key == QLatin1String("hostConfigure") || key == QLatin1String("hostCopyConfiguration")
-               || key == QLatin1String("hostCreateConfigPreset")
-               || key == QLatin1String("hostPasteConfiguration")) {
-        if (!m_session->hasRight(Rights::ChangeNodeConfiguration))
-            return;
-        QStringList addresses;
-        QList<int> platforms;
-        selectedHosts(&addresses, &platforms);
-        if (addresses.isEmpty())
-            return;
-        if (key != QLatin1String("hostPasteConfiguration")) {
-            addresses = addresses.mid(0, 1);
-            platforms = platforms.mid(0, 1);
-        }
-        emit hostSettingsRequested(key, addresses, platforms);
-    } else if (key == QLatin1String("hostManagePresets")) {
-        emit hostSettingsRequested(key, {}, {});
-    } else if (key == QLatin1String("hostInspectWin") || key == QLatin1String("hostInspectLinux")
-               || key == QLatin1String("hostInspectMac")) {
-        if (!m_session->hasRight(Rights::ChangeNodeConfiguration))
-            return;
-        const int platform = key == QLatin1String("hostInspectWin")     ? Platform::Windows
-                             : key == QLatin1String("hostInspectLinux") ? Platform::Linux
-                                                                        : Platform::MacOSX;
-        if (m_links.clipboardFilled && !m_links.clipboardFilled(platform))
-            return;
-        emit hostSettingsRequested(key, {}, {platform});
-    } else if (key == QLatin1String("hostDetails")) {
-        // A host row stands for its first instance.
-        const RowTarget target = targetOf(rows.first());
-        if (!target.node)
-            return;
-        InstanceDetails details(target.node);
-        m_prompts->show(&details);
-    } else if (key == QLatin1String("hostRemoteControl")) {
-        remoteControl(targetOf(rows.first()));
-    } else if (key == QLatin1String("hostSupportedTemplates")) {
-        const RowTarget target = targetOf(rows.first());
-        const QString uids =
-            target.node ? QString::fromUtf8(target.node->getSupportedTemplates()) : QString();
-        if (uids.isEmpty() || !m_links.showSupportedTemplates)
-            return;
-        m_links.showSupportedTemplates(
-            this, uids, tr("Supported templates on node %1(%2)").arg(target.name, target.ip));
-    } else if (key == QLatin1String("hostAcceptCpuAlarm") || key == QLatin1String("hostAcceptRamAlarm")
-               || key == QLatin1String("hostAcceptDisksAlarm")) {
-        // Only an instance row: a host row stands for no single alarm.
-        instance *node = instancesBaseModel::instanceAt(rows.first());
+void HostView::notesAction(const QModelIndexList &rows)
+{
+    if (!m_session->hasRight(Rights::SetNodeNotes))
+        return;
+    const RowTarget first = targetOf(rows.first());
+    QString notes = first.node ? QString::fromUtf8(first.node->getNotes()) : QString();
+    const QList<int> ids = selectedNodeIds(SelectionFilter::All);
+    if (ids.isEmpty())
+        return;
+    if (!m_prompts->getText(this, tr("Instance's notes:"), notes))
+        return;
+    for (int id : ids)
+        m_session->sendRequest(MessageCode::InstanceNotes, QByteArray::number(id) + '\n' + notes.toUtf8() + '\n');
+}
+
+void HostView::realtimeLogEnableAndOpen()
+{
+    if (!m_session->hasRight(Rights::ManageNodeLogs))
+        return;
+    QList<int> toEnable;
+    for (int id : selectedNodeIds(SelectionFilter::All)) {
+        instance *node = m_model->getInstance(id);
         if (!node)
-            return;
-        instanceAlarmState state = node->getAlarmState();
-        instanceAlarms::Kind kind = instanceAlarms::Disk;
-        if (key == QLatin1String("hostAcceptCpuAlarm")) {
-            state.setCpuAccepted(true);
-            kind = instanceAlarms::Cpu;
-        } else if (key == QLatin1String("hostAcceptRamAlarm")) {
-            state.setRamAccepted(true);
-            kind = instanceAlarms::Ram;
+            continue;
+        if (!node->getRealtimeLogEnabled()) {
+            toEnable.append(id);
+            node->requestRealtimeLogView();
         } else {
-            state.setDiskAccepted(true);
+            node->openRealtimeLogView();
         }
-        node->setAlarmState(state);
-        if (m_model->alarms())
-            m_model->alarms()->addAccepted(kind, node->getNodeId());
     }
+    if (!toEnable.isEmpty())
+        m_session->sendRequest(MessageCode::InstanceRealtimeLogOn, idCommas(toEnable) + '\n');
+}
+
+void HostView::settingsAction(const QString &key, bool everyHost)
+{
+    if (!m_session->hasRight(Rights::ChangeNodeConfiguration))
+        return;
+    QStringList addresses;
+    QList<int> platforms;
+    selectedHosts(&addresses, &platforms);
+    if (addresses.isEmpty())
+        return;
+    if (!everyHost) {
+        addresses = addresses.mid(0, 1);
+        platforms = platforms.mid(0, 1);
+    }
+    emit hostSettingsRequested(key, addresses, platforms);
+}
+
+void HostView::acceptAlarm(const QModelIndex &row, instanceAlarms::Kind kind)
+{
+    // Only an instance row: a host row stands for no single alarm.
+    instance *node = instancesBaseModel::instanceAt(row);
+    if (!node)
+        return;
+    instanceAlarmState state = node->getAlarmState();
+    if (kind == instanceAlarms::Cpu)
+        state.setCpuAccepted(true);
+    else if (kind == instanceAlarms::Ram)
+        state.setRamAccepted(true);
+    else
+        state.setDiskAccepted(true);
+    node->setAlarmState(state);
+    if (m_model->alarms())
+        m_model->alarms()->addAccepted(kind, node->getNodeId());
 }
 
 void HostView::remoteControl(const RowTarget &target)
@@ -715,13 +832,8 @@ void HostView::keyReleaseEvent(QKeyEvent *event)
 {
     event->accept();
     const ViewKey *bound = ViewKeys::find(keys(), event->key(), m_pressedModifiers.released(event));
-    const QString command = bound ? QLatin1String(bound->command) : QString();
-    if (command == QLatin1String("purgeJobs"))
-        jobsPurgeActions(nullptr);
-    else if (command == QLatin1String("purgeTemplates"))
-        templatesPurgeActions(nullptr);
-    else if (bound)
-        hostsActions(command);
+    if (bound)
+        hostsActions(QLatin1String(bound->command));
     else
         event->ignore();
     QTreeView::keyReleaseEvent(event);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "NodeServiceCalls.h"
 #include "NodesSession.h"
 
 #include <core/HeaderColumn.h>
 #include <core/PressedModifiers.h>
 #include <core/ViewKeys.h>
+#include <nodes/instanceAlarms.h>
 
 #include <QHash>
 #include <QPointer>
@@ -17,7 +19,6 @@ class host;
 class instance;
 class instancesBaseModel;
 class instancesProxyModel;
-class NodeServiceCalls;
 class poolsModel;
 class QAction;
 class QMenu;
@@ -78,6 +79,10 @@ public:
     // The view's shortcuts, acted on when the key is let go; "purgeJobs"
     // and "purgeTemplates" empty the exclusion lists whole.
     static const QList<ViewKey> &keys();
+    // Whether a key of the menu or of keys() has its handler.
+    static bool handlesKey(const QString &key);
+    // The keys of the menu's entries.
+    QStringList menuKeys() const { return m_actions.keys(); }
     // What a key or a menu entry needs. A key needs nothing of its own: its
     // command tests its right when it runs. The menu asks the right and the
     // state of the selection, all while connected.
@@ -165,9 +170,17 @@ private:
     void systemEvent(int event, SelectionFilter filter, const QString &question);
     void purge(QObject *action, int code);
     void remoteControl(const RowTarget &target);
-    // Remote logs and service actions (HostViewRemote.cpp); false when the
-    // key is none of them.
-    bool remoteAction(const QString &key);
+    // The node actions by key, built once; hostsActions runs them.
+    struct Action;
+    static const QHash<QString, Action> &actionTable();
+    void notesAction(const QModelIndexList &rows);
+    void realtimeLogEnableAndOpen();
+    void settingsAction(const QString &key, bool everyHost);
+    void acceptAlarm(const QModelIndex &row, instanceAlarms::Kind kind);
+    // Remote logs and service actions (HostViewRemote.cpp).
+    void openLogs();
+    void queryServices();
+    void serviceAction(NodeServiceCalls::Action action);
     QList<host *> selectedHosts() const;
     void applyServiceStates();
     void createActions();

@@ -7,6 +7,7 @@
 #include <nodes/hostsBaseModel.h>
 #include <nodes/instance.h>
 #include <nodes/instancesBaseModel.h>
+#include <nodes/NodesLog.h>
 
 #include <rclientlib/RFarmConstants.h>
 
@@ -29,35 +30,35 @@ QList<host *> HostView::selectedHosts() const
     return machines;
 }
 
-bool HostView::remoteAction(const QString &key)
+void HostView::openLogs()
 {
-    if (key == QLatin1String("hostProcessesLogs")) {
-        const QList<host *> machines = selectedHosts();
-        if (!machines.isEmpty() && m_links.openLogs)
-            m_links.openLogs(machines.first());
-        return true;
+    const QList<host *> machines = selectedHosts();
+    if (machines.isEmpty())
+        return;
+    if (!m_links.openLogs) {
+        qCWarning(lcNodes, "nodes view: no remote log browser to open");
+        return;
     }
-    if (key == QLatin1String("hostQueryService")) {
-        if (m_links.queueQuery)
-            for (host *machine : selectedHosts())
-                m_links.queueQuery(machine);
-        return true;
+    m_links.openLogs(machines.first());
+}
+
+void HostView::queryServices()
+{
+    if (!m_links.queueQuery) {
+        qCWarning(lcNodes, "nodes view: no service queries to queue");
+        return;
     }
-    NodeServiceCalls::Action action;
-    if (key == QLatin1String("hostStartService"))
-        action = NodeServiceCalls::Action::Start;
-    else if (key == QLatin1String("hostStopService"))
-        action = NodeServiceCalls::Action::Stop;
-    else if (key == QLatin1String("hostRestartService"))
-        action = NodeServiceCalls::Action::Restart;
-    else
-        return false;
+    for (host *machine : selectedHosts())
+        m_links.queueQuery(machine);
+}
+
+void HostView::serviceAction(NodeServiceCalls::Action action)
+{
     if (!m_session->hasRight(RClientLib::Rights::SendNodeSystemEvents))
-        return true;
+        return;
     if (!m_serviceCalls)
         m_serviceCalls = new NodeServiceCalls(this);
     m_serviceCalls->enqueue(selectedHosts(), action);
-    return true;
 }
 
 void HostView::applyServiceStates()

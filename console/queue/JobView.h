@@ -68,6 +68,10 @@ public:
     // The view's shortcuts, acted on when the key is let go; "addFolder"
     // asks the holder for a new folder (addFolderRequested).
     static const QList<ViewKey> &keys();
+    // Whether a key of the menu or of keys() has its handler.
+    static bool handlesKey(const QString &key);
+    // The keys of the menu's entries.
+    QStringList menuKeys() const { return m_actions.keys(); }
     QMenu *scriptsMenu() const { return m_scriptsMenu; }
     QMenu *sendToMenu() const { return m_sendToMenu; }
     QMenu *selectIntoViewMenu() const { return m_selectIntoMenu; }
@@ -115,13 +119,24 @@ private:
     bool hasRight(unsigned long long mask) const;
     bool hasRightFor(const job *item, unsigned long long own, unsigned long long others) const;
 
+    // The job actions by key, built once; jobsActions runs them.
+    struct Action;
+    struct Override;
+    static const QHash<QString, Action> &actionTable();
+    const job *firstSelected() const;
+
     // Actions, grouped as the job actions are.
-    void stateAction(const QString &key);
+    void expandOrCollapseAll(bool expanding);
+    void expandSelectedBranches(bool expanding);
+    void reinitAction();
+    void deleteAction(bool requeued);
     void moveAction(bool toRoot);
-    void timeAction(const QString &key);
-    bool valueAction(const QString &key);
+    void timeAction(int code, qint64 (*when)(const job *));
+    void sendValue(int code, const QString &ids, const QString &value);
+    void textValue(int code, const QString &label, const QString &current, bool jobsOnly);
+    void errorCheckAction(bool exitCodes);
     void poolsAction(bool excluded);
-    bool overrideAction(const QString &key);
+    void overrideAction(const Override &entry);
     void framesPrefixAction();
     void missingFramesAction();
     void openOutputAction();

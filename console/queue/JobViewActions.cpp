@@ -6,6 +6,7 @@
 #include "JobFolderView.h"
 #include "JobViewFramesCheckOptions.h"
 #include "QSkinnedDockWidget.h"
+#include "QueueLog.h"
 #include "QSkinnedInputDialog.h"
 #include "QSkinnedMessageBox.h"
 #include "RovaneTexts.h"
@@ -13,6 +14,7 @@
 #include "overridesinputdialog.h"
 
 #include <DispatcherMessageCodes.h>
+#include <core/ActionKeys.h>
 #include <core/DispatcherSession.h>
 #include <core/ViewHost.h>
 #include <layouts/WorkspaceItem.h>
@@ -48,66 +50,76 @@ QString title()
     return RovaneTexts::title();
 }
 
-// The rights an action needs for the selected items. Keys reach the
-// actions without the menu, so each action tests its rights here.
-bool rightsAllow(const DispatcherSession &session, const QString &key, const QList<job *> &jobs)
+// An attribute's text in a job, empty when it has none.
+QString firstAttribute(const job *item, const char *name)
 {
-    static const QSet<QString> manageKeys = {
-        QStringLiteral("jobPause"), QStringLiteral("jobResume"), QStringLiteral("jobReinit"),
-        QStringLiteral("jobRename"), QStringLiteral("jobChangeProject"),
-        QStringLiteral("jobChangeDepartment"), QStringLiteral("jobChangeMaxNodes"),
-        QStringLiteral("jobChangeDepend"), QStringLiteral("jobChangeDependModeSuccess"),
-        QStringLiteral("jobChangeDependModeWarning"), QStringLiteral("jobChangeDependModeError"),
-        QStringLiteral("jobChangePool"), QStringLiteral("jobChangeExcludedPool"),
-        QStringLiteral("jobChangeNotes"), QStringLiteral("jobStartOn"),
-        QStringLiteral("jobPauseOn"), QStringLiteral("jobResumeOn"),
-        QStringLiteral("jobChangeTemplate"), QStringLiteral("changeEnvironment"),
-        QStringLiteral("changeExitCodesCheck"), QStringLiteral("changeLogsCheck"),
-        QStringLiteral("changeMissingFramesCheck"), QStringLiteral("changeFramesPrefixPath"),
-        QStringLiteral("jobSetMinimumLogicalUnits"), QStringLiteral("jobSetMinimumCores"),
-        QStringLiteral("jobSetMinimumPhysicalUnits"), QStringLiteral("jobSetMinimumCoresSpeed"),
-        QStringLiteral("jobSetMinimumRamAmount"), QStringLiteral("jobSetMinimumDiskSpaceAmount"),
-        QStringLiteral("jobSetProcessValidExitCodes"),
-        QStringLiteral("jobSetProcessWarningExitCodes"),
-        QStringLiteral("jobSetProcessErrorExitCodes"), QStringLiteral("jobSetProcessValidLogTexts"),
-        QStringLiteral("jobSetProcessWarningLogTexts"),
-        QStringLiteral("jobSetProcessErrorLogTexts"), QStringLiteral("setChunksTimeout"),
-        QStringLiteral("setChunksMaximumRequeue"), QStringLiteral("setMailAddress"),
-        QStringLiteral("setJobNotifications"), QStringLiteral("setChunksNotifications"),
-        QStringLiteral("jobFrameCheck")};
-    auto forEvery = [&session, &jobs](unsigned long long own, unsigned long long others) {
-        for (const job *item : jobs) {
-            if (!session.hasRight(item->isOwnJob() ? own : others))
-                return false;
-        }
+    QString value;
+    item->attributeString(QLatin1String(name), value);
+    return value;
+}
+
+// The rights an action needs for the selected items. Keys reach the
+// actions without the menu, so each action tests its rights (its table
+// row's test) before it runs.
+bool forEvery(const DispatcherSession &session, const QList<job *> &jobs,
+              unsigned long long own, unsigned long long others)
+{
+    for (const job *item : jobs) {
+        if (!session.hasRight(item->isOwnJob() ? own : others))
+            return false;
+    }
+    return true;
+}
+
+bool anyone(const DispatcherSession &, const QList<job *> &)
+{
+    return true;
+}
+
+bool manages(const DispatcherSession &session, const QList<job *> &jobs)
+{
+    return forEvery(session, jobs, ManageOwnJobs, ManageOthersJobs);
+}
+
+bool setsPriorities(const DispatcherSession &session, const QList<job *> &)
+{
+    return session.hasRight(ChangeJobsPriorities);
+}
+
+bool holdsAnyRight(const DispatcherSession &session, const QList<job *> &)
+{
+    return (session.rights() & AllRights) != 0;
+}
+
+bool deletes(const DispatcherSession &session, const QList<job *> &jobs)
+{
+    return forEvery(session, jobs, DeleteOwnJobs, DeleteOthersJobs);
+}
+
+bool locks(const DispatcherSession &session, const QList<job *> &jobs)
+{
+    return forEvery(session, jobs, LockOwnJobs, LockOthersJobs);
+}
+
+bool archives(const DispatcherSession &session, const QList<job *> &jobs)
+{
+    return forEvery(session, jobs, ArchiveOwnJobs, ArchiveOthersJobs);
+}
+
+bool stopsNodes(const DispatcherSession &session, const QList<job *> &)
+{
+    return session.hasRight(ChangeNodeStatus) || session.hasRight(ManageNodeProcesses);
+}
+
+bool receivesChunks(const DispatcherSession &session, const QList<job *> &jobs)
+{
+    const unsigned long long rights = session.rights();
+    if (rights & AllRights)
         return true;
-    };
-    if (manageKeys.contains(key))
-        return forEvery(ManageOwnJobs, ManageOthersJobs);
-    if (key == QLatin1String("jobChangePriority"))
-        return session.hasRight(ChangeJobsPriorities);
-    if (key == QLatin1String("jobChangeOwner"))
-        return (session.rights() & AllRights) != 0;
-    if (key == QLatin1String("jobDelete") || key == QLatin1String("jobDeleteRequeuedSelection"))
-        return forEvery(DeleteOwnJobs, DeleteOthersJobs);
-    if (key == QLatin1String("jobLock") || key == QLatin1String("jobUnlock"))
-        return forEvery(LockOwnJobs, LockOthersJobs);
-    if (key == QLatin1String("jobArchive") || key == QLatin1String("jobUnarchive"))
-        return forEvery(ArchiveOwnJobs, ArchiveOthersJobs);
-    if (key == QLatin1String("jobKillandpause") || key == QLatin1String("jobKillandredo")
-        || key == QLatin1String("jobKillandgo"))
-        return session.hasRight(ChangeNodeStatus) || session.hasRight(ManageNodeProcesses);
-    if (key == QLatin1String("jobChunksDetails")) {
-        const unsigned long long rights = session.rights();
-        if (rights & AllRights)
-            return true;
-        for (const job *item : jobs) {
-            const unsigned long long bit =
-                item->isOwnJob() ? ReceiveOwnChunks : ReceiveOthersChunks;
-            if (!(rights & bit))
-                return false;
-        }
-        return true;
+    for (const job *item : jobs) {
+        const unsigned long long bit = item->isOwnJob() ? ReceiveOwnChunks : ReceiveOthersChunks;
+        if (!(rights & bit))
+            return false;
     }
     return true;
 }
@@ -145,157 +157,354 @@ QString JobView::collectIds(const std::function<bool(const job *)> &test) const
     return ids;
 }
 
-void JobView::jobsActions(const QString &key)
+// What a job action needs before it runs, and how it runs. Found by key in
+// the view's one table (JobView::actionTable).
+struct JobView::Action
 {
-    if (key == QLatin1String("expandAll") || key == QLatin1String("collapseAll")) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool expanding = key == QLatin1String("expandAll");
-        for (int row = 0; row < m_proxy->rowCount(); ++row) {
-            const QModelIndex index = m_proxy->index(row, 0);
-            if (expanding)
-                expandBranch(index);
-            else
-                collapseBranch(index);
-        }
-        QApplication::restoreOverrideCursor();
-        return;
-    }
-    if (!actionsAllowed())
-        return;
-    if (!rightsAllow(*m_context.session, key, selectedJobs()))
-        return;
+    using RightsTest = bool (*)(const DispatcherSession &, const QList<job *> &);
+    std::function<void(JobView &)> run;
+    RightsTest rights = anyone;
+    // A selection and a connection; the tree's own keys need neither.
+    bool needsSelection = true;
+};
 
-    if (key == QLatin1String("expandChilds") || key == QLatin1String("collapseChilds")) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const QModelIndexList rows = selectionModel()->selectedRows(0);
-        for (const QModelIndex &row : rows) {
-            if (!m_proxy->hasChildren(row))
-                continue;
-            if (key == QLatin1String("expandChilds"))
-                expandBranch(row);
-            else
-                collapseBranch(row);
+// One override of the Overrides menu: its request, how its value is asked
+// and what the first selected job holds.
+struct JobView::Override
+{
+    enum Kind { Integer, Text, Item, OverrideInt, OverrideFloat, OverrideText };
+    int code;
+    Kind kind;
+    const char *label;
+    std::function<bool(const job *)> flag;
+    std::function<QVariant(const job *)> value;
+};
+
+const QHash<QString, JobView::Action> &JobView::actionTable()
+{
+    static const QHash<QString, Action> table = [] {
+        QHash<QString, Action> actions;
+        auto add = [&actions](const char *key, Action::RightsTest rights,
+                              std::function<void(JobView &)> run) {
+            Q_ASSERT_X(!actions.contains(QLatin1String(key)), key, "an action key twice");
+            actions.insert(QLatin1String(key), Action{std::move(run), rights, true});
+        };
+        auto anytime = [&actions](const char *key, std::function<void(JobView &)> run) {
+            actions.insert(QLatin1String(key), Action{std::move(run), anyone, false});
+        };
+
+        // The tree itself.
+        anytime("expandAll", [](JobView &view) { view.expandOrCollapseAll(true); });
+        anytime("collapseAll", [](JobView &view) { view.expandOrCollapseAll(false); });
+        anytime("addFolder", [](JobView &view) { emit view.addFolderRequested(); });
+        add("expandChilds", anyone, [](JobView &view) { view.expandSelectedBranches(true); });
+        add("collapseChilds", anyone, [](JobView &view) { view.expandSelectedBranches(false); });
+        add("expandAndCollapse", anyone, [](JobView &view) {
+            const QModelIndex first = view.selectionModel()->selectedRows(0).first();
+            if (view.m_proxy->hasChildren(first))
+                view.setExpanded(first, !view.isExpanded(first));
+        });
+        add("moveJobs", anyone, [](JobView &view) { view.moveAction(false); });
+        add("rootJobs", anyone, [](JobView &view) { view.moveAction(true); });
+
+        // One request with the ids of the selected items that pass a test.
+        struct StateAction
+        {
+            const char *key;
+            int code;
+            Action::RightsTest rights;
+            bool (*test)(const job *);
+        };
+        static const StateAction states[] = {
+            {"jobPause", MessageCode::JobPause, manages,
+             [](const job *j) { return !j->getPaused() && !isCompleted(j->getStatus()); }},
+            {"jobResume", MessageCode::JobResume, manages, [](const job *j) { return j->getPaused(); }},
+            {"jobKillandpause", MessageCode::JobKillAndPause, stopsNodes, isJob},
+            {"jobKillandredo", MessageCode::JobKillAndRedo, stopsNodes, isJob},
+            {"jobKillandgo", MessageCode::JobKillAndGoOn, stopsNodes, isJob},
+            {"jobUnlock", MessageCode::JobUnlock, locks, [](const job *j) { return j->getLocked(); }},
+            {"jobLock", MessageCode::JobLock, locks, [](const job *j) { return !j->getLocked(); }},
+            {"jobArchive", MessageCode::JobArchive, archives,
+             [](const job *j) { return !j->getArchivied() && isCompleted(j->getStatus()); }},
+            {"jobUnarchive", MessageCode::JobUnarchive, archives,
+             [](const job *j) { return j->getArchivied(); }},
+        };
+        for (const StateAction &state : states) {
+            const int code = state.code;
+            const auto test = state.test;
+            add(state.key, state.rights, [code, test](JobView &view) {
+                const QString ids = view.collectIds(test);
+                if (!ids.isEmpty())
+                    view.send(code, withoutLastComma(ids) + QLatin1Char('\n'));
+            });
         }
-        QApplication::restoreOverrideCursor();
-        return;
-    }
-    if (key == QLatin1String("expandAndCollapse")) {
-        const QModelIndex first = selectionModel()->selectedRows(0).first();
-        if (m_proxy->hasChildren(first))
-            setExpanded(first, !isExpanded(first));
-        return;
-    }
-    if (key == QLatin1String("moveJobs") || key == QLatin1String("rootJobs")) {
-        moveAction(key == QLatin1String("rootJobs"));
-        return;
-    }
-    if (key == QLatin1String("jobStartOn") || key == QLatin1String("jobPauseOn")
-        || key == QLatin1String("jobResumeOn")) {
-        timeAction(key);
-        return;
-    }
-    if (key == QLatin1String("jobChangePool") || key == QLatin1String("jobChangeExcludedPool")) {
-        poolsAction(key == QLatin1String("jobChangeExcludedPool"));
-        return;
-    }
-    if (key == QLatin1String("changeFramesPrefixPath")) {
-        framesPrefixAction();
-        return;
-    }
-    if (key == QLatin1String("changeMissingFramesCheck")) {
-        missingFramesAction();
-        return;
-    }
-    if (key == QLatin1String("jobOpenoutput")) {
-        openOutputAction();
-        return;
-    }
-    if (key == QLatin1String("jobChunksDetails")) {
-        chunksDetailsAction();
-        return;
-    }
-    if (key == QLatin1String("inspectAttributes")) {
-        inspectAttributesAction();
-        return;
-    }
-    if (key == QLatin1String("jobInspectMaps")) {
-        inspectMapsAction();
-        return;
-    }
-    if (key == QLatin1String("jobFrameCheck")) {
-        frameCheckAction();
-        return;
-    }
-    if (key == QLatin1String("jobRename")) {
-        renameAction();
-        return;
-    }
-    if (valueAction(key) || overrideAction(key))
-        return;
-    stateAction(key);
+        add("jobReinit", manages, [](JobView &view) { view.reinitAction(); });
+        add("jobDelete", deletes, [](JobView &view) { view.deleteAction(false); });
+        add("jobDeleteRequeuedSelection", deletes, [](JobView &view) { view.deleteAction(true); });
+
+        // Time actions: the date the first selected job holds, asked again.
+        add("jobStartOn", manages, [](JobView &view) {
+            view.timeAction(MessageCode::JobStartOn,
+                            [](const job *j) { return qint64(j->getStartsOn()); });
+        });
+        add("jobPauseOn", manages, [](JobView &view) {
+            view.timeAction(MessageCode::JobPauseOn,
+                            [](const job *j) { return qint64(j->getPauseOn()); });
+        });
+        add("jobResumeOn", manages, [](JobView &view) {
+            view.timeAction(MessageCode::JobResumeOn,
+                            [](const job *j) { return qint64(j->getResumesOn()); });
+        });
+
+        // Values asked once for the whole selection.
+        add("jobChangePriority", setsPriorities, [](JobView &view) {
+            bool ok = false;
+            const int value = QSkinnedInputDialog::getInteger(
+                &view, title(), tr("Job's priority:"), view.firstSelected()->getPriority(),
+                RClientLib::JobPriority::Lowest, RClientLib::JobPriority::Highest, &ok);
+            if (ok)
+                view.sendValue(MessageCode::JobPriority, view.collectIds(nullptr),
+                               QString::number(value));
+        });
+        add("jobChangeTemplate", manages, [](JobView &view) {
+            if (!view.services().chooseTemplate) {
+                qCWarning(lcQueue, "queue view: no template chooser to set a job's template");
+                return;
+            }
+            const int chosen =
+                view.services().chooseTemplate(view.firstSelected()->getTemplateID(), &view);
+            if (chosen >= 0)
+                view.sendValue(MessageCode::JobTemplate, view.collectIds(nullptr),
+                               QString::number(chosen));
+        });
+        add("jobChangeOwner", holdsAnyRight, [](JobView &view) {
+            const QString current = QString::fromUtf8(view.firstSelected()->getOwner());
+            const QString ids = view.collectIds(nullptr);
+            if (!view.services().chooseOwner) {
+                qCWarning(lcQueue, "queue view: no owner chooser to set a job's owner");
+                return;
+            }
+            QString chosen;
+            if (view.services().chooseOwner(current, chosen))
+                view.sendValue(MessageCode::JobOwner, ids, chosen);
+        });
+        add("jobChangeProject", manages, [](JobView &view) {
+            view.textValue(MessageCode::JobProject, tr("Job's project:"),
+                           QString::fromUtf8(view.firstSelected()->getProject()), false);
+        });
+        add("jobChangeDepartment", manages, [](JobView &view) {
+            view.textValue(MessageCode::JobDepartment, tr("Job's department:"),
+                           QString::fromUtf8(view.firstSelected()->getDepartment()), false);
+        });
+        add("jobChangeMaxNodes", manages, [](JobView &view) {
+            bool ok = false;
+            const int value = QSkinnedInputDialog::getInteger(
+                &view, title(), tr("Maximum instances:"), view.firstSelected()->getMaximumNodes(),
+                0, 65535, &ok);
+            if (ok)
+                view.sendValue(MessageCode::JobMaximumNodes, view.collectIds(nullptr),
+                               QString::number(value));
+        });
+        add("jobChangeDepend", manages, [](JobView &view) {
+            view.textValue(MessageCode::JobDependencies, tr("Job's dependencies IDs:"),
+                           QString::fromUtf8(view.firstSelected()->getDepends()), false);
+        });
+        add("jobChangeNotes", manages, [](JobView &view) {
+            view.textValue(MessageCode::JobNotes, tr("Job's notes:"),
+                           firstAttribute(view.firstSelected(), "memo"), false);
+        });
+        add("changeEnvironment", manages, [](JobView &view) {
+            view.textValue(MessageCode::JobEnvironment, tr("Job's environment:"),
+                           firstAttribute(view.firstSelected(), "environmental_variables"), true);
+        });
+        add("changeExitCodesCheck", manages, [](JobView &view) { view.errorCheckAction(true); });
+        add("changeLogsCheck", manages, [](JobView &view) { view.errorCheckAction(false); });
+        const char *const dependModes[] = {"jobChangeDependModeSuccess",
+                                           "jobChangeDependModeWarning",
+                                           "jobChangeDependModeError"};
+        for (int mode = 0; mode < 3; ++mode)
+            add(dependModes[mode], manages, [mode](JobView &view) {
+                view.sendValue(MessageCode::JobDependencyMode, view.collectIds(nullptr),
+                               QString::number(mode));
+            });
+        add("jobChangePool", manages, [](JobView &view) { view.poolsAction(false); });
+        add("jobChangeExcludedPool", manages, [](JobView &view) { view.poolsAction(true); });
+
+        // The Overrides menu: a value with its override flag, jobs only.
+        struct OverrideKey
+        {
+            const char *key;
+            Override entry;
+        };
+        using O = Override;
+        static const OverrideKey overrides[] = {
+            {"setChunksTimeout",
+             {MessageCode::JobChunksTimeout, O::Integer, QT_TR_NOOP("Chunks timeout:"),
+              [](const job *j) { return j->getOverrideChunksTimeout(); },
+              [](const job *j) { return QVariant(j->getOverrideChunksTimeoutValue()); }}},
+            {"setChunksMaximumRequeue",
+             {MessageCode::JobChunksMaximumRequeue, O::Integer, QT_TR_NOOP("Chunks maximum requeue:"),
+              [](const job *j) { return j->getOverrideMaximumChunksRequeue(); },
+              [](const job *j) { return QVariant(j->getOverrideMaximumChunksRequeueValue()); }}},
+            {"setMailAddress",
+             {MessageCode::JobMailAddress, O::Text, QT_TR_NOOP("Mail address"),
+              [](const job *j) { return j->getOverrideMailAddress(); },
+              [](const job *j) { return QVariant(QString::fromUtf8(j->getMailAddress())); }}},
+            {"setJobNotifications",
+             {MessageCode::JobNotifications, O::Item, QT_TR_NOOP("Job notifications:"),
+              [](const job *j) { return j->getOverrideNotificationsAtJobLevel(); },
+              [](const job *j) { return QVariant(j->getNotificationsAtJobLevelType()); }}},
+            {"setChunksNotifications",
+             {MessageCode::JobChunksNotifications, O::Item, QT_TR_NOOP("Chunks notifications:"),
+              [](const job *j) { return j->getOverrideNotificationsAtChunkLevel(); },
+              [](const job *j) { return QVariant(j->getNotificationsAtChunkLevelType()); }}},
+            {"jobSetMinimumLogicalUnits",
+             {MessageCode::JobMinimumLogicalUnits, O::OverrideInt, QT_TR_NOOP("Minimum logical units:"),
+              [](const job *j) { return j->getOverrideMinimumThreads(); },
+              [](const job *j) { return QVariant(j->getOverrideMinimumThreadsValue()); }}},
+            {"jobSetMinimumCores",
+             {MessageCode::JobMinimumCores, O::OverrideInt, QT_TR_NOOP("Minimum cores:"),
+              [](const job *j) { return j->getOverrideMinimumCores(); },
+              [](const job *j) { return QVariant(j->getOverrideMinimumCoresValue()); }}},
+            {"jobSetMinimumPhysicalUnits",
+             {MessageCode::JobMinimumPhysicalUnits, O::OverrideInt, QT_TR_NOOP("Minimum physical units:"),
+              [](const job *j) { return j->getOverrideMinimumPhysical(); },
+              [](const job *j) { return QVariant(j->getOverrideMinimumPhysicalValue()); }}},
+            {"jobSetMinimumCoresSpeed",
+             {MessageCode::JobMinimumCoresSpeed, O::OverrideFloat, QT_TR_NOOP("Minimum cores speed:"),
+              [](const job *j) { return j->getOverrideMinimumSpeed(); },
+              [](const job *j) { return QVariant(j->getOverrideMinimumSpeedValue()); }}},
+            {"jobSetMinimumRamAmount",
+             {MessageCode::JobMinimumRam, O::OverrideFloat, QT_TR_NOOP("Minimum ram:"),
+              [](const job *j) { return j->getOverrideMinimumRam(); },
+              [](const job *j) { return QVariant(j->getOverrideMinimumRamValue()); }}},
+            {"jobSetMinimumDiskSpaceAmount",
+             {MessageCode::JobMinimumDiskSpace, O::OverrideFloat, QT_TR_NOOP("Minimum free disk space:"),
+              [](const job *j) { return j->getOverrideMinimumDiskSpace(); },
+              [](const job *j) { return QVariant(j->getOverrideMinimumDiskSpaceValue()); }}},
+            {"jobSetProcessValidExitCodes",
+             {MessageCode::JobValidExitCodes, O::OverrideText, QT_TR_NOOP("Process valid exit codes:"),
+              [](const job *j) { return j->getOverrideValidExitCodes(); },
+              [](const job *j) { return QVariant(QString::fromUtf8(j->getOverrideValidExitCodesValue())); }}},
+            {"jobSetProcessWarningExitCodes",
+             {MessageCode::JobWarningExitCodes, O::OverrideText, QT_TR_NOOP("Process warning exit codes:"),
+              [](const job *j) { return j->getOverrideWarningExitCodes(); },
+              [](const job *j) { return QVariant(QString::fromUtf8(j->getOverrideWarningExitCodesValue())); }}},
+            {"jobSetProcessErrorExitCodes",
+             {MessageCode::JobErrorExitCodes, O::OverrideText, QT_TR_NOOP("Process error exit codes:"),
+              [](const job *j) { return j->getOverrideErrorExitCodes(); },
+              [](const job *j) { return QVariant(QString::fromUtf8(j->getOverrideErrorExitCodesValue())); }}},
+            {"jobSetProcessValidLogTexts",
+             {MessageCode::JobValidLogTexts, O::OverrideText, QT_TR_NOOP("Process valid log texts:"),
+              [](const job *j) { return j->getOverrideValidLogTexts(); },
+              [](const job *j) { return QVariant(QString::fromUtf8(j->getOverrideValidLogTextsValue())); }}},
+            {"jobSetProcessWarningLogTexts",
+             {MessageCode::JobWarningLogTexts, O::OverrideText, QT_TR_NOOP("Process warning log texts:"),
+              [](const job *j) { return j->getOverrideWarningLogTexts(); },
+              [](const job *j) { return QVariant(QString::fromUtf8(j->getOverrideWarningLogTextsValue())); }}},
+            {"jobSetProcessErrorLogTexts",
+             {MessageCode::JobErrorLogTexts, O::OverrideText, QT_TR_NOOP("Process error log texts:"),
+              [](const job *j) { return j->getOverrideErrorLogTexts(); },
+              [](const job *j) { return QVariant(QString::fromUtf8(j->getOverrideErrorLogTextsValue())); }}},
+        };
+        for (const OverrideKey &override : overrides) {
+            const Override entry = override.entry;
+            add(override.key, manages, [entry](JobView &view) { view.overrideAction(entry); });
+        }
+
+        // Actions with windows of their own.
+        add("changeFramesPrefixPath", manages, [](JobView &view) { view.framesPrefixAction(); });
+        add("changeMissingFramesCheck", manages, [](JobView &view) { view.missingFramesAction(); });
+        add("jobOpenoutput", anyone, [](JobView &view) { view.openOutputAction(); });
+        add("jobChunksDetails", receivesChunks, [](JobView &view) { view.chunksDetailsAction(); });
+        add("inspectAttributes", anyone, [](JobView &view) { view.inspectAttributesAction(); });
+        add("jobInspectMaps", anyone, [](JobView &view) { view.inspectMapsAction(); });
+        add("jobFrameCheck", manages, [](JobView &view) { view.frameCheckAction(); });
+        add("jobRename", manages, [](JobView &view) { view.renameAction(); });
+        return actions;
+    }();
+    return table;
 }
 
-void JobView::stateAction(const QString &key)
+bool JobView::handlesKey(const QString &key)
 {
-    struct StateAction
-    {
-        const char *key;
-        int code;
-        std::function<bool(const job *)> test;
-    };
-    static const StateAction actions[] = {
-        {"jobPause", MessageCode::JobPause,
-         [](const job *j) { return !j->getPaused() && !isCompleted(j->getStatus()); }},
-        {"jobResume", MessageCode::JobResume, [](const job *j) { return j->getPaused(); }},
-        {"jobKillandpause", MessageCode::JobKillAndPause, isJob},
-        {"jobKillandredo", MessageCode::JobKillAndRedo, isJob},
-        {"jobKillandgo", MessageCode::JobKillAndGoOn, isJob},
-        {"jobUnlock", MessageCode::JobUnlock, [](const job *j) { return j->getLocked(); }},
-        {"jobLock", MessageCode::JobLock, [](const job *j) { return !j->getLocked(); }},
-        {"jobArchive", MessageCode::JobArchive,
-         [](const job *j) { return !j->getArchivied() && isCompleted(j->getStatus()); }},
-        {"jobUnarchive", MessageCode::JobUnarchive,
-         [](const job *j) { return j->getArchivied(); }},
-    };
-    for (const StateAction &action : actions) {
-        if (key != QLatin1String(action.key))
-            continue;
-        const QString ids = collectIds(action.test);
-        if (!ids.isEmpty())
-            send(action.code, withoutLastComma(ids) + QLatin1Char('\n'));
-        return;
-    }
+    return actionTable().contains(key);
+}
 
-    if (key == QLatin1String("jobReinit")) {
-        if (QSkinnedMessageBox::question(this, title(),
-                                         tr("Are you sure you want to reinit the selected job(s) ?"),
-                                         QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes)
-            return;
-        // The selection as it stands after the question.
-        const QString ids = collectIds(isJob);
-        for (job *item : selectedJobs())
-            item->clearChunks();
-        if (!ids.isEmpty())
-            send(MessageCode::JobReinitialize, withoutLastComma(ids) + QLatin1Char('\n'));
+void JobView::jobsActions(const QString &key)
+{
+    const Action *action = ActionKeys::find(actionTable(), key, lcQueue, "queue view");
+    if (!action)
         return;
+    if (action->needsSelection
+        && (!actionsAllowed() || !action->rights(*m_context.session, selectedJobs())))
+        return;
+    action->run(*this);
+}
+
+const job *JobView::firstSelected() const
+{
+    return selectedJobs().first();
+}
+
+void JobView::expandOrCollapseAll(bool expanding)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (int row = 0; row < m_proxy->rowCount(); ++row) {
+        const QModelIndex index = m_proxy->index(row, 0);
+        if (expanding)
+            expandBranch(index);
+        else
+            collapseBranch(index);
     }
-    if (key == QLatin1String("jobDelete") || key == QLatin1String("jobDeleteRequeuedSelection")) {
-        const bool requeued = key == QLatin1String("jobDeleteRequeuedSelection");
-        const QString ids = collectIds([requeued](const job *j) {
-            return !j->getLocked() && (!requeued || j->getRequeued() != 0);
-        });
-        if (ids.isEmpty())
-            return;
-        const QString question =
-            requeued ? tr("Are you sure you want to delete the selected requeued job(s) permanently ?")
-                     : tr("Are you sure you want to delete the selected job(s) permanently ?");
-        // A permanent delete is never one Return away.
-        if (QSkinnedMessageBox::question(this, title(), question,
-                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes)
-            send(MessageCode::JobDelete, withoutLastComma(ids) + QLatin1Char('\n'));
+    QApplication::restoreOverrideCursor();
+}
+
+void JobView::expandSelectedBranches(bool expanding)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QModelIndexList rows = selectionModel()->selectedRows(0);
+    for (const QModelIndex &row : rows) {
+        if (!m_proxy->hasChildren(row))
+            continue;
+        if (expanding)
+            expandBranch(row);
+        else
+            collapseBranch(row);
     }
+    QApplication::restoreOverrideCursor();
+}
+
+void JobView::reinitAction()
+{
+    if (QSkinnedMessageBox::question(this, title(),
+                                     tr("Are you sure you want to reinit the selected job(s) ?"),
+                                     QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    // The selection as it stands after the question.
+    const QString ids = collectIds(isJob);
+    for (job *item : selectedJobs())
+        item->clearChunks();
+    if (!ids.isEmpty())
+        send(MessageCode::JobReinitialize, withoutLastComma(ids) + QLatin1Char('\n'));
+}
+
+void JobView::deleteAction(bool requeued)
+{
+    const QString ids = collectIds([requeued](const job *j) {
+        return !j->getLocked() && (!requeued || j->getRequeued() != 0);
+    });
+    if (ids.isEmpty())
+        return;
+    const QString question =
+        requeued ? tr("Are you sure you want to delete the selected requeued job(s) permanently ?")
+                 : tr("Are you sure you want to delete the selected job(s) permanently ?");
+    // A permanent delete is never one Return away.
+    if (QSkinnedMessageBox::question(this, title(), question, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No)
+        == QMessageBox::Yes)
+        send(MessageCode::JobDelete, withoutLastComma(ids) + QLatin1Char('\n'));
 }
 
 void JobView::moveAction(bool toRoot)
@@ -320,21 +529,9 @@ void JobView::moveAction(bool toRoot)
          QStringLiteral("%1\n%2\n").arg(picker.selectedFolder).arg(ids));
 }
 
-void JobView::timeAction(const QString &key)
+void JobView::timeAction(int code, qint64 (*when)(const job *))
 {
-    const job *first = selectedJobs().first();
-    qint64 seconds = 0;
-    int code = 0;
-    if (key == QLatin1String("jobStartOn")) {
-        seconds = first->getStartsOn();
-        code = MessageCode::JobStartOn;
-    } else if (key == QLatin1String("jobPauseOn")) {
-        seconds = first->getPauseOn();
-        code = MessageCode::JobPauseOn;
-    } else {
-        seconds = first->getResumesOn();
-        code = MessageCode::JobResumeOn;
-    }
+    const qint64 seconds = when(firstSelected());
     bool enabled = seconds != 0;
     const QDateTime initial = enabled ? QDateTime::fromSecsSinceEpoch(seconds)
                                       : QDateTime::currentDateTime();
@@ -351,93 +548,35 @@ void JobView::timeAction(const QString &key)
                    .arg(enabled ? chosen.toSecsSinceEpoch() : qint64(0)));
 }
 
-bool JobView::valueAction(const QString &key)
+void JobView::sendValue(int code, const QString &ids, const QString &value)
 {
-    const QList<job *> jobs = selectedJobs();
-    const job *first = jobs.first();
-    auto sendValue = [this](int code, const QString &ids, const QString &value) {
-        if (!ids.isEmpty())
-            send(code, QStringLiteral("%1\n%2\n").arg(withoutLastComma(ids), value));
-    };
-    auto textValue = [this, &sendValue](int code, const QString &label, const QString &current,
-                                        bool jobsOnly) {
-        bool ok = false;
-        const QString text = QSkinnedInputDialog::getText(this, title(), label, QLineEdit::Normal,
-                                                          current, &ok);
-        if (ok)
-            sendValue(code, collectIds(jobsOnly ? isJob : nullptr), text);
-    };
-    auto attribute = [first](const char *name) {
-        QString value;
-        first->attributeString(QLatin1String(name), value);
-        return value;
-    };
+    if (!ids.isEmpty())
+        send(code, QStringLiteral("%1\n%2\n").arg(withoutLastComma(ids), value));
+}
+
+void JobView::textValue(int code, const QString &label, const QString &current, bool jobsOnly)
+{
+    bool ok = false;
+    const QString text = QSkinnedInputDialog::getText(this, title(), label, QLineEdit::Normal,
+                                                      current, &ok);
+    if (ok)
+        sendValue(code, collectIds(jobsOnly ? isJob : nullptr), text);
+}
+
+void JobView::errorCheckAction(bool exitCodes)
+{
+    const job *first = firstSelected();
     const QStringList checkModes = {QStringLiteral("Default"), QStringLiteral("Skip warnings"),
                                     QStringLiteral("Skip errors"), QStringLiteral("Skip both")};
-
-    if (key == QLatin1String("jobChangePriority")) {
-        bool ok = false;
-        const int value = QSkinnedInputDialog::getInteger(this, title(), tr("Job's priority:"),
-                                                          first->getPriority(),
-                                                          RClientLib::JobPriority::Lowest,
-                                                          RClientLib::JobPriority::Highest, &ok);
-        if (ok)
-            sendValue(MessageCode::JobPriority, collectIds(nullptr), QString::number(value));
-    } else if (key == QLatin1String("jobChangeTemplate")) {
-        const int initial = first->getTemplateID();
-        if (!services().chooseTemplate)
-            return true;
-        const int chosen = services().chooseTemplate(initial, this);
-        if (chosen >= 0)
-            sendValue(MessageCode::JobTemplate, collectIds(nullptr), QString::number(chosen));
-    } else if (key == QLatin1String("jobChangeOwner")) {
-        const QString current = QString::fromUtf8(first->getOwner());
-        const QString ids = collectIds(nullptr);
-        QString chosen;
-        if (services().chooseOwner && services().chooseOwner(current, chosen))
-            sendValue(MessageCode::JobOwner, ids, chosen);
-    } else if (key == QLatin1String("jobChangeProject")) {
-        textValue(MessageCode::JobProject, tr("Job's project:"),
-                  QString::fromUtf8(first->getProject()), false);
-    } else if (key == QLatin1String("jobChangeDepartment")) {
-        textValue(MessageCode::JobDepartment, tr("Job's department:"),
-                  QString::fromUtf8(first->getDepartment()), false);
-    } else if (key == QLatin1String("jobChangeMaxNodes")) {
-        bool ok = false;
-        const int value = QSkinnedInputDialog::getInteger(this, title(), tr("Maximum instances:"),
-                                                          first->getMaximumNodes(), 0, 65535, &ok);
-        if (ok)
-            sendValue(MessageCode::JobMaximumNodes, collectIds(nullptr), QString::number(value));
-    } else if (key == QLatin1String("jobChangeDepend")) {
-        textValue(MessageCode::JobDependencies, tr("Job's dependencies IDs:"),
-                  QString::fromUtf8(first->getDepends()), false);
-    } else if (key == QLatin1String("jobChangeNotes")) {
-        textValue(MessageCode::JobNotes, tr("Job's notes:"), attribute("memo"), false);
-    } else if (key == QLatin1String("changeEnvironment")) {
-        textValue(MessageCode::JobEnvironment, tr("Job's environment:"),
-                  attribute("environmental_variables"), true);
-    } else if (key == QLatin1String("changeExitCodesCheck")
-               || key == QLatin1String("changeLogsCheck")) {
-        const bool exitCodes = key == QLatin1String("changeExitCodesCheck");
-        const int current = exitCodes ? first->getExitCodesErrorCheckType()
-                                      : first->getLogsErrorCheckType();
-        bool ok = false;
-        const int index = QSkinnedInputDialog::getItem(
-            this, title(), exitCodes ? tr("Exit codes error check mode:") : tr("Logs error check mode:"),
-            current, checkModes, &ok);
-        if (ok)
-            sendValue(exitCodes ? MessageCode::JobExitCodesCheck : MessageCode::JobLogsCheck,
-                      collectIds(isJob), QString::number(index));
-    } else if (key == QLatin1String("jobChangeDependModeSuccess")) {
-        sendValue(MessageCode::JobDependencyMode, collectIds(nullptr), QStringLiteral("0"));
-    } else if (key == QLatin1String("jobChangeDependModeWarning")) {
-        sendValue(MessageCode::JobDependencyMode, collectIds(nullptr), QStringLiteral("1"));
-    } else if (key == QLatin1String("jobChangeDependModeError")) {
-        sendValue(MessageCode::JobDependencyMode, collectIds(nullptr), QStringLiteral("2"));
-    } else {
-        return false;
-    }
-    return true;
+    const int current = exitCodes ? first->getExitCodesErrorCheckType()
+                                  : first->getLogsErrorCheckType();
+    bool ok = false;
+    const int index = QSkinnedInputDialog::getItem(
+        this, title(), exitCodes ? tr("Exit codes error check mode:") : tr("Logs error check mode:"),
+        current, checkModes, &ok);
+    if (ok)
+        sendValue(exitCodes ? MessageCode::JobExitCodesCheck : MessageCode::JobLogsCheck,
+                  collectIds(isJob), QString::number(index));
 }
 
 void JobView::poolsAction(bool excluded)
@@ -459,142 +598,58 @@ void JobView::poolsAction(bool excluded)
         send(code, QStringLiteral("%1\n%2\n").arg(chosen, withoutLastComma(ids)));
 }
 
-bool JobView::overrideAction(const QString &key)
+void JobView::overrideAction(const Override &entry)
 {
-    const job *first = selectedJobs().first();
-    enum Kind { Integer, Text, Item, OverrideInt, OverrideFloat, OverrideText };
-    struct Override
-    {
-        const char *key;
-        int code;
-        Kind kind;
-        const char *label;
-        std::function<bool(const job *)> flag;
-        std::function<QVariant(const job *)> value;
-    };
-    static const Override overrides[] = {
-        {"setChunksTimeout", MessageCode::JobChunksTimeout, Integer,
-         QT_TR_NOOP("Chunks timeout:"), [](const job *j) { return j->getOverrideChunksTimeout(); },
-         [](const job *j) { return QVariant(j->getOverrideChunksTimeoutValue()); }},
-        {"setChunksMaximumRequeue", MessageCode::JobChunksMaximumRequeue, Integer,
-         QT_TR_NOOP("Chunks maximum requeue:"),
-         [](const job *j) { return j->getOverrideMaximumChunksRequeue(); },
-         [](const job *j) { return QVariant(j->getOverrideMaximumChunksRequeueValue()); }},
-        {"setMailAddress", MessageCode::JobMailAddress, Text, QT_TR_NOOP("Mail address"),
-         [](const job *j) { return j->getOverrideMailAddress(); },
-         [](const job *j) { return QVariant(QString::fromUtf8(j->getMailAddress())); }},
-        {"setJobNotifications", MessageCode::JobNotifications, Item,
-         QT_TR_NOOP("Job notifications:"),
-         [](const job *j) { return j->getOverrideNotificationsAtJobLevel(); },
-         [](const job *j) { return QVariant(j->getNotificationsAtJobLevelType()); }},
-        {"setChunksNotifications", MessageCode::JobChunksNotifications, Item,
-         QT_TR_NOOP("Chunks notifications:"),
-         [](const job *j) { return j->getOverrideNotificationsAtChunkLevel(); },
-         [](const job *j) { return QVariant(j->getNotificationsAtChunkLevelType()); }},
-        {"jobSetMinimumLogicalUnits", MessageCode::JobMinimumLogicalUnits, OverrideInt,
-         QT_TR_NOOP("Minimum logical units:"),
-         [](const job *j) { return j->getOverrideMinimumThreads(); },
-         [](const job *j) { return QVariant(j->getOverrideMinimumThreadsValue()); }},
-        {"jobSetMinimumCores", MessageCode::JobMinimumCores, OverrideInt,
-         QT_TR_NOOP("Minimum cores:"), [](const job *j) { return j->getOverrideMinimumCores(); },
-         [](const job *j) { return QVariant(j->getOverrideMinimumCoresValue()); }},
-        {"jobSetMinimumPhysicalUnits", MessageCode::JobMinimumPhysicalUnits, OverrideInt,
-         QT_TR_NOOP("Minimum physical units:"),
-         [](const job *j) { return j->getOverrideMinimumPhysical(); },
-         [](const job *j) { return QVariant(j->getOverrideMinimumPhysicalValue()); }},
-        {"jobSetMinimumCoresSpeed", MessageCode::JobMinimumCoresSpeed, OverrideFloat,
-         QT_TR_NOOP("Minimum cores speed:"),
-         [](const job *j) { return j->getOverrideMinimumSpeed(); },
-         [](const job *j) { return QVariant(j->getOverrideMinimumSpeedValue()); }},
-        {"jobSetMinimumRamAmount", MessageCode::JobMinimumRam, OverrideFloat,
-         QT_TR_NOOP("Minimum ram:"), [](const job *j) { return j->getOverrideMinimumRam(); },
-         [](const job *j) { return QVariant(j->getOverrideMinimumRamValue()); }},
-        {"jobSetMinimumDiskSpaceAmount", MessageCode::JobMinimumDiskSpace, OverrideFloat,
-         QT_TR_NOOP("Minimum free disk space:"),
-         [](const job *j) { return j->getOverrideMinimumDiskSpace(); },
-         [](const job *j) { return QVariant(j->getOverrideMinimumDiskSpaceValue()); }},
-        {"jobSetProcessValidExitCodes", MessageCode::JobValidExitCodes, OverrideText,
-         QT_TR_NOOP("Process valid exit codes:"),
-         [](const job *j) { return j->getOverrideValidExitCodes(); },
-         [](const job *j) { return QVariant(QString::fromUtf8(j->getOverrideValidExitCodesValue())); }},
-        {"jobSetProcessWarningExitCodes", MessageCode::JobWarningExitCodes, OverrideText,
-         QT_TR_NOOP("Process warning exit codes:"),
-         [](const job *j) { return j->getOverrideWarningExitCodes(); },
-         [](const job *j) {
-             return QVariant(QString::fromUtf8(j->getOverrideWarningExitCodesValue()));
-         }},
-        {"jobSetProcessErrorExitCodes", MessageCode::JobErrorExitCodes, OverrideText,
-         QT_TR_NOOP("Process error exit codes:"),
-         [](const job *j) { return j->getOverrideErrorExitCodes(); },
-         [](const job *j) { return QVariant(QString::fromUtf8(j->getOverrideErrorExitCodesValue())); }},
-        {"jobSetProcessValidLogTexts", MessageCode::JobValidLogTexts, OverrideText,
-         QT_TR_NOOP("Process valid log texts:"),
-         [](const job *j) { return j->getOverrideValidLogTexts(); },
-         [](const job *j) { return QVariant(QString::fromUtf8(j->getOverrideValidLogTextsValue())); }},
-        {"jobSetProcessWarningLogTexts", MessageCode::JobWarningLogTexts, OverrideText,
-         QT_TR_NOOP("Process warning log texts:"),
-         [](const job *j) { return j->getOverrideWarningLogTexts(); },
-         [](const job *j) {
-             return QVariant(QString::fromUtf8(j->getOverrideWarningLogTextsValue()));
-         }},
-        {"jobSetProcessErrorLogTexts", MessageCode::JobErrorLogTexts, OverrideText,
-         QT_TR_NOOP("Process error log texts:"),
-         [](const job *j) { return j->getOverrideErrorLogTexts(); },
-         [](const job *j) { return QVariant(QString::fromUtf8(j->getOverrideErrorLogTextsValue())); }},
-    };
+    const job *first = firstSelected();
     const QStringList notifications = {tr("Disabled"), tr("Completed"), tr("At least warnings"),
                                        tr("With errors")};
-    for (const Override &entry : overrides) {
-        if (key != QLatin1String(entry.key))
-            continue;
+    {
         bool checked = entry.flag(first);
         const QVariant initial = entry.value(first);
         const QString label = tr(entry.label);
         bool ok = false;
         QString value;
         switch (entry.kind) {
-        case Integer:
+        case Override::Integer:
             value = QString::number(QSkinnedInputDialog::getInteger(
                 this, title(), label, initial.toInt(), 0, 65535, &ok, &checked));
             break;
-        case Text:
+        case Override::Text:
             value = QSkinnedInputDialog::getText(this, title(), label, QLineEdit::Normal,
                                                  initial.toString(), &ok, &checked);
             break;
-        case Item:
+        case Override::Item:
             value = QString::number(QSkinnedInputDialog::getItem(
                 this, title(), label, initial.toInt(), notifications, &ok, &checked));
             break;
-        case OverrideInt: {
+        case Override::OverrideInt: {
             int number = 0;
             ok = overridesinputdialog::getInteger(label, initial.toInt(), checked, &checked,
                                                   &number);
             value = QString::number(number);
             break;
         }
-        case OverrideFloat: {
+        case Override::OverrideFloat: {
             float number = 0;
             ok = overridesinputdialog::getFloat(label, float(initial.toDouble()), checked,
                                                 &checked, &number);
             value = QString::asprintf("%g", double(number));
             break;
         }
-        case OverrideText:
+        case Override::OverrideText:
             ok = overridesinputdialog::getText(label, initial.toString(), checked, &checked,
                                                &value);
             break;
         }
         if (!ok)
-            return true;
+            return;
         const QString ids = collectIds(isJob);
         if (!ids.isEmpty())
             send(entry.code, QStringLiteral("%1\n%2\n%3\n")
                                  .arg(withoutLastComma(ids))
                                  .arg(checked ? 1 : 0)
                                  .arg(value));
-        return true;
     }
-    return false;
 }
 
 void JobView::framesPrefixAction()

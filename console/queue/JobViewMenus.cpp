@@ -425,8 +425,6 @@ void JobView::keyReleaseEvent(QKeyEvent *event)
     const QString command = QLatin1String(bound->command);
     if (!allowed) {
         event->ignore();
-    } else if (command == QLatin1String("addFolder")) {
-        emit addFolderRequested();
     } else {
         // The action runs its own rights and connection tests; the menu's
         // enabled states are not consulted for keys.

@@ -90,6 +90,10 @@ private slots:
     void queueServicesStayWithTheirConsole();
     void everyServiceEntrySet_data();
     void everyServiceEntrySet();
+    void everyActionKeyHasAHandler_data();
+    void everyActionKeyHasAHandler();
+    void unknownActionKeyWarns_data();
+    void unknownActionKeyWarns();
     void serviceQueriesStayWithTheirConsole();
     void jobPicturesInResources_data();
     void jobPicturesInResources();

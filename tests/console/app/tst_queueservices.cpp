@@ -6,6 +6,7 @@
 #include <rclientlib/RFarmConstants.h>
 
 #include <HostViewHolder.h>
+#include <JobView.h>
 #include <QueueContext.h>
 #include <admin/poolsModel.h>
 #include <jobs/job.h>
@@ -212,6 +213,108 @@ void tst_Console::everyServiceEntrySet()
     for (const auto &known : serviceEntries())
         if (known.first == entry)
             QVERIFY2(known.second(wired), qPrintable(entry + QStringLiteral(" is not set")));
+}
+
+namespace {
+// The keys one source sends to its view's handlers.
+QStringList commandsOf(const QList<ViewKey> &table)
+{
+    QStringList commands;
+    for (const ViewKey &row : table)
+        commands << QLatin1String(row.command);
+    return commands;
+}
+} // namespace
+
+void tst_Console::everyActionKeyHasAHandler_data()
+{
+    QTest::addColumn<QString>("source");
+    for (const char *source : {"console menus", "queue view menu", "queue view keys",
+                               "nodes view menu", "nodes view keys"})
+        QTest::newRow(source) << QString::fromLatin1(source);
+}
+
+// Every key a menu, the toolbar or a key table sends finds its handler in
+// its view's table: a key without one would be dropped (and stop a debug
+// build).
+void tst_Console::everyActionKeyHasAHandler()
+{
+    QFETCH(QString, source);
+    ScriptedUser user;
+    user.install();
+    Console console;
+    console.initialize();
+    QScopedPointer<QWidget> nodes(ConsoleNodes::of(&console)->createHolder(nullptr));
+    HostView *hosts = qobject_cast<HostViewHolder *>(nodes.data())->view();
+    JobView queue(1, console.queueContext());
+
+    QStringList keys;
+    std::function<bool(const QString &)> handles;
+    if (source == QLatin1String("console menus")) {
+        keys = console.menuKeys();
+        handles = &Console::handlesMenuKey;
+    } else if (source.startsWith(QLatin1String("queue"))) {
+        keys = source.endsWith(QLatin1String("menu")) ? queue.menuKeys() : commandsOf(JobView::keys());
+        handles = &JobView::handlesKey;
+    } else {
+        keys = source.endsWith(QLatin1String("menu")) ? hosts->menuKeys() : commandsOf(HostView::keys());
+        handles = &HostView::handlesKey;
+    }
+    QVERIFY(keys.size() > 5);
+    QStringList unhandled;
+    for (const QString &key : qAsConst(keys))
+        if (!handles(key))
+            unhandled << key;
+    QVERIFY2(unhandled.isEmpty(), qPrintable(unhandled.join(QLatin1String(", "))));
+}
+
+void tst_Console::unknownActionKeyWarns_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("category");
+    QTest::newRow("console menus") << QStringLiteral("console menus") << QStringLiteral("rovane.link");
+    QTest::newRow("queue view") << QStringLiteral("queue view") << QStringLiteral("rovane.queue");
+    QTest::newRow("nodes view") << QStringLiteral("nodes view") << QStringLiteral("rovane.nodes");
+}
+
+// A key that no handler takes leaves a warning in its room's category (a
+// debug build stops at it instead).
+void tst_Console::unknownActionKeyWarns()
+{
+#ifndef QT_NO_DEBUG
+    QSKIP("a debug build stops at an unknown action key");
+#endif
+    QFETCH(QString, view);
+    QFETCH(QString, category);
+    ScriptedUser user;
+    user.install();
+    Console console;
+    console.initialize();
+    QScopedPointer<QWidget> nodes(ConsoleNodes::of(&console)->createHolder(nullptr));
+    HostView *hosts = qobject_cast<HostViewHolder *>(nodes.data())->view();
+    JobView queue(1, console.queueContext());
+
+    QString categorySeen;
+    static QString *seen = nullptr;
+    seen = &categorySeen;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context,
+                                  const QString &message) {
+            if (type == QtWarningMsg && seen)
+                *seen = QString::fromLatin1(context.category) + QLatin1Char(' ') + message;
+        });
+    const QString key = QStringLiteral("noSuchKey");
+    if (view == QLatin1String("console menus"))
+        QMetaObject::invokeMethod(&console, "fileActions", Q_ARG(QString, key));
+    else if (view == QLatin1String("queue view"))
+        queue.jobsActions(key);
+    else
+        hosts->hostsActions(key);
+    qInstallMessageHandler(previous);
+    seen = nullptr;
+    QCOMPARE(categorySeen,
+             category + QLatin1Char(' ') + view + QStringLiteral(": no handler for the action key \"noSuchKey\""));
+    QVERIFY(user.shown.isEmpty());
 }
 
 // Each console queries the nodes' services in a pool of its own: a second

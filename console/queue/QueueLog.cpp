@@ -1,0 +1,3 @@
+#include "QueueLog.h"
+
+Q_LOGGING_CATEGORY(lcQueue, "rovane.queue")
