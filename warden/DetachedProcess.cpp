@@ -1,4 +1,5 @@
 #include "DetachedProcess.h"
+#include "WardenLog.h"
 
 #include <rframework/OwnerOnlyFile.h>
 
@@ -298,6 +299,7 @@ bool DetachedProcess::start(const QString &program, const QStringList &arguments
             m_output.close();
             m_error = tr("Cannot start the output relay %1: %2")
                           .arg(m_relayProgram, result != 0 ? systemError(result) : tr("it ended at once"));
+            qCWarning(lcWarden) << "output relay did not start:" << m_error;
             return false;
         }
     }
@@ -324,6 +326,7 @@ bool DetachedProcess::start(const QString &program, const QStringList &arguments
         closeIfOpen(m_relayDone);
         m_output.close();
         m_error = systemError(result);
+        qCWarning(lcWarden) << "program" << program << "did not start:" << m_error;
         return false;
     }
     m_pid = pid;

@@ -1,4 +1,5 @@
 #include "TextEditor.h"
+#include "WardenLog.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -36,5 +37,8 @@ bool TextEditor::open(const QString &path)
     if (words.isEmpty())
         return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     const QString program = words.takeFirst();
-    return QProcess::startDetached(program, words << path);
+    if (QProcess::startDetached(program, words << path))
+        return true;
+    qCWarning(lcWarden) << "text editor" << program << "did not start for" << path;
+    return false;
 }

@@ -1,5 +1,7 @@
 #include "UsageDatagramListener.h"
 
+#include "link/LinkLog.h"
+
 #include <QStringList>
 #include <QUdpSocket>
 
@@ -35,6 +37,8 @@ void UsageDatagramListener::setListening(bool listen, quint16 port)
             connect(m_socket, &QUdpSocket::readyRead, this,
                     &UsageDatagramListener::readPendingDatagrams);
         } else {
+            qCWarning(lcLink) << "usage datagrams: port" << port << "not bound, retried at the next change of link or preferences:"
+                              << m_socket->errorString();
             delete m_socket;
             m_socket = nullptr;
         }
@@ -81,5 +85,8 @@ void UsageDatagramListener::readPendingDatagrams()
         QString ram;
         if (parse(buffer, cpu, ram))
             emit usageReceived(senderText(sender), cpu, ram);
+        else
+            qCWarning(lcLink) << "usage datagram of" << read << "bytes from" << senderText(sender)
+                              << "dropped: not a usage datagram";
     }
 }

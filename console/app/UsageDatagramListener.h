@@ -12,7 +12,7 @@ class QUdpSocket;
 // "ROVANE_BROADCAST", four fields the console does not read, the CPU usage
 // text, the RAM usage text and any further fields. The two texts are handed
 // on as received, unchecked: what draws or sorts them reads what it can. A
-// datagram without the tag or with fewer lines is dropped.
+// datagram without the tag or with fewer lines is dropped with a warning.
 class UsageDatagramListener : public QObject
 {
     Q_OBJECT
@@ -23,7 +23,8 @@ public:
     ~UsageDatagramListener() override;
 
     // Opens the socket when asked to listen and none is open (shared bind
-    // on the port; a failed bind is silent and retried at the next call),
+    // on the port; a failed bind leaves a warning and is retried at the
+    // next call),
     // and closes it when asked not to.
     void setListening(bool listen, quint16 port);
     bool isListening() const { return m_socket != nullptr; }

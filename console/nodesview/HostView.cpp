@@ -742,11 +742,13 @@ void HostView::remoteControl(const RowTarget &target)
          {QStringLiteral("%HOSTNAME%"), target.name},
          {QStringLiteral("%USER%"), m_prefs.login}},
         RService::PlaceholderPlaces::Everywhere);
-    if (!m_prompts->startDetached(program, arguments))
+    if (!m_prompts->startDetached(program, arguments)) {
+        qCWarning(lcNodes) << "remote control program" << program << "did not start";
         m_prompts->critical(this, failure + QLatin1Char('\n')
                                       + tr("The program is set in Preferences > Remote Control; the "
                                            "default, %1, comes with the package %2.")
                                             .arg(defaultProgram, RemoteControlDefaults::packageOf(defaultProgram)));
+    }
 }
 
 void HostView::purge(QObject *action, int code)

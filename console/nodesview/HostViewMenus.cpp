@@ -1,5 +1,7 @@
 #include "HostView.h"
 
+#include <nodes/NodesLog.h>
+
 #include <nodes/host.h>
 #include <nodes/hostsBaseModel.h>
 #include <nodes/instance.h>
@@ -36,6 +38,8 @@ void HostView::createActions()
     connect(m_scriptsMapper, &QSignalMapper::mappedObject, this, [this](QObject *script) {
         if (m_links.launchScript)
             m_links.launchScript(script, this);
+        else
+            qCWarning(lcNodes, "nodes view: no script launcher to run a user script");
     });
     menu->addSeparator();
     keyAction(menu, tr("Refresh"), "hostRefresh");

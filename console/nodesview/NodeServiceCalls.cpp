@@ -1,5 +1,7 @@
 #include "NodeServiceCalls.h"
 
+#include <nodes/NodesLog.h>
+
 #include "HostView.h"
 
 #include <nodes/host.h>
@@ -72,8 +74,10 @@ void NodeServiceCalls::runNext()
 void NodeServiceCalls::runPhase(bool start, const QString &text)
 {
     const HostViewLinks &links = m_view->links();
-    if (!links.controlService)
+    if (!links.controlService) {
+        qCWarning(lcNodes, "nodes view: nothing starts or stops a node's service");
         return;
+    }
     m_running = true;
     m_current.starting = start;
     links.controlService(m_current.machine, start, text.arg(m_current.name, m_current.ip), this,

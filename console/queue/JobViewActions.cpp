@@ -585,7 +585,11 @@ void JobView::poolsAction(bool excluded)
     const QString current = QString::fromUtf8(excluded ? first->getExcludedPools()
                                                        : first->getIncludedPools());
     QString chosen;
-    if (!services().choosePools || !services().choosePools(current, this, chosen))
+    if (!services().choosePools) {
+        qCWarning(lcQueue, "queue view: no pools chooser to set a job's pools");
+        return;
+    }
+    if (!services().choosePools(current, this, chosen))
         return;
     const QString ids = collectIds([excluded, &chosen](const job *item) {
         return QString::fromUtf8(excluded ? item->getExcludedPools() : item->getIncludedPools())
@@ -709,6 +713,8 @@ void JobView::openOutputAction()
     // The folder comes from whoever submitted the job: it is only ever
     // shown in the file manager, and only when it names an existing folder.
     const QFileInfo info(folder);
+    if (!services().openFolder)
+        qCWarning(lcQueue, "queue view: nothing opens a job's output folder");
     const bool opened = !folder.isEmpty() && info.isAbsolute() && info.isDir()
                         && services().openFolder
                         && services().openFolder(info.absoluteFilePath());
@@ -814,7 +820,9 @@ void JobView::submissionsActions(const QString &key)
     if (jobs.isEmpty())
         return;
     QWidget *panel = workspaceContent(key, WorkspaceItem::SubmissionPanel);
-    if (services().loadIntoSubmission && panel)
+    if (!services().loadIntoSubmission)
+        qCWarning(lcQueue, "queue view: no submission panel service to send a job to");
+    else if (panel)
         services().loadIntoSubmission(panel, jobs.first());
 }
 
@@ -824,6 +832,8 @@ void JobView::instancesViewActions(const QString &key)
     if (jobs.isEmpty())
         return;
     QWidget *view = workspaceContent(key, WorkspaceItem::InstancesView);
-    if (services().selectJobInstances && view)
+    if (!services().selectJobInstances)
+        qCWarning(lcQueue, "queue view: no nodes view service to select a job's instances in");
+    else if (view)
         services().selectJobInstances(view, jobs.first()->getJobId());
 }

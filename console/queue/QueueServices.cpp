@@ -1,4 +1,5 @@
 #include "QueueServices.h"
+#include "QueueLog.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -10,10 +11,13 @@ bool openInFileManager(const QString &folder)
 
 void QueueServices::runScriptFrom(int location, QObject *view, QObject *script) const
 {
+    if (!launchScript) {
+        qCWarning(lcQueue, "queue view: no script launcher to run a user script");
+        return;
+    }
     if (setScriptContext)
         setScriptContext(location, view);
-    if (launchScript)
-        launchScript(script, QString());
+    launchScript(script, QString());
     if (setScriptContext)
         setScriptContext(location, nullptr);
 }

@@ -1,4 +1,5 @@
 #include "chunksView.h"
+#include "QueueLog.h"
 
 #include "IconLoader.h"
 #include "QSkinnedMessageBox.h"
@@ -564,8 +565,10 @@ void chunksView::openChunkLog(bool external)
         name.replace(QLatin1String("%timestamp%"), QString::number(start));
         name.replace(QLatin1String("%datetime%"), RFramework::RStringHelper::FormatTime(start));
     }
-    if (!services().openChunkLog)
+    if (!services().openChunkLog) {
+        qCWarning(lcQueue, "chunks window: no remote log browser to open a chunk's log");
         return;
+    }
     const bool opened = owner && services().openChunkLog(renderedBy, name, external);
     if (!opened)
         QSkinnedMessageBox::critical(nullptr, RovaneTexts::title(),

@@ -1,4 +1,5 @@
 #include "logsInspector.h"
+#include "RemoteLog.h"
 
 #include "LQTreeWidgetItem.h"
 #include "logsInspectorContext.h"
@@ -537,6 +538,7 @@ void logsInspector::openExternal()
     }
     m_lastExternalFile = path;
     if (!m_context->startViewer(viewer, path)) {
+        qCWarning(lcRemote) << "text viewer" << viewer << "did not start for" << path;
         // No one will read it.
         QFile::remove(path);
         m_context->critical(this, tr("Cannot launch textual viewer: %1").arg(viewer));

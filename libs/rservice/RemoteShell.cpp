@@ -1,4 +1,5 @@
 #include "RemoteShell.h"
+#include "ServicesLog.h"
 #include "ArgumentTemplate.h"
 
 #include <QCoreApplication>
@@ -105,6 +106,7 @@ bool RemoteShellRun::start(int timeoutMs)
     m_process.start(m_settings.program, arguments, QIODevice::ReadWrite);
     if (!m_process.waitForStarted(timeoutMs)) {
         m_failure = shellText("Cannot start %1: %2").arg(m_settings.program, m_process.errorString());
+        qCWarning(lcServices) << "remote shell" << m_settings.program << "did not start:" << m_process.errorString();
         return false;
     }
     m_process.closeWriteChannel();

@@ -1,4 +1,5 @@
 #include "SambaProgram.h"
+#include "ServicesLog.h"
 
 #include "BoundedProcessOutput.h"
 #include "ChildProcess.h"
@@ -46,11 +47,13 @@ SambaProgramRun runSambaProgram(const QString &program, QStringList arguments, c
     if (!process.waitForStarted(StartTimeoutMs)) {
         run.ended = SambaProgramRun::Ended::NotStarted;
         run.failure = programText("Cannot start %1: %2").arg(program, process.errorString());
+        qCWarning(lcServices) << name << "did not start:" << process.errorString();
         return run;
     }
     switch (process.waitFor(timeoutMs, goOn)) {
     case ChildProcess::Waited::TimedOut:
         run.ended = SambaProgramRun::Ended::TimedOut;
+        qCWarning(lcServices) << name << "timed out";
         return run;
     case ChildProcess::Waited::Stopped:
         run.ended = SambaProgramRun::Ended::Stopped;
@@ -61,11 +64,13 @@ SambaProgramRun runSambaProgram(const QString &program, QStringList arguments, c
     if (said->overflowed()) {
         run.ended = SambaProgramRun::Ended::Overflowed;
         run.failure = said->overflowText(name);
+        qCWarning(lcServices) << name << "ended for writing too much";
         return run;
     }
     if (process.exitStatus() == QProcess::CrashExit) {
         run.ended = SambaProgramRun::Ended::Crashed;
         run.failure = programText("%1 crashed.").arg(name);
+        qCWarning(lcServices) << name << "crashed";
         return run;
     }
     run.exitCode = process.exitCode();

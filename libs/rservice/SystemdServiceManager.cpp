@@ -1,4 +1,5 @@
 #include "SystemdServiceManager.h"
+#include "ServicesLog.h"
 
 #include "SystemdUnitFile.h"
 
@@ -113,18 +114,21 @@ SystemdServiceManager::Run SystemdServiceManager::systemctl(const QStringList &a
     if (!process.waitForStarted(m_options.timeoutMs)) {
         run.result = Result::failure(Error::NotAvailable,
                                      QStringLiteral("cannot run %1: %2").arg(m_options.systemctl, process.errorString()));
+        qCWarning(lcServices) << "systemctl" << arguments << "did not start:" << process.errorString();
         return run;
     }
     if (!process.waitForFinished(m_options.timeoutMs)) {
         process.kill();
         process.waitForFinished(1000);
         run.result = Result::failure(Error::TimedOut, errorText(Error::TimedOut));
+        qCWarning(lcServices) << "systemctl" << arguments << "timed out";
         return run;
     }
     run.output = process.readAllStandardOutput();
     const QByteArray errors = process.readAllStandardError();
     if (process.exitStatus() != QProcess::NormalExit) {
         run.result = Result::failure(Error::Failed, QStringLiteral("systemctl ended abnormally"));
+        qCWarning(lcServices) << "systemctl" << arguments << "ended abnormally";
         return run;
     }
     run.exitCode = process.exitCode();

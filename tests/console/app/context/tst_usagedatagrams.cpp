@@ -100,26 +100,27 @@ void TestContext::datagramsUpdateInstances_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("first");  // the figures of both 127.0.0.2 instances
     QTest::addColumn<QString>("other");  // the figure of the 127.0.0.3 instance
+    QTest::addColumn<bool>("dropped");   // not a usage datagram: a warning says so
 
     const QByteArray valid = datagram("40 60", "1000 500 100 10");
     const QString untouched = QStringLiteral("1 / 1 1 0 0");
     QTest::newRow("valid") << QStringLiteral("127.0.0.2") << valid
-                           << QStringLiteral("40 60 / 1000 500 100 10") << untouched;
+                           << QStringLiteral("40 60 / 1000 500 100 10") << untouched << false;
     QTest::newRow("six lines") << QStringLiteral("127.0.0.2")
-                               << QByteArray("ROVANE_BROADCAST\na\nb\nc\nd\n50\n") << untouched << untouched;
+                               << QByteArray("ROVANE_BROADCAST\na\nb\nc\nd\n50\n") << untouched << untouched << true;
     QTest::newRow("wrong first line") << QStringLiteral("127.0.0.2")
                                       << datagram("40 60", "1000 500 100 10", "ROVANE_BROADCAST_")
-                                      << untouched << untouched;
+                                      << untouched << untouched << true;
     QTest::newRow("five memory fields") << QStringLiteral("127.0.0.2")
                                         << datagram("40 60", "1000 500 100 10 250")
-                                        << QStringLiteral("40 60 / 1000 500 100 10 250") << untouched;
+                                        << QStringLiteral("40 60 / 1000 500 100 10 250") << untouched << false;
     QTest::newRow("longer than 512 bytes") << QStringLiteral("127.0.0.2") << valid + QByteArray(600, 'x')
-                                           << QStringLiteral("40 60 / 1000 500 100 10") << untouched;
+                                           << QStringLiteral("40 60 / 1000 500 100 10") << untouched << false;
     QTest::newRow("figures out of range") << QStringLiteral("127.0.0.2") << datagram("250 x", "5 9 -1")
-                                          << QStringLiteral("250 x / 5 9 -1") << untouched;
-    QTest::newRow("wrong sender") << QStringLiteral("127.0.0.4") << valid << untouched << untouched;
+                                          << QStringLiteral("250 x / 5 9 -1") << untouched << false;
+    QTest::newRow("wrong sender") << QStringLiteral("127.0.0.4") << valid << untouched << untouched << false;
     QTest::newRow("other host") << QStringLiteral("127.0.0.3") << valid << untouched
-                                << QStringLiteral("40 60 / 1000 500 100 10");
+                                << QStringLiteral("40 60 / 1000 500 100 10") << false;
 }
 
 void TestContext::datagramsUpdateInstances()
@@ -128,6 +129,7 @@ void TestContext::datagramsUpdateInstances()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, first);
     QFETCH(QString, other);
+    QFETCH(bool, dropped);
 
     // The console's instances model: two instances on 127.0.0.2, one on
     // 127.0.0.3.
@@ -151,6 +153,10 @@ void TestContext::datagramsUpdateInstances()
     QSignalSpy rows(&nodes, &QAbstractItemModel::dataChanged);
     QSignalSpy hostRows(nodes.hostsModel(), &QAbstractItemModel::dataChanged);
 
+    if (dropped)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("^usage datagram of \\d+ bytes from \"?%1\"? dropped")
+                                                    .arg(sender)));
     QUdpSocket out;
     QVERIFY(out.bind(QHostAddress(sender), 0));
     QCOMPARE(out.writeDatagram(bytes, QHostAddress::LocalHost, listener.boundPort()), qint64(bytes.size()));
@@ -196,11 +202,15 @@ void TestContext::listenerFollowsTheSwitch()
     QVERIFY(taker.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress));
     taker.close();
 
-    // Another program holding the port exclusively: nothing opens, silently.
+    // Another program holding the port exclusively: nothing opens, and
+    // the link's category says why.
     QUdpSocket holder;
     QVERIFY(holder.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress));
     UsageDatagramListener blocked;
     blocked.setBindAddress(QHostAddress::LocalHost);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^usage datagrams: port %1 not bound")
+                                                .arg(holder.localPort())));
     blocked.setListening(true, holder.localPort());
     QVERIFY(!blocked.isListening());
 }

@@ -1,0 +1,3 @@
+#include "WardenLog.h"
+
+Q_LOGGING_CATEGORY(lcWarden, "rovane.warden")
