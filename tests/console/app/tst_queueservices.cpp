@@ -215,6 +215,28 @@ void tst_Console::everyServiceEntrySet()
             QVERIFY2(known.second(wired), qPrintable(entry + QStringLiteral(" is not set")));
 }
 
+// The console installs its jobs' window makers once: a queue view made
+// later, here with a context of its own, does not put its context in their
+// place, so a job's chunks window still opens over the console.
+void tst_Console::jobWindowsKeepTheConsolesContext()
+{
+    ScriptedUser user;
+    user.install();
+    Console console;
+    console.initialize();
+    QWidget elsewhere;
+    QueueContext context = console.queueContext();
+    context.windowParent = &elsewhere;
+    JobView view(1, context);
+
+    auto *item = new job(5);
+    QVERIFY(console.jobsModel()->addJob(item));
+    item->prepareChunksView();
+    JobChunksWindow *window = item->chunksWindow();
+    QVERIFY(window);
+    QCOMPARE(window->chunksWidget()->parentWidget(), &console);
+}
+
 namespace {
 // The keys one source sends to its view's handlers.
 QStringList commandsOf(const QList<ViewKey> &table)
