@@ -1,5 +1,6 @@
 #include "DispatcherPreferencesDialog.h"
 
+#include <widgets/PageScrollArea.h>
 #include <widgets/PreferencesPageList.h>
 
 #include "MailTemplates.h"
@@ -121,10 +122,12 @@ DispatcherPreferencesDialog::DispatcherPreferencesDialog(int dispatcherPlatform,
 
     auto *grid = new QGridLayout(innerDialog);
     m_pageList = new QListWidget(innerDialog);
-    m_pages = new QStackedWidget(innerDialog);
+    m_pages = new QStackedWidget;
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, innerDialog);
     grid->addWidget(m_pageList, 0, 0);
-    grid->addWidget(m_pages, 0, 1);
+    // Only the pages scroll on a small screen: the page list and the
+    // buttons stay in sight.
+    grid->addWidget(new PageScrollArea(m_pages, innerDialog), 0, 1);
     grid->addWidget(m_buttons, 1, 0, 1, 2);
     buildPages();
 

@@ -2,6 +2,7 @@
 
 #include <RovaneRelease.h>
 
+#include <PageScrollArea.h>
 #include <QSkinnedMessageBox.h>
 #include <core/ConsolePreferences.h>
 #include <skin.h>
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStyle>
@@ -61,19 +61,6 @@ QStyle::StandardPixmap fallbackIcon(int row)
     return icons[row];
 }
 
-// A scroll area that asks for its whole content, not a few lines of it:
-// it scrolls only where the screen cannot give it that.
-class WholeContentScrollArea : public QScrollArea
-{
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override
-    {
-        const int frame = 2 * frameWidth();
-        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
-    }
-};
-
 QGroupBox *groupBox(const QString &title, QWidget *parent)
 {
     auto *box = new QGroupBox(title, parent);
@@ -106,24 +93,18 @@ preferencesDialog::preferencesDialog(const PreferencesContext &context, QWidget 
         m_prefs.codeIndentationMode = 0;
 
     auto *outer = new QVBoxLayout(form);
-    // The page list and the pages scroll on a screen too small for them,
-    // OK and Cancel stay below them in sight; where they fit, the dialog
-    // takes their whole size and nothing scrolls.
-    auto *scroll = new WholeContentScrollArea(form);
-    scroll->setObjectName(QStringLiteral("preferencesScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *content = new QWidget(scroll);
-    auto *row = new QHBoxLayout(content);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_pages = new QListWidget(content);
-    m_stack = new QStackedWidget(content);
+    auto *row = new QHBoxLayout;
+    m_pages = new QListWidget(form);
+    m_stack = new QStackedWidget;
     m_stack->setFrameShape(QFrame::StyledPanel);
     m_stack->setFrameShadow(QFrame::Plain);
+    // OK and Cancel stay in sight below the pages and the page list beside
+    // them: only the pages scroll, where the screen is too small for them.
+    auto *scroll = new PageScrollArea(m_stack, form);
+    scroll->setObjectName(QStringLiteral("preferencesScroll"));
     row->addWidget(m_pages);
-    row->addWidget(m_stack, 1);
-    scroll->setWidget(content);
-    outer->addWidget(scroll, 1);
+    row->addWidget(scroll, 1);
+    outer->addLayout(row, 1);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     auto *ok = new QPushButton(tr("OK"), form);
@@ -643,10 +624,13 @@ void preferencesDialog::createPageList()
         const QRect bounds = QFontMetrics(item->font()).boundingRect(item->text());
         widest = qMax(widest, bounds.right() - bounds.left() + 1);
     }
-    m_pages->setMinimumWidth(widest + 98);
-    m_pages->setMaximumWidth(widest + 98);
-    // Every cell holds the widest text beneath its icon.
-    const QSize cell(widest + 60, 48 + m_pages->fontMetrics().height() + 8);
+    // Every cell holds the widest text beneath its icon, the column the
+    // cells and their spacing: no wider, so that the pages fit a small
+    // screen beside it.
+    const QSize cell(widest + 24, 48 + m_pages->fontMetrics().height() + 8);
+    const int column = cell.width() + 2 * m_pages->spacing() + 4;
+    m_pages->setMinimumWidth(column);
+    m_pages->setMaximumWidth(column);
     for (int row = 0; row < m_pages->count(); ++row)
         m_pages->item(row)->setSizeHint(cell);
     connect(m_pages, &QListWidget::currentItemChanged, this, &preferencesDialog::changePage);

@@ -89,7 +89,7 @@ QWidget *preferencesDialog::buildColorsPage()
                                &consolePreferences::maximumSamples, 1);
     samplesRow->addWidget(m_maximumSamples);
     samplesRow->addStretch();
-    layout->addLayout(samplesRow, 0, 0, 1, 2);
+    layout->addLayout(samplesRow, 0, 0);
 
     QGroupBox *groups[] = {new QGroupBox(tr("Bandwidth usage colors:"), page),
                            new QGroupBox(tr("Counters colors:"), page),
@@ -110,10 +110,11 @@ QWidget *preferencesDialog::buildColorsPage()
         connect(button, &QPushButton::clicked, this, &preferencesDialog::changeButtonColor);
         updateColorButton(button);
     }
+    // One above the other: side by side they would not fit a small screen.
     layout->addWidget(groups[0], 1, 0);
-    layout->addWidget(groups[1], 1, 1, 2, 1);
     layout->addWidget(groups[2], 2, 0);
-    layout->setRowStretch(3, 1);
+    layout->addWidget(groups[1], 3, 0);
+    layout->setRowStretch(4, 1);
     return page;
 }
 

@@ -15,6 +15,7 @@
 // ROVANE_WALK_DISCOVER=1 prints what every action did, as table rows (with
 // -maxwarnings 0, or the output stops short).
 #include "E2eFixture.h"
+#include "ReadableTexts.h"
 #include "SambaServer.h"
 #include "TestProfile.h"
 #include "UserInput.h"
@@ -1195,6 +1196,8 @@ private:
 
     std::unique_ptr<E2eFixture> fixture;
     std::unique_ptr<SimFarmhandServer> farmhand;
+    // The kinds of window whose texts were looked at.
+    QSet<QString> kindsLookedAt;
     SambaServer samba;
     QString sambaMissing; // why no Samba server runs here
     QTemporaryDir stubDir;
@@ -1696,7 +1699,18 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
     QHash<QWidget *, int> datumPolls;
     const bool discover = qEnvironmentVariableIntValue("ROVANE_WALK_DISCOVER") != 0;
     FrontFiller filler(fill);
-    watcher.setAnswer([&](QWidget *window) {
+    // Each kind of window is looked at once it is answered, the first time
+    // the walk meets it: its texts read on their ground, page by page.
+    QStringList unreadable;
+    const auto lookAtTexts = [&](QWidget *window) {
+        const QString kind = QLatin1String(window->metaObject()->className()) + QLatin1Char(' ')
+                             + window->objectName();
+        if (fill.isEmpty() && !discover && !kindsLookedAt.contains(kind)) {
+            kindsLookedAt.insert(kind);
+            unreadable << ReadableTexts::faults(window);
+        }
+    };
+    const auto answer = [&](QWidget *window) {
         // The wait dialog shows only while an answer is slow: progress, not
         // an effect.
         if (window->inherits("WaitDialog"))
@@ -1739,6 +1753,12 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
             return true;
         slot = QStringLiteral("%1 %2 \"%3\"").arg(effect, shown ? kind : kind + QStringLiteral(" no"),
                                                   datum->second);
+        return false;
+    };
+    watcher.setAnswer([&](QWidget *window) {
+        if (answer(window))
+            return true;
+        lookAtTexts(window);
         return false;
     });
     struct Before
@@ -1848,6 +1868,7 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
             effects << QStringLiteral("url:") + url.toString();
         outcome.errors = errors;
         outcome.errors << filler.errors();
+        outcome.errors << unreadable;
         if (!done)
             outcome.errors << QStringLiteral("did not settle");
         return effects;

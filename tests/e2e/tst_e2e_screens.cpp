@@ -12,6 +12,7 @@
 #include <JobView.h>
 #include <QSkinnedDialog.h>
 #include <InSight.h>
+#include <ReadableTexts.h>
 #include <QSkinnedMessageBox.h>
 #include <SimDispatcherServer.h>
 #include <jobs/job.h>
@@ -508,7 +509,9 @@ void tst_E2eScreens::preferencesOnTheScreen_data()
 
 // Preferences opened from the toolbar shows its whole frame, OK and Cancel
 // on the screen; where the screen holds its pages, nothing of them is
-// hidden behind a scroll bar. Cancel, clicked, closes it.
+// hidden behind a scroll bar. Only the pages scroll: the page list stays
+// beside them, and in the default skin no page is cut at the right. The
+// texts of every page read on their ground. Cancel, clicked, closes it.
 void tst_E2eScreens::preferencesOnTheScreen()
 {
     QFETCH(QString, skin);
@@ -548,6 +551,22 @@ void tst_E2eScreens::preferencesOnTheScreen()
                 faults << QStringLiteral("%1 out of reach at %2").arg(pushButton->text(), describe(onScreen));
         }
         auto *pages = dialog->findChild<QScrollArea *>(QStringLiteral("preferencesScroll"));
+        auto *list = dialog->findChild<QWidget *>(QStringLiteral("preferencesList"));
+        if (!pages || !list || pages->isAncestorOf(list))
+            faults << QStringLiteral("the page list scrolls with the pages");
+        // In the default skin's font every page narrows to the smallest
+        // screen; another skin's larger font may have a page scroll sideways.
+        if (pages && pages->widget() && (skin == QLatin1String("Flat dark") || screen.width() >= 1280)) {
+            const int width = pages->widget()->width();
+            const int needed = pages->widget()->minimumSizeHint().width();
+            if (pages->horizontalScrollBar()->maximum() > 0 || width > pages->viewport()->width() || width < needed)
+                faults << QStringLiteral("the pages, %1 px wide where they need %2, are cut in %3 px")
+                              .arg(width)
+                              .arg(needed)
+                              .arg(pages->viewport()->width());
+        }
+        // Every page's texts read on their ground in the skin.
+        faults << ReadableTexts::faults(dialog);
         const bool roomy = screen.width() >= 1280;
         if (roomy && pages
             && (pages->horizontalScrollBar()->maximum() > 0 || pages->verticalScrollBar()->maximum() > 0))
