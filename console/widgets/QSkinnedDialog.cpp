@@ -322,6 +322,10 @@ void QSkinnedDialog::reloadDefaultSize()
 
 void QSkinnedDialog::resizeEvent(QResizeEvent *)
 {
+    // A shown dialog that grows with its content (a form filled from the
+    // dispatcher's answer) stays on its screen.
+    if (isVisible())
+        ScreenFit::fit(this);
 }
 
 // A title set on the frame itself (QWidget::setWindowTitle) goes to the

@@ -58,6 +58,9 @@ protected:
     // The dialog on which the subclass builds its form.
     QPointer<QDialog> innerDialog;
 
+    // The work area of the screen the dialog opens on.
+    QSize screenSize() const;
+
 private slots:
     void mayClose();
     void setDefaults();
@@ -71,7 +74,6 @@ private:
     QSize formSizeAsBuilt() const;
     void fitFirstSize(const QSize &formSize);
     QSize withFrame(const QSize &formSize) const;
-    QSize screenSize() const;
 
     QString m_dialogName;
     QGridLayout *m_frameLayout = nullptr;

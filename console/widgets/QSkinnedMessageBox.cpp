@@ -7,6 +7,14 @@
 #include <QPushButton>
 #include <QStyle>
 
+namespace {
+
+// The widest a box's text runs on one line, half the screen at most: a
+// longer text wraps, so that the box and its buttons stay on the screen.
+constexpr int WidestText = 500;
+
+} // namespace
+
 QSkinnedMessageBox::QSkinnedMessageBox(QWidget *parent, Qt::WindowFlags flags, bool resizable)
     : QSkinnedDialog(parent, flags, resizable)
     , m_buttonsRow(new QHBoxLayout)
@@ -70,6 +78,7 @@ int QSkinnedMessageBox::build(const QPixmap &pixmap, QWidget *parent, const QStr
 {
     QScopedPointer<QSkinnedMessageBox> box(new QSkinnedMessageBox(parent, Qt::WindowFlags(), false));
     box->m_textLabel->setText(text);
+    box->wrapLongText();
     box->applySkin();
     box->setWindowTitle(title);
     box->m_iconLabel->setPixmap(pixmap);
@@ -107,6 +116,17 @@ int QSkinnedMessageBox::build(const QPixmap &pixmap, QWidget *parent, const QStr
 
     box->exec();
     return values.value(box->m_pressedButton, 0);
+}
+
+void QSkinnedMessageBox::wrapLongText()
+{
+    // The skin's font counts.
+    m_textLabel->ensurePolished();
+    const int widest = qMin(WidestText, screenSize().width() / 2);
+    if (m_textLabel->sizeHint().width() <= widest)
+        return;
+    m_textLabel->setWordWrap(true);
+    m_textLabel->setFixedWidth(widest);
 }
 
 void QSkinnedMessageBox::buttonPressed()

@@ -46,6 +46,7 @@ private:
     static int build(const QPixmap &pixmap, QWidget *parent, const QString &title,
                      const QString &text, QMessageBox::StandardButtons buttons,
                      QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    void wrapLongText();
 
     QHBoxLayout *m_buttonsRow;
     QGridLayout *m_contentGrid;

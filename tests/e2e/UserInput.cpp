@@ -1,6 +1,9 @@
 #include "UserInput.h"
 
+#include "InSight.h"
+
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
@@ -11,6 +14,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QSkinnedDialog.h>
 #include <QWindow>
@@ -213,6 +217,42 @@ QString firstSizeFault(QWidget *window)
     return QString();
 }
 
+QString rectText(const QRect &rect)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+// A window lies whole on its screen's work area, and each of its buttons
+// shows whole there (one inside a scrolling area is reached by scrolling
+// it); the fault, else empty.
+QString screenFault(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return QString();
+    const QRect area = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (!area.contains(frame))
+        return QStringLiteral("%1 at %2 lies beyond the screen's %3")
+            .arg(describe(window), rectText(frame), rectText(area));
+    QStringList cut;
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (!button->isVisible())
+            continue;
+        const QWidget *cutter = InSight::cutter(button);
+        const auto *scrolled = cutter ? qobject_cast<const QAbstractScrollArea *>(cutter->parentWidget()) : nullptr;
+        if (scrolled && scrolled->viewport() == cutter)
+            continue;
+        const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (cutter || !area.contains(onScreen))
+            cut << InSight::describe(button);
+    }
+    if (!cut.isEmpty())
+        return QStringLiteral("%1 at %2 shows its buttons cut: %3")
+            .arg(describe(window), rectText(frame), cut.join(QLatin1String("; ")));
+    return QString();
+}
+
 // The name the window manager gives the window (task switchers, window
 // lists), as the X server holds it; empty where there is none to read.
 QString windowManagerName(QWidget *window)
@@ -278,6 +318,7 @@ void WindowWatcher::startAction(const QStringList &menuPath)
     m_settling.clear();
     m_noted.clear();
     m_answered.clear();
+    m_onScreen.clear();
     m_keyboardWaits.clear();
     m_lastChange = QDateTime::currentMSecsSinceEpoch();
     m_timer.start();
@@ -437,6 +478,13 @@ void WindowWatcher::handleWindow(QWidget *window)
         if (m_answer && m_answer(window))
             return;
         m_answered.insert(window);
+    }
+    if (attempts == 0 && !m_onScreen.contains(window)) {
+        // Looked at as the user first meets it, once it is answered.
+        m_onScreen.insert(window);
+        const QString fault = screenFault(window);
+        if (!fault.isEmpty())
+            m_errors << fault;
     }
     if (attempts == 0) {
         // A floating view is no dialog: it need not take the keyboard, and

@@ -59,7 +59,8 @@ bool modalWindowUp(QWidget *except = nullptr);
 // every other window that appears is noted and closed again (Escape, then
 // the close button, then its Cancel, Close or No button); Escape waits until
 // the dialog has the keyboard. A dialog that comes up below its content's
-// size or without a title, or that never gets the keyboard, is an error. Each step runs
+// size or without a title, a window that lies beyond its screen or shows a
+// button cut, or a dialog that never gets the keyboard, is an error. Each step runs
 // from a timer of its own, so an action that opens a nested event loop does
 // not stop the watcher.
 class WindowWatcher : public QObject
@@ -98,6 +99,7 @@ private:
     QHash<QWidget *, int> m_attempts;
     QSet<QWidget *> m_noted;
     QSet<QWidget *> m_answered; // the answer gave these back
+    QSet<QWidget *> m_onScreen; // looked at on their screen
     // Polls a new window waits for the keyboard, five seconds at least.
     static constexpr int KeyboardPolls = 250;
     QHash<QWidget *, int> m_keyboardWaits;
