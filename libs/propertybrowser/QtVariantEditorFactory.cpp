@@ -1,12 +1,34 @@
 #include "QtVariantEditorFactory.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+
+namespace {
+
+// A choice of names whose list shows each name whole, however narrow the
+// field is (the browser's tool tip tells the chosen one whole).
+class WholeNamesComboBox : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        QAbstractItemView *list = view();
+        const int margins = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+        list->setMinimumWidth(list->sizeHintForColumn(0) + margins);
+        QComboBox::showPopup();
+    }
+};
+
+} // namespace
 
 QtVariantEditorFactory::QtVariantEditorFactory(QObject *parent)
     : QtAbstractEditorFactory<QtVariantPropertyManager>(parent)
@@ -78,7 +100,7 @@ QWidget *QtVariantEditorFactory::makeEditor(int type, QWidget *parent)
     }
     default:
         if (type == QtVariantPropertyManager::enumTypeId()) {
-            auto *editor = new QComboBox(parent);
+            auto *editor = new WholeNamesComboBox(parent);
             connect(editor, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                     [this, editor](int index) { editorValue(editor, index); });
             return editor;
