@@ -427,6 +427,10 @@ private:
     // Gives the docked submission panels their share of the window's width
     // (their form's width at least, which their minimum keeps).
     void keepPanelShare();
+    // After a workspace's views were restored: views laid out by rule take
+    // the share in force (one a drag set, say) rather than the default's
+    // quarter; a saved layout keeps the widths it holds.
+    void keepPanelShareAfterRestore();
     QList<QDockWidget *> dockedPanels() const;
     // Hands the link to the desktop's browser; tells the user (with the
     // hint) when none takes it.

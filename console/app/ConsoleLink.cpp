@@ -178,8 +178,10 @@ void Console::linkOnlineChanged(bool online)
         takeCentralWidget();
         m_background->hide();
     }
-    if (m_currentWorkspace)
+    if (m_currentWorkspace) {
         m_currentWorkspace->restoreViews(this);
+        keepPanelShareAfterRestore();
+    }
     updateActions();
     m_viewsBuilt = true;
     if (m_preferences.autocheckServices)

@@ -164,10 +164,12 @@ void Console::buildWorkspace()
     for (WorkspaceItem *item : m_currentWorkspace->items())
         if (item->dock)
             ConsoleSubmission::restorePanelState(item->dock->contentWidget(), item->statusMap);
-    if (m_viewsBuilt)
+    if (m_viewsBuilt) {
         m_currentWorkspace->restoreViews(this);
-    else
+        keepPanelShareAfterRestore();
+    } else {
         m_currentWorkspace->hideViews();
+    }
     QApplication::restoreOverrideCursor();
     emit jobsViewsChanged();
 }
@@ -548,6 +550,12 @@ void Console::keepPanelShare()
     const int panelWidth = int(width() * m_panelShare);
     resizeDocks(views, QVector<int>(views.size(), width() - panelWidth).toList(), Qt::Horizontal);
     resizeDocks(panels, QVector<int>(panels.size(), panelWidth).toList(), Qt::Horizontal);
+}
+
+void Console::keepPanelShareAfterRestore()
+{
+    if (m_currentWorkspace && m_currentWorkspace->state().isEmpty())
+        keepPanelShare();
 }
 
 void Console::resizeEvent(QResizeEvent *event)

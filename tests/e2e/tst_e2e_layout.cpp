@@ -338,6 +338,50 @@ bool maximiseByTitleBar(QWidget *window)
                                Timeout);
 }
 
+// Runs xdotool with the arguments; what went wrong, else empty.
+QString xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(Timeout) || process.exitCode() != 0)
+        return QStringLiteral("xdotool failed: %1").arg(QString::fromLocal8Bit(process.readAllStandardError()));
+    return QString();
+}
+
+// Drags the separator on the left of a docked panel by `by` px (negative:
+// to the left) with the real pointer, in small steps as a hand does; the
+// button is let go once the panel has followed the pointer, as a hand that
+// watches the panel does. What went wrong, else empty.
+QString dragPanelSeparator(QMainWindow *window, QWidget *dock, int by)
+{
+    // The separator is the gap between the panel and the views beside it.
+    int viewsRight = -1;
+    for (QDockWidget *other : window->findChildren<QDockWidget *>())
+        if (other != dock && other->isVisible() && !other->isFloating() && other->geometry().right() < dock->x())
+            viewsRight = qMax(viewsRight, other->geometry().right());
+    if (viewsRight < 0)
+        return QStringLiteral("no view left of the panel at %1").arg(dock->x());
+    const QPoint from = window->mapToGlobal(QPoint((viewsRight + dock->x()) / 2, dock->y() + dock->height() / 2));
+    constexpr int Steps = 20;
+    QStringList arguments = {QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+                             QStringLiteral("mousedown"), QStringLiteral("1")};
+    for (int step = 1; step <= Steps; ++step)
+        arguments << QStringLiteral("sleep") << QStringLiteral("0.01") << QStringLiteral("mousemove")
+                  << QString::number(from.x() + by * step / Steps) << QString::number(from.y());
+    const int before = dock->width();
+    QString error = xdotool(arguments);
+    // The window follows a moved separator at its next turn of the event
+    // loop: a release before that would leave it where it was.
+    const bool followed = error.isEmpty() && E2eFixture::waitFor([&] { return dock->width() != before; }, Timeout);
+    const QString released = xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    if (error.isEmpty())
+        error = released;
+    if (error.isEmpty() && !followed)
+        error = QStringLiteral("the panel kept %1 px after a drag from %2,%3 (views end at %4, the panel starts at %5)")
+                    .arg(before).arg(from.x()).arg(from.y()).arg(viewsRight).arg(dock->x());
+    return error;
+}
+
 // With ROVANE_LAYOUT_SHOTS naming a folder, the screen as the user sees it
 // goes there as NAME.png.
 void shoot(const QString &name)
@@ -545,16 +589,22 @@ void tst_E2eLayout::listsShowRows()
 void tst_E2eLayout::panelKeepsItsShare_data()
 {
     QTest::addColumn<QString>("skin");
-    QTest::newRow("Flat dark") << QStringLiteral("Flat dark");
-    QTest::newRow("White") << QStringLiteral("White");
+    // How far the user widens the panel by its separator once the window is
+    // maximised (0: no drag).
+    QTest::addColumn<int>("widenedBy");
+    QTest::newRow("Flat dark") << QStringLiteral("Flat dark") << 0;
+    QTest::newRow("White") << QStringLiteral("White") << 0;
+    QTest::newRow("Flat dark, separator dragged 200 px") << QStringLiteral("Flat dark") << 200;
 }
 
-// From the first start at 800x600, the submission panel keeps a quarter of
+// From the first start at 800x600, the submission panel keeps its share of
 // the window, or its form's width where that is wider, when the window is
-// maximised and restored, and across a reconnection.
+// maximised and restored, and across a reconnection: a quarter, or the
+// share a drag of its separator set.
 void tst_E2eLayout::panelKeepsItsShare()
 {
     QFETCH(QString, skin);
+    QFETCH(int, widenedBy);
     E2eFixture::resetProfile();
     QSettings().setValue(QStringLiteral("Skins/defaultskin"), skin);
     E2eFixture fixture(E2eFixture::Mode::Program);
@@ -562,6 +612,7 @@ void tst_E2eLayout::panelKeepsItsShare()
     QVERIFY2(error.isEmpty(), qPrintable(error));
     Console *console = fixture.console();
     QVERIFY(UserInput::standStill(console, Timeout));
+    QCOMPARE(console->size(), FirstSize);
     SubmissionViewHolder *panel = findPanel(console);
     QVERIFY(panel);
     QWidget *dock = panel->parentWidget();
@@ -569,10 +620,11 @@ void tst_E2eLayout::panelKeepsItsShare()
         dock = dock->parentWidget();
     QVERIFY(dock);
     QTRY_VERIFY(dock->isVisible());
-    // At 800x600 the form is wider than a quarter: its width is the floor.
-    const int form = dock->width();
+    // The form's width is the floor.
+    const int form = qMax(dock->minimumWidth(), dock->minimumSizeHint().width());
+    double share = 0.25;
     const auto keeps = [&](const QString &when, QString *told) {
-        const int wanted = qMax(console->width() / 4, form);
+        const int wanted = qMax(int(console->width() * share), form);
         const bool kept = E2eFixture::waitFor([&] { return qAbs(dock->width() - wanted) <= 8; }, Timeout);
         *told = QStringLiteral("%1: the panel %2 px of %3, %4 wanted").arg(when).arg(dock->width())
                     .arg(console->width()).arg(wanted);
@@ -584,6 +636,16 @@ void tst_E2eLayout::panelKeepsItsShare()
     QVERIFY(maximiseByTitleBar(console));
     QVERIFY2(keeps(QStringLiteral("maximised"), &told), qPrintable(told));
     shoot(QStringLiteral("panel_maximised_%1").arg(skin.toLower().replace(QLatin1Char(' '), QLatin1Char('_'))));
+    // At the first size the views and the form leave the separator no room.
+    if (widenedBy > 0) {
+        const int before = dock->width();
+        const QString dragged = dragPanelSeparator(console, dock, -widenedBy);
+        QVERIFY2(dragged.isEmpty(), qPrintable(dragged));
+        QVERIFY(UserInput::standStill(console, Timeout));
+        QVERIFY2(qAbs(dock->width() - before - widenedBy) <= 8,
+                 qPrintable(QStringLiteral("%1 px after the drag, %2 before").arg(dock->width()).arg(before)));
+        share = double(dock->width()) / console->width();
+    }
     QVERIFY(fixture.reconnect());
     QVERIFY2(keeps(QStringLiteral("maximised, reconnected"), &told), qPrintable(told));
     QVERIFY(maximiseByTitleBar(console));
@@ -591,6 +653,8 @@ void tst_E2eLayout::panelKeepsItsShare()
     QVERIFY2(keeps(QStringLiteral("restored"), &told), qPrintable(told));
     QVERIFY(fixture.reconnect());
     QVERIFY2(keeps(QStringLiteral("restored, reconnected"), &told), qPrintable(told));
+    QVERIFY(maximiseByTitleBar(console));
+    QVERIFY2(keeps(QStringLiteral("maximised again"), &told), qPrintable(told));
 }
 
 ROVANE_TEST_MAIN(tst_E2eLayout)
