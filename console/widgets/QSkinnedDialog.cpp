@@ -37,6 +37,7 @@ QSkinnedDialog::QSkinnedDialog(QWidget *parent, Qt::WindowFlags flags, bool resi
     innerDialog = new QDialog(nullptr, Qt::WindowFlags());
     innerDialog->installEventFilter(this);
     m_placement = new FramelessPlacement(this);
+    new ScreenChangeFit(this);
 }
 
 QSkinnedDialog::~QSkinnedDialog()

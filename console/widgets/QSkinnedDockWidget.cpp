@@ -8,6 +8,7 @@
 #include "QSkinnedInputDialog.h"
 #include "QSkinnedMessageBox.h"
 #include "RovaneTexts.h"
+#include "ScreenFit.h"
 #include "WidgetsEnvironment.h"
 
 #include <QCursor>
@@ -82,6 +83,8 @@ QSkinnedDockWidget::QSkinnedDockWidget(const QString &title, QWidget *parent,
 {
     connect(this, &QDockWidget::topLevelChanged, this, &QSkinnedDockWidget::levelChanged);
     m_placement = new FramelessPlacement(this);
+    // Floating, the view is a window of its own.
+    new ScreenChangeFit(this);
 }
 
 void QSkinnedDockWidget::setVisible(bool visible)

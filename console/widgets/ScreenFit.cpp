@@ -1,8 +1,10 @@
 #include "ScreenFit.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -53,9 +55,39 @@ void fit(QWidget *window)
 
 } // namespace ScreenFit
 
+ScreenChangeFit::ScreenChangeFit(QWidget *window) : QObject(window), m_window(window)
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (QScreen *screen : screens)
+        watch(screen);
+    auto *application = static_cast<QGuiApplication *>(QCoreApplication::instance());
+    connect(application, &QGuiApplication::screenAdded, this, &ScreenChangeFit::watch);
+    // The windows of a screen that goes move to another one.
+    connect(application, &QGuiApplication::screenRemoved, this, &ScreenChangeFit::fitLater);
+}
+
+void ScreenChangeFit::watch(QScreen *screen)
+{
+    connect(screen, &QScreen::geometryChanged, this, &ScreenChangeFit::fitLater);
+    connect(screen, &QScreen::availableGeometryChanged, this, &ScreenChangeFit::fitLater);
+}
+
+void ScreenChangeFit::fitLater()
+{
+    if (m_pending)
+        return;
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_pending = false;
+        if (m_window->isVisible() && !m_window->isMinimized())
+            ScreenFit::fit(m_window);
+    });
+}
+
 FramedScreenFit::FramedScreenFit(QWidget *window) : QObject(window), m_window(window)
 {
     window->installEventFilter(this);
+    new ScreenChangeFit(window);
 }
 
 bool FramedScreenFit::eventFilter(QObject *watched, QEvent *event)

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRect>
 
+class QScreen;
 class QWidget;
 class QWindow;
 
@@ -26,9 +27,28 @@ void fit(QWidget *window);
 
 } // namespace ScreenFit
 
+// A window already shown when its screen changes (a lower resolution, a
+// monitor gone, a work area that shrinks) is fitted to it again, as at
+// opening.
+class ScreenChangeFit : public QObject
+{
+public:
+    // For the top-level `window`; its child.
+    explicit ScreenChangeFit(QWidget *window);
+
+private:
+    void watch(QScreen *screen);
+    // Once the screen's changes of this turn are all known.
+    void fitLater();
+
+    QWidget *m_window;
+    bool m_pending = false;
+};
+
 // A window the window manager frames learns the size of its title bar and
 // borders only once framed: each time the window comes up, once the window
-// system shows it, this fits it to its screen with them.
+// system shows it, this fits it to its screen with them; and again when its
+// screen changes while it shows.
 class FramedScreenFit : public QObject
 {
 public:

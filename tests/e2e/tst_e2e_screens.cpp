@@ -134,6 +134,8 @@ private slots:
     void preferencesOnTheScreen_data();
     void preferencesOnTheScreen();
     void chunksWindowReopensWhereItWasClosed();
+    void shownWindowFitsAShrunkScreen_data();
+    void shownWindowFitsAShrunkScreen();
 
 private:
     // A console connected to a scripted farm, its queue view filled.
@@ -495,6 +497,46 @@ void tst_E2eScreens::chunksWindowReopensWhereItWasClosed()
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), Timeout);
     }
     QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QStringLiteral("; "))));
+}
+
+void tst_E2eScreens::shownWindowFitsAShrunkScreen_data()
+{
+    QTest::addColumn<bool>("chunks"); // the chunks window, else the main window
+    QTest::addColumn<QRect>("placed"); // where the window manager put it on 1600x1000
+    QTest::newRow("main window") << false << QRect(1, 20, 1598, 979);
+    QTest::newRow("chunks window") << true << QRect(300, 200, 1200, 760);
+}
+
+// A window shown large on a 1600x1000 screen, not maximised, when the
+// screen goes down to 800x600: its whole frame comes onto the screen, as
+// when it opens there.
+void tst_E2eScreens::shownWindowFitsAShrunkScreen()
+{
+    QFETCH(bool, chunks);
+    QFETCH(QRect, placed);
+    connectFarm();
+    if (QTest::currentTestFailed())
+        return;
+    QWidget *window = fixture->console();
+    if (chunks) {
+        window = openChunks(shownJob(0));
+        QVERIFY(window);
+    }
+    const QString id = QString::number(window->winId());
+    QString error = xdotool({QStringLiteral("windowsize"), id, QString::number(placed.width()),
+                             QString::number(placed.height()), QStringLiteral("windowmove"), id,
+                             QString::number(placed.x()), QString::number(placed.y())});
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QTRY_COMPARE_WITH_TIMEOUT(window->size(), placed.size(), Timeout);
+    QVERIFY(!window->isMaximized());
+    qInfo("shown at %s", qPrintable(describe(settledFrame(window))));
+
+    QVERIFY(screenTo(QSize(800, 600)));
+    QRect frame;
+    (void)QTest::qWaitFor([&] { return outside(frame = settledFrame(window)).isEmpty(); }, Timeout);
+    qInfo("on 800x600 at %s", qPrintable(describe(frame)));
+    const QString fault = outside(frame);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void tst_E2eScreens::preferencesOnTheScreen_data()
