@@ -5,7 +5,8 @@
 // from the user's input (the last menu click when a menu leads to it) until
 // its effect is painted, and the event loop is watched while it runs: a
 // long turn is a frozen window. The same walk on a small farm and a plain
-// tree view over the same rows are the baselines; where the protocol hands
+// tree view over the same rows are the baselines, and every view opens
+// within 100 ms whatever the farm's size; where the protocol hands
 // the rows over one acknowledgement at a time (the accounts), a bare
 // client's download of them is part of the plain side. Each action runs once
 // (opening a view leaves it open); a key press and its release arrive in
@@ -19,6 +20,7 @@
 #include <UserInput.h>
 
 #include <Console.h>
+#include <QSkinnedDockWidget.h>
 #include <ConsoleMenuBar.h>
 #include <SimAdministration.h>
 #include <SimDispatcherServer.h>
@@ -54,6 +56,9 @@ namespace {
 constexpr int ActionTimeoutMs = 120000;
 constexpr int ConnectTimeoutMs = 900000;
 constexpr double TurnLimitMs = 100.0;
+// A view of the queue, the nodes, the logs, the history or the statistics
+// opens within this whatever the farm's size.
+constexpr double ViewOpenLimitMs = 100.0;
 constexpr int BigFolderJobs = 1000;
 const QString FilterText = QStringLiteral("job_123");
 // --action=PREFIX: walk only the actions whose name starts so (to profile one).
@@ -284,12 +289,17 @@ JobViewHolder *queueHolder(Console *console)
     return nullptr;
 }
 
+// Asked at every repaint while a view opens: it looks at the docks alone,
+// not at every object of the console (ten thousand instances among them),
+// so that the clock measures the console rather than itself.
 int visibleQueueViews(Console *console)
 {
     int count = 0;
-    for (QWidget *widget : console->findChildren<QWidget *>())
-        if (widget->isVisible() && QByteArray(widget->metaObject()->className()).endsWith("ViewHolder"))
+    for (auto *dock : console->findChildren<QSkinnedDockWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        QWidget *content = dock->contentWidget();
+        if (content && content->isVisible() && QByteArray(content->metaObject()->className()).endsWith("ViewHolder"))
             ++count;
+    }
     return count;
 }
 
@@ -864,14 +874,20 @@ Measure plainSide(const ActionRow &row)
     return plain;
 }
 
+bool isView(const ActionRow &row)
+{
+    return row.kind == Kind::Opens && row.name.endsWith(QLatin1String(" view"));
+}
+
 // Opening on the large farm: at most three times the small farm's time
-// plus the plain side's.
+// plus the plain side's, and a view within its own limit.
 double timeLimit(const ActionRow &row)
 {
     if (!row.small.valid())
         return 0;
     const Measure plain = plainSide(row);
-    return (3 * row.small.seconds + (plain.valid() ? plain.seconds : 0)) * 1000;
+    const double limit = (3 * row.small.seconds + (plain.valid() ? plain.seconds : 0)) * 1000;
+    return isView(row) ? qMin(limit, ViewOpenLimitMs) : limit;
 }
 
 } // namespace

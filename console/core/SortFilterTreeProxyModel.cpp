@@ -202,6 +202,25 @@ void SortFilterTreeProxyModelPrivate::sortShownRows(const Mapping *mapping, QVec
         cells[i] = source()->index(rows.at(i), column, mapping->sourceParent);
     QVector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
+    // Rows that come in order, or in the reverse order (a log by time,
+    // newest first), are put in place in one pass instead of sorted.
+    // Equal rows keep their source order either way.
+    const auto sortStable = [&order](const auto &less) {
+        if (std::is_sorted(order.begin(), order.end(), less))
+            return;
+        if (std::adjacent_find(order.begin(), order.end(), less) == order.end()) {
+            std::reverse(order.begin(), order.end());
+            for (auto run = order.begin(); run != order.end();) {
+                auto end = run + 1;
+                while (end != order.end() && !less(*(end - 1), *end))
+                    ++end;
+                std::reverse(run, end);
+                run = end;
+            }
+            return;
+        }
+        std::stable_sort(order.begin(), order.end(), less);
+    };
     if (q->hasSortKeys()) {
         QVector<QVariant> values(rows.size());
         bool texts = true;
@@ -229,21 +248,17 @@ void SortFilterTreeProxyModelPrivate::sortShownRows(const Mapping *mapping, QVec
                 return byFolded != 0 ? byFolded < 0 : raw.at(a) < raw.at(b);
             };
             if (sortOrder == Qt::AscendingOrder)
-                std::stable_sort(order.begin(), order.end(), less);
+                sortStable(less);
             else
-                std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
+                sortStable([&](int a, int b) { return less(b, a); });
         } else if (sortOrder == Qt::AscendingOrder)
-            std::stable_sort(order.begin(), order.end(),
-                             [&](int a, int b) { return valueLess(values.at(a), values.at(b)); });
+            sortStable([&](int a, int b) { return valueLess(values.at(a), values.at(b)); });
         else
-            std::stable_sort(order.begin(), order.end(),
-                             [&](int a, int b) { return valueLess(values.at(b), values.at(a)); });
+            sortStable([&](int a, int b) { return valueLess(values.at(b), values.at(a)); });
     } else if (sortOrder == Qt::AscendingOrder)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return q->lessThan(cells.at(a), cells.at(b)); });
+        sortStable([&](int a, int b) { return q->lessThan(cells.at(a), cells.at(b)); });
     else
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return q->lessThan(cells.at(b), cells.at(a)); });
+        sortStable([&](int a, int b) { return q->lessThan(cells.at(b), cells.at(a)); });
     const QVector<int> sourceOrder = rows;
     for (int i = 0; i < order.size(); ++i)
         rows[i] = sourceOrder.at(order.at(i));

@@ -6,6 +6,8 @@
 #include <core/ValueOrder.h>
 #include <rclientlib/RFarmConstants.h>
 
+#include <QElapsedTimer>
+
 #include <cmath>
 #include <limits>
 
@@ -550,7 +552,87 @@ void jobsProxyModel::countItems(const QModelIndex &index, int &jobs, int &folder
     }
     if (!sourceModel())
         return;
+    if (!index.isValid() && sourceModel() == m_jobs) {
+        RowCount count;
+        countSome(count, -1);
+        jobs = count.jobs;
+        folders = count.folders;
+        return;
+    }
     countSourceRows(index.isValid() ? sourceRowIndex(index) : QModelIndex(), jobs, folders);
+}
+
+bool jobsProxyModel::countSome(RowCount &count, int budgetMs) const
+{
+    if (count.done)
+        return true;
+    if (!sourceModel() || sourceModel() != m_jobs) {
+        count.jobs = 0;
+        count.folders = 0;
+        if (sourceModel())
+            countSourceRows(QModelIndex(), count.jobs, count.folders);
+        count.done = true;
+        return true;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    int visited = 0;
+    for (;;) {
+        QModelIndex parent;
+        bool found = true;
+        if (count.parentId >= 0) {
+            parent = m_jobs->indexOfJob(count.parentId);
+            found = parent.isValid();
+        }
+        const bool mapped = found && hasMappedRows(parent);
+        QModelIndex shown;
+        if (mapped && parent.isValid()) {
+            shown = mapFromSource(parent);
+            found = shown.isValid();
+        }
+        if (found && count.row > 0 && mapped != count.mapped) {
+            // A view opened this folder (or let go of its rows) between
+            // steps: the row numbers changed meaning, its rows count again.
+            count.jobs = count.jobsBefore;
+            count.folders = count.foldersBefore;
+            count.pending.resize(count.pendingBefore);
+            count.row = 0;
+        }
+        count.mapped = mapped;
+        if (found) {
+            // What a view sees where its rows are kept, with any live change
+            // still waiting; elsewhere what the filters accept.
+            const int rows = mapped ? rowCount(shown) : sourceModel()->rowCount(parent);
+            while (count.row < rows) {
+                if (budgetMs >= 0 && (++visited & 255) == 0 && clock.elapsed() >= budgetMs)
+                    return false;
+                const int row = count.row++;
+                QModelIndex child;
+                if (mapped)
+                    child = sourceRowIndex(index(row, 0, shown));
+                else if (filterAcceptsRow(row, parent))
+                    child = sourceModel()->index(row, 0, parent);
+                else
+                    continue;
+                const job *item = jobsBaseModel::jobAt(child);
+                if (item && item->getJobType() == 1) {
+                    ++count.folders;
+                    count.pending.append(item->getJobId());
+                } else {
+                    ++count.jobs;
+                }
+            }
+        }
+        if (count.pending.isEmpty()) {
+            count.done = true;
+            return true;
+        }
+        count.parentId = count.pending.takeLast();
+        count.row = 0;
+        count.jobsBefore = count.jobs;
+        count.foldersBefore = count.folders;
+        count.pendingBefore = count.pending.size();
+    }
 }
 
 void jobsProxyModel::countSourceRows(const QModelIndex &sourceParent, int &jobs, int &folders) const

@@ -84,6 +84,30 @@ public:
     // gathering their rows.
     void countItems(const QModelIndex &index, int &jobs, int &folders) const;
 
+    // The same count of the whole queue taken in steps, so that a queue of
+    // a hundred thousand jobs is counted over several turns of the event
+    // loop. Folders still to visit are held by id: a folder that goes
+    // between steps is skipped, and the count is as exact as the rows were
+    // when each was visited.
+    struct RowCount
+    {
+        int jobs = 0;
+        int folders = 0;
+        bool done = false;
+        // The folder being visited (-1: the root), its next row, whether its
+        // rows were the view's shown rows, and the figures before it.
+        int parentId = -1;
+        int row = 0;
+        bool mapped = false;
+        int jobsBefore = 0;
+        int foldersBefore = 0;
+        int pendingBefore = 0;
+        QVector<int> pending;
+    };
+    // Counts on until the count is done (true) or `budgetMs` passed; a
+    // negative budget counts to the end.
+    bool countSome(RowCount &count, int budgetMs) const;
+
     // The shown columns keep answering from the snapshot of the last reset
     // until the end of the bracket.
     void beginColumnsReset() override;

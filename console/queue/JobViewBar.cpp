@@ -17,6 +17,8 @@
 namespace {
 
 const char *const kBarKind = "queue";
+// How long one turn counts the rows shown.
+constexpr int CountStepMs = 8;
 
 // A chooser's first entry, "Not filtered", names nobody.
 QString chosenName(int index, const QString &text)
@@ -255,6 +257,7 @@ void JobViewBar::groupsChanged()
 void JobViewBar::updateCounters()
 {
     m_countRows = false;
+    m_counting = false;
     m_recount->stop();
     m_holder->view()->proxy()->countItems(QModelIndex(), m_shownJobs, m_shownFolders);
     updateStatusCounters();
@@ -289,8 +292,24 @@ void JobViewBar::scheduleStatusCounters()
 
 void JobViewBar::refreshCounters()
 {
-    if (m_countRows)
-        updateCounters();
-    else
-        updateStatusCounters();
+    // The rows shown are counted a few milliseconds per turn: a new view
+    // over a large queue paints its rows first and the window keeps
+    // answering. Changes during a count start another once it is done.
+    if (m_countRows && !m_counting) {
+        m_countRows = false;
+        m_counting = true;
+        m_rowCount = jobsProxyModel::RowCount();
+    }
+    if (m_counting) {
+        if (!m_holder->view()->proxy()->countSome(m_rowCount, CountStepMs)) {
+            m_recount->start();
+            return;
+        }
+        m_counting = false;
+        m_shownJobs = m_rowCount.jobs;
+        m_shownFolders = m_rowCount.folders;
+        if (m_countRows)
+            m_recount->start();
+    }
+    updateStatusCounters();
 }

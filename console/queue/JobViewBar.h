@@ -1,5 +1,6 @@
 #pragma once
 
+#include <jobs/jobsProxyModel.h>
 #include <layouts/FilterBar.h>
 
 class JobViewHolder;
@@ -82,6 +83,9 @@ private:
     JobViewHolder *m_holder;
     QTimer *m_recount = nullptr;
     bool m_countRows = false;
+    // The count of the rows shown under way, a step per turn.
+    jobsProxyModel::RowCount m_rowCount;
+    bool m_counting = false;
     int m_shownJobs = 0;
     int m_shownFolders = 0;
 };

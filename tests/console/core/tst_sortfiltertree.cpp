@@ -11,6 +11,8 @@
 #include <QStandardItemModel>
 #include <QtTest>
 
+#include <numeric>
+
 namespace {
 
 // Sorts column 0 by its value, shows rows whose number is not a multiple
@@ -87,6 +89,8 @@ private slots:
     void fewChangesAmongManyKeepAFullSortsOrder_data();
     void fewChangesAmongManyKeepAFullSortsOrder();
     void keysOfMixedKindsSortAsLessThan();
+    void rowsInOrderOrReversedKeepTiesInSourceOrder_data();
+    void rowsInOrderOrReversedKeepTiesInSourceOrder();
 };
 
 void tst_SortFilterTree::bulkInsertsKeepAFullSortsOrder_data()
@@ -236,6 +240,45 @@ void tst_SortFilterTree::keysOfMixedKindsSortAsLessThan()
             keyed.applyPendingChanges();
             plain.applyPendingChanges();
             QCOMPARE(order(keyed), order(plain));
+        }
+    }
+}
+
+void tst_SortFilterTree::rowsInOrderOrReversedKeepTiesInSourceOrder_data()
+{
+    QTest::addColumn<QVector<int>>("values");
+    // Values in order or in the reverse order skip the sort; ties must
+    // still keep their source order, and rows nearly in order still sort.
+    const QVector<int> ascending{1, 2, 2, 2, 3, 5, 5, 8};
+    QVector<int> descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QTest::newRow("ascending with ties") << ascending;
+    QTest::newRow("descending with ties") << descending;
+    QTest::newRow("all equal") << QVector<int>{4, 4, 4, 4};
+    QTest::newRow("descending, one out of place") << QVector<int>{8, 5, 5, 9, 3, 2, 2, 1};
+    QTest::newRow("ascending, last out of place") << QVector<int>{1, 2, 2, 3, 5, 0};
+}
+
+void tst_SortFilterTree::rowsInOrderOrReversedKeepTiesInSourceOrder()
+{
+    QFETCH(QVector<int>, values);
+    QStandardItemModel model;
+    for (const int value : values)
+        model.appendRow(numberItem(value));
+    for (const bool keyed : {false, true}) {
+        NumberProxy proxy(keyed, false);
+        proxy.setSourceModel(&model);
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            proxy.sort(0, order);
+            QVector<int> expected(values.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&values, order](int a, int b) {
+                return order == Qt::AscendingOrder ? values.at(a) < values.at(b) : values.at(b) < values.at(a);
+            });
+            QVector<int> shown;
+            for (int row = 0; row < proxy.rowCount(); ++row)
+                shown.append(proxy.mapToSource(proxy.index(row, 0)).row());
+            QVERIFY2(shown == expected, qPrintable(QStringLiteral("%1, %2").arg(keyed ? "keyed" : "lessThan").arg(order)));
         }
     }
 }

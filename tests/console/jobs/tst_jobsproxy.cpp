@@ -253,6 +253,8 @@ private slots:
     void textMatchFoldsCaseAsText();
     void preparedSearchFollowsChanges();
     void foldersTellShownRowsAfterChanges();
+    void countInStepsFollowsChanges_data();
+    void countInStepsFollowsChanges();
 };
 
 void TestJobsProxy::filters_data()
@@ -798,6 +800,61 @@ void TestJobsProxy::foldersTellShownRowsAfterChanges()
     QVERIFY(fixture.model.flags(fixture.model.indexOfJob(2).sibling(fixture.model.indexOfJob(2).row(), 4))
             & Qt::ItemNeverHasChildren);
     QVERIFY(!(fixture.model.flags(fixture.model.indexOfJob(2)) & Qt::ItemNeverHasChildren));
+}
+
+void TestJobsProxy::countInStepsFollowsChanges_data()
+{
+    // Between the first steps: nothing; a job of the folder being counted
+    // that the count has not reached goes; that folder is opened by a view
+    // (its rows are then the shown ones, numbered otherwise).
+    QTest::addColumn<QString>("change");
+    QTest::newRow("no change") << "none";
+    QTest::newRow("job ahead removed") << "remove";
+    QTest::newRow("folder under count opened") << "open";
+}
+
+void TestJobsProxy::countInStepsFollowsChanges()
+{
+    QFETCH(QString, change);
+    // 100 jobs and a small folder at the root, then a folder of 600 jobs of
+    // which every third is complete; queued rows only are shown. A step
+    // with no time left stops every 256 rows: the first ends in the big
+    // folder.
+    jobsBaseModel model;
+    for (int id = 1000; id < 1100; ++id)
+        model.storeIncoming(makeJob(id, 0, 0, id % 2 ? JobStatus::OnQueue : JobStatus::Completed));
+    model.storeIncoming(makeJob(2, 0, 1));
+    model.storeIncoming(makeJob(3, 2, 0));
+    model.storeIncoming(makeJob(1, 0, 1));
+    for (int id = 5000; id < 5600; ++id)
+        model.storeIncoming(makeJob(id, 1, 0, id % 3 ? JobStatus::OnQueue : JobStatus::Completed));
+    model.buildFromIncoming();
+    HeaderColumnList columns{new HeaderColumn(QStringLiteral("Name"), QStringLiteral("_builtin_name"), 1, 100)};
+    jobsProxyModel proxy(nullptr, &columns, false, nullptr);
+    proxy.setSourceModel(&model);
+    proxy.setStatusFilter(JobStatus::OnQueue);
+
+    jobsProxyModel::RowCount count;
+    int steps = 0;
+    while (!proxy.countSome(count, 0)) {
+        if (++steps > 1)
+            continue;
+        if (change == QLatin1String("remove")) {
+            QCOMPARE(count.parentId, 1);
+            model.removeJob(5599);
+        } else if (change == QLatin1String("open")) {
+            QCOMPARE(count.parentId, 1);
+            QCOMPARE(proxy.rowCount(proxy.mapFromSource(model.indexOfJob(1))), 400);
+        }
+    }
+    QVERIFY(steps > 1);
+    int jobs = -1;
+    int folders = -1;
+    proxy.countItems(QModelIndex(), jobs, folders);
+    QCOMPARE(count.jobs, jobs);
+    QCOMPARE(count.folders, folders);
+    QCOMPARE(jobs, change == QLatin1String("remove") ? 50 + 1 + 399 : 50 + 1 + 400);
+    clearHeaderColumns(columns);
 }
 
 int runJobsProxyTests(int argc, char **argv)
