@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QVector>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <climits>
@@ -31,17 +34,40 @@ FileDescriptor openName(int folder, const QByteArray &name)
     return FileDescriptor(::openat(folder, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
 }
 
-QStringList namesOf(const QString &path)
+// The names still to walk, the next one last, so that taking it and
+// putting a link's names in front of the rest cost no more than those names.
+QStringList reversedNamesOf(const QString &path)
 {
     QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     names.removeAll(QStringLiteral("."));
+    std::reverse(names.begin(), names.end());
     return names;
 }
 
-QString joined(const QStringList &names)
+// The folder reached, as text: a name is added once on the way down and cut
+// off again by "..", never joined anew, so a walk costs its path's length.
+class WalkedPath
 {
-    return QLatin1Char('/') + names.join(QLatin1Char('/'));
-}
+public:
+    void enter(const QString &name)
+    {
+        m_ends.append(m_text.size());
+        m_text += QLatin1Char('/') + name;
+    }
+    void leave() { m_text.truncate(m_ends.takeLast()); }
+    void clear()
+    {
+        m_text.clear();
+        m_ends.clear();
+    }
+    bool atRoot() const { return m_ends.isEmpty(); }
+    QString text() const { return m_text.isEmpty() ? QStringLiteral("/") : m_text; }
+    QString child(const QString &name) const { return m_text + QLatin1Char('/') + name; }
+
+private:
+    QString m_text;
+    QVector<int> m_ends;
+};
 
 bool othersMayWrite(const struct stat &info)
 {
@@ -76,57 +102,57 @@ TrustedPath::Walk TrustedPath::walk(const QString &path) const
     };
     FileDescriptor current;
     struct stat currentInfo = {};
-    QStringList where; // the current folder's names from the root
+    WalkedPath where;
     if (!openRoot(current, currentInfo)) {
         result.refusal = tr("%1 cannot be examined").arg(shown(QDir::rootPath()));
         return result;
     }
-    QStringList pending = namesOf(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
+    QStringList pending = reversedNamesOf(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
     int links = 0;
     while (!pending.isEmpty()) {
-        const QString name = pending.takeFirst();
+        const QString name = pending.takeLast();
         if (name == QLatin1String("..")) {
-            if (where.isEmpty())
+            if (where.atRoot())
                 continue;
             FileDescriptor parent(::openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
             if (!parent.isValid() || ::fstat(parent.get(), &currentInfo) != 0) {
-                result.refusal = tr("%1 cannot be examined").arg(shown(joined(where)));
+                result.refusal = tr("%1 cannot be examined").arg(shown(where.text()));
                 return result;
             }
             current = std::move(parent);
-            where.removeLast();
+            where.leave();
             continue;
         }
-        const QString childPath = joined(where + QStringList(name));
+        const auto childPath = [&where, &name] { return where.child(name); };
         const QByteArray encoded = QFile::encodeName(name);
         FileDescriptor child = openName(current.get(), encoded);
         struct stat info;
         if (!child.isValid() || ::fstat(child.get(), &info) != 0) {
             result.missing = errno == ENOENT || errno == ENOTDIR;
-            result.refusal = result.missing ? tr("%1 cannot be found").arg(shown(childPath))
-                                            : tr("%1 cannot be examined").arg(shown(childPath));
+            result.refusal = result.missing ? tr("%1 cannot be found").arg(shown(childPath()))
+                                            : tr("%1 cannot be examined").arg(shown(childPath()));
             result.folder = std::move(current);
             result.info = currentInfo;
-            result.path = joined(where);
+            result.path = where.text();
             return result;
         }
         if (info.st_uid != m_user && info.st_uid != 0) {
-            result.refusal = tr("%1 belongs to another user").arg(shown(childPath));
+            result.refusal = tr("%1 belongs to another user").arg(shown(childPath()));
             return result;
         }
         // Others may add names to a sticky folder but not take away or
         // rename the user's: it may hold a name of the user's own.
         const bool stickyAboveOwn = (currentInfo.st_mode & S_ISVTX) != 0 && info.st_uid == m_user;
         if (othersMayWrite(currentInfo) && !stickyAboveOwn) {
-            result.refusal = tr("%1 can be changed by other users").arg(shown(joined(where)));
+            result.refusal = tr("%1 can be changed by other users").arg(shown(where.text()));
             return result;
         }
         if (S_ISLNK(info.st_mode)) {
             char target[PATH_MAX];
             const ssize_t length = ++links > MostLinks ? -1 : ::readlinkat(child.get(), "", target, sizeof target);
             if (length <= 0 || length == ssize_t(sizeof target)) {
-                result.refusal = links > MostLinks ? tr("%1 leads through too many links").arg(shown(childPath))
-                                                   : tr("%1 cannot be examined").arg(shown(childPath));
+                result.refusal = links > MostLinks ? tr("%1 leads through too many links").arg(shown(childPath()))
+                                                   : tr("%1 cannot be examined").arg(shown(childPath()));
                 return result;
             }
             const QString text = QFile::decodeName(QByteArray(target, int(length)));
@@ -137,7 +163,7 @@ TrustedPath::Walk TrustedPath::walk(const QString &path) const
                 }
                 where.clear();
             }
-            pending = namesOf(text) + pending;
+            pending += reversedNamesOf(text);
             continue;
         }
         if (pending.isEmpty()) {
@@ -145,21 +171,21 @@ TrustedPath::Walk TrustedPath::walk(const QString &path) const
             result.name = encoded;
             result.object = std::move(child);
             result.info = info;
-            result.path = childPath;
+            result.path = childPath();
             return result;
         }
         if (!S_ISDIR(info.st_mode)) {
-            result.refusal = tr("%1 is not a folder").arg(shown(childPath));
+            result.refusal = tr("%1 is not a folder").arg(shown(childPath()));
             return result;
         }
         current = std::move(child);
         currentInfo = info;
-        where.append(name);
+        where.enter(name);
     }
     // The path ends in a folder reached through ".." or a link.
     result.object = std::move(current);
     result.info = currentInfo;
-    result.path = joined(where);
+    result.path = where.text();
     return result;
 }
 

@@ -6,9 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QVector>
 #include <QtTest>
 
+#include <memory>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +52,48 @@ bool writeFile(const QString &path)
     return file.open(QIODevice::WriteOnly) && file.write("x = 1\n") == 6;
 }
 
+// A chain of `depth` folders "d" under `base`, made and taken away through
+// descriptors: its path is longer than the system takes in one call.
+bool makeChain(const QString &base, int depth)
+{
+    int folder = ::open(QFile::encodeName(base).constData(), O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < depth && folder >= 0; ++i) {
+        const int next = ::mkdirat(folder, "d", 0755) == 0 ? ::openat(folder, "d", O_DIRECTORY | O_CLOEXEC) : -1;
+        ::close(folder);
+        folder = next;
+    }
+    if (folder < 0)
+        return false;
+    // The file, and another in a folder everyone may write.
+    bool made = ::mkdirat(folder, "open", 0777) == 0 && ::fchmodat(folder, "open", 0777, 0) == 0;
+    for (const char *name : {"t.py", "open/t.py"}) {
+        const int file = ::openat(folder, name, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        made = made && file >= 0 && ::write(file, "x = 1\n", 6) == 6;
+        if (file >= 0)
+            ::close(file);
+    }
+    ::close(folder);
+    return made;
+}
+
+void removeChain(const QString &base, int depth)
+{
+    QVector<int> folders{::open(QFile::encodeName(base).constData(), O_DIRECTORY | O_CLOEXEC)};
+    for (int i = 0; i < depth && folders.last() >= 0; ++i)
+        folders.append(::openat(folders.last(), "d", O_DIRECTORY | O_CLOEXEC));
+    if (folders.last() >= 0) {
+        ::unlinkat(folders.last(), "t.py", 0);
+        ::unlinkat(folders.last(), "open/t.py", 0);
+        ::unlinkat(folders.last(), "open", AT_REMOVEDIR);
+    }
+    for (int i = folders.size() - 1; i >= 0; --i) {
+        if (folders[i] >= 0)
+            ::close(folders[i]);
+        if (i > 0 && folders[i - 1] >= 0)
+            ::unlinkat(folders[i - 1], "d", AT_REMOVEDIR);
+    }
+}
+
 } // namespace
 
 class tst_TrustedPath : public QObject
@@ -58,6 +105,18 @@ private slots:
     void linksAndOddFiles();
     void linksOnTheWay_data();
     void linksOnTheWay();
+    void deepPath_data();
+    void deepPath();
+    void cleanupTestCase();
+
+private:
+    // The deepest folder of a chain longer than the system takes in one
+    // path, made once for the cases that walk it; empty when it cannot be.
+    QString deepBottom();
+
+    static constexpr int Depth = 2500;
+    std::unique_ptr<QTemporaryDir> m_deep;
+    QString m_deepBottom;
 };
 
 void tst_TrustedPath::judgedUpToTheRoot_data()
@@ -238,6 +297,63 @@ void tst_TrustedPath::linksOnTheWay()
     QCOMPARE(int(code.outcome), int(RFramework::TrustedPath::Code::Refused));
     QCOMPARE(code.refusal, expected);
     QVERIFY(code.content.isEmpty());
+}
+
+void tst_TrustedPath::deepPath_data()
+{
+    QTest::addColumn<QString>("tail");    // after the deepest folder
+    QTest::addColumn<QString>("faultAt"); // empty: read
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("file at the bottom") << "t.py" << "" << "";
+    QTest::newRow("up and down again") << "../d/./t.py" << "" << "";
+    QTest::newRow("missing at the bottom") << "gone.py" << "gone.py" << "cannot be found";
+    QTest::newRow("missing after going up") << "../d/gone.py" << "gone.py" << "cannot be found";
+    QTest::newRow("open folder at the bottom") << "open/t.py" << "open" << "can be changed by other users";
+    QTest::newRow("up past the bottom") << "../../d/d/open/t.py" << "open" << "can be changed by other users";
+}
+
+QString tst_TrustedPath::deepBottom()
+{
+    if (m_deep)
+        return m_deepBottom;
+    m_deep = std::make_unique<QTemporaryDir>();
+    if (!m_deep->isValid() || !setUp(m_deep->path(), 0700, User))
+        return QString();
+    const QString base = QFileInfo(m_deep->path()).canonicalFilePath();
+    if (!makeChain(base, Depth))
+        return QString();
+    m_deepBottom = base;
+    for (int i = 0; i < Depth; ++i)
+        m_deepBottom += QStringLiteral("/d");
+    return m_deepBottom;
+}
+
+void tst_TrustedPath::cleanupTestCase()
+{
+    if (m_deep)
+        removeChain(QFileInfo(m_deep->path()).canonicalFilePath(), Depth);
+    m_deep.reset();
+}
+
+// Far deeper than a path the system takes at once, the walk still judges
+// every name and names the one at fault by its whole path.
+void tst_TrustedPath::deepPath()
+{
+    QFETCH(QString, tail);
+    QFETCH(QString, faultAt);
+    QFETCH(QString, reason);
+    const QString bottom = deepBottom();
+    QVERIFY(!bottom.isEmpty());
+
+    const RFramework::TrustedPath trust(JudgedUser);
+    const QString file = bottom + QLatin1Char('/') + tail;
+    if (faultAt.isEmpty()) {
+        const RFramework::TrustedPath::Code code = trust.readCode(file);
+        QVERIFY2(code.refusal.isEmpty(), qPrintable(code.refusal.right(200)));
+        QCOMPARE(code.content, QByteArray("x = 1\n"));
+        return;
+    }
+    QCOMPARE(trust.fileRefusal(file), QStringLiteral("%1/%2 %3").arg(bottom, faultAt, reason));
 }
 
 ROVANE_TEST_MAIN(tst_TrustedPath)
