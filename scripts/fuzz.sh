@@ -24,7 +24,7 @@ if [ $# -gt 0 ]; then shift; fi
 targets=("$@")
 all_targets=(frames records workspaces jobfiles queuecache alarms hashes usage
     settingsrecord nodelink wardenlink configpresets cmdpresets scripts poolsnapshot
-    mailtemplates skins wardenconfig adminrecords avahibrowse netanswer sharelist)
+    mailtemplates skins wardenconfig adminrecords avahibrowse netanswer sharelist framenumber)
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 jobs=${JOBS:-1}
 

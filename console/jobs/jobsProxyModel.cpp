@@ -5,6 +5,7 @@
 
 #include <core/ValueOrder.h>
 #include <rclientlib/RFarmConstants.h>
+#include <rclientlib/RFrameNumber.h>
 
 #include <QElapsedTimer>
 
@@ -307,9 +308,7 @@ QVariant jobsProxyModel::attributeValue(const job *item, const QString &name) co
 {
     QString text;
     item->attributeString(name, text);
-    if (!text.isEmpty()
-        && (name == QLatin1String("start_frame") || name == QLatin1String("end_frame")
-            || name == QLatin1String("by_frame"))) {
+    if (!text.isEmpty() && RClientLib::FrameNumber::isFrameAttribute(name)) {
         const double value = text.toDouble();
         if (m_jobs && m_jobs->showFloating())
             return QStringLiteral("%1").arg(value, 0, 'f', 3);

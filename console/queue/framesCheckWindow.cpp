@@ -11,6 +11,7 @@
 #include <core/DispatcherSession.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
+#include <rclientlib/RFrameNumber.h>
 #include <rframework/RFileSystem.h>
 
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace FrameNumber = RClientLib::FrameNumber;
+
 namespace {
 
 int intAttribute(const job *item, const char *name, int fallback)
@@ -34,12 +37,19 @@ int intAttribute(const job *item, const char *name, int fallback)
     return text.toInt();
 }
 
-double doubleAttribute(const job *item, const char *name, double fallback)
+// A frame attribute's number and the decimals it was written with.
+struct GivenFrame
+{
+    double value = 0;
+    int decimals = 0;
+};
+
+GivenFrame frameAttribute(const job *item, const char *name, double fallback)
 {
     QString text;
     if (!item->attributeString(QLatin1String(name), text))
-        return fallback;
-    return text.toDouble();
+        return {fallback, 0};
+    return {text.toDouble(), FrameNumber::decimalsOf(text)};
 }
 
 } // namespace
@@ -339,18 +349,20 @@ void framesCheckWindow::queuePacket(const job *source, const framesCheckPacket *
 {
     auto *copy = new job(-1, this);
     copy->copyFrom(source, true, true);
-    const double startFrame = doubleAttribute(copy, "start_frame", 1);
-    const double byFrame = doubleAttribute(copy, "by_frame", 1);
+    const GivenFrame startFrame = frameAttribute(copy, "start_frame", 1);
+    const GivenFrame byFrame = frameAttribute(copy, "by_frame", 1);
     const int number = qMax(1, intAttribute(copy, "number_by", 1));
     const int step = qMax(1, intAttribute(copy, "step_by", 1));
-    const double first = double(qint64(packet->first) - number) / double(step) * byFrame
-                         + startFrame;
-    const double last = double(qint64(packet->last) - number) / double(step) * byFrame
-                        + startFrame;
-    copy->setAttributeString(QStringLiteral("start_frame"), QStringLiteral("%1").arg(first), true,
-                             false);
-    copy->setAttributeString(QStringLiteral("end_frame"), QStringLiteral("%1").arg(last), true,
-                             false);
+    // A run's frames are the start plus whole steps of the by-frame: they
+    // hold no more decimals than those two were given with.
+    const int decimals = qMax(startFrame.decimals, byFrame.decimals);
+    const auto frameOf = [&](int fileNumber) {
+        const double frame = double(qint64(fileNumber) - number) / double(step) * byFrame.value
+                             + startFrame.value;
+        return FrameNumber::text(FrameNumber::rounded(frame, decimals));
+    };
+    copy->setAttributeString(QStringLiteral("start_frame"), frameOf(packet->first), true, false);
+    copy->setAttributeString(QStringLiteral("end_frame"), frameOf(packet->last), true, false);
     copy->setAttributeString(QStringLiteral("number_by"), QStringLiteral("%1").arg(packet->first),
                              true, false);
     copy->setName(copy->getName() + QByteArrayLiteral("_Requeued"));

@@ -10,6 +10,7 @@
 #include <jobs/HistoryChunkArchive.h>
 #include <jobs/historyChunk.h>
 #include <rclientlib/RFarmConstants.h>
+#include <rclientlib/RFrameNumber.h>
 #include <rframework/XmlTargetWriter.h>
 
 #include <QCoreApplication>
@@ -28,6 +29,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace FrameNumber = RClientLib::FrameNumber;
+
 namespace {
 
 // Record texts travel as UTF-8.
@@ -39,11 +42,6 @@ QString text(const QByteArray &bytes)
 QString timeText(qint64 seconds)
 {
     return EpochTime::shortText(seconds);
-}
-
-QString frameText(float frame)
-{
-    return QString::number(double(frame), 'g', 6);
 }
 
 } // namespace
@@ -272,9 +270,9 @@ void ChunksHistoryView::fillRows()
         row->setText(9, text(chunk->getRenderingHost()));
         row->setText(10, text(chunk->getResult()));
         row->setText(11, QString::number(chunk->getPacketSize()));
-        row->setText(12, frameText(chunk->getStartFrame()));
-        row->setText(13, frameText(chunk->getEndFrame()));
-        row->setText(14, frameText(chunk->getByFrame()));
+        row->setText(12, FrameNumber::text(chunk->getStartFrame()));
+        row->setText(13, FrameNumber::text(chunk->getEndFrame()));
+        row->setText(14, FrameNumber::text(chunk->getByFrame()));
         row->setText(15, QString::number(chunk->getStartingNumber()));
         row->setText(16, QString::number(chunk->getStepBy()));
         row->setText(17, timeText(chunk->getStartTime()));
@@ -383,9 +381,9 @@ void ChunksHistoryView::actExportXls()
                 cell(text(chunk->getRenderingHost()));
                 cell(text(chunk->getResult()));
                 cell(QString::number(chunk->getPacketSize()));
-                cell(frameText(chunk->getStartFrame()));
-                cell(frameText(chunk->getEndFrame()));
-                cell(frameText(chunk->getByFrame()));
+                cell(FrameNumber::text(chunk->getStartFrame()));
+                cell(FrameNumber::text(chunk->getEndFrame()));
+                cell(FrameNumber::text(chunk->getByFrame()));
                 cell(QString::number(chunk->getStartingNumber()));
                 cell(QString::number(chunk->getStepBy()));
                 cell(timeText(chunk->getStartTime()));

@@ -11,6 +11,7 @@
 #include <QtVariantProperty.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
+#include <rclientlib/RFrameNumber.h>
 #include <rtemplate/RManager.h>
 #include <rtemplate/RTemplate.h>
 #include <rtemplate/RTemplateException.h>
@@ -150,9 +151,9 @@ void SubmissionView::applyTemplateDefaults()
     m_job->setMaximumNodes(m_defaults.maxNodes);
     m_job->attributesClear();
     m_job->setAttributeString(QStringLiteral("memo"), QString(), true, false);
-    m_job->setAttributeString(QStringLiteral("start_frame"), QString::number(m_defaults.startFrame, 'f', 3), true, false);
-    m_job->setAttributeString(QStringLiteral("end_frame"), QString::number(m_defaults.endFrame, 'f', 3), true, false);
-    m_job->setAttributeString(QStringLiteral("by_frame"), QString::number(m_defaults.byFrame, 'f', 3), true, false);
+    m_job->setAttributeString(QStringLiteral("start_frame"), RClientLib::FrameNumber::text(m_defaults.startFrame), true, false);
+    m_job->setAttributeString(QStringLiteral("end_frame"), RClientLib::FrameNumber::text(m_defaults.endFrame), true, false);
+    m_job->setAttributeString(QStringLiteral("by_frame"), RClientLib::FrameNumber::text(m_defaults.byFrame), true, false);
     m_job->setAttributeString(QStringLiteral("number_by"), QString::number(m_defaults.numberBy), true, false);
     m_job->setAttributeString(QStringLiteral("step"), QString::number(m_defaults.stepBy), true, false);
     m_job->setTemplateID(templateId);
@@ -719,10 +720,15 @@ void SubmissionView::buildJobFromFields()
         if (!property)
             continue;
         const QVariant value = property->value();
+        const QString attribute = itemAttributeName(templateId, item->getName());
         QString encoded;
         switch (item->getType()) {
         case 2:
-            encoded = QString::number(value.toDouble(), 'g', 6);
+            // A frame reaches the dispatcher exactly; other numbers keep
+            // six significant digits.
+            encoded = RClientLib::FrameNumber::isFrameAttribute(attribute)
+                          ? RClientLib::FrameNumber::text(value.toDouble())
+                          : QString::number(value.toDouble(), 'g', 6);
             break;
         case 4:
             encoded = QString::number(value.toInt());
@@ -739,8 +745,7 @@ void SubmissionView::buildJobFromFields()
             encoded = value.toString();
             break;
         }
-        m_job->setAttributeString(itemAttributeName(templateId, item->getName()), encoded, isActive(property),
-                                  item->getIsSubstitution());
+        m_job->setAttributeString(attribute, encoded, isActive(property), item->getIsSubstitution());
     }
 }
 

@@ -13,12 +13,15 @@
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <jobs/jobsProxyModel.h>
+#include <framesCheckWindow.h>
 #include <nodes/instancesBaseModel.h>
 #include <rclientlib/RServerStatus.h>
+#include <rnet/DispatcherMessageCodes.h>
 #include <reports/logsBaseModel.h>
 
 #include <QApplication>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
 #include <QtTest>
@@ -447,6 +450,79 @@ void tst_E2e::jobActions()
     QTRY_COMPARE_WITH_TIMEOUT(fixture->jobsMismatch(), QString(), Timeout);
     QVERIFY(!model->hasJob(first));
     QCOMPARE(fixture->boxes(), QStringList());
+}
+
+void tst_E2e::framesCheckRequeuesExactFrames_data()
+{
+    QTest::addColumn<QString>("startFrame");
+    QTest::addColumn<QString>("byFrame");
+    QTest::addColumn<int>("numberBy");
+    QTest::addColumn<QString>("sentStart");
+    QTest::addColumn<QString>("sentEnd");
+    QTest::newRow("frame 1234567") << "1234567" << "1" << 1234567 << "1234567" << "1234569";
+    QTest::newRow("quarter frames") << "1.5" << "0.25" << 1 << "1.5" << "2";
+    // 1 + 2 x 0.1 is 1.2000000000000002 in double precision.
+    QTest::newRow("tenths") << "1" << "0.1" << 1 << "1" << "1.2";
+}
+
+// Queue invalid ranges of the frames check: the job the dispatcher receives
+// names the first and last frame of the missing run exactly, as given.
+void tst_E2e::framesCheckRequeuesExactFrames()
+{
+    QFETCH(QString, startFrame);
+    QFETCH(QString, byFrame);
+    QFETCH(int, numberBy);
+    QFETCH(QString, sentStart);
+    QFETCH(QString, sentEnd);
+    QList<QByteArray> submitted;
+    connect(fixture->server(), &SimDispatcherServer::requestReceived, this,
+            [&submitted](int, int code, const QByteArray &payload) {
+                if (code == MessageCode::SubmitJob)
+                    submitted.append(payload);
+            });
+    QTemporaryDir output;
+    QVERIFY(output.isValid());
+    const int id = pickJob();
+    QVERIFY(id);
+    job *item = fixture->console()->jobsModel()->findJob(id);
+    item->setPacketType(1);
+    const auto set = [item](const char *name, const QString &value) {
+        item->setAttributeString(QLatin1String(name), value, true, false);
+    };
+    // Three frames, none of them rendered: one missing run.
+    set("expected_mask", output.filePath(QStringLiteral("shot.#######.exr")));
+    set("total_frames", QStringLiteral("3"));
+    set("number_by", QString::number(numberBy));
+    set("step_by", QStringLiteral("1"));
+    set("start_frame", startFrame);
+    set("by_frame", byFrame);
+
+    runAction(QStringLiteral("jobFrameCheck"), {id});
+    framesCheckWindow *window = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<framesCheckWindow *>(widget))
+            window = found;
+    QVERIFY(window);
+    QMetaObject::invokeMethod(window, "start");
+    auto *queueWrong = window->findChild<QPushButton *>(QStringLiteral("queueWrong"));
+    QVERIFY(queueWrong && queueWrong->isEnabled());
+    {
+        ModalDialogDriver driver;
+        driver.pressButton(QStringLiteral("Yes"));
+        queueWrong->click();
+        QVERIFY(driver.waitUntilDone());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(submitted.size(), 1, Timeout);
+    RJob sent;
+    QVERIFY(sent.Unmarshall(submitted.first()));
+    QByteArray value;
+    QVERIFY(sent.attributeGetString("start_frame", value));
+    QCOMPARE(QString::fromUtf8(value), sentStart);
+    QVERIFY(sent.attributeGetString("end_frame", value));
+    QCOMPARE(QString::fromUtf8(value), sentEnd);
+    QVERIFY(sent.attributeGetString("number_by", value));
+    QCOMPARE(value, QByteArray::number(numberBy));
+    window->close();
 }
 
 void tst_E2e::reconnectFromQueueCache_data()

@@ -29,6 +29,8 @@ private slots:
     void liveChangesDuringResync_data();
     void liveChangesDuringResync();
     void jobActions();
+    void framesCheckRequeuesExactFrames_data();
+    void framesCheckRequeuesExactFrames();
     void reconnectFromQueueCache_data();
     void reconnectFromQueueCache();
 

@@ -2,6 +2,7 @@
 #include "RecordTypes.h"
 #include "TestMain.h"
 
+#include <rclientlib/RFrameNumber.h>
 #include <rclientlib/RPathTranslator.h>
 #include <rframework/RStringHelper.h>
 
@@ -237,6 +238,10 @@ private slots:
     void jobPathTranslator();
     void nodeFieldsThroughVirtuals();
     void statisticsTotals();
+    void frameNumbers_data();
+    void frameNumbers();
+    void framesComputedFromGivenText_data();
+    void framesComputedFromGivenText();
 };
 
 void tst_RClientLib::roundTrip_data()
@@ -513,6 +518,63 @@ void tst_RClientLib::statisticsTotals()
 
 // The administration records have their own test class (tst_adminrecords.cpp).
 int runAdminRecordsTests(int argc, char **argv);
+
+void tst_RClientLib::frameNumbers_data()
+{
+    QTest::addColumn<double>("frame");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << 1.0 << "1";
+    QTest::newRow("past six digits") << 1234567.0 << "1234567";
+    QTest::newRow("half") << 2.5 << "2.5";
+    QTest::newRow("eighth") << 0.125 << "0.125";
+    QTest::newRow("a billion") << 1e9 << "1000000000";
+    QTest::newRow("negative") << -12.0 << "-12";
+    QTest::newRow("negative fraction") << -0.75 << "-0.75";
+    QTest::newRow("small fraction") << 0.00001 << "0.00001";
+    QTest::newRow("many digits") << 1234567.5 << "1234567.5";
+    QTest::newRow("negative zero") << -0.0 << "0";
+}
+
+// Whole frames as integers, fractions with the digits they hold, never an
+// exponent; a single-precision frame with the digits of the float.
+void tst_RClientLib::frameNumbers()
+{
+    QFETCH(double, frame);
+    QFETCH(QString, text);
+    QCOMPARE(RClientLib::FrameNumber::text(frame), text);
+    const float single = float(frame);
+    if (double(single) == frame)
+        QCOMPARE(RClientLib::FrameNumber::text(single), text);
+    QCOMPARE(RClientLib::FrameNumber::text(0.1f), QStringLiteral("0.1"));
+}
+
+void tst_RClientLib::framesComputedFromGivenText_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("by");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << "1234567" << "1" << 2 << "1234569";
+    QTest::newRow("tenths") << "1" << "0.1" << 2 << "1.2";
+    QTest::newRow("given with trailing zeros") << "1.50" << "0.25" << 3 << "2.25";
+    QTest::newRow("exponent given") << "1e3" << "5e-1" << 3 << "1001.5";
+    QTest::newRow("thousandths") << "0.001" << "0.003" << 7 << "0.022";
+    QTest::newRow("negative start") << "-10" << "0.2" << 3 << "-9.4";
+}
+
+// A frame of a run is the start plus whole by-frames; written after rounding
+// to the decimals the two were given with, double arithmetic adds no digits.
+void tst_RClientLib::framesComputedFromGivenText()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, by);
+    QFETCH(int, steps);
+    QFETCH(QString, text);
+    using namespace RClientLib::FrameNumber;
+    const int decimals = qMax(decimalsOf(start), decimalsOf(by));
+    const double frame = start.toDouble() + steps * by.toDouble();
+    QCOMPARE(RClientLib::FrameNumber::text(rounded(frame, decimals)), text);
+}
 
 ROVANE_TEST_MAIN_MULTI(runTestClass<tst_RClientLib>, runAdminRecordsTests)
 #include "tst_rclientlib.moc"
