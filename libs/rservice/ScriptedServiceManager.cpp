@@ -1,7 +1,7 @@
 #include "ScriptedServiceManager.h"
 
+#include <QDeadlineTimer>
 #include <QMutexLocker>
-#include <QThread>
 
 namespace RService {
 
@@ -67,10 +67,12 @@ void ScriptedServiceManager::failNext(Operation operation, const QString &name, 
     m_failures.insert(failureKey(operation, name), Result::failure(error, message.isEmpty() ? errorText(error) : message));
 }
 
-void ScriptedServiceManager::setQueryDelay(int ms)
+void ScriptedServiceManager::holdQueriesUntil(int running, int timeoutMs)
 {
     QMutexLocker lock(&m_mutex);
-    m_queryDelay = ms;
+    m_holdUntilRunning = running;
+    m_holdTimeoutMs = timeoutMs;
+    m_queriesChanged.wakeAll();
 }
 
 QStringList ScriptedServiceManager::calls() const
@@ -121,16 +123,15 @@ bool ScriptedServiceManager::takeFailure(Operation operation, const QString &nam
 
 Result ScriptedServiceManager::query(const QString &service) const
 {
-    int delay = 0;
-    {
-        QMutexLocker lock(&m_mutex);
-        delay = m_queryDelay;
-        ++m_runningQueries;
-        m_maxRunningQueries = qMax(m_maxRunningQueries, m_runningQueries);
-    }
-    if (delay > 0)
-        QThread::msleep(static_cast<unsigned long>(delay));
     QMutexLocker lock(&m_mutex);
+    ++m_runningQueries;
+    m_maxRunningQueries = qMax(m_maxRunningQueries, m_runningQueries);
+    m_queriesChanged.wakeAll();
+    if (m_holdUntilRunning > 0) {
+        QDeadlineTimer deadline(m_holdTimeoutMs);
+        while (m_maxRunningQueries < m_holdUntilRunning && !deadline.hasExpired())
+            m_queriesChanged.wait(&m_mutex, deadline);
+    }
     --m_runningQueries;
     Result result;
     if (takeFailure(Operation::Query, service, QStringLiteral("query ") + service, &result))

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QWaitCondition>
 
 namespace RService {
 
@@ -32,8 +33,10 @@ public:
     void setStopStates(const QList<State> &states);
     // The next call of the operation on that service fails, once.
     void failNext(Operation operation, const QString &name, Error error, const QString &message = QString());
-    // Each query takes this long, to show how many run at once.
-    void setQueryDelay(int ms);
+    // Each query waits until this many run at once, or until the time-out
+    // has passed, so a test can show that queries overlap however slowly
+    // the threads are started. Zero lets queries through at once.
+    void holdQueriesUntil(int running, int timeoutMs = 30000);
 
     // "query Rovane_Farmhand_8", "create Rovane_Farmhand_8 /opt/farmhand as render", ...
     QStringList calls() const;
@@ -67,7 +70,9 @@ private:
     mutable QHash<QString, Result> m_failures; // by "operation/name"
     QList<State> m_startStates{State::StartPending, State::Running};
     QList<State> m_stopStates{State::StopPending, State::Stopped};
-    int m_queryDelay = 0;
+    int m_holdUntilRunning = 0;
+    int m_holdTimeoutMs = 0;
+    mutable QWaitCondition m_queriesChanged;
     mutable QStringList m_calls;
     mutable int m_runningQueries = 0;
     mutable int m_maxRunningQueries = 0;

@@ -367,14 +367,16 @@ void tst_RService::unavailableMachines()
 }
 
 // Queries from several threads at once, as the console's service queries
-// run; the manager counts how many overlapped.
+// run; the manager counts how many overlapped. Each query is held until all
+// five run, since on a busy machine a thread may start only after another
+// thread's query has finished.
 void tst_RService::scriptedManagerServesThreads()
 {
     ScriptedServiceManager scripted;
     ServiceDefinition definition;
     definition.name = farmhandServiceName();
     scripted.addService(definition, State::Running);
-    scripted.setQueryDelay(100);
+    scripted.holdQueriesUntil(5);
     std::vector<std::unique_ptr<QThread>> threads;
     QAtomicInt running;
     for (int i = 0; i < 5; ++i) {
@@ -385,12 +387,12 @@ void tst_RService::scriptedManagerServesThreads()
         threads.back()->start();
     }
     for (auto &thread : threads)
-        QVERIFY(thread->wait(5000));
+        QVERIFY(thread->wait(60000));
     QCOMPARE(running.loadRelaxed(), 5);
     QCOMPARE(scripted.maxConcurrentQueries(), 5);
     QCOMPARE(scripted.calls().count(QStringLiteral("query Rovane_Farmhand_8")), 5);
 
-    scripted.setQueryDelay(0);
+    scripted.holdQueriesUntil(0);
     scripted.failNext(ScriptedServiceManager::Operation::Query, farmhandServiceName(), Error::AccessDenied);
     QCOMPARE(scripted.query(farmhandServiceName()).error, Error::AccessDenied);
     QCOMPARE(scripted.query(farmhandServiceName()).state, State::Running);
