@@ -104,6 +104,7 @@ private slots:
     void escapeClosesTheWindowAfterItsWait_data();
     void escapeClosesTheWindowAfterItsWait();
     void returnOnADeleteQuestionKeepsTheJobs();
+    void keyboardComesBackAfterACancelledConnection_data();
     void keyboardComesBackAfterACancelledConnection();
 
 private:
@@ -341,10 +342,21 @@ void tst_E2eKeyboard::returnOnADeleteQuestionKeepsTheJobs()
 // "Authenticating...", Escape on the question whether to cancel (which ends
 // the attempt). The question and the connect dialog close one right after
 // the other; each time the main window has the keyboard back, so the next
-// Ctrl+Shift+C opens the connect dialog again without a click.
+// Ctrl+Shift+C opens the connect dialog again without a click. Thirty
+// rounds in three rows of ten, each from a console of its own, so that ctest
+// can run the rows side by side.
+void tst_E2eKeyboard::keyboardComesBackAfterACancelledConnection_data()
+{
+    QTest::addColumn<int>("firstRound");
+    QTest::newRow("rounds 1-10") << 0;
+    QTest::newRow("rounds 11-20") << 10;
+    QTest::newRow("rounds 21-30") << 20;
+}
+
 void tst_E2eKeyboard::keyboardComesBackAfterACancelledConnection()
 {
-    constexpr int Rounds = 30;
+    QFETCH(int, firstRound);
+    constexpr int Rounds = 10;
     QVERIFY(fixture->disconnectConsole(Timeout));
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
@@ -383,7 +395,7 @@ void tst_E2eKeyboard::keyboardComesBackAfterACancelledConnection()
 
     QStringList lost;
     QTRY_COMPARE_WITH_TIMEOUT(UserInput::keyboardWindow(), main->windowHandle(), Timeout);
-    for (int round = 0; round < Rounds; ++round) {
+    for (int round = firstRound; round < firstRound + Rounds; ++round) {
         QVERIFY(UserInput::keyToFocus(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier));
         QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible() && UserInput::keyboardWindow() == dialog->windowHandle(),
                                  Timeout);
