@@ -86,7 +86,23 @@ void UsageDatagramListener::readPendingDatagrams()
         if (parse(buffer, cpu, ram))
             emit usageReceived(senderText(sender), cpu, ram);
         else
-            qCWarning(lcLink) << "usage datagram of" << read << "bytes from" << senderText(sender)
-                              << "dropped: not a usage datagram";
+            warnDropped(read, senderText(sender));
     }
+}
+
+void UsageDatagramListener::warnDropped(qint64 size, const QString &sender)
+{
+    if (m_lastDropWarning.isValid() && !m_lastDropWarning.hasExpired(DropWarningIntervalMs)) {
+        ++m_droppedUnwarned;
+        return;
+    }
+    if (m_droppedUnwarned > 0)
+        qCWarning(lcLink).nospace().noquote() << "usage datagram of " << size << " bytes from " << sender
+                                    << " dropped: not a usage datagram (and " << m_droppedUnwarned
+                                    << " more since the last warning)";
+    else
+        qCWarning(lcLink).nospace().noquote() << "usage datagram of " << size << " bytes from " << sender
+                                    << " dropped: not a usage datagram";
+    m_droppedUnwarned = 0;
+    m_lastDropWarning.start();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -12,7 +13,9 @@ class QUdpSocket;
 // "ROVANE_BROADCAST", four fields the console does not read, the CPU usage
 // text, the RAM usage text and any further fields. The two texts are handed
 // on as received, unchecked: what draws or sorts them reads what it can. A
-// datagram without the tag or with fewer lines is dropped with a warning.
+// datagram without the tag or with fewer lines is dropped with a warning;
+// anyone on the network can send them, so after one warning the next comes
+// a minute later at the soonest, counting those dropped in between.
 class UsageDatagramListener : public QObject
 {
     Q_OBJECT
@@ -44,6 +47,11 @@ private slots:
     void readPendingDatagrams();
 
 private:
+    static constexpr qint64 DropWarningIntervalMs = 60 * 1000;
+    void warnDropped(qint64 size, const QString &sender);
+
     QUdpSocket *m_socket = nullptr;
+    QElapsedTimer m_lastDropWarning;
+    int m_droppedUnwarned = 0;
     QHostAddress m_bindAddress = QHostAddress(QHostAddress::AnyIPv4);
 };

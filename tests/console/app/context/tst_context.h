@@ -23,6 +23,7 @@ private slots:
     void datagramParsing();
     void datagramsUpdateInstances_data();
     void datagramsUpdateInstances();
+    void floodOfStrayDatagramsWarnsOnce();
     void listenerFollowsTheSwitch();
     void instanceDirectoryOverTheNodeModels();
 

@@ -183,6 +183,41 @@ void TestContext::datagramsUpdateInstances()
         QVERIFY(changed.isEmpty() && hostRows.isEmpty());
 }
 
+namespace {
+QStringList caughtWarnings;
+void catchWarning(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtWarningMsg)
+        caughtWarnings << message;
+}
+} // namespace
+
+// Anyone on the network can send to the port: a flood of stray datagrams
+// leaves one warning, not one each.
+void TestContext::floodOfStrayDatagramsWarnsOnce()
+{
+    constexpr int Flood = 200;
+    UsageDatagramListener listener;
+    listener.setBindAddress(QHostAddress::LocalHost);
+    listener.setListening(true, 0);
+    QVERIFY(listener.isListening());
+    QSignalSpy received(&listener, &UsageDatagramListener::usageReceived);
+
+    caughtWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(catchWarning);
+    QUdpSocket out;
+    for (int i = 0; i < Flood; ++i)
+        out.writeDatagram(QByteArray("not usage"), QHostAddress::LocalHost, listener.boundPort());
+    out.writeDatagram(datagram("0", "0 0 0 0"), QHostAddress::LocalHost, listener.boundPort());
+    const bool markerSeen = QTest::qWaitFor([&] { return !received.isEmpty(); });
+    qInstallMessageHandler(previous);
+
+    QVERIFY(markerSeen);
+    QCOMPARE(caughtWarnings.size(), 1);
+    QVERIFY2(caughtWarnings.first().contains(QLatin1String("dropped: not a usage datagram")),
+             qPrintable(caughtWarnings.first()));
+}
+
 void TestContext::listenerFollowsTheSwitch()
 {
     UsageDatagramListener listener;
