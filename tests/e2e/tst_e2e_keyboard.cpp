@@ -414,6 +414,9 @@ void tst_E2eKeyboard::keyboardComesBackAfterACancelledConnection()
         QTRY_VERIFY_WITH_TIMEOUT(!UserInput::modalWindowUp() && !dialog->attemptRunning()
                                      && !console()->link()->isOnline(),
                                  Timeout);
+        // The window system hands the keyboard back a moment after the
+        // last window closes; a busy machine makes the moment longer.
+        (void)QTest::qWaitFor([&] { return UserInput::keyboardWindow() == main->windowHandle(); }, 2000);
         QWindow *holder = UserInput::keyboardWindow();
         if (holder != main->windowHandle()) {
             lost << QStringLiteral("round %1: %2").arg(round).arg(nameOf(holder));
