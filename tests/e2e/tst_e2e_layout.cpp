@@ -3,7 +3,6 @@
 // The submission panel keeps its whole form and its buttons in sight, the
 // views beside it give way.
 #include "E2eFixture.h"
-#include "FilterBarProbe.h"
 #include "InSight.h"
 #include "TestProfile.h"
 #include "UserInput.h"
@@ -317,23 +316,6 @@ QList<int> rowsShown(Console *console, int least, QString *shortfall)
     return rows;
 }
 
-// The controls of the views' bars that show only in part, cut by their
-// bar's foot; empty when each shows whole or not at all.
-QStringList cutMidRow(Console *console)
-{
-    QStringList cut;
-    for (FilterBar *bar : console->findChildren<FilterBar *>()) {
-        const auto *scroll = bar->findChild<QScrollArea *>();
-        const QRect shown = scroll->viewport()->rect();
-        for (QWidget *control : scroll->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            const QRect place(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
-            if (control->isVisible() && place.intersects(shown) && !shown.contains(place))
-                cut << QStringLiteral("%1 in a bar %2 px high").arg(InSight::describe(control)).arg(bar->height());
-        }
-    }
-    return cut;
-}
-
 // Maximises the window as a user does, by a double click on its title bar,
 // or restores a maximised one, and waits until it has its new size.
 bool maximiseByTitleBar(QWidget *window)
@@ -424,8 +406,6 @@ private slots:
     void barsShowTheirCommands();
     void listsShowRows_data();
     void listsShowRows();
-    void openedFiltersKeepRows_data();
-    void openedFiltersKeepRows();
     void panelKeepsItsShare_data();
     void panelKeepsItsShare();
 
@@ -604,51 +584,6 @@ void tst_E2eLayout::listsShowRows()
     qInfo("%s maximised at %dx%d: rows %d %d %d", qPrintable(skin), console->width(), console->height(),
           maximised.value(0), maximised.value(1), maximised.value(2));
     QVERIFY2(shortfall.isEmpty(), qPrintable(shortfall));
-}
-
-void tst_E2eLayout::openedFiltersKeepRows_data()
-{
-    QTest::addColumn<QString>("skin");
-    for (const char *skin : {"Flat dark", "White", "Rovane 6"})
-        QTest::newRow(skin) << QString::fromLatin1(skin);
-}
-
-// At 800x600 the user opens the filters each bar folded away: each view
-// still shows four rows of data, and its bar shows its rows whole, the
-// others scrolled away below its foot.
-void tst_E2eLayout::openedFiltersKeepRows()
-{
-    QFETCH(QString, skin);
-    E2eFixture::resetProfile();
-    QSettings().setValue(QStringLiteral("Skins/defaultskin"), skin);
-    E2eFixture fixture(E2eFixture::Mode::Program);
-    const QString error = firstStart(fixture, false, 10);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    Console *console = fixture.console();
-    QVERIFY(UserInput::standStill(console, Timeout));
-    QCOMPARE(console->size(), FirstSize);
-    int opened = 0;
-    for (FilterBar *bar : console->findChildren<FilterBar *>()) {
-        if (!bar->foldedForRoom())
-            continue;
-        QPushButton *hide = FilterBarProbe(bar).hideButton();
-        QVERIFY(hide);
-        UserInput::click(hide);
-        QTRY_VERIFY_WITH_TIMEOUT(bar->openedByUser(), Timeout);
-        ++opened;
-    }
-    QVERIFY2(opened > 0, "no bar folded its filters at 800x600");
-    QVERIFY(UserInput::standStill(console, Timeout));
-    QString shortfall;
-    QStringList cut;
-    E2eFixture::waitFor([&] {
-        rowsShown(console, FilterBarLayout::KeptRows, &shortfall);
-        cut = cutMidRow(console);
-        return shortfall.isEmpty() && cut.isEmpty();
-    }, Timeout);
-    shoot(QStringLiteral("filters_opened_%1").arg(skin.toLower().replace(QLatin1Char(' '), QLatin1Char('_'))));
-    QVERIFY2(shortfall.isEmpty(), qPrintable(shortfall));
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
 }
 
 void tst_E2eLayout::panelKeepsItsShare_data()

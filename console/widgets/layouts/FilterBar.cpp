@@ -728,12 +728,11 @@ void FilterBar::hideButtonClicked()
     setFiltersHidden(shown);
 }
 
-void FilterBar::setFoldedForRoom(bool folded, bool noRowFits)
+void FilterBar::setFoldedForRoom(bool folded)
 {
-    if (folded == m_foldedForRoom && noRowFits == m_noRowFits)
+    if (folded == m_foldedForRoom)
         return;
     m_foldedForRoom = folded;
-    m_noRowFits = noRowFits;
     applyFolding();
 }
 
@@ -762,37 +761,15 @@ void FilterBar::applyFolding()
     updateGeometry();
 }
 
-bool FilterBar::showsUnfolded(const QWidget *widget) const
-{
-    return m_filterGroups.contains(const_cast<QWidget *>(widget)) || !widget->isHidden();
-}
-
 int FilterBar::unfoldedHeight(int width) const
 {
     const QMargins margins = m_flow->contentsMargins();
-    return m_flow->heightForWidth(width, [this](const QWidget *widget) { return showsUnfolded(widget); })
+    return m_flow->heightForWidth(width,
+                                  [this](const QWidget *widget) {
+                                      return m_filterGroups.contains(const_cast<QWidget *>(widget))
+                                             || !widget->isHidden();
+                                  })
            - margins.top() - margins.bottom() + 2 * RowsMargin;
-}
-
-int FilterBar::unfoldedFirstRowHeight(int width) const
-{
-    const QList<int> bottoms =
-        m_flow->lineBottoms(width, [this](const QWidget *widget) { return showsUnfolded(widget); });
-    return bottoms.value(0) - m_flow->contentsMargins().top() + 2 * RowsMargin;
-}
-
-int FilterBar::wholeRowsHeight(int width, int height) const
-{
-    if (m_flow->heightForWidth(width) <= height)
-        return height;
-    // Scrolling, the rows wrap beside the scroll bar.
-    const int rowsWidth = width - m_scroll->verticalScrollBar()->sizeHint().width();
-    const int below = qMax(0, qMin(m_flow->contentsMargins().bottom(), m_flow->verticalSpacing()));
-    int whole = height;
-    for (int bottom : m_flow->lineBottoms(rowsWidth))
-        if (bottom + below <= height)
-            whole = bottom + below;
-    return whole;
 }
 
 // ---- the holder's layout
@@ -817,12 +794,11 @@ void FilterBarLayout::setGeometry(const QRect &rect)
     const auto *list = qobject_cast<const QAbstractItemView *>(shown.at(1)->widget());
     const int kept = list ? listHeightFor(list, KeptRows) : 0;
     if (list) {
-        const int room = rect.height() - kept;
-        const bool wasFolded = bar->foldedForRoom();
-        bar->setFoldedForRoom(bar->unfoldedHeight(rect.width()) > room,
-                              bar->unfoldedFirstRowHeight(rect.width()) > room);
-        if (bar->foldedForRoom() != wasFolded)
+        const bool folded = bar->unfoldedHeight(rect.width()) > rect.height() - kept;
+        if (folded != bar->foldedForRoom() && !bar->openedByUser()) {
+            bar->setFoldedForRoom(folded);
             QVBoxLayout::setGeometry(rect);
+        }
     }
     // The box shares a shortage out evenly: the bar takes it back from the
     // others as far as they can give.
@@ -832,7 +808,7 @@ void FilterBarLayout::setGeometry(const QRect &rect)
     int wanted = shown.first()->sizeHint().height() - heights.first();
     for (int i = 1; i < shown.size() && wanted > 0; ++i) {
         int least = shown.at(i)->minimumSize().height();
-        if (i == 1)
+        if (i == 1 && !bar->openedByUser())
             least = qMax(least, kept);
         const int spare = qMin(wanted, heights[i] - least);
         if (spare > 0) {
@@ -840,21 +816,6 @@ void FilterBarLayout::setGeometry(const QRect &rect)
             heights[0] += spare;
             wanted -= spare;
         }
-    }
-    // Filters the user opened where they do not fit scroll: the list keeps
-    // its rows from the bar, down to the bar's first row.
-    if (list && heights[1] < kept) {
-        const int spare = qMin(kept - heights[1], heights[0] - shown.first()->minimumSize().height());
-        if (spare > 0) {
-            heights[0] -= spare;
-            heights[1] += spare;
-        }
-    }
-    // A bar that scrolls ends at the foot of a row; the list takes the rest.
-    const int whole = bar->wholeRowsHeight(rect.width(), heights[0]);
-    if (whole < heights[0]) {
-        heights[1] += heights[0] - whole;
-        heights[0] = whole;
     }
     int y = rect.y();
     for (int i = 0; i < shown.size(); ++i) {

@@ -96,23 +96,15 @@ public:
     // Hidden by the user (or by the view's saved state).
     bool filtersHidden() const { return m_hidden; }
     // Folded for the list's sake: the filters do not show until the user
-    // opens them or the view grows; opened, they fold again while not even
-    // their first row fits.
-    bool foldedForRoom() const { return m_foldedForRoom && (!m_openedByUser || m_noRowFits); }
+    // opens them or the view grows.
+    bool foldedForRoom() const { return m_foldedForRoom && !m_openedByUser; }
     // The user opened the filters, folded or hidden before, with the button.
     bool openedByUser() const { return m_openedByUser; }
-    // The layout's verdict: whether the filters fit beside the list, and
-    // whether not even their first row does.
-    void setFoldedForRoom(bool folded, bool noRowFits = false);
+    // The layout's verdict: whether the filters fit beside the list.
+    void setFoldedForRoom(bool folded);
     // The bar's height at that width with the filters shown, however they
     // show now.
     int unfoldedHeight(int width) const;
-    // The height of the bar's first row at that width with the filters shown.
-    int unfoldedFirstRowHeight(int width) const;
-    // At most `height`, the height that ends at the foot of a row when the
-    // rows at that width need more and scroll; `height` where they fit, or
-    // where not even the first row does.
-    int wholeRowsHeight(int width, int height) const;
     bool flowEnabled() const { return m_flowEnabled; }
     HideIcon hideIcon() const { return m_hideIconKind; }
 
@@ -237,8 +229,6 @@ private:
     void fillMoreMenu();
     // Shows or hides the filters as the user's choice and the room say.
     void applyFolding();
-    // Whether the widget shows with the filters shown.
-    bool showsUnfolded(const QWidget *widget) const;
     void hideButtonClicked();
 
     QHash<int, Item> m_items;
@@ -260,7 +250,6 @@ private:
     HideIcon m_hideIconKind = HideFilters;
     bool m_hidden = false;
     bool m_foldedForRoom = false;
-    bool m_noRowFits = false;
     bool m_openedByUser = false;
     bool m_flowEnabled = true;
     QWidget *m_netButton = nullptr;
@@ -346,8 +335,7 @@ protected:
 // below. A list below keeps room for its first rows: the bar folds its
 // filters away when they would take that room, until the user opens them.
 // The bar gets the height of its rows as long as what is below keeps that
-// room (or its minimum), also with the filters the user opened, and scrolls
-// its rows when it gets less, cut at the foot of a row.
+// room (or its minimum), and scrolls its rows when it gets less.
 class FilterBarLayout : public QVBoxLayout
 {
 public:

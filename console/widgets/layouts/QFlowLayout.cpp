@@ -74,13 +74,6 @@ int QFlowLayout::heightForWidth(int width, const std::function<bool(const QWidge
     return doLayout(QRect(0, 0, width, 0), true, shows);
 }
 
-QList<int> QFlowLayout::lineBottoms(int width, const std::function<bool(const QWidget *)> &shows) const
-{
-    QList<int> bottoms;
-    doLayout(QRect(0, 0, width, 0), true, shows, &bottoms);
-    return bottoms;
-}
-
 int QFlowLayout::horizontalSpacing() const
 {
     return m_hSpace >= 0 ? m_hSpace : smartSpacing(QStyle::PM_LayoutHorizontalSpacing);
@@ -119,8 +112,7 @@ int QFlowLayout::itemSpacing(QLayoutItem *item, int layoutSpacing, Qt::Orientati
 }
 
 int QFlowLayout::doLayout(const QRect &rect, bool measureOnly,
-                          const std::function<bool(const QWidget *)> &shows,
-                          QList<int> *lineBottoms) const
+                          const std::function<bool(const QWidget *)> &shows) const
 {
     const QMargins margins = contentsMargins();
     const QRect effective = rect.adjusted(margins.left(), margins.top(), -margins.right(),
@@ -153,8 +145,6 @@ int QFlowLayout::doLayout(const QRect &rect, bool measureOnly,
         hint.setWidth(qMax(qMin(hint.width(), effective.width()), least.width()));
         int nextX = x + hint.width() + spaceX;
         if (x + hint.width() > effective.right() && lineHeight > 0) {
-            if (lineBottoms)
-                lineBottoms->append(y + lineHeight - rect.y());
             x = effective.x();
             y = y + lineHeight + spaceY;
             nextX = x + hint.width() + spaceX;
@@ -165,7 +155,5 @@ int QFlowLayout::doLayout(const QRect &rect, bool measureOnly,
         x = nextX;
         lineHeight = qMax(lineHeight, hint.height());
     }
-    if (lineBottoms && lineHeight > 0)
-        lineBottoms->append(y + lineHeight - rect.y());
     return y + lineHeight - rect.y() + margins.bottom();
 }

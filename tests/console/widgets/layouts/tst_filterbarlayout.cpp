@@ -5,7 +5,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -67,28 +66,9 @@ struct Holder
                 return button;
         return nullptr;
     }
-    // A control of the bar that shows only in part, cut by the bar's foot;
-    // empty when each shows whole or not at all.
-    QString cutControl() const
-    {
-        const auto *scroll = bar->findChild<QScrollArea *>();
-        const QRect shown = scroll->viewport()->rect();
-        for (const QWidget *control : scroll->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            const QRect place(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
-            if (control->isVisible() && place.intersects(shown) && !shown.contains(place))
-                return QStringLiteral("%1 at %2 of %3 px").arg(QLatin1String(control->metaObject()->className()))
-                    .arg(place.top()).arg(place.height());
-        }
-        return QString();
-    }
     // The list's height for the kept rows: what it takes when the bar folds
     // at a height that leaves exactly that.
     int rowHeight() const { return list->sizeHintForRow(0); }
-    int keptListHeight() const
-    {
-        return 2 * list->frameWidth() + list->header()->sizeHint().height()
-               + list->horizontalScrollBar()->sizeHint().height() + FilterBarLayout::KeptRows * rowHeight();
-    }
 
     QWidget widget;
     QStandardItemModel model;
@@ -128,21 +108,22 @@ private slots:
         holder.widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&holder.widget));
         // The bar's full height and the list's kept rows, at this width.
-        const int needed = holder.bar->unfoldedHeight(width) + holder.keptListHeight();
+        const int needed = holder.bar->unfoldedHeight(width) + 2 * holder.list->frameWidth()
+                           + holder.list->header()->sizeHint().height()
+                           + holder.list->horizontalScrollBar()->sizeHint().height()
+                           + FilterBarLayout::KeptRows * holder.rowHeight();
         holder.widget.resize(width, needed * heightShare / 100);
         QTRY_COMPARE(holder.bar->foldedForRoom(), folded);
         QTRY_COMPARE(holder.filtersShown(), !folded);
         QTRY_VERIFY2(holder.wholeRows() >= FilterBarLayout::KeptRows,
                      qPrintable(QString::number(holder.wholeRows())));
-        QCOMPARE(holder.cutControl(), QString());
         // Folding is the layout's, not the user's: nothing to save.
         QVERIFY(!holder.bar->filtersHidden());
     }
 
     // Folded for room, the bar's button opens the filters, which then stay
-    // open until the user folds them again, scrolled where the list keeps
-    // its rows and cut at the foot of a row; a view that grows shows them
-    // by itself.
+    // open at the list's cost until the user folds them again; a view that
+    // grows shows them by itself.
     void userOpensFoldedFilters()
     {
         Holder holder;
@@ -151,26 +132,16 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&holder.widget));
         const int tall = holder.widget.height();
         QTRY_VERIFY(holder.filtersShown());
-        // Room for the list's rows and the filters' first rows, not for all.
-        holder.widget.resize(400, holder.bar->unfoldedHeight(400) + holder.keptListHeight() - 2);
-        QVERIFY(holder.bar->unfoldedHeight(400) - 2 > holder.bar->unfoldedFirstRowHeight(400));
+        holder.widget.resize(400, holder.bar->unfoldedHeight(400) + 3 * holder.rowHeight());
         QTRY_VERIFY(holder.bar->foldedForRoom());
         QVERIFY(!holder.filtersShown());
+        const int rowsFolded = holder.wholeRows();
         QVERIFY(holder.hideButton()->toolTip().contains(QLatin1String("folded")));
 
         QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
         QTRY_VERIFY(holder.filtersShown());
         QVERIFY(holder.bar->openedByUser());
-        QTRY_COMPARE(holder.cutControl(), QString());
-        QTRY_VERIFY2(holder.wholeRows() >= FilterBarLayout::KeptRows, qPrintable(QString::number(holder.wholeRows())));
-        QVERIFY(holder.bar->height() < holder.bar->sizeHint().height());
-        // Without room for their first row, opened filters fold again.
-        holder.widget.resize(400, holder.bar->unfoldedFirstRowHeight(400) + holder.keptListHeight() - 2);
-        QTRY_VERIFY(!holder.filtersShown());
-        QVERIFY(holder.bar->openedByUser());
-        QTRY_VERIFY(holder.wholeRows() >= FilterBarLayout::KeptRows);
-        holder.widget.resize(400, holder.bar->unfoldedHeight(400) + holder.keptListHeight() - 2);
-        QTRY_VERIFY(holder.filtersShown());
+        QTRY_VERIFY(holder.wholeRows() < rowsFolded);
 
         QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
         QTRY_VERIFY(!holder.filtersShown());
