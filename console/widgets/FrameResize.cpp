@@ -1,57 +1,23 @@
 #include "FrameResize.h"
 
-#include <QWidget>
-
-bool resizeByFrameEdge(QWidget *window, int position, const QPoint &delta)
+QRect frameResized(const QRect &start, int position, const QPoint &offset, const QSize &least,
+                  const QSize &most)
 {
-    const int dx = delta.x();
-    const int dy = delta.y();
-    const QSize before = window->size();
-    const int w = before.width();
-    const int h = before.height();
-
-    QSize size = before;
-    QPoint move(0, 0);
-    switch (position) {
-    case FrameTop:
-        size = QSize(w, h - dy);
-        move = QPoint(0, dy);
-        break;
-    case FrameBottom:
-        size = QSize(w, h + dy);
-        break;
-    case FrameLeft:
-        size = QSize(w - dx, h);
-        move = QPoint(dx, 0);
-        break;
-    case FrameRight:
-        size = QSize(w + dx, h);
-        break;
-    case FrameTopLeft:
-        size = QSize(w - dx, h - dy);
-        move = QPoint(dx, dy);
-        break;
-    case FrameTopRight:
-        size = QSize(w + dx, h - dy);
-        move = QPoint(0, dy);
-        break;
-    case FrameBottomLeft:
-        size = QSize(w - dx, h + dy);
-        move = QPoint(dx, 0);
-        break;
-    case FrameBottomRight:
-        size = QSize(w + dx, h + dy);
-        break;
-    default:
-        return false;
-    }
-
-    window->resize(size);
-    if (window->size() == before)
-        return false;
-    if (!move.isNull())
-        window->move(window->pos() + move);
-    return true;
+    const bool left = position == FrameLeft || position == FrameTopLeft || position == FrameBottomLeft;
+    const bool right = position == FrameRight || position == FrameTopRight || position == FrameBottomRight;
+    const bool top = position == FrameTop || position == FrameTopLeft || position == FrameTopRight;
+    const bool bottom = position == FrameBottom || position == FrameBottomLeft || position == FrameBottomRight;
+    const int dx = left ? -offset.x() : right ? offset.x() : 0;
+    const int dy = top ? -offset.y() : bottom ? offset.y() : 0;
+    const QSize size = (start.size() + QSize(dx, dy)).expandedTo(least).boundedTo(most);
+    // The edge dragged gives way to the size limits; the opposite one stays.
+    QRect frame = start;
+    frame.setSize(size);
+    if (left)
+        frame.moveRight(start.right());
+    if (top)
+        frame.moveBottom(start.bottom());
+    return frame;
 }
 
 Qt::CursorShape frameCursor(int position)

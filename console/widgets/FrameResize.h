@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <Qt>
-
-class QWidget;
 
 // Border positions shared by the dialog and dock frames.
 enum FramePosition {
@@ -17,10 +17,13 @@ enum FramePosition {
     FrameBottomRight
 };
 
-// Resizes a window by a pointer offset as the border at the given position
-// asks. The window moves only when its size really changed, so an edge held
-// at a size limit stays put; returns whether the size changed.
-bool resizeByFrameEdge(QWidget *window, int position, const QPoint &delta);
+// The geometry of a window that had `start` when the border at the given
+// position was pressed, once the pointer has moved by `offset` since: the
+// dragged edge follows within the size limits, the opposite edge stays.
+// Reckoned from the press rather than step by step, so a step the window
+// system confirms late cannot put the window back behind the pointer.
+QRect frameResized(const QRect &start, int position, const QPoint &offset, const QSize &least,
+                   const QSize &most);
 
 // The resize cursor of a border position.
 Qt::CursorShape frameCursor(int position);

@@ -11,7 +11,9 @@ void QSkinnedDialogHeader::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && !window()->isMaximized()) {
         m_dragging = true;
-        m_lastPos = event->globalPos();
+        // Kept from the press: each move places the dialog from the pointer,
+        // so a move the window system confirms late does not leave it behind.
+        m_grip = event->globalPos() - window()->pos();
     }
 }
 
@@ -25,7 +27,5 @@ void QSkinnedDialogHeader::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_dragging)
         return;
-    QWidget *dialog = window();
-    dialog->move(dialog->pos() + (event->globalPos() - m_lastPos));
-    m_lastPos = event->globalPos();
+    window()->move(event->globalPos() - m_grip);
 }

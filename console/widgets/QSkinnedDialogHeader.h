@@ -16,5 +16,5 @@ protected:
 
 private:
     bool m_dragging = false;
-    QPoint m_lastPos;
+    QPoint m_grip; // the pointer's place on the dialog at the press
 };

@@ -14,7 +14,8 @@ void QSkinnedResizeEdge::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton && canResize()) {
         m_dragging = true;
-        m_lastPos = event->globalPos();
+        m_pressPos = event->globalPos();
+        m_startGeometry = m_window->geometry();
     }
 }
 
@@ -28,8 +29,8 @@ void QSkinnedResizeEdge::mouseMoveEvent(QMouseEvent *event)
 {
     if (!m_dragging)
         return;
-    if (resizeByFrameEdge(m_window, m_position, event->globalPos() - m_lastPos))
-        m_lastPos = event->globalPos();
+    m_window->setGeometry(frameResized(m_startGeometry, m_position, event->globalPos() - m_pressPos,
+                                       m_window->minimumSize(), m_window->maximumSize()));
 }
 
 void QSkinnedResizeEdge::paintEvent(QPaintEvent *)

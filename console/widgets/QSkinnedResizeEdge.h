@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 // One of the thin edges around a skinned window (dialog or floating dock).
@@ -27,5 +28,6 @@ private:
     QWidget *m_window;
     int m_position;
     bool m_dragging = false;
-    QPoint m_lastPos;
+    QPoint m_pressPos;
+    QRect m_startGeometry;
 };

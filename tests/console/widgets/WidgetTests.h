@@ -20,6 +20,8 @@ private slots:
     void borderStopsAtMinimumWidth();
     void notResizableIgnoresBorders();
     void headerDragsUnlessMaximized();
+    void dragFollowsThePointerThroughLateMoves_data();
+    void dragFollowsThePointerThroughLateMoves();
     void longTitleElidedWithToolTip();
     void unskinnedUsesOwnTitle();
 };

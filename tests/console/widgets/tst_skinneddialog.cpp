@@ -307,6 +307,44 @@ void SkinnedDialogTest::headerDragsUnlessMaximized()
     QCOMPARE(dialog.pos(), maximized);
 }
 
+void SkinnedDialogTest::dragFollowsThePointerThroughLateMoves_data()
+{
+    QTest::addColumn<QString>("grip");    // the part of the frame dragged
+    QTest::addColumn<QPoint>("at");       // where it is pressed
+    QTest::addColumn<QRect>("dragged");   // the dialog once dragged by (40, 30)
+    QTest::newRow("header") << QStringLiteral("skinnedDialogHeader") << QPoint(150, 110)
+                            << QRect(140, 130, 300, 200);
+    QTest::newRow("top-left corner") << QStringLiteral("skinnedDialogTopLeftBorder") << QPoint(101, 101)
+                                     << QRect(140, 130, 260, 170);
+    QTest::newRow("bottom-right corner") << QStringLiteral("skinnedDialogBottomRightBorder")
+                                         << QPoint(398, 298) << QRect(100, 100, 340, 230);
+}
+
+// On a busy desktop the window system confirms a step of the drag after
+// the next one was asked for, and the dialog is put back where that step
+// left it for a moment: the drag still ends where the pointer does.
+void SkinnedDialogTest::dragFollowsThePointerThroughLateMoves()
+{
+    QFETCH(QString, grip);
+    QFETCH(QPoint, at);
+    QFETCH(QRect, dragged);
+    FormDialog dialog;
+    dialog.applySkin();
+    const QRect start(100, 100, 300, 200);
+    dialog.setGeometry(start);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget *part = dialog.findChild<QWidget *>(grip);
+    QVERIFY(part);
+    sendMouse(part, QEvent::MouseButtonPress, at);
+    sendMouse(part, QEvent::MouseMove, at + QPoint(20, 15));
+    QVERIFY(dialog.geometry() != start);
+    dialog.setGeometry(start); // the late confirmation of where the press found it
+    sendMouse(part, QEvent::MouseMove, at + QPoint(40, 30));
+    sendMouse(part, QEvent::MouseButtonRelease, at + QPoint(40, 30));
+    QCOMPARE(dialog.geometry(), dragged);
+}
+
 void SkinnedDialogTest::longTitleElidedWithToolTip()
 {
     FormDialog dialog;
