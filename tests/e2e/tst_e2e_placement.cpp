@@ -3,6 +3,7 @@
 // borders keeping the place the user gave the window. Positions are read
 // from the X server itself, not from what Qt believes.
 #include "E2eFixture.h"
+#include "ScreenSize.h"
 #include "TestProfile.h"
 #include "UserInput.h"
 
@@ -25,9 +26,7 @@
 #include <QComboBox>
 #include <QScreen>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -59,36 +58,16 @@ const CornerDrag kCornerDrags[] = {
     {"bottom-left", "skinnedDialogBottomLeftBorder", QPoint(-40, 30), QRect(-40, 0, 40, 30)},
 };
 
-// The window's place on the screen as the X server has it.
-QRect serverRect(QWidget *window)
-{
-    QProcess info;
-    info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
-    if (!info.waitForFinished(10000))
-        return QRect();
-    const QString text = QString::fromLatin1(info.readAllStandardOutput());
-    auto field = [&text](const char *name) {
-        const QRegularExpression pattern(QLatin1String(name) + QStringLiteral(":\\s*(-?\\d+)"));
-        return pattern.match(text).captured(1).toInt();
-    };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                 field("Height"));
-}
-
-// Waits until the window is shown and the window manager has stopped moving
-// it; its place then.
+// Waits until the window is shown and the window manager has put it where
+// Qt has it and stopped moving it; its place on the screen as the X server
+// has it then.
 QRect settledRect(QWidget *window)
 {
     if (!QTest::qWaitForWindowExposed(window, Timeout))
         return QRect();
-    QRect last = serverRect(window);
-    for (int still = 0, tries = 0; still < 3 && tries < 100; ++tries) {
-        QTest::qWait(50);
-        const QRect now = serverRect(window);
-        still = now == last ? still + 1 : 0;
-        last = now;
-    }
-    return last;
+    // A window that never settles is read as it is, and its place tells.
+    (void)ScreenSize::settled(window, Timeout);
+    return ScreenSize::clientOnScreen(window);
 }
 
 QString text(const QRect &r)

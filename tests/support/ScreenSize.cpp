@@ -93,15 +93,39 @@ bool change(const QSize &size, QString *error)
     return known;
 }
 
+QRect clientOnScreen(const QWidget *window)
+{
+    QString info;
+    if (!run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->window()->winId())},
+             &info))
+        return QRect();
+    return QRect(field(info, QStringLiteral("Absolute upper-left X")),
+                 field(info, QStringLiteral("Absolute upper-left Y")), field(info, QStringLiteral("Width")),
+                 field(info, QStringLiteral("Height")));
+}
+
+bool settled(const QWidget *window, int timeoutMs)
+{
+    constexpr int StillLooks = 3;
+    const QWidget *top = window->window();
+    QRect last;
+    int still = 0;
+    return QTest::qWaitFor(
+        [&] {
+            const QRect now = clientOnScreen(top);
+            still = now == last && now == top->geometry() ? still + 1 : 0;
+            last = now;
+            return still >= StillLooks;
+        },
+        timeoutMs);
+}
+
 QRect frameOnScreen(const QWidget *window)
 {
     const QString id = QString::number(window->window()->winId());
-    QString info;
-    if (!run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, &info))
+    const QRect client = clientOnScreen(window);
+    if (client.isNull())
         return QRect();
-    const QRect client(field(info, QStringLiteral("Absolute upper-left X")),
-                       field(info, QStringLiteral("Absolute upper-left Y")), field(info, QStringLiteral("Width")),
-                       field(info, QStringLiteral("Height")));
     // _NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom
     QString extents;
     run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")}, &extents);

@@ -21,5 +21,12 @@ QSize current();
 // The window's frame (title bar and borders included) on the screen, as the
 // X server and the window manager have it; null when it cannot be read.
 QRect frameOnScreen(const QWidget *window);
+// The window's client area on the screen as the X server has it.
+QRect clientOnScreen(const QWidget *window);
+// Waits until the X server has the window where Qt has it and it has stood
+// still there for a few looks: the window manager has done with a move or
+// resize asked for, or one of its own, and Qt has heard of it. False when
+// that does not come within the time.
+bool settled(const QWidget *window, int timeoutMs);
 
 } // namespace ScreenSize
