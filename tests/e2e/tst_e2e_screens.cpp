@@ -73,21 +73,13 @@ QString outside(const QRect &frame)
         .arg(screen.height());
 }
 
-// The window's frame once the window manager has stopped changing it.
+// The window's frame once the window manager has put it where Qt has it and
+// stopped moving it.
 QRect settledFrame(QWidget *window)
 {
-    QRect frame = ScreenSize::frameOnScreen(window);
-    int still = 0;
-    // A frame still moving after the wait is read as it is.
-    (void)QTest::qWaitFor(
-        [&] {
-            const QRect now = ScreenSize::frameOnScreen(window);
-            still = now == frame ? still + 1 : 0;
-            frame = now;
-            return still >= 3;
-        },
-        Timeout);
-    return frame;
+    // A window that never settles is read as it is, and its frame tells.
+    (void)ScreenSize::settled(window, Timeout);
+    return ScreenSize::frameOnScreen(window);
 }
 
 // A press, moves in small steps and a release of the real pointer, as a
@@ -133,6 +125,7 @@ private slots:
     void chunksWindowComesForwardWithTheKeyboard();
     void preferencesOnTheScreen_data();
     void preferencesOnTheScreen();
+    void chunksWindowReopensWhereItWasClosed_data();
     void chunksWindowReopensWhereItWasClosed();
     void shownWindowFitsAShrunkScreen_data();
     void shownWindowFitsAShrunkScreen();
@@ -402,6 +395,8 @@ void tst_E2eScreens::chunksWindowOnTheScreen()
     // Dragged by its header to the bottom right of the screen.
     auto *header = first->findChild<QWidget *>(QStringLiteral("skinnedDialogHeader"));
     QVERIFY(header);
+    // Where the window manager put it, as Qt has it, before the hand takes it.
+    QVERIFY(ScreenSize::settled(first, Timeout));
     const QPoint grip = header->mapToGlobal(QPoint(10, header->height() / 2));
     const QPoint foot(1600 - first->width(), 1000 - first->height());
     QString error = drag(grip, grip + foot - first->pos());
@@ -465,24 +460,35 @@ void tst_E2eScreens::chunksWindowComesForwardWithTheKeyboard()
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), Timeout);
 }
 
+void tst_E2eScreens::chunksWindowReopensWhereItWasClosed_data()
+{
+    // Ten rounds in all, in rows that ctest runs as entries of their own so
+    // that none nears the time limit on a busy machine.
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::newRow("rounds 1-5") << 1 << 5;
+    QTest::newRow("rounds 6-10") << 6 << 10;
+}
+
 // A chunks window resized by its top left corner, closed and opened again,
 // rounds after rounds: it comes back where it was closed, at its size.
 void tst_E2eScreens::chunksWindowReopensWhereItWasClosed()
 {
-    constexpr int Rounds = 10;
+    QFETCH(int, first);
+    QFETCH(int, last);
     connectFarm();
     if (QTest::currentTestFailed())
         return;
     job *item = shownJob(0);
     QStringList moved;
-    for (int round = 0; round < Rounds; ++round) {
+    for (int round = first; round <= last; ++round) {
         QPointer<QSkinnedDialog> window = openChunks(item);
         QVERIFY2(window, qPrintable(QStringLiteral("round %1").arg(round)));
         auto *corner = window->findChild<QWidget *>(QStringLiteral("skinnedDialogTopLeftBorder"));
         QVERIFY(corner);
         const QRect before = settledFrame(window);
         const QPoint grip = corner->mapToGlobal(corner->rect().center());
-        const QPoint by = round % 2 ? QPoint(-30, -20) : QPoint(30, 20);
+        const QPoint by = round % 2 ? QPoint(30, 20) : QPoint(-30, -20);
         const QString error = drag(grip, grip + by);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QTRY_VERIFY_WITH_TIMEOUT(settledFrame(window).size() == before.size() - QSize(by.x(), by.y()), Timeout);
