@@ -107,16 +107,23 @@ struct Expected
     // Why a box that reports a failure is this row's right effect.
     QString why = QString();
 
+    // Where it is walked: one of placesWalked().
+    QString place() const
+    {
+        const QString head = key.left(key.indexOf(QLatin1String(": ")));
+        for (const QString &place : placesWalked())
+            if (head == place || head.startsWith(place + QLatin1Char(' ')))
+                return place;
+        return QString();
+    }
     // The row a context menu is opened on, named after its view: a job or
     // node by its name, a log entry by its event ("event 12"), followed by
     // " in <view>" when another view before it shows the same row.
     QString on() const
     {
         const QString head = key.left(key.indexOf(QLatin1String(": ")));
-        for (const QString &place : placesWalked())
-            if (head.startsWith(place + QLatin1Char(' ')))
-                return head.mid(place.size() + 1);
-        return QString();
+        const QString where = place();
+        return head.size() > where.size() ? head.mid(where.size() + 1) : QString();
     }
     // The key without the row: the step it is walked by.
     QString stepKey() const
@@ -1131,8 +1138,19 @@ class tst_E2eMenuWalk : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void walk_data();
-    void walk();
+    // The walk in parts, a function and a ctest entry each, so that none
+    // nears its time limit on a busy machine: each walks the rows of its
+    // places, in the order of the menus.
+    void walkMenuBar_data();
+    void walkMenuBar();
+    void walkToolbar_data();
+    void walkToolbar();
+    void walkQueue_data();
+    void walkQueue();
+    void walkNodes_data();
+    void walkNodes();
+    void walkLogs_data();
+    void walkLogs();
     void ok_data();
     void ok();
 
@@ -1154,7 +1172,14 @@ private:
         QHash<QString, QString> values;
     };
 
+    // Every step of the menus, collected once: collecting them opens each
+    // view's context menu on its first row, which selects it.
     QList<Step> steps();
+    void walkData(const QStringList &places);
+    void walk();
+    // Walks the rows that `place`'s rows build on and that this run has not
+    // walked yet, so that a part run alone starts where the whole walk would.
+    void walkBuiltOn(const QString &place);
     QList<QStringList> contextMenuPaths(QTreeView *view);
     // The shown views of a kind that have rows, in the order they were made.
     QList<QTreeView *> viewsFor(const QString &where) const;
@@ -1205,6 +1230,9 @@ private:
     UrlCatcher urls;
     QList<QPair<int, QByteArray>> dispatcherFrames;
     QList<QPair<int, QByteArray>> farmhandFrames;
+    // The step keys walked so far in this run.
+    QSet<QString> walkedKeys;
+    QList<Step> collectedSteps;
 };
 
 void tst_E2eMenuWalk::initTestCase()
@@ -1262,6 +1290,13 @@ void tst_E2eMenuWalk::initTestCase()
     settings.pools = 2;
     QString error;
     QVERIFY2(fixture->start(settings, &error), qPrintable(error));
+    // The first host runs Linux, the second Windows, from the first time the
+    // console hears of them: a host's platform is its own for good.
+    const QStringList hosts = fixture->farm().hostAddresses();
+    for (int index = 0; index < 2; ++index)
+        for (int id : fixture->farm().nodesOfHost(hosts.value(index)))
+            fixture->farm().mutableNode(id)->setHostPlatform(index == 0 ? RClientLib::Platform::Linux
+                                                                        : RClientLib::Platform::Windows);
 
     // The farmhand plays the farm's first host on that host's own address.
     SimFarmhandOptions options;
@@ -1340,14 +1375,6 @@ bool tst_E2eMenuWalk::prepareFarm(QString *error)
         return false;
     }
     const QStringList hosts = farm.hostAddresses();
-    // The first host runs Linux, the second Windows.
-    for (int index = 0; index < 2; ++index) {
-        for (int id : farm.nodesOfHost(hosts.value(index))) {
-            farm.mutableNode(id)->setHostPlatform(index == 0 ? RClientLib::Platform::Linux
-                                                             : RClientLib::Platform::Windows);
-            farm.touchNode(id);
-        }
-    }
     const int renderer = farm.nodesOfHost(hosts.last()).first();
     const int offline = farm.nodesOfHost(hosts.first()).last();
     RClientLib::RNode *node = farm.mutableNode(renderer);
@@ -1593,7 +1620,9 @@ QList<QStringList> tst_E2eMenuWalk::contextMenuPaths(QTreeView *view)
 
 QList<tst_E2eMenuWalk::Step> tst_E2eMenuWalk::steps()
 {
-    QList<Step> all;
+    if (!collectedSteps.isEmpty())
+        return collectedSteps;
+    QList<Step> &all = collectedSteps;
     Console *console = fixture->console();
     for (QMenu *menu : console->topMenus()) {
         QList<QStringList> paths;
@@ -2003,7 +2032,57 @@ void tst_E2eMenuWalk::verifyEffects(const Outcome &outcome, const QString &effec
                             .arg(outcome.row, expectedEffects.join(QLatin1String(" | ")), seen)));
 }
 
-void tst_E2eMenuWalk::walk_data()
+void tst_E2eMenuWalk::walkMenuBar_data()
+{
+    walkData({QStringLiteral("menu bar")});
+}
+
+void tst_E2eMenuWalk::walkMenuBar()
+{
+    walk();
+}
+
+void tst_E2eMenuWalk::walkToolbar_data()
+{
+    walkData({QStringLiteral("toolbar")});
+}
+
+void tst_E2eMenuWalk::walkToolbar()
+{
+    walk();
+}
+
+void tst_E2eMenuWalk::walkQueue_data()
+{
+    walkData({QStringLiteral("queue")});
+}
+
+void tst_E2eMenuWalk::walkQueue()
+{
+    walk();
+}
+
+void tst_E2eMenuWalk::walkNodes_data()
+{
+    walkData({QStringLiteral("nodes")});
+}
+
+void tst_E2eMenuWalk::walkNodes()
+{
+    walk();
+}
+
+void tst_E2eMenuWalk::walkLogs_data()
+{
+    walkData({QStringLiteral("logs"), QLatin1String(WindowsNode)});
+}
+
+void tst_E2eMenuWalk::walkLogs()
+{
+    walk();
+}
+
+void tst_E2eMenuWalk::walkData(const QStringList &places)
 {
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("path");
@@ -2015,14 +2094,19 @@ void tst_E2eMenuWalk::walk_data()
         expected.insert(row.stepKey(), row);
     QSet<QString> walked;
     for (const Step &step : steps()) {
+        if (!places.contains(step.where))
+            continue;
         const QString key = step.key();
         walked.insert(key);
         const Expected row = expected.value(key, Expected{key, QString()});
         QTest::newRow(qPrintable(row.key)) << step.where << step.path << row.on() << row.effect
                                            << row.why;
     }
+    // A row of no place walked fails with the menu bar's.
+    const bool placeless = places.contains(QStringLiteral("menu bar"));
     for (const Expected &row : table())
-        if (!walked.contains(row.stepKey()))
+        if ((places.contains(row.place()) || (placeless && row.place().isEmpty()))
+            && !walked.contains(row.stepKey()))
             QTest::newRow(qPrintable(row.key)) << QString() << QStringList() << row.on() << row.effect
                                                << row.why;
 }
@@ -2044,8 +2128,12 @@ void tst_E2eMenuWalk::walk()
              "a row disabled on every row names none");
     if (where == QLatin1String(WindowsNode) && path.first() == QLatin1String("Service") && !sambaMissing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("no Samba server for the Windows node: %1").arg(sambaMissing)));
+    walkBuiltOn(where);
+    if (QTest::currentTestFailed())
+        return;
 
     const Step step{where, path};
+    walkedKeys.insert(step.key());
     const Outcome outcome = outcomeOf(step, on, effect);
     QString seen = outcome.effects.join(QLatin1String(" | "));
     if (!outcome.errors.isEmpty())
@@ -2072,6 +2160,62 @@ void tst_E2eMenuWalk::walk()
     QTRY_VERIFY2(file->isVisible(), "the menu bar takes no input after the action");
     UserInput::key(file, Qt::Key_Escape);
     QTRY_VERIFY(!file->isVisible());
+}
+
+// The rows walked before a place's rows in the whole walk whose effects
+// they show: views numbered after those the menu bar made, the repositories
+// already fetched, the selections a resync cleared, the submission panels
+// that take a log's job, the log entry the engine's stop adds.
+namespace {
+const QHash<QString, QStringList> &builtOn()
+{
+    static const QStringList newViews = {
+        QStringLiteral("menu bar: View > Create new view > Jobs view"),
+        QStringLiteral("menu bar: View > Create new view > Instances view"),
+        QStringLiteral("menu bar: View > Create new view > Logs view"),
+        QStringLiteral("menu bar: View > Create new view > Submission panel"),
+    };
+    static const QStringList toolbarViews = {
+        QStringLiteral("toolbar: Create new view > Jobs view"),
+        QStringLiteral("toolbar: Create new view > Instances view"),
+        QStringLiteral("toolbar: Create new view > Logs view"),
+        QStringLiteral("toolbar: Create new view > Submission panel"),
+    };
+    static const QStringList resyncs = {
+        QStringLiteral("menu bar: View > Resync view > Jobs views"),
+        QStringLiteral("menu bar: View > Resync view > Instances views"),
+        QStringLiteral("menu bar: View > Resync view > Logs views"),
+    };
+    static const QHash<QString, QStringList> rows = {
+        {QStringLiteral("nodes"), {QStringLiteral("menu bar: Management > Configure > Configure Repositories")}},
+        {QStringLiteral("toolbar"),
+         QStringList{QStringLiteral("menu bar: Management > Configure > Configure Repositories")} + resyncs
+             + newViews},
+        {QStringLiteral("logs"),
+         QStringList{QStringLiteral("menu bar: Management > Change Engine status")} + newViews + toolbarViews},
+    };
+    return rows;
+}
+} // namespace
+
+void tst_E2eMenuWalk::walkBuiltOn(const QString &place)
+{
+    for (const QString &key : builtOn().value(place)) {
+        if (walkedKeys.contains(key))
+            continue;
+        const auto row = std::find_if(table().cbegin(), table().cend(),
+                                      [&key](const Expected &expected) { return expected.key == key; });
+        QVERIFY2(row != table().cend(), qPrintable(QStringLiteral("no row '%1'").arg(key)));
+        const QString where = row->place();
+        const Step step{where, row->stepKey().mid(where.size() + 2).split(QStringLiteral(" > "))};
+        walkedKeys.insert(key);
+        const Outcome outcome = outcomeOf(step, row->on(), row->effect);
+        verifyEffects(outcome, row->effect, row->why);
+        if (QTest::currentTestFailed()) {
+            qWarning("walked before the part: %s", qPrintable(key));
+            return;
+        }
+    }
 }
 
 void tst_E2eMenuWalk::printDiscovered(const Step &step, const Outcome &outcome, const QString &fill)
