@@ -5,10 +5,10 @@
 // and after, and the acknowledgements the console sent are counted.
 
 #include "BenchReport.h"
+#include "ConsoleBenchApplication.h"
 #include "ProcessMemory.h"
 
 #include <E2eFixture.h>
-#include <TestProfile.h>
 
 #include <Console.h>
 #include <SimConnection.h>
@@ -19,8 +19,6 @@
 
 #include <rclientlib/RLog.h>
 #include <rclientlib/RUser.h>
-
-#include <QApplication>
 
 namespace {
 
@@ -54,10 +52,7 @@ bool drained(E2eFixture &fixture, SimConnection *link, int batch)
 
 int main(int argc, char **argv)
 {
-    TestProfile profile;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ConsoleBenchApplication app(argc, argv);
     BenchReport report(QStringLiteral("accounts"), argc, argv);
     const int records = report.isSmall() ? 200000 : 2000000;
     E2eFixture::prepareProcess();

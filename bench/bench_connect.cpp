@@ -13,27 +13,24 @@
 // after the first paint (the queue built, sorted and shown). The resident
 // memory that the connection added is divided by the jobs held.
 
+#include "BareClient.h"
 #include "BenchReport.h"
+#include "ConsoleBenchApplication.h"
 #include "ProcessMemory.h"
 #include "TurnWatch.h"
 
 #include <E2eFixture.h>
-#include <TestProfile.h>
 
 #include <Console.h>
 #include <jobs/jobsBaseModel.h>
 #include <link/DispatcherLink.h>
 #include <queue/JobView.h>
-#include <rnet/DirectWrite.h>
 #include <rnet/DispatcherMessageCodes.h>
-#include <rnet/FrameFormat.h>
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -208,91 +205,67 @@ void runConsole(quint16 port)
 void runBare(quint16 port)
 {
     SideResult result;
-    QTcpSocket socket;
-    QEventLoop loop;
-    QByteArray buffer;
     TurnWatch turns;
     bool jobsDone = false;
     turns.setTurnObserver([&](double length) {
         double &longest = jobsDone ? result.longestAfter : result.longestDuring;
         longest = qMax(longest, length);
     });
-    // Straight to the kernel, as the console sends what the peer waits for.
-    auto send = [&socket](int code, const QByteArray &payload = QByteArray()) {
-        const QByteArray frame = FrameFormat::encode(FrameFormat::FlagNoPayload, code, payload, 0);
-        const qint64 written = writeDirect(&socket, frame.constData(), frame.size());
-        if (written < frame.size())
-            socket.write(frame.mid(int(written)));
-    };
     const double start = benchNow();
     const double processorStart = processSeconds();
-    QObject::connect(&socket, &QTcpSocket::connected, &loop, [&] {
-        send(MC::Login, QStringLiteral("benchhost\nadmin\n%1\n1\n0\n").arg(Password).toUtf8());
-    });
-    QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
-        buffer.append(socket.readAll());
-        int offset = 0;
-        while (buffer.size() - offset >= FrameFormat::HeaderSize) {
-            const FrameFormat::Header header = FrameFormat::readHeader(buffer.constData() + offset);
-            if (buffer.size() - offset < header.frameSize())
-                break;
-            offset += int(header.frameSize());
-            switch (header.code) {
-            case MC::LoginReply:
-                send(MC::DataFlowFilter, "7\n");
-                send(MC::ServerStatusRequest);
-                break;
-            case MC::ServerStatus:
-                send(MC::TemplateSyncRequest);
-                break;
-            case MC::TemplateHashMap:
-                send(MC::PoolsRequest);
-                break;
-            case MC::PoolsBegin:
-            case MC::PoolsItem:
-                send(MC::PoolsAck);
-                break;
-            case MC::PoolsEnd:
-                send(MC::HostsRequest);
-                break;
-            case MC::HostsBegin:
-            case MC::HostsItem:
-                send(MC::HostsAck);
-                break;
-            case MC::HostsEnd:
-                send(MC::JobsRequest);
-                break;
-            case MC::JobsBegin:
-                send(MC::JobsAck);
-                break;
-            case MC::JobsItem:
-                send(MC::JobsAck);
-                ++result.jobs;
-                break;
-            case MC::JobsEnd:
-                jobsDone = true;
-                send(MC::LogsRequest);
-                break;
-            case MC::LogsBegin:
-            case MC::LogsItem:
-                send(MC::LogsAck);
-                break;
-            case MC::LogsEnd:
-                send(MC::ConnectionStepsDone);
-                result.seconds = benchNow() - start;
-                result.processor = processSeconds() - processorStart;
-                loop.quit();
-                break;
-            default:
-                break;
-            }
+    BareClient client(Password, [&](BareClient &peer, int code) {
+        switch (code) {
+        case MC::LoginReply:
+            peer.send(MC::DataFlowFilter, "7\n");
+            peer.send(MC::ServerStatusRequest);
+            break;
+        case MC::ServerStatus:
+            peer.send(MC::TemplateSyncRequest);
+            break;
+        case MC::TemplateHashMap:
+            peer.send(MC::PoolsRequest);
+            break;
+        case MC::PoolsBegin:
+        case MC::PoolsItem:
+            peer.send(MC::PoolsAck);
+            break;
+        case MC::PoolsEnd:
+            peer.send(MC::HostsRequest);
+            break;
+        case MC::HostsBegin:
+        case MC::HostsItem:
+            peer.send(MC::HostsAck);
+            break;
+        case MC::HostsEnd:
+            peer.send(MC::JobsRequest);
+            break;
+        case MC::JobsBegin:
+            peer.send(MC::JobsAck);
+            break;
+        case MC::JobsItem:
+            peer.send(MC::JobsAck);
+            ++result.jobs;
+            break;
+        case MC::JobsEnd:
+            jobsDone = true;
+            peer.send(MC::LogsRequest);
+            break;
+        case MC::LogsBegin:
+        case MC::LogsItem:
+            peer.send(MC::LogsAck);
+            break;
+        case MC::LogsEnd:
+            peer.send(MC::ConnectionStepsDone);
+            result.seconds = benchNow() - start;
+            result.processor = processSeconds() - processorStart;
+            peer.finish();
+            break;
+        default:
+            break;
         }
-        buffer.remove(0, offset);
     });
-    QTimer::singleShot(SideTimeoutMs, &loop, &QEventLoop::quit);
     turns.start();
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    loop.exec();
+    client.run(port, SideTimeoutMs);
     turns.stop();
     finishSide(result);
 }
@@ -522,11 +495,7 @@ int runParent(BenchReport &report)
 
 int main(int argc, char **argv)
 {
-    TestProfile profile;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
+    ConsoleBenchApplication app(argc, argv);
     QString side;
     quint16 port = 0;
     for (const QString &arg : QCoreApplication::arguments()) {

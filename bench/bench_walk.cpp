@@ -12,11 +12,12 @@
 // (opening a view leaves it open); a key press and its release arrive in
 // one turn, as the window-system input layer sends them together.
 
+#include "BareClient.h"
 #include "BenchReport.h"
+#include "ConsoleBenchApplication.h"
 #include "TurnWatch.h"
 
 #include <E2eFixture.h>
-#include <TestProfile.h>
 #include <UserInput.h>
 
 #include <Console.h>
@@ -27,9 +28,7 @@
 #include <queue/JobView.h>
 #include <queue/JobViewBar.h>
 #include <queue/JobViewHolder.h>
-#include <rnet/DirectWrite.h>
 #include <rnet/DispatcherMessageCodes.h>
-#include <rnet/FrameFormat.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -41,7 +40,6 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QSortFilterProxyModel>
-#include <QTcpSocket>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -598,65 +596,40 @@ Measure bareAccountsExchange(quint16 port)
 {
     namespace MC = MessageCode;
     Measure result;
-    QTcpSocket socket;
-    QEventLoop loop;
-    QByteArray buffer;
     TurnWatch turns;
     double start = 0;
-    // Straight to the kernel, as the console sends what the peer waits for.
-    auto send = [&socket](int code) {
-        const QByteArray frame = FrameFormat::encode(FrameFormat::FlagNoPayload, code, QByteArray(), 0);
-        const qint64 written = writeDirect(&socket, frame.constData(), frame.size());
-        if (written < frame.size())
-            socket.write(frame.mid(int(written)));
-    };
-    QObject::connect(&socket, &QTcpSocket::connected, &loop, [&] {
-        socket.write(FrameFormat::encode(FrameFormat::FlagNoPayload, MC::Login,
-                                          QByteArrayLiteral("benchhost\nadmin\nsecret\n1\n0\n"), 0));
-    });
-    QObject::connect(&socket, &QTcpSocket::readyRead, &loop, [&] {
-        buffer.append(socket.readAll());
-        int offset = 0;
-        while (buffer.size() - offset >= FrameFormat::HeaderSize) {
-            const FrameFormat::Header header = FrameFormat::readHeader(buffer.constData() + offset);
-            if (buffer.size() - offset < header.frameSize())
-                break;
-            offset += int(header.frameSize());
-            switch (header.code) {
-            case MC::LoginReply:
-                start = benchNow();
-                turns.start();
-                send(MC::AccountsConfigRequest);
-                break;
-            case MC::AccountsConfig:
-                send(MC::AccountsRequest);
-                break;
-            case MC::UsersBegin:
-            case MC::UsersItem:
-                send(MC::UsersAck);
-                break;
-            case MC::UsersEnd:
-                send(MC::GroupsRequest);
-                break;
-            case MC::GroupsBegin:
-            case MC::GroupsItem:
-                send(MC::GroupsAck);
-                break;
-            case MC::GroupsEnd:
-                turns.stop();
-                result.seconds = benchNow() - start;
-                result.longestTurn = turns.longest() * 1000;
-                loop.quit();
-                break;
-            default:
-                break;
-            }
+    BareClient client(QStringLiteral("secret"), [&](BareClient &peer, int code) {
+        switch (code) {
+        case MC::LoginReply:
+            start = benchNow();
+            turns.start();
+            peer.send(MC::AccountsConfigRequest);
+            break;
+        case MC::AccountsConfig:
+            peer.send(MC::AccountsRequest);
+            break;
+        case MC::UsersBegin:
+        case MC::UsersItem:
+            peer.send(MC::UsersAck);
+            break;
+        case MC::UsersEnd:
+            peer.send(MC::GroupsRequest);
+            break;
+        case MC::GroupsBegin:
+        case MC::GroupsItem:
+            peer.send(MC::GroupsAck);
+            break;
+        case MC::GroupsEnd:
+            turns.stop();
+            result.seconds = benchNow() - start;
+            result.longestTurn = turns.longest() * 1000;
+            peer.finish();
+            break;
+        default:
+            break;
         }
-        buffer.remove(0, offset);
     });
-    QTimer::singleShot(ActionTimeoutMs, &loop, &QEventLoop::quit);
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    loop.exec();
+    client.run(port, ActionTimeoutMs);
     if (!result.valid())
         result.error = QStringLiteral("the bare accounts download never ended");
     return result;
@@ -894,11 +867,7 @@ double timeLimit(const ActionRow &row)
 
 int main(int argc, char **argv)
 {
-    TestProfile profile;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
+    ConsoleBenchApplication app(argc, argv);
     BenchReport report(QStringLiteral("walk"), argc, argv);
     PaintClock paints;
     g_paints = &paints;
