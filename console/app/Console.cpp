@@ -10,6 +10,9 @@
 #include "layouts/Workspace.h"
 #include "ScreenFit.h"
 
+#include <QueueContext.h>
+#include <QueueWindows.h>
+
 #include <rframework/OwnerOnlyFile.h>
 
 #include <QApplication>
@@ -54,6 +57,7 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
     connect(m_link, &DispatcherLink::logContent, this, &Console::logContent);
     connect(m_link, &DispatcherLink::invalidLog, this, &Console::invalidLog);
     session = new ConsoleSession(this);
+    m_jobWindows = queueWindows([this] { return queueContext(); });
     connect(this, &Console::displayChanged, &m_preferences, &consolePreferences::displayChanged);
     createPythonContext();
     m_useResources = true;

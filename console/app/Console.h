@@ -10,6 +10,7 @@
 #include <core/ViewHost.h>
 #include <CodeEditorSettings.h>
 #include <QueueServices.h>
+#include <jobs/JobWindows.h>
 
 #include <QByteArray>
 #include <QHash>
@@ -265,6 +266,9 @@ public:
     DispatcherSession *dispatcherSession() const;
     // What the queue views are handed.
     QueueContext queueContext();
+    // The makers of this console's jobs' windows, made with its queue
+    // context; its views, link and scripts open a job's windows with them.
+    const JobWindowFactories &jobWindows() const { return m_jobWindows; }
     // The queue views' choosers, panels, scripts and logs, which each
     // subsystem fills in as it is set up.
     QueueServices &queueServices() { return m_queueServices; }
@@ -485,6 +489,7 @@ private:
     QSortFilterProxyModel *m_sortedPools = nullptr;
     consolePreferences m_preferences;
     QueueServices m_queueServices;
+    JobWindowFactories m_jobWindows;
     QString m_userName;
     logsInspector *m_remoteLogs = nullptr;
     // The status queries of the nodes' services, and the starts and stops

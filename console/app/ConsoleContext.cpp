@@ -174,7 +174,7 @@ void openJobChunks(int jobId)
     if (!target || target->getJobType() != 0 || target->hasChunksView())
         return;
     compose(MessageCode::ChunksRequest, QStringLiteral("%1\n").arg(jobId));
-    target->prepareChunksView();
+    target->prepareChunksView(g_context->jobWindows());
 }
 
 void appendWithChildren(job *item, QVector<RClientLib::RJob *> *out)

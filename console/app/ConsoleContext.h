@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include <jobs/JobWindows.h>
 #include <rtemplate/RConsoleContext.h>
 
 class CRObject;
@@ -83,6 +84,9 @@ public:
     // instances.
     void keepInstanceDirectory(std::unique_ptr<InstanceDirectory> directory);
     jobsBaseModel *jobsModel() const { return m_jobs; }
+    // The console's makers of a job's windows, for the scripts that open them.
+    void setJobWindows(const JobWindowFactories &windows) { m_jobWindows = windows; }
+    const JobWindowFactories &jobWindows() const { return m_jobWindows; }
     InstanceDirectory *instances() const { return m_instances; }
     // Slot 4.
     void setMenuBar(void *menuBar);
@@ -106,5 +110,6 @@ private:
     jobsBaseModel *m_jobs = nullptr;
     InstanceDirectory *m_instances = nullptr;
     std::unique_ptr<InstanceDirectory> m_ownedInstances;
+    JobWindowFactories m_jobWindows;
     PythonOutput m_output;
 };

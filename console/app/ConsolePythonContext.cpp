@@ -42,6 +42,7 @@ void Console::createPythonContext()
                                     script.launchingFilter);
     };
     pythonContextRecord->setHooks(hooks);
+    pythonContextRecord->setJobWindows(m_jobWindows);
 }
 
 void Console::setUpPythonContext()

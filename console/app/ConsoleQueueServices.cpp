@@ -9,7 +9,6 @@
 
 #include <JobViewBar.h>
 #include <QueueContext.h>
-#include <QueueWindows.h>
 #include <admin/poolsModel.h>
 #include <jobs/jobsBaseModel.h>
 #include <rtemplate/RManager.h>
@@ -64,7 +63,6 @@ void Console::setUpQueueServices()
         m_jobsModel->setTemplateNameResolver(globalTemplateName);
     }
     JobViewBar::loadJobStatusPixmaps();
-    installQueueWindows(queueContext());
 }
 
 QueueContext Console::queueContext()
@@ -76,6 +74,7 @@ QueueContext Console::queueContext()
     context.host = this;
     context.feed = this;
     context.windowParent = this;
+    context.jobWindows = m_jobWindows;
     context.services = &m_queueServices;
     return context;
 }

@@ -128,6 +128,7 @@ ReportsContext ConsoleReports::context() const
     context.serverStatus = m_console.link()->serverStatus();
     context.logs = m_console.logsModel();
     context.links = &d->links;
+    context.jobWindows = m_console.jobWindows();
     return context;
 }
 

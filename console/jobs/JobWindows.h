@@ -10,8 +10,8 @@ class historyChunk;
 class job;
 
 // What a job needs of its chunks window. The queue view's window implements
-// it; the job creates the window through the factory the console installs
-// (job::setWindowFactories) and destroys it with itself.
+// it; the job creates the window through the factory its caller hands it
+// (job::prepareChunksView) and destroys it with itself.
 class JobChunksWindow
 {
 public:
@@ -48,9 +48,11 @@ public:
     }
 };
 
-// Window makers installed once by the console: each makes the window of one
-// job with the console's main window as parent. Without them a job opens no
-// window.
+// The window makers of one console: each makes the window of one job with
+// that console's context, its main window as parent. The console hands them
+// to its views, its link and its scripts, never to the process, so that
+// with two consoles in one process each job opens its windows over its own.
+// Without them a job opens no window.
 struct JobWindowFactories
 {
     std::function<JobChunksWindow *(job *)> chunksView;

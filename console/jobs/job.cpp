@@ -15,12 +15,6 @@
 
 namespace {
 
-JobWindowFactories &windowFactories()
-{
-    static JobWindowFactories factories;
-    return factories;
-}
-
 QString &currentLoginName()
 {
     static QString name;
@@ -170,20 +164,15 @@ bool job::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void job::setWindowFactories(const JobWindowFactories &factories)
-{
-    windowFactories() = factories;
-}
-
-void job::openFramesCheck()
+void job::openFramesCheck(const JobWindowFactories &windows)
 {
     if (m_framesCheck) {
         m_framesCheck->show();
         return;
     }
-    if (!windowFactories().framesCheck)
+    if (!windows.framesCheck)
         return;
-    QWidget *window = windowFactories().framesCheck(this);
+    QWidget *window = windows.framesCheck(this);
     if (!window)
         return;
     m_framesCheck = window;
@@ -191,14 +180,14 @@ void job::openFramesCheck()
     window->installEventFilter(this);
 }
 
-void job::prepareChunksView()
+void job::prepareChunksView(const JobWindowFactories &windows)
 {
     if (hasChunksView()) {
         clearChunks();
         return;
     }
-    if (windowFactories().chunksView) {
-        m_chunksWindow = windowFactories().chunksView(this);
+    if (windows.chunksView) {
+        m_chunksWindow = windows.chunksView(this);
         m_chunksWidget = m_chunksWindow ? m_chunksWindow->chunksWidget() : nullptr;
         if (m_chunksWindow)
             m_chunksWindow->setChunksTitle(tr("Chunks detail - Job %1 (%2)")

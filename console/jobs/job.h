@@ -54,11 +54,11 @@ public:
     const QVector<job *> &children() const { return m_children; }
     bool isFolder() const { return getJobType() == 1; }
 
-    // Windows.
-    static void setWindowFactories(const JobWindowFactories &factories);
-    void openFramesCheck();
+    // Windows. A window not open yet is made by the maker of the console
+    // the caller belongs to; without one the job opens no window.
+    void openFramesCheck(const JobWindowFactories &windows);
     QWidget *framesCheckWindow() const { return m_framesCheck; }
-    void prepareChunksView();
+    void prepareChunksView(const JobWindowFactories &windows);
     bool hasChunksView() const;
     JobChunksWindow *chunksWindow() const;
     void showChunksView();

@@ -739,7 +739,7 @@ void JobView::chunksDetailsAction()
             continue;
         }
         send(MessageCode::ChunksRequest, QStringLiteral("%1\n").arg(item->getJobId()));
-        item->prepareChunksView();
+        item->prepareChunksView(m_context.jobWindows);
     }
 }
 
@@ -780,7 +780,7 @@ void JobView::frameCheckAction()
 {
     for (job *item : selectedJobs()) {
         if (isJob(item) && item->getPacketType() == 1)
-            item->openFramesCheck();
+            item->openFramesCheck(m_context.jobWindows);
     }
 }
 

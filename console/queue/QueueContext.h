@@ -2,6 +2,8 @@
 
 #include "QueueServices.h"
 
+#include <jobs/JobWindows.h>
+
 class DispatcherSession;
 class JobsFeed;
 class QWidget;
@@ -21,6 +23,8 @@ struct QueueContext
     JobsFeed *feed = nullptr;
     // The parent of the chunks and frames check windows of a job.
     QWidget *windowParent = nullptr;
+    // The makers of those windows, the same for every view of a console.
+    JobWindowFactories jobWindows;
     // The choosers, panels, scripts and logs of the rest of the console.
     QueueServices *services = nullptr;
 };

@@ -4,16 +4,18 @@
 #include "chunksView.h"
 #include "framesCheckWindow.h"
 
-#include <jobs/job.h>
+#include <utility>
 
-void installQueueWindows(const QueueContext &context)
+JobWindowFactories queueWindows(std::function<QueueContext()> context)
 {
     JobWindowFactories factories;
     factories.chunksView = [context](job *item) -> JobChunksWindow * {
-        return new chunksView(item, context, context.windowParent);
+        const QueueContext now = context();
+        return new chunksView(item, now, now.windowParent);
     };
-    factories.framesCheck = [context](job *item) -> QWidget * {
-        return new framesCheckWindow(item, context.session, context.windowParent);
+    factories.framesCheck = [context = std::move(context)](job *item) -> QWidget * {
+        const QueueContext now = context();
+        return new framesCheckWindow(item, now.session, now.windowParent);
     };
-    job::setWindowFactories(factories);
+    return factories;
 }

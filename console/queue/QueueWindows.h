@@ -1,9 +1,14 @@
 #pragma once
 
+#include <jobs/JobWindows.h>
+
+#include <functional>
+
 struct QueueContext;
 
-// Installs the makers of a job's chunks window and frames check window,
-// made with the context's window parent. The console installs them once, at
-// set-up, with the context it hands its queue views; the views install
-// nothing, so opening one never changes whose windows a job opens.
-void installQueueWindows(const QueueContext &context);
+// The makers of a job's chunks window and frames check window, each made
+// with the context `context` answers when the window opens, over its window
+// parent. A console makes them once and hands them to its own views, link
+// and scripts, so a job never opens its windows with another console's
+// context.
+JobWindowFactories queueWindows(std::function<QueueContext()> context);

@@ -35,6 +35,7 @@ LogView::LogView(const ReportsContext &context, int viewId, QWidget *parent)
     , m_viewId(viewId)
     , m_session(context.session)
     , m_links(context.links)
+    , m_jobWindows(context.jobWindows)
 {
     m_defaults = {
         new HeaderColumn(tr("Status icon"), QStringLiteral("_builtin_statusicon"), 0x1, 22),
@@ -262,7 +263,7 @@ void LogView::selectChunk(bool openLog)
         if (m_session)
             m_session->sendRequest(MessageCode::ChunksRequest,
                                    QStringLiteral("%1\n").arg(owner->getJobId()).toUtf8());
-        owner->prepareChunksView();
+        owner->prepareChunksView(m_jobWindows);
     }
     if (owner->hasChunksView())
         m_links->selectChunk(owner, entry->getChunkID(), openLog);

@@ -83,6 +83,7 @@ private:
     int m_viewId;
     DispatcherSession *m_session;
     LogViewLinks *m_links;
+    JobWindowFactories m_jobWindows;
     HeaderColumnList m_defaults;
     HeaderColumnList m_columns;
     logsProxyModel *m_proxy = nullptr;

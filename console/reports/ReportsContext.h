@@ -1,5 +1,7 @@
 #pragma once
 
+#include <jobs/JobWindows.h>
+
 class DispatcherSession;
 class LogViewLinks;
 class consolePreferences;
@@ -12,8 +14,9 @@ class RServerStatus;
 // What the event log views, the statistics view and the history browser are
 // handed by whoever makes them (the console, or a test with its fakes). The
 // session and the preferences are always set and outlive the windows; the
-// log views also need the event log model and their links, the statistics
-// view the dispatcher's status record.
+// log views also need the event log model, their links and the console's
+// makers of a job's chunks window, the statistics view the dispatcher's
+// status record.
 struct ReportsContext
 {
     // Requests to the dispatcher, the user's rights, the online state.
@@ -24,4 +27,5 @@ struct ReportsContext
     const RClientLib::RServerStatus *serverStatus = nullptr;
     logsBaseModel *logs = nullptr;
     LogViewLinks *links = nullptr;
+    JobWindowFactories jobWindows;
 };

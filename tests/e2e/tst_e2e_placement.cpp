@@ -322,7 +322,7 @@ void tst_E2ePlacement::chunksWindowQuestionOverIt()
     job *owner = console->jobsModel()->findJob(jobId);
     QVERIFY(owner);
     QVERIFY(console->sendRequest(MessageCode::ChunksRequest, QByteArray::number(jobId) + '\n'));
-    owner->prepareChunksView();
+    owner->prepareChunksView(console->jobWindows());
     auto *window = dynamic_cast<chunksView *>(owner->chunksWindow());
     QVERIFY(window);
     window->show();

@@ -222,7 +222,7 @@ void tst_E2eRemote::chunkLogFromTheChunksWindow()
     // The chunks window of the job, as the queue view opens it.
     job *owner = console->jobsModel()->findJob(jobId);
     QVERIFY(console->sendRequest(MessageCode::ChunksRequest, QByteArray::number(jobId) + '\n'));
-    owner->prepareChunksView();
+    owner->prepareChunksView(console->jobWindows());
     auto *window = dynamic_cast<chunksView *>(owner->chunksWindow());
     QVERIFY(window);
     QTreeWidgetItem *row = nullptr;

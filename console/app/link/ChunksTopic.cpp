@@ -56,7 +56,7 @@ void ChunksTopic::handleChunks(const DispatcherMessage &message)
             return;
         reply(Code::ChunksAck, idPair(owner->getJobId(), 0));
         owner->clearChunks();
-        owner->prepareChunksView();
+        owner->prepareChunksView(m_console.jobWindows());
         if (JobChunksWindow *window = owner->chunksWindow()) {
             window->chunksDownloadBegun(message.intField(1));
             owner->showChunksView();

@@ -90,7 +90,7 @@ private slots:
     void queueServicesStayWithTheirConsole();
     void everyServiceEntrySet_data();
     void everyServiceEntrySet();
-    void jobWindowsKeepTheConsolesContext();
+    void jobWindowsKeepTheirConsolesContext();
     void everyActionKeyHasAHandler_data();
     void everyActionKeyHasAHandler();
     void unknownActionKeyWarns_data();

@@ -215,26 +215,29 @@ void tst_Console::everyServiceEntrySet()
             QVERIFY2(known.second(wired), qPrintable(entry + QStringLiteral(" is not set")));
 }
 
-// The console installs its jobs' window makers once: a queue view made
-// later, here with a context of its own, does not put its context in their
-// place, so a job's chunks window still opens over the console.
-void tst_Console::jobWindowsKeepTheConsolesContext()
+// Each console hands its views the makers of its own jobs' windows: with two
+// consoles in one process, a job of each opens its chunks window over its
+// own console, also from a queue view made with another window parent.
+void tst_Console::jobWindowsKeepTheirConsolesContext()
 {
     ScriptedUser user;
     user.install();
-    Console console;
-    console.initialize();
+    Console first;
+    first.initialize();
+    Console second;
+    second.initialize();
     QWidget elsewhere;
-    QueueContext context = console.queueContext();
-    context.windowParent = &elsewhere;
-    JobView view(1, context);
-
-    auto *item = new job(5);
-    QVERIFY(console.jobsModel()->addJob(item));
-    item->prepareChunksView();
-    JobChunksWindow *window = item->chunksWindow();
-    QVERIFY(window);
-    QCOMPARE(window->chunksWidget()->parentWidget(), &console);
+    for (Console *console : {&first, &second}) {
+        QueueContext context = console->queueContext();
+        context.windowParent = &elsewhere;
+        JobView view(1, context);
+        auto *item = new job(5);
+        QVERIFY(console->jobsModel()->addJob(item));
+        item->prepareChunksView(view.context().jobWindows);
+        JobChunksWindow *window = item->chunksWindow();
+        QVERIFY(window);
+        QCOMPARE(window->chunksWidget()->parentWidget(), console);
+    }
 }
 
 namespace {

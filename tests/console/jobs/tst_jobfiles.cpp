@@ -468,7 +468,7 @@ void TestJobFiles::queueCacheAcrossReconnect()
     archived->setArchivied(true);
     model.storeIncoming(archived);
     model.buildFromIncoming();
-    model.findJob(2)->prepareChunksView();
+    model.findJob(2)->prepareChunksView({});
     model.findJob(2)->appendChunk(new chunk(model.findJob(2), 6));
 
     // Disconnection: save, keep copies, clear.

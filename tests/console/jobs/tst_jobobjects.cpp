@@ -33,8 +33,6 @@ class TestJobObjects : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { job::setWindowFactories({}); }
-
     void folderAggregates();
     void durationOnlyWhenComplete();
     void chunkList();
@@ -104,7 +102,7 @@ void TestJobObjects::chunkList()
     QCOMPARE(item->chunkCount(), 0);
     QVERIFY(!item->chunks());
 
-    item->prepareChunksView();
+    item->prepareChunksView({});
     QVERIFY(item->chunks());
     item->appendChunk(new chunk(item, 1));
     item->appendChunk(new chunk(item, 1));
@@ -127,11 +125,11 @@ void TestJobObjects::chunkUpdateRelinksAndRefreshes()
 {
     FakeChunksWindow *window = new FakeChunksWindow;
     QPointer<FakeChunksWindow> guard = window;
-    job::setWindowFactories({[window](job *) { return window; }, {}});
+    const JobWindowFactories windows{[window](job *) { return window; }, {}};
     jobsBaseModel model;
     model.addJob(makeJob(3, 0));
     job *item = model.findJob(3);
-    item->prepareChunksView();
+    item->prepareChunksView(windows);
     QCOMPARE(window->windowTitle(), QStringLiteral("Chunks detail - Job job 3 (3)"));
     chunk *held = new chunk(item, 5);
     item->appendChunk(held);
@@ -161,17 +159,17 @@ void TestJobObjects::chunksWindowLifecycle()
 {
     int made = 0;
     QPointer<FakeChunksWindow> window;
-    job::setWindowFactories({[&](job *) {
-                                 ++made;
-                                 window = new FakeChunksWindow;
-                                 return window.data();
-                             },
-                             {}});
+    const JobWindowFactories windows{[&](job *) {
+                                         ++made;
+                                         window = new FakeChunksWindow;
+                                         return window.data();
+                                     },
+                                     {}};
     job *item = makeJob(4, 0);
-    item->prepareChunksView();
+    item->prepareChunksView(windows);
     item->appendChunk(new chunk(item, 1));
     window->show();
-    item->prepareChunksView();
+    item->prepareChunksView(windows);
     QCOMPARE(made, 1);
     QCOMPARE(item->chunkCount(), 0);
     QVERIFY(window->isVisible());
@@ -188,20 +186,20 @@ void TestJobObjects::framesCheckReopensAfterClose()
 {
     int made = 0;
     QPointer<QWidget> last;
-    job::setWindowFactories({{}, [&](job *) {
-                                 ++made;
-                                 last = new QWidget;
-                                 return last.data();
-                             }});
+    const JobWindowFactories windows{{}, [&](job *) {
+                                         ++made;
+                                         last = new QWidget;
+                                         return last.data();
+                                     }};
     job *item = makeJob(5, 0);
-    item->openFramesCheck();
-    item->openFramesCheck();
+    item->openFramesCheck(windows);
+    item->openFramesCheck(windows);
     QCOMPARE(made, 1);
     QPointer<QWidget> first = last;
     first->close();
     QVERIFY(!item->framesCheckWindow());
     QTRY_VERIFY(first.isNull());
-    item->openFramesCheck();
+    item->openFramesCheck(windows);
     QCOMPARE(made, 2);
     QPointer<QWidget> second = last;
     second->show();

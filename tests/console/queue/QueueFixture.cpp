@@ -18,7 +18,7 @@ void RecordingHub::changeJobsNetFilter(bool enabled)
 QueueFixture::QueueFixture() : m_model(new jobsBaseModel)
 {
     job::setLoginName(QStringLiteral("alice"));
-    installQueueWindows(context());
+    m_jobWindows = queueWindows([this] { return context(); });
 }
 
 QueueFixture::~QueueFixture()
@@ -35,6 +35,7 @@ QueueContext QueueFixture::context()
     context.host = &m_hub;
     context.feed = &m_hub;
     context.windowParent = &m_windowParent;
+    context.jobWindows = m_jobWindows;
     context.services = &m_services;
     return context;
 }

@@ -57,6 +57,8 @@ public:
     jobsBaseModel *model() const { return m_model; }
     QueueServices &services() { return m_services; }
     QueueContext context();
+    // The makers of the jobs' windows the views are handed.
+    const JobWindowFactories &jobWindows() const { return m_jobWindows; }
 
     static job *makeJob(int id, int parentId, int type = 0,
                         int status = RClientLib::JobStatus::InProgress)
@@ -74,4 +76,5 @@ private:
     QWidget m_windowParent;
     QueueServices m_services;
     jobsBaseModel *m_model = nullptr;
+    JobWindowFactories m_jobWindows;
 };

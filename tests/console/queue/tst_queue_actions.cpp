@@ -419,7 +419,7 @@ void tst_Queue::scriptsRunWithTheirViewAsContext()
     QObject *view = m_holder->view();
     if (chunks) {
         job *item = m_fixture->model()->findJob(12);
-        item->prepareChunksView();
+        item->prepareChunksView(m_fixture->jobWindows());
         view = item->chunksWindow() ? item->chunksWindow()->chunksWidget() : nullptr;
         QVERIFY(view);
     }

@@ -22,7 +22,7 @@
 void tst_Queue::chunksRequeueInBatches()
 {
     job *item = m_fixture->model()->findJob(12);
-    item->prepareChunksView();
+    item->prepareChunksView(m_fixture->jobWindows());
     auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
     QVERIFY(window);
     for (int id = 1; id <= 2500; ++id) {
@@ -132,7 +132,7 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights()
     job *item = m_fixture->model()->findJob(12);
     item->setOwner(owner.toUtf8());
     item->setArchivied(archived);
-    item->prepareChunksView();
+    item->prepareChunksView(m_fixture->jobWindows());
     auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
     QVERIFY(window);
     for (int id = 1; id <= 2; ++id) {
@@ -186,7 +186,7 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights()
 void tst_Queue::chunksWindowOpensWithItsColumnsWhole()
 {
     job *item = m_fixture->model()->findJob(12);
-    item->prepareChunksView();
+    item->prepareChunksView(m_fixture->jobWindows());
     auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
     QVERIFY(window);
     for (int id = 1; id <= 3; ++id) {

@@ -246,7 +246,7 @@ void tst_Queue::framesCheckOptionsDialog()
 void tst_Queue::framesCheckWindowGoesWithItsJob()
 {
     job *item = frameJob(m_fixture->model(), QStringLiteral("/nowhere/f.#.png"), 3, 1, 1);
-    item->openFramesCheck();
+    item->openFramesCheck(m_fixture->jobWindows());
     QPointer<QWidget> window(item->framesCheckWindow());
     QVERIFY(window);
     QVERIFY(qobject_cast<framesCheckWindow *>(window.data()));
@@ -264,7 +264,7 @@ void tst_Queue::framesCheckWindowGoesWithItsJob()
 
     // Closing the window ends it; the next opening starts afresh.
     job *other = m_fixture->model()->findJob(22);
-    other->openFramesCheck();
+    other->openFramesCheck(m_fixture->jobWindows());
     QPointer<QWidget> second(other->framesCheckWindow());
     QVERIFY(second);
     second->close();

@@ -68,13 +68,15 @@ QList<QByteArray> entryFields(const Entry &e)
 struct LogViewFixture
 {
     static constexpr int ViewId = 7;
+    static constexpr unsigned long long EveryRight =
+        RClientLib::Rights::AllRights | RClientLib::Rights::ClearDispatcherLogs;
     logsBaseModel model;
     RecordingSession requests;
     RecordingLinks links;
     std::unique_ptr<LogViewHolder> holder;
 
-    explicit LogViewFixture(unsigned long long rights = RClientLib::Rights::AllRights |
-                                                        RClientLib::Rights::ClearDispatcherLogs)
+    explicit LogViewFixture(unsigned long long rights = EveryRight,
+                            const JobWindowFactories &jobWindows = {})
     {
         requests.rightsMask = rights;
         const Entry entries[] = {
@@ -85,7 +87,9 @@ struct LogViewFixture
         };
         for (const Entry &e : entries)
             model.addLogRecord(entryFields(e));
-        holder.reset(new LogViewHolder(requests.context(&model, &links), ViewId));
+        ReportsContext context = requests.context(&model, &links);
+        context.jobWindows = jobWindows;
+        holder.reset(new LogViewHolder(context, ViewId));
         holder->resize(800, 400);
     }
     LogView *view() const { return holder->view(); }
@@ -342,8 +346,7 @@ private slots:
         JobWindowFactories factories;
         if (window)
             factories.chunksView = [](job *) { return new FakeChunksWindow; };
-        job::setWindowFactories(factories);
-        LogViewFixture f;
+        LogViewFixture f(LogViewFixture::EveryRight, factories);
         job owner(12);
         owner.setJobType(jobType);
         owner.setPacketType(packetType);
@@ -352,7 +355,6 @@ private slots:
         f.view()->actionSelectChunkAndOpenLog();
         QTEST(f.requests.lastPayload(MessageCode::ChunksRequest), "request");
         QCOMPARE(f.links.calls.filter("chunk").value(0), selected);
-        job::setWindowFactories(JobWindowFactories());
     }
 
     void scripts()

@@ -15,7 +15,6 @@
 #include <QHFTCPSocket.h>
 #include <WaitDialog.h>
 
-#include <queue/QueueWindows.h>
 #include <queue/chunksView.h>
 
 #include <jobs/chunk.h>
@@ -255,7 +254,6 @@ void tst_Connection::templateRefused()
 
 void tst_Connection::chunkTransfers()
 {
-    installQueueWindows(console->queueContext());
     farm->jobs = {FakeDispatcher::jobRecord(5, "five"), FakeDispatcher::jobRecord(6, "six")};
     startConnection(1);
     QVERIFY(waitConnected());
@@ -269,7 +267,7 @@ void tst_Connection::chunkTransfers()
     QVERIFY(!console->jobsModel()->findJob(6)->chunksWindow());
     // What asking for chunks does: the window is prepared as the request
     // goes out.
-    five->prepareChunksView();
+    five->prepareChunksView(console->jobWindows());
     QVERIFY(sendAndWait(Code::ChunksBegin, "5\n-2147483648\n", 0));
     QVERIFY(sendAndWait(Code::JobChunkHistoryBegin, "5\n0\n0\n-2147483648\n", 0));
 

@@ -93,7 +93,7 @@ void TestContext::consoleHandsItsRecordOver()
     // The chunks selected in the chunks window that launched a script.
     job *owner = new job(30);
     QVERIFY(console.jobsModel()->addJob(owner));
-    owner->prepareChunksView();
+    owner->prepareChunksView(console.jobWindows());
     for (int id : {1, 2, 3})
         owner->appendChunk(new chunk(owner, id));
     {

@@ -175,7 +175,7 @@ void TestContext::pythonSendsRequests()
     BareChunksWindow *window = nullptr;
     JobWindowFactories factories;
     factories.chunksView = [&window](job *) { return window = new BareChunksWindow; };
-    job::setWindowFactories(factories);
+    farm.context.setJobWindows(factories);
 
     farm.run(QStringLiteral(
         "import RClientAPI\n"
@@ -192,7 +192,6 @@ void TestContext::pythonSendsRequests()
         "RClientAPI.OpenJobChunks(10)\n"
         "RClientAPI.OpenJobChunks(404)\n"
         "RClientAPI.SendMessage(999, b'', 0)\n"));
-    job::setWindowFactories(JobWindowFactories());
     QCOMPARE(farm.errors, QString());
     QCOMPARE(farm.output, QStringLiteral("True\n"));
     QCOMPARE(frames(farm.sentBySentinel()),
@@ -231,7 +230,7 @@ void TestContext::pythonReadsJobsAndChunks()
 {
     Farm farm;
     job *first = farm.jobs.findJob(11);
-    first->prepareChunksView();
+    first->prepareChunksView({});
     first->appendChunk(new chunk(first, 1));
     auto *second = new chunk(first, 2);
     second->setChunkId(7);
@@ -313,7 +312,7 @@ void TestContext::pythonReadsInstancesLogsAndSelections()
         view.selectionModel()->select(proxy.index(row, 0),
                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     job *first = farm.jobs.findJob(11);
-    first->prepareChunksView();
+    first->prepareChunksView({});
     auto *one = new chunk(first, 1);
     auto *two = new chunk(first, 2);
     two->setChunkId(7);
@@ -348,7 +347,7 @@ void TestContext::pythonKeepsNoRecordAlive()
     // records go at once, and the script reads its own copies.
     Farm farm;
     job *first = farm.jobs.findJob(11);
-    first->prepareChunksView();
+    first->prepareChunksView({});
     first->appendChunk(new chunk(first, 1));
     QPointer<job> top = farm.jobs.findJob(20);
     QPointer<job> held = first;

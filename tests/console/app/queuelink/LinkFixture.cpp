@@ -7,7 +7,6 @@
 
 #include <QHFTCPSocket.h>
 #include <QueueContext.h>
-#include <QueueWindows.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 
@@ -20,14 +19,10 @@ LinkFixture::LinkFixture()
     m_console->setJobsModel(new jobsBaseModel(m_console));
     m_console->setUserName(QStringLiteral("alice"));
     job::setLoginName(QStringLiteral("alice"));
-    // The console is not set up: its jobs' windows are installed as its
-    // set-up does.
-    installQueueWindows(m_console->queueContext());
 }
 
 LinkFixture::~LinkFixture()
 {
-    job::setWindowFactories({});
     delete m_console;
 }
 

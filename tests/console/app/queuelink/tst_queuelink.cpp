@@ -224,7 +224,7 @@ void tst_QueueLink::chunksDownloadAndHistory()
 void tst_QueueLink::chunksWindowKeepsNoReleasedChunks()
 {
     job *item = m_fixture->model()->findJob(12);
-    item->prepareChunksView();
+    item->prepareChunksView(m_fixture->console()->jobWindows());
     auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
     QVERIFY(window);
     for (int id = 1; id <= 3; ++id)
