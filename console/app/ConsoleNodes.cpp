@@ -12,6 +12,7 @@
 #include "ConsoleSubmission.h"
 #include "QHFTCPSocket.h"
 
+#include <core/ActionKeys.h>
 #include <core/DispatcherSession.h>
 #include <rnet/DispatcherMessageCodes.h>
 #include <jobs/job.h>
@@ -25,6 +26,7 @@
 #include <nodes/instance.h>
 #include <nodes/instanceAlarms.h>
 #include <nodes/instancesBaseModel.h>
+#include <nodes/NodesLog.h>
 #include <nodesview/HostViewBar.h>
 #include <nodesview/HostViewHolder.h>
 #include <nodesview/registerHostsDialog.h>
@@ -373,64 +375,112 @@ QByteArray ConsoleNodes::clipboard(int platform) const
 
 // ---- Node settings exchanges
 
+const QHash<QString, ConsoleNodes::SettingsHandler> &ConsoleNodes::settingsTable()
+{
+    static const QHash<QString, SettingsHandler> table = [] {
+        QHash<QString, SettingsHandler> handlers;
+        handlers.insert(QStringLiteral("hostManagePresets"),
+                        [](ConsoleNodes &nodes, const QStringList &, const QList<int> &) {
+                            ConsoleSubmission::manageConfigPresets(*nodes.m_console, nodes.m_console);
+                        });
+        for (const char *key : {"hostInspectWin", "hostInspectLinux", "hostInspectMac"})
+            handlers.insert(QLatin1String(key), [](ConsoleNodes &nodes, const QStringList &,
+                                                   const QList<int> &platforms) {
+                if (nodes.mayConfigure())
+                    nodes.inspectClipboard(platforms.value(0));
+            });
+        handlers.insert(QStringLiteral("hostPasteConfiguration"),
+                        [](ConsoleNodes &nodes, const QStringList &addresses,
+                           const QList<int> &platforms) {
+                            if (!nodes.mayConfigure() || addresses.isEmpty())
+                                return;
+                            QList<nodeSettingsActions::Target> targets;
+                            for (int i = 0; i < addresses.size(); ++i)
+                                targets.append({addresses.at(i), platforms.value(i)});
+                            nodes.m_actions->pasteClipboard(targets);
+                        });
+        handlers.insert(QStringLiteral("hostConfigure"), [](ConsoleNodes &nodes,
+                                                            const QStringList &addresses,
+                                                            const QList<int> &) {
+            if (hostSocket *socket = nodes.firstHostSocket(addresses))
+                nodes.configureHost(socket);
+        });
+        handlers.insert(QStringLiteral("hostCopyConfiguration"),
+                        [](ConsoleNodes &nodes, const QStringList &addresses, const QList<int> &) {
+                            if (hostSocket *socket = nodes.firstHostSocket(addresses)) {
+                                socket->acquire();
+                                socket->copyPreferences();
+                            }
+                        });
+        handlers.insert(QStringLiteral("hostCreateConfigPreset"),
+                        [](ConsoleNodes &nodes, const QStringList &addresses, const QList<int> &) {
+                            if (hostSocket *socket = nodes.firstHostSocket(addresses)) {
+                                socket->acquire();
+                                socket->newPresetPreferences();
+                            }
+                        });
+        return handlers;
+    }();
+    return table;
+}
+
+bool ConsoleNodes::handlesSettingsKey(const QString &key)
+{
+    return settingsTable().contains(key);
+}
+
 void ConsoleNodes::settingsRequested(const QString &key, const QStringList &addresses,
                                      const QList<int> &platforms)
 {
-    if (key == QLatin1String("hostManagePresets")) {
-        ConsoleSubmission::manageConfigPresets(*m_console, m_console);
-        return;
-    }
+    if (const SettingsHandler *handler =
+            ActionKeys::find(settingsTable(), key, lcNodes, "node settings"))
+        (*handler)(*this, addresses, platforms);
+}
+
+bool ConsoleNodes::mayConfigure()
+{
     if (!m_console->hasRight(RClientLib::Rights::ChangeNodeConfiguration))
+        return false;
+    m_actions->setManagementPort(m_console->preferences().managementPort);
+    return true;
+}
+
+hostSocket *ConsoleNodes::firstHostSocket(const QStringList &addresses)
+{
+    if (!mayConfigure() || addresses.isEmpty())
+        return nullptr;
+    return hostSocket::getSocket(addresses.first(), m_console->preferences().managementPort, true);
+}
+
+void ConsoleNodes::inspectClipboard(int platform)
+{
+    if (clipboard(platform).isEmpty())
         return;
-    const int port = m_console->preferences().managementPort;
-    m_actions->setManagementPort(port);
-    if (key.startsWith(QLatin1String("hostInspect"))) {
-        const int platform = platforms.value(0);
-        if (clipboard(platform).isEmpty())
-            return;
-        if (m_console->link()->accounts().repositoriesCached()) {
-            showClipboard(platform);
-        } else {
-            m_console->link()->accounts().setPlatformWaiting(platform);
-            m_console->requestRepositories();
-        }
-        return;
+    if (m_console->link()->accounts().repositoriesCached()) {
+        showClipboard(platform);
+    } else {
+        m_console->link()->accounts().setPlatformWaiting(platform);
+        m_console->requestRepositories();
     }
-    if (addresses.isEmpty())
-        return;
-    if (key == QLatin1String("hostPasteConfiguration")) {
-        QList<nodeSettingsActions::Target> targets;
-        for (int i = 0; i < addresses.size(); ++i)
-            targets.append({addresses.at(i), platforms.value(i)});
-        m_actions->pasteClipboard(targets);
-        return;
+}
+
+void ConsoleNodes::configureHost(hostSocket *socket)
+{
+    // A wait the console gave up on (another exchange took the list)
+    // gives its connection back.
+    if (m_waitingSocket && m_console->link()->accounts().hostWaiting() != m_waitingSocket) {
+        m_waitingSocket->release();
+        m_waitingSocket = nullptr;
     }
-    hostSocket *socket = hostSocket::getSocket(addresses.first(), port, true);
-    if (!socket)
-        return;
-    if (key == QLatin1String("hostConfigure")) {
-        // A wait the console gave up on (another exchange took the list)
-        // gives its connection back.
-        if (m_waitingSocket && m_console->link()->accounts().hostWaiting() != m_waitingSocket) {
-            m_waitingSocket->release();
-            m_waitingSocket = nullptr;
-        }
-        if (m_console->link()->accounts().repositoriesCached()) {
-            socket->acquire();
-            socket->requestPreferences();
-        } else if (!m_console->link()->accounts().hostWaiting()) {
-            // Held until the list comes, so the connection outlives the wait.
-            socket->acquire();
-            m_waitingSocket = socket;
-            m_console->link()->accounts().setHostWaiting(socket);
-            m_console->requestRepositories();
-        }
-    } else if (key == QLatin1String("hostCopyConfiguration")) {
+    if (m_console->link()->accounts().repositoriesCached()) {
         socket->acquire();
-        socket->copyPreferences();
-    } else if (key == QLatin1String("hostCreateConfigPreset")) {
+        socket->requestPreferences();
+    } else if (!m_console->link()->accounts().hostWaiting()) {
+        // Held until the list comes, so the connection outlives the wait.
         socket->acquire();
-        socket->newPresetPreferences();
+        m_waitingSocket = socket;
+        m_console->link()->accounts().setHostWaiting(socket);
+        m_console->requestRepositories();
     }
 }
 

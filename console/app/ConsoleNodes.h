@@ -3,6 +3,7 @@
 #include <nodecontrol/hostSocketContext.h>
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -10,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class Console;
 class QWidget;
@@ -48,6 +51,8 @@ public:
     void applyPreferences();
 
     QByteArray clipboard(int platform) const;
+    // Whether a nodes view's settings key has its handler.
+    static bool handlesSettingsKey(const QString &key);
     // The console's settings presets of a platform (1 Windows, 4 Mac, any
     // other Linux).
     QMap<QString, QByteArray> &consolePresets(int platform) const;
@@ -89,6 +94,18 @@ private slots:
 
 private:
     explicit ConsoleNodes(Console *console);
+    // The node settings handlers by key, built once; settingsRequested runs
+    // them with the request's addresses and platforms.
+    using SettingsHandler =
+        std::function<void(ConsoleNodes &, const QStringList &addresses, const QList<int> &platforms)>;
+    static const QHash<QString, SettingsHandler> &settingsTable();
+    // Whether the user may change node settings; sets the management port
+    // for the exchanges that follow.
+    bool mayConfigure();
+    // The connection to the first address, when the user may configure.
+    hostSocket *firstHostSocket(const QStringList &addresses);
+    void inspectClipboard(int platform);
+    void configureHost(hostSocket *socket);
     // The replying connection with its one user given back, or null for
     // any other sender.
     hostSocket *releasedSender();

@@ -409,6 +409,39 @@ void HostView::systemEvent(int event, SelectionFilter filter, const QString &que
     sendIds(MessageCode::HostPowerEvent, filter, QByteArray::number(event) + '\n', true);
 }
 
+namespace {
+
+// The node settings actions handed to the console, by what each sends:
+// the first selected host, every selected host, nothing, or the platform of
+// a clipboard to inspect.
+enum class SettingsTarget { FirstHost, EveryHost, Nothing, Clipboard };
+struct SettingsRequest
+{
+    const char *key;
+    SettingsTarget target;
+    int platform;
+};
+const SettingsRequest settingsRequests[] = {
+    {"hostConfigure", SettingsTarget::FirstHost, 0},
+    {"hostCopyConfiguration", SettingsTarget::FirstHost, 0},
+    {"hostCreateConfigPreset", SettingsTarget::FirstHost, 0},
+    {"hostPasteConfiguration", SettingsTarget::EveryHost, 0},
+    {"hostManagePresets", SettingsTarget::Nothing, 0},
+    {"hostInspectWin", SettingsTarget::Clipboard, Platform::Windows},
+    {"hostInspectLinux", SettingsTarget::Clipboard, Platform::Linux},
+    {"hostInspectMac", SettingsTarget::Clipboard, Platform::MacOSX},
+};
+
+} // namespace
+
+QStringList HostView::settingsKeys()
+{
+    QStringList keys;
+    for (const SettingsRequest &request : settingsRequests)
+        keys << QLatin1String(request.key);
+    return keys;
+}
+
 // A node action found by key in the view's one table (HostView::actionTable):
 // it runs on the selected rows while connected, except the purge keys,
 // which ask for nothing.
@@ -532,31 +565,22 @@ const QHash<QString, HostView::Action> &HostView::actionTable()
                 if (instance *node = view.m_model->getInstance(id))
                     node->openRealtimeLogView();
         });
-        // Configure, copy and create a preset take the first host; paste
-        // takes every host.
-        for (const char *key : {"hostConfigure", "hostCopyConfiguration", "hostCreateConfigPreset",
-                                "hostPasteConfiguration"}) {
-            const bool everyHost = qstrcmp(key, "hostPasteConfiguration") == 0;
-            const QString settingsKey = QLatin1String(key);
-            add(key, [everyHost, settingsKey](HostView &view, const QModelIndexList &) {
-                view.settingsAction(settingsKey, everyHost);
-            });
-        }
-        add("hostManagePresets", [](HostView &view, const QModelIndexList &) {
-            emit view.hostSettingsRequested(QStringLiteral("hostManagePresets"), {}, {});
-        });
-        const QPair<const char *, int> inspections[] = {{"hostInspectWin", Platform::Windows},
-                                                         {"hostInspectLinux", Platform::Linux},
-                                                         {"hostInspectMac", Platform::MacOSX}};
-        for (const auto &inspection : inspections) {
-            const QString key = QLatin1String(inspection.first);
-            const int platform = inspection.second;
-            add(inspection.first, [key, platform](HostView &view, const QModelIndexList &) {
-                if (!view.m_session->hasRight(Rights::ChangeNodeConfiguration))
-                    return;
-                if (view.m_links.clipboardFilled && !view.m_links.clipboardFilled(platform))
-                    return;
-                emit view.hostSettingsRequested(key, {}, {platform});
+        for (const SettingsRequest &request : settingsRequests) {
+            const QString key = QLatin1String(request.key);
+            const SettingsTarget target = request.target;
+            const int platform = request.platform;
+            add(request.key, [key, target, platform](HostView &view, const QModelIndexList &) {
+                if (target == SettingsTarget::Nothing) {
+                    emit view.hostSettingsRequested(key, {}, {});
+                } else if (target == SettingsTarget::Clipboard) {
+                    if (!view.m_session->hasRight(Rights::ChangeNodeConfiguration))
+                        return;
+                    if (view.m_links.clipboardFilled && !view.m_links.clipboardFilled(platform))
+                        return;
+                    emit view.hostSettingsRequested(key, {}, {platform});
+                } else {
+                    view.settingsAction(key, target == SettingsTarget::EveryHost);
+                }
             });
         }
         add("hostDetails", [](HostView &view, const QModelIndexList &rows) {

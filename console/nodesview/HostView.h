@@ -81,6 +81,9 @@ public:
     static const QList<ViewKey> &keys();
     // Whether a key of the menu or of keys() has its handler.
     static bool handlesKey(const QString &key);
+    // The keys of the node settings actions the view hands the console
+    // (hostSettingsRequested), each also a menu key of the view.
+    static QStringList settingsKeys();
     // The keys of the menu's entries.
     QStringList menuKeys() const { return m_actions.keys(); }
     // What a key or a menu entry needs. A key needs nothing of its own: its

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 namespace JobStatus = RClientLib::JobStatus;
 
 using RTemplateEngine::RManager;
@@ -97,48 +99,27 @@ void tst_Console::queueServicesInstalledAtSetUp()
     manager->clear();
 }
 
-// Each console hands its queue views services of its own: a second console
-// made and closed meanwhile takes none of them away, and they still read
-// the first console's models.
-void tst_Console::queueServicesStayWithTheirConsole()
+namespace {
+// A started console with a nodes view and a queue view of its own.
+struct StartedConsole
 {
     ScriptedUser user;
-    user.install();
-    Console first;
-    first.initialize();
+    std::unique_ptr<Console> console;
+    std::unique_ptr<QWidget> nodes;
+    HostView *hosts = nullptr;
+    std::unique_ptr<JobView> queue;
+
+    StartedConsole()
     {
-        Console second;
-        second.initialize();
-        QVERIFY(second.queueContext().services != first.queueContext().services);
+        user.install();
+        console = std::make_unique<Console>();
+        console->initialize();
+        nodes.reset(ConsoleNodes::of(console.get())->createHolder(nullptr));
+        hosts = qobject_cast<HostViewHolder *>(nodes.get())->view();
+        queue = std::make_unique<JobView>(1, console->queueContext());
     }
-    const QueueServices &services = *first.queueContext().services;
-    const QList<QPair<const char *, bool>> installed = {
-        {"chooseTemplate", bool(services.chooseTemplate)},
-        {"chooseOwner", bool(services.chooseOwner)},
-        {"choosePools", bool(services.choosePools)},
-        {"loadIntoSubmission", bool(services.loadIntoSubmission)},
-        {"selectJobInstances", bool(services.selectJobInstances)},
-        {"buildScriptsMenu", bool(services.buildScriptsMenu)},
-        {"launchScript", bool(services.launchScript)},
-        {"setScriptContext", bool(services.setScriptContext)},
-        {"templates", bool(services.templates)},
-        {"poolNames", bool(services.poolNames)},
-        {"openChunkLog", bool(services.openChunkLog)},
-        {"openFolder", bool(services.openFolder)},
-    };
-    for (const auto &entry : installed)
-        QVERIFY2(entry.second, entry.first);
+};
 
-    first.setPoolsModel(new poolsModel(&first));
-    RClientLib::RPool pool;
-    pool.setName("render");
-    first.poolsModelPtr()->addPool(pool);
-    QCOMPARE(services.poolNames(), QStringList{QStringLiteral("render")});
-    // A chunk's log of an instance the console does not know opens nothing.
-    QVERIFY(!services.openChunkLog(QStringLiteral("nobody"), QStringLiteral("chunk.log"), false));
-}
-
-namespace {
 // Whether a started console filled one entry: of its queue services, or of
 // the links of a nodes view it made.
 struct Wired
@@ -189,6 +170,36 @@ const QList<QPair<QString, EntryCheck>> &serviceEntries()
 #undef NODES_ENTRY
 } // namespace
 
+// Each console hands its queue views services of its own: a second console
+// made and closed meanwhile takes none of them away, and they still read
+// the first console's models.
+void tst_Console::queueServicesStayWithTheirConsole()
+{
+    ScriptedUser user;
+    user.install();
+    Console first;
+    first.initialize();
+    {
+        Console second;
+        second.initialize();
+        QVERIFY(second.queueContext().services != first.queueContext().services);
+    }
+    const QueueServices &services = *first.queueContext().services;
+    const HostViewLinks noNodesView;
+    const Wired wired{services, noNodesView};
+    for (const auto &entry : serviceEntries())
+        if (entry.first.startsWith(QLatin1String("QueueServices::")))
+            QVERIFY2(entry.second(wired), qPrintable(entry.first));
+
+    first.setPoolsModel(new poolsModel(&first));
+    RClientLib::RPool pool;
+    pool.setName("render");
+    first.poolsModelPtr()->addPool(pool);
+    QCOMPARE(services.poolNames(), QStringList{QStringLiteral("render")});
+    // A chunk's log of an instance the console does not know opens nothing.
+    QVERIFY(!services.openChunkLog(QStringLiteral("nobody"), QStringLiteral("chunk.log"), false));
+}
+
 void tst_Console::everyServiceEntrySet_data()
 {
     QTest::addColumn<QString>("entry");
@@ -201,15 +212,8 @@ void tst_Console::everyServiceEntrySet_data()
 void tst_Console::everyServiceEntrySet()
 {
     QFETCH(QString, entry);
-    ScriptedUser user;
-    user.install();
-    Console console;
-    console.initialize();
-    QWidget *content = ConsoleNodes::of(&console)->createHolder(nullptr);
-    QScopedPointer<QWidget> holder(content);
-    auto *nodes = qobject_cast<HostViewHolder *>(content);
-    QVERIFY(nodes);
-    const Wired wired{*console.queueContext().services, nodes->view()->links()};
+    StartedConsole started;
+    const Wired wired{*started.console->queueContext().services, started.hosts->links()};
     for (const auto &known : serviceEntries())
         if (known.first == entry)
             QVERIFY2(known.second(wired), qPrintable(entry + QStringLiteral(" is not set")));
@@ -255,7 +259,7 @@ void tst_Console::everyActionKeyHasAHandler_data()
 {
     QTest::addColumn<QString>("source");
     for (const char *source : {"console menus", "queue view menu", "queue view keys",
-                               "nodes view menu", "nodes view keys"})
+                               "nodes view menu", "nodes view keys", "nodes view settings"})
         QTest::newRow(source) << QString::fromLatin1(source);
 }
 
@@ -265,24 +269,24 @@ void tst_Console::everyActionKeyHasAHandler_data()
 void tst_Console::everyActionKeyHasAHandler()
 {
     QFETCH(QString, source);
-    ScriptedUser user;
-    user.install();
-    Console console;
-    console.initialize();
-    QScopedPointer<QWidget> nodes(ConsoleNodes::of(&console)->createHolder(nullptr));
-    HostView *hosts = qobject_cast<HostViewHolder *>(nodes.data())->view();
-    JobView queue(1, console.queueContext());
+    StartedConsole started;
 
     QStringList keys;
     std::function<bool(const QString &)> handles;
     if (source == QLatin1String("console menus")) {
-        keys = console.menuKeys();
+        keys = started.console->menuKeys();
         handles = &Console::handlesMenuKey;
     } else if (source.startsWith(QLatin1String("queue"))) {
-        keys = source.endsWith(QLatin1String("menu")) ? queue.menuKeys() : commandsOf(JobView::keys());
+        keys = source.endsWith(QLatin1String("menu")) ? started.queue->menuKeys()
+                                                      : commandsOf(JobView::keys());
         handles = &JobView::handlesKey;
+    } else if (source.endsWith(QLatin1String("settings"))) {
+        // What the nodes view hands the console goes to the console's table.
+        keys = HostView::settingsKeys();
+        handles = &ConsoleNodes::handlesSettingsKey;
     } else {
-        keys = source.endsWith(QLatin1String("menu")) ? hosts->menuKeys() : commandsOf(HostView::keys());
+        keys = source.endsWith(QLatin1String("menu")) ? started.hosts->menuKeys()
+                                                      : commandsOf(HostView::keys());
         handles = &HostView::handlesKey;
     }
     QVERIFY(keys.size() > 5);
@@ -300,6 +304,7 @@ void tst_Console::unknownActionKeyWarns_data()
     QTest::newRow("console menus") << QStringLiteral("console menus") << QStringLiteral("rovane.link");
     QTest::newRow("queue view") << QStringLiteral("queue view") << QStringLiteral("rovane.queue");
     QTest::newRow("nodes view") << QStringLiteral("nodes view") << QStringLiteral("rovane.nodes");
+    QTest::newRow("node settings") << QStringLiteral("node settings") << QStringLiteral("rovane.nodes");
 }
 
 // A key that no handler takes leaves a warning in its room's category (a
@@ -311,13 +316,7 @@ void tst_Console::unknownActionKeyWarns()
 #endif
     QFETCH(QString, view);
     QFETCH(QString, category);
-    ScriptedUser user;
-    user.install();
-    Console console;
-    console.initialize();
-    QScopedPointer<QWidget> nodes(ConsoleNodes::of(&console)->createHolder(nullptr));
-    HostView *hosts = qobject_cast<HostViewHolder *>(nodes.data())->view();
-    JobView queue(1, console.queueContext());
+    StartedConsole started;
 
     QString categorySeen;
     static QString *seen = nullptr;
@@ -330,18 +329,19 @@ void tst_Console::unknownActionKeyWarns()
         });
     const QString key = QStringLiteral("noSuchKey");
     if (view == QLatin1String("console menus"))
-        QMetaObject::invokeMethod(&console, "fileActions", Q_ARG(QString, key));
+        QMetaObject::invokeMethod(started.console.get(), "fileActions", Q_ARG(QString, key));
     else if (view == QLatin1String("queue view"))
-        queue.jobsActions(key);
+        started.queue->jobsActions(key);
+    else if (view == QLatin1String("node settings"))
+        ConsoleNodes::of(started.console.get())->settingsRequested(key, {}, {});
     else
-        hosts->hostsActions(key);
+        started.hosts->hostsActions(key);
     qInstallMessageHandler(previous);
     seen = nullptr;
     QCOMPARE(categorySeen,
              category + QLatin1Char(' ') + view + QStringLiteral(": no handler for the action key \"noSuchKey\""));
-    QVERIFY(user.shown.isEmpty());
+    QVERIFY(started.user.shown.isEmpty());
 }
-
 // Each console queries the nodes' services in a pool of its own: a second
 // console made and closed meanwhile neither takes the first one's queries
 // nor leaves it without a pool.
