@@ -292,6 +292,13 @@ bool saveSecret(consolePreferences &p, QSettings &s, SecretStore &store)
         return true;
     }
     p.sshPasswordInKeyring = false;
+    // Keeping nothing needs no keyring: a cleared password takes an older
+    // console's copy out of the file, or it would come back at the next start.
+    if (p.sshPassword.isEmpty() && p.sshPasswordInSettingsFile) {
+        s.remove(key);
+        s.remove(QLatin1String(SshPasswordPlaceToldKey));
+        p.sshPasswordInSettingsFile = false;
+    }
     p.sshPasswordStorageNote = p.sshPasswordInSettingsFile ? settingsFileNote() : sessionOnlyNote();
     return false;
 }

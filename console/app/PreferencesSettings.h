@@ -21,7 +21,8 @@ void save(const consolePreferences &prefs, QSettings &settings);
 void loadSecret(consolePreferences &prefs, QSettings &settings, SecretStore &store);
 // Stores sshPassword; when no keyring answers it is not stored anywhere and
 // sshPasswordStorageNote tells why. Returns true when the keyring took it,
-// and then removes an older version's copy from the settings.
+// and then removes an older version's copy from the settings; a cleared
+// password removes that copy even where no keyring answers.
 bool saveSecret(consolePreferences &prefs, QSettings &settings, SecretStore &store);
 
 // What to tell the user, once, about a password left in the settings file:

@@ -310,6 +310,45 @@ void tst_Console::sshPasswordLeftByAnOlderConsole()
     QCOMPARE(reread.sshPassword, moved ? QStringLiteral("new-pass") : QStringLiteral("old-pass"));
 }
 
+void tst_Console::sshPasswordClearedLeavesTheSettingsFile_data()
+{
+    sshPasswordLeftByAnOlderConsole_data();
+}
+
+// A password the user clears is gone from the settings file, keyring or
+// not: keeping nothing needs no keyring, and the old one does not come back
+// at the next start.
+void tst_Console::sshPasswordClearedLeavesTheSettingsFile()
+{
+    QFETCH(QString, store);
+    const std::unique_ptr<SecretStore> secrets = storeNamed(store);
+
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tst_console-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
+    {
+        QSettings legacy(path, QSettings::IniFormat);
+        legacy.setValue(QStringLiteral("remoteControl/sshPassword"), QStringLiteral("old-pass"));
+    }
+    QSettings settings(path, QSettings::IniFormat);
+    consolePreferences prefs;
+    PreferencesSettings::load(prefs, settings, QString());
+    PreferencesSettings::loadSecret(prefs, settings, *secrets);
+    QCOMPARE(prefs.sshPassword, QStringLiteral("old-pass"));
+
+    prefs.sshPassword.clear();
+    PreferencesSettings::save(prefs, settings);
+    PreferencesSettings::saveSecret(prefs, settings, *secrets);
+    settings.sync();
+    QVERIFY(!fileContent(path).contains("old-pass"));
+    QVERIFY(!prefs.sshPasswordInSettingsFile);
+    QVERIFY(PreferencesSettings::sshPasswordPlaceToTell(prefs, settings).isEmpty());
+
+    consolePreferences reread;
+    QSettings again(path, QSettings::IniFormat);
+    PreferencesSettings::loadSecret(reread, again, *secrets);
+    QCOMPARE(reread.sshPassword, QString());
+}
+
 // Where no keyring answers, the console says once, after its window shows,
 // where the password is kept; a keyring that answers later takes it over.
 void tst_Console::sshPasswordPlaceToldOnce()
