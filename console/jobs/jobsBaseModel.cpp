@@ -1,5 +1,7 @@
 #include "jobsBaseModel.h"
 
+#include "QueueBuild.h"
+
 #include <core/EpochTime.h>
 
 #include "job.h"
@@ -122,6 +124,9 @@ jobsBaseModel::jobsBaseModel(QObject *parent) : QAbstractItemModel(parent)
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(40);
     connect(&m_flushTimer, &QTimer::timeout, this, &jobsBaseModel::flushPendingChanges);
+    m_sliceTimer.setSingleShot(true);
+    m_sliceTimer.setInterval(0);
+    connect(&m_sliceTimer, &QTimer::timeout, this, &jobsBaseModel::runSlice);
     if (!currentModel())
         currentModel() = this;
 }
@@ -138,6 +143,13 @@ jobsBaseModel::~jobsBaseModel()
     for (auto &entry : m_incoming)
         entry.second->Release();
     m_incoming.clear();
+    for (const HeldChange &change : qAsConst(m_heldChanges)) {
+        if (change.item)
+            change.item->Release();
+    }
+    m_build.reset();
+    for (job *item : qAsConst(m_retired))
+        item->Release();
 }
 
 jobsBaseModel *jobsBaseModel::current()
@@ -676,6 +688,7 @@ void jobsBaseModel::leaveNames(const job *item)
 
 void jobsBaseModel::clear()
 {
+    finishBuild();
     QVector<job *> roots;
     if (!m_rootJobs.isEmpty()) {
         beginRemoveRows(QModelIndex(), 0, m_rootJobs.size() - 1);

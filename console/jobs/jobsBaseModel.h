@@ -13,7 +13,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
+class QueueBuild;
 class job;
 
 // The console's one copy of the dispatcher's job queue: a tree model of
@@ -126,7 +128,7 @@ public:
     // tree built at its end holds them. The console sets it when it asks for
     // the queue (824 or 916) and whenever a resynchronisation starts;
     // buildFromIncoming ends it.
-    void setTransferRunning(bool running) { m_transferRunning = running; }
+    void setTransferRunning(bool running);
     bool isTransferRunning() const { return m_transferRunning; }
 
     // Live messages of the dispatcher. Each takes over the reference of the
@@ -138,9 +140,22 @@ public:
     void removeJobs(const QList<int> &ids);
     bool moveJob(int id, int oldParentId, int newParentId); // 877
 
-    // End of a download (1024, 1078): rebuilds the tree from incoming in one
-    // reset, between goingToDeleteAll and finishedDeletingAll.
+    // End of a download (1024, 1078): builds the tree from incoming apart
+    // from the tree shown, and then takes it in one reset, between
+    // goingToDeleteAll and finishedDeletingAll.
     void buildFromIncoming();
+    // The same, a slice per event-loop turn so that the window answers
+    // throughout; `whenBuilt` runs once the new tree is in. Live changes
+    // that arrive meanwhile are held and applied in order once the new
+    // tree is in; anything else that reads or replaces the queue's store
+    // (a new download, the cache, clear) finishes the build first.
+    void buildInSlices(std::function<void()> whenBuilt);
+    bool isBuilding() const { return m_build != nullptr; }
+    // Runs what is left of a build now.
+    void finishBuild();
+    // A slice of a build ends after this many jobs (any number when 0), or
+    // after a few milliseconds.
+    void setBuildSliceJobs(int jobs) { m_buildSliceJobs = jobs; }
 
     // Queue cache.
     bool saveCache(const QString &path, const QString &dispatcherAddress,
@@ -245,6 +260,21 @@ private:
     bool isInSubtree(const job *candidate, const job *root) const;
     bool applyUpdate(job *held, job *update);
     bool relocate(job *item, int newParentId, const char *context);
+    // A live change held while a build runs.
+    struct HeldChange
+    {
+        enum Kind { Add, Update, Remove, Move } kind;
+        job *item;
+        int id;
+        int oldParentId;
+        int newParentId;
+    };
+    void startBuild();
+    // One slice of the build, then of the old tree's release.
+    void runSlice();
+    void takeBuild();
+    void hold(HeldChange change);
+    void applyHeldChanges();
     QVariant decoration(const job *item, int column) const;
     QVariant toolTip(const job *item, int column) const;
     QString poolText(const job *item, bool excluded) const;
@@ -269,6 +299,13 @@ private:
     QIcon m_icons[IconCount];
 
     bool m_transferRunning = false;
+    std::unique_ptr<QueueBuild> m_build;
+    std::function<void()> m_whenBuilt;
+    QVector<HeldChange> m_heldChanges;
+    // The tree a build replaced, released a slice at a time.
+    QVector<job *> m_retired;
+    QTimer m_sliceTimer;
+    int m_buildSliceJobs = 0;
     bool m_showJobsPopups = true;
     bool m_showFloating = false;
     std::function<QString(int)> m_templateName;

@@ -3,8 +3,10 @@
 // at the end of a download.
 #include "jobsBaseModel.h"
 
+#include "QueueBuild.h"
 #include "job.h"
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcJobsModel, "rovane.jobs.model")
@@ -16,6 +18,9 @@ int folderIdOf(int parentId)
 {
     return parentId < 1 ? 0 : parentId;
 }
+
+// What one slice of a build may take: the window answers between slices.
+constexpr qint64 BuildSliceNs = 8 * 1000 * 1000;
 
 } // namespace
 
@@ -68,6 +73,7 @@ void jobsBaseModel::replaceIncoming(job *item)
 
 void jobsBaseModel::clearIncoming()
 {
+    finishBuild();
     std::map<int, job *> pending;
     pending.swap(m_incoming);
     for (auto &entry : pending)
@@ -135,6 +141,10 @@ bool jobsBaseModel::addJob(job *item)
     if (!item)
         return false;
     item->setParent(nullptr);
+    if (m_build) {
+        hold({HeldChange::Add, item, 0, 0, 0});
+        return true;
+    }
     if (m_transferRunning) {
         // The tree is rebuilt from incoming when the download ends; a job
         // placed in the tree now would be lost then.
@@ -171,6 +181,10 @@ bool jobsBaseModel::updateJob(job *update)
     if (!update)
         return false;
     update->setParent(nullptr);
+    if (m_build) {
+        hold({HeldChange::Update, update, 0, 0, 0});
+        return true;
+    }
     if (m_transferRunning) {
         replaceIncoming(update);
         return true;
@@ -275,6 +289,10 @@ bool jobsBaseModel::relocate(job *item, int newParentId, const char *context)
 
 bool jobsBaseModel::moveJob(int id, int oldParentId, int newParentId)
 {
+    if (m_build) {
+        hold({HeldChange::Move, nullptr, id, oldParentId, newParentId});
+        return true;
+    }
     if (job *pending = findIncoming(id)) {
         if (pending->getParentId() == oldParentId) {
             pending->setParentId(newParentId);
@@ -300,6 +318,10 @@ void jobsBaseModel::removeJobs(const QList<int> &ids)
 
 void jobsBaseModel::removeJob(int id)
 {
+    if (m_build) {
+        hold({HeldChange::Remove, nullptr, id, 0, 0});
+        return;
+    }
     if (m_transferRunning) {
         dropIncoming(id);
         return;
@@ -397,92 +419,121 @@ void jobsBaseModel::enterNamesOf(const QVector<job *> &jobs)
                 departments.count(name));
 }
 
+void jobsBaseModel::setTransferRunning(bool running)
+{
+    // A build under way ends the transfer it belongs to.
+    finishBuild();
+    m_transferRunning = running;
+}
+
+void jobsBaseModel::startBuild()
+{
+    finishBuild();
+    std::map<int, job *> received;
+    received.swap(m_incoming);
+    m_build.reset(new QueueBuild(std::move(received)));
+}
+
 void jobsBaseModel::buildFromIncoming()
 {
+    startBuild();
+    finishBuild();
+}
+
+void jobsBaseModel::buildInSlices(std::function<void()> whenBuilt)
+{
+    startBuild();
+    m_whenBuilt = std::move(whenBuilt);
+    runSlice();
+}
+
+void jobsBaseModel::runSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (m_build) {
+        if (!m_build->run(&clock, BuildSliceNs, m_buildSliceJobs > 0 ? m_buildSliceJobs : -1)) {
+            m_sliceTimer.start();
+            return;
+        }
+        takeBuild();
+    }
+    // A folder goes with all it holds.
+    while (!m_retired.isEmpty() && clock.nsecsElapsed() < BuildSliceNs)
+        m_retired.takeLast()->Release();
+    if (m_build || !m_retired.isEmpty())
+        m_sliceTimer.start();
+}
+
+void jobsBaseModel::finishBuild()
+{
+    if (!m_build)
+        return;
+    m_build->run();
+    takeBuild();
+    QVector<job *> retired;
+    retired.swap(m_retired);
+    for (job *item : qAsConst(retired))
+        item->Release();
+}
+
+void jobsBaseModel::hold(HeldChange change)
+{
+    m_heldChanges.append(change);
+}
+
+// The built tree replaces the one shown in one reset; the changes held
+// meanwhile follow, in the order they came.
+void jobsBaseModel::takeBuild()
+{
+    const std::unique_ptr<QueueBuild> build = std::move(m_build);
+    std::function<void()> whenBuilt = std::move(m_whenBuilt);
+    m_whenBuilt = nullptr;
+
     emit goingToDeleteAll();
     beginResetModel();
-
-    QVector<job *> oldRoots;
+    QVector<job *> oldRoots = build->takeRoots();
     oldRoots.swap(m_rootJobs);
     dropPendingChanges();
-    m_jobsById.clear();
+    m_jobsById = build->takeIds();
     m_ownerCounts.clear();
     m_departmentCounts.clear();
     m_groupCounts.clear();
-    for (QSet<int> &set : m_statusSets)
-        set.clear();
-
-    // Children by folder id, each list in ascending id order.
-    QHash<int, QVector<job *>> byFolder;
-    QVector<job *> order;
-    order.reserve(int(m_incoming.size()));
-    m_jobsById.reserve(int(m_incoming.size()));
-    for (auto &entry : m_incoming) {
-        job *item = entry.second;
-        item->m_parent = nullptr;
-        item->m_children.clear();
-        item->m_row = -1;
-        item->m_progressSum = item->m_workingSum = 0;
-        item->m_progressShare = item->m_workingShare = 0;
-        item->m_pendingColumns = 0;
-        if (item->getParentId() < 1) {
-            item->m_row = m_rootJobs.size();
-            m_rootJobs.append(item);
-            order.append(item);
-        } else {
-            byFolder[item->getParentId()].append(item);
-        }
-    }
-    m_incoming.clear();
-
-    // Parents before children, level by level.
-    for (int i = 0; i < order.size(); ++i) {
-        job *folder = order.at(i);
-        auto it = byFolder.find(folder->getJobId());
-        if (it == byFolder.end())
-            continue;
-        const QVector<job *> children = it.value();
-        byFolder.erase(it);
-        for (job *child : children) {
-            child->m_parent = folder;
-            child->m_row = folder->m_children.size();
-            folder->m_children.append(child);
-            order.append(child);
-        }
-    }
-
-    for (job *item : qAsConst(order)) {
-        m_jobsById.insert(item->getJobId(), item);
-        countJob(item);
-    }
-    // Folder sums from the leaves up: every child comes after its folder.
-    for (int i = order.size() - 1; i >= 0; --i) {
-        job *item = order.at(i);
-        item->m_progressShare = item->progressShare();
-        item->m_workingShare = item->workingShare();
-        if (job *folder = item->m_parent) {
-            folder->m_progressSum += item->m_progressShare;
-            folder->m_workingSum += item->m_workingShare;
-        }
-    }
-
-    // Jobs whose folder never arrived (or whose parent ids loop).
-    int orphans = 0;
-    for (auto it = byFolder.begin(); it != byFolder.end(); ++it) {
-        for (job *item : qAsConst(it.value())) {
-            ++orphans;
-            item->Release();
-        }
-    }
-    if (orphans)
-        qCWarning(lcJobsModel) << orphans << "jobs without a held folder dropped from the queue";
-
+    for (int counter = 0; counter < CounterCount; ++counter)
+        m_statusSets[counter] = build->takeSet(counter);
+    if (build->orphans())
+        qCWarning(lcJobsModel) << build->orphans()
+                               << "jobs without a held folder dropped from the queue";
     m_transferRunning = false;
     endResetModel();
-    enterNamesOf(order);
-    for (job *item : qAsConst(oldRoots)) {
+    enterNamesOf(build->placed());
+    for (job *item : qAsConst(oldRoots))
         item->m_row = -1;
-        item->Release();
-    }
+    m_retired += oldRoots;
+    applyHeldChanges();
     emit finishedDeletingAll();
+    if (whenBuilt)
+        whenBuilt();
+}
+
+void jobsBaseModel::applyHeldChanges()
+{
+    QVector<HeldChange> held;
+    held.swap(m_heldChanges);
+    for (const HeldChange &change : qAsConst(held)) {
+        switch (change.kind) {
+        case HeldChange::Add:
+            addJob(change.item);
+            break;
+        case HeldChange::Update:
+            updateJob(change.item);
+            break;
+        case HeldChange::Remove:
+            removeJob(change.id);
+            break;
+        case HeldChange::Move:
+            moveJob(change.id, change.oldParentId, change.newParentId);
+            break;
+        }
+    }
 }

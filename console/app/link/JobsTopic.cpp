@@ -139,12 +139,17 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
                              status->getNumOfJobs());
         break;
     case Code::JobsEnd:
-    case Code::JobsUpdateEnd:
+    case Code::JobsUpdateEnd: {
         m_link.setStatusText(tr("Sorting jobs..."));
-        model->buildFromIncoming();
-        model->setTransferRunning(false);
-        m_link.endDownload(Transfer::Jobs, 5, DispatcherLink::StrayEnd::CloseWaitDialog);
+        // The step ends once the queue is built; the link may have ended
+        // by then.
+        const quint64 generation = m_link.generation();
+        model->buildInSlices([this, generation]() {
+            if (m_link.generation() == generation)
+                m_link.endDownload(Transfer::Jobs, 5, DispatcherLink::StrayEnd::CloseWaitDialog);
+        });
         break;
+    }
     case Code::JobsUpdateBegin: {
         const int changed = message.intField(0);
         if (message.hasFields(2) && changed >= 0) {

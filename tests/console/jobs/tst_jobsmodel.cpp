@@ -59,9 +59,27 @@ QList<int> childIds(const jobsBaseModel &model, int folderId)
     return ids;
 }
 
+// Builds the queue from incoming, at once or a job per event-loop turn.
+// False when a build in slices showed any of its tree before it was done
+// or never ended.
+bool build(jobsBaseModel &model, bool sliced)
+{
+    if (!sliced) {
+        model.buildFromIncoming();
+        return true;
+    }
+    model.setBuildSliceJobs(1);
+    const QVector<job *> shown = model.rootJobs();
+    const int held = model.jobCount();
+    bool built = false;
+    model.buildInSlices([&built] { built = true; });
+    const bool apart = model.isBuilding() && model.rootJobs() == shown && model.jobCount() == held;
+    return QTest::qWaitFor([&built] { return built; }) && apart && !model.isBuilding();
+}
+
 // Folders 1 and 2 at the root, jobs 10 and 11 in folder 1, job 20 in
 // folder 2, folder 3 inside folder 1 with job 30, job 40 at the root.
-void buildSample(jobsBaseModel &model)
+void buildSample(jobsBaseModel &model, bool sliced = false)
 {
     model.storeIncoming(makeJob(1, 0, 1));
     model.storeIncoming(makeJob(2, -1, 1));
@@ -71,7 +89,7 @@ void buildSample(jobsBaseModel &model)
     model.storeIncoming(makeJob(20, 2, 0, JobStatus::Completed));
     model.storeIncoming(makeJob(30, 3));
     model.storeIncoming(makeJob(40, 0));
-    model.buildFromIncoming();
+    QVERIFY(build(model, sliced));
 }
 
 } // namespace
@@ -82,7 +100,9 @@ class TestJobsModel : public QObject
 
 private slots:
     void emptyModel();
+    void buildPlacesLevelsInIdOrder_data();
     void buildPlacesLevelsInIdOrder();
+    void buildDropsOrphansAndLoops_data();
     void buildDropsOrphansAndLoops();
     void statusSets_data();
     void statusSets();
@@ -119,13 +139,21 @@ void TestJobsModel::emptyModel()
     QCOMPARE(watched.model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Job name"));
 }
 
+void TestJobsModel::buildPlacesLevelsInIdOrder_data()
+{
+    QTest::addColumn<bool>("sliced");
+    QTest::newRow("at once") << false;
+    QTest::newRow("a job per turn") << true;
+}
+
 void TestJobsModel::buildPlacesLevelsInIdOrder()
 {
+    QFETCH(bool, sliced);
     WatchedModel watched;
     watched.prepare();
     QSignalSpy going(&watched.model, &jobsBaseModel::goingToDeleteAll);
     QSignalSpy finished(&watched.model, &jobsBaseModel::finishedDeletingAll);
-    buildSample(watched.model);
+    buildSample(watched.model, sliced);
     QCOMPARE(going.count(), 1);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(rootIds(watched.model), (QList<int>{1, 2, 40}));
@@ -137,13 +165,19 @@ void TestJobsModel::buildPlacesLevelsInIdOrder()
     // A job whose parent is a plain job is placed under that job.
     watched.model.storeIncoming(makeJob(5, 0));
     watched.model.storeIncoming(makeJob(6, 5));
-    watched.model.buildFromIncoming();
+    QVERIFY(build(watched.model, sliced));
     QCOMPARE(childIds(watched.model, 5), (QList<int>{6}));
     QCOMPARE(checkModel(watched.model), QString());
 }
 
+void TestJobsModel::buildDropsOrphansAndLoops_data()
+{
+    buildPlacesLevelsInIdOrder_data();
+}
+
 void TestJobsModel::buildDropsOrphansAndLoops()
 {
+    QFETCH(bool, sliced);
     WatchedModel watched;
     watched.prepare();
     watched.model.storeIncoming(makeJob(1, 0, 1));
@@ -152,7 +186,7 @@ void TestJobsModel::buildDropsOrphansAndLoops()
     watched.model.storeIncoming(makeJob(4, 5, 1)); // 4 and 5 hold each other
     watched.model.storeIncoming(makeJob(5, 4, 1));
     watched.model.storeIncoming(makeJob(6, 4));
-    watched.model.buildFromIncoming();
+    QVERIFY(build(watched.model, sliced));
     QCOMPARE(watched.model.jobCount(), 1);
     QCOMPARE(watched.model.incomingCount(), 0);
     QCOMPARE(checkModel(watched.model), QString());
@@ -338,7 +372,13 @@ void TestJobsModel::randomMessageOrders()
         default:
             if (random.bounded(200) == 0) {
                 watched.model.cacheJobs();
-                watched.model.buildFromIncoming();
+                // A build in slices holds the messages that come meanwhile.
+                if (random.bounded(2) == 0) {
+                    watched.model.buildFromIncoming();
+                } else {
+                    watched.model.setBuildSliceJobs(1 + int(random.bounded(8)));
+                    watched.model.buildInSlices({});
+                }
             }
             break;
         }

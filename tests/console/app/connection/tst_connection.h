@@ -66,6 +66,7 @@ private slots:
     void jobsSinceCache_data();
     void jobsSinceCache();
     void liveChangesBeforeTheJobsStepWait();
+    void liveChangesDuringTheBuildFollowIt();
     void cacheOnlyFromWholeQueue_data();
     void cacheOnlyFromWholeQueue();
     void queueCacheKeepsItsOwnLink();

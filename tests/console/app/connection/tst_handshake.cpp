@@ -451,6 +451,35 @@ void tst_Connection::liveChangesBeforeTheJobsStepWait()
     QCOMPARE(console->jobsModel()->findJob(5)->getName(), QByteArray("changed"));
 }
 
+// Live changes that come while the queue is being built follow the built
+// queue, in the order they came: here the build takes one job per turn of
+// the event loop, and the changes come in the burst that ends the download.
+void tst_Connection::liveChangesDuringTheBuildFollowIt()
+{
+    farm->jobs = {FakeDispatcher::jobRecord(1, "a"), FakeDispatcher::jobRecord(5, "b"),
+                  FakeDispatcher::jobRecord(7, "c")};
+    farm->heldEnds = {Code::JobsEnd};
+    jobsBaseModel *model = console->jobsModel();
+    model->setBuildSliceJobs(1);
+    startConnection(1);
+    QVERIFY(peer->waitForCode(Code::JobsAck, 4));
+
+    QVERIFY(peer->send(Code::JobsEnd, QByteArray()));
+    QVERIFY(peer->send(Code::JobAdded, FakeDispatcher::jobRecord(9, "live")));
+    QVERIFY(peer->send(Code::JobChanged, FakeDispatcher::jobRecord(9, "renamed")));
+    QVERIFY(peer->send(Code::JobMoved, "9\n-1\n7\n"));
+    QVERIFY(peer->send(Code::JobsRemoved, "5,"));
+    QVERIFY(peer->send(Code::JobChanged, FakeDispatcher::jobRecord(1, "changed")));
+    QVERIFY(waitConnected());
+
+    QCOMPARE(jobIds(model), (QSet<int>{1, 7}));
+    QVERIFY(!model->hasJob(5));
+    QVERIFY(model->findJob(9));
+    QCOMPARE(model->findJob(9)->parentJob(), model->findJob(7));
+    QCOMPARE(model->findJob(9)->getName(), QByteArray("renamed"));
+    QCOMPARE(model->findJob(1)->getName(), QByteArray("changed"));
+}
+
 void tst_Connection::cacheOnlyFromWholeQueue_data()
 {
     QTest::addColumn<int>("heldEnd");

@@ -1,0 +1,182 @@
+#include "QueueBuild.h"
+
+#include "job.h"
+#include "jobsBaseModel.h"
+
+#include <QElapsedTimer>
+
+#include <utility>
+
+static_assert(QueueBuild::SetCount == jobsBaseModel::CounterCount,
+              "one status set per counter of the queue bar");
+
+namespace {
+// Jobs handled between two looks at the clock.
+constexpr int ClockStride = 256;
+} // namespace
+
+QueueBuild::QueueBuild(std::map<int, job *> &&incoming) : m_pending(std::move(incoming))
+{
+    const int count = int(m_pending.size());
+    m_order.reserve(count);
+    m_ids.reserve(count);
+}
+
+QueueBuild::~QueueBuild()
+{
+    // Each job is in one place only: not yet sorted, waiting for its folder,
+    // or in the tree under a root.
+    for (auto &entry : m_pending)
+        entry.second->Release();
+    for (const QVector<job *> &children : qAsConst(m_byFolder)) {
+        for (job *item : children)
+            item->Release();
+    }
+    for (job *item : qAsConst(m_roots))
+        item->Release();
+}
+
+bool QueueBuild::run(const QElapsedTimer *clock, qint64 budgetNs, int items)
+{
+    int handled = 0;
+    while (m_phase != Phase::Done) {
+        if (items >= 0 && handled >= items)
+            return false;
+        if (clock && handled % ClockStride == ClockStride - 1 && clock->nsecsElapsed() >= budgetNs)
+            return false;
+        ++handled;
+        switch (m_phase) {
+        case Phase::Sort:
+            sortOne();
+            break;
+        case Phase::Link:
+            linkOne();
+            break;
+        case Phase::Index:
+            indexOne();
+            break;
+        case Phase::Sum:
+            sumOne();
+            break;
+        case Phase::Orphans:
+            releaseOrphans();
+            break;
+        case Phase::Done:
+            break;
+        }
+    }
+    return true;
+}
+
+// Walks the received jobs in ascending id order: roots take their rows,
+// the others wait under their folder's id.
+void QueueBuild::sortOne()
+{
+    if (m_pending.empty()) {
+        m_phase = Phase::Link;
+        m_cursor = 0;
+        return;
+    }
+    const auto first = m_pending.begin();
+    job *item = first->second;
+    m_pending.erase(first);
+    item->m_parent = nullptr;
+    item->m_children.clear();
+    item->m_row = -1;
+    item->m_progressSum = item->m_workingSum = 0;
+    item->m_progressShare = item->m_workingShare = 0;
+    item->m_pendingColumns = 0;
+    if (item->getParentId() < 1) {
+        item->m_row = m_roots.size();
+        m_roots.append(item);
+        m_order.append(item);
+    } else {
+        m_byFolder[item->getParentId()].append(item);
+    }
+}
+
+// Parents before children, level by level: the list grows behind the
+// cursor as folders take their children.
+void QueueBuild::linkOne()
+{
+    if (m_cursor >= m_order.size()) {
+        m_phase = Phase::Index;
+        m_cursor = 0;
+        return;
+    }
+    job *folder = m_order.at(m_cursor++);
+    auto it = m_byFolder.find(folder->getJobId());
+    if (it == m_byFolder.end())
+        return;
+    const QVector<job *> children = it.value();
+    m_byFolder.erase(it);
+    folder->m_children.reserve(children.size());
+    for (job *child : children) {
+        child->m_parent = folder;
+        child->m_row = folder->m_children.size();
+        folder->m_children.append(child);
+        m_order.append(child);
+    }
+}
+
+void QueueBuild::indexOne()
+{
+    if (m_cursor >= m_order.size()) {
+        m_phase = Phase::Sum;
+        m_cursor = m_order.size() - 1;
+        return;
+    }
+    job *item = m_order.at(m_cursor++);
+    const int id = item->getJobId();
+    m_ids.insert(id, item);
+    const quint16 sets = jobsBaseModel::statusSetsOf(item);
+    for (int counter = 0; counter < SetCount; ++counter) {
+        if (sets & (1u << counter))
+            m_sets[counter].insert(id);
+    }
+    item->m_countedIn = sets;
+}
+
+// Folder sums from the leaves up: every child comes after its folder.
+void QueueBuild::sumOne()
+{
+    if (m_cursor < 0) {
+        m_phase = Phase::Orphans;
+        return;
+    }
+    job *item = m_order.at(m_cursor--);
+    item->m_progressShare = item->progressShare();
+    item->m_workingShare = item->workingShare();
+    if (job *folder = item->m_parent) {
+        folder->m_progressSum += item->m_progressShare;
+        folder->m_workingSum += item->m_workingShare;
+    }
+}
+
+// Jobs whose folder never arrived (or whose parent ids loop).
+void QueueBuild::releaseOrphans()
+{
+    for (const QVector<job *> &children : qAsConst(m_byFolder)) {
+        for (job *item : children) {
+            ++m_orphans;
+            item->Release();
+        }
+    }
+    m_byFolder.clear();
+    m_phase = Phase::Done;
+}
+
+QVector<job *> QueueBuild::takeRoots()
+{
+    return std::exchange(m_roots, QVector<job *>());
+}
+
+JobIdIndex QueueBuild::takeIds()
+{
+    return std::exchange(m_ids, JobIdIndex());
+}
+
+QSet<int> QueueBuild::takeSet(int counter)
+{
+    return std::exchange(m_sets[counter], QSet<int>());
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "JobIdIndex.h"
+
+#include <QHash>
+#include <QSet>
+#include <QVector>
+
+#include <map>
+
+class QElapsedTimer;
+class job;
+
+// The tree of a downloaded queue, built apart from the model a slice at a
+// time so that the window answers between slices: the jobs are sorted into
+// their folders (every level in ascending id order, parents before
+// children), indexed by id, filed in the status sets and summed into their
+// folders. Nothing the model shows changes until the model takes the
+// result in one step.
+//
+// The build holds one reference of every job it was given; those it never
+// placed (their folder did not arrive) are released at its end, and an
+// abandoned build releases all it holds.
+class QueueBuild
+{
+public:
+    static constexpr int SetCount = 8;
+
+    explicit QueueBuild(std::map<int, job *> &&incoming);
+    ~QueueBuild();
+    QueueBuild(const QueueBuild &) = delete;
+    QueueBuild &operator=(const QueueBuild &) = delete;
+
+    // Works until the build is done, `items` jobs were handled or `clock`
+    // passed `budgetNs`; true when done. Without a clock it runs to the end.
+    bool run(const QElapsedTimer *clock = nullptr, qint64 budgetNs = 0, int items = -1);
+    bool isDone() const { return m_phase == Phase::Done; }
+
+    // The result, once done; each is handed over once.
+    QVector<job *> takeRoots();
+    JobIdIndex takeIds();
+    QSet<int> takeSet(int counter);
+    // Every placed job, parents before children.
+    const QVector<job *> &placed() const { return m_order; }
+    int orphans() const { return m_orphans; }
+
+private:
+    enum class Phase { Sort, Link, Index, Sum, Orphans, Done };
+    void sortOne();
+    void linkOne();
+    void indexOne();
+    void sumOne();
+    void releaseOrphans();
+
+    Phase m_phase = Phase::Sort;
+    std::map<int, job *> m_pending;
+    // Children by folder id, each list in ascending id order, until placed.
+    QHash<int, QVector<job *>> m_byFolder;
+    QVector<job *> m_roots;
+    QVector<job *> m_order;
+    int m_cursor = 0;
+    JobIdIndex m_ids;
+    QSet<int> m_sets[SetCount];
+    int m_orphans = 0;
+};
