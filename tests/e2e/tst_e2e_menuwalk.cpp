@@ -1802,7 +1802,17 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
     } before;
     const bool onWindowsNode = step.where == QLatin1String(WindowsNode);
     Outcome outcome;
+    // A service query's answer: its box comes a turn of the event loop later.
+    bool queryAnswered = false;
+    QObject answers;
+    if (const RService::ServiceQueryPool *queries = console->serviceQueries()) {
+        const auto answered = [&queryAnswered]() { queryAnswered = true; };
+        connect(queries, &RService::ServiceQueryPool::serviceToBeUpdated, &answers, answered);
+        connect(queries, &RService::ServiceQueryPool::serviceQueryFailed, &answers, answered);
+        connect(queries, &RService::ServiceQueryPool::serviceQueryRefused, &answers, answered);
+    }
     auto start = [&](const QStringList &path) {
+        queryAnswered = false;
         dispatcherFrames.clear();
         farmhandFrames.clear();
         urls.urls.clear();
@@ -1833,8 +1843,9 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
     auto seen = [&](bool done) {
         QStringList errors = watcher.errors();
         // A service query answers from its own thread after the item is
-        // done: its result, or its box, is still the item's.
-        if (done && !serviceQueriesDone()) {
+        // done: its result, or its box, is still the item's. An answer that
+        // came just as the item looked done still has its box to come.
+        if (done && (!serviceQueriesDone() || queryAnswered)) {
             watcher.startAction();
             E2eFixture::waitFor([this]() { return serviceQueriesDone(); }, Timeout);
             done = watcher.finishAction(Timeout);
