@@ -1151,8 +1151,12 @@ private slots:
     void walkNodes();
     void walkLogs_data();
     void walkLogs();
+    // The second pass in two, a function and a ctest entry each: the job's
+    // overrides, and every other dialog.
     void ok_data();
     void ok();
+    void okOverrides_data();
+    void okOverrides();
 
 private:
     struct Step
@@ -1180,6 +1184,8 @@ private:
     // Walks the rows that `place`'s rows build on and that this run has not
     // walked yet, so that a part run alone starts where the whole walk would.
     void walkBuiltOn(const QString &place);
+    // The OK rows whose path goes through the job's overrides, or the others.
+    void okData(bool overrides);
     QList<QStringList> contextMenuPaths(QTreeView *view);
     // The shown views of a kind that have rows, in the order they were made.
     QList<QTreeView *> viewsFor(const QString &where) const;
@@ -2254,6 +2260,21 @@ void tst_E2eMenuWalk::printDiscovered(const Step &step, const Outcome &outcome, 
 
 void tst_E2eMenuWalk::ok_data()
 {
+    okData(false);
+}
+
+void tst_E2eMenuWalk::okOverrides_data()
+{
+    okData(true);
+}
+
+void tst_E2eMenuWalk::okOverrides()
+{
+    ok();
+}
+
+void tst_E2eMenuWalk::okData(bool overrides)
+{
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("path");
     QTest::addColumn<QString>("on");
@@ -2269,8 +2290,10 @@ void tst_E2eMenuWalk::ok_data()
         const Expected named{row.key, row.effect};
         const QString stepKey = named.stepKey();
         const int colon = stepKey.indexOf(QLatin1String(": "));
-        QTest::newRow(qPrintable(row.key)) << stepKey.left(colon)
-                                           << stepKey.mid(colon + 2).split(QStringLiteral(" > "))
+        const QStringList path = stepKey.mid(colon + 2).split(QStringLiteral(" > "));
+        if (path.contains(QStringLiteral("Overrides")) != overrides)
+            continue;
+        QTest::newRow(qPrintable(row.key)) << stepKey.left(colon) << path
                                            << named.on() << row.fill << row.effect
                                            << walked.contains(stepKey);
     }
