@@ -3,6 +3,7 @@
 // The submission panel keeps its whole form and its buttons in sight, the
 // views beside it give way.
 #include "E2eFixture.h"
+#include "FilterBarProbe.h"
 #include "InSight.h"
 #include "TestProfile.h"
 #include "UserInput.h"
@@ -316,6 +317,38 @@ QList<int> rowsShown(Console *console, int least, QString *shortfall)
     return rows;
 }
 
+// What each opened bar of the views shows of its filters: the boxes of
+// filters in sight whole, by bar; the controls shown only in part, cut by
+// the bar's foot, in `cut`. A list shows its kept rows unless its bar is
+// down to its first row; else it is told in `cut` too.
+QList<int> filtersInSight(Console *console, QStringList *cut)
+{
+    QList<int> whole;
+    for (QTreeView *list : viewLists(console)) {
+        auto *bar = list->parentWidget()->findChild<FilterBar *>();
+        if (wholeRows(list) < FilterBarLayout::KeptRows && bar->height() > bar->firstRowHeight(bar->width()))
+            *cut << QStringLiteral("%1 shows %2 rows under a bar %3 px high, its first row %4 px")
+                        .arg(QLatin1String(list->metaObject()->className()))
+                        .arg(wholeRows(list))
+                        .arg(bar->height())
+                        .arg(bar->firstRowHeight(bar->width()));
+        const auto *scroll = bar->findChild<QScrollArea *>();
+        const QRect shown = scroll->viewport()->rect();
+        int boxes = 0;
+        for (QWidget *control : scroll->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QRect place(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+            if (!control->isVisible() || !place.intersects(shown))
+                continue;
+            if (!shown.contains(place))
+                *cut << QStringLiteral("%1 in a bar %2 px high").arg(InSight::describe(control)).arg(bar->height());
+            else if (control->metaObject() == &QWidget::staticMetaObject)
+                ++boxes;
+        }
+        whole << boxes;
+    }
+    return whole;
+}
+
 // Maximises the window as a user does, by a double click on its title bar,
 // or restores a maximised one, and waits until it has its new size.
 bool maximiseByTitleBar(QWidget *window)
@@ -406,6 +439,8 @@ private slots:
     void barsShowTheirCommands();
     void listsShowRows_data();
     void listsShowRows();
+    void openedFiltersShowWholeRows_data();
+    void openedFiltersShowWholeRows();
     void panelKeepsItsShare_data();
     void panelKeepsItsShare();
 
@@ -584,6 +619,59 @@ void tst_E2eLayout::listsShowRows()
     qInfo("%s maximised at %dx%d: rows %d %d %d", qPrintable(skin), console->width(), console->height(),
           maximised.value(0), maximised.value(1), maximised.value(2));
     QVERIFY2(shortfall.isEmpty(), qPrintable(shortfall));
+}
+
+void tst_E2eLayout::openedFiltersShowWholeRows_data()
+{
+    QTest::addColumn<QString>("skin");
+    for (const char *skin : {"Flat dark", "White", "Rovane 6"})
+        QTest::newRow(skin) << QString::fromLatin1(skin);
+}
+
+// At 800x600 the user opens the filters each bar folded away with its
+// button: each bar shows its filters, their first row whole at least and
+// none cut at its foot; each view still shows its four rows of data, or
+// fewer where its bar is down to that first row.
+void tst_E2eLayout::openedFiltersShowWholeRows()
+{
+    QFETCH(QString, skin);
+    E2eFixture::resetProfile();
+    QSettings().setValue(QStringLiteral("Skins/defaultskin"), skin);
+    E2eFixture fixture(E2eFixture::Mode::Program);
+    const QString error = firstStart(fixture, false, 10);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Console *console = fixture.console();
+    QVERIFY(UserInput::standStill(console, Timeout));
+    QCOMPARE(console->size(), FirstSize);
+    int opened = 0;
+    for (QTreeView *list : viewLists(console)) {
+        auto *bar = list->parentWidget()->findChild<FilterBar *>();
+        if (!bar->foldedForRoom())
+            continue;
+        QPushButton *hide = FilterBarProbe(bar).hideButton();
+        QVERIFY(hide);
+        UserInput::click(hide);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->openedByUser() && !bar->foldedForRoom(), Timeout);
+        ++opened;
+    }
+    QVERIFY2(opened > 0, "no bar folded its filters at 800x600");
+    QVERIFY(UserInput::standStill(console, Timeout));
+    QString shortfall;
+    QStringList cut;
+    QList<int> boxes;
+    QList<int> rows;
+    E2eFixture::waitFor([&] {
+        cut.clear();
+        boxes = filtersInSight(console, &cut);
+        rows = rowsShown(console, 1, &shortfall);
+        return shortfall.isEmpty() && cut.isEmpty() && !boxes.contains(0);
+    }, Timeout);
+    shoot(QStringLiteral("filters_opened_%1").arg(skin.toLower().replace(QLatin1Char(' '), QLatin1Char('_'))));
+    qInfo("%s: rows %d %d %d, boxes of filters %d %d %d", qPrintable(skin), rows.value(0), rows.value(1),
+          rows.value(2), boxes.value(0), boxes.value(1), boxes.value(2));
+    QVERIFY2(shortfall.isEmpty(), qPrintable(shortfall));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
+    QVERIFY2(!boxes.contains(0), "a bar shows no whole filter");
 }
 
 void tst_E2eLayout::panelKeepsItsShare_data()

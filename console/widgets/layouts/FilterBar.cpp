@@ -472,7 +472,7 @@ void FilterBar::fillMoreMenu()
         // The bar scrolls to the command first: a field it acts on (the
         // search text beside the search button) comes into sight with it.
         connect(entry, &QAction::triggered, button, [this, button] {
-            m_scroll->ensureWidgetVisible(button);
+            scrollToRowOf(button);
             button->click();
         });
     }
@@ -772,6 +772,56 @@ int FilterBar::unfoldedHeight(int width) const
            - margins.top() - margins.bottom() + 2 * RowsMargin;
 }
 
+QList<int> FilterBar::scrolledRowFeet(int width) const
+{
+    // Scrolling, the rows wrap beside the scroll bar; below each row the
+    // gap to the next one, or the bottom margin, shows as at the bar's foot.
+    const int rowsWidth = width - m_scroll->verticalScrollBar()->sizeHint().width();
+    const int below = qMax(0, qMin(m_flow->contentsMargins().bottom(), m_flow->verticalSpacing()));
+    QList<int> feet;
+    for (int bottom : m_flow->lineBottoms(rowsWidth))
+        feet << bottom + below;
+    return feet;
+}
+
+int FilterBar::rowsScrolled() const
+{
+    return m_scroll->verticalScrollBar()->value();
+}
+
+void FilterBar::setRowsScrolled(int value)
+{
+    m_scroll->verticalScrollBar()->setValue(value);
+}
+
+void FilterBar::scrollToRowOf(QWidget *widget)
+{
+    // The row shows at the top as the first row does, whole in a bar that
+    // ends at a row's foot.
+    QWidget *item = widget;
+    while (item->parentWidget() && item->parentWidget() != m_content)
+        item = item->parentWidget();
+    m_scroll->verticalScrollBar()->setValue(item->y() - m_flow->contentsMargins().top());
+}
+
+int FilterBar::wholeRowsHeight(int width, int height) const
+{
+    if (m_flow->heightForWidth(width) <= height)
+        return height;
+    int whole = height;
+    for (int foot : scrolledRowFeet(width))
+        if (foot <= height)
+            whole = foot;
+    return whole;
+}
+
+int FilterBar::firstRowHeight(int width) const
+{
+    const int all = m_flow->heightForWidth(width);
+    const QList<int> feet = scrolledRowFeet(width);
+    return feet.isEmpty() ? all : qMin(all, feet.first());
+}
+
 // ---- the holder's layout
 
 FilterBarLayout::FilterBarLayout(QWidget *parent) : QVBoxLayout(parent)
@@ -782,12 +832,15 @@ FilterBarLayout::FilterBarLayout(QWidget *parent) : QVBoxLayout(parent)
 
 void FilterBarLayout::setGeometry(const QRect &rect)
 {
-    QVBoxLayout::setGeometry(rect);
     QList<QLayoutItem *> shown;
     for (int i = 0; i < count(); ++i)
         if (!itemAt(i)->isEmpty())
             shown << itemAt(i);
     auto *bar = shown.isEmpty() ? nullptr : qobject_cast<FilterBar *>(shown.first()->widget());
+    // The box's own placement below may make the bar taller for a moment:
+    // its rows stay scrolled where they were.
+    const int scrolled = bar ? bar->rowsScrolled() : 0;
+    QVBoxLayout::setGeometry(rect);
     if (shown.size() < 2 || !bar)
         return;
     // A list keeps its first rows unless the user opened the filters.
@@ -817,10 +870,25 @@ void FilterBarLayout::setGeometry(const QRect &rect)
             wanted -= spare;
         }
     }
+    // Filters the user opened where they do not fit scroll: the list keeps
+    // its rows from the bar, down to the bar's first row (the bar's least
+    // height shows that row, the list giving up rows for it).
+    if (list && heights[1] < kept) {
+        const int spare = qMin(kept - heights[1], heights[0] - bar->firstRowHeight(rect.width()));
+        if (spare > 0) {
+            heights[0] -= spare;
+            heights[1] += spare;
+        }
+    }
+    // A bar that scrolls ends at the foot of a row; the list takes the rest.
+    const int whole = bar->wholeRowsHeight(rect.width(), heights[0]);
+    heights[1] += heights[0] - whole;
+    heights[0] = whole;
     int y = rect.y();
     for (int i = 0; i < shown.size(); ++i) {
         const QRect place = shown.at(i)->geometry();
         shown.at(i)->setGeometry(QRect(place.x(), y, place.width(), heights.at(i)));
         y += heights.at(i);
     }
+    bar->setRowsScrolled(scrolled);
 }

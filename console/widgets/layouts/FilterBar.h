@@ -105,6 +105,15 @@ public:
     // The bar's height at that width with the filters shown, however they
     // show now.
     int unfoldedHeight(int width) const;
+    // At most `height`, the height that ends at the foot of a row where the
+    // rows at that width need more and scroll; `height` where they fit, or
+    // where not even the first row does.
+    int wholeRowsHeight(int width, int height) const;
+    // The least height that shows the first row whole at that width.
+    int firstRowHeight(int width) const;
+    // How far the rows are scrolled, in pixels.
+    int rowsScrolled() const;
+    void setRowsScrolled(int value);
     bool flowEnabled() const { return m_flowEnabled; }
     HideIcon hideIcon() const { return m_hideIconKind; }
 
@@ -229,6 +238,11 @@ private:
     void fillMoreMenu();
     // Shows or hides the filters as the user's choice and the room say.
     void applyFolding();
+    // Scrolls the row that holds the widget to the bar's top.
+    void scrollToRowOf(QWidget *widget);
+    // The heights at which the bar, scrolling at that width, ends at the
+    // foot of a row, top to bottom.
+    QList<int> scrolledRowFeet(int width) const;
     void hideButtonClicked();
 
     QHash<int, Item> m_items;
@@ -335,7 +349,10 @@ protected:
 // below. A list below keeps room for its first rows: the bar folds its
 // filters away when they would take that room, until the user opens them.
 // The bar gets the height of its rows as long as what is below keeps that
-// room (or its minimum), and scrolls its rows when it gets less.
+// room (or its minimum), and scrolls its rows when it gets less. Filters
+// the user opened where they do not fit show their first row whole at
+// least, the list giving up rows for it. A bar that scrolls ends at the
+// foot of a row: none shows cut.
 class FilterBarLayout : public QVBoxLayout
 {
 public:

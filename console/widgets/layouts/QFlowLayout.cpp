@@ -74,6 +74,13 @@ int QFlowLayout::heightForWidth(int width, const std::function<bool(const QWidge
     return doLayout(QRect(0, 0, width, 0), true, shows);
 }
 
+QList<int> QFlowLayout::lineBottoms(int width) const
+{
+    QList<int> bottoms;
+    doLayout(QRect(0, 0, width, 0), true, nullptr, &bottoms);
+    return bottoms;
+}
+
 int QFlowLayout::horizontalSpacing() const
 {
     return m_hSpace >= 0 ? m_hSpace : smartSpacing(QStyle::PM_LayoutHorizontalSpacing);
@@ -112,7 +119,8 @@ int QFlowLayout::itemSpacing(QLayoutItem *item, int layoutSpacing, Qt::Orientati
 }
 
 int QFlowLayout::doLayout(const QRect &rect, bool measureOnly,
-                          const std::function<bool(const QWidget *)> &shows) const
+                          const std::function<bool(const QWidget *)> &shows,
+                          QList<int> *lineBottoms) const
 {
     const QMargins margins = contentsMargins();
     const QRect effective = rect.adjusted(margins.left(), margins.top(), -margins.right(),
@@ -145,6 +153,8 @@ int QFlowLayout::doLayout(const QRect &rect, bool measureOnly,
         hint.setWidth(qMax(qMin(hint.width(), effective.width()), least.width()));
         int nextX = x + hint.width() + spaceX;
         if (x + hint.width() > effective.right() && lineHeight > 0) {
+            if (lineBottoms)
+                lineBottoms->append(y + lineHeight - rect.y());
             x = effective.x();
             y = y + lineHeight + spaceY;
             nextX = x + hint.width() + spaceX;
@@ -155,5 +165,7 @@ int QFlowLayout::doLayout(const QRect &rect, bool measureOnly,
         x = nextX;
         lineHeight = qMax(lineHeight, hint.height());
     }
+    if (lineBottoms && lineHeight > 0)
+        lineBottoms->append(y + lineHeight - rect.y());
     return y + lineHeight - rect.y() + margins.bottom();
 }

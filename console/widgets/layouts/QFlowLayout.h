@@ -30,6 +30,9 @@ public:
     // The height at that width were the widgets for which `shows` holds
     // shown and the others hidden.
     int heightForWidth(int width, const std::function<bool(const QWidget *)> &shows) const;
+    // Where each line ends at that width, from the top margin's outer edge,
+    // top to bottom.
+    QList<int> lineBottoms(int width) const;
 
     // The spacings in force: the own value when 0 or more, else the smart one.
     int horizontalSpacing() const;
@@ -37,7 +40,8 @@ public:
 
 private:
     int doLayout(const QRect &rect, bool measureOnly,
-                 const std::function<bool(const QWidget *)> &shows = nullptr) const;
+                 const std::function<bool(const QWidget *)> &shows = nullptr,
+                 QList<int> *lineBottoms = nullptr) const;
     int smartSpacing(QStyle::PixelMetric metric) const;
     static int itemSpacing(QLayoutItem *item, int layoutSpacing, Qt::Orientation orientation);
 

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -66,9 +67,35 @@ struct Holder
                 return button;
         return nullptr;
     }
-    // The list's height for the kept rows: what it takes when the bar folds
-    // at a height that leaves exactly that.
+    // The bar's controls in sight: each box of filters that shows whole;
+    // those that show only in part, cut by the bar's foot, in `cut`.
+    int wholeBoxes(QStringList *cut) const
+    {
+        const auto *scroll = bar->findChild<QScrollArea *>();
+        const QRect shown = scroll->viewport()->rect();
+        int whole = 0;
+        for (const QWidget *control : scroll->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            const QRect place(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+            if (!control->isVisible() || !place.intersects(shown))
+                continue;
+            if (!shown.contains(place))
+                *cut << QStringLiteral("%1 at %2 of %3 px in %4 px")
+                            .arg(QLatin1String(control->metaObject()->className()))
+                            .arg(place.top())
+                            .arg(place.height())
+                            .arg(shown.height());
+            else if (control->metaObject() == &QWidget::staticMetaObject)
+                ++whole;
+        }
+        return whole;
+    }
     int rowHeight() const { return list->sizeHintForRow(0); }
+    // The list's height for its kept rows.
+    int keptListHeight() const
+    {
+        return 2 * list->frameWidth() + list->header()->sizeHint().height()
+               + list->horizontalScrollBar()->sizeHint().height() + FilterBarLayout::KeptRows * rowHeight();
+    }
 
     QWidget widget;
     QStandardItemModel model;
@@ -121,27 +148,56 @@ private slots:
         QVERIFY(!holder.bar->filtersHidden());
     }
 
+    void userOpensFoldedFilters_data()
+    {
+        // The holder's height: the list's kept rows, the bar's first row or
+        // all its rows, and a few pixels more or less.
+        QTest::addColumn<bool>("allRows");
+        QTest::addColumn<int>("rowsLess");
+        QTest::addColumn<int>("pixels");
+        QTest::addColumn<bool>("keepsRows");
+        QTest::newRow("nearly all filters beside the list's rows") << true << 0 << -2 << true;
+        QTest::newRow("the first row beside the list's rows, and a bit") << false << 0 << 5 << true;
+        QTest::newRow("the first row beside the list's rows") << false << 0 << 0 << true;
+        QTest::newRow("not even the first row beside the list's rows") << false << 0 << -2 << false;
+        QTest::newRow("two rows of the list less") << false << 2 << 0 << false;
+    }
+
     // Folded for room, the bar's button opens the filters, which then stay
-    // open at the list's cost until the user folds them again; a view that
-    // grows shows them by itself.
+    // open until the user folds them again: scrolled where the list keeps
+    // its rows, and at least their first row whole, the list giving up rows
+    // for it; none cut at the bar's foot. A view that grows shows them by
+    // itself.
     void userOpensFoldedFilters()
     {
+        QFETCH(bool, allRows);
+        QFETCH(int, rowsLess);
+        QFETCH(int, pixels);
+        QFETCH(bool, keepsRows);
         Holder holder;
         holder.widget.resize(400, 400);
         holder.widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&holder.widget));
         const int tall = holder.widget.height();
         QTRY_VERIFY(holder.filtersShown());
-        holder.widget.resize(400, holder.bar->unfoldedHeight(400) + 3 * holder.rowHeight());
+        const int bar = allRows ? holder.bar->unfoldedHeight(400) : holder.bar->firstRowHeight(400);
+        QVERIFY(holder.bar->firstRowHeight(400) < holder.bar->unfoldedHeight(400));
+        holder.widget.resize(400, bar + holder.keptListHeight() - rowsLess * holder.rowHeight() + pixels);
         QTRY_VERIFY(holder.bar->foldedForRoom());
         QVERIFY(!holder.filtersShown());
-        const int rowsFolded = holder.wholeRows();
         QVERIFY(holder.hideButton()->toolTip().contains(QLatin1String("folded")));
 
         QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
         QTRY_VERIFY(holder.filtersShown());
         QVERIFY(holder.bar->openedByUser());
-        QTRY_VERIFY(holder.wholeRows() < rowsFolded);
+        QStringList cut;
+        QTRY_VERIFY2((cut.clear(), holder.wholeBoxes(&cut) >= 1 && cut.isEmpty()),
+                     qPrintable(cut.join(QLatin1String("; "))));
+        QVERIFY(holder.bar->height() < holder.bar->sizeHint().height());
+        if (keepsRows)
+            QVERIFY2(holder.wholeRows() >= FilterBarLayout::KeptRows, qPrintable(QString::number(holder.wholeRows())));
+        else
+            QVERIFY2(holder.wholeRows() >= 1, qPrintable(QString::number(holder.wholeRows())));
 
         QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
         QTRY_VERIFY(!holder.filtersShown());
