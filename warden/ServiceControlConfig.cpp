@@ -205,7 +205,7 @@ void ServiceControl::viewLog(FarmProgram::Kind kind)
     const QString text = kind == FarmProgram::Dispatcher
                              ? tr("Cannot launch %1 to view the dispatcher current activity log!")
                              : tr("Cannot launch %1 to view the client current activity log!");
-    QMessageBox::critical(this, QStringLiteral("Rovane " ROVANE_RELEASE),
+    QMessageBox::critical(this, QStringLiteral(ROVANE_TITLE),
                           text.arg(TextEditor::name()) + editorFailureDetails(path), QMessageBox::Ok);
 }
 

@@ -1,6 +1,6 @@
 #include "SubmissionPrompts.h"
 
-#include <RovaneRelease.h>
+#include <widgets/RovaneTexts.h>
 
 #include <widgets/QSkinnedInputDialog.h>
 #include <widgets/QSkinnedMessageBox.h>
@@ -8,10 +8,6 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QString>
-
-namespace {
-const char *const kBoxTitle = "Rovane " ROVANE_RELEASE;
-}
 
 bool SubmissionPrompts::askPresetName(QWidget *parent, const std::function<bool(const QString &)> &taken,
                                       QString *name)
@@ -31,17 +27,17 @@ bool SubmissionPrompts::askPresetName(QWidget *parent, const std::function<bool(
 
 void SubmissionMessageBoxes::checkFailed(QWidget *parent, const QString &text)
 {
-    QSkinnedMessageBox::critical(parent, QString::fromLatin1(kBoxTitle), text, QMessageBox::Ok);
+    QSkinnedMessageBox::critical(parent, RovaneTexts::title(), text, QMessageBox::Ok);
 }
 
 void SubmissionMessageBoxes::engineError(QWidget *parent, const QString &text)
 {
-    QMessageBox::critical(parent, QString::fromLatin1(kBoxTitle), text, QMessageBox::Ok);
+    QMessageBox::critical(parent, RovaneTexts::title(), text, QMessageBox::Ok);
 }
 
 bool SubmissionMessageBoxes::ask(QWidget *parent, const QString &text)
 {
-    return QSkinnedMessageBox::question(parent, QString::fromLatin1(kBoxTitle), text)
+    return QSkinnedMessageBox::question(parent, RovaneTexts::title(), text)
         == QMessageBox::Yes;
 }
 
@@ -49,7 +45,7 @@ bool SubmissionMessageBoxes::askText(QWidget *parent, const QString &label, cons
 {
     bool ok = false;
     const QString text =
-        QSkinnedInputDialog::getText(parent, QString::fromLatin1(kBoxTitle), label, QLineEdit::Normal, initial, &ok);
+        QSkinnedInputDialog::getText(parent, RovaneTexts::title(), label, QLineEdit::Normal, initial, &ok);
     if (ok && answer)
         *answer = text;
     return ok;

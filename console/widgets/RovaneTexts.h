@@ -9,6 +9,6 @@ namespace RovaneTexts {
 
 // The release string and the title of every message and input box.
 inline QString release() { return QStringLiteral(ROVANE_RELEASE); }
-inline QString title() { return QStringLiteral("Rovane " ROVANE_RELEASE); }
+inline QString title() { return QStringLiteral(ROVANE_TITLE); }
 
 } // namespace RovaneTexts
