@@ -31,6 +31,7 @@
 #include "ConsoleReports.h"
 #include "QHFTCPSocket.h"
 #include "link/DispatcherLink.h"
+#include "WaitProgress.h"
 #include "WidgetsEnvironment.h"
 #include "layouts/dispatcherActivityWidget.h"
 #include <rclientlib/RServerStatus.h>
@@ -45,6 +46,7 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
     m_panelShare = Workspace::DefaultPanelShare;
     keepSettingsPrivate();
     new FramedScreenFit(this);
+    m_waitProgress = new WaitProgress(this);
     m_link = new DispatcherLink(*this, *this, this);
     connect(m_link, &DispatcherLink::hostConnected, this, &Console::linkHostConnected);
     connect(m_link, &DispatcherLink::loginAccepted, this, &Console::linkLoginAccepted);

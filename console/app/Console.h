@@ -53,6 +53,7 @@ class ConnectDialog;
 class DispatcherLink;
 class QSkinnedDockWidget;
 class WaitDialog;
+class WaitProgress;
 class Workspace;
 class WorkspaceItem;
 class dispatcherActivityWidget;
@@ -544,6 +545,8 @@ private:
     ProcessEnder processEnder;
     // Owned by the window it opened over, which may go first.
     QPointer<WaitDialog> waitDialog;
+    // The wait dialog's progress, shown at a human rate.
+    WaitProgress *m_waitProgress = nullptr;
     QPointer<QWidget> m_waitOwner;
     QWidget *waitOwner(QWidget *over) const;
     ConsoleMenuBar *menuBar = nullptr;

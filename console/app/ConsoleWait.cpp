@@ -2,6 +2,7 @@
 #include "Console.h"
 
 #include "WaitDialog.h"
+#include "WaitProgress.h"
 
 #include <QApplication>
 
@@ -62,6 +63,7 @@ void Console::moveWaitOver(QWidget *window)
 
 void Console::closeWaitDialog()
 {
+    m_waitProgress->cancel();
     if (!waitDialog)
         return;
     waitDialog->stop();
@@ -93,12 +95,12 @@ void Console::setWaitProgress(int value)
 {
     if (!waitDialog)
         waitDialog = new WaitDialog(this);
-    waitDialog->setValue(value);
+    m_waitProgress->set(waitDialog, value);
 }
 
 int Console::waitProgress() const
 {
-    return waitDialog ? waitDialog->value() : 0;
+    return m_waitProgress->value(waitDialog);
 }
 
 WaitDialog *Console::currentWaitDialog() const

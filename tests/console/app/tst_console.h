@@ -67,6 +67,7 @@ private slots:
     void userDataFolderRecreated();
     void closeAsksAndSaves();
     void waitDialogOperations();
+    void waitProgressPacesCounts();
     void waitOpensOverTheUsersWindow();
     void denyViewWidgetPlacesPicture();
 

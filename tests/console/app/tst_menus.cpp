@@ -9,6 +9,7 @@
 #include "DenyViewWidget.h"
 #include "IconLoader.h"
 #include "WaitDialog.h"
+#include "WaitProgress.h"
 
 #include <reports/LiveStatistics.h>
 
@@ -313,6 +314,35 @@ void tst_Console::waitDialogOperations()
     QVERIFY(!console.currentWaitDialog());
     QVERIFY(watched.isNull());
     console.closeWaitDialog();
+}
+
+// A download sets the progress for each item: the bar shows the first value
+// at once and then the latest one at its pace, never each, while the console
+// already tells the latest; a wait closed meanwhile takes its value along.
+void tst_Console::waitProgressPacesCounts()
+{
+    Console console;
+    console.initialize();
+    console.setWaitRange(0, 1000);
+    for (int i = 1; i <= 1000; ++i)
+        console.setWaitProgress(i);
+    WaitDialog *dialog = console.currentWaitDialog();
+    QCOMPARE(dialog->value(), 1);
+    QCOMPARE(console.waitProgress(), 1000);
+    QTRY_COMPARE(dialog->value(), 1000);
+
+    console.setWaitProgress(600);
+    QCOMPARE(console.waitProgress(), 600);
+    console.closeWaitDialog();
+    console.setWaitRange(0, 1000);
+    dialog = console.currentWaitDialog();
+    const int fresh = dialog->value();
+    QCOMPARE(console.waitProgress(), fresh);
+    // Started after the pace's timer, this one fires after it.
+    bool paceOver = false;
+    QTimer::singleShot(2 * WaitProgress::IntervalMs, dialog, [&paceOver]() { paceOver = true; });
+    QTRY_VERIFY(paceOver);
+    QCOMPARE(dialog->value(), fresh);
 }
 
 // The wait opens over the window the user is in, so that the keyboard goes
