@@ -197,9 +197,11 @@ void SortFilterTreeProxyModelPrivate::sortShownRows(const Mapping *mapping, QVec
     const int column = effectiveSortColumn(mapping);
     if (column < 0 || rows.size() < 2)
         return;
-    QVector<QModelIndex> cells(rows.size());
-    for (int i = 0; i < rows.size(); ++i)
-        cells[i] = source()->index(rows.at(i), column, mapping->sourceParent);
+    // Cells are made when compared rather than kept for every row: a list
+    // of a hundred thousand indexes is megabytes of fresh memory.
+    QAbstractItemModel *model = source();
+    const QModelIndex parent = mapping->sourceParent;
+    const auto cell = [&](int i) { return model->index(rows.at(i), column, parent); };
     QVector<int> order(rows.size());
     std::iota(order.begin(), order.end(), 0);
     // Rows that come in order, or in the reverse order (a log by time,
@@ -225,7 +227,7 @@ void SortFilterTreeProxyModelPrivate::sortShownRows(const Mapping *mapping, QVec
         QVector<QVariant> values(rows.size());
         bool texts = true;
         for (int i = 0; i < rows.size(); ++i) {
-            values[i] = q->sortKey(cells.at(i));
+            values[i] = q->sortKey(cell(i));
             const QVariant &value = values.at(i);
             texts = texts && (!value.isValid() || value.isNull() || value.userType() == QMetaType::QString);
         }
@@ -256,9 +258,9 @@ void SortFilterTreeProxyModelPrivate::sortShownRows(const Mapping *mapping, QVec
         else
             sortStable([&](int a, int b) { return valueLess(values.at(b), values.at(a)); });
     } else if (sortOrder == Qt::AscendingOrder)
-        sortStable([&](int a, int b) { return q->lessThan(cells.at(a), cells.at(b)); });
+        sortStable([&](int a, int b) { return q->lessThan(cell(a), cell(b)); });
     else
-        sortStable([&](int a, int b) { return q->lessThan(cells.at(b), cells.at(a)); });
+        sortStable([&](int a, int b) { return q->lessThan(cell(b), cell(a)); });
     const QVector<int> sourceOrder = rows;
     for (int i = 0; i < order.size(); ++i)
         rows[i] = sourceOrder.at(order.at(i));

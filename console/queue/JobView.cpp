@@ -48,7 +48,7 @@ QModelIndex viewIndexOfJob(const jobsProxyModel *proxy, int id)
 } // namespace
 
 JobView::JobView(int viewId, const QueueContext &context, QWidget *parent)
-    : QTreeView(parent), m_viewId(viewId), m_context(context)
+    : DeferredLayoutTreeView(parent), m_viewId(viewId), m_context(context)
 {
     makeDefaultColumns(m_defaultColumns);
     copyHeaderColumns(m_defaultColumns, m_columns);
@@ -120,41 +120,11 @@ JobView::~JobView()
     clearHeaderColumns(m_defaultColumns);
 }
 
-void JobView::doItemsLayout()
-{
-    if (m_deferLayout) {
-        scheduleDelayedItemsLayout();
-        return;
-    }
-    m_rowsLaidOut = true;
-    QTreeView::doItemsLayout();
-}
-
-bool JobView::event(QEvent *event)
-{
-    // A new dock is restyled with each reparenting before it shows; every
-    // restyle would lay out all of a large queue's rows again. Its first
-    // layout, asked for as it shows, waits for the first paint too.
-    const bool defer = (event->type() == QEvent::StyleChange && !isVisible())
-                       || (event->type() == QEvent::Show && !m_rowsLaidOut);
-    const QScopedValueRollback<bool> rollback(m_deferLayout, m_deferLayout || defer);
-    return QTreeView::event(event);
-}
-
 bool JobView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == header() && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
         fitSectionsToTitles();
     return QTreeView::eventFilter(watched, event);
-}
-
-void JobView::updateGeometries()
-{
-    // A view whose rows were never laid out would lay them out here, as
-    // it is polished, resized and shown: the first layout waits for the
-    // first paint (or the end of the turn), past the turn that opens it.
-    const QScopedValueRollback<bool> rollback(m_deferLayout, m_deferLayout || !m_rowsLaidOut);
-    QTreeView::updateGeometries();
 }
 
 void JobView::makeDefaultColumns(HeaderColumnList &columns)

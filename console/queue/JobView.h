@@ -2,6 +2,7 @@
 
 #include "QueueContext.h"
 
+#include <DeferredLayoutTreeView.h>
 #include <core/HeaderColumn.h>
 #include <core/PressedModifiers.h>
 #include <core/ViewKeys.h>
@@ -9,7 +10,6 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
-#include <QTreeView>
 
 #include <functional>
 
@@ -26,7 +26,7 @@ class jobsProxyModel;
 // user-chosen columns, the progress and id painters, folders kept open
 // across full rebuilds, and the job actions of its menu, keys and double
 // click. The selection is reported to the holder (the view's parent).
-class JobView : public QTreeView
+class JobView : public DeferredLayoutTreeView
 {
     Q_OBJECT
 public:
@@ -95,12 +95,8 @@ public slots:
     void finishedDeletingAll();
     void onScriptAction(QObject *script);
 
-    void doItemsLayout() override;
-
 protected:
-    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void updateGeometries() override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -158,10 +154,6 @@ private:
     HeaderColumnList m_defaultColumns;
     HeaderColumnList m_columns;
     QMap<int, bool> m_expandMap;
-    // Set while a hidden view's style or geometry changes: its rows are
-    // laid out when next needed instead.
-    bool m_deferLayout = false;
-    bool m_rowsLaidOut = false;
     PressedModifiers m_pressedModifiers;
 
     QMenu *m_menu = nullptr;

@@ -30,7 +30,7 @@ constexpr int NoChunksPacketType = 8;
 } // namespace
 
 LogView::LogView(const ReportsContext &context, int viewId, QWidget *parent)
-    : QTreeView(parent)
+    : DeferredLayoutTreeView(parent)
     , m_model(context.logs)
     , m_viewId(viewId)
     , m_session(context.session)

@@ -2,7 +2,7 @@
 
 #include <core/HeaderColumn.h>
 
-#include <QTreeView>
+#include <DeferredLayoutTreeView.h>
 
 #include "ReportsContext.h"
 
@@ -17,7 +17,7 @@ class logsProxyModel;
 // own, with its own columns, sort order and filters, and a context menu
 // that selects an entry's job, instance or chunk elsewhere, opens its
 // details and runs user scripts with the view as their context.
-class LogView : public QTreeView
+class LogView : public DeferredLayoutTreeView
 {
     Q_OBJECT
 

@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <DeferredLayoutTreeView.h>
+
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -33,7 +35,11 @@ namespace {
 int listHeightFor(const QAbstractItemView *list, int rows)
 {
     const QAbstractItemModel *model = list->model();
-    int row = model && model->rowCount(list->rootIndex()) > 0 ? list->sizeHintForRow(0) : 0;
+    // A view that lays its rows out first when it paints is not made to
+    // gather and sort them all here, in the turn that opens it.
+    const auto *deferred = dynamic_cast<const DeferredLayoutTreeView *>(list);
+    const bool rowsKnown = !deferred || deferred->rowsLaidOut();
+    int row = rowsKnown && model && model->rowCount(list->rootIndex()) > 0 ? list->sizeHintForRow(0) : 0;
     // Before data comes, a line of text beside a small picture.
     const int picture = list->iconSize().isValid() ? list->iconSize().height() : 16;
     row = qMax(row, qMax(list->fontMetrics().height(), picture) + 4);
