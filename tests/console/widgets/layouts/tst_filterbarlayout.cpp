@@ -1,5 +1,6 @@
 #include "LayoutsTests.h"
 
+#include <DeferredLayoutTreeView.h>
 #include <layouts/FilterBar.h>
 
 #include <QHeaderView>
@@ -32,14 +33,28 @@ public:
     }
 };
 
+// Rows that count the times a view asks how many there are: a proxy over
+// a large queue gathers and sorts them all to answer.
+class CountedRows : public QStandardItemModel
+{
+public:
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        if (!parent.isValid())
+            ++asked;
+        return QStandardItemModel::rowCount(parent);
+    }
+    mutable int asked = 0;
+};
+
 // A holder as the views have: the bar over a list of many rows.
 struct Holder
 {
-    Holder()
+    explicit Holder(bool deferred = false)
     {
         auto *layout = new FilterBarLayout(&widget);
         bar = new SampleBar(&widget);
-        list = new QTreeView(&widget);
+        list = deferred ? new DeferredLayoutTreeView(&widget) : new QTreeView(&widget);
         for (int i = 0; i < 40; ++i)
             model.appendRow(new QStandardItem(QStringLiteral("row %1").arg(i)));
         list->setModel(&model);
@@ -98,7 +113,7 @@ struct Holder
     }
 
     QWidget widget;
-    QStandardItemModel model;
+    CountedRows model;
     SampleBar *bar = nullptr;
     QTreeView *list = nullptr;
 };
@@ -121,6 +136,23 @@ private slots:
         QTest::newRow("wide and short") << 1200 << 90 << true;
         QTest::newRow("narrow, room for both") << 300 << 110 << false;
         QTest::newRow("wide, room for both") << 1200 << 150 << false;
+    }
+
+    // A list that lays its rows out when it first paints is not asked for
+    // them in the turn that shows it, short of room or not; once laid out,
+    // it keeps its rows as any list does.
+    void deferredListKeepsItsRows()
+    {
+        Holder holder(true);
+        holder.widget.resize(300, 200);
+        holder.model.asked = 0;
+        holder.widget.show();
+        QCOMPARE(holder.model.asked, 0);
+        QVERIFY(QTest::qWaitForWindowExposed(&holder.widget));
+        QTRY_VERIFY(static_cast<DeferredLayoutTreeView *>(holder.list)->rowsLaidOut());
+        QTRY_COMPARE(holder.bar->foldedForRoom(), true);
+        QTRY_VERIFY2(holder.wholeRows() >= FilterBarLayout::KeptRows,
+                     qPrintable(QString::number(holder.wholeRows())));
     }
 
     // The bar folds its filters when showing them would leave the list
