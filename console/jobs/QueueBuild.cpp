@@ -36,6 +36,17 @@ QueueBuild::~QueueBuild()
         item->Release();
 }
 
+void QueueBuild::NameTally::add(const QByteArray &name)
+{
+    auto it = m_counts.find(name);
+    if (it == m_counts.end()) {
+        m_names.append(name);
+        m_counts.insert(name, 1);
+    } else {
+        ++it.value();
+    }
+}
+
 bool QueueBuild::run(const QElapsedTimer *clock, qint64 budgetNs, int items)
 {
     int handled = 0;
@@ -135,6 +146,9 @@ void QueueBuild::indexOne()
             m_sets[counter].insert(id);
     }
     item->m_countedIn = sets;
+    m_owners.add(item->record().owner);
+    m_projects.add(item->record().project);
+    m_departments.add(item->record().department);
 }
 
 // Folder sums from the leaves up: every child comes after its folder.

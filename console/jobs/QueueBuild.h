@@ -2,6 +2,7 @@
 
 #include "JobIdIndex.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QVector>
@@ -26,6 +27,21 @@ class QueueBuild
 public:
     static constexpr int SetCount = 8;
 
+    // Names as the records hold them, each once in the order first met,
+    // with how many jobs bear it: a whole queue shares a few hundred names
+    // at most.
+    class NameTally
+    {
+    public:
+        void add(const QByteArray &name);
+        const QVector<QByteArray> &names() const { return m_names; }
+        int count(const QByteArray &name) const { return m_counts.value(name); }
+
+    private:
+        QVector<QByteArray> m_names;
+        QHash<QByteArray, int> m_counts;
+    };
+
     explicit QueueBuild(std::map<int, job *> &&incoming);
     ~QueueBuild();
     QueueBuild(const QueueBuild &) = delete;
@@ -40,8 +56,10 @@ public:
     QVector<job *> takeRoots();
     JobIdIndex takeIds();
     QSet<int> takeSet(int counter);
-    // Every placed job, parents before children.
-    const QVector<job *> &placed() const { return m_order; }
+    // The owners, projects and departments of the placed jobs.
+    const NameTally &owners() const { return m_owners; }
+    const NameTally &projects() const { return m_projects; }
+    const NameTally &departments() const { return m_departments; }
     int orphans() const { return m_orphans; }
 
 private:
@@ -61,5 +79,8 @@ private:
     int m_cursor = 0;
     JobIdIndex m_ids;
     QSet<int> m_sets[SetCount];
+    NameTally m_owners;
+    NameTally m_projects;
+    NameTally m_departments;
     int m_orphans = 0;
 };

@@ -236,8 +236,8 @@ private:
     void placeJob(job *item, job *folder);
     void takeJob(job *item);
     void enterNames(const job *item);
-    // The names of a whole queue, each distinct one entered once.
-    void enterNamesOf(const QVector<job *> &jobs);
+    // The names of a built queue, each distinct one entered once.
+    void enterNamesOf(const QueueBuild &build);
     void leaveNames(const job *item);
     // Rows wait for the next flush with the columns that changed (bit n for
     // column n), so a change that leaves a view's sort column alone does not

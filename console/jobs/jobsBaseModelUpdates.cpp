@@ -373,50 +373,17 @@ void jobsBaseModel::removeJob(int id)
     }
 }
 
-namespace {
-
-// Names as the records hold them, each once in the order first met, with
-// how many jobs bear it: a whole queue shares a few hundred names at most.
-class NameTally
+void jobsBaseModel::enterNamesOf(const QueueBuild &build)
 {
-public:
-    void add(const QByteArray &name)
-    {
-        auto it = m_counts.find(name);
-        if (it == m_counts.end()) {
-            m_names.append(name);
-            m_counts.insert(name, 1);
-        } else {
-            ++it.value();
-        }
-    }
-    const QVector<QByteArray> &names() const { return m_names; }
-    int count(const QByteArray &name) const { return m_counts.value(name); }
-
-private:
-    QVector<QByteArray> m_names;
-    QHash<QByteArray, int> m_counts;
-};
-
-} // namespace
-
-void jobsBaseModel::enterNamesOf(const QVector<job *> &jobs)
-{
-    NameTally owners;
-    NameTally projects;
-    NameTally departments;
-    for (const job *item : jobs) {
-        owners.add(item->getOwner());
-        projects.add(item->getProject());
-        departments.add(item->getDepartment());
-    }
-    for (const QByteArray &name : owners.names())
-        addName(m_ownerCounts, QString::fromUtf8(name), this, &jobsBaseModel::newUser, owners.count(name));
-    for (const QByteArray &name : projects.names())
-        addName(m_groupCounts, QString::fromUtf8(name), this, &jobsBaseModel::newGroup, projects.count(name));
-    for (const QByteArray &name : departments.names())
+    for (const QByteArray &name : build.owners().names())
+        addName(m_ownerCounts, QString::fromUtf8(name), this, &jobsBaseModel::newUser,
+                build.owners().count(name));
+    for (const QByteArray &name : build.projects().names())
+        addName(m_groupCounts, QString::fromUtf8(name), this, &jobsBaseModel::newGroup,
+                build.projects().count(name));
+    for (const QByteArray &name : build.departments().names())
         addName(m_departmentCounts, QString::fromUtf8(name), this, &jobsBaseModel::newDepartment,
-                departments.count(name));
+                build.departments().count(name));
 }
 
 void jobsBaseModel::setTransferRunning(bool running)
@@ -506,7 +473,7 @@ void jobsBaseModel::takeBuild()
                                << "jobs without a held folder dropped from the queue";
     m_transferRunning = false;
     endResetModel();
-    enterNamesOf(build->placed());
+    enterNamesOf(*build);
     for (job *item : qAsConst(oldRoots))
         item->m_row = -1;
     m_retired += oldRoots;
