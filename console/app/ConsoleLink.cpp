@@ -41,6 +41,8 @@ void Console::setUpDispatcherLink()
         m_instancesModel = new instancesBaseModel(this);
         ConsoleNodes::showConnectionStates(m_instancesModel->hostsModel());
     }
+    // The instances' realtime log windows belong to the main window.
+    m_instancesModel->setWindowParent(this);
     if (!m_logsModel)
         m_logsModel = new logsBaseModel(this);
     if (!m_poolsModelPtr)

@@ -275,7 +275,11 @@ void instance::openRealtimeLogView()
                                     .arg(QString::fromUtf8(getInstanceName()),
                                          QString::fromLatin1(getHostIP())));
     }
+    // Asked for again while open behind another window, it comes forward
+    // with the keyboard, as the user asked to see it.
     logView->show();
+    logView->raise();
+    logView->activateWindow();
 }
 
 void instance::appendRealtimeLog(const QString &text)

@@ -17,6 +17,11 @@
 #include <SimDispatcherServer.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
+#include <nodes/instance.h>
+#include <nodes/instancesBaseModel.h>
+#include <nodes/rtlogView.h>
+#include <nodesview/HostView.h>
+#include <rclientlib/RFarmConstants.h>
 #include <link/DispatcherLink.h>
 
 #include <QAbstractButton>
@@ -123,6 +128,7 @@ private slots:
     void mainWindowOnTheScreen();
     void chunksWindowOnTheScreen();
     void chunksWindowComesForwardWithTheKeyboard();
+    void realtimeLogComesForwardWithTheKeyboard();
     void preferencesOnTheScreen_data();
     void preferencesOnTheScreen();
     void chunksWindowReopensWhereItWasClosed_data();
@@ -454,6 +460,58 @@ void tst_E2eScreens::chunksWindowComesForwardWithTheKeyboard()
 
     QCOMPARE(openChunks(item), window.data());
     QWindow *holder = UserInput::keyboardWindow();
+    QVERIFY2(holder == window->windowHandle(),
+             qPrintable(QStringLiteral("the keyboard is in '%1'").arg(holder ? holder->title() : QString())));
+    QVERIFY(UserInput::keyToFocus(Qt::Key_Escape));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), Timeout);
+}
+
+// Realtime log streaming > Open View (Ctrl+K) on a node whose log window
+// is open while the user works in the main window: the window comes
+// forward with the keyboard, so Escape closes it.
+void tst_E2eScreens::realtimeLogComesForwardWithTheKeyboard()
+{
+    connectFarm();
+    if (QTest::currentTestFailed())
+        return;
+    const QList<HostView *> views = fixture->console()->findChildren<HostView *>();
+    QVERIFY(!views.isEmpty());
+    HostView *nodes = views.first();
+    QTRY_VERIFY_WITH_TIMEOUT(nodes->isVisible() && nodes->model()->rowCount() > 0, Timeout);
+    // An instance that is online, so that it streams.
+    QModelIndex row;
+    instance *node = nullptr;
+    for (int i = 0; i < nodes->model()->rowCount() && !node; ++i) {
+        row = nodes->model()->index(i, 0);
+        const auto *proxy = qobject_cast<const QAbstractProxyModel *>(nodes->model());
+        instance *candidate = instancesBaseModel::instanceAt(proxy ? proxy->mapToSource(row) : row);
+        if (candidate && candidate->getStatus() != RClientLib::NodeStatus::Offline)
+            node = candidate;
+    }
+    QVERIFY(node);
+    const auto chooseNode = [&] {
+        UserInput::click(nodes->viewport(), nodes->visualRect(row).center());
+        return QTest::qWaitFor([&] { return nodes->selectionModel()->isRowSelected(row.row(), row.parent()); },
+                               Timeout);
+    };
+    QVERIFY(chooseNode());
+    // Enable and Open view.
+    QVERIFY(UserInput::keyToFocus(Qt::Key_G, Qt::ControlModifier));
+    rtlogView *window = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((window = fixture->console()->findChild<rtlogView *>()) && window->isVisible(),
+                             Timeout);
+    // Back in the main window, as by a click into it: the log window stays
+    // open, without the keyboard.
+    QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == window->windowHandle(), Timeout);
+    QVERIFY(chooseNode());
+    fixture->console()->activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(UserInput::keyboardWindow(), fixture->console()->windowHandle(), Timeout);
+    QVERIFY(window->isVisible());
+
+    QVERIFY(UserInput::keyToFocus(Qt::Key_K, Qt::ControlModifier));
+    QWindow *holder = nullptr;
+    (void)QTest::qWaitFor([&] { return (holder = UserInput::keyboardWindow()) == window->windowHandle(); },
+                          Timeout);
     QVERIFY2(holder == window->windowHandle(),
              qPrintable(QStringLiteral("the keyboard is in '%1'").arg(holder ? holder->title() : QString())));
     QVERIFY(UserInput::keyToFocus(Qt::Key_Escape));
