@@ -60,6 +60,9 @@ LogView::LogView(const ReportsContext &context, int viewId, QWidget *parent)
     setUniformRowHeights(false);
     setAllColumnsShowFocus(true);
     setAlternatingRowColors(true);
+    // The rows are 20 pixels whatever the screen; the style's icon size
+    // grows with the screen's dots per inch and would spill over them.
+    setIconSize(QSize(16, 16));
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSortingEnabled(true);

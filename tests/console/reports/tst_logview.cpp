@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -160,6 +161,30 @@ private slots:
         QCOMPARE(f.bar()->isVisible(), f.view()->isVisible());
         QCOMPARE(f.holder->denyWidget()->isVisible(), !f.view()->isVisible());
         QTEST(f.probe().named("Clear log")->isEnabled(), "clearEnabled");
+    }
+
+    // A screen of many dots per inch has the style draw icons larger: the
+    // status icons keep within the view's rows all the same.
+    void statusIconsKeepWithinTheirRows()
+    {
+        class LargeIcons : public QProxyStyle
+        {
+        public:
+            int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+            {
+                // 16 pixels at 96 dots per inch, on a screen of 150.
+                return metric == PM_SmallIconSize ? 25 : QProxyStyle::pixelMetric(metric, option, widget);
+            }
+        } style;
+        LogViewFixture f;
+        f.view()->setStyle(&style);
+        f.holder->show();
+        QVERIFY(f.shownRows() > 0);
+        const int icon = f.view()->iconSize().isValid() ? f.view()->iconSize().height()
+                                                        : style.pixelMetric(QStyle::PM_SmallIconSize, nullptr, f.view());
+        const int row = f.view()->visualRect(f.view()->model()->index(0, 0)).height();
+        QVERIFY2(icon <= row, qPrintable(QStringLiteral("icons of %1 px in rows of %2 px").arg(icon).arg(row)));
+        f.view()->setStyle(nullptr);
     }
 
     void networkFlow()
