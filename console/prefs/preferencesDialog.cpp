@@ -3,6 +3,7 @@
 #include <RovaneRelease.h>
 
 #include <PageScrollArea.h>
+#include <layouts/QFlowLayout.h>
 #include <QSkinnedMessageBox.h>
 #include <core/ConsolePreferences.h>
 #include <skin.h>
@@ -65,6 +66,34 @@ QGroupBox *groupBox(const QString &title, QWidget *parent)
 {
     auto *box = new QGroupBox(title, parent);
     return box;
+}
+
+// Fields that stay side by side, as one piece of a wrapping row.
+QWidget *together(QWidget *parent, const QList<QWidget *> &fields)
+{
+    auto *piece = new QWidget(parent);
+    auto *layout = new QHBoxLayout(piece);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *field : fields)
+        layout->addWidget(field);
+    return piece;
+}
+
+// A row of pieces that wraps onto more lines where the page is narrower
+// than the row: the page narrows to a small screen without a sideways
+// scroll bar. With `sameWidth`, the pieces line up in columns.
+QFlowLayout *wrappingRow(const QList<QWidget *> &pieces, bool sameWidth = false)
+{
+    auto *row = new QFlowLayout(0, -1, -1);
+    int widest = 0;
+    for (QWidget *piece : pieces)
+        widest = qMax(widest, piece->sizeHint().width());
+    for (QWidget *piece : pieces) {
+        if (sameWidth)
+            piece->setMinimumWidth(widest);
+        row->addWidget(piece);
+    }
+    return row;
 }
 
 } // namespace
@@ -249,7 +278,7 @@ QWidget *preferencesDialog::buildGeneralPage()
     layout->addWidget(common);
 
     auto *code = groupBox(tr("Code editor"), page);
-    auto *codeLayout = new QHBoxLayout(code);
+    auto *codeLayout = new QVBoxLayout(code);
     m_codeIndentMode = new QComboBox(code);
     m_codeIndentMode->setObjectName(QStringLiteral("codeIndentMode"));
     connect(m_codeIndentMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -264,34 +293,30 @@ QWidget *preferencesDialog::buildGeneralPage()
     m_codeIndentationSpaces = intEdit(QStringLiteral("codeIndentationSpaces"),
                                       &consolePreferences::codeIndentationSpaces, 1);
     m_spacesLabel = new QLabel(tr("Number of spaces:"), code);
-    codeLayout->addWidget(new QLabel(tr("Indentation mode:"), code));
-    codeLayout->addWidget(m_codeIndentMode);
-    codeLayout->addWidget(m_spacesLabel);
-    codeLayout->addWidget(m_codeIndentationSpaces);
-    codeLayout->addWidget(check(QStringLiteral("codeAutoIndent"),
-                                tr("Enable autoindentation on new lines"),
-                                &consolePreferences::codeAutoIndent));
+    codeLayout->addLayout(wrappingRow(
+        {together(code, {new QLabel(tr("Indentation mode:"), code), m_codeIndentMode}),
+         together(code, {m_spacesLabel, m_codeIndentationSpaces}),
+         check(QStringLiteral("codeAutoIndent"), tr("Enable autoindentation on new lines"),
+               &consolePreferences::codeAutoIndent)}));
     layout->addWidget(code);
 
     auto *management = groupBox(tr("Hosts management"), page);
-    auto *managementLayout = new QGridLayout(management);
+    auto *managementLayout = new QVBoxLayout(management);
     QLineEdit *port = intEdit(QStringLiteral("managementPort"), &consolePreferences::managementPort);
     port->setValidator(new QIntValidator(1000, 65535, this));
-    managementLayout->addWidget(new QLabel(tr("Management port:"), management), 0, 0);
-    managementLayout->addWidget(port, 0, 1);
-    managementLayout->addWidget(check(QStringLiteral("keepManagement"),
-                                      tr("Keep management connections always active"),
-                                      &consolePreferences::keepManagementSocket),
-                                0, 2);
+    managementLayout->addLayout(wrappingRow(
+        {together(management, {new QLabel(tr("Management port:"), management), port}),
+         check(QStringLiteral("keepManagement"), tr("Keep management connections always active"),
+               &consolePreferences::keepManagementSocket)}));
     m_listenOnUdp = check(QStringLiteral("listenOnUdp"),
                           tr("Listen on broadcast from clients to grab cores, ram and swap usage"),
                           &consolePreferences::listenOnUdpBroadcast);
-    managementLayout->addWidget(m_listenOnUdp, 1, 0, 1, 3);
+    managementLayout->addWidget(m_listenOnUdp);
     layout->addWidget(management);
 
     auto *display = groupBox(tr("Display and interaction"), page);
-    auto *displayLayout = new QGridLayout(display);
-    const QList<QCheckBox *> boxes = {
+    auto *displayLayout = new QVBoxLayout(display);
+    const QList<QWidget *> boxes = {
         check(QStringLiteral("showFloating"), tr("Show floating point numbers for frames"),
               &consolePreferences::showFloating),
         check(QStringLiteral("paintDetailed"), tr("Paint detailed job progress arrays"),
@@ -306,9 +331,9 @@ QWidget *preferencesDialog::buildGeneralPage()
               &consolePreferences::showJobsPopups),
         check(QStringLiteral("jobInteractiveSearch"), tr("Queue interactive search"),
               &consolePreferences::jobInteractiveSearch)};
-    for (int i = 0; i < boxes.size(); ++i)
-        displayLayout->addWidget(boxes.at(i), i / 2, i % 2);
+    displayLayout->addLayout(wrappingRow(boxes, true));
     auto *combos = new QFormLayout;
+    combos->setRowWrapPolicy(QFormLayout::WrapLongRows);
     combos->addRow(tr("Hosts views double click action:"),
                    indexCombo(QStringLiteral("hostViewDoubleClickAction"),
                               {tr("Refresh"), tr("Change status"), tr("Workstation logs"),
@@ -330,7 +355,7 @@ QWidget *preferencesDialog::buildGeneralPage()
                    indexCombo(QStringLiteral("jobProgressViewMode"),
                               {tr("Flat"), tr("Percentage"), tr("Both")},
                               &consolePreferences::jobProgressViewMode));
-    displayLayout->addLayout(combos, 4, 0, 1, 2);
+    displayLayout->addLayout(combos);
     layout->addWidget(display);
 
     auto *viewers = groupBox(tr("External viewers"), page);
@@ -528,21 +553,19 @@ QWidget *preferencesDialog::buildAlarmsPage()
 
     auto *cpu = groupBox(tr("Processors alarms"), page);
     auto *cpuGrid = new QGridLayout(cpu);
-    cpuGrid->addWidget(clicked(check(QStringLiteral("enableCpuAlarm"),
-                                     tr("Enable alarms when processors usage drops below"),
-                                     &consolePreferences::enableCpuAlarm)),
-                       0, 0);
-    cpuGrid->addWidget(remember(QStringLiteral("cpuAlarmPercent"),
-                                spin(QStringLiteral("cpuAlarmPercent"),
-                                     &consolePreferences::cpuAlarmPercent)),
-                       0, 1);
-    cpuGrid->addWidget(label(QStringLiteral("cpuPercentLabel"), tr("percent for more than"), cpu),
-                       0, 2);
-    cpuGrid->addWidget(remember(QStringLiteral("cpuAlarmThreshold"),
-                                intEdit(QStringLiteral("cpuAlarmThreshold"),
-                                        &consolePreferences::cpuAlarmThresold)),
-                       0, 3);
-    cpuGrid->addWidget(label(QStringLiteral("cpuThresholdLabel"), tr("seconds"), cpu), 0, 4);
+    cpuGrid->addLayout(
+        wrappingRow({together(cpu, {clicked(check(QStringLiteral("enableCpuAlarm"),
+                                                  tr("Enable alarms when processors usage drops below"),
+                                                  &consolePreferences::enableCpuAlarm)),
+                                    remember(QStringLiteral("cpuAlarmPercent"),
+                                             spin(QStringLiteral("cpuAlarmPercent"),
+                                                  &consolePreferences::cpuAlarmPercent))}),
+                     together(cpu, {label(QStringLiteral("cpuPercentLabel"), tr("percent for more than"), cpu),
+                                    remember(QStringLiteral("cpuAlarmThreshold"),
+                                             intEdit(QStringLiteral("cpuAlarmThreshold"),
+                                                     &consolePreferences::cpuAlarmThresold)),
+                                    label(QStringLiteral("cpuThresholdLabel"), tr("seconds"), cpu)})}),
+        0, 0, 1, 5);
     soundRows(cpu, cpuGrid, 1, QStringLiteral("cpuAlarm"), &consolePreferences::cpuAlarmPlaysound,
               QStringLiteral("cpuAlarmPlaysound"), &consolePreferences::cpuAlarmSound,
               &consolePreferences::cpuAlarmKeepPersistance, &consolePreferences::cpuAlarmLoop,

@@ -13,12 +13,29 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 
+namespace {
+
+// The value axis: its labels at most, and the fewest it keeps room for.
+constexpr int MostValueLabels = 8;
+constexpr int LeastValueLabels = 3;
+
+// The height a value label takes with the gap to the next.
+int valueLabelPitch(const QwtPlot *plot)
+{
+    return 2 * QFontMetrics(plot->axisWidget(QwtPlot::yLeft)->font()).height();
+}
+
+} // namespace
+
 // ---- shared ---------------------------------------------------------------------
 
 StatisticsGraph::StatisticsGraph(const QwtText &title, StatisticsSeries *series, QWidget *parent)
     : QwtPlot(title, parent), m_series(series)
 {
     setAutoReplot(false);
+    // The plot's own policy keeps it at its full size hint; it may shrink
+    // to its minimum on a small screen.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     alignCanvasToScales(this);
     auto *legend = new QwtLegend;
     legend->setDefaultItemMode(QwtLegendData::Checkable);
@@ -26,6 +43,27 @@ StatisticsGraph::StatisticsGraph(const QwtText &title, StatisticsSeries *series,
     connect(legend, &QwtLegend::checked, this,
             [this](const QVariant &info, bool on, int) { showCurve(infoToItem(info), on); });
     (new QwtPlotGrid)->attach(this);
+}
+
+QSize StatisticsGraph::minimumSizeHint() const
+{
+    QSize hint = QwtPlot::minimumSizeHint();
+    const QwtTextLabel *title = titleLabel();
+    const int titleHeight = title && !title->text().isEmpty() ? title->sizeHint().height() : 0;
+    const int least = titleHeight + axisWidget(QwtPlot::xBottom)->minimumSizeHint().height()
+                      + LeastValueLabels * valueLabelPitch(this);
+    hint.setHeight(qMin(hint.height(), least));
+    return hint;
+}
+
+void StatisticsGraph::resizeEvent(QResizeEvent *event)
+{
+    QwtPlot::resizeEvent(event);
+    const int fit = qBound(1, axisWidget(QwtPlot::yLeft)->height() / valueLabelPitch(this), MostValueLabels);
+    if (fit != axisMaxMajor(QwtPlot::yLeft)) {
+        setAxisMaxMajor(QwtPlot::yLeft, fit);
+        replot();
+    }
 }
 
 void StatisticsGraph::addGraphItem(QwtPlotItem *item, int colorIndex)

@@ -34,10 +34,17 @@ public:
     bool isLegendChecked(QwtPlotItem *item) const;
     virtual void reloadColors(const GraphColors &colors) = 0;
 
+    // On a small screen the canvas gives up height: the title, the time
+    // axis and room for a few value labels stay.
+    QSize minimumSizeHint() const override;
+
 private slots:
     void showCurve(QwtPlotItem *item, bool on);
 
 protected:
+    // The value axis shows as many labels as it holds apart, up to its usual
+    // count.
+    void resizeEvent(QResizeEvent *event) override;
     // Attaches the item and lists it with its colour index.
     void addGraphItem(QwtPlotItem *item, int colorIndex);
     int colorIndexOf(int position) const { return m_colorIndexes.at(position); }

@@ -234,7 +234,10 @@ QWidget *StatisticsView::buildPage(const QString &name, const QString &boxName,
         const int pair = i / 2;
         const int gridRow = pair / 2;
         const int column = (pair % 2) * 2;
-        grid->addWidget(new QLabel(captionsAndNames.at(i), box), gridRow, column);
+        // Captions wrap where the screen is narrow.
+        auto *caption = new QLabel(captionsAndNames.at(i), box);
+        caption->setWordWrap(true);
+        grid->addWidget(caption, gridRow, column);
         const QString valueName = captionsAndNames.at(i + 1);
         auto *value = new QLabel(valueName == QLatin1String("serverVersion") ? QStringLiteral("0.0")
                                                                              : QStringLiteral("0"),

@@ -615,9 +615,10 @@ void tst_E2eScreens::preferencesOnTheScreen_data()
 
 // Preferences opened from the toolbar shows its whole frame, OK and Cancel
 // on the screen; where the screen holds its pages, nothing of them is
-// hidden behind a scroll bar. Only the pages scroll: the page list stays
-// beside them, and in the default skin no page is cut at the right. The
-// texts of every page read on their ground. Cancel, clicked, closes it.
+// hidden behind a scroll bar. Only the pages scroll, and only up and down:
+// the page list stays beside them, and in no skin is a page cut at the
+// right. The texts of every page read on their ground. Cancel, clicked,
+// closes it.
 void tst_E2eScreens::preferencesOnTheScreen()
 {
     QFETCH(QString, skin);
@@ -660,9 +661,9 @@ void tst_E2eScreens::preferencesOnTheScreen()
         auto *list = dialog->findChild<QWidget *>(QStringLiteral("preferencesList"));
         if (!pages || !list || pages->isAncestorOf(list))
             faults << QStringLiteral("the page list scrolls with the pages");
-        // In the default skin's font every page narrows to the smallest
-        // screen; another skin's larger font may have a page scroll sideways.
-        if (pages && pages->widget() && (skin == QLatin1String("Flat dark") || screen.width() >= 1280)) {
+        // In every skin's font every page narrows to the smallest screen:
+        // none scrolls sideways.
+        if (pages && pages->widget()) {
             const int width = pages->widget()->width();
             const int needed = pages->widget()->minimumSizeHint().width();
             if (pages->horizontalScrollBar()->maximum() > 0 || width > pages->viewport()->width() || width < needed)

@@ -3,6 +3,7 @@
 #include "ReportsFakes.h"
 #include <RovaneRelease.h>
 
+#include <BuiltInSkinScope.h>
 #include <Legibility.h>
 #include <ModalDialogDriver.h>
 #include <TestMain.h>
@@ -18,6 +19,7 @@
 #include <rnet/DispatcherMessageCodes.h>
 
 #include <qwt_legend.h>
+#include <qwt_scale_widget.h>
 #include <qwt_scale_div.h>
 #include <qwt_scale_map.h>
 
@@ -25,6 +27,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -504,6 +507,51 @@ private slots:
         QVERIFY(!view.findChild<QPushButton *>("resetCounters") ||
                 !view.findChild<QPushButton *>("resetCounters")->isVisibleTo(&view));
         QVERIFY(!view.findChild<QWidget *>("connectionsResume")->isVisibleTo(&view));
+    }
+
+    void fitsASmallScreen_data()
+    {
+        QTest::addColumn<QString>("skin");
+        for (const QString &name : BuiltInSkinScope::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    // On a screen of 800x600 (the test platform's) the view opens whole in
+    // every skin, each page's buttons in sight: the graphs give up canvas
+    // height, and show fewer value labels rather than labels that overlap.
+    void fitsASmallScreen()
+    {
+        QFETCH(QString, skin);
+        const BuiltInSkinScope scope(skin);
+        SampleList list(48);
+        StatisticsSeries series(&list.samples);
+        RecordingSession requests;
+        StatisticsView view(&series, &series, &series, &list.samples, requests.context());
+        const QSize least = view.minimumSizeHint().expandedTo(view.minimumSize());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(area.size(), QSize(800, 600));
+        QVERIFY2(least.width() <= area.width() && least.height() <= area.height(),
+                 qPrintable(QStringLiteral("at least %1x%2").arg(least.width()).arg(least.height())));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QTRY_VERIFY2(area.contains(view.frameGeometry()),
+                     qPrintable(QStringLiteral("%1x%2 at %3,%4").arg(view.width()).arg(view.height())
+                                    .arg(view.x()).arg(view.y())));
+        for (int page = 0; page < view.tabs()->count(); ++page) {
+            view.tabs()->setCurrentIndex(page);
+            for (QPushButton *button : view.findChildren<QPushButton *>()) {
+                if (!button->isVisible() || button->text().isEmpty())
+                    continue;
+                QTRY_VERIFY2(area.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())),
+                             qPrintable(button->text()));
+            }
+            auto *graph = qobject_cast<QwtPlot *>(view.tabs()->currentWidget()->findChild<QwtPlot *>());
+            QVERIFY(graph);
+            const QwtScaleWidget *values = graph->axisWidget(QwtPlot::yLeft);
+            const int labels = graph->axisScaleDiv(QwtPlot::yLeft).ticks(QwtScaleDiv::MajorTick).size();
+            QTRY_VERIFY2(labels * QFontMetrics(values->font()).height() <= values->height(),
+                         qPrintable(QStringLiteral("%1 labels on %2 px").arg(labels).arg(values->height())));
+        }
     }
 
     void resetCounters_data()
