@@ -34,6 +34,7 @@
 #include <submission/SubmissionViewHolder.h>
 #include <jobs/job.h>
 #include <nodecontrol/NodeMessageCodes.h>
+#include <nodecontrol/hostSocket.h>
 #include <nodes/host.h>
 #include <nodes/hostsBaseModel.h>
 #include <nodes/instance.h>
@@ -1203,6 +1204,8 @@ private:
     // Each host's service state, by address.
     QMap<QString, QString> serviceStates() const;
     bool serviceQueriesDone() const;
+    // Every node's connection has had the answer to what it asked.
+    bool nodeRequestsAnswered() const;
     // The state of the Samba server's stand-in for the farmhand service.
     QString sambaState() const;
     // On a view, on the row named `on`; with none, on the first row where
@@ -1596,6 +1599,20 @@ bool tst_E2eMenuWalk::serviceQueriesDone() const
     return !queries || queries->runningCount() + queries->waitingCount() == 0;
 }
 
+bool tst_E2eMenuWalk::nodeRequestsAnswered() const
+{
+    instancesBaseModel *model = fixture->console()->instancesModel();
+    hostsBaseModel *hosts = model ? model->hostsModel() : nullptr;
+    if (!hosts)
+        return true;
+    for (const host *machine : hosts->hosts()) {
+        const hostSocket *socket = hostSocket::getSocket(machine->getHostIP(), 0, false);
+        if (socket && socket->pendingRequest() != hostSocket::NoRequest)
+            return false;
+    }
+    return true;
+}
+
 QString tst_E2eMenuWalk::sambaState() const
 {
     const QByteArray said = samba.net({QStringLiteral("rpc"), QStringLiteral("service"), QStringLiteral("status"),
@@ -1854,6 +1871,14 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
         if (done && (!serviceQueriesDone() || queryAnswered)) {
             watcher.startAction();
             E2eFixture::waitFor([this]() { return serviceQueriesDone(); }, Timeout);
+            done = watcher.finishAction(Timeout);
+            errors << watcher.errors();
+        }
+        // So does a node's answer to what the item asked of it: the window
+        // it opens is still the item's.
+        if (done && !farmhandFrames.isEmpty()) {
+            watcher.startAction();
+            E2eFixture::waitFor([this]() { return nodeRequestsAnswered(); }, Timeout);
             done = watcher.finishAction(Timeout);
             errors << watcher.errors();
         }
