@@ -408,12 +408,8 @@ private slots:
     void elapsedTimerAction();
     void workspaceChanged(int index);
     void onDockDestroyed(QDockWidget *dock);
-    void fileActions(const QString &key);
-    void mngActions(const QString &key);
-    void actActions(const QString &key);
-    void viewActions(const QString &key);
-    void helpActions(const QString &key);
-    void workspaceActions(const QString &key);
+    // A menu or toolbar entry's key, run by its handler in the one table.
+    void runMenuAction(const QString &key);
 
 public:
     // Whether a key of the menus and the toolbar has its handler.
@@ -464,7 +460,6 @@ private:
     void filePreferences();
     // The menus' handlers by key, built once; every mapper's slot runs them.
     static const QHash<QString, std::function<void(Console &)>> &menuActionTable();
-    void runMenuAction(const QString &key);
     void connectOrDisconnect();
     void importQueueSnapshot();
     void workspaceDuplicate();

@@ -245,38 +245,6 @@ void Console::runMenuAction(const QString &key)
         (*handler)(*this);
 }
 
-// The menus' mappers, one per menu as they were made; each key's handler
-// comes from the one table.
-void Console::fileActions(const QString &key)
-{
-    runMenuAction(key);
-}
-
-void Console::mngActions(const QString &key)
-{
-    runMenuAction(key);
-}
-
-void Console::actActions(const QString &key)
-{
-    runMenuAction(key);
-}
-
-void Console::viewActions(const QString &key)
-{
-    runMenuAction(key);
-}
-
-void Console::helpActions(const QString &key)
-{
-    runMenuAction(key);
-}
-
-void Console::workspaceActions(const QString &key)
-{
-    runMenuAction(key);
-}
-
 void Console::connectOrDisconnect()
 {
     if (isOnline()) {

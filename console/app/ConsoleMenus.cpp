@@ -93,40 +93,31 @@ void Console::createMenus()
     menuScripts = bar->addMenu(tr("&Scripts"));
     menuHelp = bar->addMenu(tr("&Help"));
 
-    auto *fileMapper = new QSignalMapper(this);
-    auto *mngMapper = new QSignalMapper(this);
-    auto *actMapper = new QSignalMapper(this);
-    auto *viewMapper = new QSignalMapper(this);
-    auto *helpMapper = new QSignalMapper(this);
-    auto *wsMapper = new QSignalMapper(this);
-    connect(fileMapper, &QSignalMapper::mappedString, this, &Console::fileActions);
-    connect(mngMapper, &QSignalMapper::mappedString, this, &Console::mngActions);
-    connect(actMapper, &QSignalMapper::mappedString, this, &Console::actActions);
-    connect(viewMapper, &QSignalMapper::mappedString, this, &Console::viewActions);
-    connect(helpMapper, &QSignalMapper::mappedString, this, &Console::helpActions);
-    connect(wsMapper, &QSignalMapper::mappedString, this, &Console::workspaceActions);
+    // Every entry's key finds its handler in the console's one table.
+    auto *menuMapper = new QSignalMapper(this);
+    connect(menuMapper, &QSignalMapper::mappedString, this, &Console::runMenuAction);
 
     // File
     menuFile->addAction(makeAction(QStringLiteral("fileConnect"), tr("&Connect"),
                                    QStringLiteral("Ctrl+Shift+C"),
                                    tr("Connects to a running instance of the Dispatcher service"),
-                                   icons.value(QStringLiteral("connect")), fileMapper));
+                                   icons.value(QStringLiteral("connect")), menuMapper));
     menuFile->addAction(makeAction(QStringLiteral("filePreferences"), tr("&Preferences"),
                                    QStringLiteral("Ctrl+Shift+P"),
                                    tr("Opens the Rovane Console Preferences dialog"),
-                                   icons.value(QStringLiteral("local_prefs")), fileMapper));
+                                   icons.value(QStringLiteral("local_prefs")), menuMapper));
     menuFile->addAction(
         makeAction(QStringLiteral("fileImport"), tr("&Import"), QStringLiteral("Ctrl+Shift+I"),
                    tr("Imports the Dispatcher service queue from a previous export"),
-                   icons.value(QStringLiteral("import_database")), fileMapper));
+                   icons.value(QStringLiteral("import_database")), menuMapper));
     menuFile->addAction(
         makeAction(QStringLiteral("fileExport"), tr("&Export"), QStringLiteral("Ctrl+Shift+E"),
                    tr("Exports the Dispatcher service current queue as SQL statements"),
-                   icons.value(QStringLiteral("export_database")), fileMapper));
+                   icons.value(QStringLiteral("export_database")), menuMapper));
     menuFile->addSeparator();
     menuFile->addAction(makeAction(QStringLiteral("fileExit"), tr("&Quit"),
                                    QStringLiteral("Alt+F4"), tr("Exits from Rovane Console"),
-                                   icons.value(QStringLiteral("exit")), fileMapper));
+                                   icons.value(QStringLiteral("exit")), menuMapper));
 
     // Management
     menuConfigure = menuManagement->addMenu(icons.value(QStringLiteral("configure")),
@@ -134,132 +125,132 @@ void Console::createMenus()
     menuConfigure->addAction(makeAction(
         QStringLiteral("mngConfDispatcher"), tr("Configure &Dispatcher"),
         QStringLiteral("Ctrl+Shift+M"), tr("Opens the Dispatcher service configuration dialog"),
-        icons.value(QStringLiteral("config_dispatcher")), mngMapper));
+        icons.value(QStringLiteral("config_dispatcher")), menuMapper));
     menuConfigure->addAction(makeAction(
         QStringLiteral("mngConfPaths"), tr("Configure R&epositories"),
         QStringLiteral("Ctrl+Shift+A"), tr("Opens the Dispatcher repositories dialog"),
-        icons.value(QStringLiteral("paths")), mngMapper));
+        icons.value(QStringLiteral("paths")), menuMapper));
     menuConfigure->addAction(makeAction(
         QStringLiteral("mngConfUsers"), tr("Configure &Accounts"), QStringLiteral("Ctrl+Shift+U"),
         tr("Opens the Dispatcher service internal users list"),
-        icons.value(QStringLiteral("users")), mngMapper));
+        icons.value(QStringLiteral("users")), menuMapper));
     menuConfigure->addAction(makeAction(
         QStringLiteral("mngConfPools"), tr("Configure &Pools"), QStringLiteral("Ctrl+Shift+O"),
         tr("Opens the Dispatcher service pools configuration dialog"),
-        icons.value(QStringLiteral("pools")), mngMapper));
+        icons.value(QStringLiteral("pools")), menuMapper));
     menuConfigure->addAction(makeAction(
         QStringLiteral("mngConfMails"), tr("Configure &Mails"), QStringLiteral("Ctrl+Shift+L"),
         tr("Opens the Dispatcher service mailing lists dialog"),
-        icons.value(QStringLiteral("mails")), mngMapper));
+        icons.value(QStringLiteral("mails")), menuMapper));
     menuConfigure->addAction(makeAction(
         QStringLiteral("mngConfigureTemplates"), tr("Edit &templates"),
         QStringLiteral("Ctrl+Shift+T"), tr("Opens the templates editing dialog"),
-        icons.value(QStringLiteral("config_templates")), mngMapper));
+        icons.value(QStringLiteral("config_templates")), menuMapper));
     menuManagement->addSeparator();
     menuManagement->addAction(makeAction(
         QStringLiteral("mngChangeEngineStatus"), tr("Change &Engine status"),
         QStringLiteral("Ctrl+Shift+S"),
         tr("Change the running status of the Dispatcher service selection engine"),
-        icons.value(QStringLiteral("engine_status")), mngMapper));
+        icons.value(QStringLiteral("engine_status")), menuMapper));
     menuManagement->addSeparator();
     menuManagement->addAction(makeAction(
         QStringLiteral("mngSoftRestart"), tr("&Soft-restart Dispatcher"),
         QStringLiteral("Ctrl+Shift+R"), tr("Tells the Dispatcher service to perform a soft restart"),
-        icons.value(QStringLiteral("soft_restart")), mngMapper));
+        icons.value(QStringLiteral("soft_restart")), menuMapper));
 
     // Actions
     menuActions->addAction(makeAction(
         QStringLiteral("actChangePassword"), tr("&Change password"),
         QStringLiteral("Ctrl+Shift+W"), tr("Let you change the password of the current user"),
-        icons.value(QStringLiteral("password")), actMapper));
+        icons.value(QStringLiteral("password")), menuMapper));
     menuActions->addAction(makeAction(
         QStringLiteral("actRegisterHosts"), tr("&Register host(s)"),
         QStringLiteral("Ctrl+Shift+H"),
         tr("Let you register an host or a group of hosts on the Dispatcher"),
-        icons.value(QStringLiteral("register_host")), actMapper));
+        icons.value(QStringLiteral("register_host")), menuMapper));
     menuActions->addAction(makeAction(
         QStringLiteral("actScanHosts"), tr("&Scan for hosts"), QStringLiteral("Ctrl+Shift+N"),
         tr("Let you start the automatic network scan for new hosts on the Dispatcher"),
-        icons.value(QStringLiteral("scanhosts")), actMapper));
+        icons.value(QStringLiteral("scanhosts")), menuMapper));
 
     // View
     menuResync = menuView->addMenu(icons.value(QStringLiteral("refresh_view")),
                                    tr("&Resync view"));
     menuResync->addAction(makeAction(
         QStringLiteral("viewResyncJobs"), tr("&Jobs views"), QStringLiteral("Ctrl+Shift+B"),
-        tr("Resyncs the jobs views contents"), icons.value(QStringLiteral("job")), viewMapper));
+        tr("Resyncs the jobs views contents"), icons.value(QStringLiteral("job")), menuMapper));
     menuResync->addAction(makeAction(QStringLiteral("viewResyncHosts"), tr("&Instances views"),
                                      QStringLiteral("Ctrl+Shift+D"),
                                      tr("Resyncs the instances views contents"),
-                                     icons.value(QStringLiteral("instances")), viewMapper));
+                                     icons.value(QStringLiteral("instances")), menuMapper));
     menuResync->addAction(makeAction(
         QStringLiteral("viewResyncLog"), tr("&Logs views"), QStringLiteral("Ctrl+Shift+F"),
-        tr("Resyncs the logs views contents"), icons.value(QStringLiteral("logs")), viewMapper));
+        tr("Resyncs the logs views contents"), icons.value(QStringLiteral("logs")), menuMapper));
     menuResync->addAction(makeAction(
         QStringLiteral("viewResyncPools"), tr("&Pools"), QStringLiteral("Ctrl+Shift+G"),
-        tr("Resyncs the pools contents"), icons.value(QStringLiteral("pools")), viewMapper));
+        tr("Resyncs the pools contents"), icons.value(QStringLiteral("pools")), menuMapper));
     menuCreateView = menuView->addMenu(icons.value(QStringLiteral("createview")),
                                        tr("&Create new view"));
     menuCreateView->addAction(makeAction(
         QStringLiteral("viewCreateJobsView"), tr("&Jobs view"), QStringLiteral("Ctrl+Shift+Q"),
         tr("Creates a new view on the jobs queue"), icons.value(QStringLiteral("job")),
-        viewMapper));
+        menuMapper));
     menuCreateView->addAction(makeAction(
         QStringLiteral("viewCreateInstancesView"), tr("&Instances view"),
         QStringLiteral("Ctrl+Shift+Y"), tr("Creates a new view on the instances list"),
-        icons.value(QStringLiteral("instances")), viewMapper));
+        icons.value(QStringLiteral("instances")), menuMapper));
     menuCreateView->addAction(makeAction(
         QStringLiteral("viewCreateLogsView"), tr("&Logs view"), QStringLiteral("Ctrl+Shift+V"),
         tr("Creates a new view on the logs list"), icons.value(QStringLiteral("logs")),
-        viewMapper));
+        menuMapper));
     menuCreateView->addAction(makeAction(
         QStringLiteral("viewCreateSubmissionView"), tr("&Submission panel"),
         QStringLiteral("Ctrl+Shift+Z"), tr("Creates a new submission panel"),
-        icons.value(QStringLiteral("submission")), viewMapper));
+        icons.value(QStringLiteral("submission")), menuMapper));
     menuView->addSeparator();
     menuView->addAction(makeAction(
         QStringLiteral("viewShowDispatcherLogsView"), tr("Dispatcher remote logs"),
         QStringLiteral("Ctrl+Shift+,"), tr("Shows the Dispatcher logs"),
-        icons.value(QStringLiteral("remote_logs")), viewMapper));
+        icons.value(QStringLiteral("remote_logs")), menuMapper));
     menuView->addAction(makeAction(
         QStringLiteral("viewShowStatisticsView"), tr("Sta&tistics view"),
         QStringLiteral("Ctrl+Shift+."), tr("Shows the Dispatcher statistics view"),
-        icons.value(QStringLiteral("statistics")), viewMapper));
+        icons.value(QStringLiteral("statistics")), menuMapper));
     menuView->addAction(makeAction(
         QStringLiteral("viewShowHistoryView"), tr("&History view"), QStringLiteral("Ctrl+Shift+-"),
         tr("Shows the Dispatcher history management view"),
-        icons.value(QStringLiteral("history")), viewMapper));
+        icons.value(QStringLiteral("history")), menuMapper));
     menuView->addSeparator();
     menuView->addAction(makeAction(QStringLiteral("viewShowPythonConsole"), tr("Scripts editor"),
                                    QString(), tr("Shows the Python scripts editor"),
-                                   icons.value(QStringLiteral("python")), viewMapper));
+                                   icons.value(QStringLiteral("python")), menuMapper));
 
     // Help
     menuHelp->addAction(makeAction(QStringLiteral("helpIndex"), tr("&Help"), QStringLiteral("F1"),
                                    tr("Opens the online Rovane User Guide in the web browser"),
-                                   icons.value(QStringLiteral("help")), helpMapper));
+                                   icons.value(QStringLiteral("help")), menuMapper));
     menuHelp->addSeparator();
     menuHelp->addAction(makeAction(QStringLiteral("helpConnectToHF"), tr("&Halvard Forge site"),
                                    QString(), tr("Connects to the Halvard Forge home page"),
-                                   icons.value(QStringLiteral("hf")), helpMapper));
+                                   icons.value(QStringLiteral("hf")), menuMapper));
     menuHelp->addAction(makeAction(QStringLiteral("helpCheckRelease"),
                                    tr("&Check for a newer release"), QString(),
                                    tr("Checks online for a newer Rovane release"),
-                                   icons.value(QStringLiteral("check_updates")), helpMapper));
+                                   icons.value(QStringLiteral("check_updates")), menuMapper));
     menuHelp->addSeparator();
     menuHelp->addAction(makeAction(QStringLiteral("helpAbout"), tr("&About"), QString(),
                                    tr("Opens the About dialog"),
-                                   icons.value(QStringLiteral("about")), helpMapper));
+                                   icons.value(QStringLiteral("about")), menuMapper));
 
     // Workspace menu; its icons are never loaded, so the entries show none.
     workspaceMenu->addAction(makeAction(QStringLiteral("wsDuplicate"), tr("&Duplicate"), QString(),
                                         tr("Duplicates the current workspace"), QIcon(),
-                                        wsMapper));
+                                        menuMapper));
     workspaceMenu->addAction(makeAction(QStringLiteral("wsRename"), tr("&Rename"), QString(),
-                                        tr("Renames the current workspace"), QIcon(), wsMapper));
+                                        tr("Renames the current workspace"), QIcon(), menuMapper));
     workspaceMenu->addSeparator();
     workspaceMenu->addAction(makeAction(QStringLiteral("wsRemove"), tr("&Delete"), QString(),
-                                        tr("Deletes the current workspace"), QIcon(), wsMapper));
+                                        tr("Deletes the current workspace"), QIcon(), menuMapper));
     actions.value(QStringLiteral("wsRename"))->setEnabled(false);
     actions.value(QStringLiteral("wsRemove"))->setEnabled(false);
 

@@ -329,7 +329,7 @@ void tst_Console::unknownActionKeyWarns()
         });
     const QString key = QStringLiteral("noSuchKey");
     if (view == QLatin1String("console menus"))
-        QMetaObject::invokeMethod(started.console.get(), "fileActions", Q_ARG(QString, key));
+        QMetaObject::invokeMethod(started.console.get(), "runMenuAction", Q_ARG(QString, key));
     else if (view == QLatin1String("queue view"))
         started.queue->jobsActions(key);
     else if (view == QLatin1String("node settings"))

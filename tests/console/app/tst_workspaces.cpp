@@ -110,8 +110,8 @@ void tst_Console::workspaceNamesChecked()
     console.consoleMenuBar()->workspaceChooser()->setCurrentIndex(1);
     QCOMPARE(console.currentWorkspaceId(), -2);
     user.shown.clear();
-    QMetaObject::invokeMethod(&console, "workspaceActions", Q_ARG(QString, "wsRename"));
-    QMetaObject::invokeMethod(&console, "workspaceActions", Q_ARG(QString, "wsRemove"));
+    QMetaObject::invokeMethod(&console, "runMenuAction", Q_ARG(QString, "wsRename"));
+    QMetaObject::invokeMethod(&console, "runMenuAction", Q_ARG(QString, "wsRemove"));
     QCOMPARE(user.texts(), QStringList({"Default workspaces cannot be renamed!",
                                         "Default workspaces cannot be deleted!"}));
 
@@ -119,7 +119,7 @@ void tst_Console::workspaceNamesChecked()
     console.consoleMenuBar()->workspaceChooser()->setCurrentIndex(4);
     QCOMPARE(console.currentWorkspaceId(), 1);
     user.answers << QMessageBox::Yes;
-    QMetaObject::invokeMethod(&console, "workspaceActions", Q_ARG(QString, "wsRemove"));
+    QMetaObject::invokeMethod(&console, "runMenuAction", Q_ARG(QString, "wsRemove"));
     QCOMPARE(console.currentWorkspaceId(), -1);
     QCOMPARE(console.userWorkspaces().size(), 1);
     QCOMPARE(console.consoleMenuBar()->workspaceChooser()->count(), 5);
