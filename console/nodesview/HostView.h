@@ -186,6 +186,9 @@ private:
     void serviceAction(NodeServiceCalls::Action action);
     QList<host *> selectedHosts() const;
     void applyServiceStates();
+    // A single instance row ticks its process priority and offers to
+    // accept only its alarms that are raised and not yet accepted.
+    void applyCheckMarksAndAlarms(const QModelIndexList &rows);
     void createActions();
     // Refills the sub-menus whose entries follow the selection.
     void fillDynamicMenus(const QModelIndexList &rows);

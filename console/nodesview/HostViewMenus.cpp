@@ -197,8 +197,27 @@ bool HostView::prepareContextMenu()
     enable("hostCreateConfigPreset", Configuration);
     enable("hostDetails", SingleNode);
     applyServiceStates();
+    applyCheckMarksAndAlarms(rows);
     fillDynamicMenus(rows);
     return true;
+}
+
+void HostView::applyCheckMarksAndAlarms(const QModelIndexList &rows)
+{
+    const instance *node = rows.size() == 1 ? instancesBaseModel::instanceAt(rows.first()) : nullptr;
+    const char *const priorities[] = {"hostPriorityIdle", "hostPriorityNormal", "hostPriorityHigh",
+                                      "hostPriorityRealtime"};
+    for (int i = 0; i < 4; ++i)
+        if (QAction *action = m_actions.value(QLatin1String(priorities[i])))
+            action->setChecked(node && node->getProcessPriority() == i + 1);
+    const instanceAlarmState state = node ? node->getAlarmState() : instanceAlarmState();
+    const QPair<const char *, bool> alarms[] = {
+        {"hostAcceptCpuAlarm", state.getCpuAlarm() && !state.getCpuAccepted()},
+        {"hostAcceptRamAlarm", state.getRamAlarm() && !state.getRamAccepted()},
+        {"hostAcceptDisksAlarm", state.getDiskAlarm() && !state.getDiskAccepted()}};
+    for (const auto &alarm : alarms)
+        if (QAction *action = m_actions.value(QLatin1String(alarm.first)))
+            action->setEnabled(alarm.second);
 }
 
 void HostView::mousePressEvent(QMouseEvent *event)

@@ -451,11 +451,13 @@ const QList<Expected> &table()
          QStringLiteral("window:rtlogView 'Realtime log streaming from instance render1_0 ({host})'")},
         {QStringLiteral("nodes render0_1: Workstation logs  "),
          QStringLiteral("window:logsInspector 'Remote logs of host render0({host})' shows \"(8)orbit_shot0.v3\" | farmhand:ProcessLogList 0;")},
-        {QStringLiteral("nodes render0_1: Alarms > Accept Cpus alarm"),
-         QStringLiteral("alarm:Cpu accepted {node}")},
-        {QStringLiteral("nodes render0_1: Alarms > Accept Ram alarm"),
+        // The menu offers only alarms the node raises: none for the offline
+        // node, and a processor alarm only for a working one.
+        {QStringLiteral("nodes: Alarms > Accept Cpus alarm"),
+         QStringLiteral("disabled: Kill and Pause, walked before, paused the one node that rendered")},
+        {QStringLiteral("nodes render2_0: Alarms > Accept Ram alarm"),
          QStringLiteral("alarm:Ram accepted {node}")},
-        {QStringLiteral("nodes render0_1: Alarms > Accept Disks alarm"),
+        {QStringLiteral("nodes render2_0: Alarms > Accept Disks alarm"),
          QStringLiteral("alarm:Disk accepted {node}")},
         {QStringLiteral("nodes render2_0: Purge templates exclusion list > All  "),
          QStringLiteral("frame:PurgeTemplates -1;{node},;")},

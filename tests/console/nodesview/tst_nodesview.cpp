@@ -91,6 +91,8 @@ private slots:
     void selectionCollector();
     void modesAndColumns();
     void menuEntriesMapToKeys();
+    void menuTicksPriorityAndOffersPendingAlarms_data();
+    void menuTicksPriorityAndOffersPendingAlarms();
     void registration_data();
     void registration();
     void settingsActionsGoToTheConsole();
@@ -458,10 +460,64 @@ void tst_nodesview::menuEntriesMapToKeys()
 
     // Accepting an alarm is local: the instance and the accepted set.
     f.session.online = true;
+    instanceAlarmState raised;
+    raised.ramAlarm = true;
+    f.model.getInstance(15)->setAlarmState(raised);
+    f.view.prepareContextMenu();
     f.view.actionOfKey("hostAcceptRamAlarm")->trigger();
     QVERIFY(f.model.getInstance(15)->getAlarmState().getRamAccepted());
     QVERIFY(f.model.alarms()->isAccepted(instanceAlarms::Ram, 15));
     QCOMPARE(f.session.frames.size(), 1);
+}
+
+void tst_nodesview::menuTicksPriorityAndOffersPendingAlarms_data()
+{
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<int>("priority");       // of node 15
+    QTest::addColumn<QString>("raised");     // node 15's alarms raised: c, r, d
+    QTest::addColumn<QString>("accepted");   // and accepted
+    QTest::addColumn<QString>("ticked");     // the priority entry ticked, if any
+    QTest::addColumn<QString>("offered");    // the accept entries enabled: c, r, d
+    QTest::newRow("idle, none raised") << QList<int>{15} << 1 << "" << "" << "hostPriorityIdle" << "";
+    QTest::newRow("high, ram and disks raised") << QList<int>{15} << 3 << "rd" << "" << "hostPriorityHigh" << "rd";
+    QTest::newRow("realtime, cpu accepted") << QList<int>{15} << 4 << "cr" << "c" << "hostPriorityRealtime" << "r";
+    QTest::newRow("two nodes") << QList<int>{15, 12} << 2 << "crd" << "" << "" << "";
+    QTest::newRow("a host row") << QList<int>{} << 2 << "crd" << "" << "" << "";
+}
+
+// The menu shows the priority of the one instance chosen and offers to
+// accept only the alarms it raises that were not accepted yet.
+void tst_nodesview::menuTicksPriorityAndOffersPendingAlarms()
+{
+    QFETCH(QList<int>, ids);
+    QFETCH(int, priority);
+    QFETCH(QString, raised);
+    QFETCH(QString, accepted);
+    QFETCH(QString, ticked);
+    QFETCH(QString, offered);
+    ViewFixture f;
+    instance *node = f.model.getInstance(15);
+    node->setProcessPriority(priority);
+    instanceAlarmState state;
+    state.cpuAlarm = raised.contains(QLatin1Char('c'));
+    state.ramAlarm = raised.contains(QLatin1Char('r'));
+    state.diskAlarm = raised.contains(QLatin1Char('d'));
+    state.cpuAccepted = accepted.contains(QLatin1Char('c'));
+    node->setAlarmState(state);
+    f.select(ids);
+    if (ids.isEmpty()) {
+        f.view.setViewMode(1);
+        f.selectHost(QStringLiteral("10.0.0.1"));
+    }
+    QVERIFY(f.view.prepareContextMenu());
+    for (const char *key : {"hostPriorityIdle", "hostPriorityNormal", "hostPriorityHigh", "hostPriorityRealtime"})
+        QVERIFY2(f.view.actionOfKey(QLatin1String(key))->isChecked() == (ticked == QLatin1String(key)), key);
+    const QPair<const char *, QChar> alarms[] = {{"hostAcceptCpuAlarm", QLatin1Char('c')},
+                                                 {"hostAcceptRamAlarm", QLatin1Char('r')},
+                                                 {"hostAcceptDisksAlarm", QLatin1Char('d')}};
+    for (const auto &alarm : alarms)
+        QVERIFY2(f.view.actionOfKey(QLatin1String(alarm.first))->isEnabled() == offered.contains(alarm.second),
+                 alarm.first);
 }
 
 void tst_nodesview::registration_data()
