@@ -71,6 +71,19 @@ function(rovane_test_entry test binary)
     if(ARG_SCREEN)
         set(screen ";ROVANE_SCREEN=${ARG_SCREEN}")
     endif()
+    # What this entry runs of its binary, for the check that a binary split
+    # in entries runs every function in one of them.
+    if(ARG_ARGS)
+        foreach(_arg ${ARG_ARGS})
+            string(REGEX REPLACE ":.*$" "" _function "${_arg}")
+            if(NOT _function MATCHES "^-")
+                set_property(GLOBAL APPEND PROPERTY ROVANE_ENTRY_FUNCTIONS_${binary} ${_function})
+            endif()
+        endforeach()
+    else()
+        set_property(GLOBAL PROPERTY ROVANE_ENTRY_RUNS_ALL_${binary} TRUE)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ROVANE_TEST_BINARIES ${binary})
     set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "QT_QPA_PLATFORM=${platform};ROVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}${screen}")
     if(ROVANE_ASAN)
@@ -152,4 +165,27 @@ function(_rovane_unity_batches target)
         _rovane_unity_write(${target} ${index} "${content}")
     endif()
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# rovane_check_split_entries()
+# A binary whose entries each name the functions they run would silently
+# skip a function added later and named in none of them: one check entry
+# per such binary lists its functions and fails on any left out.
+function(rovane_check_split_entries)
+    get_property(_binaries GLOBAL PROPERTY ROVANE_TEST_BINARIES)
+    list(REMOVE_DUPLICATES _binaries)
+    foreach(_binary ${_binaries})
+        get_property(_all GLOBAL PROPERTY ROVANE_ENTRY_RUNS_ALL_${_binary})
+        get_property(_functions GLOBAL PROPERTY ROVANE_ENTRY_FUNCTIONS_${_binary})
+        if(_all OR NOT _functions)
+            continue()
+        endif()
+        list(REMOVE_DUPLICATES _functions)
+        string(REPLACE ";" "," _named "${_functions}")
+        add_test(NAME ${_binary}_entries_run_every_function COMMAND ${CMAKE_COMMAND}
+            -DBINARY=$<TARGET_FILE:${_binary}> -DNAMED=${_named}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckEntriesCover.cmake)
+        set_tests_properties(${_binary}_entries_run_every_function PROPERTIES TIMEOUT 60
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endforeach()
 endfunction()
