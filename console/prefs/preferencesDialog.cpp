@@ -1,6 +1,6 @@
 #include "preferencesDialog.h"
 
-#include <RovaneRelease.h>
+#include <widgets/RovaneTexts.h>
 
 #include <PageScrollArea.h>
 #include <layouts/QFlowLayout.h>
@@ -32,8 +32,6 @@
 #include <iterator>
 
 namespace {
-
-const char *const BoxTitle = "Rovane " ROVANE_RELEASE;
 
 // The page list: text, icon, page object name.
 struct PageEntry
@@ -726,7 +724,7 @@ void preferencesDialog::warnAboutUpd()
     if (!m_listenOnUdp->isChecked())
         return;
     if (QSkinnedMessageBox::warning(
-            this, QLatin1String(BoxTitle),
+            this, RovaneTexts::title(),
             tr("Enabling the UDP brodcast check may make Console unresponsiveness in case of UDP "
                "packet storming.\nAlso, if you run the Dispatcher on this machine, the Scan for "
                "hosts function may not work propertly!\nAre you sure you want to continue ?"),

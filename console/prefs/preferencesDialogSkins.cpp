@@ -1,7 +1,7 @@
 // The graph colours and skins pages of the preferences dialog.
 #include "preferencesDialog.h"
 
-#include <RovaneRelease.h>
+#include <widgets/RovaneTexts.h>
 
 #include <QSkinnedInputDialog.h>
 #include <QSkinnedMessageBox.h>
@@ -25,7 +25,6 @@
 
 namespace {
 
-const char *const SkinsBoxTitle = "Rovane " ROVANE_RELEASE;
 const int SeparatorRow = SkinStore::builtInCount;
 
 // One graph colour: its index in the record, label and button name; the
@@ -207,7 +206,7 @@ void preferencesDialog::fillSkinsCombo()
 void preferencesDialog::skinComboSelectionChanged()
 {
     if (m_workingSkin->modified
-        && QSkinnedMessageBox::warning(this, QLatin1String(SkinsBoxTitle),
+        && QSkinnedMessageBox::warning(this, RovaneTexts::title(),
                                        tr("Current skin has been modified, are you sure you want "
                                           "to continue without saving the changes ?"),
                                        QMessageBox::Yes | QMessageBox::No)
@@ -288,7 +287,7 @@ QString preferencesDialog::askSkinName(const QString &proposed, const QString &u
     for (;;) {
         bool ok = false;
         const QString name =
-            QSkinnedInputDialog::getText(this, QLatin1String(SkinsBoxTitle), tr("Skin name:"),
+            QSkinnedInputDialog::getText(this, RovaneTexts::title(), tr("Skin name:"),
                                          QLineEdit::Normal, proposed, &ok);
         if (!ok)
             return QString();
@@ -296,7 +295,7 @@ QString preferencesDialog::askSkinName(const QString &proposed, const QString &u
             return name;
         // The name becomes the skin's file name in the skins folder.
         if (!SkinStore::isValidSkinName(name)) {
-            QSkinnedMessageBox::critical(this, QLatin1String(SkinsBoxTitle),
+            QSkinnedMessageBox::critical(this, RovaneTexts::title(),
                                          tr("A skin name must be usable as a file name: not "
                                             "empty, not \".\" or \"..\", without \"/\" or "
                                             "\"\\\"."));
@@ -307,7 +306,7 @@ QString preferencesDialog::askSkinName(const QString &proposed, const QString &u
             taken = taken || existing->name == name;
         if (!taken)
             return name;
-        QSkinnedMessageBox::critical(this, QLatin1String(SkinsBoxTitle),
+        QSkinnedMessageBox::critical(this, RovaneTexts::title(),
                                      tr("Skin name already exists!"));
     }
 }
@@ -348,7 +347,7 @@ void preferencesDialog::deleteSkin()
     const int row = m_skinsCombo->currentIndex();
     if (row <= SeparatorRow)
         return;
-    if (QSkinnedMessageBox::question(this, QLatin1String(SkinsBoxTitle),
+    if (QSkinnedMessageBox::question(this, RovaneTexts::title(),
                                      tr("Are you sure you want to remove the selected skin ?"),
                                      QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
