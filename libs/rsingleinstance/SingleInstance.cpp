@@ -176,8 +176,11 @@ bool SingleInstance::listen()
         // it (the caller tried sendMessage first), so it can go.
         QLocalServer::removeServer(m_socketPath);
         if (!m_server->listen(m_socketPath)) {
+            const QString reason = m_server->errorString();
             delete m_server;
             m_server = nullptr;
+            // Later starts will not find this one and run beside it.
+            refuse(QStringLiteral("cannot listen on %1: %2").arg(m_socketPath, reason));
             return false;
         }
     }

@@ -26,8 +26,8 @@ public:
     // Hands the message to a running instance; true when it confirmed
     // receipt within the time-out. Nothing is sent to a peer of another user.
     bool sendMessage(const QString &message, int timeoutMs = 5000);
-    // Starts answering later instances. False when the socket cannot be made
-    // or its place belongs to someone else.
+    // Starts answering later instances. False, with a warning, when the
+    // socket cannot be made or its place belongs to someone else.
     bool listen();
     bool isListening() const;
 

@@ -262,11 +262,13 @@ void tst_SingleInstance::privateFolder_data()
     QTest::newRow("a link to a folder") << "link" << false << false;
     QTest::newRow("a file") << "file" << false << false;
     QTest::newRow("another user's folder") << "stranger's folder" << false << false;
+    QTest::newRow("a folder at the socket's name") << "blocked socket" << false << false;
 }
 
 // Without a runtime folder of the user's own, the socket lives in a folder
 // of the user's, made or brought to 0700, in the shared temporary folder.
-// Anything else at that name is not used: the instance says so and runs alone.
+// Anything else at that name is not used, nor a socket's place that cannot
+// be taken: the instance says so and runs alone.
 void tst_SingleInstance::privateFolder()
 {
     QFETCH(QString, before);
@@ -295,6 +297,12 @@ void tst_SingleInstance::privateFolder()
             QSKIP("Only root can make a folder of another user's.");
         QVERIFY(::mkdir(folderName.constData(), 0700) == 0);
         QVERIFY(::chown(folderName.constData(), NobodyId, NobodyId) == 0);
+    } else if (before == QLatin1String("blocked socket")) {
+        // Not a stale socket that can go: the listener cannot take its place.
+        const QString socket = SingleInstance::socketPathFor(key);
+        QVERIFY(QDir().mkpath(socket));
+        QFile content(socket + QStringLiteral("/kept"));
+        QVERIFY(content.open(QIODevice::WriteOnly));
     }
 
     SingleInstance first(key);
