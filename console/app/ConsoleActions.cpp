@@ -3,13 +3,12 @@
 #include "Console.h"
 
 #include "ConnectDialog.h"
+#include "ConsoleLog.h"
 #include "link/AccountsTopic.h"
 #include "link/DispatcherLink.h"
-#include "link/LinkLog.h"
 #include "link/SessionTopic.h"
 
 #include "AboutDialog.h"
-#include "ConnectDialog.h"
 #include "ConsoleNodes.h"
 #include "ConsoleMessages.h"
 #include "changePasswordDialog.h"
@@ -241,7 +240,7 @@ bool Console::handlesMenuKey(const QString &key)
 
 void Console::runMenuAction(const QString &key)
 {
-    if (const auto *handler = ActionKeys::find(menuActionTable(), key, lcLink, "console menus"))
+    if (const auto *handler = ActionKeys::find(menuActionTable(), key, lcConsole, "console menus"))
         (*handler)(*this);
 }
 

@@ -2,6 +2,5 @@
 
 #include <QLoggingCategory>
 
-// The dispatcher link, the nodes' usage datagrams and the console's own
-// menus ("rovane.link").
+// The dispatcher link and the nodes' usage datagrams ("rovane.link").
 Q_DECLARE_LOGGING_CATEGORY(lcLink)

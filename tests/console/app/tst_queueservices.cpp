@@ -301,7 +301,7 @@ void tst_Console::unknownActionKeyWarns_data()
 {
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("category");
-    QTest::newRow("console menus") << QStringLiteral("console menus") << QStringLiteral("rovane.link");
+    QTest::newRow("console menus") << QStringLiteral("console menus") << QStringLiteral("rovane.console");
     QTest::newRow("queue view") << QStringLiteral("queue view") << QStringLiteral("rovane.queue");
     QTest::newRow("nodes view") << QStringLiteral("nodes view") << QStringLiteral("rovane.nodes");
     QTest::newRow("node settings") << QStringLiteral("node settings") << QStringLiteral("rovane.nodes");
