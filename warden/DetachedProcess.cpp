@@ -97,14 +97,20 @@ bool preparePrivateFolder(const QString &folder, QString *error)
 }
 
 // An exclusive lock on a folder while it lives; released also when the
-// warden is killed.
+// warden is killed. Without it the start goes on, unguarded against a
+// second warden, and says so.
 class FolderLock
 {
 public:
     explicit FolderLock(const QString &folder)
         : m_folder(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        while (m_folder >= 0 && ::flock(m_folder, LOCK_EX) != 0 && errno == EINTR) {
+        int result = -1;
+        while (m_folder >= 0 && (result = ::flock(m_folder, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (result != 0) {
+            const int error = errno;
+            qCWarning(lcWarden).noquote() << "state folder" << folder << "not locked:" << systemError(error);
         }
     }
     ~FolderLock()

@@ -22,6 +22,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +102,7 @@ private slots:
     void consoleProcessAndItsMonitor();
     void processThatCannotStartSaysWhy_data();
     void processThatCannotStartSaysWhy();
+    void startWithoutADescriptorLeft();
     void stoppingAConsoleProcess();
     void consoleProcessOutlivesTheWarden();
     void floodedOutputStaysBounded_data();
@@ -375,6 +378,29 @@ void tst_WardenServices::processThatCannotStartSaysWhy()
                                                       .arg(dispatcher ? "Dispatcher" : "Farmhand", program)
                                                   + reason.arg(f.folder())});
     QCOMPARE(dispatcher ? w.dispatcherState : w.fhState, int(NotRunning));
+}
+
+// With no file descriptor left, the state folder cannot be locked against a
+// second warden: the log says so, and the start fails with the reason.
+void tst_WardenServices::startWithoutADescriptorLeft()
+{
+    WardenFixture f;
+    QVERIFY(QDir().mkpath(f.path("state")));
+    DetachedProcess process(f.path("state/farmhand.pid"), f.path("state/farmhand.out"), f.path("relay"));
+    rlimit limits{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &limits) == 0);
+    const int lowestFree = ::dup(STDERR_FILENO);
+    QVERIFY(lowestFree >= 0);
+    ::close(lowestFree);
+    rlimit none = limits;
+    none.rlim_cur = rlim_t(lowestFree);
+    QVERIFY(::setrlimit(RLIMIT_NOFILE, &none) == 0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^state folder .*/state not locked: ")));
+    const bool started = process.start(f.path("farmhand"), {}, f.folder());
+    ::setrlimit(RLIMIT_NOFILE, &limits);
+    QVERIFY(!started);
+    QCOMPARE(process.errorString(), QStringLiteral("Cannot write %1: %2")
+                                        .arg(f.path("state/farmhand.out"), QString::fromLocal8Bit(std::strerror(EMFILE))));
 }
 
 void tst_WardenServices::consoleProcessAndItsMonitor()
