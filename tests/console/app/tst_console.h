@@ -43,8 +43,6 @@ private slots:
     void smbPortIsReadAsSet();
     void sshPasswordLeftByAnOlderConsole_data();
     void sshPasswordLeftByAnOlderConsole();
-    void sshPasswordClearedLeavesTheSettingsFile_data();
-    void sshPasswordClearedLeavesTheSettingsFile();
     void sshPasswordPlaceToldOnce();
 
     // alarms

@@ -262,19 +262,31 @@ QByteArray fileContent(const QString &path)
 void tst_Console::sshPasswordLeftByAnOlderConsole_data()
 {
     QTest::addColumn<QString>("store");
-    QTest::addColumn<bool>("moved");
-    QTest::newRow("keyring") << "keyring" << true;
-    QTest::newRow("no keyring") << "no keyring" << false;
-    QTest::newRow("refusing keyring") << "refusing keyring" << false;
+    QTest::addColumn<QString>("newPassword"); // empty: the user clears it
+    QTest::addColumn<bool>("moved");          // the keyring takes the old one
+    QTest::addColumn<bool>("keptInFile");     // the old one after the save
+    QTest::addColumn<QString>("reread");
+    QTest::newRow("keyring, changed") << "keyring" << "new-pass" << true << false << "new-pass";
+    QTest::newRow("no keyring, changed") << "no keyring" << "new-pass" << false << true << "old-pass";
+    QTest::newRow("refusing keyring, changed") << "refusing keyring" << "new-pass" << false << true << "old-pass";
+    QTest::newRow("keyring, cleared") << "keyring" << "" << true << false << "";
+    QTest::newRow("no keyring, cleared") << "no keyring" << "" << false << false << "";
+    QTest::newRow("refusing keyring, cleared") << "refusing keyring" << "" << false << false << "";
 }
 
 // A password an older console left in the settings file leaves the file
 // once the keyring holds it. Where no keyring takes it, it stays there and
 // is used from there: never lost, and no newer password joins it on disk.
+// One the user clears is gone from the file, keyring or not: keeping
+// nothing needs no keyring, and the old one does not come back at the next
+// start.
 void tst_Console::sshPasswordLeftByAnOlderConsole()
 {
     QFETCH(QString, store);
+    QFETCH(QString, newPassword);
     QFETCH(bool, moved);
+    QFETCH(bool, keptInFile);
+    QFETCH(QString, reread);
     const std::unique_ptr<SecretStore> secrets = storeNamed(store);
 
     QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tst_console-XXXXXX"));
@@ -294,59 +306,21 @@ void tst_Console::sshPasswordLeftByAnOlderConsole()
     QCOMPARE(fileContent(path).contains("old-pass"), !moved);
     QCOMPARE(PreferencesSettings::sshPasswordPlaceToTell(prefs, settings).isEmpty(), moved);
 
-    // Saving the preferences, also with a changed password, keeps that.
-    prefs.sshPassword = QStringLiteral("new-pass");
+    prefs.sshPassword = newPassword;
     PreferencesSettings::save(prefs, settings);
     QCOMPARE(PreferencesSettings::saveSecret(prefs, settings, *secrets), moved);
     settings.sync();
     const QByteArray content = fileContent(path);
     QVERIFY(!content.contains("new-pass"));
-    QCOMPARE(content.contains("old-pass"), !moved);
+    QCOMPARE(content.contains("old-pass"), keptInFile);
+    QCOMPARE(prefs.sshPasswordInSettingsFile, keptInFile);
+    QCOMPARE(PreferencesSettings::sshPasswordPlaceToTell(prefs, settings).isEmpty(), !keptInFile);
     QCOMPARE(prefs.sshPasswordStorageNote.isEmpty(), moved);
 
-    consolePreferences reread;
+    consolePreferences next;
     QSettings again(path, QSettings::IniFormat);
-    PreferencesSettings::loadSecret(reread, again, *secrets);
-    QCOMPARE(reread.sshPassword, moved ? QStringLiteral("new-pass") : QStringLiteral("old-pass"));
-}
-
-void tst_Console::sshPasswordClearedLeavesTheSettingsFile_data()
-{
-    sshPasswordLeftByAnOlderConsole_data();
-}
-
-// A password the user clears is gone from the settings file, keyring or
-// not: keeping nothing needs no keyring, and the old one does not come back
-// at the next start.
-void tst_Console::sshPasswordClearedLeavesTheSettingsFile()
-{
-    QFETCH(QString, store);
-    const std::unique_ptr<SecretStore> secrets = storeNamed(store);
-
-    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tst_console-XXXXXX"));
-    const QString path = dir.filePath(QStringLiteral("prefs.ini"));
-    {
-        QSettings legacy(path, QSettings::IniFormat);
-        legacy.setValue(QStringLiteral("remoteControl/sshPassword"), QStringLiteral("old-pass"));
-    }
-    QSettings settings(path, QSettings::IniFormat);
-    consolePreferences prefs;
-    PreferencesSettings::load(prefs, settings, QString());
-    PreferencesSettings::loadSecret(prefs, settings, *secrets);
-    QCOMPARE(prefs.sshPassword, QStringLiteral("old-pass"));
-
-    prefs.sshPassword.clear();
-    PreferencesSettings::save(prefs, settings);
-    PreferencesSettings::saveSecret(prefs, settings, *secrets);
-    settings.sync();
-    QVERIFY(!fileContent(path).contains("old-pass"));
-    QVERIFY(!prefs.sshPasswordInSettingsFile);
-    QVERIFY(PreferencesSettings::sshPasswordPlaceToTell(prefs, settings).isEmpty());
-
-    consolePreferences reread;
-    QSettings again(path, QSettings::IniFormat);
-    PreferencesSettings::loadSecret(reread, again, *secrets);
-    QCOMPARE(reread.sshPassword, QString());
+    PreferencesSettings::loadSecret(next, again, *secrets);
+    QCOMPARE(next.sshPassword, reread);
 }
 
 // Where no keyring answers, the console says once, after its window shows,
