@@ -4,6 +4,7 @@
 
 #include "FarmhandLinkCodes.h"
 #include "FarmhandReplies.h"
+#include "WardenLog.h"
 #include "instanceItem.h"
 #include "ui_ServiceControl.h"
 
@@ -82,8 +83,8 @@ void ServiceControl::handleInstanceCount(const QString &text)
 {
     const int count = FarmhandReplies::instanceCount(text);
     if (count < 0) {
-        qWarning("warden: the local farmhand reported more than %d instances; ignored",
-                 FarmhandLink::MaxInstances);
+        qCWarning(lcWarden, "the local farmhand reported more than %d instances; ignored",
+                  FarmhandLink::MaxInstances);
         return;
     }
     ui->instancesTree->clear();

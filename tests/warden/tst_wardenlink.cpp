@@ -29,6 +29,15 @@ QStringList rowTexts(QTreeWidget *tree)
     return rows;
 }
 
+// Warnings caught while a handler of the test's is installed, as
+// "category: message".
+QStringList caughtWarnings;
+void catchWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg)
+        caughtWarnings << QString::fromLatin1(context.category) + QStringLiteral(": ") + message;
+}
+
 QStringList frames(const QList<ScriptedPeer::Message> &messages)
 {
     QStringList list;
@@ -120,11 +129,19 @@ void tst_WardenLink::openingRequestsAndRows()
     QVERIFY(m_farmhand->send(1402, "2"));
     QTRY_COMPARE(tree()->topLevelItemCount(), 2);
     QCOMPARE(rowTexts(tree()).last(), QStringLiteral("2|Undefined|Undefined"));
-    // A count no machine has is refused; the rows stay.
+    // A count no machine has is refused, with a warning in the warden's
+    // log category; the rows stay.
+    caughtWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(catchWarning);
     sendCount("1025");
-    QCOMPARE(tree()->topLevelItemCount(), 2);
+    const int rowsAfterFirst = tree()->topLevelItemCount();
     sendCount("2147483648");
+    qInstallMessageHandler(previous);
+    QCOMPARE(rowsAfterFirst, 2);
     QCOMPARE(tree()->topLevelItemCount(), 2);
+    const QString refused =
+        QStringLiteral("rovane.warden: the local farmhand reported more than 1024 instances; ignored");
+    QCOMPARE(caughtWarnings, (QStringList{refused, refused}));
     // No number, or none at all: no rows.
     QVERIFY(m_farmhand->send(1402, "x"));
     QTRY_COMPARE(tree()->topLevelItemCount(), 0);
