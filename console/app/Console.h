@@ -458,7 +458,7 @@ private:
     Workspace *workspaceAt(int index) const;
     void endProcess(int exitCode);
     void filePreferences();
-    // The menus' handlers by key, built once; every mapper's slot runs them.
+    // The menus' handlers by key, built once; runMenuAction runs them.
     static const QHash<QString, std::function<void(Console &)>> &menuActionTable();
     void connectOrDisconnect();
     void importQueueSnapshot();
