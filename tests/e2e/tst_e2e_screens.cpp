@@ -10,6 +10,8 @@
 #include <Console.h>
 #include <ConsoleStartup.h>
 #include <JobView.h>
+#include <chunksTree.h>
+#include <chunksView.h>
 #include <QSkinnedDialog.h>
 #include <InSight.h>
 #include <ReadableTexts.h>
@@ -29,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QProgressBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
@@ -142,7 +145,7 @@ private:
     JobView *queueView() const;
     // Clicks the row of the n-th job of the queue view (folders left out)
     // and chooses Chunks detail with its key, Ctrl+C; the job's window once
-    // it shows and holds the keyboard.
+    // it shows with the job's chunks listed and holds the keyboard.
     QSkinnedDialog *openChunks(job *wanted);
     // The shown job `nth` of the queue view that is not `other`.
     job *shownJob(int nth, const job *other = nullptr) const;
@@ -371,13 +374,18 @@ QSkinnedDialog *tst_E2eScreens::openChunks(job *wanted)
         qWarning("job %d could not be chosen", id);
         return nullptr;
     }
-    QSkinnedDialog *window = nullptr;
+    // The window shows as its chunks begin to come and is shown again when
+    // the last one is in: a window closed before that would come back. The
+    // user waits for the list, as for the window to stand still.
+    const int chunks = fixture->farm().chunks(id).size();
+    chunksView *window = nullptr;
     const bool shown = QTest::qWaitFor(
         [&] {
             job *item = fixture->console()->jobsModel()->findJob(id);
-            window = item && item->chunksWindow() ? qobject_cast<QSkinnedDialog *>(item->chunksWindow()->chunksWidget())
-                                                  : nullptr;
-            return window && window->isVisible() && !fixture->console()->currentWaitDialog();
+            window = item ? dynamic_cast<chunksView *>(item->chunksWindow()) : nullptr;
+            return window && window->isVisible() && !fixture->console()->currentWaitDialog()
+                   && window->tree()->isEnabled() && !window->progressBar()->isVisible()
+                   && window->tree()->topLevelItemCount() == chunks;
         },
         Timeout);
     if (!shown || !UserInput::standStill(window, Timeout)) {
@@ -521,11 +529,12 @@ void tst_E2eScreens::realtimeLogComesForwardWithTheKeyboard()
 void tst_E2eScreens::chunksWindowReopensWhereItWasClosed_data()
 {
     // Ten rounds in all, in rows that ctest runs as entries of their own so
-    // that none nears the time limit on a busy machine.
+    // that none nears the time limit on a busy machine: a round takes up to
+    // a minute there.
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("last");
-    QTest::newRow("rounds 1-5") << 1 << 5;
-    QTest::newRow("rounds 6-10") << 6 << 10;
+    for (int first = 1; first <= 10; first += 2)
+        QTest::addRow("rounds %d-%d", first, first + 1) << first << first + 1;
 }
 
 // A chunks window resized by its top left corner, closed and opened again,
