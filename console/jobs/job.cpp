@@ -338,7 +338,11 @@ public:
         }
     }
     // Only the kinds kept on the heap count; the rest are compared as they are.
-    void field(RField::Text, const QByteArray &text) { add(text); }
+    template <class Kind, class Value> void field(Kind, const Value &value)
+    {
+        if constexpr (RField::isTextKind<Kind>)
+            add(value);
+    }
     void field(RField::Attributes, const RClientLib::RAttributesMap &attributes)
     {
         add(quint64(attributes.size()));
@@ -348,7 +352,6 @@ public:
             add(quint64(it->state) | quint64(it->substitution) << 1 | quint64(it->extra) << 2);
         }
     }
-    template <class Kind, class Value> void field(Kind, const Value &) {}
 
     // Never 0, which stands for "nothing remembered".
     quint64 result() const
@@ -398,9 +401,9 @@ private:
 
 template <class Kind, class Value> void assignScalar(Kind, Value &target, const Value &source)
 {
-    target = source;
+    if constexpr (!RField::isTextKind<Kind>)
+        target = source;
 }
-void assignScalar(RField::Text, QByteArray &, const QByteArray &) {}
 void assignScalar(RField::Attributes, RClientLib::RAttributesMap &,
                   const RClientLib::RAttributesMap &)
 {}
@@ -420,7 +423,7 @@ void job::rememberVariableFields(quint64 digest)
     int next = 0;
     m_fields.visit([this, &next](auto kind, const char *, const auto &value) {
         using Kind = decltype(kind);
-        if constexpr (std::is_same<Kind, RField::Text>::value)
+        if constexpr (RField::isTextKind<Kind>)
             m_rememberedTexts[size_t(next++)] = value;
         else if constexpr (std::is_same<Kind, RField::Attributes>::value)
             m_rememberedAttributes = value;
@@ -435,7 +438,7 @@ bool job::variableFieldsUnchanged(quint64 digest) const
     bool same = m_fields.attributesMap.isSharedWith(m_rememberedAttributes);
     int next = 0;
     m_fields.visit([this, &next, &same](auto kind, const char *, const auto &value) {
-        if constexpr (std::is_same<decltype(kind), RField::Text>::value)
+        if constexpr (RField::isTextKind<decltype(kind)>)
             same = value.isSharedWith(m_rememberedTexts[size_t(next++)]) && same;
     });
     return same;

@@ -146,9 +146,9 @@ private:
     qint64 m_progressShare = 0;
     int m_workingShare = 0;
 
-    // See rememberVariableFields(); one text per Text field of the record.
+    // See rememberVariableFields(); one text per text field of the record.
 #define JOB_COUNT_TEXT(K, N, m, init)                                                              \
-    +int(std::is_same<RCLIENTLIB_KIND(K), RClientLib::RField::Text>::value)
+    +int(RClientLib::RField::isTextKind<RCLIENTLIB_KIND(K)>)
     static constexpr int TextFieldCount = 0 RCLIENTLIB_RJOB_FIELDS(JOB_COUNT_TEXT);
 #undef JOB_COUNT_TEXT
     quint64 m_variableDigest = 0;

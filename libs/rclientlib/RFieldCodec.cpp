@@ -1,5 +1,8 @@
 #include "RFieldCodec.h"
 
+#include <QHashFunctions>
+
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -59,6 +62,36 @@ bool unescape(const char *data, int size, QByteArray &value)
     }
     value = out;
     return true;
+}
+
+// The texts read last, one per slot by hash: a text found in its slot is
+// shared, any other takes the slot over. Bounded whatever a peer sends, and
+// one table a thread, so no reader waits for another.
+class RecentTexts
+{
+public:
+    QByteArray take(const char *data, int size)
+    {
+        if (size == 0)
+            return QByteArray();
+        if (size > LongestShared)
+            return QByteArray(data, size);
+        QByteArray &held = m_slots[qHashBits(data, size_t(size)) & (Slots - 1)];
+        if (held.size() != size || std::memcmp(held.constData(), data, size_t(size)) != 0)
+            held = QByteArray(data, size);
+        return held;
+    }
+
+private:
+    static constexpr size_t Slots = 1024;
+    static constexpr int LongestShared = 256;
+    std::array<QByteArray, Slots> m_slots;
+};
+
+RecentTexts &recentTexts()
+{
+    static thread_local RecentTexts texts;
+    return texts;
 }
 
 } // namespace
@@ -195,6 +228,19 @@ bool RFieldReader::readText(QByteArray &value)
     const char *data;
     int size;
     return nextLine(data, size) && unescape(data, size, value);
+}
+
+bool RFieldReader::readSharedText(QByteArray &value)
+{
+    const char *data;
+    int size;
+    if (!nextLine(data, size))
+        return false;
+    // Escaped text is rare: decoded as a text of its own.
+    if (std::memchr(data, '\\', size_t(size)))
+        return unescape(data, size, value);
+    value = recentTexts().take(data, size);
+    return true;
 }
 
 bool RFieldReader::readInt(int &value)

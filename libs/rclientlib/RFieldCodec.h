@@ -42,6 +42,10 @@ public:
     // Every reader answers false, and leaves the value alone, when no line
     // is left or the line does not hold a value of that kind.
     bool readText(QByteArray &value);
+    // The same for a text that repeats across records (an owner, a project,
+    // the name of an attribute): equal values read on one thread share one
+    // copy, so a farm's queue holds each such text once, not once a job.
+    bool readSharedText(QByteArray &value);
     bool readInt(int &value);
     bool readInt64(qint64 &value);
     bool readUInt64(quint64 &value);

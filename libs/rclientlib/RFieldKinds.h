@@ -7,6 +7,8 @@
 #include <QList>
 #include <QVector>
 
+#include <type_traits>
+
 // The kinds of field a record can declare (see RRecord.h). Each kind names
 // its C++ type and how one value is written to and read from the text form.
 // A kind that spans several lines (lists, maps) writes its count first.
@@ -19,6 +21,16 @@ struct Text
     static void write(RFieldWriter &w, const Type &v) { w.writeText(v); }
     static bool read(RFieldReader &r, Type &v) { return r.readText(v); }
 };
+
+// A text whose values repeat across records (an owner, a project, a pool
+// list): equal values read on one thread share one copy.
+struct SharedText : Text
+{
+    static bool read(RFieldReader &r, Type &v) { return r.readSharedText(v); }
+};
+
+// Both kinds of text.
+template <class Kind> constexpr bool isTextKind = std::is_base_of<Text, Kind>::value;
 
 struct Int
 {
@@ -150,7 +162,8 @@ struct Attributes
         for (int i = 0; i < count; ++i) {
             QByteArray name;
             itemAttribute entry;
-            if (!r.readText(name) || !r.readText(entry.value) || !r.readBool(entry.state)
+            // Names and most values recur from job to job.
+            if (!r.readSharedText(name) || !r.readSharedText(entry.value) || !r.readBool(entry.state)
                 || !r.readBool(entry.substitution) || !r.readBool(entry.extra))
                 return false;
             // Marshall writes names in ascending order: append at the end

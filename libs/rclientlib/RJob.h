@@ -22,18 +22,18 @@ class RPathTranslator;
     F(Int, ExitCodesErrorCheckType, exitCodesErrorCheckType, 0)                                   \
     F(Int, LogsErrorCheckType, logsErrorCheckType, 0)                                             \
     F(Bool, OverrideMailAddress, overrideMailAddress, false)                                      \
-    F(Text, MailAddress, mailAddress, {})                                                         \
+    F(SharedText, MailAddress, mailAddress, {})                                                   \
     F(Bool, OverrideNotificationsAtJobLevel, overrideNotificationsAtJobLevel, false)              \
     F(Bool, OverrideNotificationsAtChunkLevel, overrideNotificationsAtChunkLevel, false)          \
     F(Int, NotificationsAtJobLevelType, notificationsAtJobLevelType, 0)                           \
     F(Int, NotificationsAtChunkLevelType, notificationsAtChunkLevelType, 0)                       \
     F(Bool, OverrideChunksTimeout, overrideChunksTimeout, false)                                  \
     F(Int, OverrideChunksTimeoutValue, overrideChunksTimeoutValue, 0)                             \
-    F(Text, IncludedPools, includedPools, {})                                                     \
-    F(Text, ExcludedPools, excludedPools, {})                                                     \
+    F(SharedText, IncludedPools, includedPools, {})                                               \
+    F(SharedText, ExcludedPools, excludedPools, {})                                               \
     F(Text, Name, name, {})                                                                       \
-    F(Text, Project, project, {})                                                                 \
-    F(Text, Department, department, {})                                                           \
+    F(SharedText, Project, project, {})                                                           \
+    F(SharedText, Department, department, {})                                                     \
     F(Text, Depends, depends, {})                                                                 \
     F(Int, WorkingNodes, workingNodes, 0)                                                         \
     F(Int, PacketType, packetType, 0)                                                             \
@@ -44,7 +44,7 @@ class RPathTranslator;
     F(Bool, Locked, locked, false)                                                                \
     F(Bool, Archivied, archivied, false)                                                          \
     F(Time, SubmissionTime, submissionTime, 0)                                                    \
-    F(Text, Owner, owner, {})                                                                     \
+    F(SharedText, Owner, owner, {})                                                               \
     F(Time, StartTime, startTime, 0)                                                              \
     F(Time, EndTime, endTime, 0)                                                                  \
     F(Time, StartsOn, startsOn, 0)                                                                \
@@ -63,12 +63,12 @@ class RPathTranslator;
     F(Bool, OverrideMinimumSpeed, overrideMinimumSpeed, false)                                    \
     F(Bool, OverrideMinimumRam, overrideMinimumRam, false)                                        \
     F(Bool, OverrideMinimumDiskSpace, overrideMinimumDiskSpace, false)                            \
-    F(Text, OverrideValidExitCodesValue, overrideValidExitCodesValue, {})                         \
-    F(Text, OverrideWarningExitCodesValue, overrideWarningExitCodesValue, {})                     \
-    F(Text, OverrideErrorExitCodesValue, overrideErrorExitCodesValue, {})                         \
-    F(Text, OverrideValidLogTextsValue, overrideValidLogTextsValue, {})                           \
-    F(Text, OverrideWarningLogTextsValue, overrideWarningLogTextsValue, {})                       \
-    F(Text, OverrideErrorLogTextsValue, overrideErrorLogTextsValue, {})                           \
+    F(SharedText, OverrideValidExitCodesValue, overrideValidExitCodesValue, {})                   \
+    F(SharedText, OverrideWarningExitCodesValue, overrideWarningExitCodesValue, {})               \
+    F(SharedText, OverrideErrorExitCodesValue, overrideErrorExitCodesValue, {})                   \
+    F(SharedText, OverrideValidLogTextsValue, overrideValidLogTextsValue, {})                     \
+    F(SharedText, OverrideWarningLogTextsValue, overrideWarningLogTextsValue, {})                 \
+    F(SharedText, OverrideErrorLogTextsValue, overrideErrorLogTextsValue, {})                     \
     F(Int, OverrideMinimumThreadsValue, overrideMinimumThreadsValue, 0)                           \
     F(Int, OverrideMinimumCoresValue, overrideMinimumCoresValue, 0)                               \
     F(Int, OverrideMinimumPhysicalValue, overrideMinimumPhysicalValue, 0)                         \

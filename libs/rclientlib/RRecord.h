@@ -10,7 +10,7 @@
 //
 // A record's fields are one X-macro list; every line is
 //     F(Kind, Name, member, initial value)
-// Kind is one of RClientLib::RField (Text, Int, Int64, UInt64, Time, Double,
+// Kind is one of RClientLib::RField (Text, SharedText, Int, Int64, UInt64, Time, Double,
 // Float, Bool, StringList, Records<R>, Attributes). The list's order is the
 // order of the lines in the text form.
 //

@@ -231,6 +231,9 @@ private slots:
     void fuzz();
     void codecValues_data();
     void codecValues();
+    void sharedTexts_data();
+    void sharedTexts();
+    void sharedTextsStayIntact();
     void identityLines();
     void jobClearAndCopy_data();
     void jobClearAndCopy();
@@ -338,6 +341,84 @@ void tst_RClientLib::codecValues()
     QVERIFY(second.isEmpty());
     QCOMPARE(frames, 23.976f);
     QVERIFY(!lines.readText(first));
+}
+
+// A text that recurs from record to record is held once: two reads of the
+// same value share their bytes, whatever else was read in between, and
+// every value reads back exactly.
+void tst_RClientLib::sharedTexts_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("shared");
+    QTest::newRow("owner") << QByteArray("render") << QByteArray("render") << true;
+    QTest::newRow("pool list") << QByteArray("pool_1,pool_2") << QByteArray("pool_1,pool_2") << true;
+    QTest::newRow("empty") << QByteArray() << QByteArray() << true;
+    QTest::newRow("escaped") << QByteArray("a\\nb\\\\c") << QByteArray("a\nb\\c") << false;
+    QTest::newRow("long") << QByteArray(5000, 'x') << QByteArray(5000, 'x') << false;
+}
+
+void tst_RClientLib::sharedTexts()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, value);
+    QFETCH(bool, shared);
+    const QByteArray lines = line + "\nother\n" + line;
+    RFieldReader reader(lines);
+    QByteArray first, other, second;
+    QVERIFY(reader.readSharedText(first));
+    QVERIFY(reader.readSharedText(other));
+    QVERIFY(reader.readSharedText(second));
+    QVERIFY(reader.atEnd());
+    QCOMPARE(first, value);
+    QCOMPARE(second, value);
+    QCOMPARE(other, QByteArray("other"));
+    if (shared)
+        QVERIFY(first.isSharedWith(second));
+
+    // Jobs read from one text share their recurring texts, attribute names
+    // and values included.
+    RJob job(1);
+    job.setOwner(value);
+    job.setProject("project");
+    job.attributeSetString("output_folder", value, true, true);
+    const QByteArray text = job.Marshall();
+    RJob a, b;
+    QVERIFY(a.Unmarshall(text));
+    QVERIFY(b.Unmarshall(text));
+    QVERIFY(a == job && b == job);
+    QVERIFY(a.getProject().isSharedWith(b.getProject()));
+    QVERIFY(a.getAttributesMap().firstKey().isSharedWith(b.getAttributesMap().firstKey()));
+    if (shared) {
+        QVERIFY(a.getOwner().isSharedWith(b.getOwner()));
+        QVERIFY(a.getAttributesMap().first().value.isSharedWith(
+            b.getAttributesMap().first().value));
+    }
+}
+
+// Texts read earlier keep their values however many others are read after
+// them, and a value changed in place leaves every other holder as it was.
+void tst_RClientLib::sharedTextsStayIntact()
+{
+    QList<QByteArray> lines;
+    for (int i = 0; i < 5000; ++i)
+        lines << "text " + QByteArray::number(i);
+    QList<QByteArray> read;
+    RFieldReader reader(lines);
+    for (int i = 0; i < lines.size(); ++i) {
+        QByteArray value;
+        QVERIFY(reader.readSharedText(value));
+        read << value;
+    }
+    QCOMPARE(read, lines);
+
+    RFieldReader again(QByteArray("text 4999\ntext 4999"));
+    QByteArray first, second;
+    QVERIFY(again.readSharedText(first) && again.readSharedText(second));
+    first.data()[0] = 'T';
+    QCOMPARE(first, QByteArray("Text 4999"));
+    QCOMPARE(second, QByteArray("text 4999"));
+    QCOMPARE(read.last(), QByteArray("text 4999"));
 }
 
 // The dispatch finds a record's owner from fixed lines of its text.
