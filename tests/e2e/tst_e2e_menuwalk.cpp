@@ -1154,12 +1154,22 @@ private slots:
     void walkNodes();
     void walkLogs_data();
     void walkLogs();
-    // The second pass in two, a function and a ctest entry each: the job's
-    // overrides, and every other dialog.
-    void ok_data();
-    void ok();
+    // The second pass in parts, a function and a ctest entry each, so that
+    // none nears its time limit on a busy machine: a job's time actions, a
+    // folder's settings, a job's other settings, the job's overrides of the
+    // least a node needs, its other overrides, and every other dialog.
+    void okTimeActions_data();
+    void okTimeActions();
+    void okFolderSettings_data();
+    void okFolderSettings();
+    void okJobSettings_data();
+    void okJobSettings();
+    void okOverridesMinimum_data();
+    void okOverridesMinimum();
     void okOverrides_data();
     void okOverrides();
+    void ok_data();
+    void ok();
 
 private:
     struct Step
@@ -1187,8 +1197,11 @@ private:
     // Walks the rows that `place`'s rows build on and that this run has not
     // walked yet, so that a part run alone starts where the whole walk would.
     void walkBuiltOn(const QString &place);
-    // The OK rows whose path goes through the job's overrides, or the others.
-    void okData(bool overrides);
+    // The parts of the second pass: each OK row is in one of them.
+    enum class OkPart { TimeActions, FolderSettings, JobSettings, OverridesMinimum, Overrides, Other };
+    static OkPart okPart(const QString &on, const QStringList &path);
+    // The OK rows of the part.
+    void okData(OkPart part);
     QList<QStringList> contextMenuPaths(QTreeView *view);
     // The shown views of a kind that have rows, in the order they were made.
     QList<QTreeView *> viewsFor(const QString &where) const;
@@ -2285,14 +2298,49 @@ void tst_E2eMenuWalk::printDiscovered(const Step &step, const Outcome &outcome, 
           qPrintable(outcome.row + QLatin1Char(' ') + outcome.errors.join(QLatin1String("; "))));
 }
 
-void tst_E2eMenuWalk::ok_data()
+void tst_E2eMenuWalk::okTimeActions_data()
 {
-    okData(false);
+    okData(OkPart::TimeActions);
+}
+
+void tst_E2eMenuWalk::okTimeActions()
+{
+    ok();
+}
+
+void tst_E2eMenuWalk::okFolderSettings_data()
+{
+    okData(OkPart::FolderSettings);
+}
+
+void tst_E2eMenuWalk::okFolderSettings()
+{
+    ok();
+}
+
+void tst_E2eMenuWalk::okJobSettings_data()
+{
+    okData(OkPart::JobSettings);
+}
+
+void tst_E2eMenuWalk::okJobSettings()
+{
+    ok();
+}
+
+void tst_E2eMenuWalk::okOverridesMinimum_data()
+{
+    okData(OkPart::OverridesMinimum);
+}
+
+void tst_E2eMenuWalk::okOverridesMinimum()
+{
+    ok();
 }
 
 void tst_E2eMenuWalk::okOverrides_data()
 {
-    okData(true);
+    okData(OkPart::Overrides);
 }
 
 void tst_E2eMenuWalk::okOverrides()
@@ -2300,7 +2348,23 @@ void tst_E2eMenuWalk::okOverrides()
     ok();
 }
 
-void tst_E2eMenuWalk::okData(bool overrides)
+void tst_E2eMenuWalk::ok_data()
+{
+    okData(OkPart::Other);
+}
+
+tst_E2eMenuWalk::OkPart tst_E2eMenuWalk::okPart(const QString &on, const QStringList &path)
+{
+    if (path.contains(QStringLiteral("Time actions")))
+        return OkPart::TimeActions;
+    if (path.contains(QStringLiteral("Overrides")))
+        return path.last().startsWith(QLatin1String("Minimum")) ? OkPart::OverridesMinimum : OkPart::Overrides;
+    if (path.first() == QLatin1String("Job settings"))
+        return on.startsWith(QLatin1String("folder")) ? OkPart::FolderSettings : OkPart::JobSettings;
+    return OkPart::Other;
+}
+
+void tst_E2eMenuWalk::okData(OkPart part)
 {
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("path");
@@ -2318,7 +2382,7 @@ void tst_E2eMenuWalk::okData(bool overrides)
         const QString stepKey = named.stepKey();
         const int colon = stepKey.indexOf(QLatin1String(": "));
         const QStringList path = stepKey.mid(colon + 2).split(QStringLiteral(" > "));
-        if (path.contains(QStringLiteral("Overrides")) != overrides)
+        if (okPart(named.on(), path) != part)
             continue;
         QTest::newRow(qPrintable(row.key)) << stepKey.left(colon) << path
                                            << named.on() << row.fill << row.effect
