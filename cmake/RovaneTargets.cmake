@@ -50,12 +50,14 @@ function(rovane_test name)
     rovane_test_entry(${name} ${name} ${wm} TIMEOUT "${ARG_TIMEOUT}" SCREEN "${ARG_SCREEN}" ARGS ${ARG_ARGS})
 endfunction()
 
-# rovane_test_entry(TEST BINARY [WINDOW_MANAGER] [TIMEOUT SECONDS] [SCREEN WxH] [ARGS ...])
+# rovane_test_entry(TEST BINARY [WINDOW_MANAGER] [TIMEOUT SECONDS] [SCREEN WxH] [DPI N] [ARGS ...])
 # A ctest entry that runs a test binary with these arguments: a long binary
 # split in entries that ctest runs side by side. SCREEN (with WINDOW_MANAGER):
-# the screen's size at the start, which the test may change.
+# the screen's size at the start, which the test may change. DPI (with
+# WINDOW_MANAGER): the dots per inch the display tells its programs, else
+# the tests take 96 whatever the display says.
 function(rovane_test_entry test binary)
-    cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT;SCREEN" "ARGS" ${ARGN})
+    cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT;SCREEN;DPI" "ARGS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 600)
     endif()
@@ -70,6 +72,9 @@ function(rovane_test_entry test binary)
     set(screen)
     if(ARG_SCREEN)
         set(screen ";ROVANE_SCREEN=${ARG_SCREEN}")
+    endif()
+    if(ARG_DPI)
+        set(screen "${screen};ROVANE_DPI=${ARG_DPI}")
     endif()
     # What this entry runs of its binary, for the check that a binary split
     # in entries runs every function in one of them.

@@ -1,5 +1,7 @@
 #include "preferencesDialog.h"
 
+#include "PreferencesRows.h"
+
 #include <widgets/RovaneTexts.h>
 
 #include <PageScrollArea.h>
@@ -66,35 +68,10 @@ QGroupBox *groupBox(const QString &title, QWidget *parent)
     return box;
 }
 
-// Fields that stay side by side, as one piece of a wrapping row.
-QWidget *together(QWidget *parent, const QList<QWidget *> &fields)
-{
-    auto *piece = new QWidget(parent);
-    auto *layout = new QHBoxLayout(piece);
-    layout->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *field : fields)
-        layout->addWidget(field);
-    return piece;
-}
-
-// A row of pieces that wraps onto more lines where the page is narrower
-// than the row: the page narrows to a small screen without a sideways
-// scroll bar. With `sameWidth`, the pieces line up in columns.
-QFlowLayout *wrappingRow(const QList<QWidget *> &pieces, bool sameWidth = false)
-{
-    auto *row = new QFlowLayout(0, -1, -1);
-    int widest = 0;
-    for (QWidget *piece : pieces)
-        widest = qMax(widest, piece->sizeHint().width());
-    for (QWidget *piece : pieces) {
-        if (sameWidth)
-            piece->setMinimumWidth(widest);
-        row->addWidget(piece);
-    }
-    return row;
-}
-
 } // namespace
+
+using PreferencesRows::together;
+using PreferencesRows::wrappingRow;
 
 preferencesDialog::preferencesDialog(const PreferencesContext &context, QWidget *parent)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true)

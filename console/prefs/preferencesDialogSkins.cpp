@@ -1,6 +1,8 @@
 // The graph colours and skins pages of the preferences dialog.
 #include "preferencesDialog.h"
 
+#include "PreferencesRows.h"
+
 #include <widgets/RovaneTexts.h>
 
 #include <QSkinnedInputDialog.h>
@@ -148,17 +150,13 @@ QWidget *preferencesDialog::buildSkinsPage()
     auto *page = new QWidget(innerDialog);
     page->setObjectName(QStringLiteral("page_3"));
     auto *layout = new QVBoxLayout(page);
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(tr("Default skin:"), page));
     m_skinsCombo = new QComboBox(page);
     m_skinsCombo->setObjectName(QStringLiteral("skinsCombo"));
-    row->addWidget(m_skinsCombo, 1);
     auto button = [&](const QString &name, const QString &text, void (preferencesDialog::*slot)()) {
         auto *pushButton = new QPushButton(text, page);
         pushButton->setObjectName(name);
         pushButton->setAutoDefault(false);
         connect(pushButton, &QPushButton::clicked, this, slot);
-        row->addWidget(pushButton);
         return pushButton;
     };
     m_addSkin = button(QStringLiteral("addNewSkin"), tr("Add new"), &preferencesDialog::addNewSkin);
@@ -167,7 +165,11 @@ QWidget *preferencesDialog::buildSkinsPage()
     m_previewSkin = button(QStringLiteral("preview"), tr("Preview"), &preferencesDialog::preview);
     m_applySkin = button(QStringLiteral("applySkin"), tr("Apply now"),
                          &preferencesDialog::applyCurrentSkin);
-    layout->addLayout(row);
+    // The buttons go on the next line where the page is too narrow for them.
+    layout->addLayout(PreferencesRows::wrappingRow(
+        {PreferencesRows::together(page, {new QLabel(tr("Default skin:"), page), m_skinsCombo}),
+         PreferencesRows::together(page, {m_addSkin, m_renameSkin, m_deleteSkin}),
+         PreferencesRows::together(page, {m_previewSkin, m_applySkin})}));
     auto *sheet = new QGroupBox(tr("Style sheet"), page);
     auto *sheetLayout = new QVBoxLayout(sheet);
     m_styleSheetEdit = new QPlainTextEdit(sheet);

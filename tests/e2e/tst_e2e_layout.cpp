@@ -5,6 +5,7 @@
 #include "E2eFixture.h"
 #include "FilterBarProbe.h"
 #include "InSight.h"
+#include "SkinChoice.h"
 #include "TestProfile.h"
 #include "UserInput.h"
 
@@ -113,47 +114,6 @@ bool resizeByWindowManager(QWidget *window, const QSize &size)
     if (!xdotool.waitForFinished(Timeout) || xdotool.exitCode() != 0)
         return false;
     return E2eFixture::waitFor([&] { return window->size() == size; }, Timeout);
-}
-
-// Chooses a skin in Preferences and confirms it with OK, as a user does.
-QString changeSkin(Console *console, const QString &skinName)
-{
-    QWidget *button = nullptr;
-    for (QToolBar *bar : console->findChildren<QToolBar *>()) {
-        if (QWidget *found = bar->widgetForAction(console->action(QStringLiteral("filePreferences"))))
-            button = found;
-    }
-    if (!button)
-        return QStringLiteral("no Preferences button on the toolbar");
-    // Preferences runs modal: its answer comes from the event loop it runs.
-    QString error;
-    bool answered = false;
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget *dialog = nullptr;
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (window->isVisible() && window->inherits("preferencesDialog"))
-                dialog = window;
-        if (!dialog)
-            return;
-        poll.stop();
-        answered = true;
-        auto *skins = dialog->findChild<QComboBox *>(QStringLiteral("skinsCombo"));
-        auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("okButton"));
-        if (!UserInput::standStill(dialog, Timeout) || !skins || !ok || skins->findText(skinName) < 0) {
-            error = QStringLiteral("no skin %1 in Preferences").arg(skinName);
-            UserInput::closeWindow(dialog);
-            return;
-        }
-        skins->setCurrentIndex(skins->findText(skinName));
-        UserInput::click(ok);
-    });
-    poll.start();
-    QTimer::singleShot(0, button, [button] { UserInput::click(button); });
-    if (!E2eFixture::waitFor([&] { return answered && !UserInput::modalWindowUp(); }, Timeout))
-        return QStringLiteral("Preferences did not open, or stayed open");
-    return error;
 }
 
 SubmissionViewHolder *findPanel(Console *console)
@@ -520,7 +480,7 @@ std::unique_ptr<E2eFixture> tst_E2eLayout::atFirstSize()
         return nullptr;
     }
     if (!newSkin.isEmpty()) {
-        const QString changed = changeSkin(console, newSkin);
+        const QString changed = SkinChoice::choose(console, newSkin);
         if (!changed.isEmpty()) {
             QTest::qFail(qPrintable(changed), __FILE__, __LINE__);
             return nullptr;

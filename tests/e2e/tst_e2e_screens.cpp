@@ -4,6 +4,7 @@
 // between two starts as a monitor's resolution does.
 #include "E2eFixture.h"
 #include "ScreenSize.h"
+#include "SkinChoice.h"
 #include "TestProfile.h"
 #include "UserInput.h"
 
@@ -30,6 +31,10 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDir>
+#include <QFont>
+#include <QFontInfo>
+#include <QListWidget>
+#include <QMap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QProcess>
@@ -37,6 +42,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStackedWidget>
 #include <QToolBar>
 #include <QScreen>
 #include <QTimer>
@@ -140,6 +146,18 @@ private slots:
     void shownWindowFitsAShrunkScreen();
 
 private:
+    // What Preferences showed: what was wrong with it, and the letters of
+    // each control of each page.
+    struct PreferencesLook
+    {
+        QStringList faults;
+        QMap<QString, QString> fonts;
+    };
+    // Opens Preferences from the toolbar, looks at every page in turn and
+    // closes it with Cancel.
+    PreferencesLook lookAtPreferences(const QSize &screen);
+    void lookAtPage(QListWidget *list, int row, QScrollArea *pages, bool roomy, PreferencesLook *look);
+
     // A console connected to a scripted farm, its queue view filled.
     void connectFarm();
     JobView *queueView() const;
@@ -165,10 +183,13 @@ private:
 
     std::unique_ptr<Console> console;
     std::unique_ptr<E2eFixture> fixture;
+    // The application's font before any console ran.
+    QFont programFont;
 };
 
 void tst_E2eScreens::initTestCase()
 {
+    programFont = QApplication::font();
     E2eFixture::prepareProcess();
     QVERIFY2(ScreenSize::canChange(), "run under tests/support/with-window-manager.sh with ROVANE_SCREEN");
 }
@@ -616,85 +637,160 @@ void tst_E2eScreens::preferencesOnTheScreen_data()
 {
     QTest::addColumn<QString>("skin");
     QTest::addColumn<QSize>("screen");
-    for (const char *skin : {"Flat dark", "Silver", "Dark", "White", "Rovane 6"})
+    QTest::addColumn<bool>("live"); // chosen in Preferences while running, else started in
+    const QStringList skins = {"Flat dark", "Silver", "Dark", "White", "Rovane 6"};
+    for (const QString &skin : skins)
         for (const QSize &screen : {QSize(800, 600), QSize(1600, 1000)})
-            QTest::addRow("%s, %dx%d", skin, screen.width(), screen.height())
-                << QString::fromLatin1(skin) << screen;
+            QTest::addRow("%s, %dx%d", qPrintable(skin), screen.width(), screen.height())
+                << skin << screen << false;
+    for (const QString &skin : skins.mid(1))
+        QTest::addRow("%s chosen while running, 800x600", qPrintable(skin)) << skin << QSize(800, 600) << true;
 }
 
 // Preferences opened from the toolbar shows its whole frame, OK and Cancel
 // on the screen; where the screen holds its pages, nothing of them is
 // hidden behind a scroll bar. Only the pages scroll, and only up and down:
 // the page list stays beside them, and in no skin is a page cut at the
-// right. The texts of every page read on their ground. Cancel, clicked,
-// closes it.
+// right, each page looked at as it shows when chosen. The texts of every
+// page read on their ground. Cancel, clicked, closes it. A skin chosen
+// while running shows Preferences as a start in that skin does: the same
+// fonts on every page.
 void tst_E2eScreens::preferencesOnTheScreen()
 {
     QFETCH(QString, skin);
     QFETCH(QSize, screen);
+    QFETCH(bool, live);
     QVERIFY(screenTo(screen));
-    QSettings().setValue(QStringLiteral("Skins/defaultskin"), skin);
+    QSettings().setValue(QStringLiteral("Skins/defaultskin"), live ? QStringLiteral("Flat dark") : skin);
     start();
     if (QTest::currentTestFailed())
         return;
+    if (live) {
+        const QString error = SkinChoice::choose(console.get(), skin);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }
+    const PreferencesLook seen = lookAtPreferences(screen);
+    QVERIFY2(seen.faults.isEmpty(), qPrintable(seen.faults.join(QStringLiteral("; "))));
+    if (!live)
+        return;
+
+    // The same skin from a start, as a new program: what the switch left in
+    // the application (its sheet, its font) is gone.
+    QCOMPARE(QSettings().value(QStringLiteral("Skins/defaultskin")).toString(), skin);
+    quit();
+    qApp->setStyleSheet(QString());
+    QApplication::setFont(programFont);
+    start();
+    if (QTest::currentTestFailed())
+        return;
+    const PreferencesLook started = lookAtPreferences(screen);
+    QVERIFY2(started.faults.isEmpty(), qPrintable(started.faults.join(QStringLiteral("; "))));
+    QStringList differences;
+    for (auto text = started.fonts.cbegin(); text != started.fonts.cend(); ++text)
+        if (seen.fonts.value(text.key()) != text.value())
+            differences << QStringLiteral("%1 in %2, started in %3")
+                               .arg(text.key(), seen.fonts.value(text.key()), text.value());
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 5).join(QStringLiteral("; "))));
+}
+
+tst_E2eScreens::PreferencesLook tst_E2eScreens::lookAtPreferences(const QSize &screen)
+{
+    PreferencesLook look;
     QWidget *button = nullptr;
     for (QToolBar *bar : console->findChildren<QToolBar *>())
         if (QWidget *found = bar->widgetForAction(console->action(QStringLiteral("filePreferences"))))
             button = found;
-    QVERIFY(button);
+    if (!button) {
+        look.faults << QStringLiteral("no Preferences button on the toolbar");
+        return look;
+    }
 
     // The dialog runs its own loop: it is looked at and answered from a timer.
-    QStringList faults;
-    QString seen;
     bool closed = false;
-    QTimer look;
-    look.setInterval(50);
-    connect(&look, &QTimer::timeout, this, [&] {
+    QTimer timer;
+    timer.setInterval(50);
+    connect(&timer, &QTimer::timeout, this, [&] {
         QWidget *dialog = QApplication::activeModalWidget();
         if (!dialog || !dialog->inherits("preferencesDialog") || !UserInput::standStill(dialog, Timeout))
             return;
-        look.stop();
+        timer.stop();
         const QRect frame = settledFrame(dialog);
-        seen = describe(frame);
+        qInfo("opened at %s", qPrintable(describe(frame)));
         const QString outOfScreen = outside(frame);
         if (!outOfScreen.isEmpty())
-            faults << outOfScreen;
+            look.faults << outOfScreen;
         auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"));
         for (QPushButton *pushButton : {dialog->findChild<QPushButton *>(QStringLiteral("okButton")), cancel}) {
             const QRect onScreen(pushButton->mapToGlobal(QPoint(0, 0)), pushButton->size());
             if (!pushButton->isVisible() || InSight::cutter(pushButton)
                 || !QRect(QPoint(0, 0), ScreenSize::current()).contains(onScreen))
-                faults << QStringLiteral("%1 out of reach at %2").arg(pushButton->text(), describe(onScreen));
+                look.faults << QStringLiteral("%1 out of reach at %2").arg(pushButton->text(), describe(onScreen));
         }
         auto *pages = dialog->findChild<QScrollArea *>(QStringLiteral("preferencesScroll"));
-        auto *list = dialog->findChild<QWidget *>(QStringLiteral("preferencesList"));
-        if (!pages || !list || pages->isAncestorOf(list))
-            faults << QStringLiteral("the page list scrolls with the pages");
-        // In every skin's font every page narrows to the smallest screen:
-        // none scrolls sideways.
-        if (pages && pages->widget()) {
-            const int width = pages->widget()->width();
-            const int needed = pages->widget()->minimumSizeHint().width();
-            if (pages->horizontalScrollBar()->maximum() > 0 || width > pages->viewport()->width() || width < needed)
-                faults << QStringLiteral("the pages, %1 px wide where they need %2, are cut in %3 px")
-                              .arg(width)
-                              .arg(needed)
-                              .arg(pages->viewport()->width());
+        auto *list = dialog->findChild<QListWidget *>(QStringLiteral("preferencesList"));
+        if (!pages || !pages->widget() || !list || pages->isAncestorOf(list)) {
+            look.faults << QStringLiteral("the page list scrolls with the pages");
+        } else {
+            for (int row = 0; row < list->count(); ++row)
+                lookAtPage(list, row, pages, screen.width() >= 1280, &look);
         }
         // Every page's texts read on their ground in the skin.
-        faults << ReadableTexts::faults(dialog);
-        const bool roomy = screen.width() >= 1280;
-        if (roomy && pages
-            && (pages->horizontalScrollBar()->maximum() > 0 || pages->verticalScrollBar()->maximum() > 0))
-            faults << QStringLiteral("the pages scroll on a screen that holds them");
+        look.faults << ReadableTexts::faults(dialog);
         closed = true;
         UserInput::click(cancel);
     });
-    look.start();
+    timer.start();
     UserInput::click(button);
-    QTRY_VERIFY_WITH_TIMEOUT(closed && !UserInput::modalWindowUp(), Timeout);
-    qInfo("opened at %s", qPrintable(seen));
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    if (!QTest::qWaitFor([&] { return closed && !UserInput::modalWindowUp(); }, Timeout))
+        look.faults << QStringLiteral("Preferences did not open, or stayed open");
+    return look;
+}
+
+void tst_E2eScreens::lookAtPage(QListWidget *list, int row, QScrollArea *pages, bool roomy, PreferencesLook *look)
+{
+    // Chosen as a user chooses it: a click on its entry; then it lays out.
+    QListWidgetItem *item = list->item(row);
+    list->scrollToItem(item);
+    UserInput::click(list->viewport(), list->visualItemRect(item).center());
+    auto *stack = qobject_cast<QStackedWidget *>(pages->widget());
+    QWidget *page = stack ? stack->widget(row) : nullptr;
+    if (!page || !QTest::qWaitFor([&] { return stack->currentWidget() == page && page->isVisible(); }, Timeout)) {
+        look->faults << QStringLiteral("page %1 does not show when chosen").arg(item->text());
+        return;
+    }
+    // What showing it asked for (polish, layout) is done before it is read.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+
+    // In every skin's font every page narrows to the smallest screen: none
+    // scrolls sideways, and nothing on it reaches past the right edge.
+    const int width = pages->widget()->width();
+    const int needed = pages->widget()->minimumSizeHint().width();
+    const int shown = pages->viewport()->width();
+    if (pages->horizontalScrollBar()->maximum() > 0 || width > shown || width < needed)
+        look->faults << QStringLiteral("%1: the pages, %2 px wide where they need %3, are cut in %4 px")
+                            .arg(item->text())
+                            .arg(width)
+                            .arg(needed)
+                            .arg(shown);
+    for (QWidget *control : page->findChildren<QWidget *>()) {
+        if (!control->isVisible() || !control->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).isEmpty())
+            continue;
+        const QRect inView(control->mapTo(pages->viewport(), QPoint(0, 0)), control->size());
+        if (inView.right() >= shown)
+            look->faults << QStringLiteral("%1: %2 reaches past the right edge at %3 of %4 px")
+                                .arg(item->text(), InSight::describe(control))
+                                .arg(inView.right() + 1)
+                                .arg(shown);
+        // The letters a user reads there, to compare with another start.
+        const QFontInfo letters(control->font());
+        const QString name = control->objectName().isEmpty() ? QString::fromLatin1(control->metaObject()->className())
+                                                              : control->objectName();
+        look->fonts.insert(QStringLiteral("%1/%2/%3").arg(item->text(), name).arg(look->fonts.size()),
+                           QStringLiteral("%1 %2 px").arg(letters.family()).arg(letters.pixelSize()));
+    }
+    if (roomy && (pages->horizontalScrollBar()->maximum() > 0 || pages->verticalScrollBar()->maximum() > 0))
+        look->faults << QStringLiteral("%1: the page scrolls on a screen that holds it").arg(item->text());
 }
 
 ROVANE_TEST_MAIN(tst_E2eScreens)

@@ -35,7 +35,8 @@ int runTestRunners(std::initializer_list<TestRunner> runners, int argc, char **a
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
         QApplication app(argc, argv);                                                              \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                   \
+        if (qEnvironmentVariableIsEmpty("ROVANE_DPI"))                                             \
+            app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
         QCoreApplication::setOrganizationName(QStringLiteral("RovaneTests"));                      \
         return runTestRunners({__VA_ARGS__}, argc, argv);                                          \
     }

@@ -33,7 +33,8 @@ private:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                       \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                              \
         QApplication app(argc, argv);                                                             \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                  \
+        if (qEnvironmentVariableIsEmpty("ROVANE_DPI"))                                            \
+            app.setAttribute(Qt::AA_Use96Dpi, true);                                              \
         TestClass tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                \
         return QTest::qExec(&tc, argc, argv);                                                     \

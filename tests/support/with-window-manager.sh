@@ -9,6 +9,8 @@
 # nested server (Xephyr) whose screen follows the size of its window on an
 # outer one. The command finds the outer display in ROVANE_SCREEN_HOST and the
 # window in ROVANE_SCREEN_WINDOW (tests/support/ScreenSize resizes it).
+# With ROVANE_DPI=N the display tells its programs N dots per inch (Xft.dpi),
+# as a desktop set to a larger text size does.
 set -uo pipefail
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/rovane-wm.XXXXXX")
@@ -28,6 +30,7 @@ trap 'exit 143' TERM INT
 screen=${ROVANE_SCREEN:-}
 tools=(Xvfb openbox)
 [ -n "$screen" ] && tools+=(Xephyr xdotool)
+[ -n "${ROVANE_DPI:-}" ] && tools+=(xrdb)
 for tool in "${tools[@]}"; do
     if ! command -v "$tool" >/dev/null; then
         echo "with-window-manager: $tool is missing (scripts/setup.sh installs it)" >&2
@@ -79,6 +82,13 @@ wm_pid=$!
 if ! wait_for -e "$work/wm-ready" 60; then
     echo "with-window-manager: openbox did not start on $DISPLAY" >&2
     cat "$work/wm.log" >&2
+    exit 1
+fi
+
+# Set while the window manager holds the server: with no client left the
+# server would reset and forget it.
+if [ -n "${ROVANE_DPI:-}" ] && ! echo "Xft.dpi: $ROVANE_DPI" | xrdb -merge; then
+    echo "with-window-manager: xrdb could not set Xft.dpi on $DISPLAY" >&2
     exit 1
 fi
 
