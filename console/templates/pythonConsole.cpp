@@ -595,16 +595,15 @@ void pythonConsole::onExport()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     rememberFolder(path);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)) {
-        QApplication::restoreOverrideCursor();
+    const QByteArray script = m_editor->toPlainText().toUtf8();
+    // A full disk takes the bytes into the buffer and fails them at the flush.
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate)
+                         && file.write(script) == script.size() && file.flush();
+    QApplication::restoreOverrideCursor();
+    if (!written)
         QSkinnedMessageBox::warning(this, RovaneTexts::title(),
                                     tr("Cannot write file %1:\n%2.").arg(path, file.errorString()),
                                     QMessageBox::Ok);
-        return;
-    }
-    file.write(m_editor->toPlainText().toUtf8());
-    file.close();
-    QApplication::restoreOverrideCursor();
 }
 
 void pythonConsole::closeEvent(QCloseEvent *event)

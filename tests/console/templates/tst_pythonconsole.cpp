@@ -7,13 +7,16 @@
 #include <rnet/DispatcherMessageCodes.h>
 #include <rtemplate/RManager.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextDocumentFragment>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -51,6 +54,7 @@ private slots:
     void clearEmptiesOnlyTheShownContext();
     void showAndCloseSwitchRemoteOutput();
     void closeWithUnsavedScriptCanBeRefused();
+    void exportThatCannotBeWrittenSaysSo();
 
 private:
     QComboBox *contexts() const { return m_console->findChild<QComboBox *>(QStringLiteral("pythonContext")); }
@@ -241,6 +245,37 @@ void PythonConsoleTest::closeWithUnsavedScriptCanBeRefused()
     QVERIFY(m_requests.sent.isEmpty());
     QCOMPARE(driver.seenDialogs().size(), 1);
     QVERIFY(driver.seenDialogs().first().contains(QLatin1String("unsaved changes")));
+}
+
+// A script the disk cannot take whole is not left for saved: the user is
+// told, as when the file cannot be opened.
+void PythonConsoleTest::exportThatCannotBeWrittenSaysSo()
+{
+    const QString full = QStringLiteral("/dev/full");
+    if (!QFileInfo::exists(full))
+        QSKIP("No device that is always full.");
+    auto *editor = m_console->findChild<QPlainTextEdit *>(QStringLiteral("scriptEditor"));
+    editor->setPlainText(QStringLiteral("x = 1\n"));
+    m_console->showWindow();
+    // The file is chosen from a timer of the test's: the question whether to
+    // replace it comes up inside that choice, where the driver answers it,
+    // and then the box about the failed write.
+    ModalDialogDriver driver;
+    driver.pressButton(QStringLiteral("Yes")).pressButton(QStringLiteral("OK"));
+    QTimer chooser;
+    chooser.setInterval(20);
+    QObject::connect(&chooser, &QTimer::timeout, [&]() {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            chooser.stop();
+            dialog->selectFile(full);
+            static_cast<QDialog *>(dialog)->accept();
+        }
+    });
+    chooser.start();
+    QTest::mouseClick(m_console->findChild<QPushButton *>(QStringLiteral("exportScript")), Qt::LeftButton);
+    QVERIFY2(driver.waitUntilDone(), qPrintable(driver.seenDialogs().join(QLatin1Char('\n'))));
+    QVERIFY2(driver.seenDialogs().last().contains(QStringLiteral("Cannot write file %1:").arg(full)),
+             qPrintable(driver.seenDialogs().join(QLatin1Char('\n'))));
 }
 
 int runPythonConsoleTests(int argc, char **argv)
