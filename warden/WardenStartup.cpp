@@ -13,6 +13,7 @@
 #include <QTextStream>
 
 #include <QRovaneStyle.h>
+#include <rframework/BundledFonts.h>
 #include <rframework/RFileSystem.h>
 #include <rframework/RFramework.h>
 #include <rservice/RServiceManager.h>
@@ -27,12 +28,9 @@ namespace WardenStartup {
 
 void loadFonts()
 {
-    static const char *const files[] = {"Lato-Bla.ttf", "Lato-BlaIta.ttf", "Lato-Bol.ttf", "Lato-BolIta.ttf",
-                                        "Lato-Hai.ttf", "Lato-HaiIta.ttf", "Lato-Lig.ttf", "Lato-LigIta.ttf",
-                                        "Lato-Reg.ttf", "Lato-RegIta.ttf"};
-    for (const char *name : files) {
+    for (const char *name : RFramework::BundledFontFiles) {
         const QString fileName = QLatin1String(name);
-        QFile file(QStringLiteral(":/Fonts/Resources/fonts/") + fileName);
+        QFile file(QLatin1String(RFramework::BundledFontsFolder) + fileName);
         const bool ok = file.open(QIODevice::ReadOnly) && QFontDatabase::addApplicationFontFromData(file.readAll()) != -1;
         if (!ok)
             QMessageBox::warning(nullptr, QStringLiteral("Rovane"),

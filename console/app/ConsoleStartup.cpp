@@ -20,6 +20,7 @@
 
 #include <cstdio>
 
+#include <rframework/BundledFonts.h>
 #include <rframework/RFramework.h>
 #include <rservice/LeftLogins.h>
 #include <rtemplate/RManager.h>
@@ -44,13 +45,10 @@ void applySettingsIdentity()
 
 QStringList loadFonts(bool showWarnings)
 {
-    static const char *const files[] = {
-        "Lato-Bla.ttf", "Lato-BlaIta.ttf", "Lato-Bol.ttf", "Lato-BolIta.ttf", "Lato-Hai.ttf",
-        "Lato-HaiIta.ttf", "Lato-Lig.ttf", "Lato-LigIta.ttf", "Lato-Reg.ttf", "Lato-RegIta.ttf"};
     QStringList failed;
-    for (const char *name : files) {
+    for (const char *name : RFramework::BundledFontFiles) {
         const QString fileName = QLatin1String(name);
-        QFile file(QStringLiteral(":/Fonts/Resources/fonts/") + fileName);
+        QFile file(QLatin1String(RFramework::BundledFontsFolder) + fileName);
         bool ok = file.open(QIODevice::ReadOnly);
         if (ok)
             ok = QFontDatabase::addApplicationFontFromData(file.readAll()) != -1;
