@@ -27,6 +27,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -149,6 +152,7 @@ FilterBar::FilterBar(QWidget *parent) : QWidget(parent)
     connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, m_moreCheck,
             QOverload<>::of(&QTimer::start));
     m_scroll->viewport()->installEventFilter(this);
+    m_scroll->verticalScrollBar()->installEventFilter(this);
 
     auto *hide = new QPushButton(m_hideIcons[HideFilters], QString(), m_content);
     hide->setStyleSheet(QStringLiteral("background:transparent;border: none;"));
@@ -381,6 +385,10 @@ QSize FilterBar::minimumSizeHint() const
 
 bool FilterBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Wheel
+        && (watched == m_scroll->viewport() || watched == m_scroll->verticalScrollBar())
+        && wheelRows(static_cast<QWheelEvent *>(event)))
+        return true;
     if (watched == m_content && event->type() == QEvent::LayoutRequest)
         updateGeometry();
     if (watched == m_content || watched == m_scroll->viewport()) {
@@ -808,6 +816,37 @@ void FilterBar::scrollToRowOf(QWidget *widget)
     while (item->parentWidget() && item->parentWidget() != m_content)
         item = item->parentWidget();
     m_scroll->verticalScrollBar()->setValue(item->y() - m_flow->contentsMargins().top());
+}
+
+bool FilterBar::wheelRows(const QWheelEvent *wheel)
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->maximum() <= 0 || wheel->angleDelta().y() == 0)
+        return false;
+    m_wheelAngle += wheel->angleDelta().y();
+    const int notches = m_wheelAngle / QWheelEvent::DefaultDeltasPerStep;
+    m_wheelAngle -= notches * QWheelEvent::DefaultDeltasPerStep;
+
+    // Where each row stands at the bar's top, as scrollToRowOf puts it.
+    QList<int> tops;
+    for (QWidget *item : m_content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (item->isVisibleTo(m_content))
+            tops << item->y() - m_flow->contentsMargins().top();
+    std::sort(tops.begin(), tops.end());
+    int value = bar->value();
+    for (int notch = 0; notch < qAbs(notches); ++notch) {
+        // A wheel turned away from the user scrolls up.
+        if (notches > 0) {
+            auto above = std::lower_bound(tops.cbegin(), tops.cend(), value);
+            value = above == tops.cbegin() ? 0 : *(above - 1);
+        } else {
+            auto below = std::upper_bound(tops.cbegin(), tops.cend(), value);
+            value = below == tops.cend() ? bar->maximum() : *below;
+        }
+        value = qBound(0, value, bar->maximum());
+    }
+    bar->setValue(value);
+    return true;
 }
 
 int FilterBar::wholeRowsHeight(int width, int height) const

@@ -19,6 +19,7 @@ class QMenu;
 class QScrollArea;
 class QTimer;
 class QToolButton;
+class QWheelEvent;
 
 // The strip above a view: a button that hides the filters, the network flow
 // switch, filter buttons with their menus, choosers, text filters, command
@@ -240,6 +241,10 @@ private:
     void applyFolding();
     // Scrolls the row that holds the widget to the bar's top.
     void scrollToRowOf(QWidget *widget);
+    // A wheel over the rows moves them a whole row a notch, so that a row
+    // stops at the bar's top as the first row does; false when the rows do
+    // not scroll.
+    bool wheelRows(const QWheelEvent *wheel);
     // The heights at which the bar, scrolling at that width, ends at the
     // foot of a row, top to bottom.
     QList<int> scrolledRowFeet(int width) const;
@@ -253,6 +258,8 @@ private:
     // Runs once the rows have their places after a change.
     QTimer *m_moreCheck = nullptr;
     QScrollArea *m_scroll = nullptr;
+    // The wheel's turn not yet a whole notch (a fine-grained wheel).
+    int m_wheelAngle = 0;
     QWidget *m_content = nullptr;
     QFlowLayout *m_flow = nullptr;
     QHBoxLayout *m_group = nullptr;

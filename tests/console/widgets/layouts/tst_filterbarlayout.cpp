@@ -10,7 +10,10 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <QWheelEvent>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -246,6 +249,83 @@ private slots:
         holder.bar->setFiltersHidden(false);
         holder.widget.resize(400, tall);
         QTRY_VERIFY(holder.filtersShown());
+    }
+
+    void wheelMovesWholeRows_data()
+    {
+        QTest::addColumn<bool>("onScrollBar"); // else over the rows
+        QTest::addColumn<int>("angle");        // of one turn, in eighths of a degree
+        QTest::newRow("a wheel over the rows") << false << 120;
+        QTest::newRow("a wheel over the scroll bar") << true << 120;
+        QTest::newRow("a fine wheel over the rows") << false << 40;
+    }
+
+    // A bar that scrolls its rows moves them a whole row for each notch of
+    // the wheel, down to the last row and up to the first: no row stops
+    // cut at the bar's top or foot on the way.
+    void wheelMovesWholeRows()
+    {
+        QFETCH(bool, onScrollBar);
+        QFETCH(int, angle);
+        Holder holder;
+        holder.widget.resize(400, 400);
+        holder.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder.widget));
+        QTRY_VERIFY(holder.filtersShown());
+        // Room for the bar's first row and the list's rows: the user opens
+        // the folded filters, which then scroll.
+        holder.widget.resize(400, holder.bar->firstRowHeight(400) + holder.keptListHeight());
+        QTRY_VERIFY(holder.bar->foldedForRoom());
+        QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
+        QTRY_VERIFY(holder.filtersShown());
+        auto *scroll = holder.bar->findChild<QScrollArea *>();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
+        // Over the rows the wheel reaches the area's viewport once the controls
+        // under it let it through, as a label or a button does.
+        QWidget *under = onScrollBar ? static_cast<QWidget *>(bar) : scroll->viewport();
+
+        // A turn of `angle` towards the user (down) or away (up), given to
+        // the widget under the pointer.
+        auto turn = [&](int sign) {
+            const QPoint at = under->rect().center();
+            QWheelEvent wheel(at, under->mapToGlobal(at), QPoint(), QPoint(0, sign * angle), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(under, &wheel);
+        };
+        const int perNotch = QWheelEvent::DefaultDeltasPerStep / angle;
+        QList<int> stops;
+        for (int sign : {-1, 1}) {
+            int last = bar->value();
+            for (int notch = 0; notch < 20; ++notch) {
+                for (int part = 0; part < perNotch; ++part)
+                    turn(sign);
+                QCoreApplication::sendPostedEvents();
+                QStringList cut;
+                holder.wholeBoxes(&cut);
+                QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("scrolled to %1: %2")
+                                                       .arg(bar->value())
+                                                       .arg(cut.join(QLatin1String("; ")))));
+                if (bar->value() == last)
+                    break;
+                if (sign < 0)
+                    stops << bar->value();
+                last = bar->value();
+            }
+            QCOMPARE(bar->value(), sign < 0 ? bar->maximum() : 0);
+        }
+        // Down a row at a time: each notch puts the next row at the top,
+        // the last ones together at the end.
+        QList<int> tops;
+        for (QWidget *item : scroll->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (item->isVisible() && !tops.contains(item->y()))
+                tops << item->y();
+        std::sort(tops.begin(), tops.end());
+        QList<int> expected;
+        for (int top : tops.mid(1))
+            if (!expected.contains(qMin(top - tops.first(), bar->maximum())))
+                expected << qMin(top - tops.first(), bar->maximum());
+        QCOMPARE(stops, expected);
     }
 };
 
