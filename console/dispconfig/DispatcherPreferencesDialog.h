@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+class FoldingGridLayout;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
@@ -101,6 +102,9 @@ private:
     QWidget *buildMappingsPage();
     void setupPageList(const PageIconLoader &pageIcon);
 
+    QGroupBox *newGroup(const QString &objectName, const QString &title);
+    QGridLayout *group(FoldingGridLayout *page, int row, int column, const QString &objectName,
+                       const QString &title, int columnSpan = 1);
     QGridLayout *group(QGridLayout *page, int row, int column, const QString &objectName,
                        const QString &title, int columnSpan = 1);
     QCheckBox *check(QGridLayout *grid, int row, int column, const QString &name, const QString &text,
@@ -113,7 +117,7 @@ private:
     QLabel *label(QGridLayout *grid, int row, int column, const QString &text,
                   const QString &name = QString(), int columnSpan = 1);
     QPushButton *button(QGridLayout *grid, int row, int column, const QString &name, const QString &text);
-    void faultsGroup(QGridLayout *page, int row, int column, const QString &title,
+    void faultsGroup(FoldingGridLayout *page, int row, int column, const QString &title,
                      const QStringList &names, const QStringList &texts);
     void addActionRow(QGridLayout *grid, int row, const QString &stage, const QString &caption);
 

@@ -1,6 +1,10 @@
 // The nine pages of the dispatcher preferences: every control carries the
 // name of the configuration field it shows.
 #include "DispatcherPreferencesDialog.h"
+#include "FoldingGridLayout.h"
+#include "WrappingCaptions.h"
+
+#include <layouts/QFlowLayout.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,25 +59,51 @@ private:
     QString m_widest;
 };
 
-QWidget *newPage(const QString &objectName, QGridLayout *&grid)
+template <class Layout>
+QWidget *newPage(const QString &objectName, Layout *&layout)
 {
     auto *page = new QWidget;
     page->setObjectName(objectName);
-    grid = new QGridLayout(page);
-    grid->setContentsMargins(0, 0, 0, 0);
+    layout = new Layout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
     return page;
+}
+
+// A piece of a wrapping row: fields that stay side by side.
+QGridLayout *piece(QFlowLayout *row)
+{
+    auto *widget = new QWidget;
+    auto *grid = new QGridLayout(widget);
+    grid->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(widget);
+    return grid;
 }
 
 } // namespace
 
-QGridLayout *DispatcherPreferencesDialog::group(QGridLayout *page, int row, int column,
-                                                const QString &objectName, const QString &title,
-                                                int columnSpan)
+QGroupBox *DispatcherPreferencesDialog::newGroup(const QString &objectName, const QString &title)
 {
     auto *box = new QGroupBox(title);
     box->setObjectName(objectName);
     if (!objectName.isEmpty())
         m_controls.insert(objectName, box);
+    return box;
+}
+
+QGridLayout *DispatcherPreferencesDialog::group(FoldingGridLayout *page, int row, int column,
+                                                const QString &objectName, const QString &title,
+                                                int columnSpan)
+{
+    QGroupBox *box = newGroup(objectName, title);
+    page->addWidget(box, row, column, columnSpan);
+    return new QGridLayout(box);
+}
+
+QGridLayout *DispatcherPreferencesDialog::group(QGridLayout *page, int row, int column,
+                                                const QString &objectName, const QString &title,
+                                                int columnSpan)
+{
+    QGroupBox *box = newGroup(objectName, title);
     page->addWidget(box, row, column, 1, columnSpan);
     return new QGridLayout(box);
 }
@@ -81,7 +111,7 @@ QGridLayout *DispatcherPreferencesDialog::group(QGridLayout *page, int row, int 
 QCheckBox *DispatcherPreferencesDialog::check(QGridLayout *grid, int row, int column, const QString &name,
                                               const QString &text, int columnSpan)
 {
-    auto *box = new QCheckBox(text);
+    auto *box = new WrappingCheckBox(text);
     box->setObjectName(name);
     m_controls.insert(name, box);
     grid->addWidget(box, row, column, 1, columnSpan);
@@ -139,7 +169,9 @@ QComboBox *DispatcherPreferencesDialog::combo(QGridLayout *grid, int row, int co
 QLabel *DispatcherPreferencesDialog::label(QGridLayout *grid, int row, int column, const QString &text,
                                            const QString &name, int columnSpan)
 {
-    auto *label = new QLabel(text);
+    // A caption goes on over more lines rather than widen its page past a
+    // small screen.
+    auto *label = new WrappingLabel(text);
     if (!name.isEmpty()) {
         label->setObjectName(name);
         m_controls.insert(name, label);
@@ -174,7 +206,7 @@ void DispatcherPreferencesDialog::buildPages()
 
 QWidget *DispatcherPreferencesDialog::buildGeneralPage()
 {
-    QGridLayout *page = nullptr;
+    FoldingGridLayout *page = nullptr;
     QWidget *widget = newPage(QStringLiteral("Behaviours"), page);
 
     QGridLayout *g = group(page, 0, 0, QString(), tr("General behaviours"));
@@ -198,18 +230,18 @@ QWidget *DispatcherPreferencesDialog::buildGeneralPage()
            tr("Maximum chunks requeues"));
 
     g = group(page, 0, 1, QString(), tr("Login data"));
-    label(g, 0, 0,
-          tr("Dispatcher can be configured to impersonate a different user to access external files on "
-             "frame check and single frames assembling."),
-          QString(), 2)
-        ->setWordWrap(true);
-    label(g, 1, 0,
-          tr("Even you can configure such kind of behaviour by assigning an user to the service (Windows) "
-             "or starting the daemon as a different user, such feature is useful for higher security "
-             "level settings."),
-          QString(), 2)
-        ->setWordWrap(true);
-    label(g, 2, 0, tr("Leave the fields blank if you're not sure about what you're setting"), QString(), 2);
+    const QStringList paragraphs = {
+        tr("Dispatcher can be configured to impersonate a different user to access external files on "
+           "frame check and single frames assembling."),
+        tr("Even you can configure such kind of behaviour by assigning an user to the service (Windows) "
+           "or starting the daemon as a different user, such feature is useful for higher security "
+           "level settings."),
+        tr("Leave the fields blank if you're not sure about what you're setting")};
+    for (int row = 0; row < paragraphs.size(); ++row) {
+        auto *paragraph = new QLabel(paragraphs.at(row));
+        paragraph->setWordWrap(true);
+        g->addWidget(paragraph, row, 0, 1, 2);
+    }
     label(g, 3, 0, tr("Username:"));
     text(g, 3, 1, QStringLiteral("impersonateUsername"));
     label(g, 4, 0, tr("Password:"));
@@ -220,13 +252,12 @@ QWidget *DispatcherPreferencesDialog::buildGeneralPage()
 
     g = group(page, 1, 1, QString(), tr("Substitution Paths"));
     check(g, 0, 0, QStringLiteral("pathsCaseSensitive"), tr("Substitution Paths are case sensitive"));
-    page->setRowStretch(2, 1);
     return widget;
 }
 
 QWidget *DispatcherPreferencesDialog::buildNetworkPage()
 {
-    QGridLayout *page = nullptr;
+    FoldingGridLayout *page = nullptr;
     QWidget *widget = newPage(QStringLiteral("Network"), page);
 
     QGridLayout *g = group(page, 0, 0, QString(), tr("TCP settings"));
@@ -267,13 +298,12 @@ QWidget *DispatcherPreferencesDialog::buildNetworkPage()
     number(g, 1, 1, QStringLiteral("networkStatisticsResolution"), NumberKind::Count,
            tr("Update internal statistics each"));
     label(g, 1, 2, tr("seconds"), QStringLiteral("networkBroadcastStatisticsLabel"));
-    page->setRowStretch(2, 1);
     return widget;
 }
 
 QWidget *DispatcherPreferencesDialog::buildQueuePage()
 {
-    QGridLayout *page = nullptr;
+    FoldingGridLayout *page = nullptr;
     QWidget *widget = newPage(QStringLiteral("Queue"), page);
 
     QGridLayout *g = group(page, 0, 0, QString(), tr("Data storage"));
@@ -314,13 +344,12 @@ QWidget *DispatcherPreferencesDialog::buildQueuePage()
     check(g, 8, 0, QStringLiteral("increaseChunkOnManual"), tr("Increase chunks requeue counter on events"), 4);
     check(g, 9, 0, QStringLiteral("resetChunksCountersOnReinit"), tr("Reset chunks counters on reinit"), 4);
     g->setColumnStretch(3, 1);
-    page->setRowStretch(2, 1);
     return widget;
 }
 
 QWidget *DispatcherPreferencesDialog::buildLoggingPage()
 {
-    QGridLayout *page = nullptr;
+    FoldingGridLayout *page = nullptr;
     QWidget *widget = newPage(QStringLiteral("Logging"), page);
 
     QGridLayout *g = group(page, 0, 0, QString(), tr("Activity logs"));
@@ -367,7 +396,6 @@ QWidget *DispatcherPreferencesDialog::buildLoggingPage()
     g = group(right, 1, 0, QString(), tr("Python output"));
     label(g, 0, 0, tr("Redirect templates python output to:"));
     combo(g, 1, 0, QStringLiteral("pythonOutput"), {tr("None"), tr("Standard out/err"), tr("Logs")});
-    page->setRowStretch(2, 1);
     return widget;
 }
 
@@ -375,20 +403,26 @@ void DispatcherPreferencesDialog::addActionRow(QGridLayout *grid, int row, const
                                                const QString &caption)
 {
     check(grid, row, 0, QStringLiteral("enable%1Action").arg(stage), caption);
-    text(grid, row, 1, QStringLiteral("%1Action").arg(stage.at(0).toLower() + stage.mid(1)), false, 3);
-    button(grid, row, 4, QStringLiteral("%1ActionPick").arg(stage.at(0).toLower() + stage.mid(1)),
+    text(grid, row, 1, QStringLiteral("%1Action").arg(stage.at(0).toLower() + stage.mid(1)));
+    button(grid, row, 2, QStringLiteral("%1ActionPick").arg(stage.at(0).toLower() + stage.mid(1)),
            tr("..."));
-    check(grid, row + 1, 0, QStringLiteral("check%1RetCode").arg(stage), tr("Check return code:"));
-    number(grid, row + 1, 1, QStringLiteral("%1RetCode").arg(stage.at(0).toLower() + stage.mid(1)),
+    // The return code and the time-out wrap under each other on a narrow
+    // page.
+    auto *options = new QFlowLayout(0, -1, -1);
+    QGridLayout *returnCode = piece(options);
+    check(returnCode, 0, 0, QStringLiteral("check%1RetCode").arg(stage), tr("Check return code:"));
+    number(returnCode, 0, 1, QStringLiteral("%1RetCode").arg(stage.at(0).toLower() + stage.mid(1)),
            NumberKind::Code, tr("%1 return code").arg(caption.chopped(1)));
-    check(grid, row + 1, 2, QStringLiteral("override%1Timeout").arg(stage), tr("Override action timeout:"));
-    number(grid, row + 1, 3, QStringLiteral("%1Timeout").arg(stage.at(0).toLower() + stage.mid(1)),
+    QGridLayout *timeout = piece(options);
+    check(timeout, 0, 0, QStringLiteral("override%1Timeout").arg(stage), tr("Override action timeout:"));
+    number(timeout, 0, 1, QStringLiteral("%1Timeout").arg(stage.at(0).toLower() + stage.mid(1)),
            NumberKind::Free, tr("%1 timeout").arg(caption.chopped(1)));
+    grid->addLayout(options, row + 1, 0, 1, 3);
 }
 
 QWidget *DispatcherPreferencesDialog::buildActionsPage()
 {
-    QGridLayout *page = nullptr;
+    FoldingGridLayout *page = nullptr;
     QWidget *widget = newPage(QStringLiteral("Actions"), page);
 
     QGridLayout *g = group(page, 0, 0, QString(), tr("Job Actions Failures"));
@@ -402,7 +436,7 @@ QWidget *DispatcherPreferencesDialog::buildActionsPage()
     check(g, 3, 0, QStringLiteral("chunksActFailureAbortProcessing"), tr("Abort processing"));
 
     auto *timeoutRow = new QGridLayout;
-    page->addLayout(timeoutRow, 1, 0, 1, 2);
+    page->addLayout(timeoutRow, 1, 0, 2);
     label(timeoutRow, 0, 0, tr("Actions timeout in seconds:"));
     number(timeoutRow, 0, 1, QStringLiteral("actionsTimeout"), NumberKind::Count, tr("Actions timeout in seconds"));
     timeoutRow->setColumnStretch(2, 1);
@@ -412,11 +446,10 @@ QWidget *DispatcherPreferencesDialog::buildActionsPage()
     addActionRow(g, 2, QStringLiteral("PostJob"), tr("Global post-job action:"));
     addActionRow(g, 4, QStringLiteral("PreChunk"), tr("Global pre-chunk action:"));
     addActionRow(g, 6, QStringLiteral("PostChunk"), tr("Global post-chunk action:"));
-    page->setRowStretch(3, 1);
     return widget;
 }
 
-void DispatcherPreferencesDialog::faultsGroup(QGridLayout *page, int row, int column, const QString &title,
+void DispatcherPreferencesDialog::faultsGroup(FoldingGridLayout *page, int row, int column, const QString &title,
                                               const QStringList &names, const QStringList &texts)
 {
     QGridLayout *g = group(page, row, column, QString(), title);
@@ -426,7 +459,7 @@ void DispatcherPreferencesDialog::faultsGroup(QGridLayout *page, int row, int co
 
 QWidget *DispatcherPreferencesDialog::buildExitCodesPage()
 {
-    QGridLayout *page = nullptr;
+    FoldingGridLayout *page = nullptr;
     QWidget *widget = newPage(QStringLiteral("Logs_and_exit_codes"), page);
     const QStringList texts = {tr("Enable check"), tr("Pause job"), tr("Pause client"),
                                tr("Add job template to client's exclusions list"),
@@ -446,13 +479,12 @@ QWidget *DispatcherPreferencesDialog::buildExitCodesPage()
     faultsGroup(page, 1, 0, tr("Exit codes warnings"), names(QStringLiteral("exitWarnings"), suffixes.last()),
                 texts);
     faultsGroup(page, 1, 1, tr("Exit codes errors"), names(QStringLiteral("exitErrors"), suffixes.last()), texts);
-    page->setRowStretch(2, 1);
     return widget;
 }
 
 QWidget *DispatcherPreferencesDialog::buildProcessesPage()
 {
-    QGridLayout *page = nullptr;
+    FoldingGridLayout *page = nullptr;
     QWidget *widget = newPage(QStringLiteral("Processes_and_chunks"), page);
     const QString addTemplate = tr("Add job template to client's exclusions list");
     const QString addJob = tr("Add job to client's exclusions list");
@@ -466,13 +498,12 @@ QWidget *DispatcherPreferencesDialog::buildProcessesPage()
                  QStringLiteral("chunksFaultsAddTemplate"), QStringLiteral("chunksFaultsAddJob"),
                  QStringLiteral("chunksFaultsKillClients")},
                 {tr("Pause job"), tr("Pause client"), addTemplate, addJob, tr("Kill clients rendering the job")});
-    page->setRowStretch(1, 1);
     return widget;
 }
 
 QWidget *DispatcherPreferencesDialog::buildMailPage()
 {
-    QGridLayout *page = nullptr;
+    FoldingGridLayout *page = nullptr;
     QWidget *widget = newPage(QStringLiteral("Mail_and_web"), page);
 
     QGridLayout *g = group(page, 0, 0, QString(), tr("Mail notifications settings"));
@@ -527,7 +558,6 @@ QWidget *DispatcherPreferencesDialog::buildMailPage()
     }
     check(g, 8, 0, QStringLiteral("webEnableCompression"), tr("Enable compression"), 2);
     g->setRowStretch(9, 1);
-    page->setRowStretch(1, 1);
     return widget;
 }
 
@@ -550,8 +580,11 @@ QWidget *DispatcherPreferencesDialog::buildMappingsPage()
     button(g, 2, 1, QStringLiteral("mappedEditMap"), tr("Edit selected"));
     button(g, 2, 2, QStringLiteral("mappedDeleteMap"), tr("Delete selected"))->setEnabled(false);
     g->setColumnStretch(3, 1);
-    label(g, 3, 0, tr("Automapped drives disconnection policy:"), QString(), 2);
-    combo(g, 3, 2, QStringLiteral("winAutomapDisconnectionPolicy"),
+    auto *policy = new QFlowLayout(0, -1, -1);
+    QGridLayout *policyRow = piece(policy);
+    label(policyRow, 0, 0, tr("Automapped drives disconnection policy:"));
+    combo(policyRow, 0, 1, QStringLiteral("winAutomapDisconnectionPolicy"),
           {tr("On service shutdown"), tr("On job termination"), tr("Never")});
+    g->addLayout(policy, 3, 0, 1, 4);
     return widget;
 }

@@ -1,3 +1,4 @@
+#include <BuiltInSkinScope.h>
 #include <ModalDialogDriver.h>
 #include <TestMain.h>
 
@@ -6,8 +7,10 @@
 #include <dispconfig/ConfigurePaths.h>
 #include <dispconfig/DispatcherPreferencesDialog.h>
 #include <dispconfig/DispatcherPreferencesFlow.h>
+#include <dispconfig/FoldingGridLayout.h>
 #include <dispconfig/MailTemplates.h>
 #include <dispconfig/templatesEditorDialog.h>
+#include <dispconfig/WrappingCaptions.h>
 #include <widgets/PageIconLoader.h>
 #include <widgets/QSkinnedMessageBox.h>
 
@@ -16,11 +19,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QIntValidator>
 #include <QStackedWidget>
 #include <QStyle>
@@ -166,6 +173,63 @@ private slots:
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
     }
+
+    void pagesNarrowToASmallScreen_data()
+    {
+        QTest::addColumn<QString>("skin");
+        for (const QString &name : BuiltInSkinScope::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    // On a screen of 800x600 (the test platform's) the dialog opens whole in
+    // every skin, OK and Cancel in sight, and no page scrolls sideways:
+    // every group of every page lies within the width shown beside the
+    // page list, and a check box whose caption goes on over more lines is
+    // as tall as its lines.
+    void pagesNarrowToASmallScreen()
+    {
+        QFETCH(QString, skin);
+        const BuiltInSkinScope scope(skin);
+        DispatcherPreferencesDialog dialog(1, {});
+        QVERIFY(dialog.loadConfiguration(sampleConfiguration().Marshall()));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(area.size(), QSize(800, 600));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY(area.contains(dialog.frameGeometry()));
+        for (QAbstractButton *button : dialog.findChild<QDialogButtonBox *>()->buttons())
+            QVERIFY2(area.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())),
+                     qPrintable(button->text()));
+        auto *scroll = dialog.findChild<QScrollArea *>();
+        QVERIFY(scroll && !scroll->isAncestorOf(dialog.pageList()));
+        const auto cut = [&]() {
+            QStringList faults;
+            if (scroll->horizontalScrollBar()->maximum() > 0)
+                faults << QStringLiteral("scrolls sideways by %1").arg(scroll->horizontalScrollBar()->maximum());
+            for (const QGroupBox *group : dialog.pages()->currentWidget()->findChildren<QGroupBox *>()) {
+                const QRect shown(group->mapTo(scroll->viewport(), QPoint(0, 0)), group->size());
+                if (shown.left() < 0 || shown.right() >= scroll->viewport()->width())
+                    faults << QStringLiteral("'%1' at x %2 to %3 in %4 px")
+                                  .arg(group->title())
+                                  .arg(shown.left())
+                                  .arg(shown.right())
+                                  .arg(scroll->viewport()->width());
+            }
+            for (const QCheckBox *box : dialog.pages()->currentWidget()->findChildren<QCheckBox *>())
+                if (box->isVisible() && box->height() < box->heightForWidth(box->width()))
+                    faults << QStringLiteral("'%1' %2 px high, its lines %3")
+                                  .arg(box->text())
+                                  .arg(box->height())
+                                  .arg(box->heightForWidth(box->width()));
+            return faults.join(QLatin1String("; "));
+        };
+        for (int row = 0; row < dialog.pageList()->count(); ++row) {
+            dialog.pageList()->setCurrentRow(row);
+            QTRY_COMPARE(dialog.pages()->currentWidget()->objectName() + QLatin1Char(' ') + cut(),
+                         dialog.pages()->currentWidget()->objectName() + QLatin1Char(' '));
+        }
+    }
+
     void passwordsAreMasked()
     {
         DispatcherPreferencesDialog dialog(1, {});
@@ -605,6 +669,127 @@ private slots:
     }
 };
 
-ROVANE_TEST_MAIN_MULTI(runTestClass<TestDispatcherPreferences>, runTestClass<TestMailTemplates>,
+namespace {
+
+// A group of a page: wants 150 px of width, narrows to 100 (the one across
+// columns wants 250, narrows to 150).
+class Block : public QWidget
+{
+public:
+    Block(const QString &name, int least, int wanted) : m_least(least), m_wanted(wanted)
+    {
+        setObjectName(name);
+    }
+    QSize minimumSizeHint() const override { return QSize(m_least, 30); }
+    QSize sizeHint() const override { return QSize(m_wanted, 30); }
+
+private:
+    int m_least;
+    int m_wanted;
+};
+
+} // namespace
+
+class TestFoldingGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void arrangement_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<bool>("folded");
+        QTest::newRow("roomy") << 500 << "A B|C D|E" << false;
+        QTest::newRow("as wanted") << 306 << "A B|C D|E" << false;
+        QTest::newRow("between least and wanted") << 250 << "A B|C D|E" << false;
+        QTest::newRow("at the least side by side") << 206 << "A B|C D|E" << false;
+        QTest::newRow("a pixel less") << 205 << "A|C|B|D|E" << true;
+        QTest::newRow("narrowest") << 150 << "A|C|B|D|E" << true;
+    }
+
+    // Side by side while the columns' least widths fit, the row across both
+    // columns below them; narrower, one group under the other down the
+    // first column, then down the second, the row across last. No group is
+    // given less than its least width nor passes the right edge, and the
+    // height for the width is the height the groups take.
+    void arrangement()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, rows);
+        QFETCH(bool, folded);
+        QWidget page;
+        auto *layout = new FoldingGridLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        QList<Block *> blocks;
+        for (const char *name : {"A", "B", "C", "D"})
+            blocks << new Block(QLatin1String(name), 100, 150);
+        blocks << new Block(QStringLiteral("E"), 150, 250);
+        layout->addWidget(blocks.at(0), 0, 0);
+        layout->addWidget(blocks.at(1), 0, 1);
+        layout->addWidget(blocks.at(2), 1, 0);
+        layout->addWidget(blocks.at(3), 1, 1);
+        layout->addWidget(blocks.at(4), 2, 0, 2);
+        QCOMPARE(layout->minimumSize().width(), 150);
+        QCOMPARE(layout->foldsAt(width), folded);
+        const int height = layout->heightForWidth(width);
+        layout->setGeometry(QRect(0, 0, width, height));
+
+        std::sort(blocks.begin(), blocks.end(), [](const Block *a, const Block *b) {
+            return std::make_pair(a->y(), a->x()) < std::make_pair(b->y(), b->x());
+        });
+        QString seen;
+        int bottom = 0;
+        for (const Block *block : blocks) {
+            if (!seen.isEmpty())
+                seen += block->y() == blocks.at(blocks.indexOf(const_cast<Block *>(block)) - 1)->y() ? " " : "|";
+            seen += block->objectName();
+            QVERIFY2(block->width() >= block->minimumSizeHint().width() && block->x() >= 0
+                         && block->geometry().right() < width,
+                     qPrintable(QStringLiteral("%1 at x %2, %3 wide").arg(block->objectName()).arg(block->x())
+                                    .arg(block->width())));
+            bottom = qMax(bottom, block->geometry().bottom() + 1);
+        }
+        QCOMPARE(seen, rows);
+        QCOMPARE(bottom, height);
+        if (!folded)
+            QCOMPARE(blocks.last()->width(), width);
+    }
+
+    void captionsWrapOnlyWhenNarrowed_data()
+    {
+        QTest::addColumn<QString>("skin");
+        for (const QString &name : BuiltInSkinScope::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+
+    // A caption given the width it asks for keeps to one line, as high as
+    // the same caption that never wraps; narrowed to its longest word it
+    // goes on over more lines.
+    void captionsWrapOnlyWhenNarrowed()
+    {
+        QFETCH(QString, skin);
+        const BuiltInSkinScope scope(skin);
+        for (const QString &text : {QStringLiteral("Folders priority calculation mode:"),
+                                    QStringLiteral("Launch any process inside a shell (valid only for Mac and Linux)")}) {
+            QWidget page;
+            auto *label = new WrappingLabel(text, &page);
+            auto *oneLine = new QLabel(text, &page);
+            auto *check = new WrappingCheckBox(text, &page);
+            auto *plainCheck = new QCheckBox(text, &page);
+            page.ensurePolished();
+            QCOMPARE(label->heightForWidth(label->sizeHint().width()), oneLine->sizeHint().height());
+            QCOMPARE(check->sizeHint(), plainCheck->sizeHint());
+            QCOMPARE(check->heightForWidth(check->sizeHint().width()), plainCheck->sizeHint().height());
+            QVERIFY(label->minimumSizeHint().width() < label->sizeHint().width());
+            QVERIFY(check->minimumSizeHint().width() < check->sizeHint().width());
+            QVERIFY(label->heightForWidth(label->minimumSizeHint().width()) > oneLine->sizeHint().height());
+            QVERIFY(check->heightForWidth(check->minimumSizeHint().width()) > plainCheck->sizeHint().height());
+        }
+    }
+};
+
+ROVANE_TEST_MAIN_MULTI(runTestClass<TestDispatcherPreferences>, runTestClass<TestFoldingGrid>, runTestClass<TestMailTemplates>,
                        runTestClass<TestListEditors>)
 #include "tst_dispconfig.moc"
