@@ -184,7 +184,7 @@ private slots:
     // On a screen of 800x600 (the test platform's) the dialog opens whole in
     // every skin, OK and Cancel in sight, and no page scrolls sideways:
     // every group of every page lies within the width shown beside the
-    // page list, and a check box whose caption goes on over more lines is
+    // page list, none narrower than it needs, and a check box whose caption goes on over more lines is
     // as tall as its lines.
     void pagesNarrowToASmallScreen()
     {
@@ -208,12 +208,14 @@ private slots:
                 faults << QStringLiteral("scrolls sideways by %1").arg(scroll->horizontalScrollBar()->maximum());
             for (const QGroupBox *group : dialog.pages()->currentWidget()->findChildren<QGroupBox *>()) {
                 const QRect shown(group->mapTo(scroll->viewport(), QPoint(0, 0)), group->size());
-                if (shown.left() < 0 || shown.right() >= scroll->viewport()->width())
-                    faults << QStringLiteral("'%1' at x %2 to %3 in %4 px")
+                if (shown.left() < 0 || shown.right() >= scroll->viewport()->width()
+                    || group->width() < group->minimumSizeHint().width())
+                    faults << QStringLiteral("'%1' at x %2 to %3 in %4 px, needing %5")
                                   .arg(group->title())
                                   .arg(shown.left())
                                   .arg(shown.right())
-                                  .arg(scroll->viewport()->width());
+                                  .arg(scroll->viewport()->width())
+                                  .arg(group->minimumSizeHint().width());
             }
             for (const QCheckBox *box : dialog.pages()->currentWidget()->findChildren<QCheckBox *>())
                 if (box->isVisible() && box->height() < box->heightForWidth(box->width()))
