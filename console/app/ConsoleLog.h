@@ -2,5 +2,6 @@
 
 #include <QLoggingCategory>
 
-// The console's own menus and toolbar ("rovane.console").
+// The console's own window and start-up: its menus and toolbar, its
+// templates folder ("rovane.console").
 Q_DECLARE_LOGGING_CATEGORY(lcConsole)

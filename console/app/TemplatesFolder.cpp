@@ -1,5 +1,6 @@
 #include "TemplatesFolder.h"
 
+#include "ConsoleLog.h"
 #include "ConsoleMessages.h"
 
 #include <QCoreApplication>
@@ -88,8 +89,12 @@ TemplatesFolder::Result TemplatesFolder::load(RManager &manager, const QString &
                         .arg(entry, error));
         const QString invalidFolder = folder + QDir::separator() + QStringLiteral(".invalid");
         RFramework::makeOwnerWritablePath(invalidFolder);
-        // A file of that name already set aside keeps this one in place.
-        QFile::rename(path, QDir(invalidFolder).filePath(entry));
+        // A file of that name already set aside keeps this one in place;
+        // the user is not told, the log is.
+        QFile broken(path);
+        if (!broken.rename(QDir(invalidFolder).filePath(entry)))
+            qCWarning(lcConsole).noquote() << QStringLiteral("template %1 not moved into %2: %3")
+                                                  .arg(entry, invalidFolder, broken.errorString());
     }
     RFramework::RFileSystem::EnumDirClose(directory);
     if (!refusals.isEmpty())

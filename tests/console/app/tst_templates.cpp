@@ -127,6 +127,16 @@ void tst_Console::templatesFolderAtStartup()
     QVERIFY(again.invalid.isEmpty());
     QCOMPARE(again.loaded, QStringList({"good.py"}));
 
+    // A broken file whose name is taken in ".invalid" stays where it is, and
+    // the log says so.
+    writeFile(dir.filePath(QStringLiteral("broken.template")), "still not python(\n");
+    manager->clear();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                           "^template broken.template not moved into .*\\.invalid: ")));
+    const TemplatesFolder::Result kept = TemplatesFolder::load(*manager, dir.path(), nullptr);
+    QCOMPARE(kept.invalid, QStringList({"broken.template"}));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("broken.template"))));
+
     // console.py: an empty file is not run, a failing one reports its error.
     QString error;
     writeFile(dir.filePath(QStringLiteral("console.py")), "");
