@@ -3,5 +3,5 @@
 #include <QLoggingCategory>
 
 // The console's own window and start-up: its menus and toolbar, its
-// templates folder ("rovane.console").
+// preferences, its templates folder ("rovane.console").
 Q_DECLARE_LOGGING_CATEGORY(lcConsole)

@@ -2,6 +2,7 @@
 #include "Console.h"
 #include "ConsoleReports.h"
 
+#include "ConsoleLog.h"
 #include "ConsoleMessages.h"
 #include "PreferencesSettings.h"
 #include "SecretStore.h"
@@ -39,6 +40,10 @@ void Console::savePreferences()
     if (secrets && !PreferencesSettings::saveSecret(m_preferences, settings, *secrets)
         && !m_preferences.sshPassword.isEmpty())
         statusBar()->showMessage(m_preferences.sshPasswordStorageNote, 10000);
+    settings.sync();
+    // The next start would come up with the preferences of before.
+    if (settings.status() != QSettings::NoError)
+        qCWarning(lcConsole).noquote() << "preferences not written to" << settings.fileName();
 }
 
 void Console::tellWhereSshPasswordIsKept()

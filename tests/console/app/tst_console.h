@@ -38,6 +38,7 @@ private slots:
     void preferenceDefaults();
     void preferenceColoursAndConversions();
     void preferencesSurviveRestart();
+    void preferencesNotWrittenAreLogged();
     void testProfileChecksNoUpdates();
     void smbPortIsReadAsSet_data();
     void smbPortIsReadAsSet();

@@ -234,6 +234,22 @@ void tst_Console::preferencesSurviveRestart()
     QCOMPARE(second.preferences().cpuAlarmSound, QStringLiteral("/tmp/none.wav"));
 }
 
+// Preferences the settings file does not take leave a line in the log: the
+// next start would come up with the ones of before.
+void tst_Console::preferencesNotWrittenAreLogged()
+{
+    Console console;
+    console.initialize();
+    const QString file = QSettings().fileName();
+    // A folder where the file should be: nothing can be written there.
+    QFile::remove(file);
+    QVERIFY(QDir().mkpath(file));
+    const auto removeFolder = qScopeGuard([&file] { QDir(file).removeRecursively(); });
+    console.preferences().priority = 42;
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("preferences not written to ") + file));
+    console.savePreferences();
+}
+
 namespace {
 // A keyring that answers reads but takes nothing.
 class RefusingSecretStore : public SecretStore
