@@ -46,6 +46,7 @@ Console::Console(QWidget *parent, Qt::WindowFlags flags)
     m_panelShare = Workspace::DefaultPanelShare;
     keepSettingsPrivate();
     new FramedScreenFit(this);
+    followScreenDpi();
     m_waitProgress = new WaitProgress(this);
     m_link = new DispatcherLink(*this, *this, this);
     connect(m_link, &DispatcherLink::hostConnected, this, &Console::linkHostConnected);

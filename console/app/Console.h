@@ -425,6 +425,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // Puts the skin's sheet to work again when a screen's dots per inch
+    // change.
+    void followScreenDpi();
     // Gives the docked submission panels their share of the window's width
     // (their form's width at least, which their minimum keeps).
     void keepPanelShare();

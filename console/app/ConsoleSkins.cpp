@@ -5,6 +5,9 @@
 #include "SkinStore.h"
 #include "skin.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 void Console::loadSkins()
 {
     qDeleteAll(m_skins);
@@ -16,6 +19,21 @@ void Console::loadSkins()
 void Console::applyStyleSheet()
 {
     SkinStore::applyStyleSheet(m_currentSkin);
+}
+
+void Console::followScreenDpi()
+{
+    // Sizes in points and the style's metrics follow the dots per inch, but
+    // only a sheet set anew lays the windows out with them.
+    auto follow = [this](QScreen *screen) {
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, [this] {
+            if (m_currentSkin)
+                applyStyleSheet();
+        });
+    };
+    for (QScreen *screen : QGuiApplication::screens())
+        follow(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, follow);
 }
 
 void Console::saveUserSkins()

@@ -45,6 +45,7 @@ private slots:
     void sshPasswordLeftByAnOlderConsole_data();
     void sshPasswordLeftByAnOlderConsole();
     void sshPasswordPlaceToldOnce();
+    void skinSheetFollowsScreenDpi();
 
     // alarms
     void alarmsFileRoundTrip();

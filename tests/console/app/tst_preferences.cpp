@@ -10,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 void tst_Console::preferenceDefaults_data()
@@ -248,6 +250,45 @@ void tst_Console::preferencesNotWrittenAreLogged()
     console.preferences().priority = 42;
     QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("preferences not written to ") + file));
     console.savePreferences();
+}
+
+namespace {
+// Counts the times the skin's sheet is put to work on a widget anew.
+class StyleChanges : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange)
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+} // namespace
+
+// When its screen's dots per inch change (a desktop's text size, another
+// monitor) the window gets the skin's sheet again, its sizes in points and
+// the style's metrics worked out anew, as after Preferences' OK; a screen
+// that changes nothing else leaves it alone.
+void tst_Console::skinSheetFollowsScreenDpi()
+{
+    Console console;
+    console.initialize();
+    console.loadSkins();
+    console.applyStyleSheet();
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    StyleChanges changes;
+    console.installEventFilter(&changes);
+    QScreen *screen = console.windowHandle()->screen();
+
+    emit screen->physicalDotsPerInchChanged(screen->physicalDotsPerInch() * 2);
+    QCoreApplication::processEvents();
+    QCOMPARE(changes.count, 0);
+    emit screen->logicalDotsPerInchChanged(screen->logicalDotsPerInch() * 1.25);
+    QTRY_VERIFY(changes.count > 0);
+    qApp->setStyleSheet(QString());
 }
 
 namespace {
