@@ -89,6 +89,13 @@ constexpr int Timeout = 20000;
 // ten seconds; in discovery, one second before what it shows is printed.
 constexpr int DatumPolls = 500;
 constexpr int DiscoverPolls = 50;
+
+// An expected window's datum: "window:<class> '<title>' shows|selects "<datum>"".
+const QRegularExpression &windowDatum()
+{
+    static const QRegularExpression datum(QStringLiteral("^(window:.*) (shows|selects) \"(.*)\"$"));
+    return datum;
+}
 // Polls a dialog to be filled waits for the keyboard, five seconds.
 constexpr int FocusPolls = 250;
 // Where the Windows node's rows are walked: the nodes view, on that node.
@@ -1915,12 +1922,50 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
         windowSlots.clear();
         datumPolls.clear();
         for (const QString &expected : expectedEffects(effect, outcome.values)) {
-            static const QRegularExpression datum(QStringLiteral("^(window:.*) (shows|selects) \"(.*)\"$"));
-            const QRegularExpressionMatch match = datum.match(expected);
+            const QRegularExpressionMatch match = windowDatum().match(expected);
             if (match.hasMatch())
                 data.insert(match.captured(1), {match.captured(2), match.captured(3)});
         }
         watcher.startAction(path);
+    };
+    // The frames sent, as effects: each payload once, at most three per
+    // code (lists travel as one frame per record).
+    const auto frames = [](QStringList &effects, const QString &kind, const QList<QPair<int, QByteArray>> &list,
+                           QString (*name)(int)) {
+        QHash<int, int> perCode;
+        for (const auto &frame : list) {
+            const QString text = frameText(kind, name(frame.first), frame.second);
+            if (effects.contains(text) || ++perCode[frame.first] > 3)
+                continue;
+            effects << text;
+        }
+    };
+    // A frame sent to the dispatcher or a window its answers open that the
+    // row expects and that has not come yet.
+    const auto dispatcherEffectMissing = [&]() {
+        QStringList sofar = windows;
+        frames(sofar, QStringLiteral("frame"), dispatcherFrames, &dispatcherCode);
+        for (const QString &expected : expectedEffects(effect, outcome.values)) {
+            if (expected.startsWith(QLatin1String("frame:"))) {
+                if (std::none_of(sofar.cbegin(), sofar.cend(),
+                                 [&expected](const QString &seen) { return meets(seen, expected); }))
+                    return true;
+                continue;
+            }
+            if (!expected.startsWith(QLatin1String("window:")))
+                continue;
+            // A window is there once it came up; what it shows is waited
+            // for as it is answered.
+            const QRegularExpressionMatch match = windowDatum().match(expected);
+            const QString head = match.hasMatch() ? match.captured(1) : expected;
+            const auto cameUp = [&head](const QString &seen) {
+                return seen == head || seen.startsWith(head + QLatin1Char(' '));
+            };
+            if (std::none_of(windows.cbegin(), windows.cend(), cameUp)
+                && std::none_of(cameUpAs.cbegin(), cameUpAs.cend(), cameUp))
+                return true;
+        }
+        return false;
     };
     auto seen = [&](bool done) {
         QStringList errors = watcher.errors();
@@ -1941,25 +1986,24 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
             done = watcher.finishAction(Timeout);
             errors << watcher.errors();
         }
+        // So does the dispatcher's side of the talk: requests and answers
+        // may go back and forth before the last frame or the window they
+        // open, each a turn or more of the event loop on a busy machine,
+        // longer than the quiet the action is given. What the row expects
+        // of it is waited for.
+        if (done && dispatcherEffectMissing()) {
+            watcher.startAction();
+            E2eFixture::waitFor([&]() { return !dispatcherEffectMissing(); }, Timeout);
+            done = watcher.finishAction(Timeout);
+            errors << watcher.errors();
+        }
         // What the dispatcher answers a request moves rows when the view's
         // next pass runs: part of the action's effect, not the next one's.
         if (!dispatcherFrames.isEmpty() && target)
             waitForRowsPass(target);
         QStringList effects = windows;
-        auto frames = [&effects](const QString &kind, const QList<QPair<int, QByteArray>> &list,
-                                 QString (*name)(int)) {
-            // Each payload once, at most three per code: lists travel as
-            // one frame per record.
-            QHash<int, int> perCode;
-            for (const auto &frame : list) {
-                const QString text = frameText(kind, name(frame.first), frame.second);
-                if (effects.contains(text) || ++perCode[frame.first] > 3)
-                    continue;
-                effects << text;
-            }
-        };
-        frames(QStringLiteral("frame"), dispatcherFrames, &dispatcherCode);
-        frames(QStringLiteral("farmhand"), farmhandFrames, &farmhandCode);
+        frames(effects, QStringLiteral("frame"), dispatcherFrames, &dispatcherCode);
+        frames(effects, QStringLiteral("farmhand"), farmhandFrames, &farmhandCode);
         if (docksState() != before.docks)
             effects << QStringLiteral("view:%1").arg(docksState());
         const QMap<QString, QString> selected = selections(target);
