@@ -135,7 +135,7 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
         acknowledge(Code::JobsAck);
         if (job *item = readJob(message.payload))
             model->storeIncoming(item);
-        m_link.countReceived(Transfer::Jobs, tr("Retrieving jobs (%1/%2)..."),
+        m_link.countReceived(Transfer::Jobs, retrievingText(),
                              status->getNumOfJobs());
         break;
     case Code::JobsEnd:
@@ -176,7 +176,7 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
         if (!item)
             break;
         model->storeIncoming(item);
-        m_link.countProgress(tr("Retrieving jobs (%1/%2)..."), transfer.received,
+        m_link.countProgress(retrievingText(), transfer.received,
                              status->getNumOfUpdatedJobs());
         ++transfer.received;
         break;
@@ -184,6 +184,13 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
     default:
         break;
     }
+}
+
+const QString &JobsTopic::retrievingText()
+{
+    if (m_retrieving.isEmpty())
+        m_retrieving = tr("Retrieving jobs (%1/%2)...");
+    return m_retrieving;
 }
 
 // Stamped with the link the queue came from: a -connect may have changed

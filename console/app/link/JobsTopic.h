@@ -36,4 +36,9 @@ public:
 private:
     void handleLiveChange(const DispatcherMessage &message);
     void handleDownload(const DispatcherMessage &message);
+    // The progress text of the queue's items, translated once rather than
+    // once an item.
+    const QString &retrievingText();
+
+    QString m_retrieving;
 };
