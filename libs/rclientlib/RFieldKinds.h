@@ -166,14 +166,11 @@ struct Attributes
             if (!r.readSharedText(name) || !r.readSharedText(entry.value) || !r.readBool(entry.state)
                 || !r.readBool(entry.substitution) || !r.readBool(entry.extra))
                 return false;
-            // Marshall writes names in ascending order: append at the end
-            // then, and look the name up only for text in another order.
-            if (entries.isEmpty() || (entries.cend() - 1).key() < name)
-                entries.insert(entries.cend(), name, entry);
-            else if (entries.contains(name))
+            // Marshall writes names in ascending order, which the map
+            // appends without a search.
+            if (entries.contains(name))
                 return false;
-            else
-                entries.insert(name, entry);
+            entries.insert(name, entry);
         }
         v.swap(entries);
         return true;

@@ -238,6 +238,8 @@ private slots:
     void jobClearAndCopy_data();
     void jobClearAndCopy();
     void jobAttributes();
+    void attributeOrder_data();
+    void attributeOrder();
     void jobPathTranslator();
     void nodeFieldsThroughVirtuals();
     void statisticsTotals();
@@ -513,6 +515,66 @@ void tst_RClientLib::jobAttributes()
     QVERIFY(!job.attributeRemove("memo"));
     job.attributesClear();
     QVERIFY(job.getAttributesMap().isEmpty());
+}
+
+// Whatever order names are set, removed or read in, the map holds each
+// name once, in ascending byte order, and finds every one of them; a copy
+// changed afterwards leaves the original as it was.
+void tst_RClientLib::attributeOrder_data()
+{
+    QTest::addColumn<QList<QByteArray>>("steps"); // "-name" removes
+    QTest::addColumn<QList<QByteArray>>("names");
+    using L = QList<QByteArray>;
+    QTest::newRow("in order") << L{"a", "b", "c"} << L{"a", "b", "c"};
+    QTest::newRow("reversed") << L{"c", "b", "a"} << L{"a", "b", "c"};
+    QTest::newRow("middle last") << L{"a", "c", "b"} << L{"a", "b", "c"};
+    QTest::newRow("set twice") << L{"b", "a", "b", "a"} << L{"a", "b"};
+    QTest::newRow("prefixes") << L{"memo2", "memo", "", "mem"} << L{"", "mem", "memo", "memo2"};
+    QTest::newRow("bytes above 127") << L{"\xe9t\xe9", "zone", "Zone"} << L{"Zone", "zone", "\xe9t\xe9"};
+    QTest::newRow("removed first, middle, last") << L{"a", "b", "c", "d", "-a", "-c", "-d", "-x"} << L{"b"};
+    QTest::newRow("removed and set again") << L{"b", "a", "-b", "c", "b"} << L{"a", "b", "c"};
+}
+
+void tst_RClientLib::attributeOrder()
+{
+    QFETCH(QList<QByteArray>, steps);
+    QFETCH(QList<QByteArray>, names);
+    RJob job;
+    int next = 0;
+    for (const QByteArray &step : steps) {
+        if (step.startsWith('-'))
+            job.attributeRemove(step.mid(1));
+        else
+            job.attributeSetString(step, step + QByteArray::number(next), next % 2 == 0, false);
+        ++next;
+    }
+    const RAttributesMap held = job.getAttributesMap();
+    QCOMPARE(held.keys(), names);
+    for (const QByteArray &name : names) {
+        QByteArray value;
+        QVERIFY(job.attributeGetString(name, value));
+        QVERIFY(value.startsWith(name));
+    }
+    QByteArray missing = "untouched";
+    QVERIFY(!job.attributeGetString("absent", missing));
+    QVERIFY(!job.attributeGetString("", missing) || names.contains(QByteArray()));
+
+    // Read back from the text form, in the same order.
+    RJob read;
+    QVERIFY(read.Unmarshall(job.Marshall()));
+    QCOMPARE(read.getAttributesMap().keys(), names);
+    QVERIFY(read == job);
+
+    RAttributesMap flipped = held;
+    for (auto &entry : flipped)
+        entry.state = !entry.state;
+    RAttributesMap added = held;
+    added["added"].value = "x";
+    QVERIFY(held == job.getAttributesMap());
+    QCOMPARE(held.keys(), names);
+    QCOMPARE(flipped.keys(), names);
+    QVERIFY(flipped != held || names.isEmpty());
+    QCOMPARE(added.size(), names.size() + 1);
 }
 
 namespace {
