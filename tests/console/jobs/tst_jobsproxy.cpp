@@ -245,6 +245,8 @@ private slots:
     void columnsAndCounts();
     void liveUpdateRefilters();
     void liveUpdateResortsLater();
+    void nameOrderIsTheSameEverywhere_data();
+    void nameOrderIsTheSameEverywhere();
     void changedRowsReachTheView();
     void heldBackChangesComeBeforePlacing();
     void randomMessagesKeepAFullSortsOrder_data();
@@ -519,6 +521,119 @@ void TestJobsProxy::liveUpdateResortsLater()
     // A removed row goes at once.
     fixture.model.removeJob(2);
     QCOMPARE(fixture.rootIds(), (QList<int>{41, 1, 30, 40}));
+}
+
+void TestJobsProxy::nameOrderIsTheSameEverywhere_data()
+{
+    QTest::addColumn<QList<QByteArray>>("names");
+    QTest::addColumn<int>("order");
+
+    const QList<QByteArray> cases{"beta", "Alpha", "alpha", "ALPHA", "Beta", "alphabet", "b"};
+    // e, e acute, f, E acute, e diaeresis, "ea", E grave
+    const QList<QByteArray> accents{"e", "\xC3\xA9", "f", "\xC3\x89", "\xC3\xAB", "ea", "\xC3\x88"};
+    const QList<QByteArray> digits{"job 10", "job 9", "job 1", "job 09", "job 1a", "job", "10"};
+    const QList<QByteArray> punctuation{"a-b", "a_b", "a b", "a.b", "ab", "a", "A.B", "(a)"};
+    // A grinning face (outside the basic plane, two UTF-16 units), U+FFFD,
+    // U+E000 (private use) and a letter: UTF-8 and UTF-16 order the first
+    // three differently.
+    const QList<QByteArray> planes{"\xF0\x9F\x98\x80", "\xEF\xBF\xBD", "\xEE\x80\x80", "z", "\xF0\x9F\x98\x80" "a"};
+    const QList<QByteArray> blanks{"", "b", "", "a", "same", "Same", "same"};
+    for (int order : {int(Qt::AscendingOrder), int(Qt::DescendingOrder)}) {
+        const char *way = order == Qt::AscendingOrder ? "ascending" : "descending";
+        QTest::addRow("case, %s", way) << cases << order;
+        QTest::addRow("accents, %s", way) << accents << order;
+        QTest::addRow("digits, %s", way) << digits << order;
+        QTest::addRow("punctuation, %s", way) << punctuation << order;
+        QTest::addRow("beyond the basic plane, %s", way) << planes << order;
+        QTest::addRow("empty and equal names, %s", way) << blanks << order;
+    }
+}
+
+// Jobs sorted by name come in one order whether the whole queue is sorted,
+// renamed rows are moved into place one at a time, or two rows are
+// compared: the order the user reads from the shown names.
+void TestJobsProxy::nameOrderIsTheSameEverywhere()
+{
+    QFETCH(QList<QByteArray>, names);
+    QFETCH(int, order);
+
+    // The name order as the shown texts give it: case-insensitively in the
+    // user's locale, the exact texts breaking ties, empty names last.
+    const auto byName = [](const QString &left, const QString &right) {
+        if (left.isEmpty() || right.isEmpty())
+            return !left.isEmpty();
+        const int byLocale = QString::localeAwareCompare(left.toCaseFolded(), right.toCaseFolded());
+        return byLocale != 0 ? byLocale < 0 : left < right;
+    };
+    const int count = names.size();
+    const auto nameOf = [&](int id) { return QString::fromUtf8(names.at(id - 1)); };
+    // Equal names keep the source order (by id).
+    QList<int> expected;
+    for (int id = 1; id <= count; ++id)
+        expected.append(id);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return order == Qt::AscendingOrder ? byName(nameOf(a), nameOf(b)) : byName(nameOf(b), nameOf(a));
+    });
+
+    // The jobs first bear each other's names (in reverse), and a view sorts
+    // them by those.
+    jobsBaseModel model;
+    for (int id = 1; id <= count; ++id) {
+        job *item = makeJob(id, 0, 0, JobStatus::OnQueue);
+        item->setName(names.at(count - id));
+        model.storeIncoming(item);
+    }
+    model.buildFromIncoming();
+    HeaderColumnList columns{new HeaderColumn(QStringLiteral("Name"), QStringLiteral("_builtin_name"), 1, 100)};
+    const int mask = 0x7fffff & ~jobsProxyModel::ArchivedBit;
+    OpenJobsProxy live(nullptr, &columns, false, nullptr);
+    live.setSourceModel(&model);
+    live.setStatusFilter(mask);
+    live.sort(0, Qt::SortOrder(order));
+    QCOMPARE(live.rowCount(), count);
+
+    const auto shownIds = [](const jobsProxyModel &proxy) {
+        QList<int> ids;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            ids.append(proxy.jobAt(proxy.index(row, 0))->getJobId());
+        return ids;
+    };
+    // Then they are renamed, each by its own update, and moved into place.
+    for (int id = 1; id <= count; ++id) {
+        job *renamed = makeJob(id, 0, 0, JobStatus::OnQueue);
+        renamed->setName(names.at(id - 1));
+        QVERIFY(model.updateJob(renamed));
+    }
+    model.flushPendingChanges();
+    live.applyPendingResort();
+    for (int row = 0; row < count; ++row)
+        QCOMPARE(live.index(row, 0).data().toString(), nameOf(live.jobAt(live.index(row, 0))->getJobId()));
+    QCOMPARE(shownIds(live), expected);
+
+    // A view opened now sorts the whole queue.
+    OpenJobsProxy fresh(nullptr, &columns, false, nullptr);
+    fresh.setSourceModel(&model);
+    fresh.setStatusFilter(mask);
+    fresh.sort(0, Qt::SortOrder(order));
+    QCOMPARE(shownIds(fresh), expected);
+
+    // Two rows compared (the comparison is the ascending one): of every
+    // two rows in that order, the lesser name comes first, and equal names
+    // are equal.
+    const bool ascending = order == Qt::AscendingOrder;
+    for (int i = 0; i < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            const QModelIndex first = model.indexOfJob(expected.at(i));
+            const QModelIndex later = model.indexOfJob(expected.at(j));
+            const QModelIndex lesser = ascending ? first : later;
+            const QModelIndex greater = ascending ? later : first;
+            const bool differ = names.at(expected.at(i) - 1) != names.at(expected.at(j) - 1);
+            const QString pair = nameOf(expected.at(i)) + QStringLiteral(" | ") + nameOf(expected.at(j));
+            QVERIFY2(!live.less(greater, lesser), qPrintable(pair));
+            QVERIFY2(live.less(lesser, greater) == differ, qPrintable(pair));
+        }
+    }
+    clearHeaderColumns(columns);
 }
 
 void TestJobsProxy::changedRowsReachTheView()
