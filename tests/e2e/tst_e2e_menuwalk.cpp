@@ -30,7 +30,6 @@
 #include <JobViewHolder.h>
 #include <layouts/WorkspaceItem.h>
 #include <SubmissionView.h>
-#include <core/SortFilterTreeProxyModel.h>
 #include <jobs/jobsProxyModel.h>
 #include <submission/SubmissionViewHolder.h>
 #include <jobs/job.h>
@@ -55,7 +54,6 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -1230,10 +1228,6 @@ private:
     bool serviceQueriesDone() const;
     // Every node's connection has had the answer to what it asked.
     bool nodeRequestsAnswered() const;
-    // Waits until the view has had the pass that a change of its rows
-    // schedules: a view that waits for more changes before it moves rows
-    // has moved them.
-    static void waitForRowsPass(QTreeView *view);
     // The state of the Samba server's stand-in for the farmhand service.
     QString sambaState() const;
     // On a view, on the row named `on`; with none, on the first row where
@@ -1641,44 +1635,6 @@ bool tst_E2eMenuWalk::nodeRequestsAnswered() const
     return true;
 }
 
-void tst_E2eMenuWalk::waitForRowsPass(QTreeView *view)
-{
-    auto *proxy = dynamic_cast<SortFilterTreeProxyModel *>(view->model());
-    if (!proxy || !proxy->sourceModel())
-        return;
-    // The pass is due its delay after the first change it waits for (a
-    // coarse timer may fire a twentieth late) and runs in the event loop's
-    // next turn; each later change of the rows may schedule another.
-    const qint64 due = proxy->changeDelay() + proxy->changeDelay() / 10 + 10;
-    QElapsedTimer sinceChange;
-    sinceChange.start();
-    int changes = 0;
-    QObject scope;
-    const auto changed = [&] {
-        ++changes;
-        sinceChange.restart();
-    };
-    using M = QAbstractItemModel;
-    const M *source = proxy->sourceModel();
-    connect(source, &M::dataChanged, &scope, changed);
-    connect(source, &M::rowsInserted, &scope, changed);
-    connect(source, &M::rowsRemoved, &scope, changed);
-    connect(source, &M::rowsMoved, &scope, changed);
-    connect(source, &M::layoutChanged, &scope, changed);
-    connect(source, &M::modelReset, &scope, changed);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < Timeout) {
-        const bool wasDue = sinceChange.elapsed() >= due;
-        const int changesBefore = changes;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (wasDue && changes == changesBefore)
-            return;
-    }
-}
-
 QString tst_E2eMenuWalk::sambaState() const
 {
     const QByteArray said = samba.net({QStringLiteral("rpc"), QStringLiteral("service"), QStringLiteral("status"),
@@ -1997,10 +1953,13 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
             done = watcher.finishAction(Timeout);
             errors << watcher.errors();
         }
-        // What the dispatcher answers a request moves rows when the view's
-        // next pass runs: part of the action's effect, not the next one's.
-        if (!dispatcherFrames.isEmpty() && target)
-            waitForRowsPass(target);
+        // What the dispatcher answers a request moves rows a quarter second
+        // later: part of the action's effect, not the next one's.
+        if (!dispatcherFrames.isEmpty()) {
+            QEventLoop loop;
+            QTimer::singleShot(400, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         QStringList effects = windows;
         frames(effects, QStringLiteral("frame"), dispatcherFrames, &dispatcherCode);
         frames(effects, QStringLiteral("farmhand"), farmhandFrames, &farmhandCode);
