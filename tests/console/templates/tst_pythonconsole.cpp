@@ -259,15 +259,19 @@ void PythonConsoleTest::exportThatCannotBeWrittenSaysSo()
     m_console->showWindow();
     // The file is chosen from a timer of the test's: the question whether to
     // replace it comes up inside that choice, where the driver answers it,
-    // and then the box about the failed write.
+    // and then the box about the failed write. The name is typed, as a user
+    // does; the dialog reads its folder in the background and may not take
+    // the first accept, so the chooser tries until the dialog is gone.
     ModalDialogDriver driver;
+    driver.setIgnoredClasses({QStringLiteral("QFileDialog")});
     driver.pressButton(QStringLiteral("Yes")).pressButton(QStringLiteral("OK"));
     QTimer chooser;
     chooser.setInterval(20);
     QObject::connect(&chooser, &QTimer::timeout, [&]() {
-        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            chooser.stop();
-            dialog->selectFile(full);
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        auto *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (name) {
+            name->setText(full);
             static_cast<QDialog *>(dialog)->accept();
         }
     });
