@@ -3,6 +3,9 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+
 ScriptedPeer::ScriptedPeer(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<ScriptedPeer::Message>();
@@ -133,6 +136,17 @@ bool ScriptedPeer::sendRaw(const QByteArray &bytes, int client)
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return false;
     return socket->write(bytes) == bytes.size();
+}
+
+qint64 ScriptedPeer::unsentBytes(int client) const
+{
+    QTcpSocket *socket = socketFor(client);
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        return -1;
+    int queued = 0;
+    if (::ioctl(int(socket->socketDescriptor()), SIOCOUTQ, &queued) != 0)
+        return -1;
+    return socket->bytesToWrite() + queued;
 }
 
 void ScriptedPeer::disconnectClient(int client)

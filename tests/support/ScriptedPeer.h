@@ -85,6 +85,10 @@ public:
     bool send(const Reply &reply, int client = -1);
     // Bytes exactly as given, for damaged or split streams.
     bool sendRaw(const QByteArray &bytes, int client = -1);
+    // Bytes sent to a client that it has not taken yet: still in the
+    // peer's socket or in its kernel queue (a full receive window holds
+    // them there). -1 when there is no such client.
+    qint64 unsentBytes(int client = -1) const;
     void disconnectClient(int client = -1);
 
 signals:

@@ -18,6 +18,8 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <sys/ioctl.h>
+
 namespace {
 
 struct Delivered
@@ -128,18 +130,21 @@ bool connectTo(QHFTCPSocket &socket, ScriptedPeer &peer)
     return socket.waitForConnected(5000) && peer.waitForClients(before + 1);
 }
 
-// Sends bytes from the peer and waits until the socket has read them all.
+// Sends bytes from the peer and waits until the socket has read them all:
+// none left with the peer, in the socket's kernel queue or in its buffer.
 bool deliver(ScriptedPeer &peer, QHFTCPSocket &socket, Owner &owner, const QByteArray &bytes)
 {
     const int readsBefore = owner.reads;
     if (!peer.sendRaw(bytes))
         return false;
-    if (!QTest::qWaitFor([&] { return owner.reads > readsBefore && socket.bytesAvailable() == 0; },
-                         5000))
-        return false;
-    // Large sends come in several segments; let the rest arrive.
-    QTest::qWait(bytes.size() > 60000 ? 200 : 20);
-    return true;
+    return QTest::qWaitFor(
+        [&] {
+            int unread = -1;
+            ::ioctl(int(socket.socketDescriptor()), FIONREAD, &unread);
+            return owner.reads > readsBefore && peer.unsentBytes() == 0 && unread == 0
+                   && socket.bytesAvailable() == 0;
+        },
+        20000);
 }
 
 } // namespace
