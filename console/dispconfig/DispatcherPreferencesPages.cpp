@@ -2,7 +2,7 @@
 // name of the configuration field it shows.
 #include "DispatcherPreferencesDialog.h"
 #include "FoldingGridLayout.h"
-#include "WrappingCaptions.h"
+#include <widgets/WrappingCaptions.h>
 
 #include <layouts/QFlowLayout.h>
 

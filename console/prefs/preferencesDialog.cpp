@@ -3,6 +3,7 @@
 #include "PreferencesRows.h"
 
 #include <widgets/RovaneTexts.h>
+#include <widgets/WrappingCaptions.h>
 
 #include <PageScrollArea.h>
 #include <layouts/QFlowLayout.h>
@@ -160,7 +161,8 @@ preferencesDialog::~preferencesDialog() = default;
 QCheckBox *preferencesDialog::check(const QString &name, const QString &text,
                                     bool consolePreferences::*field)
 {
-    auto *box = new QCheckBox(text, innerDialog);
+    // Long texts go on over more lines on a small screen in a large font.
+    auto *box = new WrappingCheckBox(text, innerDialog);
     box->setObjectName(name);
     m_bindings.append({[this, box, field] { box->setChecked(m_prefs.*field); },
                        [this, box, field] { m_prefs.*field = box->isChecked(); }});
@@ -454,7 +456,9 @@ QWidget *preferencesDialog::buildRemoteControlPage()
     auto *unix = groupBox(tr("Render node services control"), page);
     auto *unixLayout = new QGridLayout(unix);
     m_sshExecutable = textEdit(QStringLiteral("sshExecutable"), &consolePreferences::sshExec);
-    unixLayout->addWidget(new QLabel(tr("Remote shell for Linux and Mac nodes (program, then its arguments):"), unix), 0, 0, 1, 4);
+    auto *shellCaption = new QLabel(tr("Remote shell for Linux and Mac nodes (program, then its arguments):"), unix);
+    shellCaption->setWordWrap(true);
+    unixLayout->addWidget(shellCaption, 0, 0, 1, 4);
     unixLayout->addWidget(pickRow(m_sshExecutable, QStringLiteral("sshPick"), tr("Pick"),
                                   &preferencesDialog::sshPickAction),
                           1, 0, 1, 4);

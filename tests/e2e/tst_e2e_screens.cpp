@@ -782,6 +782,12 @@ void tst_E2eScreens::lookAtPage(QListWidget *list, int row, QScrollArea *pages, 
                                 .arg(item->text(), InSight::describe(control))
                                 .arg(inView.right() + 1)
                                 .arg(shown);
+        // A text that wraps gets the height of all its lines.
+        if (control->hasHeightForWidth() && control->height() < control->heightForWidth(control->width()))
+            look->faults << QStringLiteral("%1: %2 shows %3 of the %4 px of its lines")
+                                .arg(item->text(), InSight::describe(control))
+                                .arg(control->height())
+                                .arg(control->heightForWidth(control->width()));
         // The letters a user reads there, to compare with another start.
         const QFontInfo letters(control->font());
         const QString name = control->objectName().isEmpty() ? QString::fromLatin1(control->metaObject()->className())

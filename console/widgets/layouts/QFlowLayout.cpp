@@ -150,7 +150,11 @@ int QFlowLayout::doLayout(const QRect &rect, bool measureOnly,
             hint = widget->sizeHint().expandedTo(widget->minimumSize());
             least = widget->minimumSizeHint().expandedTo(widget->minimumSize());
         }
+        const int wanted = hint.width();
         hint.setWidth(qMax(qMin(hint.width(), effective.width()), least.width()));
+        // Narrowed, an item whose text wraps grows to its lines.
+        if (hint.width() < wanted && item->hasHeightForWidth())
+            hint.setHeight(qMax(hint.height(), item->heightForWidth(hint.width())));
         int nextX = x + hint.width() + spaceX;
         if (x + hint.width() > effective.right() && lineHeight > 0) {
             if (lineBottoms)

@@ -10,7 +10,7 @@
 #include <dispconfig/FoldingGridLayout.h>
 #include <dispconfig/MailTemplates.h>
 #include <dispconfig/templatesEditorDialog.h>
-#include <dispconfig/WrappingCaptions.h>
+#include <widgets/WrappingCaptions.h>
 #include <widgets/PageIconLoader.h>
 #include <widgets/QSkinnedMessageBox.h>
 

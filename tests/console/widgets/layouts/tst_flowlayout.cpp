@@ -8,6 +8,18 @@
 using RectList = QList<QRect>;
 using SizeList = QList<QSize>;
 
+// A text of 200 px on one 20 px line that wraps down to 50 px wide, a
+// line more for every 50 px it gives up.
+class WrappingText : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return {200, 20}; }
+    QSize minimumSizeHint() const override { return {50, 20}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return 20 * ((200 + width - 1) / width); }
+};
+
 class FlowLayoutTest : public QObject
 {
     Q_OBJECT
@@ -145,6 +157,25 @@ private slots:
         QCOMPARE(layout->heightForWidth(120, all), 45);
         QCOMPARE(layout->heightForWidth(120, [&](const QWidget *w) { return w == boxes.at(0); }), 20);
         QCOMPARE(layout->heightForWidth(40, [](const QWidget *) { return false; }), 0);
+    }
+
+    // A text narrowed to the line gets the height of all its lines, and the
+    // next line starts below them; at its whole width it keeps one line.
+    void wrappedTextNarrowedToTheLineTakesItsLines()
+    {
+        QWidget host;
+        auto *layout = new QFlowLayout(0, 10, 5);
+        host.setLayout(layout);
+        auto *text = new WrappingText(&host);
+        auto *after = new QWidget(&host);
+        after->setFixedSize(30, 20);
+        layout->addWidget(text);
+        layout->addWidget(after);
+        QCOMPARE(layout->heightForWidth(100), 40 + 5 + 20);
+        layout->setGeometry(QRect(0, 0, 100, 65));
+        QCOMPARE(text->geometry(), QRect(0, 0, 100, 40));
+        QCOMPARE(after->geometry().topLeft(), QPoint(0, 45));
+        QCOMPARE(layout->heightForWidth(300), 20);
     }
 };
 
