@@ -3,7 +3,6 @@
 #include "Console.h"
 
 #include "ConnectDialog.h"
-#include "ConsoleLog.h"
 #include "link/AccountsTopic.h"
 #include "link/DispatcherLink.h"
 #include "link/SessionTopic.h"
@@ -14,6 +13,7 @@
 #include "changePasswordDialog.h"
 
 #include <core/ActionKeys.h>
+#include <core/ConsoleLog.h>
 #include <rnet/DispatcherMessageCodes.h>
 
 #include <QAction>

@@ -2,12 +2,12 @@
 #include "Console.h"
 #include "ConsoleReports.h"
 
-#include "ConsoleLog.h"
 #include "ConsoleMessages.h"
 #include "PreferencesSettings.h"
 #include "SecretStore.h"
 
 #include <ScreenFit.h>
+#include <core/ConsoleLog.h>
 
 #include <QGuiApplication>
 #include <QScreen>

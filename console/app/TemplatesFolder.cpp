@@ -1,12 +1,12 @@
 #include "TemplatesFolder.h"
 
-#include "ConsoleLog.h"
 #include "ConsoleMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
+#include <core/ConsoleLog.h>
 #include <rframework/OwnerOnlyFile.h>
 #include <rframework/RFileSystem.h>
 #include <rframework/TrustedPath.h>

@@ -3,6 +3,7 @@
 #include "RConsoleBridge.h"
 #include "RNativeModules.h"
 #include "RPythonRuntime.h"
+#include "TemplatesLog.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -254,7 +255,7 @@ void RPythonRuntime::acquire()
 void RPythonRuntime::release()
 {
     if (t_gilStates.empty()) {
-        qWarning("RTemplateEngine: Python lock released without being held");
+        qCWarning(lcTemplates, "Python lock released without being held");
         return;
     }
     const PyGILState_STATE gil = t_gilStates.back();

@@ -2,23 +2,23 @@
 
 #include "QFlowLayout.h"
 
+#include <DeferredLayoutTreeView.h>
 #include <IconLoader.h>
 #include <QSkinnedMessageBox.h>
 #include <RovaneTexts.h>
 #include <WidgetsEnvironment.h>
+#include <core/ConsoleLog.h>
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
-#include <QHeaderView>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <DeferredLayoutTreeView.h>
-
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -523,7 +523,7 @@ FilterBar::Item *FilterBar::find(int id)
     const auto found = m_items.find(id);
     Q_ASSERT_X(found != m_items.end(), "FilterBar", "no item of that id");
     if (found == m_items.end()) {
-        qCritical("filter bar: no item %d", id);
+        qCCritical(lcConsole, "filter bar: no item %d", id);
         return nullptr;
     }
     return &found.value();
@@ -544,7 +544,7 @@ FilterBar::Item *FilterBar::find(int id, Kind kind)
     Item *item = find(id);
     Q_ASSERT_X(!item || item->kind == kind, "FilterBar", "item of another kind");
     if (item && item->kind != kind) {
-        qCritical("filter bar: item %d is of another kind", id);
+        qCCritical(lcConsole, "filter bar: item %d is of another kind", id);
         return nullptr;
     }
     return item;

@@ -26,6 +26,14 @@
 using namespace RTemplateEngine;
 
 namespace {
+// Warnings caught while catchWarning is installed, as "category: message".
+QStringList caughtWarnings;
+void catchWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg)
+        caughtWarnings << QString::fromLatin1(context.category) + QStringLiteral(": ") + message;
+}
+
 
 struct Printed
 {
@@ -810,6 +818,15 @@ void tst_RTemplate::lockIsReleasedOnce()
     manager->acquirePython();
     manager->releasePython();
     t->Release();
+
+    // A release this thread does not hold gives back nothing and says so in
+    // the engine's log category.
+    caughtWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(catchWarning);
+    manager->releasePython();
+    qInstallMessageHandler(previous);
+    QCOMPARE(caughtWarnings,
+             QStringList{QStringLiteral("rovane.templates: Python lock released without being held")});
 
     bool ok = false;
     QString threadError;

@@ -3,5 +3,6 @@
 #include <QLoggingCategory>
 
 // The console's own window and start-up: its menus and toolbar, its
-// preferences, its templates folder ("rovane.console").
+// preferences, its templates folder, and the widgets its views share
+// ("rovane.console").
 Q_DECLARE_LOGGING_CATEGORY(lcConsole)

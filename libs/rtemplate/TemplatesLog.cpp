@@ -1,0 +1,3 @@
+#include "TemplatesLog.h"
+
+Q_LOGGING_CATEGORY(lcTemplates, "rovane.templates")
