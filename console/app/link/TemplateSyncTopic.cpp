@@ -1,6 +1,7 @@
 #include "TemplateSyncTopic.h"
 
 #include "DispatcherLink.h"
+#include "LinkLog.h"
 
 #include "Console.h"
 #include "ConsoleFeeds.h"
@@ -20,7 +21,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 using RTemplateEngine::RManager;
 using RTemplateEngine::RTemplate;
@@ -34,6 +40,19 @@ bool g_cacheWarningPending = true;
 RManager *globalTemplates()
 {
     return RManager::getUniqueClass();
+}
+
+// Moves a template file into the unused folder in one step, over a file
+// set aside there before: either stays whole whatever fails.
+bool setAside(const QString &file, const QString &unusedFolder, QString *error)
+{
+    if (!QFileInfo::exists(file))
+        return true; // never stored here
+    const QString target = unusedFolder + QLatin1Char('/') + QFileInfo(file).fileName();
+    if (std::rename(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }
 
 } // namespace
@@ -166,11 +185,9 @@ void TemplateSyncTopic::syncTemplates()
     RFramework::narrowToOwnerWritable(unused);
     for (const auto &hash : qAsConst(toRemove)) {
         const QString name = hash.getFilename();
-        if (isBareTemplateName(name)) {
-            const QString target = folder + QStringLiteral("/.unused/") + name;
-            QFile::remove(target);
-            QFile::rename(folder + QLatin1Char('/') + name, target);
-        }
+        QString error;
+        if (isBareTemplateName(name) && !setAside(folder + QLatin1Char('/') + name, unused, &error))
+            qCWarning(lcLink).noquote() << QStringLiteral("template %1 not moved into %2: %3").arg(name, unused, error);
         // The working copy of the editor is left alone; the templates the
         // console uses follow the dispatcher.
         global->unloadTemplate(hash.getUid());

@@ -84,6 +84,7 @@ private slots:
     // dispatch
     void templatePull();
     void templatePullStoresOnlyWhereOthersCannotChange();
+    void templateGoneFromTheDispatcherIsSetAside();
     void templateRefused_data();
     void templateRefused();
     void chunkTransfers();

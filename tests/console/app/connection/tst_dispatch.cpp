@@ -152,6 +152,36 @@ void tst_Connection::templatePull()
     QVERIFY(boxes.shown.isEmpty());
 }
 
+// A template the dispatcher no longer has goes into ".unused", over one
+// set aside there before; one that cannot go there stays where it is, and
+// the log says so.
+void tst_Connection::templateGoneFromTheDispatcherIsSetAside()
+{
+    const QString folder = console->templatesDirectory();
+    QDir(folder).removeRecursively();
+    const QByteArray b = templateText(2, "B");
+    const QByteArray d = templateText(4, "D");
+    writeLocalTemplate(folder, QStringLiteral("B.py"), b);
+    writeLocalTemplate(folder, QStringLiteral("D.py"), d);
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/.unused/D.py/in the way")));
+    QFile earlier(folder + QStringLiteral("/.unused/B.py"));
+    QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("x = 1\n") == 6);
+    earlier.close();
+
+    farm->hashMap = "hashes 0\n";
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("^template D.py not moved into .*/\\.unused: ")));
+    startConnection(0);
+    QVERIFY(waitConnected());
+
+    QCOMPARE(codes(), LoginToTemplates + PoolsToDone);
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/B.py")));
+    QCOMPARE(readFile(folder + QStringLiteral("/.unused/B.py")), b);
+    QCOMPARE(readFile(folder + QStringLiteral("/D.py")), d);
+    QVERIFY(QFileInfo(folder + QStringLiteral("/.unused/D.py/in the way")).isDir());
+    QCOMPARE(RManager::getUniqueClass()->getTemplatesCount(), 0);
+}
+
 // The console runs the templates it stores at its next start: it stores
 // none in a folder inside one others may change, and says where and why,
 // once; the session still uses them.
