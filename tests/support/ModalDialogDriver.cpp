@@ -43,7 +43,7 @@ ModalDialogDriver &ModalDialogDriver::closeDialog()
 
 bool ModalDialogDriver::waitUntilDone(int timeoutMs)
 {
-    return QTest::qWaitFor([this] { return m_actions.isEmpty(); }, timeoutMs);
+    return QTest::qWaitFor([this] { return pendingActions() == 0; }, timeoutMs);
 }
 
 void ModalDialogDriver::poll()
@@ -85,7 +85,22 @@ void ModalDialogDriver::poll()
         dismiss(dialog);
         return;
     }
-    apply(dialog, m_actions.takeFirst());
+    // Applied once this poll has returned: a dialog the action opens runs
+    // its own loop inside it, and the timer does not fire again while its
+    // slot is still running.
+    const Action action = m_actions.takeFirst();
+    const QPointer<QWidget> answered = dialog;
+    ++m_queued;
+    QMetaObject::invokeMethod(
+        this,
+        [this, answered, action] {
+            --m_queued;
+            if (answered && answered->isVisible())
+                apply(answered, action);
+            else
+                m_errors.append(QStringLiteral("closed before it was answered: %1").arg(m_seen.last()));
+        },
+        Qt::QueuedConnection);
 }
 
 void ModalDialogDriver::apply(QWidget *dialog, const Action &action)

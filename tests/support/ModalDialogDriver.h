@@ -14,8 +14,9 @@ class QWidget;
 // event loops of message boxes, input and file dialogs. Actions are queued
 // and each one is applied to the next modal dialog that comes up: pressing
 // a button by its text, typing into its line edit (then pressing a button),
-// or closing it. A dialog that comes up with no action left is closed and
-// reported in errors().
+// or closing it; a dialog opened by an action is answered by the next one.
+// A dialog that comes up with no action left is closed and reported in
+// errors().
 class ModalDialogDriver : public QObject
 {
     Q_OBJECT
@@ -32,7 +33,7 @@ public:
 
     // Whether every queued action has been applied.
     bool waitUntilDone(int timeoutMs = 5000);
-    int pendingActions() const { return m_actions.size(); }
+    int pendingActions() const { return m_actions.size() + m_queued; }
 
     // Title and visible text of each dialog handled, in order.
     QStringList seenDialogs() const { return m_seen; }
@@ -62,6 +63,7 @@ private:
 
     QTimer m_timer;
     QList<Action> m_actions;
+    int m_queued = 0; // taken for a dialog, not applied yet
     static constexpr int FocusWaitMs = 3000;
 
     QPointer<QWidget> m_lastHandled;

@@ -7,6 +7,7 @@
 #include <rnet/PeerFrameCodec.h>
 #include <rnet/QHFTCPSocket.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QTemporaryDir>
@@ -179,6 +180,7 @@ private slots:
     void peerCodecRefusesMalformed();
 
     void modalDialogDriver();
+    void modalDialogDriverAnswersADialogItsActionOpens();
 };
 
 void tst_Net::initTestCase()
@@ -758,6 +760,36 @@ void tst_Net::modalDialogDriver()
     QMessageBox::information(nullptr, QStringLiteral("Surprise"), QStringLiteral("Unexpected"));
     QCOMPARE(driver.errors().size(), 1);
     QVERIFY(driver.errors().first().contains(QStringLiteral("Unexpected")));
+}
+
+// A button the driver presses opens a second box: the driver answers that
+// one too, while its first action is still running.
+void tst_Net::modalDialogDriverAnswersADialogItsActionOpens()
+{
+    ModalDialogDriver driver;
+    driver.pressButton(QStringLiteral("&Yes")).pressButton(QStringLiteral("OK"));
+
+    QMessageBox outer(QMessageBox::Question, QStringLiteral("Outer"), QStringLiteral("Go on?"),
+                      QMessageBox::Yes | QMessageBox::No);
+    QMessageBox::StandardButton innerAnswer = QMessageBox::NoButton;
+    connect(outer.button(QMessageBox::Yes), &QAbstractButton::clicked, &outer, [&innerAnswer, &outer] {
+        QMessageBox inner(QMessageBox::Information, QStringLiteral("Inner"), QStringLiteral("Done."),
+                          QMessageBox::Ok | QMessageBox::Cancel, &outer);
+        innerAnswer = QMessageBox::StandardButton(inner.exec());
+    });
+    // A driver that cannot reach the inner box must not hang the test.
+    QTimer rescue;
+    connect(&rescue, &QTimer::timeout, &rescue, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    rescue.start(8000);
+
+    QCOMPARE(outer.exec(), int(QMessageBox::Yes));
+    QCOMPARE(innerAnswer, QMessageBox::Ok);
+    QVERIFY(driver.waitUntilDone());
+    QCOMPARE(driver.seenDialogs(), (QStringList{QStringLiteral("Outer | Go on?"), QStringLiteral("Inner | Done.")}));
+    QCOMPARE(driver.errors(), QStringList());
 }
 
 ROVANE_TEST_MAIN(tst_Net)
