@@ -13,6 +13,9 @@
 #include <QCoreApplication>
 
 namespace {
+// What a held job costs in the console's memory, about.
+constexpr qint64 BytesPerJob = 1200;
+
 QByteArray sinceLine(qint64 number)
 {
     return QByteArray::number(number) + '\n';
@@ -85,6 +88,7 @@ void JobsTopic::linkEnded(bool wasConnected, int step)
     }
     model->setTransferRunning(false);
     model->clear();
+    m_heapGrowth.end();
 }
 
 void JobsTopic::handleLiveChange(const DispatcherMessage &message)
@@ -129,12 +133,14 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
         model->setTransferRunning(true);
         if (transfer.running)
             m_console.setWaitRange(0, message.intField(0));
+        expectJobs(message.intField(0));
         reply(Code::JobsAck);
         break;
     case Code::JobsItem:
         acknowledge(Code::JobsAck);
         if (job *item = readJob(message.payload))
             model->storeIncoming(item);
+        m_heapGrowth.follow();
         m_link.countReceived(Transfer::Jobs, retrievingText(),
                              status->getNumOfJobs());
         break;
@@ -145,6 +151,7 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
         // by then.
         const quint64 generation = m_link.generation();
         model->buildInSlices([this, generation]() {
+            m_heapGrowth.end();
             if (m_link.generation() == generation)
                 m_link.endDownload(Transfer::Jobs, 5, DispatcherLink::StrayEnd::CloseWaitDialog);
         });
@@ -159,6 +166,7 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
             for (const QString &id : removed)
                 model->dropIncoming(id.toInt());
             m_console.setWaitRange(0, changed);
+            expectJobs(changed);
             reply(Code::UpdateAck);
         } else {
             // The dispatcher sends the whole queue instead.
@@ -166,6 +174,7 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
             if (message.hasFields(2))
                 model->clearIncoming();
             m_console.setWaitRange(0, status->getNumOfJobs());
+            expectJobs(status->getNumOfJobs());
             reply(Code::JobsAck);
         }
         break;
@@ -176,6 +185,7 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
         if (!item)
             break;
         model->storeIncoming(item);
+        m_heapGrowth.follow();
         m_link.countProgress(retrievingText(), transfer.received,
                              status->getNumOfUpdatedJobs());
         ++transfer.received;
@@ -184,6 +194,11 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
     default:
         break;
     }
+}
+
+void JobsTopic::expectJobs(int count)
+{
+    m_heapGrowth.begin(qint64(qMax(0, count)) * BytesPerJob);
 }
 
 const QString &JobsTopic::retrievingText()

@@ -2,6 +2,8 @@
 
 #include "LinkTopic.h"
 
+#include <rframework/HeapGrowthHint.h>
+
 #include <QCoreApplication>
 
 struct DispatcherMessage;
@@ -39,6 +41,9 @@ private:
     // The progress text of the queue's items, translated once rather than
     // once an item.
     const QString &retrievingText();
+    // A download of `count` jobs begins; the heap takes them in large steps.
+    void expectJobs(int count);
 
     QString m_retrieving;
+    RFramework::HeapGrowthHint m_heapGrowth;
 };
