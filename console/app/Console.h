@@ -451,6 +451,9 @@ private:
     void linkEnding(bool lost);
     void linkEnded();
     void linkOnlineChanged(bool online);
+    // Connect and Disconnect are one action: its text, icon and status tip
+    // follow the link.
+    void showConnectAction(bool linkUp);
 
     QAction *makeAction(const QString &key, const QString &text, const QString &shortcut,
                         const QString &tip, const QIcon &icon, QSignalMapper *mapper);

@@ -118,9 +118,22 @@ QString Console::askSaveFileName(const QString &caption, const QString &filter)
 // dispatcher to let the user in.
 void Console::linkHostConnected()
 {
-    if (QAction *connectAction = action(QStringLiteral("fileConnect"))) {
+    showConnectAction(true);
+}
+
+void Console::showConnectAction(bool linkUp)
+{
+    QAction *connectAction = action(QStringLiteral("fileConnect"));
+    if (!connectAction)
+        return;
+    if (linkUp) {
         connectAction->setText(tr("&Disconnect"));
         connectAction->setIcon(icons.value(QStringLiteral("disconnect")));
+        connectAction->setStatusTip(tr("Disconnects from the Dispatcher service"));
+    } else {
+        connectAction->setText(tr("&Connect"));
+        connectAction->setIcon(icons.value(QStringLiteral("connect")));
+        connectAction->setStatusTip(tr("Connects to a running instance of the Dispatcher service"));
     }
 }
 
@@ -159,10 +172,7 @@ void Console::linkEnded()
     }
     checkUdpSocket();
     setWindowTitle(tr("Rovane Console %1").arg(RovaneTexts::release()));
-    if (QAction *connectAction = action(QStringLiteral("fileConnect"))) {
-        connectAction->setText(tr("&Connect"));
-        connectAction->setIcon(icons.value(QStringLiteral("connect")));
-    }
+    showConnectAction(false);
 }
 
 void Console::linkOnlineChanged(bool online)

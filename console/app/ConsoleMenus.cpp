@@ -98,10 +98,9 @@ void Console::createMenus()
     connect(menuMapper, &QSignalMapper::mappedString, this, &Console::runMenuAction);
 
     // File
-    menuFile->addAction(makeAction(QStringLiteral("fileConnect"), tr("&Connect"),
-                                   QStringLiteral("Ctrl+Shift+C"),
-                                   tr("Connects to a running instance of the Dispatcher service"),
-                                   icons.value(QStringLiteral("connect")), menuMapper));
+    menuFile->addAction(makeAction(QStringLiteral("fileConnect"), QString(),
+                                   QStringLiteral("Ctrl+Shift+C"), QString(), QIcon(), menuMapper));
+    showConnectAction(false);
     menuFile->addAction(makeAction(QStringLiteral("filePreferences"), tr("&Preferences"),
                                    QStringLiteral("Ctrl+Shift+P"),
                                    tr("Opens the Rovane Console Preferences dialog"),

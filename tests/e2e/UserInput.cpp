@@ -55,6 +55,15 @@ void doubleClick(QWidget *widget, QPoint pos)
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, pos);
 }
 
+// A pointer arrives in steps; a menu takes the first motion after it
+// opens for the pointer's place, not for a move.
+void hover(QWidget *widget, QPoint pos)
+{
+    QWindow *window = windowOf(widget, &pos);
+    QTest::mouseMove(window, pos - QPoint(1, 1));
+    QTest::mouseMove(window, pos);
+}
+
 void key(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
 {
     QPointer<QWindow> window = windowOf(widget, nullptr);

@@ -28,6 +28,8 @@ namespace UserInput {
 void click(QWidget *widget, QPoint pos = QPoint(), Qt::MouseButton button = Qt::LeftButton,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void doubleClick(QWidget *widget, QPoint pos = QPoint());
+// The pointer moved onto `pos` (the widget's centre when null), no button held.
+void hover(QWidget *widget, QPoint pos = QPoint());
 // A key to the window holding `widget`; its focus widget gets it.
 void key(QWidget *widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // The shown window the window system has given the keyboard, once that has

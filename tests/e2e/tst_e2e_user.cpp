@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -378,12 +379,24 @@ void tst_E2eUser::connectionPaths()
         QTRY_VERIFY(file->isVisible());
         QAction *disconnect = console()->action(QStringLiteral("fileConnect"));
         QCOMPARE(disconnect->text(), QStringLiteral("&Disconnect"));
+        // The entry under the pointer tells in the status bar what it does.
+        QStatusBar *status = console()->statusBar();
+        UserInput::hover(file, file->actionGeometry(disconnect).center());
+        QTRY_COMPARE(status->currentMessage(),
+                     QStringLiteral("Disconnects from the Dispatcher service"));
         // The click opens a question; it is answered from the event loop.
         BoxAnswer answer(QStringLiteral("Are you sure you want to disconnect"),
                          QStringLiteral("Yes"));
         UserInput::click(file, file->actionGeometry(disconnect).center());
         QTRY_VERIFY_WITH_TIMEOUT(answer.answered, Timeout);
         QTRY_VERIFY_WITH_TIMEOUT(!console()->isOnline(), Timeout);
+        UserInput::click(bar, bar->actionGeometry(file->menuAction()).center());
+        QTRY_VERIFY(file->isVisible());
+        UserInput::hover(file, file->actionGeometry(disconnect).center());
+        QTRY_COMPARE(status->currentMessage(),
+                     QStringLiteral("Connects to a running instance of the Dispatcher service"));
+        UserInput::key(file, Qt::Key_Escape);
+        QTRY_VERIFY(!file->isVisible());
     }
     QVERIFY2(!UserInput::modalWindowUp(), "a box is still up");
     fileMenuOpensOnClick();
