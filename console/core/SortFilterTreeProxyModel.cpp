@@ -129,11 +129,20 @@ SortFilterTreeMapping *SortFilterTreeProxyModelPrivate::build(const QModelIndex 
     const int rows = source()->rowCount(sourceParent);
     mapping->sourceToProxy.fill(-1, rows);
     mapping->proxyToSource.reserve(rows);
-    for (int row = 0; row < rows; ++row) {
-        if (q->filterAcceptsRow(row, sourceParent))
-            mapping->proxyToSource.append(row);
+    QVector<int> sorted;
+    if (effectiveSortColumn(mapping) >= 0 && q->sortedSourceRows(sourceParent, sorted)
+        && sorted.size() == rows) {
+        for (int row : qAsConst(sorted)) {
+            if (q->filterAcceptsRow(row, sourceParent))
+                mapping->proxyToSource.append(row);
+        }
+    } else {
+        for (int row = 0; row < rows; ++row) {
+            if (q->filterAcceptsRow(row, sourceParent))
+                mapping->proxyToSource.append(row);
+        }
+        sortShownRows(mapping, mapping->proxyToSource);
     }
-    sortShownRows(mapping, mapping->proxyToSource);
     indexRows(mapping);
     if (parent) {
         parent->children.append(mapping);
@@ -242,12 +251,7 @@ void SortFilterTreeProxyModelPrivate::sortShownRows(const Mapping *mapping, QVec
                 folded[i] = raw.at(i).toCaseFolded();
             }
             const auto less = [&](int a, int b) {
-                const bool leftEmpty = raw.at(a).isEmpty();
-                const bool rightEmpty = raw.at(b).isEmpty();
-                if (leftEmpty || rightEmpty)
-                    return !leftEmpty;
-                const int byFolded = QString::localeAwareCompare(folded.at(a), folded.at(b));
-                return byFolded != 0 ? byFolded < 0 : raw.at(a) < raw.at(b);
+                return textLess(raw.at(a), folded.at(a), raw.at(b), folded.at(b));
             };
             if (sortOrder == Qt::AscendingOrder)
                 sortStable(less);
@@ -1051,6 +1055,11 @@ bool SortFilterTreeProxyModel::hasSortKeys() const
 QVariant SortFilterTreeProxyModel::sortKey(const QModelIndex &sourceIndex) const
 {
     return sourceIndex.data();
+}
+
+bool SortFilterTreeProxyModel::sortedSourceRows(const QModelIndex &, QVector<int> &) const
+{
+    return false;
 }
 
 int SortFilterTreeProxyModel::changeEffects(const QModelIndex &topLeft, const QModelIndex &bottomRight,

@@ -78,6 +78,10 @@ protected:
     virtual bool hasSortKeys() const;
     // The value lessThan() compares for a source index at the sort column.
     virtual QVariant sortKey(const QModelIndex &sourceIndex) const;
+    // Where the source keeps a parent's rows in the order the current sort
+    // gives them (ties by row), the rows in that order: a parent's rows
+    // are then filtered in that order instead of sorted. False otherwise.
+    virtual bool sortedSourceRows(const QModelIndex &sourceParent, QVector<int> &rows) const;
     // ChangeEffect bits for a change of the source's values in the range;
     // by default a re-filter, and a re-sort when the range holds the sort
     // column.

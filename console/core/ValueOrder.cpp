@@ -93,9 +93,18 @@ bool valueLess(const QVariant &left, const QVariant &right)
     }
     const QString leftText = left.toString();
     const QString rightText = right.toString();
-    const int folded =
-        QString::localeAwareCompare(leftText.toCaseFolded(), rightText.toCaseFolded());
+    return textLess(leftText, leftText.toCaseFolded(), rightText, rightText.toCaseFolded());
+}
+
+bool textLess(const QString &left, const QString &leftFolded, const QString &right,
+              const QString &rightFolded)
+{
+    const bool leftEmpty = left.isEmpty();
+    const bool rightEmpty = right.isEmpty();
+    if (leftEmpty || rightEmpty)
+        return !leftEmpty;
+    const int folded = QString::localeAwareCompare(leftFolded, rightFolded);
     if (folded != 0)
         return folded < 0;
-    return leftText < rightText;
+    return left < right;
 }

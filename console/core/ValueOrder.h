@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QVariant;
 
 // The one order of cell values for every sorting proxy of the console:
@@ -12,3 +13,9 @@ class QVariant;
 // - everything else as text, case-insensitively in the user's locale, the
 //   exact text breaking ties.
 bool valueLess(const QVariant &left, const QVariant &right);
+
+// valueLess() of two texts, with their case-folded forms given (a sort
+// folds each text once): empty texts last, then case-insensitively in the
+// user's locale, the exact text breaking ties.
+bool textLess(const QString &left, const QString &leftFolded, const QString &right,
+              const QString &rightFolded);

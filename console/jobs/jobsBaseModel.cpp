@@ -176,6 +176,19 @@ QVector<job *> &jobsBaseModel::listOf(job *folder)
     return folder ? folder->m_children : m_rootJobs;
 }
 
+int jobsBaseModel::levelId(const job *folder)
+{
+    return folder ? folder->getJobId() : 0;
+}
+
+QVector<int> jobsBaseModel::rowsByName(const QModelIndex &parent) const
+{
+    if (parent.isValid() && parent.column() != 0)
+        return QVector<int>();
+    const job *folder = jobAt(parent);
+    return m_nameOrder.rows(levelId(folder), folder ? folder->m_children : m_rootJobs);
+}
+
 QModelIndex jobsBaseModel::index(int row, int column, const QModelIndex &parent) const
 {
     // Only column 0 has children, as views expect of a tree.
@@ -451,6 +464,7 @@ Qt::DropActions jobsBaseModel::supportedDropActions() const
 void jobsBaseModel::invalidate()
 {
     beginResetModel();
+    m_nameOrder.clear();
     endResetModel();
 }
 
@@ -693,6 +707,7 @@ void jobsBaseModel::clear()
     if (!m_rootJobs.isEmpty()) {
         beginRemoveRows(QModelIndex(), 0, m_rootJobs.size() - 1);
         roots.swap(m_rootJobs);
+        m_nameOrder.clear();
         endRemoveRows();
     }
     m_ownerCounts.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JobIdIndex.h"
+#include "JobNameOrder.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
@@ -83,6 +84,9 @@ public:
     bool hasJob(int id) const;
     QModelIndex indexOfJob(int id) const;
     const QVector<job *> &rootJobs() const { return m_rootJobs; }
+    // The rows below a parent in the order a view sorted by name shows them
+    // (ties by row), kept for all views instead of sorted by each.
+    QVector<int> rowsByName(const QModelIndex &parent) const;
     int jobCount() const { return m_jobsById.size(); }
     void counters(int &completed, int &completedWarning, int &completedError, int &queued,
                   int &active, int &paused, int &locked, int &archived) const;
@@ -233,6 +237,7 @@ private:
 
     QModelIndex indexFor(const job *item, int column = 0) const;
     QVector<job *> &listOf(job *folder);
+    static int levelId(const job *folder);
     void placeJob(job *item, job *folder);
     void takeJob(job *item);
     void enterNames(const job *item);
@@ -314,4 +319,5 @@ private:
     // wait in the job itself, so marking a change needs no look-up.
     QVector<int> m_pendingIds;
     QTimer m_flushTimer;
+    mutable JobNameOrder m_nameOrder;
 };

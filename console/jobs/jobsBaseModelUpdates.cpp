@@ -103,6 +103,9 @@ void jobsBaseModel::placeJob(job *item, job *folder)
         item->m_row = row;
         m_rootJobs.append(item);
     }
+    // The job's own rows may be another folder's of the same id.
+    m_nameOrder.forget(item->getJobId());
+    m_nameOrder.inserted(levelId(folder), list, row);
     endInsertRows();
     if (folder)
         markAggregateChain(folder, folder->refreshContribution());
@@ -122,6 +125,7 @@ void jobsBaseModel::takeJob(job *item)
             m_rootJobs.at(i)->m_row = i;
         item->m_row = -1;
     }
+    m_nameOrder.removed(levelId(folder), row);
     endRemoveRows();
     if (folder)
         markAggregateChain(folder, folder->refreshContribution());
@@ -240,6 +244,8 @@ bool jobsBaseModel::applyUpdate(job *held, job *update)
         relocate(held, wantedParentId, "change");
     }
 
+    if (columns & 1)
+        m_nameOrder.renamed(levelId(held->m_parent), listOf(held->m_parent), held->m_row);
     markChanged(held, columns);
     if (job *top = held->refreshContribution())
         markAggregateChain(held->m_parent, top);
@@ -350,6 +356,7 @@ void jobsBaseModel::removeJob(int id)
     }
 
     for (job *gone : qAsConst(order)) {
+        m_nameOrder.forget(gone->getJobId());
         uncountJob(gone);
         leaveNames(gone);
         m_jobsById.remove(gone->getJobId());
@@ -459,6 +466,7 @@ void jobsBaseModel::takeBuild()
 
     emit goingToDeleteAll();
     beginResetModel();
+    m_nameOrder.clear();
     QVector<job *> oldRoots = build->takeRoots();
     oldRoots.swap(m_rootJobs);
     dropPendingChanges();

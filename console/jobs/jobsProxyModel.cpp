@@ -543,6 +543,17 @@ QVariant jobsProxyModel::sortKey(const QModelIndex &sourceIndex) const
     return sortValue(item);
 }
 
+bool jobsProxyModel::sortedSourceRows(const QModelIndex &sourceParent, QVector<int> &rows) const
+{
+    // The jobs model keeps the name order for every view; the descending
+    // one would need the ties found to keep them in row order.
+    if (!m_jobs || sourceModel() != m_jobs || m_sortColumn < 0 || m_sortBuiltin != 0
+        || sortOrder() != Qt::AscendingOrder)
+        return false;
+    rows = m_jobs->rowsByName(sourceParent);
+    return true;
+}
+
 void jobsProxyModel::countItems(const QModelIndex &index, int &jobs, int &folders) const
 {
     if (!index.isValid()) {

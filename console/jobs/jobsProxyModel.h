@@ -131,6 +131,7 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
     bool hasSortKeys() const override { return true; }
     QVariant sortKey(const QModelIndex &sourceIndex) const override;
+    bool sortedSourceRows(const QModelIndex &sourceParent, QVector<int> &rows) const override;
     int changeEffects(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                       const QVector<int> &roles) const override;
     void forwardDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,

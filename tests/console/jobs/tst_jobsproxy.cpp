@@ -809,16 +809,29 @@ void TestJobsProxy::randomMessagesKeepAFullSortsOrder()
         QVERIFY2(shown.size() > 1000, qPrintable(QString::number(shown.size())));
         QCOMPARE(jobs + folders, int(shown.size() - std::count(shown.cbegin(), shown.cend(), 0)));
         // Compared by hand: QCOMPARE would print both lists first.
-        if (shown != expected) {
+        const auto compareTrees = [&](const QVector<int> &tree, const char *which) {
+            if (tree == expected)
+                return true;
             int at = 0;
-            while (at < shown.size() && at < expected.size() && shown.at(at) == expected.at(at))
+            while (at < tree.size() && at < expected.size() && tree.at(at) == expected.at(at))
                 ++at;
-            QFAIL(qPrintable(QStringLiteral("batch %1: the trees part at entry %2 (%3 shown, %4 expected)")
-                                 .arg(batch)
-                                 .arg(at)
-                                 .arg(shown.value(at))
-                                 .arg(expected.value(at))));
-        }
+            qWarning("batch %d, %s: the trees part at entry %d (%d shown, %d expected)", batch, which, at,
+                     tree.value(at), expected.value(at));
+            return false;
+        };
+        QVERIFY(compareTrees(shown, "the live view"));
+        // A view opened now sorts the queue as it stands (or takes the
+        // order the model keeps).
+        OpenJobsProxy fresh(nullptr, &columns, false, nullptr);
+        fresh.setSourceModel(&queue.model);
+        fresh.setFolderFilter(folderFilter, false);
+        fresh.setTextFilter(text, false);
+        fresh.setStatusFilter(mask);
+        fresh.sort(0, Qt::SortOrder(order));
+        const auto freshId = [&](const QModelIndex &index) { return fresh.jobAt(index)->getJobId(); };
+        QVector<int> opened;
+        shownTree(fresh, QModelIndex(), freshId, opened);
+        QVERIFY(compareTrees(opened, "a view opened after the changes"));
     }
     clearHeaderColumns(columns);
 }
