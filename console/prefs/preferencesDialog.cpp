@@ -5,6 +5,7 @@
 #include <widgets/RovaneTexts.h>
 #include <widgets/WrappingCaptions.h>
 
+#include <PageListWidth.h>
 #include <PageScrollArea.h>
 #include <layouts/QFlowLayout.h>
 #include <QSkinnedMessageBox.h>
@@ -612,7 +613,6 @@ void preferencesDialog::createPageList()
     m_pages->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pages->setResizeMode(QListView::Adjust);
 
-    int widest = 0;
     for (int row = 0; row < int(std::size(pageEntries)); ++row) {
         auto *item = new QListWidgetItem(m_pages);
         item->setText(tr(pageEntries[row].text));
@@ -623,18 +623,21 @@ void preferencesDialog::createPageList()
                 48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         item->setIcon(icon);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        const QRect bounds = QFontMetrics(item->font()).boundingRect(item->text());
-        widest = qMax(widest, bounds.right() - bounds.left() + 1);
     }
-    // Every cell holds the widest text beneath its icon, the column the
-    // cells and their spacing: no wider, so that the pages fit a small
-    // screen beside it.
-    const QSize cell(widest + 24, 48 + m_pages->fontMetrics().height() + 8);
-    const int column = cell.width() + 2 * m_pages->spacing() + 4;
-    m_pages->setMinimumWidth(column);
-    m_pages->setMaximumWidth(column);
-    for (int row = 0; row < m_pages->count(); ++row)
-        m_pages->item(row)->setSizeHint(cell);
+    // Every cell holds the widest text beneath its icon in the font the
+    // list shows, the column the cells and their spacing: no wider, so that
+    // the pages fit a small screen beside it.
+    PageListWidth::keep(m_pages, [](QListWidget *list) {
+        int widest = 0;
+        for (int row = 0; row < list->count(); ++row) {
+            const QRect bounds = list->fontMetrics().boundingRect(list->item(row)->text());
+            widest = qMax(widest, bounds.width());
+        }
+        const QSize cell(widest + 24, 48 + list->fontMetrics().height() + 8);
+        for (int row = 0; row < list->count(); ++row)
+            list->item(row)->setSizeHint(cell);
+        list->setFixedWidth(cell.width() + 2 * list->spacing() + 4 + PageListWidth::scrollBarRoom(list));
+    });
     connect(m_pages, &QListWidget::currentItemChanged, this, &preferencesDialog::changePage);
     m_pages->setCurrentRow(0);
 }

@@ -1,15 +1,14 @@
 #pragma once
 
 #include "PageIconLoader.h"
+#include "PageListWidth.h"
 
-#include <QFontMetrics>
 #include <QListWidget>
 #include <QStringList>
 
-#include <algorithm>
-
 // The column of page icons beside a preferences dialog's pages: one
-// selectable item a page, the column just wide enough for the widest text.
+// selectable item a page, the column just wide enough for the widest text
+// in the list's font.
 inline void fillPreferencesPageList(QListWidget *list, const QStringList &texts, const QStringList &iconNames,
                                     const PageIconLoader &pageIcon)
 {
@@ -21,12 +20,10 @@ inline void fillPreferencesPageList(QListWidget *list, const QStringList &texts,
     list->setUniformItemSizes(true);
     list->setSpacing(10);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    int widest = 0;
     for (int i = 0; i < texts.size(); ++i) {
         const QIcon icon = pageIcon ? pageIcon(iconNames.value(i)) : QIcon();
         auto *item = new QListWidgetItem(icon, texts.at(i), list);
         item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        widest = std::max(widest, QFontMetrics(item->font()).boundingRect(texts.at(i)).width());
     }
-    list->setFixedWidth(widest + 98);
+    PageListWidth::keep(list, [](QListWidget *shown) { shown->setFixedWidth(PageListWidth::wholeEntriesWidth(shown)); });
 }

@@ -733,6 +733,17 @@ tst_E2eScreens::PreferencesLook tst_E2eScreens::lookAtPreferences(const QSize &s
         } else {
             for (int row = 0; row < list->count(); ++row)
                 lookAtPage(list, row, pages, screen.width() >= 1280, &look);
+            // Each entry of the page list shows its whole text in the list's font.
+            for (int row = 0; row < list->count(); ++row) {
+                const QRect cell = list->visualItemRect(list->item(row));
+                const int text = list->fontMetrics().horizontalAdvance(list->item(row)->text());
+                if (cell.left() < 0 || cell.right() >= list->viewport()->width() || text > cell.width())
+                    look.faults << QStringLiteral("page list entry %1: text of %2 px in a cell %3 in %4 px")
+                                       .arg(list->item(row)->text())
+                                       .arg(text)
+                                       .arg(describe(cell))
+                                       .arg(list->viewport()->width());
+            }
         }
         // Every page's texts read on their ground in the skin.
         look.faults << ReadableTexts::faults(dialog);

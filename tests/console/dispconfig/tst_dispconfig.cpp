@@ -39,6 +39,19 @@ using namespace RClientLib;
 
 namespace {
 
+// The page list's entries that do not show whole, with the room each needs.
+QString cutPageEntries(const QListWidget *list)
+{
+    QStringList cuts;
+    for (int row = 0; row < list->count(); ++row) {
+        const int needed = list->sizeHintForIndex(list->model()->index(row, 0)).width() + 2 * list->spacing();
+        if (needed > list->viewport()->width())
+            cuts << QStringLiteral("'%1' needs %2 px in %3").arg(list->item(row)->text()).arg(needed)
+                        .arg(list->viewport()->width());
+    }
+    return cuts.join(QLatin1String("; "));
+}
+
 class RecordingSession : public DispatcherSession
 {
 public:
@@ -174,6 +187,42 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
     }
 
+    // A sheet that gives the page list a font of its own, as a user's skin
+    // may, set before the dialog opens and changed while it shows (a skin
+    // previewed): every entry shows whole, also beside the scroll bar of a
+    // list too short for them all.
+    void pageListShowsItsEntriesWhole_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("larger from the start") << QStringLiteral("24px") << QString();
+        QTest::newRow("larger while shown") << QString() << QStringLiteral("24px");
+        QTest::newRow("smaller, then larger") << QStringLiteral("9px") << QStringLiteral("24px");
+    }
+
+    void pageListShowsItsEntriesWhole()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        const BuiltInSkinScope scope(QStringLiteral("Silver"));
+        const QString skin = qApp->styleSheet();
+        const auto listFont = [&](const QString &size) {
+            qApp->setStyleSheet(size.isEmpty() ? skin
+                                               : skin + QStringLiteral("#preferencesList { font-size: %1; }").arg(size));
+        };
+        listFont(before);
+        DispatcherPreferencesDialog dialog(1, {});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QListWidget *list = dialog.pageList();
+        QTRY_COMPARE(cutPageEntries(list), QString());
+        listFont(after);
+        QTRY_COMPARE(cutPageEntries(list), QString());
+        list->setMaximumHeight(list->sizeHintForRow(0) * 2);
+        QTRY_VERIFY(list->verticalScrollBar()->isVisible());
+        QTRY_COMPARE(cutPageEntries(list), QString());
+    }
+
     void pagesNarrowToASmallScreen_data()
     {
         QTest::addColumn<QString>("skin");
@@ -202,6 +251,8 @@ private slots:
                      qPrintable(button->text()));
         auto *scroll = dialog.findChild<QScrollArea *>();
         QVERIFY(scroll && !scroll->isAncestorOf(dialog.pageList()));
+        // Each entry of the page list shows whole in the skin's font.
+        QCOMPARE(cutPageEntries(dialog.pageList()), QString());
         const auto cut = [&]() {
             QStringList faults;
             if (scroll->horizontalScrollBar()->maximum() > 0)
