@@ -13,6 +13,7 @@
 #include <QSystemTrayIcon>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 class DesktopTray;
@@ -233,6 +234,12 @@ private:
     // Local farmhand link.
     void handleInstanceCount(const QString &text);
     void handleInstanceStatus(const QString &text);
+    // Whether the link's peer is the farmhand of this machine, not another
+    // local user's program holding its port.
+    bool trustedFarmhand();
+    // The user id of the farmhand service's account; none for the service
+    // manager's own account, or when it cannot be told.
+    std::optional<uint> farmhandAccount() const;
 
     RService::ServiceManager &services;
     QIntValidator *portValidator;
@@ -245,4 +252,6 @@ private:
     QRect unplacedIcon;
     // The window's frame when it last went to the tray.
     QRect leftAt;
+    // The last refusal of the link's peer, told once until it changes.
+    QString refusedFarmhand;
 };

@@ -17,6 +17,10 @@
 
 #include <QHFTCPSocket.h>
 #include <rframework/CRConfigManager.h>
+#include <rnet/LoopbackPeer.h>
+
+#include <pwd.h>
+#include <unistd.h>
 
 using FarmhandReplies::leadingNumber;
 
@@ -48,8 +52,47 @@ void ServiceControl::socketError(QAbstractSocket::SocketError)
     socket->disconnectFromHost();
 }
 
+// Any local user may listen on the management port while the farmhand is
+// down: the link is kept only with a peer of this user, of the system, or
+// of the account the farmhand service runs as. Nothing is sent before.
+bool ServiceControl::trustedFarmhand()
+{
+    const std::optional<uint> owner = LoopbackPeer::owner(*socket);
+    if (owner && (*owner == 0 || *owner == uint(::geteuid()) || owner == farmhandAccount())) {
+        refusedFarmhand.clear();
+        return true;
+    }
+    const QString refusal = owner ? QStringLiteral("held by user %1").arg(*owner)
+                                  : QStringLiteral("held by a user that cannot be told");
+    if (refusal != refusedFarmhand)
+        qCWarning(lcWarden).noquote() << QStringLiteral("the local farmhand's port %1 is %2, not by the farmhand; "
+                                                         "not linked")
+                                             .arg(socket->peerPort())
+                                             .arg(refusal);
+    refusedFarmhand = refusal;
+    return false;
+}
+
+std::optional<uint> ServiceControl::farmhandAccount() const
+{
+    RService::ServiceDefinition definition;
+    if (!services.queryDefinition(RService::farmhandServiceName(), &definition).ok() || definition.account.isEmpty())
+        return std::nullopt;
+    const QByteArray name = definition.account.toLocal8Bit();
+    struct passwd entry = {};
+    struct passwd *found = nullptr;
+    char buffer[4096];
+    if (::getpwnam_r(name.constData(), &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return std::nullopt;
+    return uint(found->pw_uid);
+}
+
 void ServiceControl::socketConnected()
 {
+    if (!trustedFarmhand()) {
+        socket->abort();
+        return;
+    }
     socket->send(FarmhandLink::OpeningRequest, QByteArray(), 0);
     socket->send(FarmhandLink::StatusRequest, QByteArrayLiteral("0"), 0);
     ui->instancesTree->setEnabled(true);

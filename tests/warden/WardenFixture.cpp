@@ -1,7 +1,15 @@
 #include "WardenFixture.h"
 
 #include <QFile>
+#include <QTcpServer>
 #include <QTimer>
+
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
 
 WardenFixture::WardenFixture() = default;
 

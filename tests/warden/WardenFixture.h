@@ -49,6 +49,9 @@ private:
 };
 
 // The test classes of the warden, each run by the shared main.
+// A loopback port free when asked, for a program started next to take.
+quint16 freeLoopbackPort();
+
 int runWardenConfigTests(int argc, char **argv);
 int runWardenServicesTests(int argc, char **argv);
 int runWardenLinkTests(int argc, char **argv);

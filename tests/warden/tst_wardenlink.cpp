@@ -11,12 +11,19 @@
 #include <SimFarmhandServer.h>
 
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <QHFTCPSocket.h>
 #include <PeerFrameCodec.h>
+
+#include <unistd.h>
 
 namespace {
 QStringList rowTexts(QTreeWidget *tree)
@@ -65,6 +72,8 @@ private slots:
     void portsOutsideTheRangeAreNotTried_data();
     void portsOutsideTheRangeAreNotTried();
     void againstTheScriptedFarmhand();
+    void onlyAFarmhandOfThisUserIsLinked_data();
+    void onlyAFarmhandOfThisUserIsLinked();
 
 private:
     // Opens the window on the peer's port and waits for the opening requests.
@@ -379,6 +388,81 @@ void tst_WardenLink::againstTheScriptedFarmhand()
     w.timerAction();
     QTRY_COMPARE(tree()->topLevelItemCount(), 3);
     QCOMPARE(rowTexts(tree()).value(0), QStringLiteral("1|Idle|High"));
+}
+
+// Another local user may listen on the management port while the farmhand
+// is down. The project's farmhand program, run by this user, is linked; run
+// by another one (where the test may change users), it is told nothing and
+// the log says why, once.
+void tst_WardenLink::onlyAFarmhandOfThisUserIsLinked_data()
+{
+    QTest::addColumn<bool>("otherUser");
+    QTest::newRow("this user") << false;
+    QTest::newRow("another user") << true;
+}
+
+void tst_WardenLink::onlyAFarmhandOfThisUserIsLinked()
+{
+    QFETCH(bool, otherUser);
+    const QString farmhandProgram = qEnvironmentVariable("ROVANE_FARMHAND_EXE");
+    QVERIFY(QFileInfo(farmhandProgram).isExecutable());
+    QString program = farmhandProgram;
+    const quint16 port = freeLoopbackPort();
+    QStringList arguments{QStringLiteral("--port"), QString::number(port), QStringLiteral("--instances"),
+                          QStringLiteral("3")};
+    if (otherUser) {
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        if (::geteuid() != 0 || setpriv.isEmpty())
+            QSKIP("running a program as another user needs root and setpriv");
+        arguments = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                QStringLiteral("--clear-groups"), farmhandProgram}
+                    + arguments;
+        program = setpriv;
+    }
+    QProcess farmhand;
+    farmhand.start(program, arguments);
+    const auto stopFarmhand = qScopeGuard([&farmhand] {
+        farmhand.terminate();
+        if (!farmhand.waitForFinished(5000))
+            farmhand.kill();
+    });
+    // Its first line says it listens.
+    QString said;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     said += QString::fromLocal8Bit(farmhand.readAllStandardError());
+                     return said.contains(QLatin1Char('\n')) || farmhand.state() == QProcess::NotRunning;
+                 },
+                 10000),
+             qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral(" with 3 instances on ")), qPrintable(said));
+
+    QVERIFY(m_fixture->writeFile("fh.conf", "[Network]\nmanagement_port=" + QByteArray::number(port) + "\n"));
+    ServiceControl &w = m_fixture->open();
+    QSignalSpy connected(w.socket, &QAbstractSocket::connected);
+    caughtWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(catchWarning);
+    const auto restoreHandler = qScopeGuard([previous] { qInstallMessageHandler(previous); });
+    w.timerAction();
+    if (!otherUser) {
+        QTRY_COMPARE(tree()->topLevelItemCount(), 3);
+        QVERIFY(tree()->isEnabled());
+        QCOMPARE(caughtWarnings, QStringList());
+        return;
+    }
+    QTRY_COMPARE(connected.count(), 1);
+    QCOMPARE(w.socket->state(), QAbstractSocket::UnconnectedState);
+    QVERIFY(!tree()->isEnabled());
+    const QString refused = QStringLiteral("rovane.warden: the local farmhand's port %1 is held by user 65534, "
+                                           "not by the farmhand; not linked")
+                                .arg(port);
+    QCOMPARE(caughtWarnings, QStringList{refused});
+    // The next tick tries again, and is refused without a second line.
+    w.timerAction();
+    QTRY_COMPARE(connected.count(), 2);
+    QCOMPARE(w.socket->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(caughtWarnings, QStringList{refused});
+    QCOMPARE(tree()->topLevelItemCount(), 0);
 }
 
 int runWardenLinkTests(int argc, char **argv)

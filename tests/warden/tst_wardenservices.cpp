@@ -76,13 +76,6 @@ QString recordOf(qint64 pid)
 // A loaded machine may take many seconds to start a Qt program and have it
 // answer.
 constexpr int LoadedMachineMs = 60000;
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
 } // namespace
 
 class tst_WardenServices : public QObject
@@ -457,7 +450,7 @@ void tst_WardenServices::consoleProcessOutlivesTheWarden()
 {
     const QString farmhand = qEnvironmentVariable("ROVANE_FARMHAND_EXE");
     QVERIFY(QFileInfo(farmhand).isExecutable());
-    const quint16 port = freePort();
+    const quint16 port = freeLoopbackPort();
     WardenFixture f;
     f.services.setAvailable(false);
     QVERIFY(f.writeFile("fh.conf", "[Network]\nmanagement_port=" + QByteArray::number(port) + "\n"));

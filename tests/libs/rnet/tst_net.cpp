@@ -4,6 +4,7 @@
 #include "TestProfile.h"
 
 #include <rnet/DispatcherMessageCodes.h>
+#include <rnet/LoopbackPeer.h>
 #include <rnet/PeerFrameCodec.h>
 #include <rnet/QHFTCPSocket.h>
 
@@ -16,10 +17,12 @@
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QtEndian>
 #include <QtTest>
 
 #include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -181,6 +184,11 @@ private slots:
 
     void modalDialogDriver();
     void modalDialogDriverAnswersADialogItsActionOpens();
+
+    void loopbackPeerInTable_data();
+    void loopbackPeerInTable();
+    void loopbackPeerOfALiveConnection_data();
+    void loopbackPeerOfALiveConnection();
 };
 
 void tst_Net::initTestCase()
@@ -790,6 +798,92 @@ void tst_Net::modalDialogDriverAnswersADialogItsActionOpens()
     QVERIFY(driver.waitUntilDone());
     QCOMPARE(driver.seenDialogs(), (QStringList{QStringLiteral("Outer | Go on?"), QStringLiteral("Inner | Done.")}));
     QCOMPARE(driver.errors(), QStringList());
+}
+
+// Rows of the kernel's socket tables as a little-endian machine prints
+// them: a listener and both ends of one connection, 127.0.0.1:9801 (the
+// server's end, user 1000) and 127.0.0.1:54321 (the client's, user 0).
+void tst_Net::loopbackPeerInTable_data()
+{
+    QTest::addColumn<QByteArray>("table");
+    QTest::addColumn<bool>("ipv6");
+    QTest::addColumn<QString>("nearAddress");
+    QTest::addColumn<int>("nearPort");
+    QTest::addColumn<QString>("farAddress");
+    QTest::addColumn<int>("farPort");
+    QTest::addColumn<int>("owner"); // -1: none
+
+    const QByteArray head = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  "
+                            "timeout inode\n";
+    const QByteArray ipv4 = head
+                            + "   0: 00000000:2649 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000   "
+                              "     0 101 1 0000000000000000 100 0 0 10 0\n"
+                              "   1: 0100007F:D431 0100007F:2649 01 00000000:00000000 00:00000000 00000000     0   "
+                              "     0 102 1 0000000000000000 20 4 30 10 -1\n"
+                              "   2: 0100007F:2649 0100007F:D431 01 00000000:00000000 00:00000000 00000000  1000   "
+                              "     0 103 1 0000000000000000 20 4 30 10 -1\n";
+    const QString local = QStringLiteral("127.0.0.1");
+    QTest::newRow("server's end") << ipv4 << false << local << 9801 << local << 54321 << 1000;
+    QTest::newRow("client's end") << ipv4 << false << local << 54321 << local << 9801 << 0;
+    QTest::newRow("another connection") << ipv4 << false << local << 9801 << local << 54322 << -1;
+    QTest::newRow("listener") << ipv4 << false << QStringLiteral("0.0.0.0") << 9801
+                                            << QStringLiteral("0.0.0.0") << 0 << 1000;
+    QTest::newRow("short and empty rows") << head + "   0: 0100007F:2649 0100007F:D431 01\n\n" << false << local
+                                          << 9801 << local << 54321 << -1;
+    QTest::newRow("no table") << QByteArray() << false << local << 9801 << local << 54321 << -1;
+
+    // An IPv4 connection accepted by a listener of both families, and one
+    // on ::1.
+    const QByteArray ipv6 = head
+                            + "   0: 0000000000000000FFFF00000100007F:2649 0000000000000000FFFF00000100007F:D431 01 "
+                              "00000000:00000000 00:00000000 00000000  1001        0 104 1\n"
+                              "   1: 00000000000000000000000001000000:2649 00000000000000000000000001000000:D432 01 "
+                              "00000000:00000000 00:00000000 00000000  1002        0 105 1\n";
+    QTest::newRow("IPv4 in IPv6") << ipv6 << true << local << 9801 << local << 54321 << 1001;
+    QTest::newRow("IPv6") << ipv6 << true << QStringLiteral("::1") << 9801 << QStringLiteral("::1") << 54322 << 1002;
+    QTest::newRow("IPv6 is not in the IPv4 table") << ipv6 << false << QStringLiteral("::1") << 9801
+                                                   << QStringLiteral("::1") << 54322 << -1;
+}
+
+void tst_Net::loopbackPeerInTable()
+{
+    QFETCH(QByteArray, table);
+    QFETCH(bool, ipv6);
+    QFETCH(QString, nearAddress);
+    QFETCH(int, nearPort);
+    QFETCH(QString, farAddress);
+    QFETCH(int, farPort);
+    QFETCH(int, owner);
+
+    const std::optional<uint> found =
+        LoopbackPeer::ownerInTable(table, ipv6 ? LoopbackPeer::Table::Ipv6 : LoopbackPeer::Table::Ipv4,
+                                   QHostAddress(nearAddress), quint16(nearPort), QHostAddress(farAddress),
+                                   quint16(farPort));
+    QCOMPARE(found ? int(*found) : -1, owner);
+}
+
+// Against this machine's own tables: the server this test listens with is
+// its own user's, whichever family it listens on.
+void tst_Net::loopbackPeerOfALiveConnection_data()
+{
+    QTest::addColumn<bool>("bothFamilies");
+    QTest::newRow("IPv4") << false;
+    QTest::newRow("IPv4 to both families") << true;
+}
+
+void tst_Net::loopbackPeerOfALiveConnection()
+{
+    QFETCH(bool, bothFamilies);
+    QTcpServer server;
+    if (!server.listen(bothFamilies ? QHostAddress::Any : QHostAddress::LocalHost))
+        QSKIP("cannot listen here");
+    QTcpSocket client;
+    QVERIFY(!LoopbackPeer::owner(client));
+    client.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort());
+    QVERIFY(client.waitForConnected(5000));
+    const std::optional<uint> owner = LoopbackPeer::owner(client);
+    QVERIFY(owner);
+    QCOMPARE(*owner, uint(::geteuid()));
 }
 
 ROVANE_TEST_MAIN(tst_Net)
