@@ -2,6 +2,10 @@
 
 #include <QVector>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 class job;
 
 // The model's jobs by id in one open-addressed table: a look-up reads one
@@ -83,6 +87,24 @@ public:
         m_slots.clear();
         m_mask = 0;
         m_size = 0;
+    }
+
+    // The jobs in ascending id order.
+    QVector<job *> byId() const
+    {
+        std::vector<std::pair<int, job *>> held;
+        held.reserve(size_t(m_size));
+        for (const Slot &slot : m_slots) {
+            if (slot.item)
+                held.emplace_back(slot.id, slot.item);
+        }
+        std::sort(held.begin(), held.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        QVector<job *> jobs;
+        jobs.reserve(int(held.size()));
+        for (const auto &entry : held)
+            jobs.append(entry.second);
+        return jobs;
     }
 
     // The jobs, in no particular order.

@@ -15,9 +15,10 @@ namespace {
 constexpr int ClockStride = 256;
 } // namespace
 
-QueueBuild::QueueBuild(std::map<int, job *> &&incoming) : m_pending(std::move(incoming))
+QueueBuild::QueueBuild(JobIdIndex &&incoming) : m_pending(incoming.byId())
 {
-    const int count = int(m_pending.size());
+    incoming.clear();
+    const int count = m_pending.size();
     m_order.reserve(count);
     m_ids.reserve(count);
 }
@@ -26,8 +27,8 @@ QueueBuild::~QueueBuild()
 {
     // Each job is in one place only: not yet sorted, waiting for its folder,
     // or in the tree under a root.
-    for (auto &entry : m_pending)
-        entry.second->Release();
+    for (int at = m_pendingCursor; at < m_pending.size(); ++at)
+        m_pending.at(at)->Release();
     for (const QVector<job *> &children : qAsConst(m_byFolder)) {
         for (job *item : children)
             item->Release();
@@ -83,14 +84,14 @@ bool QueueBuild::run(const QElapsedTimer *clock, qint64 budgetNs, int items)
 // the others wait under their folder's id.
 void QueueBuild::sortOne()
 {
-    if (m_pending.empty()) {
+    if (m_pendingCursor >= m_pending.size()) {
+        m_pending = QVector<job *>();
+        m_pendingCursor = 0;
         m_phase = Phase::Link;
         m_cursor = 0;
         return;
     }
-    const auto first = m_pending.begin();
-    job *item = first->second;
-    m_pending.erase(first);
+    job *item = m_pending.at(m_pendingCursor++);
     item->m_parent = nullptr;
     item->m_children.clear();
     item->m_row = -1;

@@ -7,7 +7,6 @@
 #include <QSet>
 #include <QVector>
 
-#include <map>
 
 class QElapsedTimer;
 class job;
@@ -42,7 +41,8 @@ public:
         QHash<QByteArray, int> m_counts;
     };
 
-    explicit QueueBuild(std::map<int, job *> &&incoming);
+    // Takes the jobs over from the index, which is left empty.
+    explicit QueueBuild(JobIdIndex &&incoming);
     ~QueueBuild();
     QueueBuild(const QueueBuild &) = delete;
     QueueBuild &operator=(const QueueBuild &) = delete;
@@ -71,7 +71,10 @@ private:
     void releaseOrphans();
 
     Phase m_phase = Phase::Sort;
-    std::map<int, job *> m_pending;
+    // The received jobs in ascending id order; those before the cursor
+    // are sorted.
+    QVector<job *> m_pending;
+    int m_pendingCursor = 0;
     // Children by folder id, each list in ascending id order, until placed.
     QHash<int, QVector<job *>> m_byFolder;
     QVector<job *> m_roots;

@@ -140,8 +140,8 @@ jobsBaseModel::~jobsBaseModel()
     m_jobsById.clear();
     for (job *item : roots)
         item->Release();
-    for (auto &entry : m_incoming)
-        entry.second->Release();
+    for (job *item : m_incoming)
+        item->Release();
     m_incoming.clear();
     for (const HeldChange &change : qAsConst(m_heldChanges)) {
         if (change.item)

@@ -126,7 +126,7 @@ public:
     void replaceIncoming(job *item);
     void clearIncoming();
     job *findIncoming(int id) const;
-    int incomingCount() const { return int(m_incoming.size()); }
+    int incomingCount() const { return m_incoming.size(); }
 
     // While a jobs download runs, live changes go to the incoming map so the
     // tree built at its end holds them. The console sets it when it asks for
@@ -295,7 +295,8 @@ private:
     QString m_cacheAddress;
     QString m_cacheUser;
     qint64 m_lastUpdateTime = 0;
-    std::map<int, job *> m_incoming;
+    // The jobs of a download (or of the cache) until the tree is built.
+    JobIdIndex m_incoming;
     JobIdIndex m_jobsById;
     QMap<QString, int> m_ownerCounts;
     QMap<QString, int> m_departmentCounts;

@@ -86,5 +86,5 @@ bool jobsBaseModel::loadCache(const QString &path, QString *error)
 
 bool jobsBaseModel::cacheMatches(const QString &dispatcherAddress, const QString &userName) const
 {
-    return dispatcherAddress == m_cacheAddress && userName == m_cacheUser && !m_incoming.empty();
+    return dispatcherAddress == m_cacheAddress && userName == m_cacheUser && m_incoming.size() > 0;
 }

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
+#include <utility>
+
 Q_LOGGING_CATEGORY(lcJobsModel, "rovane.jobs.model")
 
 namespace {
@@ -35,23 +37,18 @@ void jobsBaseModel::storeIncoming(job *item)
     // update then needs none of its texts.
     item->rememberVariableFields(item->variableFieldsDigest());
     const int id = item->getJobId();
-    auto it = m_incoming.find(id);
-    if (it != m_incoming.end()) {
-        if (it->second != item)
-            it->second->Release();
-        it->second = item;
-    } else {
-        m_incoming.emplace(id, item);
-    }
+    job *held = m_incoming.value(id);
+    if (held && held != item)
+        held->Release();
+    m_incoming.insert(id, item);
 }
 
 void jobsBaseModel::dropIncoming(int id)
 {
-    auto it = m_incoming.find(id);
-    if (it == m_incoming.end())
+    job *item = m_incoming.value(id);
+    if (!item)
         return;
-    job *item = it->second;
-    m_incoming.erase(it);
+    m_incoming.remove(id);
     item->Release();
 }
 
@@ -59,31 +56,29 @@ void jobsBaseModel::replaceIncoming(job *item)
 {
     if (!item)
         return;
-    auto it = m_incoming.find(item->getJobId());
-    if (it == m_incoming.end()) {
+    job *held = m_incoming.value(item->getJobId());
+    if (!held) {
         item->Release();
         return;
     }
     item->setParent(nullptr);
     item->rememberVariableFields(item->variableFieldsDigest());
-    if (it->second != item)
-        it->second->Release();
-    it->second = item;
+    if (held != item)
+        held->Release();
+    m_incoming.insert(item->getJobId(), item);
 }
 
 void jobsBaseModel::clearIncoming()
 {
     finishBuild();
-    std::map<int, job *> pending;
-    pending.swap(m_incoming);
-    for (auto &entry : pending)
-        entry.second->Release();
+    const JobIdIndex pending = std::exchange(m_incoming, JobIdIndex());
+    for (job *item : pending)
+        item->Release();
 }
 
 job *jobsBaseModel::findIncoming(int id) const
 {
-    auto it = m_incoming.find(id);
-    return it == m_incoming.end() ? nullptr : it->second;
+    return m_incoming.value(id);
 }
 
 // ---- tree ----------------------------------------------------------------
@@ -403,9 +398,7 @@ void jobsBaseModel::setTransferRunning(bool running)
 void jobsBaseModel::startBuild()
 {
     finishBuild();
-    std::map<int, job *> received;
-    received.swap(m_incoming);
-    m_build.reset(new QueueBuild(std::move(received)));
+    m_build.reset(new QueueBuild(std::move(m_incoming)));
 }
 
 void jobsBaseModel::buildFromIncoming()
