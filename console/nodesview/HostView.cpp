@@ -759,6 +759,12 @@ void HostView::remoteControl(const RowTarget &target)
         m_prompts->critical(this, failure);
         return;
     }
+    // So does the name; one that starts with a dash would be read as an
+    // option ("-oProxyCommand=..." runs a command), and no host's does.
+    if (target.name.startsWith(QLatin1Char('-')) && pattern.contains(QLatin1String("%HOSTNAME%"))) {
+        m_prompts->critical(this, failure);
+        return;
+    }
     // Split first, so that a host name cannot add arguments of its own.
     const QStringList arguments = RService::fillPlaceholders(
         pattern.split(QLatin1Char(' '), Qt::SkipEmptyParts),

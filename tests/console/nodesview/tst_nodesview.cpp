@@ -191,6 +191,23 @@ void tst_nodesview::remoteControlKeepsArgumentsApart()
     f.view.hostsActions(QStringLiteral("hostRemoteControl"));
     QCOMPARE(f.prompts.launched.size(), 1);
     QCOMPARE(f.prompts.errors.size(), 1);
+
+    // Nor does a name the program would take for one of its options.
+    prefs.winArgs = QStringLiteral("%HOSTNAME%");
+    f.view.setPreferences(prefs);
+    NodeSpec option = node(42, "10.0.0.8");
+    option.name = "-oProxyCommand=touch owned";
+    f.add(option);
+    f.select({42});
+    f.view.hostsActions(QStringLiteral("hostRemoteControl"));
+    QCOMPARE(f.prompts.launched.size(), 1);
+    QCOMPARE(f.prompts.errors.size(), 2);
+    // Where the template leaves the name out, it does not matter.
+    prefs.winArgs = QStringLiteral("/v:%IP%");
+    f.view.setPreferences(prefs);
+    f.view.hostsActions(QStringLiteral("hostRemoteControl"));
+    QCOMPARE(f.prompts.launched.size(), 2);
+    QCOMPARE(f.prompts.launched.last(), (QStringList{"xfreerdp", "/v:10.0.0.8"}));
     QVERIFY(f.session.frames.isEmpty());
 }
 
