@@ -533,24 +533,35 @@ void tst_E2eLayout::barsShowTheirCommands()
 void tst_E2eLayout::listsShowRows_data()
 {
     QTest::addColumn<QString>("skin");
-    QTest::newRow("Flat dark") << QStringLiteral("Flat dark");
-    QTest::newRow("Rovane 6") << QStringLiteral("Rovane 6");
+    QTest::addColumn<bool>("live"); // chosen in Preferences after a start in Flat dark
+    for (const char *skin : {"Flat dark", "Rovane 6", "Silver"})
+        QTest::newRow(skin) << QString::fromLatin1(skin) << false;
+    for (const char *skin : {"Rovane 6", "Silver"})
+        QTest::addRow("%s chosen while running", skin) << QString::fromLatin1(skin) << true;
 }
 
 // At the first start, 800x600, each view shows at least four rows of data
-// under its bar as the bar starts; maximised, no fewer, and more when the
-// screen is larger than the first size.
+// under its bar as the bar starts, in a skin started in as in one chosen
+// while running; maximised, no fewer, and more when the screen is larger
+// than the first size.
 void tst_E2eLayout::listsShowRows()
 {
     QFETCH(QString, skin);
+    QFETCH(bool, live);
     E2eFixture::resetProfile();
-    QSettings().setValue(QStringLiteral("Skins/defaultskin"), skin);
+    QSettings().setValue(QStringLiteral("Skins/defaultskin"), live ? QStringLiteral("Flat dark") : skin);
     E2eFixture fixture(E2eFixture::Mode::Program);
     const QString error = firstStart(fixture, false, 10);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     Console *console = fixture.console();
     QVERIFY(UserInput::standStill(console, Timeout));
-    const QString tag = QStringLiteral("%1_%2x%3").arg(skin.toLower().replace(QLatin1Char(' '), QLatin1Char('_')))
+    if (live) {
+        const QString changed = SkinChoice::choose(console, skin);
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+        QVERIFY(UserInput::standStill(console, Timeout));
+    }
+    const QString tag = QStringLiteral("%1%2_%3x%4").arg(skin.toLower().replace(QLatin1Char(' '), QLatin1Char('_')),
+                                                        live ? QStringLiteral("_chosen") : QString())
                             .arg(console->screen()->size().width()).arg(console->screen()->size().height());
     // Each view holds more rows than any of these windows shows.
     for (QTreeView *list : viewLists(console))
