@@ -250,8 +250,6 @@ void TemplateSyncTopic::receiveTemplate(const DispatcherMessage &message)
     RFramework::makeOwnerWritablePath(folder);
     if (parsed->getID() != id && old)
         global->unloadTemplate(id);
-    if (!oldName.isEmpty() && oldName != name && isBareTemplateName(oldName))
-        QFile::remove(folder + QLatin1Char('/') + oldName);
     global->updateTemplateHash(parsed);
 
     // The console runs what it stores at its next start: it stores only
@@ -269,6 +267,10 @@ void TemplateSyncTopic::receiveTemplate(const DispatcherMessage &message)
         written = written && RFramework::narrowToOwnerWritable(path) && trust.fileRefusal(path).isEmpty();
     }
     parsed->Release();
+    // A renamed template's old file goes once the new one is stored, never
+    // before: the next start still finds one of them.
+    if (written && !oldName.isEmpty() && oldName != name && isBareTemplateName(oldName))
+        QFile::remove(folder + QLatin1Char('/') + oldName);
     if (!written && g_cacheWarningPending) {
         g_cacheWarningPending = false;
         m_link.tell(ConsoleMessages::Kind::Critical,

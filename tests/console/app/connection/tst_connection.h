@@ -85,6 +85,7 @@ private slots:
     void templatePull();
     void templatePullStoresOnlyWhereOthersCannotChange();
     void templateGoneFromTheDispatcherIsSetAside();
+    void renamedTemplateKeepsItsFileUntilTheNewIsStored();
     void templateRefused_data();
     void templateRefused();
     void chunkTransfers();

@@ -182,6 +182,31 @@ void tst_Connection::templateGoneFromTheDispatcherIsSetAside()
     QCOMPARE(RManager::getUniqueClass()->getTemplatesCount(), 0);
 }
 
+// A template renamed on the dispatcher keeps its old file until the new one
+// is stored: one that cannot be stored leaves the old file where it was.
+void tst_Connection::renamedTemplateKeepsItsFileUntilTheNewIsStored()
+{
+    const QString folder = console->templatesDirectory();
+    QDir(folder).removeRecursively();
+    const QByteArray oldA = templateText(1, "A");
+    writeLocalTemplate(folder, QStringLiteral("A.py"), oldA);
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/A2.py/in the way")));
+
+    const QByteArray newA = templateText(1, "A changed");
+    farm->hashMap = "hashes 1\n" + hashLine(1, "A2.py", newA);
+    farm->templates.insert(1, templateMessage(1, "A2.py", newA));
+    startConnection(0);
+    QVERIFY(waitConnected());
+
+    QCOMPARE(readFile(folder + QStringLiteral("/A.py")), oldA);
+    QVERIFY(QFileInfo(folder + QStringLiteral("/A2.py")).isDir());
+    // The session runs the new one all the same.
+    RTemplateEngine::RTemplate *a = RManager::getUniqueClass()->getTemplate(1);
+    QVERIFY(a);
+    QCOMPARE(a->getFileName(), QStringLiteral("A2.py"));
+    a->Release();
+}
+
 // The console runs the templates it stores at its next start: it stores
 // none in a folder inside one others may change, and says where and why,
 // once; the session still uses them.
