@@ -7,6 +7,7 @@
 #include <admin/poolsModel.h>
 #include <core/ActionKeys.h>
 #include <layouts/HeaderManager.h>
+#include <widgets/KeyboardContextMenu.h>
 
 #include <nodes/host.h>
 #include <nodes/instanceAlarms.h>
@@ -166,6 +167,10 @@ HostView::HostView(instancesBaseModel *model, NodesSession *session, QWidget *pa
     header()->setDefaultAlignment(Qt::AlignLeft);
     header()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header(), &QHeaderView::customContextMenuRequested, this, &HostView::headersContextMenu);
+    new KeyboardContextMenu(this, [this](const QPoint &at) {
+        if (prepareContextMenu())
+            m_contextMenu->exec(at);
+    });
 
     applyColumnDelegates();
     applyColumnSizes();

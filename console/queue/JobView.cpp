@@ -5,6 +5,7 @@
 #include "jobProgressDelegate.h"
 
 #include <layouts/HeaderManager.h>
+#include <widgets/KeyboardContextMenu.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <jobs/jobsProxyModel.h>
@@ -96,6 +97,10 @@ JobView::JobView(int viewId, const QueueContext &context, QWidget *parent)
     header()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header(), &QHeaderView::customContextMenuRequested, this,
             &JobView::headersContextMenu);
+    new KeyboardContextMenu(this, [this](const QPoint &at) {
+        if (prepareContextMenu())
+            m_menu->popup(at);
+    });
     header()->setDefaultAlignment(Qt::AlignLeft);
     // The lock, time-event and archive columns are narrower than the
     // style's smallest section.

@@ -6,6 +6,7 @@
 #include "RovaneTexts.h"
 #include "WidgetsEnvironment.h"
 #include "chunksTree.h"
+#include "KeyboardContextMenu.h"
 
 #include <DispatcherMessageCodes.h>
 #include <core/ConsolePreferences.h>
@@ -130,6 +131,7 @@ chunksView::chunksView(job *item, const QueueContext &context, QWidget *parent)
     m_historyButton->hide();
     m_tree->onShortcut = [this](const ViewKey &bound) { shortcut(bound); };
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &chunksView::showContextMenu);
+    new KeyboardContextMenu(m_tree, [this](const QPoint &at) { openContextMenu(at); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &chunksView::itemDoubleClicked);
     connect(m_historyButton, &QPushButton::clicked, this, &chunksView::downloadChunksHistory);
     connect(context.preferences, &consolePreferences::displayChanged, this,
@@ -620,11 +622,16 @@ bool chunksView::prepareContextMenu()
 
 void chunksView::showContextMenu(const QPoint &)
 {
+    openContextMenu(QCursor::pos());
+}
+
+void chunksView::openContextMenu(const QPoint &globalPos)
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool show = prepareContextMenu();
     QApplication::restoreOverrideCursor();
     if (show)
-        m_menu->popup(QCursor::pos());
+        m_menu->popup(globalPos);
 }
 
 void chunksView::itemDoubleClicked(QTreeWidgetItem *item, int)

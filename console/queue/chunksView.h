@@ -86,6 +86,8 @@ public:
     QAction *openLogExtAction() const { return m_openLogExt; }
     // Prepares the menu for the selection; false when nothing is selected.
     bool prepareContextMenu();
+    // Prepares the menu and opens it at a global position.
+    void openContextMenu(const QPoint &globalPos);
 
 public slots:
     void updateChunks();

@@ -7,6 +7,7 @@
 #include "logsProxyModel.h"
 
 #include <core/DispatcherSession.h>
+#include <widgets/KeyboardContextMenu.h>
 #include <core/EpochTime.h>
 #include <jobs/job.h>
 #include <layouts/HeaderManager.h>
@@ -73,6 +74,10 @@ LogView::LogView(const ReportsContext &context, int viewId, QWidget *parent)
     header()->setMinimumSectionSize(25);
     header()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header(), &QHeaderView::customContextMenuRequested, this, &LogView::headersContextMenu);
+    new KeyboardContextMenu(this, [this](const QPoint &at) {
+        if (prepareContextMenu())
+            m_menu->exec(at);
+    });
 
     buildContextMenu();
     applyColumnSizes();

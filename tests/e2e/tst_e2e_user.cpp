@@ -13,6 +13,7 @@
 #include <ForwardedCommands.h>
 #include <HostView.h>
 #include <JobView.h>
+#include <LogView.h>
 #include <QHFTCPSocket.h>
 #include <SimConnection.h>
 #include <SimDispatcherServer.h>
@@ -35,6 +36,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -155,6 +157,36 @@ private:
     bool m_running = false;
 };
 
+// Notes the first popup menu that opens, what it offers and where, and
+// closes it again; looked for from a timer, as a menu may run its own loop.
+class MenuCatch : public QObject
+{
+public:
+    MenuCatch()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this]() {
+            auto *open = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!open || !open->isVisible())
+                return;
+            m_poll.stop();
+            menu = open;
+            geometry = open->geometry();
+            for (QAction *action : open->actions())
+                if (!action->isSeparator())
+                    entries << QStringLiteral("%1%2").arg(action->isEnabled() ? "" : "-",
+                                                          action->text());
+            open->close();
+        });
+        m_poll.start(20);
+    }
+    QPointer<QMenu> menu;
+    QRect geometry;
+    QStringList entries; // disabled ones marked with '-'
+
+private:
+    QTimer m_poll;
+};
+
 } // namespace
 
 class tst_E2eUser : public QObject
@@ -175,6 +207,8 @@ private slots:
     void skinPreviewThenCancel();
     void clickingEachJobLoadsItIntoThePanel();
     void droppingAJobOnAFolderMovesIt();
+    void contextMenuFromTheKeyboard_data();
+    void contextMenuFromTheKeyboard();
 
 private:
     Console *console() const { return fixture->console(); }
@@ -649,6 +683,69 @@ void tst_E2eUser::droppingAJobOnAFolderMovesIt()
     QTRY_COMPARE_WITH_TIMEOUT(fixture->farm().job(jobId).getParentId(), folderId, Timeout);
     jobsBaseModel *model = console()->jobsModel();
     QTRY_COMPARE_WITH_TIMEOUT(model->findJob(jobId)->getParentId(), folderId, Timeout);
+}
+
+void tst_E2eUser::contextMenuFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("keys"); // as the X server's keyboard gives them
+    for (const char *view : {"queue", "nodes", "logs"}) {
+        QTest::addRow("%s, Menu key", view) << view << "Menu";
+        QTest::addRow("%s, Shift+F10", view) << view << "shift+F10";
+    }
+}
+
+// A user on the keyboard reaches the menu a right click opens: the row
+// moved to with the arrows is selected and the menu opens over it.
+void tst_E2eUser::contextMenuFromTheKeyboard()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, keys);
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    QVERIFY2(!xdotool.isEmpty(), "xdotool is missing (scripts/setup.sh installs it)");
+    console()->processArgs(commandLine(fixture->server()->port()).split(QLatin1Char(' ')));
+    waitConnected();
+    QAbstractItemView *list = nullptr;
+    for (QAbstractItemView *candidate : console()->findChildren<QAbstractItemView *>()) {
+        const bool kind = view == QLatin1String("queue") ? bool(qobject_cast<JobView *>(candidate))
+                          : view == QLatin1String("nodes")
+                              ? bool(qobject_cast<HostView *>(candidate))
+                              : bool(qobject_cast<LogView *>(candidate));
+        if (kind && candidate->isVisible() && candidate->model()->rowCount() > 1)
+            list = candidate;
+    }
+    QVERIFY(list);
+    const QModelIndex first = list->model()->index(0, 0);
+    UserInput::click(list->viewport(), list->visualRect(first).center());
+    UserInput::key(list, Qt::Key_Down);
+    QTRY_VERIFY(list->currentIndex().isValid() && list->currentIndex().row() != first.row());
+    const QPersistentModelIndex current = list->currentIndex();
+    // The selection left on the first row, which the key moves to the current one.
+    list->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect
+                                              | QItemSelectionModel::Rows);
+
+    QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == console()->windowHandle(), Timeout);
+    MenuCatch byKey;
+    QCOMPARE(QProcess::execute(xdotool, {QStringLiteral("key"), keys}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(byKey.menu, Timeout);
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first(), list->model()->index(current.row(), 0, current.parent()));
+    const QRect row(list->viewport()->mapToGlobal(list->visualRect(current).topLeft()),
+                    list->visualRect(current).size());
+    QVERIFY2(byKey.geometry.top() <= row.bottom() + 1 && byKey.geometry.bottom() >= row.bottom() - 1,
+             qPrintable(QStringLiteral("the menu at y %1-%2, the row at y %3-%4")
+                            .arg(byKey.geometry.top())
+                            .arg(byKey.geometry.bottom())
+                            .arg(row.top())
+                            .arg(row.bottom())));
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+
+    MenuCatch byClick;
+    UserInput::click(list->viewport(), list->visualRect(current).center(), Qt::RightButton);
+    QTRY_VERIFY_WITH_TIMEOUT(byClick.menu, Timeout);
+    QCOMPARE(byKey.menu, byClick.menu);
+    QCOMPARE(byKey.entries, byClick.entries);
 }
 
 ROVANE_TEST_MAIN(tst_E2eUser)
