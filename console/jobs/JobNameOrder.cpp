@@ -40,12 +40,17 @@ const QVector<int> &JobNameOrder::rows(int folderId, const QVector<job *> &list)
         names[row] = nameOf(list.at(row));
         folded[row] = names.at(row).toCaseFolded();
     }
-    QVector<int> order(count);
+    return *m_levels.insert(folderId, sortRows(names, folded));
+}
+
+QVector<int> JobNameOrder::sortRows(const QVector<QString> &names, const QVector<QString> &folded)
+{
+    QVector<int> order(names.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         return textLess(names.at(a), folded.at(a), names.at(b), folded.at(b));
     });
-    return *m_levels.insert(folderId, std::move(order));
+    return order;
 }
 
 void JobNameOrder::inserted(int folderId, const QVector<job *> &list, int row)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QString>
 #include <QVector>
 
 class job;
@@ -21,10 +22,15 @@ public:
     void removed(int folderId, int row);
     // The job at the row has a new name.
     void renamed(int folderId, const QVector<job *> &list, int row);
+    // A level's order made elsewhere (by sortRows).
+    void adopt(int folderId, QVector<int> rows) { m_levels.insert(folderId, std::move(rows)); }
     // The level's order is made again when next used.
     void forget(int folderId) { m_levels.remove(folderId); }
     void clear() { m_levels.clear(); }
 
+    // The rows of a level by their names and the names case-folded, in
+    // name order (ties by row).
+    static QVector<int> sortRows(const QVector<QString> &names, const QVector<QString> &folded);
     // Whether the job at `left` comes before the one at `right`.
     static bool less(const QVector<job *> &list, int left, int right);
 

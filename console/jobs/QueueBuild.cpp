@@ -1,5 +1,6 @@
 #include "QueueBuild.h"
 
+#include "JobNameOrder.h"
 #include "job.h"
 #include "jobsBaseModel.h"
 
@@ -72,6 +73,12 @@ bool QueueBuild::run(const QElapsedTimer *clock, qint64 budgetNs, int items)
             break;
         case Phase::Orphans:
             releaseOrphans();
+            break;
+        case Phase::Names:
+            nameOne();
+            break;
+        case Phase::Order:
+            orderRoots();
             break;
         case Phase::Done:
             break;
@@ -178,7 +185,37 @@ void QueueBuild::releaseOrphans()
         }
     }
     m_byFolder.clear();
+    m_phase = Phase::Names;
+    m_cursor = 0;
+    m_rootNames.resize(m_roots.size());
+    m_foldedRootNames.resize(m_roots.size());
+}
+
+// Each root's name read and folded once, a job at a time like the phases
+// before; the sort then only compares.
+void QueueBuild::nameOne()
+{
+    if (m_cursor >= m_roots.size()) {
+        m_phase = Phase::Order;
+        return;
+    }
+    const QString name = QString::fromUtf8(m_roots.at(m_cursor)->getName());
+    m_foldedRootNames[m_cursor] = name.toCaseFolded();
+    m_rootNames[m_cursor] = name;
+    ++m_cursor;
+}
+
+void QueueBuild::orderRoots()
+{
+    m_rootOrder = JobNameOrder::sortRows(m_rootNames, m_foldedRootNames);
+    m_rootNames.clear();
+    m_foldedRootNames.clear();
     m_phase = Phase::Done;
+}
+
+QVector<int> QueueBuild::takeRootOrder()
+{
+    return std::exchange(m_rootOrder, QVector<int>());
 }
 
 QVector<job *> QueueBuild::takeRoots()

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
+#include <QString>
 #include <QVector>
 
 
@@ -61,14 +62,19 @@ public:
     const NameTally &projects() const { return m_projects; }
     const NameTally &departments() const { return m_departments; }
     int orphans() const { return m_orphans; }
+    // The roots' rows in name order (JobNameOrder's), made in the build's
+    // slices so that the first view sorted by name need not sort them.
+    QVector<int> takeRootOrder();
 
 private:
-    enum class Phase { Sort, Link, Index, Sum, Orphans, Done };
+    enum class Phase { Sort, Link, Index, Sum, Orphans, Names, Order, Done };
     void sortOne();
     void linkOne();
     void indexOne();
     void sumOne();
     void releaseOrphans();
+    void nameOne();
+    void orderRoots();
 
     Phase m_phase = Phase::Sort;
     // The received jobs in ascending id order; those before the cursor
@@ -86,4 +92,7 @@ private:
     NameTally m_projects;
     NameTally m_departments;
     int m_orphans = 0;
+    QVector<QString> m_rootNames;
+    QVector<QString> m_foldedRootNames;
+    QVector<int> m_rootOrder;
 };

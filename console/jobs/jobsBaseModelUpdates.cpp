@@ -460,6 +460,7 @@ void jobsBaseModel::takeBuild()
     emit goingToDeleteAll();
     beginResetModel();
     m_nameOrder.clear();
+    m_nameOrder.adopt(0, build->takeRootOrder());
     QVector<job *> oldRoots = build->takeRoots();
     oldRoots.swap(m_rootJobs);
     dropPendingChanges();
