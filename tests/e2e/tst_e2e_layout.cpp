@@ -15,6 +15,7 @@
 #include <layouts/WorkspaceItem.h>
 #include <layouts/WorkspacesFile.h>
 #include <QSkinnedDockWidget.h>
+#include <ScreenFit.h>
 #include <SubmissionViewBar.h>
 #include <SubmissionViewHolder.h>
 
@@ -534,16 +535,17 @@ void tst_E2eLayout::listsShowRows_data()
 {
     QTest::addColumn<QString>("skin");
     QTest::addColumn<bool>("live"); // chosen in Preferences after a start in Flat dark
-    for (const char *skin : {"Flat dark", "Rovane 6", "Silver"})
+    for (const char *skin : {"Flat dark", "Silver", "Dark", "White", "Rovane 6"})
         QTest::newRow(skin) << QString::fromLatin1(skin) << false;
     for (const char *skin : {"Rovane 6", "Silver"})
         QTest::addRow("%s chosen while running", skin) << QString::fromLatin1(skin) << true;
 }
 
-// At the first start, 800x600, each view shows at least four rows of data
-// under its bar as the bar starts, in a skin started in as in one chosen
-// while running; maximised, no fewer, and more when the screen is larger
-// than the first size.
+// At the first start, 800x600 or the screen less the frame where the
+// screen is no larger, each view shows at least four rows of data under its
+// bar as the bar starts, in a skin started in as in one chosen while
+// running; maximised, no fewer, and more when the screen is larger than the
+// first size.
 void tst_E2eLayout::listsShowRows()
 {
     QFETCH(QString, skin);
@@ -554,6 +556,11 @@ void tst_E2eLayout::listsShowRows()
     const QString error = firstStart(fixture, false, 10);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     Console *console = fixture.console();
+    // The size kept at the first start is restored while the fixture's
+    // window shows: fitted as at a start, its frame on the screen, so that
+    // the lists get the room a user has.
+    ScreenFit::fit(console);
+    QTRY_VERIFY_WITH_TIMEOUT(console->screen()->availableGeometry().contains(console->frameGeometry()), Timeout);
     QVERIFY(UserInput::standStill(console, Timeout));
     if (live) {
         const QString changed = SkinChoice::choose(console, skin);
