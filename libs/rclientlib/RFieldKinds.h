@@ -142,6 +142,7 @@ struct Records
 struct Attributes
 {
     using Type = RAttributesMap;
+    static constexpr int ReservedAttributes = 256;
     static void write(RFieldWriter &w, const Type &v)
     {
         w.writeInt(v.size());
@@ -159,6 +160,9 @@ struct Attributes
         if (!r.readCount(count))
             return false;
         Type entries;
+        // One allocation of the right size rather than one per doubling;
+        // a count no peer sends is not taken at its word.
+        entries.reserve(qMin(count, ReservedAttributes));
         for (int i = 0; i < count; ++i) {
             QByteArray name;
             itemAttribute entry;

@@ -101,6 +101,7 @@ public:
     int count() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.isEmpty(); }
     void clear() { m_entries.clear(); }
+    void reserve(int count) { m_entries.reserve(count); }
     void swap(RAttributesMap &other) { m_entries.swap(other.m_entries); }
     bool isSharedWith(const RAttributesMap &other) const
     {
