@@ -38,6 +38,9 @@ public:
         return false;
     }
     virtual void historyDownloadEnded() {}
+    // The user closed the window since it was last shown: downloads go on
+    // filling it without bringing it back until the user asks for it.
+    virtual bool closedByUser() const { return false; }
 
     // Selects the chunk's row (the event log's "show chunk"), opening its
     // log when asked.

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -745,6 +746,21 @@ void chunksView::chunksDownloadEnded()
 void chunksView::chunksInvalidated()
 {
     invalidateChunks(true);
+}
+
+// A hide the program asks for (a close, Escape) is the user's; one the
+// window system reports (a minimised console) is not.
+void chunksView::showEvent(QShowEvent *event)
+{
+    m_closedByUser = false;
+    QSkinnedDialog::showEvent(event);
+}
+
+void chunksView::hideEvent(QHideEvent *event)
+{
+    if (!event->spontaneous())
+        m_closedByUser = true;
+    QSkinnedDialog::hideEvent(event);
 }
 
 void chunksView::historyDownloadBegun(int count)

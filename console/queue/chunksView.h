@@ -57,6 +57,7 @@ public:
     void historyDownloadBegun(int count) override;
     bool historyChunkReceived(historyChunk *record) override;
     void historyDownloadEnded() override;
+    bool closedByUser() const override { return m_closedByUser; }
 
     void setProgressRange(int minimum, int maximum);
     void setProgressValue(int value);
@@ -105,6 +106,10 @@ private slots:
     void downloadChunksHistory();
     void onScriptAction(QObject *script);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     enum class Include { Requeue, Complete, All };
     void chunkAction(int code, Include include);
@@ -152,4 +157,5 @@ private:
     QAction *m_reset = nullptr;
     QAction *m_openLog = nullptr;
     QAction *m_openLogExt = nullptr;
+    bool m_closedByUser = false;
 };

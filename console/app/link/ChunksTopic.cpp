@@ -29,6 +29,15 @@ chunk *readChunk(const QByteArray &payload)
     return nullptr;
 }
 
+// A download shows the window the user asked for; one the user closed
+// meanwhile is filled but stays closed.
+void showUnlessClosed(job *owner)
+{
+    const JobChunksWindow *window = owner->chunksWindow();
+    if (window && !window->closedByUser())
+        owner->showChunksView();
+}
+
 } // namespace
 
 ChunksTopic::ChunksTopic(DispatcherLink &link, Console &console) : LinkTopic(link, console)
@@ -59,7 +68,7 @@ void ChunksTopic::handleChunks(const DispatcherMessage &message)
         owner->prepareChunksView(m_console.jobWindows());
         if (JobChunksWindow *window = owner->chunksWindow()) {
             window->chunksDownloadBegun(message.intField(1));
-            owner->showChunksView();
+            showUnlessClosed(owner);
         }
         return;
     }
@@ -85,7 +94,7 @@ void ChunksTopic::handleChunks(const DispatcherMessage &message)
     }
     case Code::ChunksEnd:
         if (job *owner = model->findJob(message.intField(0))) {
-            owner->showChunksView();
+            showUnlessClosed(owner);
             if (JobChunksWindow *window = owner->chunksWindow())
                 window->chunksDownloadEnded();
         }
@@ -145,7 +154,7 @@ void ChunksTopic::handleHistory(const DispatcherMessage &message)
     }
     case Code::JobChunkHistoryEnd:
         if (job *owner = model->findJob(message.intField(0))) {
-            owner->showChunksView();
+            showUnlessClosed(owner);
             if (JobChunksWindow *window = owner->chunksWindow())
                 window->historyDownloadEnded();
         }

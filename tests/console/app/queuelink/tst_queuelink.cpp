@@ -82,6 +82,8 @@ private slots:
 
     void chunksDownloadAndHistory();
     void chunksWindowKeepsNoReleasedChunks();
+    void closedChunksWindowStaysClosed_data();
+    void closedChunksWindowStaysClosed();
     void jobsFlowSwitchSendsTheFilter();
 
 private:
@@ -254,6 +256,59 @@ void tst_QueueLink::chunksWindowKeepsNoReleasedChunks()
     QPointer<QWidget> windowWidget(window);
     m_fixture->model()->removeJob(12);
     QTRY_VERIFY(windowWidget.isNull());
+}
+
+void tst_QueueLink::closedChunksWindowStaysClosed_data()
+{
+    QTest::addColumn<bool>("history"); // closed during the history download, else the chunks'
+    QTest::newRow("closed while its chunks come") << false;
+    QTest::newRow("closed while its history comes") << true;
+}
+
+// A chunks window the user closes while its download runs is filled but not
+// shown again when the download ends; asked for again, it shows what came.
+void tst_QueueLink::closedChunksWindowStaysClosed()
+{
+    QFETCH(bool, history);
+    Dispatch dispatch(m_fixture->console());
+    ScriptedPeer &peer = m_fixture->peer();
+    job *item = m_fixture->model()->findJob(12);
+    select({12});
+    m_holder->view()->jobsActions(QStringLiteral("jobChunksDetails"));
+    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
+    QVERIFY(window);
+
+    peer.send(MessageCode::ChunksBegin, "12\n2\n");
+    QTRY_VERIFY(window->isVisible());
+    if (history) {
+        peer.send(MessageCode::ChunksItem, chunkText(12, 1, ChunkStatus::Completed));
+        peer.send(MessageCode::ChunksItem, chunkText(12, 2, ChunkStatus::Completed));
+        peer.send(MessageCode::ChunksEnd, "12\n");
+        QTRY_VERIFY(window->tree()->isEnabled());
+        QMetaObject::invokeMethod(window, "downloadChunksHistory");
+        peer.send(MessageCode::JobChunkHistoryBegin, "12\n0\n0\n1\n");
+        QTRY_VERIFY(window->progressBar()->isVisibleTo(window));
+        window->close();
+        peer.send(MessageCode::JobChunkHistoryItem, historyText(12, 1, 100));
+        peer.send(MessageCode::JobChunkHistoryEnd, "12\n");
+        QTRY_VERIFY(window->historyButton()->isEnabled());
+        QCOMPARE(window->historyCount(), 1);
+    } else {
+        window->close();
+        peer.send(MessageCode::ChunksItem, chunkText(12, 1, ChunkStatus::Completed));
+        peer.send(MessageCode::ChunksItem, chunkText(12, 2, ChunkStatus::Completed));
+        peer.send(MessageCode::ChunksEnd, "12\n");
+        QTRY_VERIFY(window->tree()->isEnabled());
+    }
+    QVERIFY(!window->isVisible());
+    QCOMPARE(window->tree()->topLevelItemCount(), 2);
+
+    // Chunks detail again shows the same window at once.
+    m_holder->view()->jobsActions(QStringLiteral("jobChunksDetails"));
+    QVERIFY(window->isVisible());
+    QCOMPARE(item->chunksWindow(), static_cast<JobChunksWindow *>(window));
+    window->close();
+    m_fixture->model()->removeJob(12);
 }
 
 // The bar's network flow switch reaches the console, which sends the new
