@@ -115,4 +115,6 @@ private slots:
     void checkBoxesRead();
     void rowsRead_data();
     void rowsRead();
+    void focusShowsInEverySkin_data();
+    void focusShowsInEverySkin();
 };

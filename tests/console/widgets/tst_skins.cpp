@@ -10,6 +10,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QSpinBox>
+#include <QRadioButton>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QHash>
@@ -695,4 +698,76 @@ void SkinsTest::rowsRead()
             strongest = qMax(strongest, Legibility::contrast(QColor(row.pixel(x, y)), selection));
     QVERIFY2(strongest >= Legibility::MinimumTextContrast,
              qPrintable(QStringLiteral("selected text at %1:1 on %2").arg(strongest, 0, 'f', 2).arg(selection.name())));
+}
+
+void SkinsTest::focusShowsInEverySkin_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    for (const QString &name : builtInNames)
+        for (const char *kind : {"check box", "radio button", "push button", "line edit", "combo box"})
+            QTest::addRow("%s, %s", qPrintable(name), kind) << name << QString::fromLatin1(kind);
+}
+
+namespace {
+QWidget *focusableControl(const QString &kind, QWidget *parent)
+{
+    if (kind == QLatin1String("check box"))
+        return new QCheckBox(QStringLiteral("Folders"), parent);
+    if (kind == QLatin1String("radio button"))
+        return new QRadioButton(QStringLiteral("Folders"), parent);
+    if (kind == QLatin1String("push button"))
+        return new QPushButton(QStringLiteral("Apply"), parent);
+    if (kind == QLatin1String("line edit"))
+        return new QLineEdit(parent);
+    auto *combo = new QComboBox(parent);
+    combo->addItem(QStringLiteral("Normal"));
+    return combo;
+}
+} // namespace
+
+// A control tabbed to shows that it holds the keyboard: a mark of enough
+// pixels, each set apart from the unfocused control by a contrast the eye
+// catches, in every skin.
+void SkinsTest::focusShowsInEverySkin()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    const RovaneStyleScope style;
+    const QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, name));
+
+    QDialog dialog;
+    QWidget *control = focusableControl(kind, &dialog);
+    QWidget *other = focusableControl(kind, &dialog);
+    control->setGeometry(10, 10, 160, control->sizeHint().height());
+    other->setGeometry(10, 60, 160, other->sizeHint().height());
+    dialog.resize(200, 110);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    other->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(other->hasFocus());
+    // The mark may lie just around the control.
+    const QRect area = control->rect().adjusted(-3, -3, 3, 3);
+    const QImage unfocused = pictureOf(dialog, control, area);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(control->hasFocus());
+    const QImage focused = pictureOf(dialog, control, area);
+
+    // A line edit's blinking text cursor is no mark: it is some 12 pixels.
+    constexpr int MarkPixels = 30;
+    int marked = 0;
+    double strongest = 1.0;
+    for (int y = 0; y < focused.height(); ++y)
+        for (int x = 0; x < focused.width(); ++x) {
+            const double ratio = Legibility::contrast(QColor(focused.pixel(x, y)),
+                                                      QColor(unfocused.pixel(x, y)));
+            strongest = qMax(strongest, ratio);
+            if (ratio >= Legibility::MinimumGraphicContrast)
+                ++marked;
+        }
+    QVERIFY2(marked >= MarkPixels,
+             qPrintable(QStringLiteral("%1 pixels mark the focus, at most %2:1")
+                            .arg(marked)
+                            .arg(strongest, 0, 'f', 2)));
 }
