@@ -6,6 +6,8 @@
 #include <ConsoleStartup.h>
 #include <ConsoleMessages.h>
 #include <QHFTCPSocket.h>
+#include <SocketQueues.h>
+#include <SimConnection.h>
 #include <SimDispatcherServer.h>
 #include <SimOptions.h>
 #include <SimTemplates.h>
@@ -108,6 +110,21 @@ E2eFixture::~E2eFixture()
     ConsoleMessages::setHandler(nullptr);
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+}
+
+bool E2eFixture::linkAtRest() const
+{
+    if (m_server->hasWorkUnderWay())
+        return false;
+    for (const SimConnection *connection : m_server->connections()) {
+        const QTcpSocket *socket = connection->socket();
+        if (socket && (SocketQueues::unsent(*socket) != 0 || SocketQueues::unread(*socket) != 0))
+            return false;
+    }
+    const QHFTCPSocket *socket = m_console->link()->socket();
+    return !socket
+           || (SocketQueues::unsent(*socket) == 0 && SocketQueues::unread(*socket) == 0
+               && socket->pendingSendBytes() == 0 && socket->pendingRcvBytes() == 0);
 }
 
 void E2eFixture::prepareProcess()

@@ -63,6 +63,12 @@ public:
     // sleeps, so a download's many round trips do not each wait out a sleep.
     static bool waitFor(const std::function<bool()> &condition, int timeoutMs);
 
+    // Both ends of the link are at rest: no download open, every byte
+    // either side sent read and every whole frame taken, nothing the
+    // dispatcher still has to tell. What was asked and answered so far is
+    // then over; a step closed only then leaves nothing to the next.
+    bool linkAtRest() const;
+
     // Closes the console and starts a new one that reads the queue cache
     // as the program does at start-up.
     void restartConsole();

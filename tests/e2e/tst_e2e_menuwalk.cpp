@@ -30,6 +30,7 @@
 #include <JobViewHolder.h>
 #include <layouts/WorkspaceItem.h>
 #include <SubmissionView.h>
+#include <core/SortFilterTreeProxyModel.h>
 #include <jobs/jobsProxyModel.h>
 #include <submission/SubmissionViewHolder.h>
 #include <jobs/job.h>
@@ -54,6 +55,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -1228,6 +1230,14 @@ private:
     bool serviceQueriesDone() const;
     // Every node's connection has had the answer to what it asked.
     bool nodeRequestsAnswered() const;
+    // Waits until the link is at rest and the views' passes over the rows
+    // its answers changed have run, with nothing new sent meanwhile; false
+    // when it does not come to rest in time.
+    bool settleLink();
+    // Waits until every view has had the pass that a change of its rows
+    // schedules: a view that waits for more changes before it moves rows
+    // has moved them.
+    void waitForRowsPasses();
     // The state of the Samba server's stand-in for the farmhand service.
     QString sambaState() const;
     // On a view, on the row named `on`; with none, on the first row where
@@ -1635,6 +1645,75 @@ bool tst_E2eMenuWalk::nodeRequestsAnswered() const
     return true;
 }
 
+bool tst_E2eMenuWalk::settleLink()
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (!E2eFixture::waitFor([this]() { return fixture->linkAtRest(); }, Timeout))
+            return false;
+        const int framesBefore = dispatcherFrames.size();
+        if (!dispatcherFrames.isEmpty())
+            waitForRowsPasses();
+        // A pass, or a step the console runs after a message, may ask the
+        // dispatcher again: then its answer is waited for in turn.
+        if (fixture->linkAtRest() && dispatcherFrames.size() == framesBefore)
+            return true;
+        if (waited.elapsed() > Timeout)
+            return false;
+    }
+}
+
+void tst_E2eMenuWalk::waitForRowsPasses()
+{
+    // The models whose changes the views' proxies pass over, and the longest
+    // delay a pass waits for more changes.
+    QSet<QAbstractItemModel *> sources;
+    int delay = 0;
+    for (QTreeView *view : fixture->console()->findChildren<QTreeView *>()) {
+        for (auto *proxy = qobject_cast<QAbstractProxyModel *>(view->model()); proxy;
+             proxy = qobject_cast<QAbstractProxyModel *>(proxy->sourceModel())) {
+            if (auto *passing = dynamic_cast<SortFilterTreeProxyModel *>(proxy)) {
+                if (passing->sourceModel())
+                    sources.insert(passing->sourceModel());
+                delay = std::max(delay, passing->changeDelay());
+            }
+        }
+    }
+    // A pass is due its delay after the first change it waits for (a
+    // coarse timer may fire a twentieth late) and runs no later than a
+    // timer due after it; each later change may schedule another.
+    const qint64 due = delay + delay / 10 + 10;
+    QElapsedTimer sinceChange;
+    sinceChange.start();
+    int changes = 0;
+    QObject scope;
+    const auto changed = [&]() {
+        ++changes;
+        sinceChange.restart();
+    };
+    using M = QAbstractItemModel;
+    for (const M *source : qAsConst(sources)) {
+        connect(source, &M::dataChanged, &scope, changed);
+        connect(source, &M::rowsInserted, &scope, changed);
+        connect(source, &M::rowsRemoved, &scope, changed);
+        connect(source, &M::rowsMoved, &scope, changed);
+        connect(source, &M::layoutChanged, &scope, changed);
+        connect(source, &M::modelReset, &scope, changed);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < Timeout) {
+        const bool wasDue = sinceChange.elapsed() >= due;
+        const int changesBefore = changes;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (wasDue && changes == changesBefore)
+            return;
+    }
+}
+
 QString tst_E2eMenuWalk::sambaState() const
 {
     const QByteArray said = samba.net({QStringLiteral("rpc"), QStringLiteral("service"), QStringLiteral("status"),
@@ -1953,13 +2032,11 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
             done = watcher.finishAction(Timeout);
             errors << watcher.errors();
         }
-        // What the dispatcher answers a request moves rows a quarter second
-        // later: part of the action's effect, not the next one's.
-        if (!dispatcherFrames.isEmpty()) {
-            QEventLoop loop;
-            QTimer::singleShot(400, &loop, &QEventLoop::quit);
-            loop.exec();
-        }
+        // The talk with the dispatcher goes on past the last frame the row
+        // expects (a download's later acknowledgements, its end, the rows
+        // its answers move): all of it is the row's, none the next one's.
+        if (!settleLink())
+            errors << QStringLiteral("the link with the dispatcher did not come to rest");
         QStringList effects = windows;
         frames(effects, QStringLiteral("frame"), dispatcherFrames, &dispatcherCode);
         frames(effects, QStringLiteral("farmhand"), farmhandFrames, &farmhandCode);
@@ -2004,6 +2081,12 @@ tst_E2eMenuWalk::Outcome tst_E2eMenuWalk::outcomeOf(const Step &step, const QStr
         return effects;
     };
 
+    // The window manager gives the keyboard back to the main window a while
+    // after the last row's windows closed; a menu that opens before it may
+    // be closed by that move. A user clicks once the window is in front.
+    if (step.where == QLatin1String("menu bar") || step.where == QLatin1String("toolbar"))
+        E2eFixture::waitFor([console]() { return QGuiApplication::focusWindow() == console->windowHandle(); },
+                            FocusPolls * 20);
     if (step.where == QLatin1String("menu bar")) {
         QMenuBar *bar = console->consoleMenuBar()->menuBar();
         QMenu *top = nullptr;

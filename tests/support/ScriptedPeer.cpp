@@ -1,10 +1,9 @@
 #include "ScriptedPeer.h"
 
+#include "SocketQueues.h"
+
 #include <QTcpSocket>
 #include <QTest>
-
-#include <linux/sockios.h>
-#include <sys/ioctl.h>
 
 ScriptedPeer::ScriptedPeer(QObject *parent) : QObject(parent)
 {
@@ -143,10 +142,7 @@ qint64 ScriptedPeer::unsentBytes(int client) const
     QTcpSocket *socket = socketFor(client);
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return -1;
-    int queued = 0;
-    if (::ioctl(int(socket->socketDescriptor()), SIOCOUTQ, &queued) != 0)
-        return -1;
-    return socket->bytesToWrite() + queued;
+    return SocketQueues::unsent(*socket);
 }
 
 void ScriptedPeer::disconnectClient(int client)

@@ -58,6 +58,11 @@ SimConnection::SimConnection(QTcpSocket *socket, SimDispatcherServer *server, in
 
 SimConnection::~SimConnection() = default;
 
+const QTcpSocket *SimConnection::socket() const
+{
+    return m_socket;
+}
+
 SimFarm *SimConnection::farm() const
 {
     return m_server->farm();

@@ -96,6 +96,13 @@ public:
 
     void close();
 
+    // For tests that close a step once the link is at rest: a download is
+    // open from its begin until the console acknowledges its last record
+    // (the end then goes out, unacknowledged), and the socket tells what is
+    // still unread or unsent.
+    bool hasOpenTransfer() const { return !m_transfers.isEmpty(); }
+    const QTcpSocket *socket() const;
+
 signals:
     void closed(SimConnection *connection);
 

@@ -11,6 +11,8 @@
 #include <QTcpSocket>
 #include <QTextStream>
 
+#include <algorithm>
+
 SimDispatcherServer::SimDispatcherServer(SimFarm *farm, SimTemplates *templates,
                                          const SimDispatcherOptions &options, QObject *parent)
     : QObject(parent), m_farm(farm), m_templates(templates), m_options(options)
@@ -242,6 +244,13 @@ void SimDispatcherServer::softRestart()
         for (SimConnection *connection : open)
             connection->close();
     });
+}
+
+bool SimDispatcherServer::hasWorkUnderWay() const
+{
+    return m_selectionCheck.isActive()
+           || std::any_of(m_connections.cbegin(), m_connections.cend(),
+                          [](const SimConnection *connection) { return connection->hasOpenTransfer(); });
 }
 
 void SimDispatcherServer::checkSelection()

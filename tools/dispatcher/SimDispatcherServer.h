@@ -66,6 +66,12 @@ public:
     // Tells every other console that a shared configuration changed.
     void notifyOthers(SimConnection *except, int code);
 
+    // For tests that close a step once the link is at rest: what consoles
+    // will still hear of, a download open on a link or a change of the farm
+    // whose selection check has not run. The sockets' queues are each
+    // connection's own.
+    bool hasWorkUnderWay() const;
+
 signals:
     void logLine(const QString &line);
     void connectionOpened(int id);

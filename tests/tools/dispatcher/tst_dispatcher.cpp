@@ -150,6 +150,9 @@ private slots:
     void nodeCommands();
     void selectionStatus();
     void managementTransfers();
+    void workUnderWayUntilTheLastAcknowledgement_data();
+    void workUnderWayUntilTheLastAcknowledgement();
+    void workUnderWayUntilAFarmChangeIsChecked();
     void managementUploads();
     void malformedInput_data();
     void malformedInput();
@@ -835,6 +838,60 @@ void DispatcherTest::managementTransfers()
     QVERIFY(next.connectTo(dispatcher.port()));
     QCOMPARE(next.login("admin", "secret").value(0), QByteArray("3"));
     QCOMPARE(next.login("admin", "new").value(0), QByteArray("0"));
+}
+
+void DispatcherTest::workUnderWayUntilTheLastAcknowledgement_data()
+{
+    QTest::addColumn<int>("request");
+    QTest::addColumn<int>("beginCode");
+    QTest::addColumn<int>("itemCode");
+    QTest::addColumn<int>("endCode");
+    QTest::addColumn<int>("ackCode");
+    QTest::newRow("records listed ahead") << int(MC::PoolsRequest) << int(MC::PoolsBegin) << int(MC::PoolsItem)
+                                         << int(MC::PoolsEnd) << int(MC::PoolsAck);
+    QTest::newRow("records rendered as sent") << int(MC::JobsRequest) << int(MC::JobsBegin) << int(MC::JobsItem)
+                                              << int(MC::JobsEnd) << int(MC::JobsAck);
+}
+
+void DispatcherTest::workUnderWayUntilTheLastAcknowledgement()
+{
+    QFETCH(int, request);
+    QFETCH(int, beginCode);
+    QFETCH(int, itemCode);
+    QFETCH(int, endCode);
+    QFETCH(int, ackCode);
+    Dispatcher dispatcher(m_templates.get());
+    DispatcherTestClient client;
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
+    QTRY_VERIFY(!dispatcher.server->hasWorkUnderWay());
+
+    client.send(request);
+    QVERIFY(client.waitFor(beginCode));
+    QVERIFY(dispatcher.server->hasWorkUnderWay());
+    // Every record is in, the last one not yet acknowledged: still open.
+    int items = 0;
+    for (;;) {
+        client.send(ackCode);
+        QTRY_VERIFY(client.count(itemCode) > items || client.count(endCode) > 0);
+        if (client.count(endCode) > 0)
+            break;
+        ++items;
+        QVERIFY2(dispatcher.server->hasWorkUnderWay(), qPrintable(QStringLiteral("after record %1").arg(items)));
+    }
+    QVERIFY(items > 1);
+    QVERIFY(!dispatcher.server->hasWorkUnderWay());
+}
+
+void DispatcherTest::workUnderWayUntilAFarmChangeIsChecked()
+{
+    Dispatcher dispatcher(m_templates.get());
+    DispatcherTestClient client;
+    QVERIFY(client.connectAsAdmin(dispatcher.port()));
+    QTRY_VERIFY(!dispatcher.server->hasWorkUnderWay());
+    // The selection status a change may turn is told in a later turn.
+    dispatcher.farm.touchNode(dispatcher.farm.nodeIds().first());
+    QVERIFY(dispatcher.server->hasWorkUnderWay());
+    QTRY_VERIFY(!dispatcher.server->hasWorkUnderWay());
 }
 
 void DispatcherTest::managementUploads()
