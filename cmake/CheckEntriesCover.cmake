@@ -1,6 +1,9 @@
-# cmake -DBINARY=<test binary> -DNAMED=<f1,f2,...> -P CheckEntriesCover.cmake
+# cmake -DBINARY=<test binary> -DNAMED=<f1,f2,...> [-DROWS=<f:row|...> -DWHOLE=<f1,...>]
+#     -P CheckEntriesCover.cmake
 # Fails when the binary has a test function that none of its ctest entries
-# names, so that it would never run.
+# names, so that it would never run; with ROWS, also a row of a function
+# whose entries name its rows one by one (WHOLE: the functions some entry
+# runs whole) that none of them names.
 execute_process(COMMAND ${BINARY} -functions
     OUTPUT_VARIABLE _listing RESULT_VARIABLE _result)
 if(NOT _result EQUAL 0)
@@ -20,4 +23,46 @@ if(_missing)
     message(FATAL_ERROR "${BINARY}: no ctest entry runs ${_missing}; name it in an entry's ARGS")
 endif()
 list(LENGTH _functions _count)
-message(STATUS "${BINARY}: all ${_count} functions run in an entry")
+if(NOT DEFINED ROWS)
+    message(STATUS "${BINARY}: all ${_count} functions run in an entry")
+    return()
+endif()
+
+string(REPLACE "|" ";" _rows "${ROWS}")
+string(REPLACE "," ";" _whole "${WHOLE}")
+set(_split)
+foreach(_row ${_rows})
+    string(REGEX REPLACE ":.*$" "" _function "${_row}")
+    list(APPEND _split ${_function})
+endforeach()
+execute_process(COMMAND ${BINARY} -datatags
+    OUTPUT_VARIABLE _listing RESULT_VARIABLE _result)
+if(NOT _result EQUAL 0)
+    message(FATAL_ERROR "${BINARY} -datatags failed (${_result})")
+endif()
+# One line a row: "<class> <function> <row>".
+string(REPLACE "\n" ";" _lines "${_listing}")
+set(_missing)
+set(_checked 0)
+foreach(_line ${_lines})
+    if(NOT _line MATCHES "^[^ ]+ ([A-Za-z_][A-Za-z0-9_]*) (.+)$")
+        continue()
+    endif()
+    set(_function ${CMAKE_MATCH_1})
+    set(_row "${CMAKE_MATCH_1}:${CMAKE_MATCH_2}")
+    list(FIND _whole ${_function} _at)
+    list(FIND _split ${_function} _by_rows)
+    if(NOT _at EQUAL -1 OR _by_rows EQUAL -1)
+        continue()
+    endif()
+    math(EXPR _checked "${_checked} + 1")
+    list(FIND _rows "${_row}" _at)
+    if(_at EQUAL -1)
+        list(APPEND _missing "'${_row}'")
+    endif()
+endforeach()
+if(_missing)
+    string(REPLACE ";" ", " _missing "${_missing}")
+    message(FATAL_ERROR "${BINARY}: no ctest entry runs ${_missing}; name the row in an entry's ARGS")
+endif()
+message(STATUS "${BINARY}: all ${_count} functions, and all ${_checked} rows of those split by rows, run in an entry")

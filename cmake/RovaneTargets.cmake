@@ -77,12 +77,18 @@ function(rovane_test_entry test binary)
         set(screen "${screen};ROVANE_DPI=${ARG_DPI}")
     endif()
     # What this entry runs of its binary, for the check that a binary split
-    # in entries runs every function in one of them.
+    # in entries runs every function, and every row of a function split by
+    # rows, in one of them.
     if(ARG_ARGS)
         foreach(_arg ${ARG_ARGS})
             string(REGEX REPLACE ":.*$" "" _function "${_arg}")
             if(NOT _function MATCHES "^-")
                 set_property(GLOBAL APPEND PROPERTY ROVANE_ENTRY_FUNCTIONS_${binary} ${_function})
+                if(_arg STREQUAL _function)
+                    set_property(GLOBAL APPEND PROPERTY ROVANE_ENTRY_WHOLE_${binary} ${_function})
+                else()
+                    set_property(GLOBAL APPEND PROPERTY ROVANE_ENTRY_ROWS_${binary} "${_arg}")
+                endif()
             endif()
         endforeach()
     else()
@@ -174,8 +180,9 @@ endfunction()
 
 # rovane_check_split_entries()
 # A binary whose entries each name the functions they run would silently
-# skip a function added later and named in none of them: one check entry
-# per such binary lists its functions and fails on any left out.
+# skip a function added later and named in none of them, or a row added to
+# a function whose entries name its rows: one check entry per such binary
+# lists its functions (and those rows) and fails on any left out.
 function(rovane_check_split_entries)
     get_property(_binaries GLOBAL PROPERTY ROVANE_TEST_BINARIES)
     list(REMOVE_DUPLICATES _binaries)
@@ -187,8 +194,18 @@ function(rovane_check_split_entries)
         endif()
         list(REMOVE_DUPLICATES _functions)
         string(REPLACE ";" "," _named "${_functions}")
+        # Rows are named as function:row; a row's name may hold commas.
+        get_property(_rows GLOBAL PROPERTY ROVANE_ENTRY_ROWS_${_binary})
+        get_property(_whole GLOBAL PROPERTY ROVANE_ENTRY_WHOLE_${_binary})
+        set(_row_args)
+        if(_rows)
+            list(REMOVE_DUPLICATES _rows)
+            string(REPLACE ";" "|" _rows "${_rows}")
+            string(REPLACE ";" "," _whole "${_whole}")
+            set(_row_args "-DROWS=${_rows}" "-DWHOLE=${_whole}")
+        endif()
         add_test(NAME ${_binary}_entries_run_every_function COMMAND ${CMAKE_COMMAND}
-            -DBINARY=$<TARGET_FILE:${_binary}> -DNAMED=${_named}
+            -DBINARY=$<TARGET_FILE:${_binary}> -DNAMED=${_named} ${_row_args}
             -P ${PROJECT_SOURCE_DIR}/cmake/CheckEntriesCover.cmake)
         set_tests_properties(${_binary}_entries_run_every_function PROPERTIES TIMEOUT 60
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
