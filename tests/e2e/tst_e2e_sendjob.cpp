@@ -188,9 +188,17 @@ void tst_E2eSendJob::sendToSubmissionPanel()
     // A busy machine may still be mapping the window: click once it is there.
     QVERIFY(QTest::qWaitForWindowExposed(follow->window()));
     QTRY_VERIFY(follow->isVisible());
-    if (follow->isChecked())
-        UserInput::click(follow);
-    QTRY_VERIFY(!follow->isChecked());
+    // The connect dialog may still be closing: its modality takes a click
+    // meant for the panel, so a user waits for it and clicks again if the
+    // box stayed ticked.
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), Timeout);
+    QVERIFY(E2eFixture::waitFor(
+        [follow] {
+            if (follow->isChecked())
+                UserInput::click(follow);
+            return !follow->isChecked();
+        },
+        Timeout));
     SubmissionView *panel = holder->findChild<SubmissionView *>();
     QVERIFY(panel);
 
