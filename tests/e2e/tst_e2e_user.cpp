@@ -705,7 +705,10 @@ void tst_E2eUser::contextMenuFromTheKeyboard()
     QVERIFY2(!xdotool.isEmpty(), "xdotool is missing (scripts/setup.sh installs it)");
     console()->processArgs(commandLine(fixture->server()->port()).split(QLatin1Char(' ')));
     waitConnected();
-    QAbstractItemView *list = nullptr;
+    // The queue is put in order in slices after the download: its views are
+    // settled once that is over.
+    QTRY_VERIFY_WITH_TIMEOUT(!console()->jobsModel()->isBuilding(), Timeout);
+    QPointer<QAbstractItemView> list;
     for (QAbstractItemView *candidate : console()->findChildren<QAbstractItemView *>()) {
         const bool kind = view == QLatin1String("queue") ? bool(qobject_cast<JobView *>(candidate))
                           : view == QLatin1String("nodes")
@@ -718,7 +721,9 @@ void tst_E2eUser::contextMenuFromTheKeyboard()
     const QModelIndex first = list->model()->index(0, 0);
     UserInput::click(list->viewport(), list->visualRect(first).center());
     UserInput::key(list, Qt::Key_Down);
-    QTRY_VERIFY(list->currentIndex().isValid() && list->currentIndex().row() != first.row());
+    QTRY_VERIFY2(list && list->currentIndex().isValid() && list->currentIndex().row() != first.row(),
+                 list ? qPrintable(QStringLiteral("current row %1").arg(list->currentIndex().row()))
+                      : "the view was replaced");
     const QPersistentModelIndex current = list->currentIndex();
     // The selection left on the first row, which the key moves to the current one.
     list->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect
