@@ -1,8 +1,11 @@
 // The submission dock's holder: following a queue view's selection, the
 // Edit button in step with the queued job, its workspace status map, job
-// files and the header that sizes the label column.
+// files, the header that sizes the label column and the Engine list at the
+// panel's widths.
 #include "SubmissionTestCase.h"
 #include "TestProfile.h"
+
+#include <BuiltInSkinScope.h>
 
 #include <submission/SubmissionHeaders.h>
 #include <submission/SubmissionView.h>
@@ -16,10 +19,12 @@
 #include <rtemplate/RTemplate.h>
 #include <templates/templatesModel.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,6 +37,9 @@ const char *const kHolderTemplate = R"(
 	def onBuildCommandLine(self, platform, job, chunk, prefs, instance):
 		return ""
 )";
+
+// Longer than the Engine field is wide in a panel at its narrowest.
+const char *const kLongName = "Broadcast shell script 4";
 
 job *queuedJob(int id, int parent, const QByteArray &name, bool folder = false, bool locked = false)
 {
@@ -55,6 +63,10 @@ public:
         : SubmissionTestCase({{QStringLiteral("holder.py"),
                                testTemplateSource(41, QStringLiteral("Holder engine"),
                                                   QStringLiteral("kTemplateBroadcast"),
+                                                  QString::fromLatin1(kHolderTemplate))},
+                              {QStringLiteral("broadcast_4.py"),
+                               testTemplateSource(42, QString::fromLatin1(kLongName),
+                                                  QStringLiteral("kTemplateBroadcast"),
                                                   QString::fromLatin1(kHolderTemplate))}})
     {
     }
@@ -70,6 +82,8 @@ private Q_SLOTS:
     void savedJobFileGetsItsExtension_data();
     void savedJobFileGetsItsExtension();
     void headerSetsLabelWidth();
+    void engineListShowsWholeNames_data();
+    void engineListShowsWholeNames();
 
 private:
     QString name() const { return m_holder->view()->fieldByLabel(QStringLiteral("Job name"))->value().toString(); }
@@ -304,6 +318,55 @@ void SubmissionHolderTest::headerSetsLabelWidth()
     QCOMPARE(resized.size(), 1);
     QCOMPARE(resized.first().first().toInt(), 210);
     QCOMPARE(m_holder->view()->labelWidth(), 210);
+}
+
+void SubmissionHolderTest::engineListShowsWholeNames_data()
+{
+    QTest::addColumn<QString>("skin");
+    // The panel's width: 0 for its narrowest, as on an 800x600 screen where
+    // the views beside it give way; 400 for its quarter of a 1600 px window.
+    QTest::addColumn<int>("width");
+    for (const QString &skin : BuiltInSkinScope::names()) {
+        QTest::addRow("%s, narrowest", qPrintable(skin)) << skin << 0;
+        QTest::addRow("%s, 400 px", qPrintable(skin)) << skin << 400;
+    }
+}
+
+// However narrow the Engine field, its opened list gives each template name
+// the room of its whole text on the screen.
+void SubmissionHolderTest::engineListShowsWholeNames()
+{
+    QFETCH(QString, skin);
+    QFETCH(int, width);
+    const BuiltInSkinScope scope(skin);
+    m_holder->resize(qMax(width, m_holder->minimumSizeHint().width()), 560);
+    m_holder->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_holder));
+    QComboBox *engine = nullptr;
+    for (QComboBox *combo : m_holder->view()->findChildren<QComboBox *>())
+        if (combo->findText(QString::fromLatin1(kLongName)) >= 0)
+            engine = combo;
+    QVERIFY(engine);
+    engine->showPopup();
+    QAbstractItemView *list = engine->view();
+    QTRY_VERIFY(list->isVisible());
+    const QFontMetrics metrics(list->font());
+    const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    const QRect screen = list->screen()->availableGeometry();
+    QStringList cut;
+    for (int row = 0; row < engine->count(); ++row) {
+        const QModelIndex index = list->model()->index(row, engine->modelColumn());
+        // An item may reach past the list's sides, where nothing shows.
+        const QRect place = list->visualRect(index).intersected(list->viewport()->rect());
+        const int needed = metrics.horizontalAdvance(engine->itemText(row)) + margins;
+        const QRect shown(list->viewport()->mapToGlobal(place.topLeft()), place.size());
+        if (place.width() < needed || !screen.contains(shown))
+            cut << QStringLiteral("%1 in %2 px at %3,%4 (%5 needed, the field %6 px)")
+                       .arg(engine->itemText(row)).arg(place.width()).arg(shown.x()).arg(shown.y())
+                       .arg(needed).arg(engine->width());
+    }
+    engine->hidePopup();
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
 }
 
 int main(int argc, char **argv)
