@@ -1,5 +1,6 @@
-// The main window under a window manager at 800x600, however it got that
-// size: at the first start, after a change of skin, after a larger size.
+// The main window under a window manager on an 800x600 screen, fitted to it
+// frame included, however it got that size: at the first start, after a
+// change of skin, after a larger size.
 // The submission panel keeps its whole form and its buttons in sight, the
 // views beside it give way.
 #include "E2eFixture.h"
@@ -103,6 +104,17 @@ QString firstStart(E2eFixture &fixture, bool savedWorkspace = false, int hosts =
             fixture.console()->buildWorkspace();
         }
     });
+}
+
+// The size kept at the first start is restored while the fixture's window
+// shows: fitted here as the console fits it at a start, its frame on the
+// screen, so that the window has the room a user has. Whether it lies on
+// the screen then.
+bool fitToScreen(QWidget *window)
+{
+    ScreenFit::fit(window);
+    return E2eFixture::waitFor(
+        [window] { return window->screen()->availableGeometry().contains(window->frameGeometry()); }, Timeout);
 }
 
 // Resizes the window through the window manager, as a drag of its corner
@@ -407,8 +419,8 @@ private slots:
 
 private:
     void addWays();
-    // A console connected at the first start, brought to 800x600 the way of
-    // the current row.
+    // A console connected at the first start, fitted to the screen and
+    // brought back to that size the way of the current row.
     std::unique_ptr<E2eFixture> atFirstSize();
 };
 
@@ -422,10 +434,10 @@ void tst_E2eLayout::initTestCase()
 void tst_E2eLayout::addWays()
 {
     // The skin at the start, the skin then chosen in Preferences (none: no
-    // change), and the size the user gave the window before 800x600 (none:
-    // the window kept its first size); the width the panel had in the
-    // workspace the console starts with (0: the default workspace); the
-    // jobs of the farm.
+    // change), and the size the user gave the window before bringing it
+    // back to fit the screen (none: the window kept its first size); the
+    // width the panel had in the workspace the console starts with (0: the
+    // default workspace); the jobs of the farm.
     QTest::addColumn<QString>("startSkin");
     QTest::addColumn<QString>("newSkin");
     QTest::addColumn<QSize>("before");
@@ -473,6 +485,11 @@ std::unique_ptr<E2eFixture> tst_E2eLayout::atFirstSize()
         return nullptr;
     }
     Console *console = fixture->console();
+    if (!fitToScreen(console)) {
+        QTest::qFail("the window does not fit the screen", __FILE__, __LINE__);
+        return nullptr;
+    }
+    const QSize fitted = console->size();
     SubmissionViewHolder *panel = findPanel(console);
     if (!UserInput::standStill(console, Timeout) || !panel
         || !E2eFixture::waitFor([panel] { return panel->isVisible() && panel->bottomBar()->isVisible(); },
@@ -490,7 +507,7 @@ std::unique_ptr<E2eFixture> tst_E2eLayout::atFirstSize()
     if (before.isValid()) {
         // No narrower than the window goes in that skin.
         before.setWidth(qMax(before.width(), console->minimumSize().width()));
-        if (!resizeByWindowManager(console, before) || !resizeByWindowManager(console, FirstSize)) {
+        if (!resizeByWindowManager(console, before) || !resizeByWindowManager(console, fitted)) {
             QTest::qFail("the window manager did not resize the window", __FILE__, __LINE__);
             return nullptr;
         }
@@ -499,17 +516,22 @@ std::unique_ptr<E2eFixture> tst_E2eLayout::atFirstSize()
         QTest::qFail("the saved workspace is not the one shown", __FILE__, __LINE__);
         return nullptr;
     }
-    if (console->size() != FirstSize) {
-        QTest::qFail("the window is not at its first size", __FILE__, __LINE__);
+    const QRect frame = console->frameGeometry();
+    if (console->size() != fitted || !console->screen()->availableGeometry().contains(frame)) {
+        QTest::qFail(qPrintable(QStringLiteral("the window is not at its first size: %1x%2, its frame at %3,%4")
+                                    .arg(console->width()).arg(console->height()).arg(frame.x()).arg(frame.y())),
+                     __FILE__, __LINE__);
         return nullptr;
     }
+    qInfo("the window %dx%d inside, its frame %dx%d at %d,%d", console->width(), console->height(), frame.width(),
+          frame.height(), frame.x(), frame.y());
     QTest::qWait(100); // the docks take their sizes
     return fixture;
 }
 
-// At 800x600, in each skin and however the window got there, the panel
-// shows its form whole (its value column not scrolled away sideways) and
-// each of its buttons whole with its whole text.
+// On an 800x600 screen, in each skin and however the window got there, the
+// panel shows its form whole (its value column not scrolled away sideways)
+// and each of its buttons whole with its whole text.
 void tst_E2eLayout::panelKeepsItsForm()
 {
     const std::unique_ptr<E2eFixture> fixture = atFirstSize();
@@ -519,9 +541,10 @@ void tst_E2eLayout::panelKeepsItsForm()
     QVERIFY2(cuts.isEmpty(), qPrintable(cuts.join(QLatin1String("; "))));
 }
 
-// At 800x600, in each skin and however the window got there, every command
-// button and counter of the views' bars shows whole, or its bar shows an
-// arrow whose menu offers exactly the commands and counters out of sight.
+// On an 800x600 screen, in each skin and however the window got there,
+// every command button and counter of the views' bars shows whole, or its
+// bar shows an arrow whose menu offers exactly the commands and counters
+// out of sight.
 void tst_E2eLayout::barsShowTheirCommands()
 {
     const std::unique_ptr<E2eFixture> fixture = atFirstSize();
@@ -556,11 +579,7 @@ void tst_E2eLayout::listsShowRows()
     const QString error = firstStart(fixture, false, 10);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     Console *console = fixture.console();
-    // The size kept at the first start is restored while the fixture's
-    // window shows: fitted as at a start, its frame on the screen, so that
-    // the lists get the room a user has.
-    ScreenFit::fit(console);
-    QTRY_VERIFY_WITH_TIMEOUT(console->screen()->availableGeometry().contains(console->frameGeometry()), Timeout);
+    QVERIFY(fitToScreen(console));
     QVERIFY(UserInput::standStill(console, Timeout));
     if (live) {
         const QString changed = SkinChoice::choose(console, skin);
@@ -606,10 +625,10 @@ void tst_E2eLayout::openedFiltersShowWholeRows_data()
         QTest::newRow(skin) << QString::fromLatin1(skin);
 }
 
-// At 800x600 the user opens the filters each bar folded away with its
-// button: each bar shows its filters, their first row whole at least and
-// none cut at its foot; each view still shows its four rows of data, or
-// fewer where its bar is down to that first row.
+// On an 800x600 screen the user opens the filters each bar folded away
+// with its button: each bar shows its filters, their first row whole at
+// least and none cut at its foot; each view still shows its four rows of
+// data, or fewer where its bar is down to that first row.
 void tst_E2eLayout::openedFiltersShowWholeRows()
 {
     QFETCH(QString, skin);
@@ -619,8 +638,8 @@ void tst_E2eLayout::openedFiltersShowWholeRows()
     const QString error = firstStart(fixture, false, 10);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     Console *console = fixture.console();
+    QVERIFY(fitToScreen(console));
     QVERIFY(UserInput::standStill(console, Timeout));
-    QCOMPARE(console->size(), FirstSize);
     int opened = 0;
     for (QTreeView *list : viewLists(console)) {
         auto *bar = list->parentWidget()->findChild<FilterBar *>();
