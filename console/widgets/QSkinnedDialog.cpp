@@ -100,7 +100,10 @@ void QSkinnedDialog::applySkin()
 
     m_headerLayout = new QHBoxLayout;
     m_headerLayout->setSpacing(0);
-    m_headerLayout->setContentsMargins(3, 3, 3, 3);
+    // The title takes the header's whole height: in a skin with larger
+    // letters a margin above and below cut off its underscores. The buttons
+    // are centred as with the margin.
+    m_headerLayout->setContentsMargins(3, 0, 3, 0);
     m_header = new QSkinnedDialogHeader(this);
     m_header->setObjectName(QStringLiteral("skinnedDialogHeader"));
     m_header->setFixedHeight(20);

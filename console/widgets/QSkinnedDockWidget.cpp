@@ -161,7 +161,10 @@ void QSkinnedDockWidget::buildFrame()
 
     m_headerLayout = new QHBoxLayout;
     m_headerLayout->setSpacing(0);
-    m_headerLayout->setContentsMargins(3, 3, 3, 3);
+    // The title takes the header's whole height: in a skin with larger
+    // letters a margin above and below cut off its underscores. The buttons
+    // are centred as with the margin.
+    m_headerLayout->setContentsMargins(3, 0, 3, 0);
     m_titleBar = new QWidget(this);
     m_titleBarLayout = new QGridLayout;
     m_titleBarLayout->setContentsMargins(0, 0, 0, 0);

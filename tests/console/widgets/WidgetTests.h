@@ -117,4 +117,6 @@ private slots:
     void rowsRead();
     void focusShowsInEverySkin_data();
     void focusShowsInEverySkin();
+    void headerTitlesShowWhole_data();
+    void headerTitlesShowWhole();
 };

@@ -2,6 +2,8 @@
 #include "WidgetTests.h"
 
 #include <OneLineItemDelegate.h>
+#include <QSkinnedDialog.h>
+#include <QSkinnedDockWidget.h>
 #include <QRovaneStyle.h>
 #include <SkinStore.h>
 #include <StartupSplash.h>
@@ -26,6 +28,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStyleFactory>
@@ -770,4 +773,105 @@ void SkinsTest::focusShowsInEverySkin()
              qPrintable(QStringLiteral("%1 pixels mark the focus, at most %2:1")
                             .arg(marked)
                             .arg(strongest, 0, 'f', 2)));
+}
+
+void SkinsTest::headerTitlesShowWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("dock");
+    for (const QString &name : builtInNames) {
+        QTest::newRow(qPrintable(name + ", dialog")) << name << false;
+        QTest::newRow(qPrintable(name + ", dock")) << name << true;
+    }
+}
+
+namespace {
+// The title of a dialog's or a dock's header as it shows.
+QImage headerPicture(bool dock, const QString &title, QFont *font)
+{
+    QMainWindow window;
+    window.setCentralWidget(new QLabel(QStringLiteral("centre")));
+    window.resize(600, 400);
+    QWidget *shown = &window;
+    QSkinnedDialog dialog(&window);
+    if (dock) {
+        auto *view = new QSkinnedDockWidget(title, &window);
+        view->setContentWidget(new QLabel(QStringLiteral("jobs")));
+        window.addDockWidget(Qt::LeftDockWidgetArea, view);
+        window.show();
+    } else {
+        dialog.setWindowTitle(title);
+        dialog.applySkin();
+        dialog.resize(300, 120);
+        dialog.show();
+        shown = &dialog;
+    }
+    if (!QTest::qWaitForWindowExposed(shown))
+        return QImage();
+    const auto *label = shown->findChild<QWidget *>(
+        dock ? QStringLiteral("skinnedDockWidgetHeaderLabel") : QStringLiteral("skinnedDialogHeaderLabel"));
+    if (font)
+        *font = label->font();
+    return pictureOf(*shown, label, label->rect());
+}
+
+// Rows of `picture` in which it differs from `blank`, over their common
+// width.
+int rowsChanged(const QImage &picture, const QImage &blank)
+{
+    int rows = 0;
+    const int width = qMin(picture.width(), blank.width());
+    for (int y = 0; y < qMin(picture.height(), blank.height()); ++y)
+        for (int x = 0; x < width; ++x)
+            if (picture.pixel(x, y) != blank.pixel(x, y)) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+// Rows `font` inks for `text` with room all around.
+int rowsInked(const QFont &font, const QString &text)
+{
+    const QFontMetrics metrics(font);
+    QImage picture(metrics.horizontalAdvance(text) + 8, 3 * metrics.height(), QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(picture.rect(), Qt::AlignCenter, text);
+    painter.end();
+    int rows = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) > 0) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+} // namespace
+
+// An instance's name in a title keeps its underscore (render1_1, not
+// render1 1): the header leaves the title the room its letters take, in
+// every skin.
+void SkinsTest::headerTitlesShowWhole()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, dock);
+    const RovaneStyleScope style;
+    const QList<skin *> skins = SkinStore::loadSkins(skinsFolder(), owner);
+    SkinStore::applyStyleSheet(SkinStore::chooseCurrent(skins, name));
+
+    QFont font;
+    const QImage underscore = headerPicture(dock, QStringLiteral("_"), &font);
+    const QImage blank = headerPicture(dock, QString(), nullptr);
+    QVERIFY(!underscore.isNull() && !blank.isNull());
+    QCOMPARE(underscore.height(), blank.height());
+    const int inked = rowsInked(font, QStringLiteral("_"));
+    QVERIFY(inked > 0);
+    QVERIFY2(rowsChanged(underscore, blank) == inked,
+             qPrintable(QStringLiteral("%1 of the %2 rows of an underscore show")
+                            .arg(rowsChanged(underscore, blank))
+                            .arg(inked)));
 }
