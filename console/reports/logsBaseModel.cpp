@@ -131,13 +131,22 @@ void logsBaseModel::addLogs(const QList<dlog *> &entries)
     const int first = rows.size();
     beginInsertRows(QModelIndex(), first, first + count - 1);
     rows.reserve(first + count);
+    keys.reserve(first + count);
     for (dlog *entry : entries) {
-        if (!entry)
-            continue;
-        rows.append(entry);
-        ids.insert(entry->getEventID(), entry);
+        if (entry)
+            appendRow(entry);
     }
     endInsertRows();
+}
+
+void logsBaseModel::appendRow(dlog *entry)
+{
+    const RowKey key{entry->getTime(), entry->getType()};
+    if (!keys.isEmpty() && key.time < keys.constLast().time)
+        inOrder = false;
+    rows.append(entry);
+    keys.append(key);
+    ids.insert(entry->getEventID(), entry);
 }
 
 void logsBaseModel::addConsoleFailure(const QString &description, const QString &dispatcherAddress,
@@ -190,13 +199,14 @@ void logsBaseModel::flushPending()
     liveFrom = 0;
     QVector<dlog *> gone;
     gone.swap(rows);
+    keys.clear();
+    inOrder = true;
     for (dlog *entry : gone)
         entry->Release();
     rows.reserve(entries.size());
-    for (dlog *entry : qAsConst(entries)) {
-        rows.append(entry);
-        ids.insert(entry->getEventID(), entry);
-    }
+    keys.reserve(entries.size());
+    for (dlog *entry : qAsConst(entries))
+        appendRow(entry);
     endResetModel();
 }
 
@@ -209,6 +219,8 @@ void logsBaseModel::clear()
     beginRemoveRows(QModelIndex(), 0, rows.size() - 1);
     QVector<dlog *> gone;
     gone.swap(rows);
+    keys.clear();
+    inOrder = true;
     for (dlog *entry : gone)
         entry->Release();
     endRemoveRows();

@@ -49,6 +49,18 @@ public:
 
     static dlog *logAt(const QModelIndex &index);
     const QVector<dlog *> &logs() const { return rows; }
+    // What views filter and sort every row by, read once as its entry
+    // comes: a new view over a hundred thousand rows reads these instead
+    // of every entry.
+    struct RowKey
+    {
+        qint64 time = 0;
+        int type = 0;
+    };
+    const QVector<RowKey> &rowKeys() const { return keys; }
+    // Whether no row's time is earlier than the one before (a download and
+    // live entries come so): the rows are then in time order already.
+    bool timesInOrder() const { return inOrder; }
     int pendingCount() const { return pending.size(); }
 
     // Takes over the caller's reference: a new last row.
@@ -84,7 +96,11 @@ public:
 private:
     void dropPending();
 
+    void appendRow(dlog *entry);
+
     QVector<dlog *> rows;
+    QVector<RowKey> keys;
+    bool inOrder = true;
     QHash<int, dlog *> ids;
     QList<dlog *> pending;
     // Between a download's start and its flush; rows from liveFrom on came

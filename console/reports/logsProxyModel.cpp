@@ -32,26 +32,7 @@ int logsProxyModel::sourceColumnOfKey(const QString &key) const
 
 void logsProxyModel::setSourceModel(QAbstractItemModel *model)
 {
-    for (const QMetaObject::Connection &connection : qAsConst(m_keyConnections))
-        disconnect(connection);
-    m_keyConnections.clear();
-    dropRowKeys();
     m_logs = qobject_cast<logsBaseModel *>(model);
-    // A row's key holds while its row keeps its entry: anything but rows
-    // added at the end drops them all.
-    if (model) {
-        m_keyConnections = {
-            connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &logsProxyModel::dropRowKeys),
-            connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, &logsProxyModel::dropRowKeys),
-            connect(model, &QAbstractItemModel::rowsAboutToBeMoved, this, &logsProxyModel::dropRowKeys),
-            connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, &logsProxyModel::dropRowKeys),
-            connect(model, &QAbstractItemModel::dataChanged, this, &logsProxyModel::dropRowKeys),
-            connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this,
-                    [this](const QModelIndex &, int first) {
-                        if (first < m_rowKeys.size())
-                            dropRowKeys();
-                    })};
-    }
     HeaderColumnsProxyModel::setSourceModel(model);
 }
 
@@ -89,23 +70,13 @@ int logsProxyModel::cachedSourceColumn(int proxyColumn) const
 
 logsProxyModel::RowKey logsProxyModel::rowKey(int sourceRow) const
 {
-    // Kept keys hold until a row goes or moves (dropRowKeys); rows added at
-    // the end are read when first asked.
-    if (sourceRow >= 0 && sourceRow < m_rowKeys.size() && m_rowKeys.at(sourceRow).entry)
-        return m_rowKeys.at(sourceRow);
     if (!m_logs)
         return RowKey();
     const QVector<dlog *> &rows = m_logs->logs();
     if (sourceRow < 0 || sourceRow >= rows.size())
         return RowKey();
-    if (m_rowKeys.size() < rows.size())
-        m_rowKeys.resize(rows.size());
-    RowKey &key = m_rowKeys[sourceRow];
-    const dlog *entry = rows.at(sourceRow);
-    key.entry = entry;
-    key.time = entry->getTime();
-    key.type = entry->getType();
-    return key;
+    const logsBaseModel::RowKey &kept = m_logs->rowKeys().at(sourceRow);
+    return RowKey{rows.at(sourceRow), kept.time, kept.type};
 }
 
 // ---- filters -------------------------------------------------------------------
@@ -234,6 +205,21 @@ QVariant logsProxyModel::headerData(int section, Qt::Orientation orientation, in
 }
 
 // ---- sorting -------------------------------------------------------------------
+
+bool logsProxyModel::sortedSourceRows(const QModelIndex &sourceParent, QVector<int> &rows) const
+{
+    // Rows in time order are sorted by time already, ties (one second) by
+    // row as lessThan has them, so newest first is their reverse.
+    if (!m_logs || sourceModel() != m_logs || sourceParent.isValid() || !m_logs->timesInOrder()
+        || cachedSourceColumn(sortColumn()) != logsBaseModel::TimeColumn)
+        return false;
+    const int count = m_logs->rowCount();
+    rows.resize(count);
+    const bool newestFirst = sortOrder() == Qt::DescendingOrder;
+    for (int row = 0; row < count; ++row)
+        rows[row] = newestFirst ? count - 1 - row : row;
+    return true;
+}
 
 bool logsProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {

@@ -52,9 +52,10 @@ protected:
     int sourceColumnOfKey(const QString &key) const override;
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+    bool sortedSourceRows(const QModelIndex &sourceParent, QVector<int> &rows) const override;
 
 private:
-    // What the filters and sorts read of a row, taken from its entry once:
+    // What the filters and sorts read of a row, as the log model keeps it:
     // a sort of a hundred thousand rows compares each row many times.
     struct RowKey
     {
@@ -64,13 +65,10 @@ private:
     };
     // The key of a row of the log model; rows beyond it have no entry.
     RowKey rowKey(int sourceRow) const;
-    void dropRowKeys() { m_rowKeys.clear(); }
     // sourceColumnOf(), remembered for the last column asked.
     int cachedSourceColumn(int proxyColumn) const;
 
     QPointer<logsBaseModel> m_logs;
-    QVector<QMetaObject::Connection> m_keyConnections;
-    mutable QVector<RowKey> m_rowKeys;
     mutable int m_cachedColumn = -1;
     mutable const void *m_cachedHeader = nullptr;
     mutable int m_cachedSource = -1;

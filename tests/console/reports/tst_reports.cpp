@@ -290,40 +290,59 @@ private slots:
     // Events of one second keep their order of arrival: under a newest-first
     // sort the last of them comes first, whether they came in a download or
     // one by one.
+    // Rows that came in time order are taken in that order (or its reverse)
+    // without a sort, and must come out as the sort has them.
     void sameSecondKeepsArrival_data()
     {
         QTest::addColumn<bool>("live");
-        QTest::newRow("download") << false;
-        QTest::newRow("live, one by one") << true;
+        QTest::addColumn<QList<qint64>>("times"); // of the events 1, 2, ...
+        QTest::addColumn<QList<int>>("newestFirst");
+        QTest::addColumn<QList<int>>("oldestFirst");
+        const QList<qint64> late{20, 30, 30, 30, 40, 30};
+        const QList<qint64> inOrder{20, 30, 30, 30, 40, 40};
+        for (bool live : {false, true}) {
+            const char *how = live ? "live, one by one" : "download";
+            QTest::addRow("%s, one out of time order", how)
+                << live << late << QList<int>{5, 6, 4, 3, 2, 1} << QList<int>{1, 2, 3, 4, 6, 5};
+            QTest::addRow("%s, in time order", how)
+                << live << inOrder << QList<int>{6, 5, 4, 3, 2, 1} << QList<int>{1, 2, 3, 4, 5, 6};
+        }
     }
     void sameSecondKeepsArrival()
     {
         QFETCH(bool, live);
+        QFETCH(QList<qint64>, times);
         logsBaseModel model;
         HeaderColumnList columns{new HeaderColumn("Time", "_builtin_time", 1, 20)};
         logsProxyModel proxy(nullptr, &columns);
         proxy.setSourceModel(&model);
         proxy.sort(0, Qt::DescendingOrder);
-        const QList<QPair<int, qint64>> arrivals{{1, 20}, {2, 30}, {3, 30}, {4, 30}, {5, 40}, {6, 30}};
         if (!live)
             model.beginDownload();
-        for (const auto &event : arrivals) {
+        for (int i = 0; i < times.size(); ++i) {
             if (live)
-                model.addLogRecord(logFields(event.first, 1, "jane", event.second));
+                model.addLogRecord(logFields(i + 1, 1, "jane", times.at(i)));
             else
-                model.addPendingRecord(logFields(event.first, 1, "jane", event.second));
+                model.addPendingRecord(logFields(i + 1, 1, "jane", times.at(i)));
         }
         if (!live)
             model.flushPending();
-        auto shown = [&proxy]() {
+        auto shown = [](const logsProxyModel &view) {
             QList<int> ids;
-            for (int r = 0; r < proxy.rowCount(); ++r)
-                ids << logsBaseModel::logAt(proxy.mapToSource(proxy.index(r, 0)))->getEventID();
+            for (int r = 0; r < view.rowCount(); ++r)
+                ids << logsBaseModel::logAt(view.mapToSource(view.index(r, 0)))->getEventID();
             return ids;
         };
-        QTRY_COMPARE(shown(), QList<int>({5, 6, 4, 3, 2, 1}));
+        QFETCH(QList<int>, newestFirst);
+        QFETCH(QList<int>, oldestFirst);
+        QTRY_COMPARE(shown(proxy), newestFirst);
         proxy.sort(0, Qt::AscendingOrder);
-        QCOMPARE(shown(), QList<int>({1, 2, 3, 4, 6, 5}));
+        QCOMPARE(shown(proxy), oldestFirst);
+        // A view opened now sorts the rows as they stand.
+        logsProxyModel opened(nullptr, &columns);
+        opened.setSourceModel(&model);
+        opened.sort(0, Qt::DescendingOrder);
+        QCOMPARE(shown(opened), newestFirst);
         clearHeaderColumns(columns);
     }
 
