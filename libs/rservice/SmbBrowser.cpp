@@ -235,7 +235,13 @@ SmbListing SmbBrowser::list(const QString &url, SmbEntry::Kind wanted) const
     const QByteArray encoded = url.toUtf8();
     SMBCFILE *folder = smbc_getFunctionOpendir(context)(context, encoded.constData());
     if (!folder) {
-        listing.error = failureText(errno);
+        const int error = errno;
+        // No master browser answered: a network without Windows browsing,
+        // which has no workgroup to list rather than a failure.
+        if (wanted == SmbEntry::Workgroup && error == ENOENT)
+            listing.ok = true;
+        else
+            listing.error = failureText(error);
     } else {
         listing.ok = true;
         while (struct smbc_dirent *entry = smbc_getFunctionReaddir(context)(context, folder)) {

@@ -99,6 +99,7 @@ private slots:
     void loginReachesSmbclientInFilesOnly_data();
     void loginReachesSmbclientInFilesOnly();
     void abandonedShareListingEndsAtOnce();
+    void quietNetworkListsNoWorkgroup();
 };
 
 void tst_SmbBrowser::parsesAvahiBrowse_data()
@@ -403,6 +404,26 @@ void tst_SmbBrowser::abandonedShareListingEndsAtOnce()
     QVERIFY(programEnded);
     QVERIFY(!listing->ok);
     QCOMPARE(listing->error, QStringLiteral("abandoned"));
+}
+
+// Where no master browser answers, the network has no workgroup to list: the
+// listing finds nothing and fails in nothing. (Where one answers there is
+// nothing to check here.)
+void tst_SmbBrowser::quietNetworkListsNoWorkgroup()
+{
+    if (!SmbBrowser::isAvailable())
+        QSKIP("built without libsmbclient");
+    const QString lookup = QStandardPaths::findExecutable(QStringLiteral("nmblookup"));
+    if (lookup.isEmpty())
+        QSKIP("without nmblookup, whether a master browser answers is unknown");
+    QProcess probe;
+    probe.start(lookup, {QStringLiteral("-M"), QStringLiteral("--"), QStringLiteral("-")});
+    QVERIFY(probe.waitForFinished(30000));
+    if (probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+        QSKIP("a master browser answers on this network");
+    const SmbListing listing = SmbBrowser(WindowsLogin{}, 5000).workgroups();
+    QVERIFY2(listing.ok, qPrintable(listing.error));
+    QVERIFY(listing.entries.isEmpty());
 }
 
 ROVANE_TEST_MAIN(tst_SmbBrowser)
