@@ -3,6 +3,7 @@
 #include "passwordEncoding.h"
 #include "rightsMask.h"
 
+#include <widgets/PageScrollArea.h>
 #include <widgets/QSkinnedInputDialog.h>
 #include <widgets/QSkinnedMessageBox.h>
 #include <widgets/RovaneTexts.h>
@@ -49,9 +50,15 @@ userRights::userRights(bool isUser, bool isDirectory, QWidget *parent)
     , m_isDirectory(isDirectory)
 {
     QWidget *form = innerDialog;
-    auto *layout = new QVBoxLayout(form);
+    auto *outer = new QVBoxLayout(form);
+    // OK and Cancel stay in sight below the fields: on a screen too small
+    // for the whole form (800x600) the fields scroll.
+    auto *fields = new QWidget(form);
+    auto *layout = new QVBoxLayout(fields);
+    layout->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(new PageScrollArea(fields, form), 1);
 
-    m_userBox = new QGroupBox(tr("User"), form);
+    m_userBox = new QGroupBox(tr("User"), fields);
     m_userBox->setObjectName(QStringLiteral("userGroupBox"));
     auto *userLayout = new QVBoxLayout(m_userBox);
     auto *passwordRow = new QHBoxLayout;
@@ -73,7 +80,7 @@ userRights::userRights(bool isUser, bool isDirectory, QWidget *parent)
     userLayout->addWidget(groupsBox);
     layout->addWidget(m_userBox);
 
-    m_permissionsBox = new QGroupBox(isUser ? tr("User's permissions") : tr("Group's permissions"), form);
+    m_permissionsBox = new QGroupBox(isUser ? tr("User's permissions") : tr("Group's permissions"), fields);
     m_permissionsBox->setObjectName(QStringLiteral("permissionsBox"));
     auto *permissionsLayout = new QVBoxLayout(m_permissionsBox);
     m_rights = new rightsTree(isUser ? 2 : 1, m_permissionsBox);
@@ -116,7 +123,7 @@ userRights::userRights(bool isUser, bool isDirectory, QWidget *parent)
     permissionsLayout->addLayout(grid);
     layout->addWidget(m_permissionsBox, 1);
 
-    auto *pathsBox = new QGroupBox(tr("Substitution paths"), form);
+    auto *pathsBox = new QGroupBox(tr("Substitution paths"), fields);
     pathsBox->setObjectName(QStringLiteral("groupBox_2"));
     auto *pathsLayout = new QVBoxLayout(pathsBox);
     m_paths = new QListWidget(pathsBox);
@@ -129,7 +136,7 @@ userRights::userRights(bool isUser, bool isDirectory, QWidget *parent)
     buttons->setObjectName(QStringLiteral("buttonBox"));
     connect(buttons, &QDialogButtonBox::accepted, this, &userRights::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &userRights::reject);
-    layout->addWidget(buttons);
+    outer->addWidget(buttons);
 
     if (isUser)
         form->setWindowTitle(isDirectory ? tr("Configure LDAP user's details") : tr("Configure user's details"));

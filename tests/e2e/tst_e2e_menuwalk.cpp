@@ -15,6 +15,7 @@
 // ROVANE_WALK_DISCOVER=1 prints what every action did, as table rows (with
 // -maxwarnings 0, or the output stops short).
 #include "E2eFixture.h"
+#include "InSight.h"
 #include "ReadableTexts.h"
 #include "SambaServer.h"
 #include "TestProfile.h"
@@ -60,6 +61,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
 #include <QAbstractSpinBox>
 #include <QTextEdit>
 #include <QMenu>
@@ -1011,6 +1014,10 @@ QStringList takeStep(QWidget *window, const QString &step)
         auto *lines = qobject_cast<QPlainTextEdit *>(edit);
         if ((!line && !lines) || !edit->isVisible() || !edit->isEnabled())
             return {QStringLiteral("no field %1 to type '%2' into").arg(field.isEmpty() ? QStringLiteral("shown") : field, text)};
+        // A field of a form that scrolls on a small screen is scrolled to first.
+        for (QWidget *outer = edit->parentWidget(); outer && outer != window; outer = outer->parentWidget())
+            if (auto *area = qobject_cast<QScrollArea *>(outer))
+                area->ensureWidgetVisible(edit);
         UserInput::fill(edit, text);
         const QString held = line ? line->text() : lines->toPlainText();
         if (held != text)
@@ -1061,6 +1068,14 @@ QStringList takeStep(QWidget *window, const QString &step)
                 pressed = button;
         if (!pressed)
             return {QStringLiteral("no button '%1'").arg(text)};
+        // A user presses only a button in sight: whole in its window, and
+        // the window's part that holds it on the screen.
+        const QRect area = pressed->screen()->availableGeometry();
+        if (InSight::cutter(pressed) || !area.contains(QRect(pressed->mapToGlobal(QPoint(0, 0)), pressed->size())))
+            return {QStringLiteral("the button '%1' is out of sight: %2 beyond the screen's %3x%4")
+                        .arg(text, InSight::describe(pressed))
+                        .arg(area.width())
+                        .arg(area.height())};
         UserInput::click(pressed);
     } else {
         return {QStringLiteral("no such step: %1").arg(step)};
@@ -1179,6 +1194,10 @@ private slots:
     void okOverrides();
     void ok_data();
     void ok();
+    // OK rows on an 800x600 screen (its own entry): each button is pressed
+    // in sight, the windows lie on the screen.
+    void okOnTheSmallestScreen_data();
+    void okOnTheSmallestScreen();
 
 private:
     struct Step
@@ -1211,6 +1230,8 @@ private:
     static OkPart okPart(const QString &on, const QStringList &path);
     // The OK rows of the part.
     void okData(OkPart part);
+    // The OK rows named, in this order.
+    void okData(const QStringList &keys);
     QList<QStringList> contextMenuPaths(QTreeView *view);
     // The shown views of a kind that have rows, in the order they were made.
     QList<QTreeView *> viewsFor(const QString &where) const;
@@ -2480,6 +2501,20 @@ void tst_E2eMenuWalk::ok_data()
     okData(OkPart::Other);
 }
 
+// A node's settings, then the accounts editor's user details reached
+// through the editor (the settings fetched the repositories the details
+// list, as in the whole walk).
+void tst_E2eMenuWalk::okOnTheSmallestScreen_data()
+{
+    okData(QStringList{QStringLiteral("nodes render0_1: Configuration > Configure  "),
+                       QStringLiteral("menu bar: Management > Configure > Configure Accounts")});
+}
+
+void tst_E2eMenuWalk::okOnTheSmallestScreen()
+{
+    ok();
+}
+
 tst_E2eMenuWalk::OkPart tst_E2eMenuWalk::okPart(const QString &on, const QStringList &path)
 {
     if (path.contains(QStringLiteral("Time actions")))
@@ -2514,6 +2549,27 @@ void tst_E2eMenuWalk::okData(OkPart part)
         QTest::newRow(qPrintable(row.key)) << stepKey.left(colon) << path
                                            << named.on() << row.fill << row.effect
                                            << walked.contains(stepKey);
+    }
+}
+
+void tst_E2eMenuWalk::okData(const QStringList &keys)
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QString>("on");
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<QString>("effect");
+    // The whole walk checks that each row is in the menus.
+    QTest::addColumn<bool>("inMenus");
+    for (const QString &key : keys) {
+        const auto row = std::find_if(okTable().cbegin(), okTable().cend(),
+                                      [&key](const OkExpected &ok) { return ok.key == key; });
+        QVERIFY2(row != okTable().cend(), qPrintable(key));
+        const Expected named{row->key, row->effect};
+        const QString stepKey = named.stepKey();
+        const int colon = stepKey.indexOf(QLatin1String(": "));
+        QTest::newRow(qPrintable(key)) << stepKey.left(colon) << stepKey.mid(colon + 2).split(QStringLiteral(" > "))
+                                       << named.on() << row->fill << row->effect << true;
     }
 }
 
