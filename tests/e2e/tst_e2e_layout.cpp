@@ -17,6 +17,7 @@
 #include <layouts/WorkspacesFile.h>
 #include <QSkinnedDockWidget.h>
 #include <ScreenFit.h>
+#include <ScreenSize.h>
 #include <SubmissionViewBar.h>
 #include <SubmissionViewHolder.h>
 
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
@@ -388,6 +390,28 @@ QString dragPanelSeparator(QMainWindow *window, QWidget *dock, int by)
     return error;
 }
 
+// Where the main window's bars and views lie in it, one line each.
+QStringList layoutOf(QMainWindow *window)
+{
+    QStringList places;
+    QList<QWidget *> parts;
+    if (QWidget *menus = window->menuWidget())
+        parts << menus;
+    for (QToolBar *bar : window->findChildren<QToolBar *>())
+        parts << bar;
+    for (QDockWidget *dock : window->findChildren<QDockWidget *>())
+        parts << dock;
+    for (QWidget *part : parts) {
+        if (!part->isVisible())
+            continue;
+        const QRect place(part->mapTo(window, QPoint(0, 0)), part->size());
+        places << QStringLiteral("%1 \"%2\" at %3,%4 %5x%6")
+                      .arg(QLatin1String(part->metaObject()->className()), part->windowTitle())
+                      .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height());
+    }
+    return places;
+}
+
 // With ROVANE_LAYOUT_SHOTS naming a folder, the screen as the user sees it
 // goes there as NAME.png.
 void shoot(const QString &name)
@@ -416,6 +440,8 @@ private slots:
     void openedFiltersShowWholeRows();
     void panelKeepsItsShare_data();
     void panelKeepsItsShare();
+    void preferencesOkKeepsTheLayout_data();
+    void preferencesOkKeepsTheLayout();
 
 private:
     void addWays();
@@ -740,6 +766,66 @@ void tst_E2eLayout::panelKeepsItsShare()
     QVERIFY2(keeps(QStringLiteral("restored, reconnected"), &told), qPrintable(told));
     QVERIFY(maximiseByTitleBar(console));
     QVERIFY2(keeps(QStringLiteral("maximised again"), &told), qPrintable(told));
+}
+
+void tst_E2eLayout::preferencesOkKeepsTheLayout_data()
+{
+    QTest::addColumn<QString>("skin");
+    // The size the screen takes while the console runs, before Preferences
+    // opens (none: the screen keeps its size).
+    QTest::addColumn<QSize>("screenChange");
+    QTest::addColumn<bool>("maximised");
+    for (const char *skin : {"Flat dark", "Silver", "Dark", "White", "Rovane 6"})
+        QTest::newRow(skin) << QString::fromLatin1(skin) << QSize() << false;
+    QTest::newRow("Flat dark, screen changed while running") << QStringLiteral("Flat dark") << QSize(1000, 700)
+                                                             << false;
+    for (const char *skin : {"Flat dark", "White"})
+        QTest::addRow("%s, maximised", skin) << QString::fromLatin1(skin) << QSize() << true;
+}
+
+// Preferences confirmed with OK and nothing changed leaves the main window
+// as it was: its menu bar, toolbars and views where they were, at their
+// sizes.
+void tst_E2eLayout::preferencesOkKeepsTheLayout()
+{
+    QFETCH(QString, skin);
+    QFETCH(QSize, screenChange);
+    QFETCH(bool, maximised);
+    if (screenChange.isValid() && !ScreenSize::canChange())
+        QSKIP("the screen of this run keeps its size");
+    const QSize screen = screenChange.isValid() ? ScreenSize::current() : QSize();
+    E2eFixture::resetProfile();
+    QSettings().setValue(QStringLiteral("Skins/defaultskin"), skin);
+    E2eFixture fixture(E2eFixture::Mode::Program);
+    const QString error = firstStart(fixture);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Console *console = fixture.console();
+    QVERIFY(fitToScreen(console));
+    QVERIFY(UserInput::standStill(console, Timeout));
+    QString changed;
+    const auto restoreScreen = qScopeGuard([&] {
+        if (screenChange.isValid())
+            ScreenSize::change(screen, &changed);
+    });
+    if (screenChange.isValid()) {
+        const qreal dpi = console->screen()->logicalDotsPerInch();
+        QVERIFY2(ScreenSize::change(screenChange, &changed), qPrintable(changed));
+        QVERIFY(ScreenSize::settled(console, Timeout));
+        QVERIFY(UserInput::standStill(console, Timeout));
+        qInfo("the screen %dx%d, %.1f dots per inch (%.1f before)", screenChange.width(), screenChange.height(),
+              console->screen()->logicalDotsPerInch(), dpi);
+    }
+    if (maximised) {
+        QVERIFY(maximiseByTitleBar(console));
+        QVERIFY(UserInput::standStill(console, Timeout));
+    }
+    const QStringList before = layoutOf(console);
+    const QString confirmed = SkinChoice::choose(console, skin);
+    QVERIFY2(confirmed.isEmpty(), qPrintable(confirmed));
+    QStringList after;
+    E2eFixture::waitFor([&] { return UserInput::standStill(console, Timeout) && (after = layoutOf(console)) == before; },
+                        Timeout);
+    QCOMPARE(after, before);
 }
 
 ROVANE_TEST_MAIN(tst_E2eLayout)
