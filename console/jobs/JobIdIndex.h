@@ -2,10 +2,6 @@
 
 #include <QVector>
 
-#include <algorithm>
-#include <utility>
-#include <vector>
-
 class job;
 
 // The model's jobs by id in one open-addressed table: a look-up reads one
@@ -75,13 +71,6 @@ public:
         --m_size;
     }
 
-    // Room for `count` jobs, so that filling it rehashes nothing.
-    void reserve(int count)
-    {
-        while (2 * count > m_slots.size())
-            grow();
-    }
-
     void clear()
     {
         m_slots.clear();
@@ -89,23 +78,11 @@ public:
         m_size = 0;
     }
 
-    // The jobs in ascending id order.
-    QVector<job *> byId() const
-    {
-        std::vector<std::pair<int, job *>> held;
-        held.reserve(size_t(m_size));
-        for (const Slot &slot : m_slots) {
-            if (slot.item)
-                held.emplace_back(slot.id, slot.item);
-        }
-        std::sort(held.begin(), held.end(),
-                  [](const auto &a, const auto &b) { return a.first < b.first; });
-        QVector<job *> jobs;
-        jobs.reserve(int(held.size()));
-        for (const auto &entry : held)
-            jobs.append(entry.second);
-        return jobs;
-    }
+    // The table's slots, for a walk over them in parts: an empty slot
+    // holds no job.
+    int slotCount() const { return m_slots.size(); }
+    int idAt(int slot) const { return m_slots.at(slot).id; }
+    job *jobAt(int slot) const { return m_slots.at(slot).item; }
 
     // The jobs, in no particular order.
     class const_iterator

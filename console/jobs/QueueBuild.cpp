@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <utility>
 
 static_assert(QueueBuild::SetCount == jobsBaseModel::CounterCount,
@@ -16,20 +17,26 @@ namespace {
 constexpr int ClockStride = 256;
 } // namespace
 
-QueueBuild::QueueBuild(JobIdIndex &&incoming) : m_pending(incoming.byId())
+QueueBuild::QueueBuild(JobIdIndex &&incoming) : m_ids(std::exchange(incoming, JobIdIndex()))
 {
-    incoming.clear();
-    const int count = m_pending.size();
+    // Only reserved here: the download's last turn takes no fresh pages.
+    const int count = m_ids.size();
+    m_pending.reserve(size_t(count));
     m_order.reserve(count);
-    m_ids.reserve(count);
 }
 
 QueueBuild::~QueueBuild()
 {
-    // Each job is in one place only: not yet sorted, waiting for its folder,
-    // or in the tree under a root.
-    for (int at = m_pendingCursor; at < m_pending.size(); ++at)
-        m_pending.at(at)->Release();
+    // Until the jobs are in id order, the index alone holds them all.
+    if (m_phase == Phase::Gather || m_phase == Phase::IdOrder) {
+        for (job *item : m_ids)
+            item->Release();
+        return;
+    }
+    // Then each job is in one place only: not yet sorted, waiting for its
+    // folder, or in the tree under a root.
+    for (size_t at = size_t(m_pendingCursor); at < m_pending.size(); ++at)
+        m_pending.at(at).second->Release();
     for (const QVector<job *> &children : qAsConst(m_byFolder)) {
         for (job *item : children)
             item->Release();
@@ -59,6 +66,12 @@ bool QueueBuild::run(const QElapsedTimer *clock, qint64 budgetNs, int items)
             return false;
         ++handled;
         switch (m_phase) {
+        case Phase::Gather:
+            gatherSome();
+            break;
+        case Phase::IdOrder:
+            orderIds();
+            break;
         case Phase::Sort:
             sortOne();
             break;
@@ -87,18 +100,38 @@ bool QueueBuild::run(const QElapsedTimer *clock, qint64 budgetNs, int items)
     return true;
 }
 
+// A slot of the id index at a time.
+void QueueBuild::gatherSome()
+{
+    if (m_pendingCursor >= m_ids.slotCount()) {
+        m_pendingCursor = 0;
+        m_phase = Phase::IdOrder;
+        return;
+    }
+    const int slot = m_pendingCursor++;
+    if (job *item = m_ids.jobAt(slot))
+        m_pending.emplace_back(m_ids.idAt(slot), item);
+}
+
+void QueueBuild::orderIds()
+{
+    std::sort(m_pending.begin(), m_pending.end(),
+              [](const std::pair<int, job *> &a, const std::pair<int, job *> &b) { return a.first < b.first; });
+    m_phase = Phase::Sort;
+}
+
 // Walks the received jobs in ascending id order: roots take their rows,
 // the others wait under their folder's id.
 void QueueBuild::sortOne()
 {
-    if (m_pendingCursor >= m_pending.size()) {
-        m_pending = QVector<job *>();
+    if (size_t(m_pendingCursor) >= m_pending.size()) {
+        m_pending = std::vector<std::pair<int, job *>>();
         m_pendingCursor = 0;
         m_phase = Phase::Link;
         m_cursor = 0;
         return;
     }
-    job *item = m_pending.at(m_pendingCursor++);
+    job *item = m_pending.at(size_t(m_pendingCursor++)).second;
     item->m_parent = nullptr;
     item->m_children.clear();
     item->m_row = -1;
@@ -147,7 +180,6 @@ void QueueBuild::indexOne()
     }
     job *item = m_order.at(m_cursor++);
     const int id = item->getJobId();
-    m_ids.insert(id, item);
     const quint16 sets = jobsBaseModel::statusSetsOf(item);
     for (int counter = 0; counter < SetCount; ++counter) {
         if (sets & (1u << counter))
@@ -181,6 +213,7 @@ void QueueBuild::releaseOrphans()
     for (const QVector<job *> &children : qAsConst(m_byFolder)) {
         for (job *item : children) {
             ++m_orphans;
+            m_ids.remove(item->getJobId());
             item->Release();
         }
     }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVector>
 
+#include <utility>
+#include <vector>
 
 class QElapsedTimer;
 class job;
@@ -15,9 +17,9 @@ class job;
 // The tree of a downloaded queue, built apart from the model a slice at a
 // time so that the window answers between slices: the jobs are sorted into
 // their folders (every level in ascending id order, parents before
-// children), indexed by id, filed in the status sets and summed into their
-// folders. Nothing the model shows changes until the model takes the
-// result in one step.
+// children), filed in the status sets and summed into their folders; the
+// id index they came in becomes the model's. Nothing the model shows
+// changes until the model takes the result in one step.
 //
 // The build holds one reference of every job it was given; those it never
 // placed (their folder did not arrive) are released at its end, and an
@@ -67,7 +69,9 @@ public:
     QVector<int> takeRootOrder();
 
 private:
-    enum class Phase { Sort, Link, Index, Sum, Orphans, Names, Order, Done };
+    enum class Phase { Gather, IdOrder, Sort, Link, Index, Sum, Orphans, Names, Order, Done };
+    void gatherSome();
+    void orderIds();
     void sortOne();
     void linkOne();
     void indexOne();
@@ -76,10 +80,11 @@ private:
     void nameOne();
     void orderRoots();
 
-    Phase m_phase = Phase::Sort;
-    // The received jobs in ascending id order; those before the cursor
-    // are sorted.
-    QVector<job *> m_pending;
+    Phase m_phase = Phase::Gather;
+    // The received jobs with their ids, gathered from the index's slots
+    // (those before the cursor) and then put in ascending id order; those
+    // before the cursor are sorted into their folders.
+    std::vector<std::pair<int, job *>> m_pending;
     int m_pendingCursor = 0;
     // Children by folder id, each list in ascending id order, until placed.
     QHash<int, QVector<job *>> m_byFolder;

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
+#include <QPointer>
 #include <QtTest>
 
 namespace JobStatus = RClientLib::JobStatus;
@@ -104,6 +105,7 @@ private slots:
     void buildPlacesLevelsInIdOrder();
     void buildDropsOrphansAndLoops_data();
     void buildDropsOrphansAndLoops();
+    void abandonedBuildReleasesEveryJob();
     void statusSets_data();
     void statusSets();
     void idIndexAnswersAsAHash();
@@ -190,6 +192,33 @@ void TestJobsModel::buildDropsOrphansAndLoops()
     QCOMPARE(watched.model.jobCount(), 1);
     QCOMPARE(watched.model.incomingCount(), 0);
     QCOMPARE(checkModel(watched.model), QString());
+}
+
+void TestJobsModel::abandonedBuildReleasesEveryJob()
+{
+    // A model that goes while its build runs, after every possible first
+    // slice: the build then holds jobs gathered or not, placed, waiting for
+    // their folder or never to be placed.
+    bool finished = false;
+    for (int slice = 1; !finished; ++slice) {
+        QVERIFY(slice < 10000);
+        QList<QPointer<job>> held;
+        {
+            jobsBaseModel model;
+            for (job *item : {makeJob(1, 0, 1), makeJob(2, 1), makeJob(3, 1, 1), makeJob(4, 3), makeJob(5, 99),
+                              makeJob(6, 0)}) {
+                held.append(item);
+                model.storeIncoming(item);
+            }
+            model.setBuildSliceJobs(slice);
+            model.buildInSlices({});
+            finished = !model.isBuilding();
+        }
+        for (const QPointer<job> &item : qAsConst(held)) {
+            if (item)
+                QFAIL(qPrintable(QStringLiteral("first slice of %1: job %2 kept").arg(slice).arg(item->getJobId())));
+        }
+    }
 }
 
 void TestJobsModel::statusSets_data()
