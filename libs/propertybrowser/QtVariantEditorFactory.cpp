@@ -9,11 +9,15 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace {
 
 // A choice of names whose list shows each name whole, however narrow the
-// field is (the browser's tool tip tells the chosen one whole).
+// field is. The field shortens a chosen name too long for it with an
+// ellipsis instead of cutting it off unmarked (the browser's tool tip tells
+// it whole).
 class WholeNamesComboBox : public QComboBox
 {
 public:
@@ -25,6 +29,22 @@ public:
         const int margins = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
         list->setMinimumWidth(list->sizeHintForColumn(0) + margins);
         QComboBox::showPopup();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        painter.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        QRect room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        if (!option.currentIcon.isNull())
+            room.setLeft(room.left() + option.iconSize.width() + 4);
+        // The styles keep a pixel clear on each side of the text.
+        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, room.width() - 2);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }
 };
 

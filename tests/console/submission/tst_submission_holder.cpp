@@ -24,7 +24,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QPaintEngine>
 #include <QScreen>
+#include <QStyleOptionComboBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -40,6 +42,69 @@ const char *const kHolderTemplate = R"(
 
 // Longer than the Engine field is wide in a panel at its narrowest.
 const char *const kLongName = "Broadcast shell script 4";
+
+// Keeps the texts a widget paints, as the screen would get them.
+class PaintedTexts : public QPaintDevice
+{
+public:
+    explicit PaintedTexts(const QWidget *widget) : m_widget(widget) {}
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    QStringList texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_widget->width();
+        case PdmHeight:
+            return m_widget->height();
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        // Dots per inch as the widget's screen has them, so that the fonts
+        // come out as there.
+        case PdmDpiX:
+        case PdmPhysicalDpiX:
+            return m_widget->logicalDpiX();
+        case PdmDpiY:
+        case PdmPhysicalDpiY:
+            return m_widget->logicalDpiY();
+        case PdmWidthMM:
+            return m_widget->widthMM();
+        case PdmHeightMM:
+            return m_widget->heightMM();
+        }
+        return 0;
+    }
+
+private:
+    class Engine : public QPaintEngine
+    {
+    public:
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+
+        QStringList texts;
+    };
+
+    const QWidget *m_widget;
+    mutable Engine m_engine;
+};
 
 job *queuedJob(int id, int parent, const QByteArray &name, bool folder = false, bool locked = false)
 {
@@ -333,7 +398,8 @@ void SubmissionHolderTest::engineListShowsWholeNames_data()
 }
 
 // However narrow the Engine field, its opened list gives each template name
-// the room of its whole text on the screen.
+// the room of its whole text on the screen; the field shows the chosen name
+// whole or shortened with an ellipsis, its tool tip telling it whole.
 void SubmissionHolderTest::engineListShowsWholeNames()
 {
     QFETCH(QString, skin);
@@ -367,6 +433,24 @@ void SubmissionHolderTest::engineListShowsWholeNames()
     }
     engine->hidePopup();
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
+
+    const QString name = QString::fromLatin1(kLongName);
+    engine->setCurrentIndex(engine->findText(name));
+    QTRY_COMPARE(engine->toolTip(), name);
+    PaintedTexts painted(engine);
+    engine->render(&painted);
+    QStyleOptionComboBox option;
+    option.initFrom(engine);
+    const int room =
+        engine->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, engine).width();
+    const QString shown = painted.texts().value(0);
+    const QString told = QStringLiteral("the field %1 px wide shows \"%2\" in %3 px, its text room %4 px")
+                             .arg(engine->width()).arg(shown).arg(engine->fontMetrics().horizontalAdvance(shown))
+                             .arg(room);
+    QVERIFY2(painted.texts().size() == 1, qPrintable(painted.texts().join(QLatin1String(", "))));
+    qInfo("%s", qPrintable(told));
+    QVERIFY2(shown == name || (shown.endsWith(QChar(0x2026)) && name.startsWith(shown.chopped(1))), qPrintable(told));
+    QVERIFY2(engine->fontMetrics().horizontalAdvance(shown) <= room, qPrintable(told));
 }
 
 int main(int argc, char **argv)
