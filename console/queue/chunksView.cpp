@@ -519,9 +519,12 @@ void chunksView::chunkActionComplete()
     menuCommand("chunkActionComplete");
 }
 
+// Offered, as requeue, to a user who may change the job: the dispatcher
+// refuses it from any other.
 void chunksView::chunkActionResetRequeue()
 {
-    chunkAction(MessageCode::ResetAndRequeueChunks, Include::All);
+    if (allows(ManagesLiveJob))
+        chunkAction(MessageCode::ResetAndRequeueChunks, Include::All);
 }
 
 void chunksView::chunkActionOpenLog()
@@ -617,7 +620,7 @@ bool chunksView::prepareContextMenu()
     m_complete->setEnabled(complete && menuAllows("chunkActionComplete"));
     m_openLog->setEnabled(log && menuAllows("chunkActionOpenLog"));
     m_openLogExt->setEnabled(log && menuAllows("chunkActionOpenLogExt"));
-    m_reset->setEnabled(true);
+    m_reset->setEnabled(allows(ManagesLiveJob));
     return true;
 }
 

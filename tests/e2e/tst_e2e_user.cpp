@@ -17,16 +17,21 @@
 #include <QHFTCPSocket.h>
 #include <SimConnection.h>
 #include <SimDispatcherServer.h>
+#include <chunksTree.h>
+#include <chunksView.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <jobs/jobsProxyModel.h>
 #include <link/DispatcherLink.h>
 #include <prefs/preferencesDialog.h>
+#include <rclientlib/RFarmConstants.h>
+#include <rnet/DispatcherMessageCodes.h>
 #include <submission/SubmissionView.h>
 #include <submission/SubmissionViewHolder.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -37,6 +42,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -209,6 +215,8 @@ private slots:
     void droppingAJobOnAFolderMovesIt();
     void contextMenuFromTheKeyboard_data();
     void contextMenuFromTheKeyboard();
+    void chunkCommandsFollowTheRights_data();
+    void chunkCommandsFollowTheRights();
 
 private:
     Console *console() const { return fixture->console(); }
@@ -751,6 +759,109 @@ void tst_E2eUser::contextMenuFromTheKeyboard()
     QTRY_VERIFY_WITH_TIMEOUT(byClick.menu, Timeout);
     QCOMPARE(byKey.menu, byClick.menu);
     QCOMPARE(byKey.entries, byClick.entries);
+}
+
+void tst_E2eUser::chunkCommandsFollowTheRights_data()
+{
+    using namespace RClientLib::Rights;
+    QTest::addColumn<qulonglong>("rights");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("all rights") << qulonglong(AllRights) << true;
+    QTest::newRow("sees the chunks, may change no job")
+        << qulonglong(LoginOverTcp | ReceiveJobs | ReceiveOwnJobsUpdates | ReceiveOthersJobsUpdates
+                      | ReceiveOwnChunks | ReceiveOthersChunks)
+        << false;
+}
+
+// The chunks window offers what changes chunks (requeue, reset the requeue
+// counter) and its keys act only for a user who may change the job: the
+// dispatcher refuses the others ("An unauthorized operation attempt has
+// been made!").
+void tst_E2eUser::chunkCommandsFollowTheRights()
+{
+    QFETCH(qulonglong, rights);
+    QFETCH(bool, changes);
+    for (RClientLib::RUser &user : fixture->server()->administration().users)
+        if (user.getAccountName() == "admin")
+            user.setAllowedRights(rights);
+    QList<int> sent;
+    QObject scope;
+    connect(fixture->server(), &SimDispatcherServer::requestReceived, &scope,
+            [&sent](int, int code, const QByteArray &) { sent << code; });
+    console()->processArgs(commandLine(fixture->server()->port()).split(QLatin1Char(' ')));
+    waitConnected();
+    QTRY_VERIFY_WITH_TIMEOUT(!console()->jobsModel()->isBuilding(), Timeout);
+
+    // A job of the user's in sight with a completed chunk.
+    JobView *view = nullptr;
+    for (JobView *candidate : console()->findChildren<JobView *>())
+        if (candidate->isVisible())
+            view = candidate;
+    QVERIFY(view);
+    const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view->model());
+    QVERIFY(proxy);
+    job *item = nullptr;
+    QModelIndex row;
+    for (int id : fixture->farm().jobIds()) {
+        job *candidate = console()->jobsModel()->findJob(id);
+        const QVector<RClientLib::RChunk> chunks = fixture->farm().chunks(id);
+        const QModelIndex index = proxy->mapFromSource(console()->jobsModel()->indexOfJob(id));
+        if (!candidate || candidate->isFolder() || candidate->getArchivied() || !candidate->isOwnJob()
+            || !index.isValid() || !view->viewport()->rect().contains(view->visualRect(index).center())
+            || std::none_of(chunks.cbegin(), chunks.cend(), [](const RClientLib::RChunk &chunk) {
+                   return chunk.getStatus() == RClientLib::ChunkStatus::Completed;
+               }))
+            continue;
+        item = candidate;
+        row = index;
+        break;
+    }
+    QVERIFY2(item, "no job of the user's with a completed chunk in sight");
+    const int jobId = item->getJobId();
+    const int chunkCount = fixture->farm().chunks(jobId).size();
+    QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == console()->windowHandle(), Timeout);
+    UserInput::click(view->viewport(), view->visualRect(row).center());
+    QTRY_VERIFY(view->selectedJobs() == QList<job *>{item});
+    QVERIFY(UserInput::keyToFocus(Qt::Key_C, Qt::ControlModifier));
+    chunksView *window = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((window = dynamic_cast<chunksView *>(item->chunksWindow())) && window->isVisible()
+                                 && window->tree()->isEnabled() && !window->progressBar()->isVisible()
+                                 && window->tree()->topLevelItemCount() == chunkCount,
+                             Timeout);
+    QVERIFY(UserInput::standStill(window, Timeout));
+
+    // Every chunk chosen, then the menu of a right click.
+    QTreeWidget *tree = window->tree();
+    // A row's first column, in sight.
+    const auto at = [tree](int row) {
+        QTreeWidgetItem *chunkRow = tree->topLevelItem(row);
+        tree->scrollToItem(chunkRow);
+        return tree->visualItemRect(chunkRow).topLeft() + QPoint(20, tree->visualItemRect(chunkRow).height() / 2);
+    };
+    UserInput::click(tree->viewport(), at(0));
+    UserInput::click(tree->viewport(), at(chunkCount - 1), Qt::LeftButton, Qt::ShiftModifier);
+    QTRY_COMPARE(tree->selectedItems().size(), chunkCount);
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->linkAtRest(), Timeout);
+    sent.clear();
+    UserInput::click(tree->viewport(), at(chunkCount - 1), Qt::RightButton);
+    QPointer<QMenu> menu;
+    QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) && menu->isVisible(),
+                             Timeout);
+    QCOMPARE(window->requeueAction()->isEnabled(), changes);
+    QCOMPARE(window->resetAction()->isEnabled(), changes);
+    // A click on a disabled entry leaves the menu up; Escape closes it.
+    UserInput::click(menu, menu->actionGeometry(window->resetAction()).center());
+    if (menu && menu->isVisible())
+        UserInput::key(menu, Qt::Key_Escape);
+    QTRY_VERIFY(!menu || !menu->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->linkAtRest(), Timeout);
+    QCOMPARE(sent, changes ? QList<int>{MessageCode::ResetAndRequeueChunks} : QList<int>());
+
+    sent.clear();
+    QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == window->windowHandle(), Timeout);
+    QVERIFY(UserInput::keyToFocus(Qt::Key_R, Qt::ControlModifier));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->linkAtRest(), Timeout);
+    QCOMPARE(sent, changes ? QList<int>{MessageCode::RequeueChunks} : QList<int>());
 }
 
 ROVANE_TEST_MAIN(tst_E2eUser)

@@ -102,7 +102,7 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights_data()
     QTest::addColumn<bool>("archived");
     QTest::addColumn<qulonglong>("rights");
     QTest::addColumn<bool>("acts");
-    // Whether requeue and complete act from the menu (or a double click).
+    // Whether requeue, complete and reset act from the menu (or a double click).
     QTest::addColumn<bool>("menuActs");
     const QString own = QStringLiteral("alice"), other = QStringLiteral("bob");
     QTest::newRow("own, both rights") << own << false << qulonglong(ManageOwnJobs | ManageOthersJobs) << true << true;
@@ -120,8 +120,8 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights_data()
 
 // Ctrl+R, Ctrl+C, Ctrl+L and Ctrl+E act on the user's own job only, and only
 // with the rights to manage both his own and others' jobs; the archive flag
-// does not count. The menu shows the same keys; its requeue and complete
-// need a job the user may manage that is not archived.
+// does not count. The menu shows the same keys; its requeue, complete and
+// requeue counter reset need a job the user may manage that is not archived.
 void tst_Queue::chunksKeysNeedOwnJobAndBothRights()
 {
     QFETCH(QString, owner);
@@ -167,11 +167,14 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights()
     QVERIFY(window->prepareContextMenu());
     QCOMPARE(window->requeueAction()->isEnabled(), menuActs);
     QCOMPARE(window->completeAction()->isEnabled(), menuActs);
+    QCOMPARE(window->resetAction()->isEnabled(), menuActs);
     window->chunkActionRequeue();
     window->chunkActionComplete();
+    window->chunkActionResetRequeue();
     QCOMPARE(describe(m_fixture->takeRequests()),
              describe(menuActs ? Requests{qMakePair(879, QByteArray("12\n1\n")),
-                                          qMakePair(880, QByteArray("12\n2\n"))}
+                                          qMakePair(880, QByteArray("12\n2\n")),
+                                          qMakePair(942, QByteArray("12\n1,2\n"))}
                                : Requests()));
 
     QCOMPARE(window->requeueAction()->text(), QStringLiteral("Requeue chunk  \tCTRL+R"));
