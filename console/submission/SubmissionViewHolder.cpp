@@ -240,6 +240,9 @@ void SubmissionViewHolder::loadJob()
         QApplication::restoreOverrideCursor();
     }
     if (!read) {
+        // The reader's own texts end with a full stop: the box's gives one.
+        if (error.endsWith(QLatin1Char('.')))
+            error.chop(1);
         m_prompts.checkFailed(this, tr("Cannot read file %1:\n%2.").arg(path, error));
     } else if (!jobs.isEmpty()) {
         m_view->currentJob()->copyFrom(jobs.first(), true, false);

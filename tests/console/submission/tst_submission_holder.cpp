@@ -289,6 +289,9 @@ void SubmissionHolderTest::jobFileRoundTrip()
     m_holder->loadJob();
     QCOMPARE(m_prompts->shown.size(), 1);
     QVERIFY(m_prompts->shown.first().startsWith(QStringLiteral("Cannot read file %1:\n").arg(path)));
+    // One full stop, though the reader's text ends with its own.
+    QVERIFY2(m_prompts->shown.first().endsWith(QLatin1Char('.')) && !m_prompts->shown.first().endsWith(QLatin1String("..")),
+             qPrintable(m_prompts->shown.first()));
     QCOMPARE(name(), QStringLiteral("Saved shot ü"));
 }
 
