@@ -348,7 +348,9 @@ void FilterBar::addCounters(const char *kind, int count)
         pictures.append(QPixmap());
     // Each counter is an item of the flow: those that do not fit beside the
     // hide button wrap one by one, and a row scrolled away leaves the others
-    // in sight.
+    // in sight. After the filters they keep to one row where the bar's width
+    // holds them (applyFolding).
+    m_countersFirst = m_flow->count();
     for (const QPixmap &picture : pictures) {
         auto *box = new QWidget(m_content);
         auto *layout = new QHBoxLayout(box);
@@ -364,6 +366,7 @@ void FilterBar::addCounters(const char *kind, int count)
         m_counters.append({box, picture, count});
     }
     m_group = nullptr;
+    m_flow->setKeptTogether(m_countersFirst, m_hidden || foldedForRoom() ? 0 : int(m_counters.size()));
 }
 
 QSize FilterBar::sizeHint() const
@@ -755,6 +758,10 @@ void FilterBar::applyFolding()
     const bool show = !m_hidden && !foldedForRoom();
     for (QWidget *group : qAsConst(m_filterGroups))
         group->setVisible(show);
+    // Below the filters the counters make one row rather than leave the
+    // last of them alone on the next; folded, as many as fit stand beside
+    // the hide button, the others offered by its arrow.
+    m_flow->setKeptTogether(m_countersFirst, show ? int(m_counters.size()) : 0);
     const int margin = show ? RowsMargin : FoldedMargin;
     m_flow->setContentsMargins(RowsMargin, margin, RowsMargin, margin);
     bool folds = false;

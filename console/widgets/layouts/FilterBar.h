@@ -283,6 +283,8 @@ private:
         QLabel *count;
     };
     QList<Counter> m_counters;
+    // The first counter's place in the flow.
+    int m_countersFirst = 0;
 };
 
 // A kind of filter bar whose items are known by the cases of one enum: an

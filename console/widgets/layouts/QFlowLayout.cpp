@@ -118,6 +118,65 @@ int QFlowLayout::itemSpacing(QLayoutItem *item, int layoutSpacing, Qt::Orientati
     return spacing;
 }
 
+namespace {
+
+// Whether the item shows, as `shows` says or else as its widget is; and,
+// when it does, its size on a line of that width.
+bool shownSize(QLayoutItem *item, int lineWidth, const std::function<bool(const QWidget *)> &shows,
+               QSize *size)
+{
+    if (const QWidget *widget = item->widget()) {
+        if (shows ? !shows(widget) : widget->isHidden())
+            return false;
+    }
+    // An item wider than the line gets the line, down to its minimum.
+    QSize hint = item->sizeHint();
+    QSize least = item->minimumSize();
+    if (shows && item->widget()) {
+        const QWidget *widget = item->widget();
+        hint = widget->sizeHint().expandedTo(widget->minimumSize());
+        least = widget->minimumSizeHint().expandedTo(widget->minimumSize());
+    }
+    const int wanted = hint.width();
+    hint.setWidth(qMax(qMin(hint.width(), lineWidth), least.width()));
+    // Narrowed, an item whose text wraps grows to its lines.
+    if (hint.width() < wanted && item->hasHeightForWidth())
+        hint.setHeight(qMax(hint.height(), item->heightForWidth(hint.width())));
+    *size = hint;
+    return true;
+}
+
+} // namespace
+
+void QFlowLayout::setKeptTogether(int first, int count)
+{
+    if (first == m_keptFirst && count == m_keptCount)
+        return;
+    m_keptFirst = first;
+    m_keptCount = count;
+    invalidate();
+}
+
+int QFlowLayout::keptTogetherWidth(int lineWidth,
+                                   const std::function<bool(const QWidget *)> &shows) const
+{
+    const int hSpace = horizontalSpacing();
+    int width = 0;
+    bool any = false;
+    const int end = qMin(m_keptFirst + m_keptCount, int(m_items.size()));
+    for (int i = qMax(0, m_keptFirst); i < end; ++i) {
+        QLayoutItem *item = m_items.at(i);
+        QSize size;
+        if (!shownSize(item, lineWidth, shows, &size))
+            continue;
+        if (any)
+            width += itemSpacing(item, hSpace, Qt::Horizontal);
+        width += size.width();
+        any = true;
+    }
+    return width;
+}
+
 int QFlowLayout::doLayout(const QRect &rect, bool measureOnly,
                           const std::function<bool(const QWidget *)> &shows,
                           QList<int> *lineBottoms) const
@@ -130,43 +189,38 @@ int QFlowLayout::doLayout(const QRect &rect, bool measureOnly,
     int x = effective.x();
     int y = effective.y();
     int lineHeight = 0;
+    bool keptPlaced = false;
 
-    for (QLayoutItem *item : m_items) {
+    for (int index = 0; index < m_items.size(); ++index) {
+        QLayoutItem *item = m_items.at(index);
+        QSize hint;
         // A hidden widget takes neither place nor spacing.
-        if (const QWidget *widget = item->widget()) {
-            if (shows ? !shows(widget) : widget->isHidden()) {
-                if (!measureOnly)
-                    item->setGeometry(QRect(QPoint(x, y), QSize(0, 0)));
-                continue;
-            }
+        if (!shownSize(item, effective.width(), shows, &hint)) {
+            if (!measureOnly)
+                item->setGeometry(QRect(QPoint(x, y), QSize(0, 0)));
+            continue;
         }
         const int spaceX = itemSpacing(item, hSpace, Qt::Horizontal);
         const int spaceY = itemSpacing(item, vSpace, Qt::Vertical);
-        // An item wider than the line gets the line, down to its minimum.
-        QSize hint = item->sizeHint();
-        QSize least = item->minimumSize();
-        if (shows && item->widget()) {
-            const QWidget *widget = item->widget();
-            hint = widget->sizeHint().expandedTo(widget->minimumSize());
-            least = widget->minimumSizeHint().expandedTo(widget->minimumSize());
+        // An item passes the right edge and wraps; kept-together items that
+        // a new line holds whole wrap together, from the first of them.
+        int reach = hint.width();
+        if (!keptPlaced && index >= m_keptFirst && index < m_keptFirst + m_keptCount) {
+            keptPlaced = true;
+            const int together = keptTogetherWidth(effective.width(), shows);
+            if (effective.x() + together <= effective.right())
+                reach = together;
         }
-        const int wanted = hint.width();
-        hint.setWidth(qMax(qMin(hint.width(), effective.width()), least.width()));
-        // Narrowed, an item whose text wraps grows to its lines.
-        if (hint.width() < wanted && item->hasHeightForWidth())
-            hint.setHeight(qMax(hint.height(), item->heightForWidth(hint.width())));
-        int nextX = x + hint.width() + spaceX;
-        if (x + hint.width() > effective.right() && lineHeight > 0) {
+        if (x + reach > effective.right() && lineHeight > 0) {
             if (lineBottoms)
                 lineBottoms->append(y + lineHeight - rect.y());
             x = effective.x();
             y = y + lineHeight + spaceY;
-            nextX = x + hint.width() + spaceX;
             lineHeight = 0;
         }
         if (!measureOnly)
             item->setGeometry(QRect(QPoint(x, y), hint));
-        x = nextX;
+        x = x + hint.width() + spaceX;
         lineHeight = qMax(lineHeight, hint.height());
     }
     if (lineBottoms && lineHeight > 0)

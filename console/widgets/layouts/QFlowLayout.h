@@ -34,6 +34,11 @@ public:
     // top to bottom.
     QList<int> lineBottoms(int width) const;
 
+    // The `count` items from index `first` keep to one line where a line
+    // holds them all: rather than split at the edge, they start a new line.
+    // Wider than a line, or with a count of 0, they wrap one by one.
+    void setKeptTogether(int first, int count);
+
     // The spacings in force: the own value when 0 or more, else the smart one.
     int horizontalSpacing() const;
     int verticalSpacing() const;
@@ -43,9 +48,14 @@ private:
                  const std::function<bool(const QWidget *)> &shows = nullptr,
                  QList<int> *lineBottoms = nullptr) const;
     int smartSpacing(QStyle::PixelMetric metric) const;
+    // The width the kept-together items take on one line, their spacings
+    // between them; 0 when none shows.
+    int keptTogetherWidth(int lineWidth, const std::function<bool(const QWidget *)> &shows) const;
     static int itemSpacing(QLayoutItem *item, int layoutSpacing, Qt::Orientation orientation);
 
     QList<QLayoutItem *> m_items;
     int m_hSpace;
     int m_vSpace;
+    int m_keptFirst = 0;
+    int m_keptCount = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <DeferredLayoutTreeView.h>
 #include <layouts/FilterBar.h>
+#include <layouts/QFlowLayout.h>
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -249,6 +250,45 @@ private slots:
         holder.bar->setFiltersHidden(false);
         holder.widget.resize(400, tall);
         QTRY_VERIFY(holder.filtersShown());
+    }
+
+    // Below the filters the counters make one row at every width that holds
+    // them all, rather than leave the last of them alone on the next row;
+    // folded, the first of them stand beside the hide button wherever it
+    // leaves them room, the others wrapping one by one.
+    void countersKeepToOneRow()
+    {
+        Holder holder;
+        holder.widget.resize(600, 400);
+        holder.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder.widget));
+        auto *flow = static_cast<QFlowLayout *>(holder.bar->findChild<QScrollArea *>()->widget()->layout());
+        const QList<QWidget *> counters = holder.bar->counterWidgets();
+        const QMargins margins = flow->contentsMargins();
+        const int spacing = flow->horizontalSpacing();
+        int together = -spacing;
+        for (const QWidget *counter : counters)
+            together += counter->sizeHint().width() + spacing;
+        const int besideHide = holder.hideButton()->width() + spacing + counters.first()->sizeHint().width();
+
+        for (bool folded : {false, true}) {
+            holder.bar->setFoldedForRoom(folded);
+            QCOMPARE(holder.filtersShown(), !folded);
+            for (int width = 100; width <= 1000; ++width) {
+                flow->setGeometry(QRect(0, 0, width, flow->heightForWidth(width)));
+                // The rightmost pixel a line may fill.
+                const int room = width - margins.left() - margins.right() - 1;
+                QSet<int> rows;
+                for (const QWidget *counter : counters)
+                    rows << counter->y();
+                if (!folded && together <= room)
+                    QVERIFY2(rows.size() == 1,
+                             qPrintable(QStringLiteral("split over %1 rows at %2 px").arg(rows.size()).arg(width)));
+                if (folded && besideHide <= room)
+                    QVERIFY2(counters.first()->y() == holder.hideButton()->y(),
+                             qPrintable(QStringLiteral("not beside the hide button at %1 px").arg(width)));
+            }
+        }
     }
 
     void wheelMovesWholeRows_data()

@@ -136,6 +136,60 @@ private slots:
         QCOMPARE(orphan.horizontalSpacing(), -1);
     }
 
+    void keptTogetherWrapTogether_data()
+    {
+        // In 100 px with spacings of 10 and 5: a lead, three items kept
+        // together (or not), one after them.
+        QTest::addColumn<int>("lead");
+        QTest::addColumn<int>("kept");  // how many of the three are kept together
+        QTest::addColumn<int>("width"); // of each of the three
+        QTest::addColumn<RectList>("expected");
+        QTest::addColumn<int>("height");
+
+        QTest::newRow("beside the lead where they fit")
+            << 20 << 3 << 15
+            << RectList{{0, 0, 20, 10}, {30, 0, 15, 10}, {55, 0, 15, 10}, {80, 0, 15, 10}, {0, 15, 20, 10}} << 25;
+        QTest::newRow("a new line together rather than split")
+            << 30 << 3 << 20
+            << RectList{{0, 0, 30, 10}, {0, 15, 20, 10}, {30, 15, 20, 10}, {60, 15, 20, 10}, {0, 30, 20, 10}} << 40;
+        QTest::newRow("not kept: split at the edge")
+            << 30 << 0 << 20
+            << RectList{{0, 0, 30, 10}, {40, 0, 20, 10}, {70, 0, 20, 10}, {0, 15, 20, 10}, {30, 15, 20, 10}} << 25;
+        QTest::newRow("a line holds them just")
+            << 30 << 3 << 26
+            << RectList{{0, 0, 30, 10}, {0, 15, 26, 10}, {36, 15, 26, 10}, {72, 15, 26, 10}, {0, 30, 20, 10}} << 40;
+        QTest::newRow("a pixel wider than a line: split as any")
+            << 30 << 3 << 27
+            << RectList{{0, 0, 30, 10}, {40, 0, 27, 10}, {0, 15, 27, 10}, {37, 15, 27, 10}, {74, 15, 20, 10}} << 25;
+    }
+
+    // Kept-together items that a line holds whole do not split at the edge:
+    // they start the next line together. Wider than a line, they wrap one
+    // by one as other items do.
+    void keptTogetherWrapTogether()
+    {
+        QFETCH(int, lead);
+        QFETCH(int, kept);
+        QFETCH(int, width);
+        QFETCH(RectList, expected);
+        QFETCH(int, height);
+
+        QFlowLayout layout(0, 10, 5);
+        QList<QSpacerItem *> items{new QSpacerItem(lead, 10)};
+        for (int i = 0; i < 3; ++i)
+            items.append(new QSpacerItem(width, 10));
+        items.append(new QSpacerItem(20, 10));
+        for (QSpacerItem *item : items)
+            layout.addItem(item);
+        layout.setKeptTogether(1, kept);
+        QCOMPARE(layout.heightForWidth(100), height);
+        layout.setGeometry(QRect(0, 0, 100, height));
+        RectList placed;
+        for (QSpacerItem *item : items)
+            placed.append(item->geometry());
+        QCOMPARE(placed, expected);
+    }
+
     // A hidden widget leaves no gap where it stands, and the height asked
     // with some widgets counted as shown is the height they would take.
     void hiddenWidgetsTakeNoPlace()
