@@ -25,6 +25,9 @@ QSkinnedInputDialog::QSkinnedInputDialog(QWidget *parent, Qt::WindowFlags flags,
     m_dateTimeEdit->setObjectName(QStringLiteral("dateTimeEdit"));
     m_comboBox->setObjectName(QStringLiteral("comboBox"));
     m_promptLabel->setWordWrap(false);
+    // The box keeps beside its field: the width the window has beyond the
+    // form goes to the field, not to a gap between them.
+    m_checkBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto *okButton = new QPushButton(tr("Ok"), innerDialog);
     okButton->setObjectName(QStringLiteral("okButton"));

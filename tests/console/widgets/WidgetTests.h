@@ -52,6 +52,8 @@ private slots:
     void getDateTimeCancelledKeepsValue();
     void checkBoxEnablesEditorAndIsWrittenOnOk_data();
     void checkBoxEnablesEditorAndIsWrittenOnOk();
+    void checkBoxStandsBesideItsEditor_data();
+    void checkBoxStandsBesideItsEditor();
 };
 
 class SkinnedDockTest : public QObject

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTest>
 
@@ -179,4 +180,49 @@ void InputDialogTest::checkBoxEnablesEditorAndIsWrittenOnOk()
     QCOMPARE(enabledBefore, initial);
     QCOMPARE(enabledAfter, !initial);
     QCOMPARE(check, written);
+}
+
+void InputDialogTest::checkBoxStandsBesideItsEditor_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("date and time") << QStringLiteral("dateTimeEdit");
+    QTest::newRow("list") << QStringLiteral("comboBox");
+    QTest::newRow("text") << QStringLiteral("lineEdit");
+}
+
+// The box that enables a value stands beside its field, however wide the
+// dialog: the field takes the width the box does not need.
+void InputDialogTest::checkBoxStandsBesideItsEditor()
+{
+    QFETCH(QString, editor);
+    int gap = -1;
+    int spacing = -1;
+    onModal<QSkinnedInputDialog>([&](QSkinnedInputDialog *dialog) {
+        auto *box = dialog->findChild<QCheckBox *>(QStringLiteral("checkBox"));
+        auto *field = dialog->findChild<QWidget *>(editor);
+        // A window wider than its form, as a long title makes it.
+        dialog->resize(dialog->width() + 300, dialog->height());
+        QCoreApplication::sendPostedEvents();
+        for (QHBoxLayout *row : field->parentWidget()->layout()->findChildren<QHBoxLayout *>())
+            if (row->indexOf(box) >= 0)
+                spacing = row->spacing();
+        // The box shows its tick at its left, whatever width it is given.
+        gap = field->x() - box->x() - box->sizeHint().width();
+        press(dialog, false);
+    });
+    bool check = true;
+    const QString title = QStringLiteral("Rovane " ROVANE_RELEASE);
+    if (editor == QLatin1String("dateTimeEdit"))
+        QSkinnedInputDialog::getDateTime(nullptr, title, QStringLiteral("When:"), QDateTime::currentDateTime(),
+                                         nullptr, &check);
+    else if (editor == QLatin1String("comboBox"))
+        QSkinnedInputDialog::getItem(nullptr, title, QStringLiteral("Pool:"), 0, {QStringLiteral("a")}, nullptr,
+                                     &check);
+    else
+        QSkinnedInputDialog::getText(nullptr, title, QStringLiteral("Name:"), QLineEdit::Normal, QString(),
+                                     nullptr, &check);
+    QVERIFY(spacing >= 0);
+    QVERIFY2(gap == spacing, qPrintable(QStringLiteral("%1 px between the box and its field, %2 px spacing")
+                                            .arg(gap)
+                                            .arg(spacing)));
 }
