@@ -130,8 +130,8 @@ void logsBaseModel::addLogs(const QList<dlog *> &entries)
         return;
     const int first = rows.size();
     beginInsertRows(QModelIndex(), first, first + count - 1);
-    rows.reserve(first + count);
-    keys.reserve(first + count);
+    // Appending doubles the lists' room when full; a room of just the new
+    // rows would copy the whole log for each entry that comes live.
     for (dlog *entry : entries) {
         if (entry)
             appendRow(entry);
