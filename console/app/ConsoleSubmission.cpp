@@ -31,6 +31,7 @@ class ConsolePrompts : public SubmissionPrompts
 {
 public:
     void checkFailed(QWidget *parent, const QString &text) override { ConsoleMessages::critical(parent, text); }
+    void fileFailed(QWidget *parent, const QString &text) override { ConsoleMessages::warning(parent, text); }
     void engineError(QWidget *parent, const QString &text) override { ConsoleMessages::critical(parent, text); }
     bool ask(QWidget *parent, const QString &text) override
     {

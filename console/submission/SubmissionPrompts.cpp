@@ -30,6 +30,11 @@ void SubmissionMessageBoxes::checkFailed(QWidget *parent, const QString &text)
     QSkinnedMessageBox::critical(parent, RovaneTexts::title(), text, QMessageBox::Ok);
 }
 
+void SubmissionMessageBoxes::fileFailed(QWidget *parent, const QString &text)
+{
+    QSkinnedMessageBox::warning(parent, RovaneTexts::title(), text, QMessageBox::Ok);
+}
+
 void SubmissionMessageBoxes::engineError(QWidget *parent, const QString &text)
 {
     QMessageBox::critical(parent, RovaneTexts::title(), text, QMessageBox::Ok);

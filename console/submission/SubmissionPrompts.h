@@ -16,6 +16,8 @@ public:
 
     // A failed check of the panel (skinned critical box).
     virtual void checkFailed(QWidget *parent, const QString &text) = 0;
+    // A job file that could not be read or written (skinned warning box).
+    virtual void fileFailed(QWidget *parent, const QString &text) = 0;
     // A text of the template engine: a handler's Python error or a refused
     // validation (plain critical box).
     virtual void engineError(QWidget *parent, const QString &text) = 0;
@@ -34,6 +36,7 @@ class SubmissionMessageBoxes : public SubmissionPrompts
 {
 public:
     void checkFailed(QWidget *parent, const QString &text) override;
+    void fileFailed(QWidget *parent, const QString &text) override;
     void engineError(QWidget *parent, const QString &text) override;
     bool ask(QWidget *parent, const QString &text) override;
     bool askText(QWidget *parent, const QString &label, const QString &initial, QString *answer) override;

@@ -243,7 +243,7 @@ void SubmissionViewHolder::loadJob()
         // The reader's own texts end with a full stop: the box's gives one.
         if (error.endsWith(QLatin1Char('.')))
             error.chop(1);
-        m_prompts.checkFailed(this, tr("Cannot read file %1:\n%2.").arg(path, error));
+        m_prompts.fileFailed(this, tr("Cannot read file %1:\n%2.").arg(path, error));
     } else if (!jobs.isEmpty()) {
         m_view->currentJob()->copyFrom(jobs.first(), true, false);
         m_view->reloadJobFields(m_view->currentJob()->getTemplateID());
@@ -266,7 +266,7 @@ void SubmissionViewHolder::saveJob()
     const bool written = saveJobsFile(path, {m_view->currentJob()}, false, QString(), QString(), nullptr, false, &error);
     QApplication::restoreOverrideCursor();
     if (!written)
-        m_prompts.checkFailed(this, tr("Cannot write file %1:\n%2.").arg(path, error));
+        m_prompts.fileFailed(this, tr("Cannot write file %1:\n%2.").arg(path, error));
 }
 
 void SubmissionViewHolder::reloadJob()

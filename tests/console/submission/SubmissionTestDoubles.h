@@ -38,6 +38,11 @@ public:
         checks.append(text);
         shown.append(text);
     }
+    void fileFailed(QWidget *, const QString &text) override
+    {
+        files.append(text);
+        shown.append(text);
+    }
     void engineError(QWidget *, const QString &text) override
     {
         engine.append(text);
@@ -58,6 +63,7 @@ public:
         return true;
     }
     QStringList checks;
+    QStringList files;
     QStringList engine;
     QStringList questions;
     QStringList shown;

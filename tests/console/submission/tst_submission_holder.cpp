@@ -288,11 +288,22 @@ void SubmissionHolderTest::jobFileRoundTrip()
     broken.close();
     m_holder->loadJob();
     QCOMPARE(m_prompts->shown.size(), 1);
+    // A file that cannot be read is a warning, not a failed check.
+    QCOMPARE(m_prompts->files, m_prompts->shown);
     QVERIFY(m_prompts->shown.first().startsWith(QStringLiteral("Cannot read file %1:\n").arg(path)));
     // One full stop, though the reader's text ends with its own.
     QVERIFY2(m_prompts->shown.first().endsWith(QLatin1Char('.')) && !m_prompts->shown.first().endsWith(QLatin1String("..")),
              qPrintable(m_prompts->shown.first()));
     QCOMPARE(name(), QStringLiteral("Saved shot ü"));
+
+    // A file that cannot be written: a warning naming it, and nothing else.
+    const QString unwritable = dir.filePath(QStringLiteral("missing/shot.jxl"));
+    m_holder->setFileChooser([&](bool, QWidget *, const QString &) { return unwritable; });
+    m_holder->saveJob();
+    QCOMPARE(m_prompts->files.size(), 2);
+    QCOMPARE(m_prompts->files, m_prompts->shown);
+    QVERIFY2(m_prompts->files.last().startsWith(QStringLiteral("Cannot write file %1:\n").arg(unwritable)),
+             qPrintable(m_prompts->files.last()));
 }
 
 void SubmissionHolderTest::liveChangeOfTheLoadedJob_data()
