@@ -3,6 +3,7 @@
 #include "SortFilterTreeProxyModel_p.h"
 #include "ValueOrder.h"
 
+#include <QElapsedTimer>
 #include <QItemSelection>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <limits>
 #include <iterator>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -54,6 +56,15 @@ constexpr int MostNamedParents = 64;
 // one layout change of that parent.
 constexpr int MostInsertedRuns = 16;
 
+// A first pass in steps: over parents of more rows than this, the first
+// page of rows shown at once (or what the first step found in its time),
+// then steps of a few milliseconds, the clock read every so many rows.
+constexpr int MostRowsAtOnce = 4096;
+constexpr int FirstPageRows = 256;
+constexpr qint64 FirstStepNs = 4 * 1000 * 1000;
+constexpr qint64 StepNs = 8 * 1000 * 1000;
+constexpr int ClockStride = 128;
+
 using Mapping = SortFilterTreeMapping;
 
 Mapping *mappingOf(const QModelIndex &proxyIndex)
@@ -76,6 +87,9 @@ SortFilterTreeProxyModelPrivate::SortFilterTreeProxyModelPrivate(SortFilterTreeP
     passTimer.setSingleShot(true);
     passTimer.setInterval(0);
     QObject::connect(&passTimer, &QTimer::timeout, q, [this] { applyPending(); });
+    stepTimer.setSingleShot(true);
+    stepTimer.setInterval(0);
+    QObject::connect(&stepTimer, &QTimer::timeout, q, [this] { step(); });
 }
 
 SortFilterTreeProxyModelPrivate::~SortFilterTreeProxyModelPrivate()
@@ -128,15 +142,35 @@ SortFilterTreeMapping *SortFilterTreeProxyModelPrivate::build(const QModelIndex 
     mapping->parent = parent;
     const int rows = source()->rowCount(sourceParent);
     mapping->sourceToProxy.fill(-1, rows);
-    mapping->proxyToSource.reserve(rows);
     QVector<int> sorted;
-    if (effectiveSortColumn(mapping) >= 0 && q->sortedSourceRows(sourceParent, sorted)
-        && sorted.size() == rows) {
+    const bool unsorted = effectiveSortColumn(mapping) < 0;
+    const bool presorted = !unsorted && q->sortedSourceRows(sourceParent, sorted) && sorted.size() == rows;
+    if ((unsorted || presorted) && steppedPasses && !stepsBlocked && rows > MostRowsAtOnce) {
+        if (unsorted) {
+            sorted.resize(rows);
+            std::iota(sorted.begin(), sorted.end(), 0);
+        }
+        mapping->stepping = true;
+        mapping->stepRows = std::move(sorted);
+        QElapsedTimer clock;
+        clock.start();
+        while (mapping->stepAt < rows && mapping->proxyToSource.size() < FirstPageRows) {
+            const int row = mapping->stepRows.at(mapping->stepAt++);
+            if (q->filterAcceptsRow(row, sourceParent))
+                mapping->proxyToSource.append(row);
+            if (mapping->stepAt % ClockStride == 0 && clock.nsecsElapsed() >= FirstStepNs)
+                break;
+        }
+        steppers.append(mapping);
+        stepTimer.start();
+    } else if (presorted) {
+        mapping->proxyToSource.reserve(rows);
         for (int row : qAsConst(sorted)) {
             if (q->filterAcceptsRow(row, sourceParent))
                 mapping->proxyToSource.append(row);
         }
     } else {
+        mapping->proxyToSource.reserve(rows);
         for (int row = 0; row < rows; ++row) {
             if (q->filterAcceptsRow(row, sourceParent))
                 mapping->proxyToSource.append(row);
@@ -151,6 +185,68 @@ SortFilterTreeMapping *SortFilterTreeProxyModelPrivate::build(const QModelIndex 
         root = mapping;
     }
     return mapping;
+}
+
+bool SortFilterTreeProxyModelPrivate::filterSteps(Mapping *mapping, qint64 budgetNs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const int rows = mapping->stepRows.size();
+    while (mapping->stepAt < rows) {
+        const int row = mapping->stepRows.at(mapping->stepAt++);
+        if (q->filterAcceptsRow(row, mapping->sourceParent))
+            mapping->stepFound.append(row);
+        if (budgetNs >= 0 && mapping->stepAt % ClockStride == 0 && clock.nsecsElapsed() >= budgetNs)
+            return mapping->stepAt >= rows;
+    }
+    return true;
+}
+
+void SortFilterTreeProxyModelPrivate::endSteps(Mapping *mapping)
+{
+    steppers.removeOne(mapping);
+    mapping->stepping = false;
+    mapping->stepRows = QVector<int>();
+    mapping->stepAt = 0;
+    const QVector<int> found = std::exchange(mapping->stepFound, QVector<int>());
+    if (found.isEmpty())
+        return;
+    // After every row shown: the pass takes the rows in shown order.
+    const int first = mapping->proxyToSource.size();
+    q->beginInsertRows(proxyIndexOf(mapping), first, first + found.size() - 1);
+    mapping->proxyToSource += found;
+    indexRows(mapping, first);
+    q->endInsertRows();
+}
+
+void SortFilterTreeProxyModelPrivate::finishSteps(Mapping *mapping)
+{
+    if (!mapping || !mapping->stepping)
+        return;
+    filterSteps(mapping, -1);
+    endSteps(mapping);
+}
+
+void SortFilterTreeProxyModelPrivate::finishAllSteps()
+{
+    while (!steppers.isEmpty())
+        finishSteps(steppers.first());
+    stepTimer.stop();
+}
+
+// One step of the oldest pass; what it found shows in a turn of its own,
+// after its last rows are filtered.
+void SortFilterTreeProxyModelPrivate::step()
+{
+    if (steppers.isEmpty())
+        return;
+    Mapping *mapping = steppers.first();
+    if (mapping->stepAt < mapping->stepRows.size())
+        filterSteps(mapping, StepNs);
+    else
+        endSteps(mapping);
+    if (!steppers.isEmpty())
+        stepTimer.start();
 }
 
 QModelIndex SortFilterTreeProxyModelPrivate::proxyIndexOf(const Mapping *mapping) const
@@ -332,6 +428,10 @@ void SortFilterTreeProxyModelPrivate::indexRows(Mapping *mapping, int from)
 void SortFilterTreeProxyModelPrivate::retire(Mapping *mapping)
 {
     mapping->dead = true;
+    if (mapping->stepping) {
+        mapping->stepping = false;
+        steppers.removeOne(mapping);
+    }
     if (mapping->parent)
         mappings.remove(mapping->sourceParent);
     else if (root == mapping)
@@ -356,6 +456,7 @@ void SortFilterTreeProxyModelPrivate::clearAll()
     mappings.clear();
     changedMappings.clear();
     passTimer.stop();
+    stepTimer.stop();
     sweep();
 }
 
@@ -383,6 +484,11 @@ void SortFilterTreeProxyModelPrivate::applyPending()
     passTimer.stop();
     if (changedMappings.isEmpty())
         return;
+    // Changed rows are placed among all the rows their parent shows: a
+    // pass in steps ends first (its rows were filtered by the new values).
+    const QList<Mapping *> changed = changedMappings.values();
+    for (Mapping *mapping : changed)
+        finishSteps(mapping);
     const QSet<Mapping *> batch = std::move(changedMappings);
     changedMappings.clear();
 
@@ -527,11 +633,14 @@ void SortFilterTreeProxyModelPrivate::rebuildAll(QAbstractItemModel::LayoutChang
     passTimer.stop();
     QModelIndexList to;
     to.reserve(from.size());
+    // A row the views hold may lie past any first page.
+    ++stepsBlocked;
     for (int i = 0; i < from.size(); ++i) {
         const QModelIndex shown = q->mapFromSource(sources.at(i));
         to.append(shown.isValid() ? q->createIndex(shown.row(), from.at(i).column(), shown.internalPointer())
                                   : QModelIndex());
     }
+    --stepsBlocked;
     q->changePersistentIndexList(from, to);
     sweep();
     emit q->layoutChanged(QList<QPersistentModelIndex>(), hint);
@@ -547,6 +656,8 @@ void SortFilterTreeProxyModelPrivate::connectSource(QAbstractItemModel *model)
                                         sourceDataChanged(a, b, roles);
                                     });
     connections << QObject::connect(model, &M::headerDataChanged, q, &M::headerDataChanged);
+    connections << QObject::connect(model, &M::rowsAboutToBeInserted, q,
+                                    [this](const QModelIndex &parent) { sourceRowsAboutToBeInserted(parent); });
     connections << QObject::connect(model, &M::rowsInserted, q, [this](const QModelIndex &parent, int first, int last) {
         sourceRowsInserted(parent, first, last);
     });
@@ -624,6 +735,13 @@ void SortFilterTreeProxyModelPrivate::rekeyChildren(Mapping *mapping, int fromRo
         child->sourceParent = source()->index(child->sourceParent.row() + delta, 0, mapping->sourceParent);
         mappings.insert(child->sourceParent, child);
     }
+}
+
+// New rows go among all the rows their parent shows; until they come the
+// pass reads the rows by their present numbers.
+void SortFilterTreeProxyModelPrivate::sourceRowsAboutToBeInserted(const QModelIndex &parent)
+{
+    finishSteps(find(parent));
 }
 
 void SortFilterTreeProxyModelPrivate::sourceRowsInserted(const QModelIndex &parent, int first, int last)
@@ -731,6 +849,7 @@ void SortFilterTreeProxyModelPrivate::sourceRowsAboutToBeRemoved(const QModelInd
     Mapping *mapping = find(parent);
     if (!mapping || first < 0 || last < first)
         return;
+    finishSteps(mapping);
     QVector<int> shown;
     for (int row = first; row <= qMin(last, mapping->sourceToProxy.size() - 1); ++row) {
         const int place = mapping->sourceToProxy.at(row);
@@ -811,12 +930,14 @@ void SortFilterTreeProxyModelPrivate::sourceLayoutChanged()
     passTimer.stop();
     QModelIndexList to;
     to.reserve(layoutProxyIndexes.size());
+    ++stepsBlocked;
     for (int i = 0; i < layoutProxyIndexes.size(); ++i) {
         const QModelIndex shown = q->mapFromSource(layoutSourceIndexes.at(i));
         to.append(shown.isValid()
                       ? q->createIndex(shown.row(), layoutProxyIndexes.at(i).column(), shown.internalPointer())
                       : QModelIndex());
     }
+    --stepsBlocked;
     q->changePersistentIndexList(layoutProxyIndexes, to);
     layoutProxyIndexes.clear();
     layoutSourceIndexes.clear();
@@ -880,6 +1001,29 @@ QModelIndex SortFilterTreeProxyModel::mapRowToSource(const QModelIndex &proxyInd
 bool SortFilterTreeProxyModel::hasMappedRows(const QModelIndex &sourceParent) const
 {
     return m_d->find(sourceParent) != nullptr;
+}
+
+bool SortFilterTreeProxyModel::hasAllMappedRows(const QModelIndex &sourceParent) const
+{
+    const Mapping *mapping = m_d->find(sourceParent);
+    return mapping && !mapping->stepping;
+}
+
+void SortFilterTreeProxyModel::setFirstPassInSteps(bool on)
+{
+    m_d->steppedPasses = on;
+    if (!on)
+        m_d->finishAllSteps();
+}
+
+bool SortFilterTreeProxyModel::isStepping() const
+{
+    return !m_d->steppers.isEmpty();
+}
+
+void SortFilterTreeProxyModel::finishSteps()
+{
+    m_d->finishAllSteps();
 }
 
 QModelIndex SortFilterTreeProxyModel::mapFromSource(const QModelIndex &sourceIndex) const

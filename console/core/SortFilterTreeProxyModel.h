@@ -68,6 +68,12 @@ public:
     // Filters and sorts every row again.
     void invalidate();
 
+    // Where first passes go in steps (setFirstPassInSteps), whether one has
+    // rows still to show, and all of them filtered and shown now: for what
+    // needs every row (select all, expand all, a look-up by source index).
+    bool isStepping() const;
+    void finishSteps();
+
 protected:
     virtual bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const;
     // Source indexes at the sort column; by default their display texts.
@@ -103,6 +109,17 @@ protected:
     // Whether the rows a source parent shows are kept already; until a view
     // asks for them, they are what filterAcceptsRow() accepts.
     bool hasMappedRows(const QModelIndex &sourceParent) const;
+    // The same, with a first pass in steps over them ended: the kept rows
+    // are all the filter accepts.
+    bool hasAllMappedRows(const QModelIndex &sourceParent) const;
+    // A parent of many rows whose order is known before they are filtered
+    // (no sort, or the rows sortedSourceRows() gives) is filtered in steps
+    // when first shown: the first page at once, the rest over the next
+    // turns of the event loop (a few milliseconds each), shown together at
+    // the end in one insertion. A rebuild that maps the views' indexes and
+    // a change of the parent's rows (inserted or removed) finish the pass
+    // first; changed values wait for its end. Off unless set.
+    void setFirstPassInSteps(bool on);
 
 private:
     friend class SortFilterTreeProxyModelPrivate;

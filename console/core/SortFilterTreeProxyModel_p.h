@@ -31,6 +31,13 @@ struct SortFilterTreeMapping
     bool dead = false;
     // Set while a pass rearranges this mapping's rows.
     bool rearranged = false;
+    // A first pass in steps over many rows: the source rows in shown order
+    // (those from `stepAt` on still to filter) and the rows it accepted
+    // after the first page, shown together when it ends.
+    bool stepping = false;
+    QVector<int> stepRows;
+    int stepAt = 0;
+    QVector<int> stepFound;
 };
 
 // Sort keys of one mapping's rows, taken on first use and kept only while
@@ -62,6 +69,15 @@ public:
     Mapping *get(const QModelIndex &sourceParent);
     Mapping *mappingOfProxyParent(const QModelIndex &proxyParent);
     Mapping *build(const QModelIndex &sourceParent, Mapping *parent);
+    // Filters a stepping mapping's rows until the end or the clock passes
+    // `budgetNs` (negative: no limit); true at the end.
+    bool filterSteps(Mapping *mapping, qint64 budgetNs);
+    // Shows what a stepping mapping found and ends its pass.
+    void endSteps(Mapping *mapping);
+    // Filters and shows the rest of a stepping mapping's rows now.
+    void finishSteps(Mapping *mapping);
+    void finishAllSteps();
+    void step();
     QModelIndex proxyIndexOf(const Mapping *mapping) const;
 
     // Ordering: the sort column's comparison, ties by source row.
@@ -91,6 +107,7 @@ public:
     void disconnectSource();
     void sourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                            const QVector<int> &roles);
+    void sourceRowsAboutToBeInserted(const QModelIndex &parent);
     void sourceRowsInserted(const QModelIndex &parent, int first, int last);
     // Shows new source rows (sorts `rows`).
     void insertShown(Mapping *mapping, QVector<int> &rows);
@@ -109,6 +126,13 @@ public:
     QSet<Mapping *> changedMappings;
     QVector<Mapping *> graveyard;
     QTimer passTimer;
+    // First passes in steps: whether the proxy takes them, the mappings
+    // under way, and the turn of their next step. A rebuild that maps the
+    // views' indexes again builds whole mappings (blocked).
+    bool steppedPasses = false;
+    int stepsBlocked = 0;
+    QVector<Mapping *> steppers;
+    QTimer stepTimer;
     int sortColumn = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
     bool dynamic = true;

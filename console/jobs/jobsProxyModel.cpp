@@ -41,6 +41,8 @@ jobsProxyModel::jobsProxyModel(QObject *parent, const HeaderColumnList *columns,
     // Live changes are sorted and filtered a quarter second after the
     // first of a burst, all in one pass.
     setChangeDelay(250);
+    // A queue of a hundred thousand jobs shows its first rows at once.
+    setFirstPassInSteps(true);
     // Rows are shown or hidden only inside a layout change or a reset.
     connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, &jobsProxyModel::forgetShownChildren);
     connect(this, &QAbstractItemModel::modelAboutToBeReset, this, &jobsProxyModel::forgetShownChildren);
@@ -274,7 +276,7 @@ bool jobsProxyModel::hasChildren(const QModelIndex &parent) const
     const job *item = jobsBaseModel::jobAt(source);
     if (!item || item->children().isEmpty())
         return false;
-    if (hasMappedRows(source))
+    if (hasAllMappedRows(source))
         return rowCount(parent) > 0;
     const auto known = m_showsChildren.constFind(item);
     if (known != m_showsChildren.cend())
@@ -594,7 +596,7 @@ bool jobsProxyModel::countSome(RowCount &count, int budgetMs) const
             parent = m_jobs->indexOfJob(count.parentId);
             found = parent.isValid();
         }
-        const bool mapped = found && hasMappedRows(parent);
+        const bool mapped = found && hasAllMappedRows(parent);
         QModelIndex shown;
         if (mapped && parent.isValid()) {
             shown = mapFromSource(parent);
@@ -661,7 +663,7 @@ void jobsProxyModel::countSourceRows(const QModelIndex &sourceParent, int &jobs,
                 ++jobs;
             }
         };
-        if (hasMappedRows(parent)) {
+        if (hasAllMappedRows(parent)) {
             // What a view sees, with any live change still waiting.
             const QModelIndex shown = parent.isValid() ? mapFromSource(parent) : QModelIndex();
             if (parent.isValid() && !shown.isValid())

@@ -18,6 +18,10 @@ class jobsBaseModel;
 // bar's filters (status, engine, owner, project, department, pools, search
 // text, whether folders are filtered too) and sorting by job values.
 //
+// A level of many rows shows its first page at once and the rest a few
+// turns of the event loop later (see setFirstPassInSteps); the counts
+// below count what the filters accept meanwhile.
+//
 // Rows added or removed in the model show in their place or go at once. A
 // live change of a job's values that bears on the sort order or the
 // filters takes effect with the next pass over the changed rows, a quarter

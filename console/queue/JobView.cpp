@@ -274,8 +274,15 @@ void JobView::internalSelectionChanged()
         emit holder->selectionChanged(m_viewId, selectedJobs());
 }
 
+void JobView::selectAll()
+{
+    m_proxy->finishSteps();
+    DeferredLayoutTreeView::selectAll();
+}
+
 void JobView::selectJob(int id)
 {
+    m_proxy->finishSteps();
     const QModelIndex index = viewIndexOfJob(m_proxy, id);
     if (!index.isValid())
         return;
@@ -286,6 +293,7 @@ void JobView::selectJob(int id)
 
 void JobView::addJobToSelection(int id)
 {
+    m_proxy->finishSteps();
     const QModelIndex index = viewIndexOfJob(m_proxy, id);
     if (!index.isValid())
         return;
@@ -295,6 +303,7 @@ void JobView::addJobToSelection(int id)
 
 void JobView::saveExpandState(const QModelIndex &index)
 {
+    m_proxy->finishSteps();
     if (!index.isValid())
         m_expandMap.clear();
     forEachJob(m_proxy, index, [this](const QModelIndex &current, const job &item) {
@@ -316,6 +325,8 @@ void JobView::saveExpandedRows()
 
 void JobView::restoreExpandState(const QModelIndex &index)
 {
+    // Rows to open may lie past the first page of a large queue.
+    m_proxy->finishSteps();
     if (index.isValid()) {
         forEachJob(m_proxy, index, [this](const QModelIndex &current, const job &item) {
             setExpanded(current, m_expandMap.value(item.getJobId(), false));

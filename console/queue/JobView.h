@@ -85,6 +85,9 @@ signals:
     void addFolderRequested();
 
 public slots:
+    // Every row, those the first pass over a large queue has still to show
+    // included.
+    void selectAll() override;
     void headersContextMenu(const QPoint &pos);
     void contextMenuCustomize();
     void jobsActions(const QString &key);

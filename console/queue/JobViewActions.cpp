@@ -450,6 +450,7 @@ const job *JobView::firstSelected() const
 void JobView::expandOrCollapseAll(bool expanding)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_proxy->finishSteps();
     for (int row = 0; row < m_proxy->rowCount(); ++row) {
         const QModelIndex index = m_proxy->index(row, 0);
         if (expanding)

@@ -5,6 +5,7 @@
 #include <rclientlib/RFarmConstants.h>
 
 #include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -105,6 +106,7 @@ class OpenJobsProxy : public jobsProxyModel
 {
 public:
     using jobsProxyModel::jobsProxyModel;
+    using jobsProxyModel::setFirstPassInSteps;
     bool accepts(int row, const QModelIndex &parent) const { return filterAcceptsRow(row, parent); }
     bool less(const QModelIndex &left, const QModelIndex &right) const { return lessThan(left, right); }
 };
@@ -257,6 +259,8 @@ private slots:
     void foldersTellShownRowsAfterChanges();
     void countInStepsFollowsChanges_data();
     void countInStepsFollowsChanges();
+    void firstPassInStepsEndsAsAWholeOne_data();
+    void firstPassInStepsEndsAsAWholeOne();
 };
 
 void TestJobsProxy::filters_data()
@@ -982,6 +986,151 @@ void TestJobsProxy::countInStepsFollowsChanges()
     QCOMPARE(count.jobs, jobs);
     QCOMPARE(count.folders, folders);
     QCOMPARE(jobs, change == QLatin1String("remove") ? 50 + 1 + 399 : 50 + 1 + 400);
+    clearHeaderColumns(columns);
+}
+
+void TestJobsProxy::firstPassInStepsEndsAsAWholeOne_data()
+{
+    // What happens between the first page and the end of a first pass over
+    // a large root: `ahead` names a row the pass has not reached yet, and
+    // data changes are placed at once (as a quarter second would).
+    QTest::addColumn<QString>("change");
+    QTest::newRow("nothing") << "none";
+    QTest::newRow("job added") << "add";
+    QTest::newRow("shown job removed") << "remove shown";
+    QTest::newRow("job ahead removed") << "remove ahead";
+    QTest::newRow("job ahead moved into a folder") << "move ahead";
+    QTest::newRow("shown job renamed to the end") << "rename shown";
+    QTest::newRow("job ahead renamed to the front") << "rename ahead";
+    QTest::newRow("job ahead hidden by its status") << "status ahead";
+    QTest::newRow("sorted by another column") << "sort";
+    QTest::newRow("sorted by name descending") << "descending";
+    QTest::newRow("status filter widened") << "filter";
+}
+
+void TestJobsProxy::firstPassInStepsEndsAsAWholeOne()
+{
+    QFETCH(QString, change);
+    // 9,000 jobs and 40 folders at the root, sharing 700 names; a fifth
+    // complete (hidden), a few in folders.
+    jobsBaseModel model;
+    const auto record = [](int id, int parent, int type, int status, const QByteArray &name, int priority) {
+        job *item = makeJob(id, parent, type, status);
+        item->setName(name);
+        item->setPriority(priority);
+        return item;
+    };
+    const auto statusOf = [](int id) { return id % 5 == 0 ? JobStatus::Completed : JobStatus::OnQueue; };
+    const auto nameOf = [](int id) { return "shot " + QByteArray::number((id * 7919) % 700); };
+    for (int id = 1; id <= 40; ++id)
+        model.storeIncoming(record(id, 0, 1, JobStatus::OnQueue, nameOf(id), id % 9));
+    for (int id = 100; id < 9100; ++id)
+        model.storeIncoming(record(id, id < 200 ? 1 + id % 40 : 0, 0, statusOf(id), nameOf(id), id % 13));
+    model.buildFromIncoming();
+
+    HeaderColumnList columns{new HeaderColumn(QStringLiteral("Name"), QStringLiteral("_builtin_name"), 1, 100),
+                             new HeaderColumn(QStringLiteral("Priority"), QStringLiteral("_builtin_priority"), 132, 50)};
+    const int mask = JobStatus::OnQueue;
+    OpenJobsProxy proxy(nullptr, &columns, false, nullptr);
+    proxy.setSourceModel(&model);
+    proxy.setStatusFilter(mask);
+    proxy.sort(0, Qt::AscendingOrder);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    // The first page, the rest to come.
+    const int firstPage = proxy.rowCount();
+    QVERIFY(proxy.isStepping());
+    QVERIFY2(firstPage > 10 && firstPage <= 256, qPrintable(QString::number(firstPage)));
+    // A selection and a current row on it, one at the end of the page.
+    QItemSelectionModel selection(&proxy);
+    const auto idAt = [&proxy](const QModelIndex &index) { return proxy.jobAt(index)->getJobId(); };
+    const int last = firstPage - 1;
+    selection.select(QItemSelection(proxy.index(1, 0), proxy.index(3, 1)), QItemSelectionModel::Select);
+    selection.select(QItemSelection(proxy.index(last, 0), proxy.index(last, 1)), QItemSelectionModel::Select);
+    selection.setCurrentIndex(proxy.index(2, 0), QItemSelectionModel::NoUpdate);
+    const QList<int> selected{idAt(proxy.index(1, 0)), idAt(proxy.index(2, 0)), idAt(proxy.index(3, 0)),
+                              idAt(proxy.index(last, 0))};
+    const int current = idAt(proxy.index(2, 0));
+
+    // The last row a whole pass shows is one the steps have not reached.
+    OpenJobsProxy judge(nullptr, &columns, false, nullptr);
+    judge.setFirstPassInSteps(false);
+    judge.setSourceModel(&model);
+    judge.setStatusFilter(mask);
+    judge.sort(0, Qt::AscendingOrder);
+    const int ahead = judge.jobAt(judge.index(judge.rowCount() - 1, 0))->getJobId();
+    QVERIFY(!proxy.mapFromSource(model.indexOfJob(ahead)).isValid());
+    const int shown = idAt(proxy.index(10, 0));
+
+    if (change == QLatin1String("add")) {
+        QVERIFY(model.addJob(record(20000, 0, 0, JobStatus::OnQueue, "shot 350", 1)));
+    } else if (change == QLatin1String("remove shown")) {
+        model.removeJob(shown);
+    } else if (change == QLatin1String("remove ahead")) {
+        model.removeJob(ahead);
+    } else if (change == QLatin1String("move ahead")) {
+        QVERIFY(model.moveJob(ahead, 0, 1));
+    } else if (change == QLatin1String("rename shown")) {
+        QVERIFY(model.updateJob(record(shown, 0, 0, JobStatus::OnQueue, "zzz", 1)));
+    } else if (change == QLatin1String("rename ahead")) {
+        QVERIFY(model.updateJob(record(ahead, 0, 0, JobStatus::OnQueue, "aaa", 1)));
+    } else if (change == QLatin1String("status ahead")) {
+        QVERIFY(model.updateJob(record(ahead, 0, 0, JobStatus::Completed, nameOf(ahead), 1)));
+    } else if (change == QLatin1String("sort")) {
+        // Rows not in an order known ahead are all shown at once.
+        proxy.sort(1, Qt::AscendingOrder);
+        judge.sort(1, Qt::AscendingOrder);
+        QVERIFY(!proxy.isStepping());
+    } else if (change == QLatin1String("descending")) {
+        proxy.sort(0, Qt::DescendingOrder);
+        judge.sort(0, Qt::DescendingOrder);
+        QVERIFY(!proxy.isStepping());
+    } else if (change == QLatin1String("filter")) {
+        proxy.setStatusFilter(mask | JobStatus::Completed);
+        judge.setStatusFilter(mask | JobStatus::Completed);
+    }
+    model.flushPendingChanges();
+    proxy.applyPendingResort();
+    // The queue bar's count tells every row, shown yet or not.
+    int countedJobs = -1;
+    int countedFolders = -1;
+    proxy.countItems(QModelIndex(), countedJobs, countedFolders);
+    QTRY_VERIFY(!proxy.isStepping());
+    QVERIFY(proxy.rowCount() > firstPage);
+    judge.applyPendingResort();
+
+    ReferenceProxy reference(&judge);
+    reference.setSourceModel(&model);
+    reference.sort(judge.sortColumn(), judge.sortOrder());
+    QVector<int> steps;
+    QVector<int> expected;
+    shownTree(proxy, QModelIndex(), idAt, steps);
+    shownTree(reference, QModelIndex(), [&](const QModelIndex &index) {
+        return jobsBaseModel::jobAt(reference.mapToSource(index))->getJobId();
+    }, expected);
+    if (steps != expected) {
+        int at = 0;
+        while (at < steps.size() && at < expected.size() && steps.at(at) == expected.at(at))
+            ++at;
+        QFAIL(qPrintable(QStringLiteral("the rows part at entry %1 of %2 (%3 shown, %4 expected)")
+                             .arg(at).arg(expected.size()).arg(steps.value(at)).arg(expected.value(at))));
+    }
+    int jobs = 0;
+    int folders = 0;
+    proxy.countItems(QModelIndex(), jobs, folders);
+    QCOMPARE(countedJobs, jobs);
+    QCOMPARE(countedFolders, folders);
+    QCOMPARE(jobs + folders, int(steps.size() - std::count(steps.cbegin(), steps.cend(), 0)));
+
+    // The selection and the current row stayed on their jobs.
+    QList<int> stillSelected;
+    for (const QModelIndex &index : selection.selectedRows())
+        stillSelected.append(idAt(index));
+    std::sort(stillSelected.begin(), stillSelected.end());
+    QList<int> wanted = selected;
+    std::sort(wanted.begin(), wanted.end());
+    QCOMPARE(stillSelected, wanted);
+    QCOMPARE(idAt(selection.currentIndex()), current);
     clearHeaderColumns(columns);
 }
 

@@ -39,6 +39,7 @@ private slots:
     void folderCreation();
     void viewStateRoundTripsThroughWorkspaces();
     void expansionSurvivesRebuild();
+    void rowsPastTheFirstPageAnswerAtOnce();
     void searchOfALargeQueueWaitsForAPause();
     void idDelegateText_data();
     void idDelegateText();

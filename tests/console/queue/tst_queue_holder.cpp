@@ -685,6 +685,53 @@ void tst_Queue::expansionSurvivesRebuild()
     QVERIFY(view->isExpanded(indexOf(9)));
 }
 
+void tst_Queue::rowsPastTheFirstPageAnswerAtOnce()
+{
+    // 6,000 jobs and a folder at the root: the view shows a first page of
+    // them at once and the rest a few turns later, but what needs every
+    // row (the counters, select all, a job picked elsewhere, folders open
+    // before a rebuild) has it at once. The folder's name sorts last.
+    const auto load = [this] {
+        job *folder = QueueFixture::makeJob(9, -1, 1);
+        folder->setName("zz folder");
+        QList<job *> jobs{folder, QueueFixture::makeJob(10, 9)};
+        for (int id = 1000; id < 7000; ++id) {
+            job *item = QueueFixture::makeJob(id, -1);
+            item->setName("job " + QByteArray::number(id));
+            jobs << item;
+        }
+        m_fixture->load(jobs);
+    };
+    JobView *view = m_holder->view();
+    jobsProxyModel *proxy = view->proxy();
+    const auto indexOf = [this, proxy](int id) { return proxy->mapFromSource(m_fixture->model()->indexOfJob(id)); };
+    m_fixture->load({});
+    QMap<QString, QString> state;
+    state.insert(QStringLiteral("collapsingStatus"), QStringLiteral("9\n1\n"));
+    m_holder->restoreState(&state);
+    load();
+    QVERIFY(view->isExpanded(indexOf(9)));
+
+    view->collapse(indexOf(9));
+    load();
+    QVERIFY(proxy->rowCount() < 6001);
+    QVERIFY(proxy->isStepping());
+    FilterBarProbe bar(m_holder->bar());
+    m_holder->bar()->updateCounters();
+    QCOMPARE(bar.counter(0), QStringLiteral("6001"));
+    QCOMPARE(bar.counter(1), QStringLiteral("1"));
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(view->selectedJobs().size(), 6001);
+
+    load();
+    QVERIFY(proxy->rowCount() < 6001);
+    view->selectJob(9);
+    const QList<job *> picked = view->selectedJobs();
+    QCOMPARE(picked.size(), 1);
+    QCOMPARE(picked.first()->getJobId(), 9);
+    m_fixture->load({});
+}
+
 void tst_Queue::searchOfALargeQueueWaitsForAPause()
 {
     // 60 folders of 40 jobs: more than a search per key stays quick for.
