@@ -189,6 +189,7 @@ void ServiceControl::connectButtons()
 
 void ServiceControl::timerAction()
 {
+    recheckLostFarmhandService();
     checkLocalConnection();
 }
 

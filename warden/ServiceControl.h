@@ -237,6 +237,10 @@ private:
     // Whether the link's peer is the farmhand of this machine, not another
     // local user's program holding its port.
     bool trustedFarmhand();
+    // A killed service tells the warden nothing; its broken link is the
+    // sign. Until the service manager tells it stopped, or the link is
+    // back, the service is asked again on each tick.
+    void recheckLostFarmhandService();
     // The user id of the farmhand service's account; none for the service
     // manager's own account, or when it cannot be told.
     std::optional<uint> farmhandAccount() const;
@@ -254,4 +258,8 @@ private:
     QRect leftAt;
     // The last refusal of the link's peer, told once until it changes.
     QString refusedFarmhand;
+    // The link reached the farmhand of this machine.
+    bool farmhandLinked = false;
+    // That link broke while the farmhand was shown running as a service.
+    bool farmhandLinkLost = false;
 };

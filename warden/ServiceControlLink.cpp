@@ -93,6 +93,8 @@ void ServiceControl::socketConnected()
         socket->abort();
         return;
     }
+    farmhandLinked = true;
+    farmhandLinkLost = false;
     socket->send(FarmhandLink::OpeningRequest, QByteArray(), 0);
     socket->send(FarmhandLink::StatusRequest, QByteArrayLiteral("0"), 0);
     ui->instancesTree->setEnabled(true);
@@ -103,6 +105,18 @@ void ServiceControl::socketDisconnected()
 {
     ui->instancesTree->clear();
     ui->instancesTree->setEnabled(false);
+    farmhandLinkLost = farmhandLinked && fhState == RunningAsService;
+    farmhandLinked = false;
+    recheckLostFarmhandService();
+}
+
+void ServiceControl::recheckLostFarmhandService()
+{
+    if (!farmhandLinkLost)
+        return;
+    checkFHServiceStatus();
+    checkFHProcessStatus();
+    farmhandLinkLost = fhState == RunningAsService;
 }
 
 void ServiceControl::socketMessage()

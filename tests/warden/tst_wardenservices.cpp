@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTcpServer>
@@ -108,6 +109,8 @@ private slots:
     void secondWardenStartsNoSecondProgram();
     void recordThatNamesNoProcessOfOurs_data();
     void recordThatNamesNoProcessOfOurs();
+    void farmhandKilledWhileLinked_data();
+    void farmhandKilledWhileLinked();
 };
 
 void tst_WardenServices::statusShown_data()
@@ -867,6 +870,103 @@ void tst_WardenServices::recordThatNamesNoProcessOfOurs()
     // A record that names a process no more goes; a damaged one is left to
     // the next start.
     QCOMPARE(QFileInfo::exists(path), record == QLatin1String("damaged"));
+}
+
+void tst_WardenServices::farmhandKilledWhileLinked_data()
+{
+    QTest::addColumn<bool>("asService"); // else a console process the warden started
+    QTest::newRow("console process") << false;
+    QTest::newRow("service") << true;
+}
+
+// The farmhand killed while the warden holds its link: the warden lives on,
+// shows the farmhand stopped, and starts it again.
+void tst_WardenServices::farmhandKilledWhileLinked()
+{
+    QFETCH(bool, asService);
+    const QString farmhand = qEnvironmentVariable("ROVANE_FARMHAND_EXE");
+    QVERIFY(QFileInfo(farmhand).isExecutable());
+    const quint16 port = freeLoopbackPort();
+    WardenFixture f;
+    QVERIFY(f.writeFile("fh.conf", "[Network]\nmanagement_port=" + QByteArray::number(port) + "\n"));
+    QVERIFY(f.writeProgram("farmhand", "exec '" + farmhand.toUtf8() + "' --address 127.0.0.1 --port "
+                                           + QByteArray::number(port) + " --instances 2\n"));
+    // The service's program, as the service manager runs it.
+    QProcess serviceProgram;
+    qint64 pid = 0;
+    if (asService) {
+        f.services.addService(service(RService::farmhandServiceName()), State::Running);
+        serviceProgram.start(f.path("farmhand"), {});
+        QVERIFY(serviceProgram.waitForStarted(LoadedMachineMs));
+        pid = serviceProgram.processId();
+    } else {
+        f.services.setAvailable(false);
+    }
+    ServiceControl &w = f.open();
+    if (!asService) {
+        w.startFH();
+        QVERIFY(w.fhProcess);
+        pid = w.fhProcess->processId();
+    }
+    const auto leaveNone = qScopeGuard([&serviceProgram, pid] {
+        if (serviceProgram.state() != QProcess::NotRunning) {
+            serviceProgram.kill();
+            serviceProgram.waitForFinished();
+        } else if (isRunning(pid)) {
+            endProcess(pid);
+        }
+    });
+    QCOMPARE(w.fhState, int(asService ? RunningAsService : RunningAsProcess));
+    auto *tree = f.widget<QTreeWidget>("instancesTree");
+    // The link is tried on each tick until the farmhand listens.
+    QVERIFY2(QTest::qWaitFor([&] {
+                 if (w.socket->state() == QAbstractSocket::UnconnectedState)
+                     w.timerAction();
+                 return tree->topLevelItemCount() == 2;
+             }, LoadedMachineMs),
+             "the warden never linked to the farmhand");
+
+    // The service manager notices the end a moment after the link breaks.
+    if (asService)
+        f.services.scriptStates(RService::farmhandServiceName(), {State::Running, State::Stopped});
+    QVERIFY(::kill(pid_t(pid), SIGKILL) == 0);
+    const bool stopped = QTest::qWaitFor([&] {
+        w.timerAction();
+        return w.fhState == NotRunning;
+    }, LoadedMachineMs);
+    QVERIFY2(stopped, qPrintable(f.widget<QLabel>("fhStatus")->text()));
+    QCOMPARE(f.widget<QLabel>("fhStatus")->text(), QStringLiteral("Not running..."));
+    QCOMPARE(buttons(f, "FH"), QLatin1String(asService ? "0110" : "0010"));
+    QVERIFY(!tree->isEnabled());
+    QCOMPARE(tree->topLevelItemCount(), 0);
+    if (!asService) {
+        QVERIFY(!w.fhProcess);
+        QVERIFY2(w.fhMonitor->text().endsWith(QStringLiteral("\nProcess terminated with exit code 9\n\n")),
+                 qPrintable(w.fhMonitor->text()));
+    }
+
+    // Started again from the same window.
+    ModalDialogDriver driver;
+    driver.setIgnoredClasses({QStringLiteral("servicestatus")});
+    w.startFH();
+    QCOMPARE(w.fhState, int(asService ? RunningAsService : RunningAsProcess));
+    QCOMPARE(f.widget<QLabel>("fhStatus")->text(),
+             asService ? QStringLiteral("Running as service...") : QStringLiteral("Running as process..."));
+    QVERIFY(driver.errors().isEmpty());
+    if (!asService) {
+        const qint64 again = w.fhProcess->processId();
+        const auto leaveNoneAgain = qScopeGuard([again] {
+            if (isRunning(again))
+                endProcess(again);
+        });
+        QVERIFY(QTest::qWaitFor([&] {
+            if (w.socket->state() == QAbstractSocket::UnconnectedState)
+                w.timerAction();
+            return tree->topLevelItemCount() == 2;
+        }, LoadedMachineMs));
+        w.stopFH();
+        QTRY_COMPARE_WITH_TIMEOUT(w.fhState, int(NotRunning), LoadedMachineMs);
+    }
 }
 
 int runWardenServicesTests(int argc, char **argv)
