@@ -142,6 +142,7 @@ private slots:
     void boxesOpenOverTheirOwner();
     void cornerResizeKeepsThePlace_data();
     void cornerResizeKeepsThePlace();
+    void chunksWindowsUnderTheUsersHands_data();
     void chunksWindowsUnderTheUsersHands();
     void chunksWindowQuestionOverIt();
     void floatingViewsFitTheScreen();
@@ -238,6 +239,17 @@ void tst_E2ePlacement::cornerResizeKeepsThePlace()
                                                .arg(text(before), text(after), text(expected))));
 }
 
+void tst_E2ePlacement::chunksWindowsUnderTheUsersHands_data()
+{
+    // The windows in rows that ctest runs as entries of their own, side by
+    // side, each from a console of its own: all of them in one took near
+    // two minutes on a busy machine.
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    for (int first = 1; first <= ChunksWindows; first += 2)
+        QTest::addRow("windows %d-%d", first, first + 1) << first << first + 1;
+}
+
 // The chunks windows of several jobs, opened in turn as a user opens them
 // (the job's row clicked, Ctrl+C) with their chunks arriving from the
 // dispatcher: each over the main window, and each of its corners dragged in
@@ -245,6 +257,8 @@ void tst_E2ePlacement::cornerResizeKeepsThePlace()
 // once when its download begins and again when it ends.
 void tst_E2ePlacement::chunksWindowsUnderTheUsersHands()
 {
+    QFETCH(int, first);
+    QFETCH(int, last);
     E2eFixture::resetProfile();
     E2eFixture fixture(E2eFixture::Mode::Program);
     SimFarmSettings settings;
@@ -271,7 +285,7 @@ void tst_E2ePlacement::chunksWindowsUnderTheUsersHands()
     }
     QCOMPARE(jobIds.size(), ChunksWindows);
 
-    for (int jobId : qAsConst(jobIds)) {
+    for (int jobId : jobIds.mid(first - 1, last - first + 1)) {
         const QModelIndex index = queue->proxy()->mapFromSource(console->jobsModel()->indexOfJob(jobId));
         queue->scrollTo(index);
         UserInput::click(queue->viewport(), queue->visualRect(index).center());
