@@ -9,7 +9,11 @@ chunksTree::chunksTree(const QList<ViewKey> &keys, QWidget *parent)
 void chunksTree::keyPressEvent(QKeyEvent *event)
 {
     m_pressedModifiers.pressed(event);
-    event->setAccepted(ViewKeys::find(m_keys, event->key(), event->modifiers()) != nullptr);
+    // The arrows and the other keys the list knows move in it; a shortcut
+    // of the list is taken here, after it, and acted on when it is let go.
+    QTreeWidget::keyPressEvent(event);
+    if (ViewKeys::find(m_keys, event->key(), event->modifiers()))
+        event->accept();
 }
 
 void chunksTree::keyReleaseEvent(QKeyEvent *event)

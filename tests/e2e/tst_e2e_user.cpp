@@ -233,6 +233,7 @@ private:
     // none came.
     static bool answerBox(const QString &text, const QString &button);
     void waitConnected();
+    QAbstractItemView *openChunksList();
 
     std::unique_ptr<E2eFixture> fixture;
     std::unique_ptr<ForwardedCommands> forwarded;
@@ -697,10 +698,45 @@ void tst_E2eUser::contextMenuFromTheKeyboard_data()
 {
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("keys"); // as the X server's keyboard gives them
-    for (const char *view : {"queue", "nodes", "logs"}) {
+    for (const char *view : {"queue", "nodes", "logs", "chunks"}) {
         QTest::addRow("%s, Menu key", view) << view << "Menu";
         QTest::addRow("%s, Shift+F10", view) << view << "shift+F10";
     }
+}
+
+// The list of a job's chunks window, opened as a user opens it: the job's
+// row clicked in the queue view, then Ctrl+C; null when it did not come
+// with all of the job's chunks.
+QAbstractItemView *tst_E2eUser::openChunksList()
+{
+    JobView *queue = nullptr;
+    for (JobView *candidate : console()->findChildren<JobView *>())
+        if (candidate->isVisible())
+            queue = candidate;
+    if (!queue)
+        return nullptr;
+    for (int row = 0; row < queue->model()->rowCount(); ++row) {
+        const QModelIndex index = queue->model()->index(row, 0);
+        job *item = queue->proxy()->jobAt(index);
+        const int chunks = item && !item->isFolder() ? fixture->farm().chunks(item->getJobId()).size() : 0;
+        if (chunks < 2)
+            continue;
+        queue->scrollTo(index);
+        if (!QTest::qWaitFor([&] { return UserInput::keyboardWindow() == console()->windowHandle(); }, Timeout))
+            return nullptr;
+        UserInput::click(queue->viewport(), queue->visualRect(index).center());
+        if (!QTest::qWaitFor([&] { return queue->selectedJobs() == QList<job *>{item}; }, Timeout))
+            return nullptr;
+        UserInput::key(queue, Qt::Key_C, Qt::ControlModifier);
+        chunksView *window = nullptr;
+        const bool shown = QTest::qWaitFor([&] {
+            window = dynamic_cast<chunksView *>(item->chunksWindow());
+            return window && window->isVisible() && window->tree()->isEnabled()
+                   && !window->progressBar()->isVisible() && window->tree()->topLevelItemCount() == chunks;
+        }, Timeout);
+        return shown ? window->tree() : nullptr;
+    }
+    return nullptr;
 }
 
 // A user on the keyboard reaches the menu a right click opens: the row
@@ -717,27 +753,41 @@ void tst_E2eUser::contextMenuFromTheKeyboard()
     // settled once that is over.
     QTRY_VERIFY_WITH_TIMEOUT(!console()->jobsModel()->isBuilding(), Timeout);
     QPointer<QAbstractItemView> list;
+    if (view == QLatin1String("chunks"))
+        list = openChunksList();
     for (QAbstractItemView *candidate : console()->findChildren<QAbstractItemView *>()) {
         const bool kind = view == QLatin1String("queue") ? bool(qobject_cast<JobView *>(candidate))
-                          : view == QLatin1String("nodes")
-                              ? bool(qobject_cast<HostView *>(candidate))
-                              : bool(qobject_cast<LogView *>(candidate));
+                          : view == QLatin1String("nodes") ? bool(qobject_cast<HostView *>(candidate))
+                          : view == QLatin1String("logs")  ? bool(qobject_cast<LogView *>(candidate))
+                                                           : false;
         if (kind && candidate->isVisible() && candidate->model()->rowCount() > 1)
             list = candidate;
     }
     QVERIFY(list);
+    // The user clicks once the window has the keyboard back from the
+    // connect dialog: a click before may be lost, and the arrow key then
+    // goes to the window's focus, the workspace chooser, which it switches
+    // to another workspace, deleting every view.
+    QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == list->window()->windowHandle(), Timeout);
     const QModelIndex first = list->model()->index(0, 0);
     UserInput::click(list->viewport(), list->visualRect(first).center());
+    const auto focusText = [&list] {
+        const QWidget *focus = QApplication::focusWidget();
+        return QStringLiteral("current row %1, the keyboard in %2")
+            .arg(list ? list->currentIndex().row() : -1)
+            .arg(focus ? QLatin1String(focus->metaObject()->className()) : QStringLiteral("no widget"));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(list && list->hasFocus() && list->currentIndex().row() == first.row(),
+                              qPrintable(focusText()), Timeout);
     UserInput::key(list, Qt::Key_Down);
     QTRY_VERIFY2(list && list->currentIndex().isValid() && list->currentIndex().row() != first.row(),
-                 list ? qPrintable(QStringLiteral("current row %1").arg(list->currentIndex().row()))
-                      : "the view was replaced");
+                 qPrintable(focusText()));
     const QPersistentModelIndex current = list->currentIndex();
     // The selection left on the first row, which the key moves to the current one.
     list->selectionModel()->select(first, QItemSelectionModel::ClearAndSelect
                                               | QItemSelectionModel::Rows);
 
-    QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == console()->windowHandle(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == list->window()->windowHandle(), Timeout);
     MenuCatch byKey;
     QCOMPARE(QProcess::execute(xdotool, {QStringLiteral("key"), keys}), 0);
     QTRY_VERIFY_WITH_TIMEOUT(byKey.menu, Timeout);
