@@ -501,6 +501,14 @@ QWidget *preferencesDialog::buildAlarmsPage()
         connect(box, &QCheckBox::clicked, this, &preferencesDialog::loadAlarmsButtonStates);
         return box;
     };
+    // The captions of the groups' first columns: the fields beside them
+    // start at one x down the page.
+    QList<QWidget *> firstColumn;
+    auto first = [&firstColumn](QWidget *caption) {
+        firstColumn.append(caption);
+        return caption;
+    };
+    auto *column = new PreferencesRows::SharedFirstColumn(page);
     // Sound row and loop row, shared by the three groups.
     auto soundRows = [&](QGroupBox *box, QGridLayout *grid, int row, const QString &prefix,
                          bool consolePreferences::*play, const QString &playName,
@@ -508,7 +516,7 @@ QWidget *preferencesDialog::buildAlarmsPage()
                          bool consolePreferences::*loop, int consolePreferences::*delay) {
         QCheckBox *playBox = clicked(check(playName, tr("Play a sound"), play));
         m_alarm.insert(playName, playBox);
-        grid->addWidget(playBox, row, 0);
+        grid->addWidget(first(playBox), row, 0);
         QLineEdit *soundEdit = textEdit(prefix + QStringLiteral("Sound"), sound);
         remember(prefix + QStringLiteral("Sound"), soundEdit);
         grid->addWidget(soundEdit, row, 1, 1, 3);
@@ -524,7 +532,7 @@ QWidget *preferencesDialog::buildAlarmsPage()
         QCheckBox *loopBox = clicked(check(prefix + QStringLiteral("Loop"),
                                            tr("Loop sound every "), loop));
         remember(loopBox->objectName(), loopBox);
-        grid->addWidget(loopBox, row + 2, 0);
+        grid->addWidget(first(loopBox), row + 2, 0);
         QLineEdit *delayEdit = intEdit(prefix + QStringLiteral("LoopDelay"), delay);
         remember(delayEdit->objectName(), delayEdit);
         grid->addWidget(delayEdit, row + 2, 1);
@@ -551,21 +559,23 @@ QWidget *preferencesDialog::buildAlarmsPage()
               &consolePreferences::cpuAlarmKeepPersistance, &consolePreferences::cpuAlarmLoop,
               &consolePreferences::cpuAlarmLoopDelay);
     layout->addWidget(cpu);
+    column->addGrid(cpuGrid, firstColumn);
+    firstColumn.clear();
 
     auto *ram = groupBox(tr("Ram alarms"), page);
     auto *ramGrid = new QGridLayout(ram);
-    ramGrid->addWidget(clicked(check(QStringLiteral("enableRamAlarm"),
-                                     tr("Enable alarms when RAM usage is more than"),
-                                     &consolePreferences::enableRamAlarm)),
+    ramGrid->addWidget(first(clicked(check(QStringLiteral("enableRamAlarm"),
+                                           tr("Enable alarms when RAM usage is more than"),
+                                           &consolePreferences::enableRamAlarm))),
                        0, 0);
     ramGrid->addWidget(remember(QStringLiteral("ramAlarmPercent"),
                                 spin(QStringLiteral("ramAlarmPercent"),
                                      &consolePreferences::ramAlarmPercent)),
                        0, 1);
     ramGrid->addWidget(label(QStringLiteral("ramPercentLabel"), tr("percent"), ram), 0, 2);
-    ramGrid->addWidget(clicked(check(QStringLiteral("enableSwapAlarm"),
-                                     tr("Enable alarms when swap usage is more than"),
-                                     &consolePreferences::enableSwapAlarm)),
+    ramGrid->addWidget(first(clicked(check(QStringLiteral("enableSwapAlarm"),
+                                           tr("Enable alarms when swap usage is more than"),
+                                           &consolePreferences::enableSwapAlarm))),
                        1, 0);
     ramGrid->addWidget(remember(QStringLiteral("ramSwapAlarmPercent"),
                                 spin(QStringLiteral("ramSwapAlarmPercent"),
@@ -577,12 +587,14 @@ QWidget *preferencesDialog::buildAlarmsPage()
               &consolePreferences::ramAlarmKeepPersistance, &consolePreferences::ramAlarmLoop,
               &consolePreferences::ramAlarmLoopDelay);
     layout->addWidget(ram);
+    column->addGrid(ramGrid, firstColumn);
+    firstColumn.clear();
 
     auto *disk = groupBox(tr("Disks usage alarms"), page);
     auto *diskGrid = new QGridLayout(disk);
-    diskGrid->addWidget(clicked(check(QStringLiteral("enableDiskAlarm"),
-                                      tr("Enable alarms when disks usage is greater than"),
-                                      &consolePreferences::enableDiskAlarm)),
+    diskGrid->addWidget(first(clicked(check(QStringLiteral("enableDiskAlarm"),
+                                            tr("Enable alarms when disks usage is greater than"),
+                                            &consolePreferences::enableDiskAlarm))),
                         0, 0);
     diskGrid->addWidget(remember(QStringLiteral("diskAlarmPercent"),
                                  spin(QStringLiteral("diskAlarmPercent"),
@@ -594,6 +606,7 @@ QWidget *preferencesDialog::buildAlarmsPage()
               &consolePreferences::diskAlarmSound, &consolePreferences::diskAlarmKeepPersistance,
               &consolePreferences::diskAlarmLoop, &consolePreferences::diskAlarmLoopDelay);
     layout->addWidget(disk);
+    column->addGrid(diskGrid, firstColumn);
     layout->addStretch();
     return page;
 }

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -91,6 +93,8 @@ private slots:
     void skinNamesMustBeFileNames_data();
     void skinNamesMustBeFileNames();
     void savingSkinsKeepsForeignFiles();
+    void alarmFieldsLineUp_data();
+    void alarmFieldsLineUp();
 
 private:
     PreferencesContext context();
@@ -591,3 +595,53 @@ void tst_Prefs::savingSkinsKeepsForeignFiles()
 
 ROVANE_TEST_MAIN(tst_Prefs)
 #include "tst_prefs.moc"
+
+void tst_Prefs::alarmFieldsLineUp_data()
+{
+    QTest::addColumn<QString>("letters"); // a skin's size of letters
+    QTest::newRow("the style's letters") << QString();
+    QTest::newRow("a skin's smaller letters, room for every caption") << QStringLiteral("9px");
+    QTest::newRow("a skin's larger letters") << QStringLiteral("15px");
+}
+
+// On the Alarms page the fields beside the captions start at one x in all
+// three groups (percents, sound files and loop delays), the captions
+// wrapping where the page is narrower than they are, and the page does not
+// scroll sideways for it.
+void tst_Prefs::alarmFieldsLineUp()
+{
+    QFETCH(QString, letters);
+    // The skin in force as the dialog is built, as the console has it.
+    if (!letters.isEmpty())
+        qApp->setStyleSheet(QStringLiteral("QWidget { font-size: %1; }").arg(letters));
+    const auto restore = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+    preferencesDialog dialog(context());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.findChild<QListWidget *>(QStringLiteral("preferencesList"))->setCurrentRow(3);
+    auto *page = dialog.findChild<QWidget *>(QStringLiteral("page"));
+    QTRY_VERIFY(page->isVisible());
+    const QStringList fields = {
+        QStringLiteral("cpuAlarmSound"),       QStringLiteral("cpuAlarmLoopDelay"),
+        QStringLiteral("ramAlarmPercent"),   QStringLiteral("ramSwapAlarmPercent"), QStringLiteral("ramAlarmSound"),
+        QStringLiteral("ramAlarmLoopDelay"), QStringLiteral("diskAlarmPercent"),    QStringLiteral("diskAlarmSound"),
+        QStringLiteral("diskAlarmLoopDelay")};
+    auto starts = [&] {
+        QMap<int, QStringList> byX;
+        for (const QString &name : fields)
+            byX[page->findChild<QWidget *>(name)->mapTo(page, QPoint(0, 0)).x()] << name;
+        return byX;
+    };
+    QMap<int, QStringList> byX;
+    if (!QTest::qWaitFor([&] { return (byX = starts()).size() == 1; }, 2000)) {
+        QStringList told;
+        for (auto at = byX.cbegin(); at != byX.cend(); ++at)
+            told << QStringLiteral("%1 at %2").arg(at.value().join(QLatin1String(", "))).arg(at.key());
+        QFAIL(qPrintable(told.join(QLatin1String("; "))));
+    }
+    const auto *area = dialog.findChild<QScrollArea *>(QStringLiteral("preferencesScroll"));
+    QTRY_VERIFY2(area->widget()->width() <= area->viewport()->width(),
+                 qPrintable(QStringLiteral("pages %1 px wide in %2 px")
+                                .arg(area->widget()->width())
+                                .arg(area->viewport()->width())));
+}
