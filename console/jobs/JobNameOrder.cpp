@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 
@@ -51,6 +52,51 @@ QVector<int> JobNameOrder::sortRows(const QVector<QString> &names, const QVector
         return textLess(names.at(a), folded.at(a), names.at(b), folded.at(b));
     });
     return order;
+}
+
+JobNameOrder::Sorting::Sorting(QVector<QString> names, QVector<QString> folded)
+    : m_names(std::move(names)), m_folded(std::move(folded)), m_rows(m_names.size()), m_merged(m_names.size())
+{
+    std::iota(m_rows.begin(), m_rows.end(), 0);
+}
+
+bool JobNameOrder::Sorting::less(int left, int right) const
+{
+    return textLess(m_names.at(left), m_folded.at(left), m_names.at(right), m_folded.at(right));
+}
+
+bool JobNameOrder::Sorting::step()
+{
+    const int count = m_rows.size();
+    if (m_width >= count)
+        return true;
+    if (m_out == m_end) {
+        if (m_end == count) {
+            // A pass over every run is done: runs twice as long next.
+            m_rows.swap(m_merged);
+            m_width *= 2;
+            m_out = m_end = 0;
+            if (m_width >= count)
+                return true;
+        }
+        m_left = m_out;
+        m_leftEnd = qMin(m_left + m_width, count);
+        m_right = m_leftEnd;
+        m_end = qMin(m_left + 2 * m_width, count);
+    }
+    // The left run's row unless the right one's name is less: ties keep
+    // the rows' order.
+    const bool right = m_right < m_end && (m_left == m_leftEnd || less(m_rows.at(m_right), m_rows.at(m_left)));
+    m_merged[m_out++] = right ? m_rows.at(m_right++) : m_rows.at(m_left++);
+    return false;
+}
+
+QVector<int> JobNameOrder::Sorting::takeRows()
+{
+    m_names.clear();
+    m_folded.clear();
+    m_merged.clear();
+    return std::exchange(m_rows, QVector<int>());
 }
 
 void JobNameOrder::inserted(int folderId, const QVector<job *> &list, int row)

@@ -31,6 +31,34 @@ public:
     // The rows of a level by their names and the names case-folded, in
     // name order (ties by row).
     static QVector<int> sortRows(const QVector<QString> &names, const QVector<QString> &folded);
+
+    // The same order made a row at a time (a merge sort from the bottom
+    // up), for a level too large to sort in one turn of the event loop.
+    class Sorting
+    {
+    public:
+        Sorting(QVector<QString> names, QVector<QString> folded);
+        // Places one row; true once the order is made.
+        bool step();
+        QVector<int> takeRows();
+
+    private:
+        bool less(int left, int right) const;
+
+        QVector<QString> m_names;
+        QVector<QString> m_folded;
+        // Runs of `m_width` rows in order, merged pairwise into `m_merged`;
+        // the pair under way spans [m_start, m_end), its halves read from
+        // m_left and m_right, written at m_out.
+        QVector<int> m_rows;
+        QVector<int> m_merged;
+        int m_width = 1;
+        int m_leftEnd = 0;
+        int m_left = 0;
+        int m_right = 0;
+        int m_end = 0;
+        int m_out = 0;
+    };
     // Whether the job at `left` comes before the one at `right`.
     static bool less(const QVector<job *> &list, int left, int right);
 

@@ -1,6 +1,5 @@
 #include "QueueBuild.h"
 
-#include "JobNameOrder.h"
 #include "job.h"
 #include "jobsBaseModel.h"
 
@@ -91,7 +90,7 @@ bool QueueBuild::run(const QElapsedTimer *clock, qint64 budgetNs, int items)
             nameOne();
             break;
         case Phase::Order:
-            orderRoots();
+            orderOne();
             break;
         case Phase::Done:
             break;
@@ -229,6 +228,8 @@ void QueueBuild::releaseOrphans()
 void QueueBuild::nameOne()
 {
     if (m_cursor >= m_roots.size()) {
+        m_rootSorting.reset(new JobNameOrder::Sorting(std::exchange(m_rootNames, QVector<QString>()),
+                                                      std::exchange(m_foldedRootNames, QVector<QString>())));
         m_phase = Phase::Order;
         return;
     }
@@ -238,11 +239,14 @@ void QueueBuild::nameOne()
     ++m_cursor;
 }
 
-void QueueBuild::orderRoots()
+// A row of the name order at a time, like the phases before: a level of a
+// hundred thousand names takes tens of milliseconds to sort.
+void QueueBuild::orderOne()
 {
-    m_rootOrder = JobNameOrder::sortRows(m_rootNames, m_foldedRootNames);
-    m_rootNames.clear();
-    m_foldedRootNames.clear();
+    if (!m_rootSorting->step())
+        return;
+    m_rootOrder = m_rootSorting->takeRows();
+    m_rootSorting.reset();
     m_phase = Phase::Done;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JobIdIndex.h"
+#include "JobNameOrder.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QVector>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -78,7 +80,7 @@ private:
     void sumOne();
     void releaseOrphans();
     void nameOne();
-    void orderRoots();
+    void orderOne();
 
     Phase m_phase = Phase::Gather;
     // The received jobs with their ids, gathered from the index's slots
@@ -99,5 +101,6 @@ private:
     int m_orphans = 0;
     QVector<QString> m_rootNames;
     QVector<QString> m_foldedRootNames;
+    std::unique_ptr<JobNameOrder::Sorting> m_rootSorting;
     QVector<int> m_rootOrder;
 };

@@ -5,10 +5,15 @@
 
 #include <rclientlib/RFarmConstants.h>
 
+#include <core/ValueOrder.h>
+
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
 #include <QPointer>
 #include <QtTest>
+
+#include <algorithm>
+#include <numeric>
 
 namespace JobStatus = RClientLib::JobStatus;
 
@@ -106,6 +111,8 @@ private slots:
     void buildDropsOrphansAndLoops_data();
     void buildDropsOrphansAndLoops();
     void abandonedBuildReleasesEveryJob();
+    void buildPutsTheRootInNameOrder_data();
+    void buildPutsTheRootInNameOrder();
     void statusSets_data();
     void statusSets();
     void idIndexAnswersAsAHash();
@@ -219,6 +226,44 @@ void TestJobsModel::abandonedBuildReleasesEveryJob()
                 QFAIL(qPrintable(QStringLiteral("first slice of %1: job %2 kept").arg(slice).arg(item->getJobId())));
         }
     }
+}
+
+void TestJobsModel::buildPutsTheRootInNameOrder_data()
+{
+    QTest::addColumn<bool>("sliced");
+    QTest::newRow("at once") << false;
+    QTest::newRow("in slices") << true;
+}
+
+void TestJobsModel::buildPutsTheRootInNameOrder()
+{
+    QFETCH(bool, sliced);
+    // 1,000 jobs and folders at the root (a few more in a folder), with
+    // names that differ in case only, are equal or empty.
+    QRandomGenerator random(11);
+    static const char *const stems[] = {"Shot", "shot", "SHOT", "", "b", "a shot"};
+    jobsBaseModel model;
+    for (int id = 1; id <= 1000; ++id) {
+        job *item = makeJob(id, id > 990 ? 1 : 0, id == 1 ? 1 : 0);
+        item->setName(QByteArray(stems[random.bounded(6)]) + QByteArray::number(random.bounded(40)));
+        model.storeIncoming(item);
+    }
+    if (sliced) {
+        // Slices of a few dozen steps: the sort stops and goes on anywhere.
+        model.setBuildSliceJobs(97);
+        bool built = false;
+        model.buildInSlices([&built] { built = true; });
+        QVERIFY(QTest::qWaitFor([&built] { return built; }, 30000));
+    } else {
+        model.buildFromIncoming();
+    }
+    const QVector<job *> roots = model.rootJobs();
+    QVector<int> expected(roots.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&roots](int a, int b) {
+        return valueLess(QString::fromUtf8(roots.at(a)->getName()), QString::fromUtf8(roots.at(b)->getName()));
+    });
+    QCOMPARE(model.rowsByName(QModelIndex()), expected);
 }
 
 void TestJobsModel::statusSets_data()
