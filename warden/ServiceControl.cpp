@@ -268,11 +268,14 @@ void ServiceControl::restore()
     raise();
     activateWindow();
     // Beside the window again, where the window manager may have put it
-    // over it.
-    if (fhMonitor && fhProcess)
-        showMonitor(fhMonitor);
-    if (dispatcherMonitor && dispatcherProcess)
-        showMonitor(dispatcherMonitor);
+    // over it; in the order they came, so that each takes its side again.
+    std::pair<Servicemonitor *, DetachedProcess *> monitors[] = {{fhMonitor, fhProcess},
+                                                                {dispatcherMonitor, dispatcherProcess}};
+    if (leadingMonitor && leadingMonitor == dispatcherMonitor)
+        std::swap(monitors[0], monitors[1]);
+    for (const auto &[monitor, process] : monitors)
+        if (monitor && process)
+            showMonitor(monitor);
     trayIcon.setVisible(false);
 }
 

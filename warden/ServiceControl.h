@@ -217,6 +217,11 @@ private:
     // Two monitors that find no room apart share the place one would have,
     // side by side or one above the other, so that both stay in sight.
     std::pair<QRect, QRect> sharedMonitorPlaces(const QSize &preferred, const QSize &smallest) const;
+    // The monitor that was on the screen first: it keeps the first of two
+    // places that the monitors share, and is shown first when the window
+    // comes back, so that neither takes the other's side when one is shown
+    // again.
+    Servicemonitor *leadingMonitor = nullptr;
     // Between a monitor and the window or the other monitor: a gap that
     // the window manager's borders do not fill.
     static constexpr int MonitorGap = 12;

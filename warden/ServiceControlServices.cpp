@@ -305,18 +305,24 @@ void ServiceControl::showMonitor(Servicemonitor *monitor)
                                                               : widget->frameGeometry();
     };
     Servicemonitor *other = monitor == fhMonitor ? dispatcherMonitor : fhMonitor;
-    const QRect taken = other && other->isVisible() ? framed(other) : QRect();
+    const bool otherShown = other && other->isVisible();
+    if (!otherShown)
+        leadingMonitor = monitor;
+    const QRect taken = otherShown ? framed(other) : QRect();
     const QSize frame = QSize(borders.left() + borders.right(), borders.top() + borders.bottom());
     const QSize preferred = monitor->sizeHint().expandedTo(QSize(471, 280)) + frame;
     const QSize smallest = monitor->minimumSizeHint().expandedTo(SmallestMonitor) + frame;
     QRect place = monitorPlace(preferred, smallest, taken).rect;
     // The other monitor leaves it no room (a small screen): the two share
     // the place, the other moving aside, rather than one hide the other.
+    // The one that came first keeps the first part.
     if (!taken.isNull() && place.intersects(taken)) {
         const std::pair<QRect, QRect> shared = sharedMonitorPlaces(preferred, smallest);
-        other->resize(shared.first.size() - (taken.size() - other->size()));
-        other->move(shared.first.topLeft());
-        place = shared.second;
+        const bool leads = monitor == leadingMonitor;
+        const QRect &otherPlace = leads ? shared.second : shared.first;
+        other->resize(otherPlace.size() - (taken.size() - other->size()));
+        other->move(otherPlace.topLeft());
+        place = leads ? shared.first : shared.second;
     }
     monitor->resize(place.size() - frame);
     monitor->move(place.topLeft());

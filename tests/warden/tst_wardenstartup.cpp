@@ -188,8 +188,10 @@ void tst_WardenStartup::trayRules()
 }
 
 // The output windows of the console processes open beside the warden's
-// window, one below the other, and come back there on every restore, where
-// the window manager would put them over the window's buttons.
+// window, apart, and come back there on every restore, where the window
+// manager would put them over the window's buttons. Each keeps its side of
+// the other: the dispatcher's, which came first, keeps the place it had
+// when the window comes back or the farmhand starts again.
 void tst_WardenStartup::monitorsBesideTheWindow()
 {
     WardenFixture f;
@@ -207,8 +209,8 @@ void tst_WardenStartup::monitorsBesideTheWindow()
     w.move(40, 40);
     w.restore();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.startFH();
     w.startDispatcher();
+    w.startFH();
     QVERIFY(w.fhMonitor && w.dispatcherMonitor);
     const auto apart = [&w] {
         const QRect window = w.frameGeometry();
@@ -216,18 +218,29 @@ void tst_WardenStartup::monitorsBesideTheWindow()
         const QRect dispatcher = w.dispatcherMonitor->frameGeometry();
         return !farmhand.intersects(window) && !dispatcher.intersects(window) && !farmhand.intersects(dispatcher);
     };
-    for (int restore = 0; restore < 2; ++restore) {
+    const auto where = [&w] {
+        QString text;
+        QDebug(&text) << w.frameGeometry() << w.fhMonitor->frameGeometry() << w.dispatcherMonitor->frameGeometry();
+        return text;
+    };
+    QRect dispatcherAt;
+    for (int shown = 0; shown < 3; ++shown) {
         QVERIFY(QTest::qWaitForWindowExposed(w.fhMonitor));
         QVERIFY(QTest::qWaitForWindowExposed(w.dispatcherMonitor));
-        const auto where = [&w] {
-            QString text;
-            QDebug(&text) << w.frameGeometry() << w.fhMonitor->frameGeometry() << w.dispatcherMonitor->frameGeometry();
-            return text;
-        };
         QTRY_VERIFY2_WITH_TIMEOUT(apart(), qPrintable(where()), 20000);
-        w.minimize();
-        QTRY_VERIFY(!w.fhMonitor->isVisible() && !w.dispatcherMonitor->isVisible());
-        w.restore();
+        if (shown == 0)
+            dispatcherAt = w.dispatcherMonitor->geometry();
+        else
+            QVERIFY2(w.dispatcherMonitor->geometry() == dispatcherAt, qPrintable(where()));
+        if (shown == 0) {
+            w.minimize();
+            QTRY_VERIFY(!w.fhMonitor->isVisible() && !w.dispatcherMonitor->isVisible());
+            w.restore();
+        } else if (shown == 1) {
+            w.stopFH();
+            QTRY_VERIFY(!w.fhProcess);
+            w.startFH();
+        }
     }
 }
 

@@ -106,9 +106,21 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_COMPARE_WITH_TIMEOUT(ScreenSize::frameOnScreen(&w), left, 30000);
 
+    // Which side of the dispatcher's the farmhand's output window is on.
+    const auto side = [&w] {
+        const QRect farmhand = ScreenSize::frameOnScreen(w.fhMonitor);
+        const QRect dispatcher = ScreenSize::frameOnScreen(w.dispatcherMonitor);
+        if (farmhand.right() < dispatcher.left())
+            return QStringLiteral("left");
+        if (farmhand.left() > dispatcher.right())
+            return QStringLiteral("right");
+        return farmhand.top() < dispatcher.top() ? QStringLiteral("above") : QStringLiteral("below");
+    };
+    QString bothShown;
     // The farmhand's alone, then the dispatcher's beside it; then both
-    // hidden with the window and shown with it again.
-    for (int shown = 0; shown < 3; ++shown) {
+    // hidden with the window and shown with it again; then the farmhand
+    // stopped and started again while the dispatcher's stays.
+    for (int shown = 0; shown < 4; ++shown) {
         if (shown == 0) {
             click(w.findChild<QPushButton *>(QStringLiteral("startFH")));
             QTRY_VERIFY_WITH_TIMEOUT(w.fhMonitor && w.fhMonitor->isVisible(), 30000);
@@ -123,13 +135,27 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
             QTRY_VERIFY_WITH_TIMEOUT(start->isVisible(), 30000);
             click(start);
             QTRY_VERIFY_WITH_TIMEOUT(w.dispatcherMonitor && w.dispatcherMonitor->isVisible(), 30000);
-        } else {
+        } else if (shown == 2) {
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
             QVERIFY(QTest::qWaitForWindowActive(&w));
             xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
             QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible() && !w.fhMonitor->isVisible() && !w.dispatcherMonitor->isVisible(),
                                      30000);
             w.restore();
+        } else {
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            const QTabBar *tabs = w.findChild<QTabBar *>();
+            const QPoint farmhandTab = tabs->mapToGlobal(tabs->tabRect(0).center());
+            xdotool({QStringLiteral("mousemove"), QString::number(farmhandTab.x()), QString::number(farmhandTab.y()),
+                     QStringLiteral("click"), QStringLiteral("1")});
+            const QPushButton *stop = w.findChild<QPushButton *>(QStringLiteral("stopFH"));
+            QTRY_VERIFY_WITH_TIMEOUT(stop->isVisible() && stop->isEnabled(), 30000);
+            click(stop);
+            const QPushButton *start = w.findChild<QPushButton *>(QStringLiteral("startFH"));
+            QTRY_VERIFY_WITH_TIMEOUT(!w.fhProcess && start->isEnabled(), 30000);
+            click(start);
+            QTRY_VERIFY_WITH_TIMEOUT(w.fhProcess && w.fhMonitor->isVisible(), 30000);
         }
         QList<Servicemonitor *> monitors{w.fhMonitor};
         if (shown > 0)
@@ -159,11 +185,17 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
             placed.append(frame);
         }
         QCOMPARE(ScreenSize::frameOnScreen(&w), left);
-        if (!qEnvironmentVariableIsEmpty("ROVANE_WARDEN_SCREENSHOTS") && shown < 2)
+        // Each output window keeps its side of the other.
+        if (shown == 1)
+            bothShown = side();
+        else if (shown > 1)
+            QVERIFY2(side() == bothShown, qPrintable(QStringLiteral("the farmhand's %1 of the dispatcher's, not %2: %3")
+                                                          .arg(side(), bothShown, where())));
+        if (!qEnvironmentVariableIsEmpty("ROVANE_WARDEN_SCREENSHOTS") && shown != 2)
             QGuiApplication::primaryScreen()->grabWindow(0).save(
                 qEnvironmentVariable("ROVANE_WARDEN_SCREENSHOTS") +
                 QStringLiteral("/warden_output_window%1_%2x%3.png")
-                    .arg(shown == 0 ? QString() : QStringLiteral("s"))
+                    .arg(shown == 0 ? QString() : shown == 1 ? QStringLiteral("s") : QStringLiteral("s_farmhand_restarted"))
                     .arg(screen.width())
                     .arg(screen.height()));
     }
