@@ -12,7 +12,7 @@ cmake --build "$BUILD_DIR" --target node_settings_screenshot -j 3
 mkdir -p "$OUTPUT"
 PROGRAM=$(find "$BUILD_DIR" -name node_settings_screenshot -type f -perm -u+x | head -n 1)
 
-for page in 0 3 5; do
+for page in 0 3 5 7; do
     xvfb-run -a -s "-screen 0 760x720x24" env QT_QPA_PLATFORM=xcb "$PROGRAM" \
         "$OUTPUT/node_settings_page$page.png" "$page"
     echo "saved $OUTPUT/node_settings_page$page.png"

@@ -480,7 +480,7 @@ const QList<Expected> &table()
         {QStringLiteral("nodes render0_0: Soft restart  "),
          QStringLiteral("box:question '{title}' \"Are you sure you want to soft-restart the selected instances ?\"")},
         {QStringLiteral("nodes render0_1: Configuration > Configure  "),
-         QStringLiteral("window:clientPreferencesDialog 'Settings for host render0({host})' shows \"0x00000000000000ff\" | farmhand:Settings")},
+         QStringLiteral("window:clientPreferencesDialog 'Settings for host render0({host})' shows \"0xff\" | farmhand:Settings")},
         {QStringLiteral("nodes render0_1: Configuration > Add to pool > pool_1"),
          QStringLiteral("frame:PoolsBegin | frame:PoolsItem 1;pool_1;1;1;0;0;;;4;render0_0;{host};render1_0;127.0.1.2;render2_1;127.0.1.3;render0_1;{host};0 | frame:PoolsItem 2;pool_2;2;1;0;0;;;2;render0_1;{host};render2_0;127.0.1.3;0 | frame:PoolsEnd")},
         {QStringLiteral("nodes render0_1: Configuration > Remove from pool > pool_2"),

@@ -33,7 +33,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 using Field = nodeSettingsRecord::Field;
 using RClientLib::RTimeRule;
@@ -43,23 +42,57 @@ namespace {
 enum ListKind { AvailabilityList, WakeupList, ShutdownList, OverrideList, DriveList };
 const Field kRuleFields[3] = {Field::availabilityRules, Field::wakeupRules, Field::shutdownRules};
 
-QString ruleDate(const RTimeRule &rule, long long seconds)
+QString ruleDay(const RTimeRule &rule, const QDateTime &at)
 {
-    const QDateTime at = QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+    // A day range keeps its weekday as the day of the month (1 Monday).
     if (rule.getType() == 1)
-        return at.date().toString(QStringLiteral("yyyy-MM-dd"));
-    return QLocale::c().dayName(std::clamp(at.date().day(), 1, 7));
+        return QLocale::system().toString(at.date(), QLocale::ShortFormat);
+    return clientPreferencesDialog::dayName(at.date().day() - 1);
 }
 
 QStringList ruleColumns(const RTimeRule &rule)
 {
-    const QDateTime start = QDateTime::fromSecsSinceEpoch(rule.getRuleStart(), Qt::UTC);
-    const QDateTime end = QDateTime::fromSecsSinceEpoch(rule.getRuleEnd(), Qt::UTC);
-    return {rule.getType() == 1 ? clientPreferencesDialog::tr("Date") : clientPreferencesDialog::tr("Weekday"),
-            ruleDate(rule, rule.getRuleStart()), ruleDate(rule, rule.getRuleEnd()),
-            start.time().toString(QStringLiteral("HH:mm")), end.time().toString(QStringLiteral("HH:mm")),
-            rule.getAvailability() == 1 ? clientPreferencesDialog::tr("Enable")
-                                     : clientPreferencesDialog::tr("Disable")};
+    // In local time, as the rule editor reads and writes them.
+    const QDateTime start = editTimeRule::instant(rule.getRuleStart());
+    const QDateTime end = editTimeRule::instant(rule.getRuleEnd());
+    return {rule.getType() == 1 ? clientPreferencesDialog::tr("Time span")
+                                : clientPreferencesDialog::tr("Day range"),
+            ruleDay(rule, start), ruleDay(rule, end),
+            start.time().toString(Qt::TextDate), end.time().toString(Qt::TextDate),
+            rule.getAvailability() == 1 ? clientPreferencesDialog::tr("Wake up")
+                                        : clientPreferencesDialog::tr("Do not wake up")};
+}
+
+QString processPriorityText(int priority)
+{
+    switch (priority) {
+    case 1:
+        return clientPreferencesDialog::tr("Idle");
+    case 3:
+        return clientPreferencesDialog::tr("High");
+    case 4:
+        return clientPreferencesDialog::tr("Realtime");
+    default:
+        return clientPreferencesDialog::tr("Normal");
+    }
+}
+
+QString connectionPolicyText(int policy)
+{
+    return policy == 1 ? clientPreferencesDialog::tr("On job startup")
+                       : clientPreferencesDialog::tr("On service startup");
+}
+
+QString disconnectionPolicyText(int policy)
+{
+    switch (policy) {
+    case 1:
+        return clientPreferencesDialog::tr("On job completation");
+    case 2:
+        return clientPreferencesDialog::tr("Never");
+    default:
+        return clientPreferencesDialog::tr("On service shutdown");
+    }
 }
 
 } // namespace
@@ -456,13 +489,11 @@ bool clientPreferencesDialog::setPreferences(const QByteArray &bytes)
 void clientPreferencesDialog::fillLists()
 {
     m_drivesTree->clear();
-    const QStringList connection = {tr("On service startup"), tr("On job startup")};
-    const QStringList disconnection = {tr("On service shutdown"), tr("On job completation"), tr("Never")};
     for (const auto &map : qAsConst(m_maps))
         new QTreeWidgetItem(m_drivesTree, QStringList
                             {QString::fromUtf8(map.getDrive()), QString::fromUtf8(map.getPath()),
-                             connection.value(map.getConnectionPolicy()),
-                             disconnection.value(map.getDisconnectionPolicy())});
+                             connectionPolicyText(map.getConnectionPolicy()),
+                             disconnectionPolicyText(map.getDisconnectionPolicy())});
     QTreeWidget *ruleTrees[3] = {m_availabilityTree, m_wakeupTree, m_shutdownTree};
     for (int i = 0; i < 3; ++i) {
         ruleTrees[i]->clear();
@@ -470,15 +501,22 @@ void clientPreferencesDialog::fillLists()
             new QTreeWidgetItem(ruleTrees[i], ruleColumns(rule));
     }
     m_overridesTree->clear();
-    const QStringList priorities = {tr("Idle"), tr("Normal"), tr("High"), tr("Realtime")};
     for (const auto &o : qAsConst(m_overrides))
         new QTreeWidgetItem(m_overridesTree, QStringList
                             {QString::number(o.getInstanceId()), QString::number(o.getInstancePriority()),
-                             priorities.value(o.getInstanceProcessPriority() - 1),
-                             QStringLiteral("0x%1").arg(o.getAffinityMask(), 16, 16, QLatin1Char('0'))});
+                             processPriorityText(o.getInstanceProcessPriority()),
+                             QStringLiteral("0x") + QString::number(o.getAffinityMask(), 16)});
     // Refilling takes the selection away without telling the trees' users.
     for (auto it = m_listButtons.cbegin(); it != m_listButtons.cend(); ++it)
         updateListButtons(it.key());
+}
+
+QString clientPreferencesDialog::dayName(int index)
+{
+    const char *const names[] = {QT_TR_NOOP("Monday"), QT_TR_NOOP("Tuesday"), QT_TR_NOOP("Wednesday"),
+                                 QT_TR_NOOP("Thursday"), QT_TR_NOOP("Friday"), QT_TR_NOOP("Saturday"),
+                                 QT_TR_NOOP("Sunday")};
+    return index >= 0 && index < 7 ? tr(names[index]) : QString();
 }
 
 void clientPreferencesDialog::fillRepositories()

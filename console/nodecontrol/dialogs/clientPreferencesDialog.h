@@ -85,6 +85,8 @@ public:
     QByteArray getPreferences();
     QString getRulesSummary();
     void setCloseOnly();
+    // "Monday" for 0 to "Sunday" for 6, empty for any other index.
+    static QString dayName(int index);
 
     // Test and screenshot access to the controls by their record name.
     QWidget *control(nodeSettingsRecord::Field field) const { return m_controls.value(int(field)); }

@@ -32,12 +32,6 @@ QDialogButtonBox *okCancel(QDialog *dialog, QDialog *owner)
     return buttons;
 }
 
-// Rules keep seconds in an unsigned 32-bit range.
-QDateTime ruleInstant(long long seconds)
-{
-    return QDateTime::fromSecsSinceEpoch(static_cast<quint32>(seconds), Qt::LocalTime);
-}
-
 } // namespace
 
 affinityCalculatorDlg::affinityCalculatorDlg(QWidget *parent)
@@ -237,6 +231,11 @@ editTimeRule::editTimeRule(QWidget *parent)
     applySkin();
 }
 
+QDateTime editTimeRule::instant(long long seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(static_cast<quint32>(seconds), Qt::LocalTime);
+}
+
 void editTimeRule::typeChanged()
 {
     const bool span = m_ruleType->currentIndex() == 1;
@@ -253,8 +252,8 @@ void editTimeRule::setRule(RTimeRule *rule)
     m_rule = rule;
     if (!m_rule)
         return;
-    const QDateTime start = ruleInstant(m_rule->getRuleStart());
-    const QDateTime end = ruleInstant(m_rule->getRuleEnd());
+    const QDateTime start = instant(m_rule->getRuleStart());
+    const QDateTime end = instant(m_rule->getRuleEnd());
     m_ruleType->setCurrentIndex(m_rule->getType() == 1 ? 1 : 0);
     const auto weekday = [](const QDateTime &at) {
         const int day = at.date().day();

@@ -6,6 +6,7 @@
 #include <rservice/SambaServiceManager.h>
 #include <widgets/QSkinnedDialog.h>
 
+#include <QDateTime>
 #include <QDialog>
 #include <QStringList>
 
@@ -65,6 +66,9 @@ public:
     explicit editTimeRule(QWidget *parent = nullptr);
     void setRule(RClientLib::RTimeRule *rule);
     void accept() override;
+    // A rule's stored instant in local time: rules keep seconds in an
+    // unsigned 32-bit range, so only the low 32 bits count.
+    static QDateTime instant(long long seconds);
 
 private slots:
     void typeChanged();

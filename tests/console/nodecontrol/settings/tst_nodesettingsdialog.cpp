@@ -24,8 +24,11 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTreeWidget>
+#include <QTimeEdit>
 #include <QTimer>
 #include <QtTest>
+
+#include <time.h>
 
 #include <functional>
 
@@ -86,6 +89,48 @@ QtVariantProperty *templateProperty(clientPreferencesDialog &dialog, const QStri
                 return dialog.templatesManager()->variantProperty(item);
     }
     return nullptr;
+}
+
+// The process runs in another time zone until the guard goes.
+class TimeZoneGuard
+{
+public:
+    explicit TimeZoneGuard(const QByteArray &zone)
+        : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZoneGuard()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+qint64 utcSeconds(const char *iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toSecsSinceEpoch();
+}
+
+QString shortDate(int year, int month, int day)
+{
+    return QLocale::system().toString(QDate(year, month, day), QLocale::ShortFormat);
+}
+
+QStringList rowTexts(const QTreeWidgetItem *row)
+{
+    QStringList texts;
+    for (int column = 0; column < row->columnCount(); ++column)
+        texts << row->text(column);
+    return texts;
 }
 
 QPushButton *buttonUnder(QTreeWidget *tree, const QString &text)
@@ -462,6 +507,141 @@ private slots:
         std::reverse(rules.begin(), rules.end());
         QCOMPARE(written.timeRules(Field::availabilityRules), rules);
         QCOMPARE(dialog.getRulesSummary().toUtf8(), written.rulesSummary());
+    }
+
+    // The three rule lists show a rule's stored instants in local time, as
+    // the rule editor reads and writes them: the same seconds read
+    // differently in two zones, and a day range's weekday is its local day
+    // of the month.
+    void ruleListsShowLocalTime_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("availability");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        QTest::addColumn<QStringList>("cells");
+        const qint64 mondayEvening = utcSeconds("2026-06-01T22:30:00Z");
+        const qint64 fridayNoon = utcSeconds("2026-06-05T16:00:00Z");
+        QTest::newRow("day range, Paris")
+            << QByteArray("Europe/Paris") << 0 << 1 << mondayEvening << fridayNoon
+            << QStringList{"Day range", "Tuesday", "Friday", "00:30:00", "18:00:00", "Wake up"};
+        QTest::newRow("day range, New York")
+            << QByteArray("America/New_York") << 0 << 1 << mondayEvening << fridayNoon
+            << QStringList{"Day range", "Monday", "Friday", "18:30:00", "12:00:00", "Wake up"};
+        // Winter: one hour from UTC in Paris, five in New York.
+        const qint64 winterStart = utcSeconds("2026-01-14T23:15:05Z");
+        const qint64 winterEnd = utcSeconds("2026-01-20T17:00:00Z");
+        QTest::newRow("time span, Paris")
+            << QByteArray("Europe/Paris") << 1 << 0 << winterStart << winterEnd
+            << QStringList{"Time span", shortDate(2026, 1, 15), shortDate(2026, 1, 20), "00:15:05",
+                           "18:00:00", "Do not wake up"};
+        QTest::newRow("time span, New York")
+            << QByteArray("America/New_York") << 1 << 0 << winterStart << winterEnd
+            << QStringList{"Time span", shortDate(2026, 1, 14), shortDate(2026, 1, 20), "18:15:05",
+                           "12:00:00", "Do not wake up"};
+        // A weekday past Sunday names no day; any type but 1 is a day range
+        // and any availability but 1 does not wake up.
+        const qint64 ninth = utcSeconds("2026-06-09T10:00:00Z");
+        const qint64 third = utcSeconds("2026-06-03T20:00:00Z");
+        QTest::newRow("stored day 9, Paris")
+            << QByteArray("Europe/Paris") << 7 << 3 << ninth << third
+            << QStringList{"Day range", "", "Wednesday", "12:00:00", "22:00:00", "Do not wake up"};
+        QTest::newRow("stored day 9, New York")
+            << QByteArray("America/New_York") << 7 << 3 << ninth << third
+            << QStringList{"Day range", "", "Wednesday", "06:00:00", "16:00:00", "Do not wake up"};
+        // Only the low 32 bits of an instant count.
+        QTest::newRow("past 32 bits, New York")
+            << QByteArray("America/New_York") << 0 << 1 << (Q_INT64_C(1) << 32) + mondayEvening
+            << (Q_INT64_C(3) << 32) + fridayNoon
+            << QStringList{"Day range", "Monday", "Friday", "18:30:00", "12:00:00", "Wake up"};
+    }
+    void ruleListsShowLocalTime()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(int, type);
+        QFETCH(int, availability);
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        QFETCH(QStringList, cells);
+        const TimeZoneGuard inZone(zone);
+        RClientLib::RTimeRule rule;
+        rule.setType(type);
+        rule.setAvailability(availability);
+        rule.setRuleTimeSpan(start, end);
+        nodeSettingsRecord record;
+        for (Field list : {Field::availabilityRules, Field::shutdownRules, Field::wakeupRules})
+            record.setTimeRules(list, {RClientLib::RTimeRule(), rule});
+        clientPreferencesDialog dialog(2, {}, {}, {});
+        QVERIFY(dialog.setPreferences(record.Marshall()));
+        for (const char *name : {"rulesTree", "scheduledShutdown", "scheduledWakeup"}) {
+            auto *tree = dialog.findChild<QTreeWidget *>(QLatin1String(name));
+            QVERIFY2(tree, name);
+            QCOMPARE(tree->topLevelItemCount(), 2);
+            QCOMPARE(rowTexts(tree->topLevelItem(1)), cells);
+        }
+        // What the editor shows of the listed rule is what the list says.
+        if (type != 1 && !cells.at(1).isEmpty()) {
+            auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("scheduledWakeup"));
+            tree->setCurrentItem(tree->topLevelItem(1));
+            QStringList shown;
+            onNextModal<editTimeRule>([&](editTimeRule *editor) {
+                for (QComboBox *combo : editor->findChildren<QComboBox *>())
+                    shown << combo->currentText();
+                for (QTimeEdit *hour : editor->findChildren<QTimeEdit *>())
+                    shown << hour->time().toString(Qt::TextDate);
+                editor->reject();
+            });
+            buttonUnder(tree, QStringLiteral("Edit"))->click();
+            QVERIFY(shown.contains(cells.at(1)));
+            QVERIFY(shown.contains(cells.at(3)));
+            QVERIFY(shown.contains(cells.at(4)));
+        }
+    }
+
+    // The other lists: a value past the known ones reads as the default
+    // text; the mask in lowercase hexadecimal without leading zeros.
+    void overrideAndDriveCells_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("processPriority");
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("disconnection");
+        QTest::newRow("0") << 0 << "Normal" << "On service startup" << "On service shutdown";
+        QTest::newRow("1") << 1 << "Idle" << "On job startup" << "On job completation";
+        QTest::newRow("2") << 2 << "Normal" << "On service startup" << "Never";
+        QTest::newRow("3") << 3 << "High" << "On service startup" << "On service shutdown";
+        QTest::newRow("4") << 4 << "Realtime" << "On service startup" << "On service shutdown";
+        QTest::newRow("9") << 9 << "Normal" << "On service startup" << "On service shutdown";
+        QTest::newRow("-1") << -1 << "Normal" << "On service startup" << "On service shutdown";
+    }
+    void overrideAndDriveCells()
+    {
+        QFETCH(int, value);
+        QFETCH(QString, processPriority);
+        QFETCH(QString, connection);
+        QFETCH(QString, disconnection);
+        RClientLib::RPriorityOverride override;
+        override.setInstanceId(3);
+        override.setInstancePriority(40);
+        override.setInstanceProcessPriority(value);
+        override.setAffinityMask(0xA0F);
+        RClientLib::RDriveMap map;
+        map.setDrive("X:");
+        map.setPath("\\\\server\\share");
+        map.setConnectionPolicy(value);
+        map.setDisconnectionPolicy(value);
+        nodeSettingsRecord record;
+        record.setPriorityOverrides({override});
+        record.setDriveMaps({map});
+        clientPreferencesDialog dialog(1, {}, {}, {});
+        QVERIFY(dialog.setPreferences(record.Marshall()));
+        auto *overrides = dialog.findChild<QTreeWidget *>(QStringLiteral("instancesPriorityOverrides"));
+        QCOMPARE(rowTexts(overrides->topLevelItem(0)),
+                 (QStringList{"3", "40", processPriority, "0xa0f"}));
+        auto *drives = dialog.findChild<QTreeWidget *>(QStringLiteral("mappedDrivesList"));
+        QCOMPARE(rowTexts(drives->topLevelItem(0)),
+                 (QStringList{"X:", "\\\\server\\share", connection, disconnection}));
     }
 
     // An override for an instance that has one already is refused; one for
