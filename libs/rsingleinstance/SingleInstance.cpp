@@ -9,12 +9,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QThread>
 #include <QWidget>
 
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,17 +35,44 @@ QString userText(qlonglong user)
     return user < 0 ? QStringLiteral("unknown") : QString::number(user);
 }
 
+// The folder itself, never a link in its place.
+int openFolder(const QByteArray &name)
+{
+    return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
 // XDG_RUNTIME_DIR when it is the user's own folder, closed to others (a
-// login shell of another user may leave its value behind, as su does).
+// login shell of another user may leave its value behind, as su does). A
+// link stands for the folder it leads to: that folder is judged here, on the
+// descriptor opened, and the socket is made in it by the same name, so the
+// folder's check finds what this one found.
 QString ownRuntimeFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty() || !QDir::isAbsolutePath(runtime))
+        return QString();
+    const QString folder = QFileInfo(runtime).canonicalFilePath();
+    if (folder.isEmpty())
+        return QString();
+    const int descriptor = openFolder(QFile::encodeName(folder));
+    if (descriptor < 0)
+        return QString();
     struct stat info {};
-    if (runtime.isEmpty() || ::stat(QFile::encodeName(runtime).constData(), &info) != 0)
-        return QString();
-    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() || (info.st_mode & kOthersBits))
-        return QString();
-    return runtime;
+    const bool own = ::fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)
+        && info.st_uid == ::geteuid() && !(info.st_mode & kOthersBits);
+    ::close(descriptor);
+    return own ? folder : QString();
+}
+
+// The temporary folder shared by every user. QDir::tempPath() is empty when
+// TMPDIR names no folder: a name made from it would be relative, in whatever
+// folder the program was started from.
+QString sharedTemporaryFolder()
+{
+    const QString temporary = QDir::tempPath();
+    if (temporary.isEmpty() || !QDir::isAbsolutePath(temporary) || !QFileInfo(temporary).isDir())
+        return QStringLiteral("/tmp");
+    return temporary;
 }
 
 // The user the peer of a connected local socket runs as, from the kernel;
@@ -68,7 +97,14 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // The socket goes before the lock: a start that takes the lock next
+    // finds no listener it would have to replace.
+    delete m_server;
+    m_server = nullptr;
+    releaseLock();
+}
 
 QString SingleInstance::socketPathFor(const QString &key)
 {
@@ -81,7 +117,7 @@ QString SingleInstance::socketPathFor(const QString &key)
     // folder: a name there that anyone could bind first would hand the
     // command line to whoever did.
     if (folder.isEmpty())
-        folder = QDir(QDir::tempPath()).filePath(QStringLiteral("rovane-") + user);
+        folder = QDir(sharedTemporaryFolder()).filePath(QStringLiteral("rovane-") + user);
     return QDir(folder).filePath(name);
 }
 
@@ -98,7 +134,7 @@ bool SingleInstance::makePrivateFolder()
     }
     // Judged through the descriptor that was opened, never by name again; a
     // link in its place is refused.
-    const int descriptor = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int descriptor = openFolder(name);
     if (descriptor < 0) {
         refuse(QStringLiteral("%1 is not a folder").arg(folder));
         return false;
@@ -122,27 +158,61 @@ bool SingleInstance::makePrivateFolder()
 void SingleInstance::refuse(const QString &reason)
 {
     m_refused = true;
+    // Another start may still listen where this one cannot.
+    releaseLock();
     qCWarning(lcSingleInstance).noquote()
         << QStringLiteral("Single instance: %1; this instance runs alone.").arg(reason);
 }
 
 bool SingleInstance::sendMessage(const QString &message, int timeoutMs)
 {
+    if (!makePrivateFolder())
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        switch (deliver(message, timeoutMs)) {
+        case Delivery::Confirmed:
+            return true;
+        case Delivery::Unanswered:
+            // Not sent again: the listener may still hand it on. When it
+            // holds no lock (it left its socket and hangs, or it is of
+            // an older build), this start takes its place.
+            takeLock();
+            return false;
+        case Delivery::NobodyListens:
+            break;
+        }
+        if (m_refused)
+            return false;
+        // No instance runs, or one is starting up and holds the lock until
+        // it listens: this start is the one, or it waits for it.
+        if (takeLock() || m_refused)
+            return false;
+        if (waited.elapsed() >= StartUpWaitMs) {
+            refuse(QStringLiteral("another start holds %1.lock and does not listen")
+                       .arg(m_socketPath));
+            return false;
+        }
+        QThread::msleep(20);
+    }
+}
+
+SingleInstance::Delivery SingleInstance::deliver(const QString &message, int timeoutMs)
+{
     QElapsedTimer clock;
     clock.start();
     auto remaining = [&]() { return qMax(0, timeoutMs - int(clock.elapsed())); };
 
-    if (!makePrivateFolder())
-        return false;
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(remaining()))
-        return false;
+        return Delivery::NobodyListens;
     const qlonglong peer = peerUser(socket.socketDescriptor());
     if (!isOwnUser(peer)) {
         socket.abort();
         refuse(QStringLiteral("the socket %1 is held by user %2").arg(m_socketPath, userText(peer)));
-        return false;
+        return Delivery::NobodyListens;
     }
     const QByteArray payload = message.toUtf8();
     QByteArray frame;
@@ -151,16 +221,53 @@ bool SingleInstance::sendMessage(const QString &message, int timeoutMs)
     socket.write(frame);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(remaining()))
-            return false;
+            return Delivery::Unanswered;
     }
     while (socket.bytesAvailable() < 1) {
         if (remaining() == 0 || !socket.waitForReadyRead(remaining()))
-            return false;
+            return Delivery::Unanswered;
     }
     char answer = 0;
     socket.getChar(&answer);
     socket.disconnectFromServer();
-    return answer == kAck;
+    return answer == kAck ? Delivery::Confirmed : Delivery::Unanswered;
+}
+
+// True when this start holds the lock, now or from before. A lock file that
+// is not a file of the user's own is refused.
+bool SingleInstance::takeLock()
+{
+    if (m_lock >= 0)
+        return true;
+    if (m_refused)
+        return false;
+    const QString path = m_socketPath + QStringLiteral(".lock");
+    const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                  O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    struct stat info {};
+    if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_uid != ::geteuid()) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        refuse(QStringLiteral("%1 is not a file of the user's").arg(path));
+        return false;
+    }
+    // Held by the open file, not the process: two instances in one process
+    // exclude each other too, and the kernel lets go when the holder dies.
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        ::close(descriptor);
+        return false;
+    }
+    m_lock = descriptor;
+    return true;
+}
+
+void SingleInstance::releaseLock()
+{
+    if (m_lock < 0)
+        return;
+    ::close(m_lock);
+    m_lock = -1;
 }
 
 bool SingleInstance::listen()
@@ -169,11 +276,16 @@ bool SingleInstance::listen()
         return m_server->isListening();
     if (!makePrivateFolder())
         return false;
+    if (!takeLock()) {
+        if (!m_refused)
+            refuse(QStringLiteral("another start holds %1.lock").arg(m_socketPath));
+        return false;
+    }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketPath)) {
-        // A socket file left by an instance that crashed: nobody answers on
-        // it (the caller tried sendMessage first), so it can go.
+        // A socket file left by an instance that crashed: the lock is this
+        // start's, so no instance listens on it, and it can go.
         QLocalServer::removeServer(m_socketPath);
         if (!m_server->listen(m_socketPath)) {
             const QString reason = m_server->errorString();

@@ -14,6 +14,11 @@ class QLocalSocket;
 // lives in a folder only the user may enter, and each end talks only to a
 // peer running as the same user. A socket or folder that belongs to someone
 // else is named in a warning, and the instance runs alone.
+//
+// Which start listens is decided under a lock beside the socket: the start
+// that finds no instance to hand its message to takes the lock and keeps it
+// as long as it lives, and only it may replace a socket left behind. Starts
+// that come meanwhile wait for it to listen instead of listening beside it.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -25,15 +30,23 @@ public:
 
     // Hands the message to a running instance; true when it confirmed
     // receipt within the time-out. Nothing is sent to a peer of another user.
+    // An instance that is starting up (it holds the lock and does not listen
+    // yet) is waited for, up to StartUpWaitMs. False otherwise: this start
+    // then holds the lock, unless another one does, and listen() follows.
     bool sendMessage(const QString &message, int timeoutMs = 5000);
-    // Starts answering later instances. False, with a warning, when the
-    // socket cannot be made or its place belongs to someone else.
+    // Starts answering later instances. False, with a warning, when another
+    // start holds the lock, the socket cannot be made or its place belongs
+    // to someone else.
     bool listen();
     bool isListening() const;
 
     QString socketPath() const { return m_socketPath; }
     // Computes the place only; the folder is made (or checked) on first use.
     static QString socketPathFor(const QString &key);
+
+    // How long a start waits for another that holds the lock to listen:
+    // longer than any start-up under load, short of a start that hangs.
+    static constexpr int StartUpWaitMs = 60000;
 
     // The window brought to the front when a message arrives.
     void setActivationWindow(QWidget *window) { m_window = window; }
@@ -48,7 +61,12 @@ private slots:
     void acceptConnection();
 
 private:
+    enum class Delivery { Confirmed, NobodyListens, Unanswered };
+
     bool makePrivateFolder();
+    Delivery deliver(const QString &message, int timeoutMs);
+    bool takeLock();
+    void releaseLock();
     void refuse(const QString &reason);
     void readFrom(QLocalSocket *socket);
     void deliverPending();
@@ -60,4 +78,5 @@ private:
     QStringList m_pending;
     bool m_delivering = false;
     bool m_refused = false;
+    int m_lock = -1; // the descriptor holding the lock, while this start holds it
 };

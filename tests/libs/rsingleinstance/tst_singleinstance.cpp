@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -246,6 +248,8 @@ class tst_SingleInstance : public QObject
 private slots:
     void privateFolder_data();
     void privateFolder();
+    void startsAtOnce_data();
+    void startsAtOnce();
     void strangerListenerGetsNothing_data();
     void strangerListenerGetsNothing();
     void strangerSenderIsRefused();
@@ -254,39 +258,92 @@ private slots:
 void tst_SingleInstance::privateFolder_data()
 {
     QTest::addColumn<QString>("before"); // what stands at the folder's name
-    QTest::addColumn<bool>("runtimeOpenToOthers"); // an XDG_RUNTIME_DIR of 0777, else none
-    QTest::addColumn<bool>("usable");
-    QTest::newRow("no folder yet") << "" << false << true;
-    QTest::newRow("the user's folder open to others") << "open folder" << false << true;
-    QTest::newRow("a runtime folder open to others") << "" << true << true;
-    QTest::newRow("a link to a folder") << "link" << false << false;
-    QTest::newRow("a file") << "file" << false << false;
-    QTest::newRow("another user's folder") << "stranger's folder" << false << false;
-    QTest::newRow("a folder at the socket's name") << "blocked socket" << false << false;
+    QTest::addColumn<int>("mode"); // of the folder there, or of the runtime folder
+    QTest::addColumn<QString>("runtime"); // the XDG_RUNTIME_DIR set
+    QTest::addColumn<QString>("temporary"); // the TMPDIR set
+    QTest::addColumn<QString>("expected"); // the socket's folder, empty: none usable
+    const QString runtimeUsed = QStringLiteral("runtime folder");
+    const QString inTemporary = QStringLiteral("in the temporary folder");
+    QTest::newRow("no folder yet") << "" << 0 << "none" << "shared" << inTemporary;
+    for (int mode : {0700, 0711, 0750, 0755, 0770, 0777}) {
+        QTest::addRow("the user's folder at %o", mode) << "folder" << mode << "none" << "shared"
+                                                       << inTemporary;
+    }
+    // Another user of the group, or any user, could reach a runtime folder
+    // open to them: the socket is made in the temporary folder instead.
+    for (int mode : {0700, 0750, 0770, 0777}) {
+        QTest::addRow("a runtime folder at %o", mode)
+            << "" << mode << "folder" << "shared" << (mode == 0700 ? runtimeUsed : inTemporary);
+    }
+    QTest::newRow("a link to the user's runtime folder")
+        << "" << 0700 << "link" << "shared" << runtimeUsed;
+    QTest::newRow("a link to a runtime folder open to others")
+        << "" << 0777 << "link" << "shared" << inTemporary;
+    QTest::newRow("a runtime folder that is missing") << "" << 0 << "missing" << "shared" << inTemporary;
+    QTest::newRow("a relative runtime folder") << "" << 0700 << "relative" << "shared" << inTemporary;
+    QTest::newRow("a temporary folder that is missing")
+        << "" << 0 << "none" << "missing" << "/tmp";
+    QTest::newRow("a temporary folder that is a file") << "" << 0 << "none" << "file" << "/tmp";
+    QTest::newRow("a link to a folder") << "link" << 0 << "none" << "shared" << "";
+    QTest::newRow("a file") << "file" << 0 << "none" << "shared" << "";
+    QTest::newRow("another user's folder") << "stranger's folder" << 0 << "none" << "shared" << "";
+    QTest::newRow("a folder at the socket's name") << "blocked socket" << 0 << "none" << "shared" << "";
 }
 
-// Without a runtime folder of the user's own, the socket lives in a folder
-// of the user's, made or brought to 0700, in the shared temporary folder.
-// Anything else at that name is not used, nor a socket's place that cannot
-// be taken: the instance says so and runs alone.
+// The socket lives in the user's runtime folder when it is the user's own
+// and closed to others, a link to it standing for the folder; else in a
+// folder of the user's, made or brought to 0700, in the shared temporary
+// folder, /tmp when TMPDIR names no folder: never in the folder the program
+// started from. Anything else at that name is not used, nor a socket's place
+// that cannot be taken: the instance says so and runs alone.
 void tst_SingleInstance::privateFolder()
 {
     QFETCH(QString, before);
-    QFETCH(bool, runtimeOpenToOthers);
-    QFETCH(bool, usable);
+    QFETCH(int, mode);
+    QFETCH(QString, runtime);
+    QFETCH(QString, temporary);
+    QFETCH(QString, expected);
     SharedTemporaryFolder shared;
-    QTemporaryDir runtime;
-    if (runtimeOpenToOthers) {
-        ::chmod(QFile::encodeName(runtime.path()).constData(), 0777);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    }
-    const QString key = uniqueKey();
-    const QString folder = QStringLiteral("%1/rovane-%2").arg(shared.path()).arg(::geteuid());
-    const QByteArray folderName = QFile::encodeName(folder);
+    QTemporaryDir workingFolder;
+    const QString startedIn = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workingFolder.path()));
+    const auto back = qScopeGuard([&]() { QDir::setCurrent(startedIn); });
+
     QTemporaryDir elsewhere;
-    if (before == QLatin1String("open folder")) {
+    QTemporaryDir runtimeParent;
+    const QString runtimeFolder = runtimeParent.path() + QStringLiteral("/runtime");
+    if (runtime == QLatin1String("folder") || runtime == QLatin1String("link")
+        || runtime == QLatin1String("relative")) {
+        QVERIFY(QDir().mkdir(runtimeFolder));
+        QVERIFY(::chmod(QFile::encodeName(runtimeFolder).constData(), mode_t(mode)) == 0);
+    }
+    if (runtime == QLatin1String("folder")) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder));
+    } else if (runtime == QLatin1String("link")) {
+        const QString link = runtimeParent.path() + QStringLiteral("/link");
+        QVERIFY(QFile::link(runtimeFolder, link));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(link));
+    } else if (runtime == QLatin1String("missing")) {
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder));
+    } else if (runtime == QLatin1String("relative")) {
+        QVERIFY(QDir::setCurrent(runtimeParent.path()));
+        qputenv("XDG_RUNTIME_DIR", "runtime");
+    }
+    if (temporary == QLatin1String("missing")) {
+        qputenv("TMPDIR", QFile::encodeName(shared.path() + QStringLiteral("/missing")));
+    } else if (temporary == QLatin1String("file")) {
+        QFile file(shared.path() + QStringLiteral("/file"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        qputenv("TMPDIR", QFile::encodeName(file.fileName()));
+    }
+
+    const QString key = uniqueKey();
+    const QString user = QString::number(::geteuid());
+    const QString folder = QStringLiteral("%1/rovane-%2").arg(shared.path(), user);
+    const QByteArray folderName = QFile::encodeName(folder);
+    if (before == QLatin1String("folder")) {
         QVERIFY(::mkdir(folderName.constData(), 0700) == 0);
-        QVERIFY(::chmod(folderName.constData(), 0777) == 0);
+        QVERIFY(::chmod(folderName.constData(), mode_t(mode)) == 0);
     } else if (before == QLatin1String("link")) {
         QVERIFY(QFile::link(elsewhere.path(), folder));
     } else if (before == QLatin1String("file")) {
@@ -306,19 +363,124 @@ void tst_SingleInstance::privateFolder()
     }
 
     SingleInstance first(key);
-    if (!usable) {
+    if (expected.isEmpty()) {
         QTest::ignoreMessage(QtWarningMsg, RunsAlone);
         QVERIFY(!first.sendMessage(QStringLiteral("x"), 1000));
         QVERIFY(!first.listen());
         QVERIFY(QDir(elsewhere.path()).isEmpty());
         return;
     }
+    QString expectedFolder = folder;
+    if (expected == QLatin1String("runtime folder"))
+        expectedFolder = QFileInfo(runtimeFolder).canonicalFilePath();
+    else if (expected == QLatin1String("/tmp"))
+        expectedFolder = QStringLiteral("/tmp/rovane-") + user;
+    // The lock this test leaves in the shared /tmp goes with it.
+    const auto removeLock = qScopeGuard([&]() { QFile::remove(first.socketPath() + QStringLiteral(".lock")); });
     QVERIFY(first.listen());
-    QCOMPARE(QFileInfo(first.socketPath()).path(), folder);
-    QCOMPARE(modeOf(folder), mode_t(S_IFDIR | 0700));
+    QCOMPARE(QFileInfo(first.socketPath()).path(), expectedFolder);
+    QCOMPARE(modeOf(expectedFolder), mode_t(S_IFDIR | 0700));
+    QVERIFY(QDir(workingFolder.path()).isEmpty());
     QSignalSpy received(&first, &SingleInstance::messageReceived);
     QVERIFY(deliver(key, QStringLiteral("hello")));
     QTRY_COMPARE(received.count(), 1);
+}
+
+void tst_SingleInstance::startsAtOnce_data()
+{
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<bool>("leftSocket"); // a socket left by an instance that crashed
+    QTest::newRow("two starts") << 2 << false;
+    QTest::newRow("three starts") << 3 << false;
+    QTest::newRow("two starts, a socket left behind") << 2 << true;
+    QTest::newRow("three starts, a socket left behind") << 3 << true;
+}
+
+// Starts of one program let go at the same moment, each pausing between a
+// failed hand-over and its listen as the console does: exactly one listens,
+// every other hands its message to it, in every round.
+void tst_SingleInstance::startsAtOnce()
+{
+    QFETCH(int, starts);
+    QFETCH(bool, leftSocket);
+    constexpr int Rounds = 20;
+    const QString program = QString::fromUtf8(SINGLESTART);
+    for (int round = 1; round <= Rounds; ++round) {
+        const QString key = uniqueKey();
+        if (leftSocket) {
+            const QByteArray path = QFile::encodeName(SingleInstance::socketPathFor(key));
+            QVERIFY(QDir().mkpath(QFileInfo(SingleInstance::socketPathFor(key)).path()));
+            const int left = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            const sockaddr_un address = addressOf(path.constData());
+            QVERIFY(::bind(left, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+            ::close(left);
+        }
+        std::vector<std::unique_ptr<QProcess>> processes;
+        QVector<QByteArray> output(starts);
+        for (int i = 0; i < starts; ++i) {
+            processes.push_back(std::make_unique<QProcess>());
+            processes.back()->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            processes.back()->start(program, {key, QStringLiteral("start %1").arg(i), QStringLiteral("200")});
+        }
+        for (const auto &process : processes)
+            QVERIFY(process->waitForStarted());
+        for (const auto &process : processes)
+            process->write("go\n");
+        for (const auto &process : processes)
+            QVERIFY(process->waitForBytesWritten());
+
+        auto firstLine = [&](int i) {
+            output[i] += processes[size_t(i)]->readAllStandardOutput();
+            return output[i].left(output[i].indexOf('\n'));
+        };
+        auto decided = [&]() {
+            for (int i = 0; i < starts; ++i) {
+                firstLine(i);
+                if (!output[i].contains('\n')
+                    && processes[size_t(i)]->state() != QProcess::NotRunning)
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY2(QTest::qWaitFor(decided, 120000), qPrintable(QStringLiteral("round %1").arg(round)));
+        int listener = -1;
+        QStringList handedOver;
+        for (int i = 0; i < starts; ++i) {
+            const QByteArray line = firstLine(i);
+            if (line == "listening") {
+                QVERIFY2(listener < 0, qPrintable(QStringLiteral("round %1: two listen").arg(round)));
+                listener = i;
+            } else {
+                QVERIFY2(line == "handed over",
+                         qPrintable(QStringLiteral("round %1, start %2: %3").arg(round).arg(i)
+                                        .arg(QString::fromUtf8(line))));
+                handedOver << QStringLiteral("received start %1").arg(i);
+            }
+        }
+        QVERIFY2(listener >= 0, qPrintable(QStringLiteral("round %1: none listens").arg(round)));
+        QProcess &running = *processes[size_t(listener)];
+        auto ended = [](QProcess &process) {
+            return process.state() == QProcess::NotRunning || process.waitForFinished(120000);
+        };
+        auto received = [&]() {
+            firstLine(listener);
+            QStringList lines = QString::fromUtf8(output[listener]).split(QLatin1Char('\n'),
+                                                                                 Qt::SkipEmptyParts);
+            lines.removeFirst();
+            lines.sort();
+            return lines;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(received(), handedOver, 120000);
+        for (int i = 0; i < starts; ++i) {
+            if (i == listener)
+                continue;
+            QVERIFY(ended(*processes[size_t(i)]));
+            QCOMPARE(processes[size_t(i)]->exitCode(), 0);
+        }
+        running.closeWriteChannel();
+        QVERIFY(ended(running));
+        QCOMPARE(running.exitCode(), 0);
+    }
 }
 
 void tst_SingleInstance::strangerListenerGetsNothing_data()
