@@ -146,7 +146,12 @@ void tst_Console::passwordLeavesTheInitialEnvironment()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(SingleInstance::socketPathFor(program)), 30000);
     QVERIFY(console.state() == QProcess::Running);
     const QByteArray block = startBlock.readAll();
-    QVERIFY(block.contains(StartupOptions::PasswordVariable));
+    // Every byte of the value is cleared, the last one too: the entry keeps
+    // its name, followed by as many zero bytes as the value had.
+    const QByteArray entry = QByteArray(StartupOptions::PasswordVariable) + '=';
+    const int at = block.indexOf(entry);
+    QVERIFY(at >= 0);
+    QCOMPARE(block.mid(at + entry.size(), secret.size()), QByteArray(secret.size(), '\0'));
     QVERIFY(!block.contains(secret));
 }
 
