@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
@@ -457,12 +458,17 @@ void tst_E2e::framesCheckRequeuesExactFrames_data()
     QTest::addColumn<QString>("startFrame");
     QTest::addColumn<QString>("byFrame");
     QTest::addColumn<int>("numberBy");
+    QTest::addColumn<int>("total");
     QTest::addColumn<QString>("sentStart");
     QTest::addColumn<QString>("sentEnd");
-    QTest::newRow("frame 1234567") << "1234567" << "1" << 1234567 << "1234567" << "1234569";
-    QTest::newRow("quarter frames") << "1.5" << "0.25" << 1 << "1.5" << "2";
+    QTest::newRow("frame 1234567") << "1234567" << "1" << 1234567 << 3 << "1234567" << "1234569";
+    QTest::newRow("quarter frames") << "1.5" << "0.25" << 1 << 3 << "1.5" << "2";
     // 1 + 2 x 0.1 is 1.2000000000000002 in double precision.
-    QTest::newRow("tenths") << "1" << "0.1" << 1 << "1" << "1.2";
+    QTest::newRow("tenths") << "1" << "0.1" << 1 << 3 << "1" << "1.2";
+    // These compute to just below the frame (1.15 x 100 is 114.99999999999999).
+    QTest::newRow("twentieths to 1.15") << "1" << "0.05" << 1 << 4 << "1" << "1.15";
+    QTest::newRow("twentieths to 2.05") << "1" << "0.05" << 1 << 22 << "1" << "2.05";
+    QTest::newRow("twentieths to 2.3") << "1" << "0.05" << 1 << 27 << "1" << "2.3";
 }
 
 // Queue invalid ranges of the frames check: the job the dispatcher receives
@@ -472,14 +478,18 @@ void tst_E2e::framesCheckRequeuesExactFrames()
     QFETCH(QString, startFrame);
     QFETCH(QString, byFrame);
     QFETCH(int, numberBy);
+    QFETCH(int, total);
     QFETCH(QString, sentStart);
     QFETCH(QString, sentEnd);
     QList<QByteArray> submitted;
-    connect(fixture->server(), &SimDispatcherServer::requestReceived, this,
-            [&submitted](int, int code, const QByteArray &payload) {
-                if (code == MessageCode::SubmitJob)
-                    submitted.append(payload);
-            });
+    const QMetaObject::Connection watch = connect(
+        fixture->server(), &SimDispatcherServer::requestReceived, this,
+        [&submitted](int, int code, const QByteArray &payload) {
+            if (code == MessageCode::SubmitJob)
+                submitted.append(payload);
+        });
+    // Gone with the row: a later row's submissions must not reach this list.
+    const auto unwatch = qScopeGuard([watch] { QObject::disconnect(watch); });
     QTemporaryDir output;
     QVERIFY(output.isValid());
     const int id = pickJob();
@@ -489,9 +499,9 @@ void tst_E2e::framesCheckRequeuesExactFrames()
     const auto set = [item](const char *name, const QString &value) {
         item->setAttributeString(QLatin1String(name), value, true, false);
     };
-    // Three frames, none of them rendered: one missing run.
+    // No frame rendered: one missing run.
     set("expected_mask", output.filePath(QStringLiteral("shot.#######.exr")));
-    set("total_frames", QStringLiteral("3"));
+    set("total_frames", QString::number(total));
     set("number_by", QString::number(numberBy));
     set("step_by", QStringLiteral("1"));
     set("start_frame", startFrame);

@@ -703,6 +703,12 @@ void tst_RClientLib::framesComputedFromGivenText_data()
     QTest::newRow("exponent given") << "1e3" << "5e-1" << 3 << "1001.5";
     QTest::newRow("thousandths") << "0.001" << "0.003" << 7 << "0.022";
     QTest::newRow("negative start") << "-10" << "0.2" << 3 << "-9.4";
+    // Each computes to just below the frame (1.15 is 1.1499999999999999
+    // hundredths short): only rounding to the nearest gives it back.
+    QTest::newRow("twentieths to 1.15") << "1" << "0.05" << 3 << "1.15";
+    QTest::newRow("twentieths to 2.05") << "1" << "0.05" << 21 << "2.05";
+    QTest::newRow("twentieths to 2.3") << "1" << "0.05" << 26 << "2.3";
+    QTest::newRow("negative, just above") << "-1" << "-0.05" << 3 << "-1.15";
 }
 
 // A frame of a run is the start plus whole by-frames; written after rounding
