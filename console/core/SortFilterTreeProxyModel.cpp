@@ -62,7 +62,6 @@ constexpr int MostInsertedRuns = 16;
 constexpr int MostRowsAtOnce = 4096;
 constexpr int FirstPageRows = 256;
 constexpr qint64 FirstStepNs = 4 * 1000 * 1000;
-constexpr qint64 StepNs = 8 * 1000 * 1000;
 constexpr int ClockStride = 128;
 
 using Mapping = SortFilterTreeMapping;
@@ -82,14 +81,11 @@ QModelIndex firstColumn(const QModelIndex &index)
 // ---- private ------------------------------------------------------------------
 
 SortFilterTreeProxyModelPrivate::SortFilterTreeProxyModelPrivate(SortFilterTreeProxyModel *owner)
-    : q(owner)
+    : q(owner), stepper([this](const RFramework::PaceSlice &slice) { return step(slice); })
 {
     passTimer.setSingleShot(true);
     passTimer.setInterval(0);
     QObject::connect(&passTimer, &QTimer::timeout, q, [this] { applyPending(); });
-    stepTimer.setSingleShot(true);
-    stepTimer.setInterval(0);
-    QObject::connect(&stepTimer, &QTimer::timeout, q, [this] { step(); });
 }
 
 SortFilterTreeProxyModelPrivate::~SortFilterTreeProxyModelPrivate()
@@ -162,7 +158,7 @@ SortFilterTreeMapping *SortFilterTreeProxyModelPrivate::build(const QModelIndex 
                 break;
         }
         steppers.append(mapping);
-        stepTimer.start();
+        stepper.schedule();
     } else if (presorted) {
         mapping->proxyToSource.reserve(rows);
         for (int row : qAsConst(sorted)) {
@@ -187,16 +183,14 @@ SortFilterTreeMapping *SortFilterTreeProxyModelPrivate::build(const QModelIndex 
     return mapping;
 }
 
-bool SortFilterTreeProxyModelPrivate::filterSteps(Mapping *mapping, qint64 budgetNs)
+bool SortFilterTreeProxyModelPrivate::filterSteps(Mapping *mapping, const RFramework::PaceSlice &slice)
 {
-    QElapsedTimer clock;
-    clock.start();
     const int rows = mapping->stepRows.size();
     while (mapping->stepAt < rows) {
         const int row = mapping->stepRows.at(mapping->stepAt++);
         if (q->filterAcceptsRow(row, mapping->sourceParent))
             mapping->stepFound.append(row);
-        if (budgetNs >= 0 && mapping->stepAt % ClockStride == 0 && clock.nsecsElapsed() >= budgetNs)
+        if (mapping->stepAt % ClockStride == 0 && slice.expired())
             return mapping->stepAt >= rows;
     }
     return true;
@@ -223,7 +217,7 @@ void SortFilterTreeProxyModelPrivate::finishSteps(Mapping *mapping)
 {
     if (!mapping || !mapping->stepping)
         return;
-    filterSteps(mapping, -1);
+    filterSteps(mapping, RFramework::PaceSlice::unbounded());
     endSteps(mapping);
 }
 
@@ -231,22 +225,21 @@ void SortFilterTreeProxyModelPrivate::finishAllSteps()
 {
     while (!steppers.isEmpty())
         finishSteps(steppers.first());
-    stepTimer.stop();
+    stepper.cancel();
 }
 
-// One step of the oldest pass; what it found shows in a turn of its own,
-// after its last rows are filtered.
-void SortFilterTreeProxyModelPrivate::step()
+// What the oldest pass found shows in a slice of its own, after its last
+// rows are filtered.
+bool SortFilterTreeProxyModelPrivate::step(const RFramework::PaceSlice &slice)
 {
     if (steppers.isEmpty())
-        return;
+        return true;
     Mapping *mapping = steppers.first();
     if (mapping->stepAt < mapping->stepRows.size())
-        filterSteps(mapping, StepNs);
+        filterSteps(mapping, slice);
     else
         endSteps(mapping);
-    if (!steppers.isEmpty())
-        stepTimer.start();
+    return steppers.isEmpty();
 }
 
 QModelIndex SortFilterTreeProxyModelPrivate::proxyIndexOf(const Mapping *mapping) const
@@ -456,7 +449,7 @@ void SortFilterTreeProxyModelPrivate::clearAll()
     mappings.clear();
     changedMappings.clear();
     passTimer.stop();
-    stepTimer.stop();
+    stepper.cancel();
     sweep();
 }
 

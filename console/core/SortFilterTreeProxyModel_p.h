@@ -2,6 +2,8 @@
 
 #include "SortFilterTreeProxyModel.h"
 
+#include <rframework/Pacer.h>
+
 #include <QHash>
 #include <QMetaObject>
 #include <QModelIndex>
@@ -69,15 +71,16 @@ public:
     Mapping *get(const QModelIndex &sourceParent);
     Mapping *mappingOfProxyParent(const QModelIndex &proxyParent);
     Mapping *build(const QModelIndex &sourceParent, Mapping *parent);
-    // Filters a stepping mapping's rows until the end or the clock passes
-    // `budgetNs` (negative: no limit); true at the end.
-    bool filterSteps(Mapping *mapping, qint64 budgetNs);
+    // Filters a stepping mapping's rows until the end or the slice's end;
+    // true at the end.
+    bool filterSteps(Mapping *mapping, const RFramework::PaceSlice &slice);
     // Shows what a stepping mapping found and ends its pass.
     void endSteps(Mapping *mapping);
     // Filters and shows the rest of a stepping mapping's rows now.
     void finishSteps(Mapping *mapping);
     void finishAllSteps();
-    void step();
+    // One slice of the oldest pass; true when no pass is left.
+    bool step(const RFramework::PaceSlice &slice);
     QModelIndex proxyIndexOf(const Mapping *mapping) const;
 
     // Ordering: the sort column's comparison, ties by source row.
@@ -132,7 +135,7 @@ public:
     bool steppedPasses = false;
     int stepsBlocked = 0;
     QVector<Mapping *> steppers;
-    QTimer stepTimer;
+    RFramework::PacedTask stepper;
     int sortColumn = -1;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
     bool dynamic = true;

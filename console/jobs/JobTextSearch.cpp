@@ -5,9 +5,7 @@
 
 namespace {
 
-// Work per turn of the event loop, and jobs matched between looks at the
-// clock.
-constexpr int SliceMs = 15;
+// Jobs matched between looks at the clock.
 constexpr int JobsPerClockCheck = 256;
 
 } // namespace
@@ -58,11 +56,9 @@ bool JobTextMatch::matches(const job *item) const
     return (memo != record.attributesMap.cend() && contains(memo->value)) || contains(record.name);
 }
 
-JobTextSearch::JobTextSearch(QObject *parent) : QObject(parent)
+JobTextSearch::JobTextSearch(QObject *parent)
+    : QObject(parent), m_slice([this](const RFramework::PaceSlice &slice) { return step(slice); })
 {
-    m_slice.setSingleShot(true);
-    m_slice.setInterval(0);
-    connect(&m_slice, &QTimer::timeout, this, &JobTextSearch::step);
 }
 
 void JobTextSearch::start(jobsBaseModel *model, const QString &text)
@@ -74,12 +70,12 @@ void JobTextSearch::start(jobsBaseModel *model, const QString &text)
         return;
     m_frames.append({nullptr, 0, false});
     m_running = true;
-    m_slice.start();
+    m_slice.schedule();
 }
 
 void JobTextSearch::cancel()
 {
-    m_slice.stop();
+    m_slice.cancel();
     m_running = false;
     m_ready = false;
     m_frames.clear();
@@ -101,7 +97,7 @@ void JobTextSearch::queueChanged()
         m_frames.clear();
         m_verdicts.clear();
         m_frames.append({nullptr, 0, false});
-        m_slice.start();
+        m_slice.schedule();
     } else if (m_ready) {
         m_ready = false;
         m_verdicts.clear();
@@ -126,25 +122,21 @@ void JobTextSearch::jobsChanged(const QModelIndex &topLeft, const QModelIndex &b
     }
 }
 
-void JobTextSearch::step()
+bool JobTextSearch::step(const RFramework::PaceSlice &slice)
 {
     if (!m_running)
-        return;
+        return true;
     if (!m_model) {
         cancel();
-        return;
+        return true;
     }
-    QElapsedTimer clock;
-    clock.start();
     int sinceCheck = 0;
     // Folders are judged once everything below them is.
     while (!m_frames.isEmpty()) {
         if (++sinceCheck == JobsPerClockCheck) {
             sinceCheck = 0;
-            if (clock.elapsed() >= SliceMs) {
-                m_slice.start();
-                return;
-            }
+            if (slice.expired())
+                return false;
         }
         Frame &frame = m_frames.last();
         const QVector<job *> &rows = frame.folder ? frame.folder->children() : m_model->rootJobs();
@@ -172,4 +164,5 @@ void JobTextSearch::step()
     m_running = false;
     m_ready = true;
     emit ready(m_match.text());
+    return true;
 }

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QModelIndex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QVector>
+
+#include <rframework/Pacer.h>
 
 class job;
 class jobsBaseModel;
@@ -31,7 +31,7 @@ private:
 };
 
 // Matches a search text against every job of a queue ahead of filtering,
-// a few milliseconds per turn of the event loop, so that filtering a large
+// a slice per turn of the event loop, so that filtering a large
 // queue by it afterwards is a look-up per row. Every job gets its own
 // verdict and, for a folder, whether anything below it matches.
 //
@@ -66,7 +66,8 @@ signals:
     void ready(const QString &text);
 
 private:
-    void step();
+    // True when the search is done (or dropped).
+    bool step(const RFramework::PaceSlice &slice);
 
     struct Frame
     {
@@ -79,7 +80,7 @@ private:
     JobTextMatch m_match;
     QHash<const job *, quint8> m_verdicts;
     QVector<Frame> m_frames;
-    QTimer m_slice;
+    RFramework::PacedTask m_slice;
     bool m_running = false;
     bool m_ready = false;
 };

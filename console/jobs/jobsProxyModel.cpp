@@ -7,7 +7,6 @@
 #include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RFrameNumber.h>
 
-#include <QElapsedTimer>
 
 #include <cmath>
 #include <limits>
@@ -566,7 +565,7 @@ void jobsProxyModel::countItems(const QModelIndex &index, int &jobs, int &folder
         return;
     if (!index.isValid() && sourceModel() == m_jobs) {
         RowCount count;
-        countSome(count, -1);
+        countSome(count, RFramework::PaceSlice::unbounded());
         jobs = count.jobs;
         folders = count.folders;
         return;
@@ -574,7 +573,7 @@ void jobsProxyModel::countItems(const QModelIndex &index, int &jobs, int &folder
     countSourceRows(index.isValid() ? sourceRowIndex(index) : QModelIndex(), jobs, folders);
 }
 
-bool jobsProxyModel::countSome(RowCount &count, int budgetMs) const
+bool jobsProxyModel::countSome(RowCount &count, const RFramework::PaceSlice &slice) const
 {
     if (count.done)
         return true;
@@ -586,8 +585,6 @@ bool jobsProxyModel::countSome(RowCount &count, int budgetMs) const
         count.done = true;
         return true;
     }
-    QElapsedTimer clock;
-    clock.start();
     int visited = 0;
     for (;;) {
         QModelIndex parent;
@@ -616,7 +613,7 @@ bool jobsProxyModel::countSome(RowCount &count, int budgetMs) const
             // still waiting; elsewhere what the filters accept.
             const int rows = mapped ? rowCount(shown) : sourceModel()->rowCount(parent);
             while (count.row < rows) {
-                if (budgetMs >= 0 && (++visited & 255) == 0 && clock.elapsed() >= budgetMs)
+                if ((++visited & 255) == 0 && slice.expired())
                     return false;
                 const int row = count.row++;
                 QModelIndex child;

@@ -3,6 +3,7 @@
 #include "JobTextSearch.h"
 
 #include <core/HeaderColumnsProxyModel.h>
+#include <rframework/Pacer.h>
 
 #include <QHash>
 #include <QPointer>
@@ -108,9 +109,8 @@ public:
         int pendingBefore = 0;
         QVector<int> pending;
     };
-    // Counts on until the count is done (true) or `budgetMs` passed; a
-    // negative budget counts to the end.
-    bool countSome(RowCount &count, int budgetMs) const;
+    // Counts on until the count is done (true) or the slice expired.
+    bool countSome(RowCount &count, const RFramework::PaceSlice &slice) const;
 
     // The shown columns keep answering from the snapshot of the last reset
     // until the end of the bracket.

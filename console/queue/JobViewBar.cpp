@@ -12,13 +12,11 @@
 #include <rclientlib/RFarmConstants.h>
 
 #include <QSet>
-#include <QTimer>
 
 namespace {
 
 const char *const kBarKind = "queue";
 // How long one turn counts the rows shown.
-constexpr int CountStepMs = 8;
 
 // A chooser's first entry, "Not filtered", names nobody.
 QString chosenName(int index, const QString &text)
@@ -153,10 +151,8 @@ JobViewBar::JobViewBar(JobViewHolder *holder) : FilterBarOf(holder), m_holder(ho
     // large queue does not walk the whole tree once per change. Changes of
     // jobs' values move only the status counts; the rows shown change with
     // the view's proxy.
-    m_recount = new QTimer(this);
-    m_recount->setSingleShot(true);
-    m_recount->setInterval(0);
-    connect(m_recount, &QTimer::timeout, this, &JobViewBar::refreshCounters);
+    m_recount = new RFramework::PacedTask(
+        [this](const RFramework::PaceSlice &slice) { return refreshCounters(slice); }, this);
     if (jobsBaseModel *model = m_holder->context().jobs) {
         connect(model, &QAbstractItemModel::modelReset, this, &JobViewBar::scheduleStatusCounters);
         connect(model, &QAbstractItemModel::dataChanged, this, &JobViewBar::scheduleStatusCounters);
@@ -258,7 +254,7 @@ void JobViewBar::updateCounters()
 {
     m_countRows = false;
     m_counting = false;
-    m_recount->stop();
+    m_recount->cancel();
     m_holder->view()->proxy()->countItems(QModelIndex(), m_shownJobs, m_shownFolders);
     updateStatusCounters();
 }
@@ -280,17 +276,15 @@ void JobViewBar::updateStatusCounters()
 void JobViewBar::scheduleCounters()
 {
     m_countRows = true;
-    if (!m_recount->isActive())
-        m_recount->start();
+    m_recount->schedule();
 }
 
 void JobViewBar::scheduleStatusCounters()
 {
-    if (!m_recount->isActive())
-        m_recount->start();
+    m_recount->schedule();
 }
 
-void JobViewBar::refreshCounters()
+bool JobViewBar::refreshCounters(const RFramework::PaceSlice &slice)
 {
     // The rows shown are counted a few milliseconds per turn: a new view
     // over a large queue paints its rows first and the window keeps
@@ -301,15 +295,12 @@ void JobViewBar::refreshCounters()
         m_rowCount = jobsProxyModel::RowCount();
     }
     if (m_counting) {
-        if (!m_holder->view()->proxy()->countSome(m_rowCount, CountStepMs)) {
-            m_recount->start();
-            return;
-        }
+        if (!m_holder->view()->proxy()->countSome(m_rowCount, slice))
+            return false;
         m_counting = false;
         m_shownJobs = m_rowCount.jobs;
         m_shownFolders = m_rowCount.folders;
-        if (m_countRows)
-            m_recount->start();
     }
     updateStatusCounters();
+    return !m_countRows;
 }

@@ -4,7 +4,6 @@
 #include <layouts/FilterBar.h>
 
 class JobViewHolder;
-class QTimer;
 
 // The items of a queue view's filter bar.
 enum class JobBarItem {
@@ -72,16 +71,17 @@ private slots:
     // counts of the queue after its jobs changed.
     void scheduleCounters();
     void scheduleStatusCounters();
-    void refreshCounters();
 
 private:
+    // A slice of the recount; true once the counters show it.
+    bool refreshCounters(const RFramework::PaceSlice &slice);
     void offerEngines();
     void offerPools(Item filter);
     void refillChooser(Item chooser, const QString &current, QStringList names, bool withNone);
     void updateStatusCounters();
 
     JobViewHolder *m_holder;
-    QTimer *m_recount = nullptr;
+    RFramework::PacedTask *m_recount = nullptr;
     bool m_countRows = false;
     // The count of the rows shown under way, a step per turn.
     jobsProxyModel::RowCount m_rowCount;

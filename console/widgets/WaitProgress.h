@@ -1,8 +1,9 @@
 #pragma once
 
+#include <rframework/Pacer.h>
+
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 class WaitDialog;
 
@@ -24,13 +25,12 @@ public:
     // Forgets a value waiting to be shown (its dialog goes).
     void cancel();
 
-    static constexpr int IntervalMs = 250;
+    static constexpr int IntervalMs = RFramework::RatePacer::IntervalMs;
 
 private:
     void show();
 
     QPointer<WaitDialog> m_dialog;
-    QTimer m_pace;
-    bool m_waiting = false;
+    RFramework::RatePacer m_pace;
     int m_value = 0;
 };

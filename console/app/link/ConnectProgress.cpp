@@ -2,19 +2,14 @@
 
 #include "ConnectDialog.h"
 
-ConnectProgress::ConnectProgress(QObject *parent) : QObject(parent)
+ConnectProgress::ConnectProgress(QObject *parent)
+    : QObject(parent), m_pace([this] { showCount(); })
 {
-    m_pace.setSingleShot(true);
-    m_pace.setInterval(IntervalMs);
-    connect(&m_pace, &QTimer::timeout, this, [this]() {
-        if (m_waiting)
-            showCount();
-    });
 }
 
 void ConnectProgress::setStatusText(const QString &text)
 {
-    m_waiting = false;
+    m_pace.drop();
     if (m_dialog)
         m_dialog->setStatusText(text);
 }
@@ -37,24 +32,18 @@ void ConnectProgress::count(const QString &format, int shown, int total)
     m_format = format;
     m_shown = shown;
     m_total = total;
-    m_waiting = true;
-    // Between two showings the counts only gather.
-    if (!m_pace.isActive())
-        showCount();
+    m_pace.offer();
 }
 
 void ConnectProgress::cancel()
 {
-    m_waiting = false;
-    m_pace.stop();
+    m_pace.cancel();
 }
 
 void ConnectProgress::showCount()
 {
-    m_waiting = false;
     if (m_dialog) {
         m_dialog->setStatusText(m_format.arg(m_shown).arg(m_total));
         m_dialog->setProgressValue(m_value);
     }
-    m_pace.start();
 }

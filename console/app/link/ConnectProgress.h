@@ -1,9 +1,10 @@
 #pragma once
 
+#include <rframework/Pacer.h>
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 class ConnectDialog;
 
@@ -32,14 +33,13 @@ public:
     // Forgets a count waiting to be shown (the link ended).
     void cancel();
 
-    static constexpr int IntervalMs = 250;
+    static constexpr int IntervalMs = RFramework::RatePacer::IntervalMs;
 
 private:
     void showCount();
 
     QPointer<ConnectDialog> m_dialog;
-    QTimer m_pace;
-    bool m_waiting = false;
+    RFramework::RatePacer m_pace;
     QString m_format;
     int m_shown = 0;
     int m_total = 0;

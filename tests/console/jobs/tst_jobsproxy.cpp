@@ -968,7 +968,7 @@ void TestJobsProxy::countInStepsFollowsChanges()
 
     jobsProxyModel::RowCount count;
     int steps = 0;
-    while (!proxy.countSome(count, 0)) {
+    while (!proxy.countSome(count, RFramework::PaceSlice::exhausted())) {
         if (++steps > 1)
             continue;
         if (change == QLatin1String("remove")) {
