@@ -32,6 +32,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QVector>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -66,23 +67,38 @@ double processSeconds()
 }
 
 // What one side measured; a side prints it as one line for the parent.
+// Each turn's processor time is taken beside its wall time: on a loaded
+// machine a turn's wall time holds the waits of other programs too.
 struct SideResult
 {
     double seconds = -1;
     double processor = 0;
     double longestDuring = 0;
     double longestAfter = 0;
+    double longestDuringProcessor = 0;
+    double longestAfterProcessor = 0;
     double bytesPerJob = 0;
     int jobs = 0;
     bool valid() const { return seconds >= 0; }
 
+    // A turn that ended, in or after the download.
+    void turn(bool downloaded, double length, double processor)
+    {
+        double &longest = downloaded ? longestAfter : longestDuring;
+        double &longestProcessor = downloaded ? longestAfterProcessor : longestDuringProcessor;
+        longest = qMax(longest, length);
+        longestProcessor = qMax(longestProcessor, processor);
+    }
+
     QString line() const
     {
-        return QStringLiteral("result %1 %2 %3 %4 %5 %6")
+        return QStringLiteral("result %1 %2 %3 %4 %5 %6 %7 %8")
             .arg(seconds, 0, 'f', 4)
             .arg(processor, 0, 'f', 3)
             .arg(longestDuring * 1000, 0, 'f', 1)
             .arg(longestAfter * 1000, 0, 'f', 1)
+            .arg(longestDuringProcessor * 1000, 0, 'f', 1)
+            .arg(longestAfterProcessor * 1000, 0, 'f', 1)
             .arg(bytesPerJob, 0, 'f', 1)
             .arg(jobs);
     }
@@ -90,14 +106,16 @@ struct SideResult
     {
         SideResult result;
         const QStringList parts = text.split(QLatin1Char(' '));
-        if (parts.size() != 7 || parts.at(0) != QLatin1String("result"))
+        if (parts.size() != 9 || parts.at(0) != QLatin1String("result"))
             return result;
         result.seconds = parts.at(1).toDouble();
         result.processor = parts.at(2).toDouble();
         result.longestDuring = parts.at(3).toDouble() / 1000;
         result.longestAfter = parts.at(4).toDouble() / 1000;
-        result.bytesPerJob = parts.at(5).toDouble();
-        result.jobs = parts.at(6).toInt();
+        result.longestDuringProcessor = parts.at(5).toDouble() / 1000;
+        result.longestAfterProcessor = parts.at(6).toDouble() / 1000;
+        result.bytesPerJob = parts.at(7).toDouble();
+        result.jobs = parts.at(8).toInt();
         return result;
     }
 };
@@ -154,13 +172,11 @@ void runConsole(quint16 port)
     SideResult result;
     bool stepsBegun = false;
     TurnWatch turns;
-    turns.setTurnObserver([&](double length) {
+    turns.setTurnProcessorObserver([&](double length, double processor) {
         const int step = console->link()->connectionStep();
         if (step <= 5)
             stepsBegun = true;
-        const bool downloaded = stepsBegun && step > 5;
-        double &longest = downloaded ? result.longestAfter : result.longestDuring;
-        longest = qMax(longest, length);
+        result.turn(stepsBegun && step > 5, length, processor);
     });
 
     const double start = benchNow();
@@ -207,10 +223,8 @@ void runBare(quint16 port)
     SideResult result;
     TurnWatch turns;
     bool jobsDone = false;
-    turns.setTurnObserver([&](double length) {
-        double &longest = jobsDone ? result.longestAfter : result.longestDuring;
-        longest = qMax(longest, length);
-    });
+    turns.setTurnProcessorObserver(
+        [&](double length, double processor) { result.turn(jobsDone, length, processor); });
     const double start = benchNow();
     const double processorStart = processSeconds();
     BareClient client(Password, [&](BareClient &peer, int code) {
@@ -360,6 +374,25 @@ struct Rounds
             value = std::min(value, result.*field);
         return results.isEmpty() ? 0 : value;
     }
+    // The worst round: a target that no turn may pass holds in every round.
+    double most(double SideResult::*field) const
+    {
+        double value = 0;
+        for (const SideResult &result : results)
+            value = std::max(value, result.*field);
+        return value;
+    }
+    double median(double SideResult::*field) const
+    {
+        QVector<double> values;
+        for (const SideResult &result : results)
+            values << result.*field;
+        if (values.isEmpty())
+            return 0;
+        std::sort(values.begin(), values.end());
+        const int middle = values.size() / 2;
+        return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
+    }
     QString range(double SideResult::*field, double scale, int decimals) const
     {
         double low = std::numeric_limits<double>::max();
@@ -380,8 +413,16 @@ struct SizeRun
     int jobs = 0;
     Rounds console;
     Rounds bare;
-    // Best console time over best bare time.
-    double ratio() const
+    // The console's median over the bare client's, of a field.
+    double ratio(double SideResult::*field) const
+    {
+        const double bare = this->bare.median(field);
+        return bare > 0 ? console.median(field) / bare : 0;
+    }
+    double ratio() const { return ratio(&SideResult::seconds); }
+    double processorRatio() const { return ratio(&SideResult::processor); }
+    // Best console time over best bare time, as it was judged before.
+    double bestRatio() const
     {
         const double bare = this->bare.least(&SideResult::seconds);
         return bare > 0 ? console.least(&SideResult::seconds) / bare : 0;
@@ -433,50 +474,78 @@ int runParent(BenchReport &report)
                 }
                 (side == QLatin1String("console") ? run.console : run.bare).results << result;
                 report.note(QStringLiteral("%1 jobs, round %2, %3: %4 s (processor %5 s), longest turn %6 ms "
-                                           "during the download, %7 ms after it")
+                                           "(processor %7 ms) during the download, %8 ms (processor %9 ms) after it")
                                 .arg(plainJobs)
                                 .arg(i + 1)
                                 .arg(side, -7)
                                 .arg(result.seconds, 0, 'f', 2)
                                 .arg(result.processor, 0, 'f', 2)
                                 .arg(result.longestDuring * 1000, 0, 'f', 0)
-                                .arg(result.longestAfter * 1000, 0, 'f', 0));
+                                .arg(result.longestDuringProcessor * 1000, 0, 'f', 0)
+                                .arg(result.longestAfter * 1000, 0, 'f', 0)
+                                .arg(result.longestAfterProcessor * 1000, 0, 'f', 0));
             }
         }
         runs << run;
     }
 
-    report.note(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7")
+    // Ratios of medians; turns as ranges over the rounds, wall (processor).
+    report.note(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9")
                     .arg(QStringLiteral("jobs"), 7)
                     .arg(QStringLiteral("console s"), 13)
                     .arg(QStringLiteral("bare s"), 13)
                     .arg(QStringLiteral("ratio"), 5)
-                    .arg(QStringLiteral("turn during ms"), 14)
-                    .arg(QStringLiteral("turn after ms"), 13)
-                    .arg(QStringLiteral("KiB per job"), 11));
+                    .arg(QStringLiteral("console cpu s"), 13)
+                    .arg(QStringLiteral("bare cpu s"), 13)
+                    .arg(QStringLiteral("cpu ratio"), 9)
+                    .arg(QStringLiteral("turn during ms"), 22)
+                    .arg(QStringLiteral("turn after ms"), 22))
+        ;
     for (const SizeRun &run : runs) {
-        report.note(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7")
+        report.note(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9")
                         .arg(run.plainJobs, 7)
                         .arg(run.console.range(&SideResult::seconds, 1, 2), 13)
                         .arg(run.bare.range(&SideResult::seconds, 1, 2), 13)
                         .arg(run.ratio(), 5, 'f', 2)
-                        .arg(run.console.range(&SideResult::longestDuring, 1000, 0), 14)
-                        .arg(run.console.range(&SideResult::longestAfter, 1000, 0), 13)
-                        .arg(run.console.range(&SideResult::bytesPerJob, 1 / 1024.0, 2), 11));
+                        .arg(run.console.range(&SideResult::processor, 1, 2), 13)
+                        .arg(run.bare.range(&SideResult::processor, 1, 2), 13)
+                        .arg(run.processorRatio(), 9, 'f', 2)
+                        .arg(run.console.range(&SideResult::longestDuring, 1000, 0) + QStringLiteral(" (")
+                                 + run.console.range(&SideResult::longestDuringProcessor, 1000, 0)
+                                 + QLatin1Char(')'),
+                             22)
+                        .arg(run.console.range(&SideResult::longestAfter, 1000, 0) + QStringLiteral(" (")
+                                 + run.console.range(&SideResult::longestAfterProcessor, 1000, 0)
+                                 + QLatin1Char(')'),
+                             22));
+        report.note(QStringLiteral("%1 jobs: console resident memory %2 KiB per job; best over best %3")
+                        .arg(run.plainJobs)
+                        .arg(run.console.range(&SideResult::bytesPerJob, 1 / 1024.0, 2))
+                        .arg(run.bestRatio(), 0, 'f', 2));
     }
     for (const SizeRun &run : runs) {
         const QString at = QStringLiteral(" at %1 jobs").arg(run.plainJobs);
-        report.figure(QStringLiteral("console processor time") + at, run.console.least(&SideResult::processor),
-                      QStringLiteral("s"));
-        report.figure(QStringLiteral("bare client processor time") + at, run.bare.least(&SideResult::processor),
-                      QStringLiteral("s"));
-        if (run.plainJobs == RatioSize)
-            report.atMost(QStringLiteral("ratio console / bare client, connect to first paint") + at, run.ratio(),
-                          RatioLimit, QString());
-        report.atMost(QStringLiteral("longest event-loop turn during the download") + at,
-                      run.console.least(&SideResult::longestDuring) * 1000, TurnLimitMs, QStringLiteral("ms"), 0);
-        report.atMost(QStringLiteral("longest event-loop turn after the download") + at,
-                      run.console.least(&SideResult::longestAfter) * 1000, TurnLimitMs, QStringLiteral("ms"), 0);
+        report.figure(QStringLiteral("console processor time, median") + at,
+                      run.console.median(&SideResult::processor), QStringLiteral("s"));
+        report.figure(QStringLiteral("bare client processor time, median") + at,
+                      run.bare.median(&SideResult::processor), QStringLiteral("s"));
+        if (run.plainJobs == RatioSize) {
+            report.atMost(QStringLiteral("ratio of medians console / bare client, connect to first paint") + at,
+                          run.ratio(), RatioLimit, QString());
+            report.atMost(QStringLiteral("ratio of medians console / bare client, processor time") + at,
+                          run.processorRatio(), RatioLimit, QString());
+        }
+        // Every round's every turn: the worst round is judged.
+        report.atMost(QStringLiteral("longest event-loop turn during the download, worst round") + at,
+                      run.console.most(&SideResult::longestDuring) * 1000, TurnLimitMs, QStringLiteral("ms"), 0);
+        report.atMost(QStringLiteral("longest event-loop turn after the download, worst round") + at,
+                      run.console.most(&SideResult::longestAfter) * 1000, TurnLimitMs, QStringLiteral("ms"), 0);
+        report.atMost(QStringLiteral("most processor time of a turn during the download, worst round") + at,
+                      run.console.most(&SideResult::longestDuringProcessor) * 1000, TurnLimitMs,
+                      QStringLiteral("ms"), 0);
+        report.atMost(QStringLiteral("most processor time of a turn after the download, worst round") + at,
+                      run.console.most(&SideResult::longestAfterProcessor) * 1000, TurnLimitMs,
+                      QStringLiteral("ms"), 0);
     }
     if (runs.size() >= 2 && runs.first().ratio() > 0) {
         // Linear: the console's time grows no faster than the wire's.
