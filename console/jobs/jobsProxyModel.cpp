@@ -311,6 +311,10 @@ QVariant jobsProxyModel::attributeValue(const job *item, const QString &name) co
     item->attributeString(name, text);
     if (!text.isEmpty() && RClientLib::FrameNumber::isFrameAttribute(name)) {
         const double value = text.toDouble();
+        // A value no frame can have ("nan", "inf", past 64 bits) shows as
+        // it came: turned into an integer it would be undefined.
+        if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
+            return text;
         if (m_jobs && m_jobs->showFloating())
             return QStringLiteral("%1").arg(value, 0, 'f', 3);
         return QStringLiteral("%1").arg(qint64(value));

@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace FrameNumber = RClientLib::FrameNumber;
 
 namespace {
@@ -50,6 +52,31 @@ GivenFrame frameAttribute(const job *item, const char *name, double fallback)
     if (!item->attributeString(QLatin1String(name), text))
         return {fallback, 0};
     return {text.toDouble(), FrameNumber::decimalsOf(text)};
+}
+
+// The first and last frame of a run as the requeued job carries them. False
+// when either is not a finite number: a start or by frame the dispatcher
+// gave as "nan" or "inf", or one so large that the run passes the largest
+// number.
+bool runFrames(const job *item, const framesCheckPacket *packet, QString *first, QString *last)
+{
+    const GivenFrame startFrame = frameAttribute(item, "start_frame", 1);
+    const GivenFrame byFrame = frameAttribute(item, "by_frame", 1);
+    const int number = qMax(1, intAttribute(item, "number_by", 1));
+    const int step = qMax(1, intAttribute(item, "step_by", 1));
+    // A run's frames are the start plus whole steps of the by-frame: they
+    // hold no more decimals than those two were given with.
+    const int decimals = qMax(startFrame.decimals, byFrame.decimals);
+    bool finite = true;
+    const auto frameOf = [&](int fileNumber) {
+        const double frame = double(qint64(fileNumber) - number) / double(step) * byFrame.value
+                             + startFrame.value;
+        finite = finite && std::isfinite(frame);
+        return FrameNumber::text(FrameNumber::rounded(frame, decimals));
+    };
+    *first = frameOf(packet->first);
+    *last = frameOf(packet->last);
+    return finite;
 }
 
 } // namespace
@@ -320,12 +347,14 @@ void framesCheckWindow::queueWrong()
     const job *item = currentJob();
     if (!item)
         return;
+    QList<const framesCheckPacket *> runs;
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
         const int at = m_tree->topLevelItem(i)->data(0, Qt::UserRole).toInt();
         if (at >= 0 && at < m_packets.size()
             && m_packets.at(at)->status != framesCheckPacket::Good)
-            queuePacket(item, m_packets.at(at));
+            runs.append(m_packets.at(at));
     }
+    queuePackets(item, runs);
 }
 
 void framesCheckWindow::queueSelection()
@@ -337,32 +366,47 @@ void framesCheckWindow::queueSelection()
     const job *item = currentJob();
     if (!item)
         return;
+    QList<const framesCheckPacket *> runs;
     const QList<QTreeWidgetItem *> rows = m_tree->selectedItems();
     for (const QTreeWidgetItem *row : rows) {
         const int at = row->data(0, Qt::UserRole).toInt();
         if (at >= 0 && at < m_packets.size())
-            queuePacket(item, m_packets.at(at));
+            runs.append(m_packets.at(at));
     }
+    queuePackets(item, runs);
+}
+
+void framesCheckWindow::queuePackets(const job *source, const QList<const framesCheckPacket *> &runs)
+{
+    // All or none: a run whose frames are not numbers is not sent, nor are
+    // the runs beside it, which the user chose together.
+    QString first, last;
+    for (const framesCheckPacket *run : runs) {
+        if (runFrames(source, run, &first, &last))
+            continue;
+        QString start, by;
+        source->attributeString(QStringLiteral("start_frame"), start);
+        source->attributeString(QStringLiteral("by_frame"), by);
+        QSkinnedMessageBox::critical(
+            this, RovaneTexts::title(),
+            tr("Nothing was queued: the job's start frame \"%1\" and by frame \"%2\" do not give "
+               "finite frame numbers.")
+                .arg(start.left(40), by.left(40)),
+            QMessageBox::Ok);
+        return;
+    }
+    for (const framesCheckPacket *run : runs)
+        queuePacket(source, run);
 }
 
 void framesCheckWindow::queuePacket(const job *source, const framesCheckPacket *packet)
 {
     auto *copy = new job(-1, this);
     copy->copyFrom(source, true, true);
-    const GivenFrame startFrame = frameAttribute(copy, "start_frame", 1);
-    const GivenFrame byFrame = frameAttribute(copy, "by_frame", 1);
-    const int number = qMax(1, intAttribute(copy, "number_by", 1));
-    const int step = qMax(1, intAttribute(copy, "step_by", 1));
-    // A run's frames are the start plus whole steps of the by-frame: they
-    // hold no more decimals than those two were given with.
-    const int decimals = qMax(startFrame.decimals, byFrame.decimals);
-    const auto frameOf = [&](int fileNumber) {
-        const double frame = double(qint64(fileNumber) - number) / double(step) * byFrame.value
-                             + startFrame.value;
-        return FrameNumber::text(FrameNumber::rounded(frame, decimals));
-    };
-    copy->setAttributeString(QStringLiteral("start_frame"), frameOf(packet->first), true, false);
-    copy->setAttributeString(QStringLiteral("end_frame"), frameOf(packet->last), true, false);
+    QString first, last;
+    runFrames(copy, packet, &first, &last);
+    copy->setAttributeString(QStringLiteral("start_frame"), first, true, false);
+    copy->setAttributeString(QStringLiteral("end_frame"), last, true, false);
     copy->setAttributeString(QStringLiteral("number_by"), QStringLiteral("%1").arg(packet->first),
                              true, false);
     copy->setName(copy->getName() + QByteArrayLiteral("_Requeued"));

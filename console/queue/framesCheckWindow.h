@@ -57,6 +57,8 @@ private slots:
 
 private:
     void fillResults();
+    // Sends every run, or none when the frames of one are not numbers.
+    void queuePackets(const job *source, const QList<const framesCheckPacket *> &runs);
     void queuePacket(const job *source, const framesCheckPacket *packet);
     void clearPackets();
     // The window's job as the queue holds it now; null once it has gone.

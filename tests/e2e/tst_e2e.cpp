@@ -20,11 +20,13 @@
 #include <reports/logsBaseModel.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <rclientlib/RFarmConstants.h>
@@ -532,6 +534,82 @@ void tst_E2e::framesCheckRequeuesExactFrames()
     QCOMPARE(QString::fromUtf8(value), sentEnd);
     QVERIFY(sent.attributeGetString("number_by", value));
     QCOMPARE(value, QByteArray::number(numberBy));
+    window->close();
+}
+
+void tst_E2e::framesCheckRefusesFramesThatAreNotNumbers_data()
+{
+    QTest::addColumn<QByteArray>("startFrame");
+    QTest::addColumn<QByteArray>("byFrame");
+    QTest::newRow("start nan") << QByteArray("nan") << QByteArray("1");
+    QTest::newRow("by inf") << QByteArray("1") << QByteArray("inf");
+    QTest::newRow("start -inf") << QByteArray("-inf") << QByteArray("0.5");
+    QTest::newRow("start past the largest double") << QByteArray("1e999") << QByteArray("1");
+    // Finite, but two steps of it are not.
+    QTest::newRow("steps past the largest double") << QByteArray("1") << QByteArray("1e308");
+}
+
+// Frame numbers the dispatcher sends that are not finite numbers: the
+// requeue says so and sends nothing, not even the runs beside the bad one.
+void tst_E2e::framesCheckRefusesFramesThatAreNotNumbers()
+{
+    QFETCH(QByteArray, startFrame);
+    QFETCH(QByteArray, byFrame);
+    QList<int> received;
+    const QMetaObject::Connection watch = connect(
+        fixture->server(), &SimDispatcherServer::requestReceived, this,
+        [&received](int, int code, const QByteArray &) { received.append(code); });
+    const auto unwatch = qScopeGuard([watch] { QObject::disconnect(watch); });
+    QTemporaryDir output;
+    QVERIFY(output.isValid());
+    // The second of three frames rendered: two missing runs.
+    QFile rendered(output.filePath(QStringLiteral("shot.0000002.exr")));
+    QVERIFY(rendered.open(QIODevice::WriteOnly));
+    rendered.close();
+    const int id = pickJob();
+    QVERIFY(id);
+    SimFarm &farm = fixture->farm();
+    RJob *record = farm.mutableJob(id);
+    record->setPacketType(1);
+    const auto set = [record](const char *name, const QByteArray &value) {
+        record->attributeSetString(name, value, true, false);
+    };
+    set("expected_mask", output.filePath(QStringLiteral("shot.#######.exr")).toUtf8());
+    set("total_frames", "3");
+    set("number_by", "1");
+    set("step_by", "1");
+    set("start_frame", startFrame);
+    set("by_frame", byFrame);
+    farm.touchJob(id);
+    job *item = fixture->console()->jobsModel()->findJob(id);
+    QString shown;
+    QTRY_VERIFY_WITH_TIMEOUT(item->attributeString(QStringLiteral("by_frame"), shown)
+                                 && shown == QString::fromUtf8(byFrame),
+                             Timeout);
+
+    runAction(QStringLiteral("jobFrameCheck"), {id});
+    framesCheckWindow *window = nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<framesCheckWindow *>(widget))
+            window = found;
+    QVERIFY(window);
+    QMetaObject::invokeMethod(window, "start");
+    QCOMPARE(window->tree()->topLevelItemCount(), 3);
+    auto *queueWrong = window->findChild<QPushButton *>(QStringLiteral("queueWrong"));
+    QVERIFY(queueWrong && queueWrong->isEnabled());
+    ModalDialogDriver driver;
+    driver.pressButton(QStringLiteral("Yes")).pressButton(QStringLiteral("Ok"));
+    queueWrong->click();
+    QVERIFY(driver.waitUntilDone());
+    QCOMPARE(driver.seenDialogs().size(), 2);
+    QVERIFY2(driver.seenDialogs().at(1).contains(
+                 QStringLiteral("Nothing was queued: the job's start frame \"%1\" and by frame \"%2\"")
+                     .arg(QString::fromUtf8(startFrame), QString::fromUtf8(byFrame))),
+             qPrintable(driver.seenDialogs().at(1)));
+    // Whatever was sent reached the dispatcher before this request does.
+    fixture->console()->link()->sendRequest(MessageCode::ServerStatusRequest);
+    QTRY_VERIFY_WITH_TIMEOUT(received.contains(MessageCode::ServerStatusRequest), Timeout);
+    QVERIFY(!received.contains(MessageCode::SubmitJob));
     window->close();
 }
 

@@ -31,6 +31,8 @@ private slots:
     void jobActions();
     void framesCheckRequeuesExactFrames_data();
     void framesCheckRequeuesExactFrames();
+    void framesCheckRefusesFramesThatAreNotNumbers_data();
+    void framesCheckRefusesFramesThatAreNotNumbers();
     void reconnectFromQueueCache_data();
     void reconnectFromQueueCache();
 

@@ -441,6 +441,15 @@ void TestJobsProxy::columnsAndCounts()
     fixture.model.setShowFloating(true);
     QCOMPARE(job10.data().toString(), QStringLiteral("12.500"));
     QCOMPARE(job10.data(Qt::TextAlignmentRole).toInt(), 132 | Qt::AlignVCenter);
+    // Frames that are no number a frame can be show as the dispatcher sent them.
+    for (bool floating : {true, false}) {
+        fixture.model.setShowFloating(floating);
+        for (const QString &sent : {QStringLiteral("nan"), QStringLiteral("-inf"),
+                                    QStringLiteral("1e999"), QStringLiteral("-1e300")}) {
+            fixture.model.findJob(10)->setAttributeString(QStringLiteral("start_frame"), sent, true, false);
+            QCOMPARE(job10.data().toString(), sent);
+        }
+    }
 
     // A column list longer than the model's columns still maps its rows.
     fixture.proxy.beginColumnsReset();
