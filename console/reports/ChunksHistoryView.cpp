@@ -144,7 +144,7 @@ double ChunksHistorySummary::efficiency() const
 
 // ---- dialog ---------------------------------------------------------------------
 
-ChunksHistoryView::ChunksHistoryView(QList<historyChunk *> *chunks, QWidget *parent)
+ChunksHistoryView::ChunksHistoryView(QList<historyChunk *> *chunks, QWidget *parent, qint64 outOf)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_chunks(chunks)
 {
     buildForm();
@@ -161,7 +161,7 @@ ChunksHistoryView::ChunksHistoryView(QList<historyChunk *> *chunks, QWidget *par
          tr("Step by"),     tr("Start time"),     tr("End time"), tr("Time span"),
          tr("Assembler")});
     fillRows();
-    fillResume(ChunksHistorySummary::of(m_chunks ? *m_chunks : QList<historyChunk *>()));
+    fillResume(ChunksHistorySummary::of(m_chunks ? *m_chunks : QList<historyChunk *>()), outOf);
 
     m_exportMenu = new QMenu(this);
     QAction *archive = m_exportMenu->addAction(tr("Rovane archive (.axl)"));
@@ -196,7 +196,14 @@ void ChunksHistoryView::buildForm()
 
     auto *box = new QGroupBox(tr("Query resume"), innerDialog);
     box->setObjectName(QStringLiteral("queryResumeBox"));
-    auto *grid = new QGridLayout(box);
+    auto *boxLayout = new QVBoxLayout(box);
+    m_boundNote = new QLabel(box);
+    m_boundNote->setObjectName(QStringLiteral("boundNote"));
+    m_boundNote->setWordWrap(true);
+    m_boundNote->hide();
+    boxLayout->addWidget(m_boundNote);
+    auto *grid = new QGridLayout;
+    boxLayout->addLayout(grid);
     auto value = [box](const char *name) {
         auto *label = new QLabel(QStringLiteral("9999"), box);
         label->setObjectName(QLatin1String(name));
@@ -300,7 +307,7 @@ void ChunksHistoryView::fillRows()
     m_tree->addTopLevelItems(rows);
 }
 
-void ChunksHistoryView::fillResume(const ChunksHistorySummary &s)
+void ChunksHistoryView::fillResume(const ChunksHistorySummary &s, qint64 outOf)
 {
     auto set = [this](const char *name, const QString &value) {
         if (auto *label = innerDialog->findChild<QLabel *>(QLatin1String(name)))
@@ -308,7 +315,17 @@ void ChunksHistoryView::fillResume(const ChunksHistorySummary &s)
     };
     set("chunksFrom", timeText(s.earliestStart));
     set("chunksTo", timeText(s.latestEnd));
-    set("chunksNumber", QString::number(s.count));
+    // A report of part of the query says so; its figures are of that part.
+    if (outOf > s.count) {
+        set("chunksNumber", tr("%1 of %2").arg(s.count).arg(outOf));
+        m_boundNote->setText(tr("This report holds the first %1 of the %2 chunks of the query; "
+                                "the resume below covers these %1 chunks only.")
+                                 .arg(s.count)
+                                 .arg(outOf));
+        m_boundNote->show();
+    } else {
+        set("chunksNumber", QString::number(s.count));
+    }
     set("completedChunks", QString::number(s.completed));
     set("warningChunks", QString::number(s.warnings));
     set("errorChunks", QString::number(s.errors));

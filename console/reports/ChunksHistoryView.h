@@ -53,7 +53,10 @@ class ChunksHistoryView : public QSkinnedDialog
 public:
     enum { ColumnCount = 21 };
 
-    ChunksHistoryView(QList<historyChunk *> *chunks, QWidget *parent = nullptr);
+    // outOf: the chunks of the query when the list holds only the first of
+    // them (the report says so, and that its resume covers those); 0 when
+    // the list is all of it.
+    ChunksHistoryView(QList<historyChunk *> *chunks, QWidget *parent = nullptr, qint64 outOf = 0);
     ~ChunksHistoryView() override;
 
     QTreeWidget *tree() const { return m_tree; }
@@ -67,7 +70,7 @@ public slots:
 private:
     void buildForm();
     void fillRows();
-    void fillResume(const ChunksHistorySummary &summary);
+    void fillResume(const ChunksHistorySummary &summary, qint64 outOf);
 
     QList<historyChunk *> *m_chunks;
     QIcon m_completedIcon;
@@ -76,5 +79,6 @@ private:
     QIcon m_abortedIcon;
     QTreeWidget *m_tree = nullptr;
     QPushButton *m_exportButton = nullptr;
+    QLabel *m_boundNote = nullptr;
     QMenu *m_exportMenu = nullptr;
 };

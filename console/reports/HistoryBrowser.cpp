@@ -106,8 +106,9 @@ bool importHistoryArchive(QWidget *parent, Records *records, Read read)
 
 } // namespace
 
-HistoryBrowser::HistoryBrowser(const ReportsContext &context, QWidget *parent)
-    : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_context(context)
+HistoryBrowser::HistoryBrowser(const ReportsContext &context, QWidget *parent, int chunkLimit)
+    : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_context(context),
+      m_chunkLimit(qMax(1, chunkLimit))
 {
     buildForm();
     const QStringList ranges = {tr("Date range"), tr("12 Hours"), tr("24 Hours"),
@@ -340,6 +341,8 @@ void HistoryBrowser::releaseChunks()
 {
     const QList<historyChunk *> gone = m_chunks;
     m_chunks.clear();
+    m_chunksCounted = 0;
+    m_chunksOutOf = 0;
     for (historyChunk *chunk : gone)
         chunk->Release();
 }
@@ -551,6 +554,7 @@ void HistoryBrowser::chunksQueryAccepted(const QStringList &fields)
     if (!acceptStream(Query::Chunks, fields))
         return;
     beginChunksStream(fields.at(0).toInt(), fields.at(1).toInt());
+    m_chunksCounted = qMax<qint64>(0, fields.at(2).toLongLong());
     send(Code::ChunkHistoryNextPage, QStringLiteral("%1\n").arg(lastChunkId()).toUtf8());
 }
 
@@ -558,10 +562,14 @@ void HistoryBrowser::chunkPageReceived(const QByteArray &payload)
 {
     if (!takePage(Query::Chunks))
         return;
-    if (addHistoryChunk(payload) && m_chunks.size() < MaxChunks)
+    if (addHistoryChunk(payload) && m_chunks.size() < m_chunkLimit) {
         send(Code::ChunkHistoryNextPage, QStringLiteral("%1\n").arg(lastChunkId()).toUtf8());
-    else
-        finishChunksQuery();
+        return;
+    }
+    // Ended here, not by the dispatcher: the report tells what it left out.
+    if (m_chunksCounted > m_chunks.size())
+        m_chunksOutOf = m_chunksCounted;
+    finishChunksQuery();
 }
 
 void HistoryBrowser::chunksQueryDone()
@@ -601,7 +609,7 @@ void HistoryBrowser::showChunksReport()
             tr("Not enough samples to display a valid report! Please refine your query!"));
         return;
     }
-    ChunksHistoryView report(&m_chunks, this);
+    ChunksHistoryView report(&m_chunks, this, m_chunksOutOf);
     report.exec();
 }
 

@@ -38,8 +38,10 @@ public:
     static constexpr int MaxSamples = 500000;
     static constexpr int MaxChunks = 200000;
 
-    // Uses the context's session, preferences and dispatcher status.
-    explicit HistoryBrowser(const ReportsContext &context, QWidget *parent = nullptr);
+    // Uses the context's session, preferences and dispatcher status; a
+    // chunk query holds at most chunkLimit chunks.
+    explicit HistoryBrowser(const ReportsContext &context, QWidget *parent = nullptr,
+                            int chunkLimit = MaxChunks);
     ~HistoryBrowser() override;
 
     // ---- Dispatcher replies ----
@@ -91,6 +93,10 @@ public:
 
     const StatsSampleList &samples() const { return m_samples; }
     const QList<historyChunk *> &chunks() const { return m_chunks; }
+    // The chunks the dispatcher counted for the query when the list holds
+    // only the first of them (the query ended at the bound, or at a page
+    // that could not be read); 0 when the list is the whole answer.
+    qint64 chunksLeftOutOf() const { return m_chunksOutOf; }
 
 public slots:
     void enableActions(bool enable);
@@ -153,6 +159,10 @@ private:
     qint64 m_statsCursor = 0;
     bool m_statsAtEnd = false;
     int m_chunkCursor = 0;
+    int m_chunkLimit = MaxChunks;
+    // What the dispatcher's header counted; see chunksLeftOutOf().
+    qint64 m_chunksCounted = 0;
+    qint64 m_chunksOutOf = 0;
     bool m_abortRequested = false;
     bool m_busy = false;
     bool m_cursorSet = false;

@@ -10,3 +10,7 @@ mkdir -p "$(dirname "$OUTPUT")"
 PROGRAM=$(find "$BUILD_DIR" -name reports_screenshot -type f -perm -u+x | head -n 1)
 xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb "$PROGRAM" history "$OUTPUT"
 echo "saved $OUTPUT"
+# The chunk history report of a query that ended at the browser's bound.
+CHUNKS_OUTPUT="$(dirname "$OUTPUT")/chunks_history_bound.png"
+xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb "$PROGRAM" chunks "$CHUNKS_OUTPUT"
+echo "saved $CHUNKS_OUTPUT"

@@ -5,6 +5,7 @@
 #include "../ReportsFakes.h"
 
 #include <ModalDialogDriver.h>
+#include <NextModal.h>
 #include <TestMain.h>
 
 #include <SimDispatcherServer.h>
@@ -17,6 +18,7 @@
 #include <core/DispatcherSession.h>
 #include <jobs/historyChunk.h>
 #include <jobs/job.h>
+#include <reports/ChunksHistoryView.h>
 #include <reports/HistoryBrowser.h>
 #include <reports/LiveStatistics.h>
 #include <reports/LogView.h>
@@ -257,6 +259,80 @@ private slots:
                  QString::number(history.chunks().size()));
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY2(driver.errors().isEmpty(), qPrintable(driver.errors().join('\n')));
+    }
+
+    // A chunk query that stops at the browser's bound: the report says it
+    // holds the first chunks of how many, and its resume is of those; a
+    // query within the bound says nothing of the kind.
+    void chunkReportTellsWhereTheBoundEndedIt_data()
+    {
+        // The bound: the stored chunks over the divisor, plus the extra.
+        QTest::addColumn<int>("divisor");
+        QTest::addColumn<int>("extra");
+        QTest::newRow("a third") << 3 << 0;
+        QTest::newRow("all but one") << 1 << -1;
+        // The dispatcher counted them all: there is nothing past the bound.
+        QTest::newRow("exactly all") << 1 << 0;
+        QTest::newRow("within") << 1 << 5;
+    }
+    void chunkReportTellsWhereTheBoundEndedIt()
+    {
+        QFETCH(int, divisor);
+        QFETCH(int, extra);
+        Dispatcher dispatcher;
+        const QVector<RClientLib::RHistoryChunk> stored = dispatcher.server->history().chunks();
+        const int count = stored.size();
+        QVERIFY(count >= 6);
+        const int limit = count / divisor + extra;
+        ReportsLink link;
+        QVERIFY(link.connectAndLogin(dispatcher.server->port(), "admin", "secret"));
+        HistoryBrowser browser(link.context(), nullptr, limit);
+        link.browser = &browser;
+        link.sendRequest(MC::HistoryStatusRequest, QByteArray());
+        QTRY_VERIFY(browser.isVisible());
+        browser.hide();
+        browser.setWindowModality(Qt::NonModal);
+        browser.findChild<QComboBox *>("chunksRangeSelector")->setCurrentIndex(0);
+
+        QString note, number, jobs, departments;
+        bool noteShown = false;
+        onNextModal<ChunksHistoryView>([&](ChunksHistoryView *report) {
+            const auto *label = report->findChild<QLabel *>(QStringLiteral("boundNote"));
+            note = label ? label->text() : QStringLiteral("no note");
+            noteShown = label && label->isVisibleTo(report);
+            number = report->resumeText(QStringLiteral("chunksNumber"));
+            jobs = report->resumeText(QStringLiteral("uniqueJobs"));
+            departments = report->resumeText(QStringLiteral("uniqueDepartments"));
+            report->reject();
+        });
+        browser.findChild<QPushButton *>("chunksBrowse")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!number.isEmpty(), 20000);
+        const int held = qMin(limit, count);
+        QCOMPARE(browser.chunks().size(), held);
+        // The figures are of the chunks held: the first ones by id.
+        QSet<QByteArray> heldJobs, heldDepartments;
+        for (int i = 0; i < held; ++i) {
+            heldJobs.insert(stored.at(i).getJobName());
+            heldDepartments.insert(stored.at(i).getJobDepartment());
+        }
+        QCOMPARE(jobs, QString::number(heldJobs.size()));
+        QCOMPARE(departments, QString::number(heldDepartments.size()));
+        if (limit < count) {
+            QCOMPARE(browser.chunksLeftOutOf(), qint64(count));
+            QCOMPARE(number, QStringLiteral("%1 of %2").arg(limit).arg(count));
+            QVERIFY(noteShown);
+            QCOMPARE(note, QStringLiteral("This report holds the first %1 of the %2 chunks of the "
+                                          "query; the resume below covers these %1 chunks only.")
+                               .arg(limit)
+                               .arg(count));
+        } else {
+            QCOMPARE(browser.chunksLeftOutOf(), qint64(0));
+            QCOMPARE(number, QString::number(count));
+            QVERIFY(!noteShown);
+            QVERIFY(note.isEmpty());
+        }
+        // Nothing asked past the bound; within it, one more that found the end.
+        QCOMPARE(link.requests.value(MC::ChunkHistoryNextPage), limit <= count ? limit : count + 1);
     }
 
     void liveStatistics()

@@ -10,6 +10,8 @@
 #include <core/DispatcherSession.h>
 #include <rclientlib/RFarmConstants.h>
 #include <rclientlib/RServerStatus.h>
+#include <jobs/historyChunk.h>
+#include <reports/ChunksHistoryView.h>
 #include <reports/HistoryBrowser.h>
 #include <reports/LiveStatistics.h>
 #include <reports/LogView.h>
@@ -64,7 +66,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        qWarning("usage: reports_screenshot statistics|history|logs <output.png>");
+        qWarning("usage: reports_screenshot statistics|history|chunks|logs <output.png>");
         return 2;
     }
     const QString which = QString::fromLocal8Bit(argv[1]);
@@ -102,7 +104,20 @@ int main(int argc, char **argv)
     logsBaseModel logs;
     ShotLinks links;
     std::unique_ptr<LogViewHolder> logsView;
-    if (which == QLatin1String("logs")) {
+    QList<historyChunk *> chunks;
+    std::unique_ptr<ChunksHistoryView> report;
+    if (which == QLatin1String("chunks")) {
+        // The report of a query that ended at the bound, a third of the way.
+        const int held = history.chunks().size() / 3;
+        for (int i = 0; i < held; ++i) {
+            auto *chunk = new historyChunk;
+            chunk->Unmarshall(history.chunks().at(i).Marshall());
+            chunks.append(chunk);
+        }
+        report.reset(new ChunksHistoryView(&chunks, nullptr, history.chunks().size()));
+        report->resize(900, 560);
+        shown = report.get();
+    } else if (which == QLatin1String("logs")) {
         QList<QIcon> icons;
         for (const QString &name : logsBaseModel::typePictureNames()) {
             QIcon icon;
@@ -137,5 +152,9 @@ int main(int argc, char **argv)
     shown->move(40, 40);
     shown->show();
 
-    return Screenshot::grabWindowAfter(app, *shown, 900, 16, output);
+    const int result = Screenshot::grabWindowAfter(app, *shown, 900, 16, output);
+    report.reset();
+    for (historyChunk *chunk : chunks)
+        chunk->Release();
+    return result;
 }
