@@ -147,10 +147,26 @@ void logsCase(BenchReport &report)
     }
     if (!report.runsSubject())
         return;
-    logsBaseModel model;
-    model.beginDownload();
+    // The download's records as they come off the link, read before the
+    // clock starts: what is timed is the model taking them in.
+    QList<QList<QByteArray>> records;
+    records.reserve(entries);
     for (int id = 1; id <= entries; ++id)
-        model.addPendingRecord(logRecord(id));
+        records << logRecord(id);
+    logsBaseModel model;
+    {
+        logsBaseModel downloaded;
+        const double downloadStart = benchNow();
+        downloaded.beginDownload();
+        for (const QList<QByteArray> &record : records)
+            downloaded.addPendingRecord(record);
+        downloaded.flushPending();
+        report.atMost(QStringLiteral("logs: %1 entries downloaded into the model, without a view").arg(entries),
+                      (benchNow() - downloadStart) * 1000, 5000, QStringLiteral("ms"));
+    }
+    model.beginDownload();
+    for (const QList<QByteArray> &record : records)
+        model.addPendingRecord(record);
     Requests requests;
     Links links;
     LogViewHolder holder(requests.context(&model, &links), 1);

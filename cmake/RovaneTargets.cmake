@@ -41,6 +41,8 @@ function(rovane_test name)
     cmake_parse_arguments(ARG "WINDOW_MANAGER" "TIMEOUT;SCREEN" "SOURCES;LIBS;ARGS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} rovane_testsupport Qt5::Test)
+    # Before anything else: the limits of the waits for a condition.
+    target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/TestWaits.h)
     rovane_warnings(${name})
     rovane_unity(${name})
     set(wm)

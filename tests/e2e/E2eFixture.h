@@ -2,6 +2,8 @@
 
 #include <SimFarm.h>
 
+#include "TestWaits.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -48,9 +50,9 @@ public:
     // asks for the whole queue instead of the changes since the cache.
     void connectConsole(bool forceResync = true);
     // Connected, with every step done and nothing left pending.
-    bool waitConnected(int timeoutMs = 30000);
+    bool waitConnected(int timeoutMs = TestWaits::ConditionMs);
     // Ends the link from the console and waits until both sides know it.
-    bool disconnectConsole(int timeoutMs = 10000);
+    bool disconnectConsole(int timeoutMs = TestWaits::ConditionMs);
     // Disconnects, connects again and waits until connected.
     bool reconnect();
     // Starts the farm, runs `beforeConnect` (if any), connects the console

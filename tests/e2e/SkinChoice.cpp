@@ -1,6 +1,7 @@
 #include "SkinChoice.h"
 
 #include "E2eFixture.h"
+#include "TestWaits.h"
 #include "UserInput.h"
 
 #include <Console.h>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int Timeout = 20000;
+constexpr int Timeout = TestWaits::ConditionMs;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "UserInput.h"
 
 #include "InSight.h"
+#include "TestWaits.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -15,10 +16,16 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSkinnedDialog.h>
 #include <QWindow>
 #include <QtTest>
+
+#include <cstdlib>
+#include <cstring>
+
+#include <xcb/xcb.h>
 
 namespace UserInput {
 
@@ -78,7 +85,7 @@ void key(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
 QWindow *keyboardWindow()
 {
     constexpr int SettledMs = 300;
-    constexpr int MostWaitedMs = 10000;
+    constexpr int MostWaitedMs = TestWaits::ConditionMs;
     auto holder = []() -> QWindow * {
         QWindow *window = QGuiApplication::focusWindow();
         return window && window->isVisible() && window->isExposed() ? window : nullptr;
@@ -168,6 +175,44 @@ bool modalWindowUp(QWidget *except)
         if (window != except && window->isModal())
             return true;
     return false;
+}
+
+bool toggleMaximised(QWidget *window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    // A connection of its own, as a task bar's: the request reaches the
+    // window manager as from another program, not through Qt's state.
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const auto disconnect = qScopeGuard([connection] { xcb_disconnect(connection); });
+    if (xcb_connection_has_error(connection))
+        return false;
+    const auto atom = [connection](const char *name) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = xcb_window_t(window->window()->winId());
+    request.type = atom("_NET_WM_STATE");
+    constexpr uint32_t Toggle = 2;
+    constexpr uint32_t FromTheUser = 2; // the source a task bar or pager gives
+    request.data.data32[0] = Toggle;
+    request.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    request.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    request.data.data32[3] = FromTheUser;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_void_cookie_t sent = xcb_send_event_checked(
+        connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char *>(&request));
+    xcb_generic_error_t *error = xcb_request_check(connection, sent);
+    const bool delivered = !error;
+    std::free(error);
+    return delivered && request.type != XCB_ATOM_NONE;
 }
 
 } // namespace UserInput
@@ -271,7 +316,7 @@ QString windowManagerName(QWidget *window)
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"),
                 {QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("_NET_WM_NAME")});
-    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0)
+    if (!xprop.waitForFinished(TestWaits::ConditionMs) || xprop.exitCode() != 0)
         return QString();
     const QString line = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
     const int quote = line.indexOf(QLatin1Char('"'));

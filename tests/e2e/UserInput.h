@@ -45,6 +45,13 @@ bool keyToFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 void type(QWidget *widget, const QString &text);
 // As the title bar's close button.
 void closeWindow(QWidget *window);
+// Maximises the window, or restores a maximised one, as a user does through
+// a task bar or a key of the window manager: the window system's request to
+// the window manager, which changes the window as it would at a double
+// click on its title bar. Unlike two clicks, it does not depend on the
+// clicks landing within the double-click time on a crowded machine. False
+// where there is no X window manager to ask.
+bool toggleMaximised(QWidget *window);
 // Clicks into a line edit, selects what it holds and types over it.
 void fill(QWidget *lineEdit, const QString &text);
 

@@ -41,7 +41,7 @@ namespace MC = MessageCode;
 
 namespace {
 
-constexpr int Timeout = 15000;
+constexpr int Timeout = TestWaits::ConditionMs;
 
 // Acts on the console's modal dialogs in turn, each step once the dialog of
 // its class is the active modal window. Every action runs from its own

@@ -46,7 +46,7 @@
 
 namespace {
 
-constexpr int Timeout = 20000;
+constexpr int Timeout = TestWaits::ConditionMs;
 const QSize FirstSize(800, 600);
 
 // Stores a user workspace of the default views whose saved layout gives the
@@ -324,23 +324,13 @@ QList<int> filtersInSight(Console *console, QStringList *cut)
     return whole;
 }
 
-// Maximises the window as a user does, by a double click on its title bar,
+// Maximises the window through the window manager, as its title bar does,
 // or restores a maximised one, and waits until it has its new size.
-bool maximiseByTitleBar(QWidget *window)
+bool maximise(QWidget *window)
 {
-    const QRect frame = window->frameGeometry();
-    const QRect inside = window->geometry();
-    if (inside.top() <= frame.top())
-        return false;
-    const QPoint title(frame.center().x(), (frame.top() + inside.top()) / 2);
     const QSize before = window->size();
     const bool wasMaximised = window->isMaximized();
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QString::number(title.x()), QString::number(title.y()),
-                   QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                   QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
-    if (!xdotool.waitForFinished(Timeout) || xdotool.exitCode() != 0)
+    if (!UserInput::toggleMaximised(window))
         return false;
     return E2eFixture::waitFor([&] { return window->isMaximized() != wasMaximised && window->size() != before; },
                                Timeout);
@@ -627,7 +617,7 @@ void tst_E2eLayout::listsShowRows()
           first.value(1), first.value(2));
     QVERIFY2(shortfall.isEmpty(), qPrintable(shortfall));
 
-    QVERIFY(maximiseByTitleBar(console));
+    QVERIFY(maximise(console));
     const bool larger = console->height() > FirstSize.height();
     QList<int> maximised;
     E2eFixture::waitFor([&] {
@@ -744,7 +734,7 @@ void tst_E2eLayout::panelKeepsItsShare()
     };
     QString told;
     QVERIFY2(keeps(QStringLiteral("first start"), &told), qPrintable(told));
-    QVERIFY(maximiseByTitleBar(console));
+    QVERIFY(maximise(console));
     QVERIFY2(keeps(QStringLiteral("maximised"), &told), qPrintable(told));
     shoot(QStringLiteral("panel_maximised_%1").arg(skin.toLower().replace(QLatin1Char(' '), QLatin1Char('_'))));
     // At the first size the views and the form leave the separator no room.
@@ -759,12 +749,12 @@ void tst_E2eLayout::panelKeepsItsShare()
     }
     QVERIFY(fixture.reconnect());
     QVERIFY2(keeps(QStringLiteral("maximised, reconnected"), &told), qPrintable(told));
-    QVERIFY(maximiseByTitleBar(console));
+    QVERIFY(maximise(console));
     QCOMPARE(console->size(), FirstSize);
     QVERIFY2(keeps(QStringLiteral("restored"), &told), qPrintable(told));
     QVERIFY(fixture.reconnect());
     QVERIFY2(keeps(QStringLiteral("restored, reconnected"), &told), qPrintable(told));
-    QVERIFY(maximiseByTitleBar(console));
+    QVERIFY(maximise(console));
     QVERIFY2(keeps(QStringLiteral("maximised again"), &told), qPrintable(told));
 }
 
@@ -816,7 +806,7 @@ void tst_E2eLayout::preferencesOkKeepsTheLayout()
               console->screen()->logicalDotsPerInch(), dpi);
     }
     if (maximised) {
-        QVERIFY(maximiseByTitleBar(console));
+        QVERIFY(maximise(console));
         QVERIFY(UserInput::standStill(console, Timeout));
     }
     const QStringList before = layoutOf(console);

@@ -87,7 +87,7 @@
 
 namespace {
 
-constexpr int Timeout = 20000;
+constexpr int Timeout = TestWaits::ConditionMs;
 // Polls of the watcher's (20 ms each) a window is given to show its datum,
 // ten seconds; in discovery, one second before what it shows is printed.
 constexpr int DatumPolls = 500;

@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int Timeout = 20000;
+constexpr int Timeout = TestWaits::ConditionMs;
 // Enough windows that a fault showing in one of a few openings shows.
 constexpr int ChunksWindows = 8;
 

@@ -40,7 +40,7 @@
 using namespace RClientLib;
 
 namespace {
-constexpr int Timeout = 10000;
+constexpr int Timeout = TestWaits::ConditionMs;
 
 SimFarmSettings remoteFarm()
 {

@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr int ReportsTimeout = 10000;
+constexpr int ReportsTimeout = TestWaits::ConditionMs;
 
 SimFarmSettings reportsFarm()
 {

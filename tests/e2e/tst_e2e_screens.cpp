@@ -54,7 +54,7 @@
 
 namespace {
 
-constexpr int Timeout = 20000;
+constexpr int Timeout = TestWaits::ConditionMs;
 
 QString xdotool(const QStringList &arguments)
 {
@@ -288,13 +288,11 @@ void tst_E2eScreens::mainWindowOnTheScreen()
         start();
         if (QTest::currentTestFailed())
             return;
-        const QRect frame = settledFrame(console.get());
+        // Changed once the window manager has placed it.
+        settledFrame(console.get());
         if (change == QLatin1String("maximise")) {
-            // A double click on the title bar maximises.
-            const QString error = xdotool({QStringLiteral("mousemove"), QString::number(frame.center().x()),
-                                           QString::number(frame.top() + 8), QStringLiteral("click"),
-                                           QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("1")});
-            QVERIFY2(error.isEmpty(), qPrintable(error));
+            // Maximised through the window manager, as its title bar does.
+            QVERIFY(UserInput::toggleMaximised(console.get()));
             QTRY_VERIFY_WITH_TIMEOUT(console->isMaximized(), Timeout);
         } else if (change == QLatin1String("move")) {
             const QString error = xdotool({QStringLiteral("windowmove"), QString::number(console->winId()),

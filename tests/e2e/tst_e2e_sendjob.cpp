@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr int Timeout = 20000;
+constexpr int Timeout = TestWaits::ConditionMs;
 
 SubmissionViewHolder *panelOf(Console *console)
 {

@@ -33,7 +33,7 @@ using namespace RClientLib;
 
 namespace {
 
-constexpr int Timeout = 15000;
+constexpr int Timeout = TestWaits::ConditionMs;
 
 SimFarmSettings smallFarm()
 {

@@ -48,7 +48,7 @@
 
 namespace {
 
-constexpr int Timeout = 10000;
+constexpr int Timeout = TestWaits::ConditionMs;
 
 SimFarmSettings smallFarm()
 {

@@ -54,7 +54,7 @@
 
 namespace {
 
-constexpr int Timeout = 20000;
+constexpr int Timeout = TestWaits::ConditionMs;
 
 SimFarmSettings smallFarm()
 {

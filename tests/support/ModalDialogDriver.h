@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestWaits.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
@@ -32,7 +34,7 @@ public:
     ModalDialogDriver &closeDialog();
 
     // Whether every queued action has been applied.
-    bool waitUntilDone(int timeoutMs = 5000);
+    bool waitUntilDone(int timeoutMs = TestWaits::ConditionMs);
     int pendingActions() const { return m_actions.size() + m_queued; }
 
     // Title and visible text of each dialog handled, in order.

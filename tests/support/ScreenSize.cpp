@@ -1,5 +1,7 @@
 #include "ScreenSize.h"
 
+#include "TestWaits.h"
+
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,7 +13,7 @@ namespace ScreenSize {
 
 namespace {
 
-constexpr int Timeout = 20000;
+constexpr int Timeout = TestWaits::ConditionMs;
 
 // What the program printed; false when it failed.
 bool run(const QString &program, const QStringList &arguments, QString *output,

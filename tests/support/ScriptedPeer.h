@@ -2,6 +2,8 @@
 
 #include <rnet/PeerFrameCodec.h>
 
+#include "TestWaits.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
@@ -69,10 +71,10 @@ public:
     // Decoding errors per client (a client that sent a damaged frame).
     QStringList errors() const { return m_errors; }
 
-    bool waitForMessages(int count, int timeoutMs = 5000);
-    bool waitForCode(int code, int count = 1, int timeoutMs = 5000);
-    bool waitForClients(int count, int timeoutMs = 5000);
-    bool waitForDisconnects(int count, int timeoutMs = 5000);
+    bool waitForMessages(int count, int timeoutMs = TestWaits::ConditionMs);
+    bool waitForCode(int code, int count = 1, int timeoutMs = TestWaits::ConditionMs);
+    bool waitForClients(int count, int timeoutMs = TestWaits::ConditionMs);
+    bool waitForDisconnects(int count, int timeoutMs = TestWaits::ConditionMs);
 
     // Clients that connected so far (also the closed ones) and those open.
     int clientCount() const { return int(m_clients.size()); }

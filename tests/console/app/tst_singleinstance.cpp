@@ -59,7 +59,8 @@ void tst_Console::singleInstanceSilentPeerTimesOut()
     sender->start();
     QTRY_VERIFY(sender->isFinished());
     QVERIFY(!delivered);
-    QVERIFY(elapsed < 3000);
+    // Its own limit, not the wait for a start that holds the lock.
+    QVERIFY2(elapsed < SingleInstance::StartUpWaitMs / 4, qPrintable(QString::number(elapsed)));
 
     // The socket it left is taken over by the next console that listens.
     silent.close();

@@ -372,7 +372,8 @@ private slots:
         clearHeaderColumns(columns);
     }
 
-    // 100,000 entries: one reset for the whole download, a reasonable time.
+    // 100,000 entries: one reset for the whole download, every entry kept
+    // (its time is a benchmark's: bench_reports, the logs case).
     void largeDownload()
     {
         logsBaseModel model;
@@ -380,15 +381,13 @@ private slots:
         for (int i = 0; i < 100000; ++i)
             payloads << logFields(i + 1, 1 << (i % 4));
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        QElapsedTimer timer;
-        timer.start();
         model.beginDownload();
         for (const auto &fields : payloads)
             model.addPendingRecord(fields);
         model.flushPending();
         QCOMPARE(model.rowCount(), 100000);
         QCOMPARE(reset.count(), 1);
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(model.getLog(1), model.logs().first());
         QCOMPARE(model.getLog(100000), model.logs().last());
     }
 };

@@ -29,7 +29,8 @@ Q_DECLARE_METATYPE(RService::State)
 
 namespace {
 // Appends each argument in brackets, one call per line, to "calls"; fails
-// a verb with the text of "fail.<verb>"; sleeps for "sleep.<verb>"; prints
+// a verb with the text of "fail.<verb>"; hangs until it is killed for
+// "sleep.<verb>"; prints
 // "show" for the show verb.
 const char kFakeSystemctl[] = R"(#!/bin/sh
 dir="$FAKE_SYSTEMCTL_DIR"
@@ -37,7 +38,7 @@ for a in "$@"; do printf '[%s]' "$a"; done >> "$dir/calls"
 echo >> "$dir/calls"
 verb=""
 for a in "$@"; do case "$a" in --*) ;; *) verb="$a"; break;; esac; done
-if [ -f "$dir/sleep.$verb" ]; then sleep 5; fi
+if [ -f "$dir/sleep.$verb" ]; then exec sleep 600; fi
 if [ -f "$dir/fail.$verb" ]; then cat "$dir/fail.$verb" >&2; exit 1; fi
 if [ "$verb" = show ]; then cat "$dir/show"; fi
 exit 0
@@ -339,7 +340,10 @@ void tst_RService::slowOrMissingSystemctl()
 {
     QVERIFY(writeFile(m_dir->filePath("sleep.show"), ""));
     SystemdServiceManager::Options options = manager().options();
-    options.timeoutMs = 300;
+    // Long enough for a crowded machine to start the fake, which then
+    // never answers: a shorter limit is met while the fake still starts,
+    // which the manager tells as a systemctl that cannot run.
+    options.timeoutMs = 10000;
     QCOMPARE(SystemdServiceManager(options).query(farmhandServiceName()).error, Error::TimedOut);
 
     options.systemctl = m_dir->filePath("no-such-systemctl");

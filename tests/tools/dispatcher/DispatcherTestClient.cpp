@@ -14,7 +14,7 @@ DispatcherTestClient::DispatcherTestClient(QObject *parent) : QObject(parent)
 bool DispatcherTestClient::connectTo(quint16 port)
 {
     m_socket.connectToHost(QHostAddress(QHostAddress::LocalHost).toString(), port);
-    return m_socket.waitForConnected(3000);
+    return m_socket.waitForConnected(TestWaits::ConditionMs);
 }
 
 bool DispatcherTestClient::isConnected() const
@@ -118,7 +118,7 @@ QList<QByteArray> DispatcherTestClient::download(int request, const QByteArray &
     int seen = itemsBefore;
     QElapsedTimer timer;
     timer.start();
-    while (count(endCode) == ends && timer.elapsed() < 10000) {
+    while (count(endCode) == ends && timer.elapsed() < TestWaits::ConditionMs) {
         QTest::qWait(1);
         for (; seen < count(itemCode); ++seen)
             send(ackCode);

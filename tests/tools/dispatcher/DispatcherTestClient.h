@@ -2,6 +2,8 @@
 
 #include <rnet/QHFTCPSocket.h>
 
+#include "TestWaits.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -23,12 +25,12 @@ public:
 
     bool connectTo(quint16 port);
     bool isConnected() const;
-    bool waitForDisconnected(int timeoutMs = 3000);
+    bool waitForDisconnected(int timeoutMs = TestWaits::ConditionMs);
     void send(int code, const QByteArray &payload = QByteArray());
 
     // Waits until `count` messages of the code arrived (counted since the
     // last clear); false on time-out.
-    bool waitFor(int code, int count = 1, int timeoutMs = 5000);
+    bool waitFor(int code, int count = 1, int timeoutMs = TestWaits::ConditionMs);
     // Lets the event loop run so that nothing more can be in flight.
     void settle(int ms = 150);
     QList<Message> messages(int code) const;

@@ -75,11 +75,11 @@ public:
     bool connectAndLogin(quint16 port, const QByteArray &user, const QByteArray &password)
     {
         socket.connectToHost(QHostAddress(QHostAddress::LocalHost).toString(), port);
-        if (!socket.waitForConnected(3000))
+        if (!socket.waitForConnected(TestWaits::ConditionMs))
             return false;
         socket.send(MC::Login, "test\n" + user + '\n' + password + "\n1\n0\n");
         socket.send(MC::ServerStatusRequest, QByteArray());
-        return QTest::qWaitFor([this] { return received.value(MC::ServerStatus) > 0; }, 5000);
+        return QTest::qWaitFor([this] { return received.value(MC::ServerStatus) > 0; }, TestWaits::ConditionMs);
     }
 
     HistoryBrowser *browser = nullptr;
@@ -222,7 +222,7 @@ private slots:
         ModalDialogDriver driver;
         driver.closeDialog();
         browser.findChild<QPushButton *>("statsBrowse")->click();
-        QVERIFY(driver.waitUntilDone(20000));
+        QVERIFY(driver.waitUntilDone());
         QVERIFY2(driver.seenDialogs().first().contains("Visible time frame:"),
                  qPrintable(driver.seenDialogs().join('\n')));
         QCOMPARE(browser.samples().size(), history.samples().size());
@@ -242,7 +242,7 @@ private slots:
         browser.findChild<QLineEdit *>("filterText")->setText(QString::fromUtf8(name));
         driver.closeDialog();
         browser.findChild<QPushButton *>("chunksBrowse")->click();
-        QVERIFY(driver.waitUntilDone(20000));
+        QVERIFY(driver.waitUntilDone());
         QVERIFY(driver.seenDialogs().last().contains("Chunks ranging from:"));
         QCOMPARE(browser.chunks().size(), expected);
         for (const historyChunk *chunk : browser.chunks())
