@@ -1,4 +1,5 @@
 #include "BoundedOutput.h"
+#include "OwnFile.h"
 
 #include <QFile>
 
@@ -84,7 +85,9 @@ bool BoundedOutput::open(const QString &path, qint64 tail)
 
 bool BoundedOutput::openAt(const QString &path, qint64 from, bool wholeLine)
 {
-    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    // Whatever may have been put under the name meanwhile (a FIFO would
+    // hold the window until someone wrote into it) is left alone.
+    const int file = OwnFile::open(path, O_RDONLY);
     if (file < 0)
         return false;
     close();

@@ -1,8 +1,10 @@
 #include "DetachedProcess.h"
+#include "OwnFile.h"
 #include "WardenLog.h"
 
 #include <rframework/OwnerOnlyFile.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -97,20 +99,34 @@ bool preparePrivateFolder(const QString &folder, QString *error)
 }
 
 // An exclusive lock on a folder while it lives; released also when the
-// warden is killed. Without it the start goes on, unguarded against a
-// second warden, and says so.
+// warden is killed. Another holds it only for as long as a start takes, so
+// the wait for it is short and bounded: the window is never held for
+// longer. Where it cannot be had for another reason, the start goes on,
+// unguarded against a second warden, and says so.
 class FolderLock
 {
 public:
-    explicit FolderLock(const QString &folder)
+    FolderLock(const QString &folder, int waitMs)
         : m_folder(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        int result = -1;
-        while (m_folder >= 0 && (result = ::flock(m_folder, LOCK_EX)) != 0 && errno == EINTR) {
+        if (m_folder < 0) {
+            warnNotLocked(folder, errno);
+            return;
         }
-        if (result != 0) {
-            const int error = errno;
-            qCWarning(lcWarden).noquote() << "state folder" << folder << "not locked:" << systemError(error);
+        QElapsedTimer waited;
+        waited.start();
+        while (::flock(m_folder, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK) {
+                warnNotLocked(folder, errno);
+                return;
+            }
+            if (waited.elapsed() >= waitMs) {
+                m_busy = true;
+                return;
+            }
+            ::usleep(kLockRetryMs * 1000);
         }
     }
     ~FolderLock()
@@ -121,8 +137,19 @@ public:
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
 
+    // Another held it all the time allowed.
+    bool busy() const { return m_busy; }
+
 private:
+    static constexpr int kLockRetryMs = 10;
+
+    static void warnNotLocked(const QString &folder, int error)
+    {
+        qCWarning(lcWarden).noquote() << "state folder" << folder << "not locked:" << systemError(error);
+    }
+
     int m_folder;
+    bool m_busy = false;
 };
 
 class SpawnSetup
@@ -253,17 +280,25 @@ bool DetachedProcess::start(const QString &program, const QStringList &arguments
     // folder that starts it too would have two relays turn one file over.
     // Held until the record is written, so that of two starts at once the
     // second sees the first.
-    const FolderLock lock(QFileInfo(m_recordPath).absolutePath());
+    const FolderLock lock(QFileInfo(m_recordPath).absolutePath(), LockWaitMs);
+    if (lock.busy()) {
+        m_error = tr("Another start of it is under way: try again in a moment.");
+        return false;
+    }
     Identity recorded;
     if (readRecord(&recorded) && livenessOf(recorded) == Liveness::Running) {
         m_error = tr("It already runs as process %1, started by another warden.").arg(recorded.pid);
         return false;
     }
-    const QByteArray outputName = QFile::encodeName(m_outputPath);
-    const int output = ::open(outputName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOFOLLOW,
-                              S_IRUSR | S_IWUSR);
-    if (output < 0) {
-        m_error = tr("Cannot write %1: %2").arg(m_outputPath, systemError(errno));
+    QString whyNot;
+    // Emptied once it is known to be the user's own file.
+    const int output = OwnFile::open(m_outputPath, O_WRONLY | O_CREAT | O_APPEND, &whyNot, S_IRUSR | S_IWUSR);
+    if (output < 0 || ::ftruncate(output, 0) != 0) {
+        if (output >= 0) {
+            whyNot = systemError(errno);
+            ::close(output);
+        }
+        m_error = tr("Cannot write %1: %2").arg(m_outputPath, whyNot);
         return false;
     }
     ::fchmod(output, S_IRUSR | S_IWUSR);
@@ -500,13 +535,22 @@ bool DetachedProcess::writeRecord() const
 
 bool DetachedProcess::readRecord(Identity *identity) const
 {
-    if (!ownedByUser(QFileInfo(m_recordPath).absolutePath(), true) || !ownedByUser(m_recordPath, false))
+    if (!ownedByUser(QFileInfo(m_recordPath).absolutePath(), true))
         return false;
-    QFile file(m_recordPath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxRecordBytes)
+    const int file = OwnFile::open(m_recordPath, O_RDONLY);
+    if (file < 0)
         return false;
+    char bytes[kMaxRecordBytes + 1];
+    ssize_t size = 0;
+    do {
+        size = ::pread(file, bytes, sizeof bytes, 0);
+    } while (size < 0 && errno == EINTR);
+    ::close(file);
+    if (size < 0 || size > kMaxRecordBytes)
+        return false;
+    const QByteArray text(bytes, int(size));
     Identity read;
-    for (const QByteArray &line : file.readAll().split('\n')) {
+    for (const QByteArray &line : text.split('\n')) {
         const int equals = line.indexOf('=');
         const QByteArray key = line.left(equals);
         const QByteArray value = line.mid(equals + 1);

@@ -51,6 +51,10 @@ public:
     // that took it up from the record knows only that it did.
     bool exitCodeKnown() const { return m_exitCodeKnown; }
 
+    // How long a start waits for another start on the same folder (by
+    // another warden) to have written its record: a start takes a moment,
+    // so one that takes longer is told rather than waited for.
+    static constexpr int LockWaitMs = 3000;
     // The relay's program, installed beside the warden's.
     static constexpr const char *RelayName = "rovane-output-relay";
     // How often the output and the process are looked at.

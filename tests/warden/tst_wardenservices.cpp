@@ -9,6 +9,7 @@
 #include "Servicemonitor.h"
 #include "TestMain.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -22,9 +23,16 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <atomic>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +85,65 @@ QString recordOf(qint64 pid)
 // A loaded machine may take many seconds to start a Qt program and have it
 // answer.
 constexpr int LoadedMachineMs = 60000;
+
+// The output file a warden keeps of its farmhand started from `folder`.
+QString farmhandOutput(const QString &folder)
+{
+    return ServiceControl::defaultStateFolder() + QStringLiteral("/farmhand-")
+           + QString::fromLatin1(QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha1).toHex().left(12))
+           + QStringLiteral(".out");
+}
+
+// Frees whatever waits in open() on a FIFO once the time allowed has
+// passed, by opening both its ends: a test of code that must never wait
+// there fails rather than hangs when it does.
+class FifoValve
+{
+public:
+    FifoValve(const QString &path, int allowedMs)
+        : m_thread([this, name = QFile::encodeName(path), allowedMs] {
+              QElapsedTimer clock;
+              clock.start();
+              while (!m_stop && clock.elapsed() < allowedMs)
+                  QThread::msleep(20);
+              if (m_stop)
+                  return;
+              m_opened = true;
+              const int reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+              const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+              while (!m_stop)
+                  QThread::msleep(20);
+              for (const int end : {reader, writer})
+                  if (end >= 0)
+                      ::close(end);
+          })
+    {
+    }
+    ~FifoValve()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    FifoValve(const FifoValve &) = delete;
+    FifoValve &operator=(const FifoValve &) = delete;
+
+    // Whether the time ran out: something waited on the FIFO.
+    bool opened() const { return m_opened; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_opened{false};
+    std::thread m_thread;
+};
+
+// Whether a program ignores SIGPIPE, from what it wrote of its own status
+// (the line "SigIgn:" of /proc/<pid>/status).
+bool ignoresPipeSignal(const QByteArray &statusLine)
+{
+    bool ok = false;
+    const qulonglong ignored = statusLine.mid(statusLine.indexOf(':') + 1).trimmed().toULongLong(&ok, 16);
+    return ok && (ignored & (1ULL << (SIGPIPE - 1))) != 0;
+}
 } // namespace
 
 class tst_WardenServices : public QObject
@@ -107,6 +174,12 @@ private slots:
     void takenUpWhileTheOutputTurnsOver_data();
     void takenUpWhileTheOutputTurnsOver();
     void secondWardenStartsNoSecondProgram();
+    void twoStartsAtOnceStartOneProgram();
+    void startWhileAnotherHoldsTheStateFolder();
+    void startWithNoFileAtTheOutput_data();
+    void startWithNoFileAtTheOutput();
+    void fifoInPlaceOfTheOutputTakenUp();
+    void pipeSignalAsItWasAfterAStart();
     void recordThatNamesNoProcessOfOurs_data();
     void recordThatNamesNoProcessOfOurs();
     void farmhandKilledWhileLinked_data();
@@ -816,6 +889,223 @@ void tst_WardenServices::secondWardenStartsNoSecondProgram()
     second.stopFH();
     QTRY_COMPARE_WITH_TIMEOUT(first.fhState, int(NotRunning), LoadedMachineMs);
     QTRY_COMPARE_WITH_TIMEOUT(second.fhState, int(NotRunning), LoadedMachineMs);
+}
+
+// Two wardens that press Start at one moment start one program: the first
+// holds the state folder from before it looks for a record until it has
+// written its own, so the second, which finds the folder held for longer
+// than a start may take (here the first's relay waits for the second to
+// be done), starts nothing and says that another start is under way.
+void tst_WardenServices::twoStartsAtOnceStartOneProgram()
+{
+    WardenFixture f;
+    QVERIFY(f.writeProgram("farmhand", "echo $$ >> started\nexec sleep 60\n"));
+    const auto leaveNone = qScopeGuard([&f] {
+        for (const QByteArray &started : f.readFile("started").split('\n'))
+            if (started.toLongLong() > 0 && isRunning(started.toLongLong()))
+                endProcess(started.toLongLong());
+    });
+    // The first start's relay: it tells that the first start has begun,
+    // then waits (a minute at most) until the second is done.
+    QVERIFY(f.writeProgram("slow-relay", "touch '" + QFile::encodeName(f.path("first began")) + "'\n"
+                                         "for i in $(seq 3000); do [ -e '" + QFile::encodeName(f.path("second done"))
+                                         + "' ] && break; sleep 0.02; done\n"
+                                         "exec '" + qgetenv("ROVANE_OUTPUT_RELAY_EXE") + "' \"$@\"\n"));
+    QVERIFY(QDir().mkpath(f.path("state")));
+    const QString record = f.path("state/farmhand.pid");
+    const QString output = f.path("state/farmhand.out");
+
+    // The first warden's start in a thread of its own, as if in another
+    // process; the program it starts outlives it.
+    std::atomic<int> firstStarted{-1};
+    const std::unique_ptr<QThread> firstWarden(QThread::create([&] {
+        DetachedProcess first(record, output, f.path("slow-relay"));
+        firstStarted = first.start(f.path("farmhand"), {}, f.folder()) ? 1 : 0;
+    }));
+    firstWarden->start();
+    const auto endThread = qScopeGuard([&] {
+        f.writeFile("second done", QByteArray());
+        firstWarden->wait();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(f.path("first began")), LoadedMachineMs);
+
+    DetachedProcess second(record, output, qEnvironmentVariable("ROVANE_OUTPUT_RELAY_EXE"));
+    const bool secondStarted = second.start(f.path("farmhand"), {}, f.folder());
+    QVERIFY(f.writeFile("second done", QByteArray()));
+    QTRY_VERIFY_WITH_TIMEOUT(firstStarted != -1, LoadedMachineMs);
+    QVERIFY2(!secondStarted, qPrintable(QStringLiteral("programs started: ") + f.readFile("started")));
+    QCOMPARE(second.errorString(), QStringLiteral("Another start of it is under way: try again in a moment."));
+    QCOMPARE(firstStarted, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(f.readFile("started").count('\n'), 1, LoadedMachineMs);
+}
+
+// A state folder that another process holds (a warden hung in its start)
+// holds the window a moment only: Start says that another start is under
+// way, and works once the folder is free.
+void tst_WardenServices::startWhileAnotherHoldsTheStateFolder()
+{
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeProgram("farmhand", "exec sleep 60\n"));
+    ServiceControl &w = f.open();
+    const QString folder = ServiceControl::defaultStateFolder();
+    QVERIFY(QDir().mkpath(folder));
+    // The lock's holder is the process the test ends: nothing it started
+    // keeps the lock after it.
+    QProcess holder;
+    holder.start(QStringLiteral("sh"), {QStringLiteral("-c"),
+                                        QStringLiteral("exec 9<\"$0\" && flock 9 && echo held && exec sleep 90"),
+                                        folder});
+    const auto endHolder = qScopeGuard([&holder] {
+        holder.kill();
+        holder.waitForFinished();
+    });
+    QByteArray said;
+    QTRY_VERIFY2_WITH_TIMEOUT((said += holder.readAllStandardOutput()).contains("held"),
+                              qPrintable(QString::fromLocal8Bit(said + holder.readAllStandardError())), LoadedMachineMs);
+
+    ModalDialogDriver driver;
+    driver.pressButton("OK");
+    w.startFH();
+    QVERIFY(driver.waitUntilDone());
+    QCOMPARE(driver.seenDialogs(),
+             QStringList{QStringLiteral("Application error | Cannot start the Farmhand process: %1\n\n"
+                                        "Another start of it is under way: try again in a moment.")
+                             .arg(f.path("farmhand"))});
+    QCOMPARE(w.fhState, int(NotRunning));
+
+    holder.kill();
+    QVERIFY(holder.waitForFinished());
+    w.startFH();
+    QCOMPARE(w.fhState, int(RunningAsProcess));
+    w.stopFH();
+    QTRY_COMPARE_WITH_TIMEOUT(w.fhState, int(NotRunning), LoadedMachineMs);
+}
+
+void tst_WardenServices::startWithNoFileAtTheOutput_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to a file of the user's") << "link";
+}
+
+// Where the output file should be there is something else: Start says so,
+// and neither waits on it (a FIFO would hold the window until someone
+// wrote into it) nor writes through it.
+void tst_WardenServices::startWithNoFileAtTheOutput()
+{
+    QFETCH(QString, kind);
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeProgram("farmhand", "echo $$ >> started\nexec sleep 60\n"));
+    QVERIFY(f.writeFile("kept", "not to be emptied\n"));
+    ServiceControl &w = f.open();
+    const QString output = farmhandOutput(f.folder());
+    QVERIFY(QDir().mkpath(QFileInfo(output).absolutePath()));
+    QFile::remove(output);
+    const QByteArray name = QFile::encodeName(output);
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+    else
+        QVERIFY(QFile::link(f.path("kept"), output));
+    const auto removeIt = qScopeGuard([&output] { QFile::remove(output); });
+    const auto leaveNone = qScopeGuard([&f] {
+        for (const QByteArray &started : f.readFile("started").split('\n'))
+            if (started.toLongLong() > 0 && isRunning(started.toLongLong()))
+                endProcess(started.toLongLong());
+    });
+
+    ModalDialogDriver driver;
+    driver.pressButton("OK");
+    {
+        const FifoValve valve(output, LoadedMachineMs);
+        w.startFH();
+        QVERIFY(driver.waitUntilDone());
+        QVERIFY2(!valve.opened(), "Start waited on the FIFO");
+    }
+    QCOMPARE(driver.seenDialogs(),
+             QStringList{QStringLiteral("Application error | Cannot start the Farmhand process: %1\n\n"
+                                        "Cannot write %2: it is not a file of the user's own")
+                             .arg(f.path("farmhand"), output)});
+    QCOMPARE(w.fhState, int(NotRunning));
+    QCOMPARE(f.readFile("started"), QByteArray());
+    QCOMPARE(f.readFile("kept"), QByteArray("not to be emptied\n"));
+}
+
+// A warden that took a program up, whose output files are then removed and
+// a FIFO put where the older one was, never waits on the FIFO: its window
+// goes on and sees the program end.
+void tst_WardenServices::fifoInPlaceOfTheOutputTakenUp()
+{
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeProgram("farmhand", "echo first\nexec sleep 60\n"));
+    ServiceControl &first = f.open();
+    first.startFH();
+    QVERIFY(first.fhProcess);
+    const qint64 pid = first.fhProcess->processId();
+    const auto leaveNone = qScopeGuard([pid] {
+        if (isRunning(pid))
+            endProcess(pid);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(first.fhMonitor->text().contains(QStringLiteral("first\n")), LoadedMachineMs);
+    f.close();
+    ServiceControl &next = f.open();
+    QCOMPARE(next.fhState, int(RunningAsProcess));
+    QTRY_VERIFY_WITH_TIMEOUT(next.fhMonitor->text().contains(QStringLiteral("first\n")), LoadedMachineMs);
+
+    const QString output = farmhandOutput(f.folder());
+    const QString older = BoundedOutput::previousPath(output);
+    QVERIFY(QFile::remove(output));
+    QFile::remove(older);
+    QVERIFY(::mkfifo(QFile::encodeName(older).constData(), 0600) == 0);
+    const auto removeIt = qScopeGuard([&older] { QFile::remove(older); });
+    {
+        const FifoValve valve(older, LoadedMachineMs);
+        endProcess(pid);
+        QTRY_COMPARE_WITH_TIMEOUT(next.fhState, int(NotRunning), 2 * LoadedMachineMs);
+        QVERIFY2(!valve.opened(), "the window waited on the FIFO");
+    }
+    QVERIFY(next.fhMonitor->text().endsWith(QStringLiteral("\nProcess terminated\n\n")));
+}
+
+// The farm program starts with SIGPIPE ignored, so that a relay that has
+// gone leaves it running; the warden's own handling of it is as it was
+// after the start, and so is that of the programs it starts later.
+void tst_WardenServices::pipeSignalAsItWasAfterAStart()
+{
+    struct sigaction before = {};
+    QVERIFY(::sigaction(SIGPIPE, nullptr, &before) == 0);
+    ::signal(SIGPIPE, SIG_DFL);
+    const auto restoreSignal = qScopeGuard([&before] { ::sigaction(SIGPIPE, &before, nullptr); });
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeProgram("farmhand", "grep SigIgn /proc/$$/status > farmhand-ignores\nexec sleep 60\n"));
+    ServiceControl &w = f.open();
+    w.startFH();
+    QVERIFY(w.fhProcess);
+    const qint64 pid = w.fhProcess->processId();
+    const auto leaveNone = qScopeGuard([pid] {
+        if (isRunning(pid))
+            endProcess(pid);
+    });
+    struct sigaction now = {};
+    QVERIFY(::sigaction(SIGPIPE, nullptr, &now) == 0);
+    QVERIFY2(now.sa_handler == SIG_DFL, "the warden ignores SIGPIPE after the start");
+    // A program started later as most are (fork and exec) gets what the
+    // warden has.
+    FILE *later = ::popen("grep SigIgn /proc/self/status", "r");
+    QVERIFY(later);
+    char line[128] = {};
+    const bool read = std::fgets(line, sizeof line, later) != nullptr;
+    ::pclose(later);
+    QVERIFY(read);
+    QVERIFY2(!ignoresPipeSignal(line), line);
+
+    QTRY_VERIFY_WITH_TIMEOUT(f.readFile("farmhand-ignores").endsWith('\n'), LoadedMachineMs);
+    QVERIFY2(ignoresPipeSignal(f.readFile("farmhand-ignores")), f.readFile("farmhand-ignores").constData());
+    w.stopFH();
+    QTRY_COMPARE_WITH_TIMEOUT(w.fhState, int(NotRunning), LoadedMachineMs);
 }
 
 void tst_WardenServices::recordThatNamesNoProcessOfOurs_data()

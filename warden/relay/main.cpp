@@ -51,13 +51,21 @@ void rotate(const std::string &path)
 {
     const std::string previous = path + ".1";
     if (::rename(path.c_str(), previous.c_str()) == 0) {
-        const int fresh =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fresh >= 0) {
+        // Never waiting on what may have been put there meanwhile (a FIFO
+        // would hold the relay, and with it the program), and writing only
+        // into a regular file of the user's.
+        const int fresh = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC,
+                                 S_IRUSR | S_IWUSR);
+        struct stat info;
+        if (fresh >= 0 && ::fstat(fresh, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            ::ftruncate(fresh, 0) == 0) {
+            ::fcntl(fresh, F_SETFL, ::fcntl(fresh, F_GETFL) & ~O_NONBLOCK);
             ::dup2(fresh, STDOUT_FILENO);
             ::close(fresh);
             return;
         }
+        if (fresh >= 0)
+            ::close(fresh);
     }
     // Appending, so what follows starts at the new end: no hole.
     if (::ftruncate(STDOUT_FILENO, 0) != 0) {
