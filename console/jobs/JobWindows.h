@@ -38,8 +38,8 @@ public:
         return false;
     }
     virtual void historyDownloadEnded() {}
-    // The user closed the window since it was last shown: downloads go on
-    // filling it without bringing it back until the user asks for it.
+    // The user closed the window since it was last shown: a download that
+    // ends brings it back without the keyboard.
     virtual bool closedByUser() const { return false; }
 
     // Selects the chunk's row (the event log's "show chunk"), opening its

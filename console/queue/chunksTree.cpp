@@ -9,11 +9,14 @@ chunksTree::chunksTree(const QList<ViewKey> &keys, QWidget *parent)
 void chunksTree::keyPressEvent(QKeyEvent *event)
 {
     m_pressedModifiers.pressed(event);
-    // The arrows and the other keys the list knows move in it; a shortcut
-    // of the list is taken here, after it, and acted on when it is let go.
-    QTreeWidget::keyPressEvent(event);
-    if (ViewKeys::find(m_keys, event->key(), event->modifiers()))
+    // A shortcut of the list is taken here and acted on when it is let go,
+    // alone: the list's own meaning of the key (Ctrl+C copies the cell)
+    // stays out. The arrows and the other keys the list knows move in it.
+    if (ViewKeys::find(m_keys, event->key(), event->modifiers())) {
         event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void chunksTree::keyReleaseEvent(QKeyEvent *event)

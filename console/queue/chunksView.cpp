@@ -519,12 +519,11 @@ void chunksView::chunkActionComplete()
     menuCommand("chunkActionComplete");
 }
 
-// Offered, as requeue, to a user who may change the job: the dispatcher
-// refuses it from any other.
+// Offered to everyone, on archived jobs too: the dispatcher answers a user
+// it refuses with its own message.
 void chunksView::chunkActionResetRequeue()
 {
-    if (allows(ManagesLiveJob))
-        chunkAction(MessageCode::ResetAndRequeueChunks, Include::All);
+    chunkAction(MessageCode::ResetAndRequeueChunks, Include::All);
 }
 
 void chunksView::chunkActionOpenLog()
@@ -620,7 +619,7 @@ bool chunksView::prepareContextMenu()
     m_complete->setEnabled(complete && menuAllows("chunkActionComplete"));
     m_openLog->setEnabled(log && menuAllows("chunkActionOpenLog"));
     m_openLogExt->setEnabled(log && menuAllows("chunkActionOpenLogExt"));
-    m_reset->setEnabled(allows(ManagesLiveJob));
+    m_reset->setEnabled(true);
     return true;
 }
 

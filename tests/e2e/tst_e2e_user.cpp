@@ -33,6 +33,7 @@
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,6 +218,7 @@ private slots:
     void contextMenuFromTheKeyboard();
     void chunkCommandsFollowTheRights_data();
     void chunkCommandsFollowTheRights();
+    void closedChunksWindowComesBackWithoutTheKeyboard();
 
 private:
     Console *console() const { return fixture->console(); }
@@ -234,6 +236,9 @@ private:
     static bool answerBox(const QString &text, const QString &button);
     void waitConnected();
     QAbstractItemView *openChunksList();
+    // A job of the user's in sight in the queue with a completed chunk, and
+    // its row; null when there is none.
+    job *ownChunkedJobInSight(JobView **view, QModelIndex *row) const;
 
     std::unique_ptr<E2eFixture> fixture;
     std::unique_ptr<ForwardedCommands> forwarded;
@@ -811,6 +816,31 @@ void tst_E2eUser::contextMenuFromTheKeyboard()
     QCOMPARE(byKey.entries, byClick.entries);
 }
 
+job *tst_E2eUser::ownChunkedJobInSight(JobView **view, QModelIndex *row) const
+{
+    *view = nullptr;
+    for (JobView *candidate : console()->findChildren<JobView *>())
+        if (candidate->isVisible())
+            *view = candidate;
+    const auto *proxy = *view ? qobject_cast<const QAbstractProxyModel *>((*view)->model()) : nullptr;
+    if (!proxy)
+        return nullptr;
+    for (int id : fixture->farm().jobIds()) {
+        job *candidate = console()->jobsModel()->findJob(id);
+        const QVector<RClientLib::RChunk> chunks = fixture->farm().chunks(id);
+        const QModelIndex index = proxy->mapFromSource(console()->jobsModel()->indexOfJob(id));
+        if (!candidate || candidate->isFolder() || candidate->getArchivied() || !candidate->isOwnJob()
+            || !index.isValid() || !(*view)->viewport()->rect().contains((*view)->visualRect(index).center())
+            || std::none_of(chunks.cbegin(), chunks.cend(), [](const RClientLib::RChunk &chunk) {
+                   return chunk.getStatus() == RClientLib::ChunkStatus::Completed;
+               }))
+            continue;
+        *row = index;
+        return candidate;
+    }
+    return nullptr;
+}
+
 void tst_E2eUser::chunkCommandsFollowTheRights_data()
 {
     using namespace RClientLib::Rights;
@@ -823,10 +853,10 @@ void tst_E2eUser::chunkCommandsFollowTheRights_data()
         << false;
 }
 
-// The chunks window offers what changes chunks (requeue, reset the requeue
-// counter) and its keys act only for a user who may change the job: the
-// dispatcher refuses the others ("An unauthorized operation attempt has
-// been made!").
+// The chunks window offers requeue, and its keys act, only for a user who
+// may change the job; Reset requeue counter is offered to everyone, and
+// the dispatcher answers a user it refuses with its own message ("An
+// unauthorized operation attempt has been made!").
 void tst_E2eUser::chunkCommandsFollowTheRights()
 {
     QFETCH(qulonglong, rights);
@@ -842,30 +872,9 @@ void tst_E2eUser::chunkCommandsFollowTheRights()
     waitConnected();
     QTRY_VERIFY_WITH_TIMEOUT(!console()->jobsModel()->isBuilding(), Timeout);
 
-    // A job of the user's in sight with a completed chunk.
     JobView *view = nullptr;
-    for (JobView *candidate : console()->findChildren<JobView *>())
-        if (candidate->isVisible())
-            view = candidate;
-    QVERIFY(view);
-    const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view->model());
-    QVERIFY(proxy);
-    job *item = nullptr;
     QModelIndex row;
-    for (int id : fixture->farm().jobIds()) {
-        job *candidate = console()->jobsModel()->findJob(id);
-        const QVector<RClientLib::RChunk> chunks = fixture->farm().chunks(id);
-        const QModelIndex index = proxy->mapFromSource(console()->jobsModel()->indexOfJob(id));
-        if (!candidate || candidate->isFolder() || candidate->getArchivied() || !candidate->isOwnJob()
-            || !index.isValid() || !view->viewport()->rect().contains(view->visualRect(index).center())
-            || std::none_of(chunks.cbegin(), chunks.cend(), [](const RClientLib::RChunk &chunk) {
-                   return chunk.getStatus() == RClientLib::ChunkStatus::Completed;
-               }))
-            continue;
-        item = candidate;
-        row = index;
-        break;
-    }
+    job *item = ownChunkedJobInSight(&view, &row);
     QVERIFY2(item, "no job of the user's with a completed chunk in sight");
     const int jobId = item->getJobId();
     const int chunkCount = fixture->farm().chunks(jobId).size();
@@ -892,26 +901,84 @@ void tst_E2eUser::chunkCommandsFollowTheRights()
     UserInput::click(tree->viewport(), at(chunkCount - 1), Qt::LeftButton, Qt::ShiftModifier);
     QTRY_COMPARE(tree->selectedItems().size(), chunkCount);
     QTRY_VERIFY_WITH_TIMEOUT(fixture->linkAtRest(), Timeout);
+
+    // The list's keys act alone: Ctrl+C leaves the user's clipboard as it was.
+    const QString usersClipboard = QStringLiteral("the user's own text");
+    QApplication::clipboard()->setText(usersClipboard);
+    QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == window->windowHandle(), Timeout);
+    QVERIFY(UserInput::keyToFocus(Qt::Key_C, Qt::ControlModifier));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->linkAtRest(), Timeout);
+    QCOMPARE(QApplication::clipboard()->text(), usersClipboard);
+    sent.clear();
+    QVERIFY(UserInput::keyToFocus(Qt::Key_R, Qt::ControlModifier));
+    QTRY_VERIFY_WITH_TIMEOUT(fixture->linkAtRest(), Timeout);
+    QCOMPARE(sent, changes ? QList<int>{MessageCode::RequeueChunks} : QList<int>());
+
     sent.clear();
     UserInput::click(tree->viewport(), at(chunkCount - 1), Qt::RightButton);
     QPointer<QMenu> menu;
     QTRY_VERIFY_WITH_TIMEOUT((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) && menu->isVisible(),
                              Timeout);
     QCOMPARE(window->requeueAction()->isEnabled(), changes);
-    QCOMPARE(window->resetAction()->isEnabled(), changes);
-    // A click on a disabled entry leaves the menu up; Escape closes it.
+    QVERIFY(window->resetAction()->isEnabled());
+    // A click on a disabled entry would leave the menu up; Escape closes it.
     UserInput::click(menu, menu->actionGeometry(window->resetAction()).center());
     if (menu && menu->isVisible())
         UserInput::key(menu, Qt::Key_Escape);
     QTRY_VERIFY(!menu || !menu->isVisible());
+    if (!changes)
+        QVERIFY(answerBox(QStringLiteral("An unauthorized operation attempt has been made!"),
+                          QStringLiteral("Ok")));
     QTRY_VERIFY_WITH_TIMEOUT(fixture->linkAtRest(), Timeout);
-    QCOMPARE(sent, changes ? QList<int>{MessageCode::ResetAndRequeueChunks} : QList<int>());
+    QCOMPARE(sent, QList<int>{MessageCode::ResetAndRequeueChunks});
+}
 
-    sent.clear();
+// A chunks window the user closes while its chunks download comes back when
+// the download ends, without taking the keyboard from the window the user
+// went back to.
+void tst_E2eUser::closedChunksWindowComesBackWithoutTheKeyboard()
+{
+    QList<QByteArray> acks;
+    QObject scope;
+    connect(fixture->server(), &SimDispatcherServer::requestReceived, &scope,
+            [&acks](int, int code, const QByteArray &payload) {
+                if (code == MessageCode::ChunksAck)
+                    acks << payload;
+            });
+    console()->processArgs(commandLine(fixture->server()->port()).split(QLatin1Char(' ')));
+    waitConnected();
+    QTRY_VERIFY_WITH_TIMEOUT(!console()->jobsModel()->isBuilding(), Timeout);
+    JobView *view = nullptr;
+    QModelIndex row;
+    job *item = ownChunkedJobInSight(&view, &row);
+    QVERIFY2(item, "no job of the user's with a chunk in sight");
+    const int chunkCount = fixture->farm().chunks(item->getJobId()).size();
+    QCOMPARE(fixture->server()->connections().size(), 1);
+    SimConnection *link = fixture->server()->connections().first();
+    link->holdDownloadEnds(MessageCode::ChunksAck, true);
+
+    QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == console()->windowHandle(), Timeout);
+    UserInput::click(view->viewport(), view->visualRect(row).center());
+    QTRY_VERIFY(view->selectedJobs() == QList<job *>{item});
+    QVERIFY(UserInput::keyToFocus(Qt::Key_C, Qt::ControlModifier));
+    chunksView *window = nullptr;
+    // Every chunk came and was acknowledged; the download's end waits.
+    QTRY_VERIFY_WITH_TIMEOUT((window = dynamic_cast<chunksView *>(item->chunksWindow())) && window->isVisible()
+                                 && acks.size() == chunkCount + 1,
+                             Timeout);
+    QVERIFY(!window->tree()->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == window->windowHandle(), Timeout);
-    QVERIFY(UserInput::keyToFocus(Qt::Key_R, Qt::ControlModifier));
-    QTRY_VERIFY_WITH_TIMEOUT(fixture->linkAtRest(), Timeout);
-    QCOMPARE(sent, changes ? QList<int>{MessageCode::RequeueChunks} : QList<int>());
+    UserInput::key(window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), Timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == console()->windowHandle(), Timeout);
+
+    link->holdDownloadEnds(MessageCode::ChunksAck, false);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && window->tree()->isEnabled()
+                                 && window->tree()->topLevelItemCount() == chunkCount,
+                             Timeout);
+    QVERIFY(UserInput::standStill(window, Timeout));
+    QCOMPARE(UserInput::keyboardWindow(), console()->windowHandle());
+    QVERIFY(!window->isActiveWindow());
 }
 
 ROVANE_TEST_MAIN(tst_E2eUser)

@@ -221,6 +221,7 @@ void SimConnection::startTransfer(int ackCode, int beginCode, const QByteArray &
 {
     // A new request of a family restarts its download.
     m_transfers.insert(ackCode, transfer);
+    m_endsDue.remove(ackCode);
     send(beginCode, beginPayload);
 }
 
@@ -243,7 +244,26 @@ void SimConnection::onTransferAck(const SimRequest &request)
         sendAtOnce(it->itemCode, it->items.at(it->next++));
         return;
     }
+    if (m_heldEnds.contains(request.code)) {
+        m_endsDue.insert(request.code);
+        return;
+    }
     const Transfer done = *it;
     m_transfers.erase(it);
     sendAtOnce(done.endCode, done.endPayload);
+}
+
+void SimConnection::holdDownloadEnds(int ackCode, bool hold)
+{
+    if (hold) {
+        m_heldEnds.insert(ackCode);
+        return;
+    }
+    m_heldEnds.remove(ackCode);
+    // A download whose last record was acknowledged ends now.
+    if (m_endsDue.remove(ackCode) && m_transfers.contains(ackCode)) {
+        SimRequest request;
+        request.code = ackCode;
+        onTransferAck(request);
+    }
 }

@@ -101,6 +101,10 @@ public:
     // (the end then goes out, unacknowledged), and the socket tells what is
     // still unread or unsent.
     bool hasOpenTransfer() const { return !m_transfers.isEmpty(); }
+    // For tests, as a dispatcher slow to end a download: the downloads
+    // acknowledged with this code keep their end, once their last record is
+    // acknowledged, until the hold is lifted.
+    void holdDownloadEnds(int ackCode, bool hold);
     const QTcpSocket *socket() const;
 
 signals:
@@ -216,6 +220,8 @@ private:
     int m_filter = 7;
     QHash<int, Transfer> m_transfers;   // by acknowledgement code
     QSet<int> m_chunkJobs;              // jobs whose chunks this console holds
+    QSet<int> m_heldEnds;               // acknowledgement codes whose ends wait
+    QSet<int> m_endsDue;                // of those, the downloads done but for their end
     QList<int> m_templatesToFetch;      // template upload from this console
     bool m_uploadingTemplates = false;
     QHash<int, QList<QByteArray>> m_uploads;   // items by the family's begin code

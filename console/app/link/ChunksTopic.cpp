@@ -5,6 +5,7 @@
 #include "Console.h"
 #include "DispatcherMessage.h"
 #include "DispatcherMessageCodes.h"
+#include "QuietShow.h"
 
 #include <jobs/JobWindows.h>
 #include <jobs/chunk.h>
@@ -29,12 +30,14 @@ chunk *readChunk(const QByteArray &payload)
     return nullptr;
 }
 
-// A download shows the window the user asked for; one the user closed
-// meanwhile is filled but stays closed.
-void showUnlessClosed(job *owner)
+// A download shows its job's window; one the user closed meanwhile comes
+// back without the keyboard, which stays where the user went on typing.
+void showWindow(job *owner)
 {
-    const JobChunksWindow *window = owner->chunksWindow();
-    if (window && !window->closedByUser())
+    JobChunksWindow *window = owner->chunksWindow();
+    if (window && window->closedByUser())
+        QuietShow::withoutKeyboard(window->chunksWidget());
+    else
         owner->showChunksView();
 }
 
@@ -68,7 +71,7 @@ void ChunksTopic::handleChunks(const DispatcherMessage &message)
         owner->prepareChunksView(m_console.jobWindows());
         if (JobChunksWindow *window = owner->chunksWindow()) {
             window->chunksDownloadBegun(message.intField(1));
-            showUnlessClosed(owner);
+            showWindow(owner);
         }
         return;
     }
@@ -94,7 +97,7 @@ void ChunksTopic::handleChunks(const DispatcherMessage &message)
     }
     case Code::ChunksEnd:
         if (job *owner = model->findJob(message.intField(0))) {
-            showUnlessClosed(owner);
+            showWindow(owner);
             if (JobChunksWindow *window = owner->chunksWindow())
                 window->chunksDownloadEnded();
         }
@@ -154,7 +157,7 @@ void ChunksTopic::handleHistory(const DispatcherMessage &message)
     }
     case Code::JobChunkHistoryEnd:
         if (job *owner = model->findJob(message.intField(0))) {
-            showUnlessClosed(owner);
+            showWindow(owner);
             if (JobChunksWindow *window = owner->chunksWindow())
                 window->historyDownloadEnded();
         }

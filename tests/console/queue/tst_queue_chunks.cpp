@@ -14,6 +14,7 @@
 #include <rclientlib/RFarmConstants.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTreeWidget>
@@ -102,7 +103,7 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights_data()
     QTest::addColumn<bool>("archived");
     QTest::addColumn<qulonglong>("rights");
     QTest::addColumn<bool>("acts");
-    // Whether requeue, complete and reset act from the menu (or a double click).
+    // Whether requeue and complete act from the menu (or a double click).
     QTest::addColumn<bool>("menuActs");
     const QString own = QStringLiteral("alice"), other = QStringLiteral("bob");
     QTest::newRow("own, both rights") << own << false << qulonglong(ManageOwnJobs | ManageOthersJobs) << true << true;
@@ -120,8 +121,11 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights_data()
 
 // Ctrl+R, Ctrl+C, Ctrl+L and Ctrl+E act on the user's own job only, and only
 // with the rights to manage both his own and others' jobs; the archive flag
-// does not count. The menu shows the same keys; its requeue, complete and
-// requeue counter reset need a job the user may manage that is not archived.
+// does not count. Each key acts alone: Ctrl+C leaves the clipboard as it
+// was. The menu shows the same keys; its requeue and complete need a job
+// the user may manage that is not archived. Reset requeue counter is
+// offered to everyone, on archived jobs too: the dispatcher answers those
+// it refuses.
 void tst_Queue::chunksKeysNeedOwnJobAndBothRights()
 {
     QFETCH(QString, owner);
@@ -143,8 +147,11 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights()
     }
     window->setTreeEnabled(true);
     window->fillTree();
+    window->tree()->setCurrentItem(window->tree()->topLevelItem(0));
     window->tree()->selectAll();
     m_fixture->hub().rightsMask = rights;
+    const QString usersClipboard = QStringLiteral("the user's own text");
+    QApplication::clipboard()->setText(usersClipboard);
     QList<bool> opened;
     m_fixture->services().openChunkLog = [&opened](const QString &, const QString &, bool external) {
         opened << external;
@@ -159,6 +166,7 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights()
         QApplication::sendEvent(window->tree(), &release);
     }
     m_fixture->services().openChunkLog = nullptr;
+    QCOMPARE(QApplication::clipboard()->text(), usersClipboard);
     const Requests expected = acts ? Requests{qMakePair(879, QByteArray("12\n1\n")),
                                               qMakePair(880, QByteArray("12\n2\n"))}
                                    : Requests();
@@ -167,15 +175,15 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights()
     QVERIFY(window->prepareContextMenu());
     QCOMPARE(window->requeueAction()->isEnabled(), menuActs);
     QCOMPARE(window->completeAction()->isEnabled(), menuActs);
-    QCOMPARE(window->resetAction()->isEnabled(), menuActs);
+    QVERIFY(window->resetAction()->isEnabled());
     window->chunkActionRequeue();
     window->chunkActionComplete();
     window->chunkActionResetRequeue();
+    const Requests reset{qMakePair(942, QByteArray("12\n1,2\n"))};
     QCOMPARE(describe(m_fixture->takeRequests()),
              describe(menuActs ? Requests{qMakePair(879, QByteArray("12\n1\n")),
-                                          qMakePair(880, QByteArray("12\n2\n")),
-                                          qMakePair(942, QByteArray("12\n1,2\n"))}
-                               : Requests()));
+                                          qMakePair(880, QByteArray("12\n2\n"))} + reset
+                               : reset));
 
     QCOMPARE(window->requeueAction()->text(), QStringLiteral("Requeue chunk  \tCTRL+R"));
     QCOMPARE(window->completeAction()->text(), QStringLiteral("Set chunk as completed  \tCTRL+C"));

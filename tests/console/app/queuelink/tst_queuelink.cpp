@@ -82,8 +82,8 @@ private slots:
 
     void chunksDownloadAndHistory();
     void chunksWindowKeepsNoReleasedChunks();
-    void closedChunksWindowStaysClosed_data();
-    void closedChunksWindowStaysClosed();
+    void closedChunksWindowComesBack_data();
+    void closedChunksWindowComesBack();
     void jobsFlowSwitchSendsTheFilter();
 
 private:
@@ -258,16 +258,16 @@ void tst_QueueLink::chunksWindowKeepsNoReleasedChunks()
     QTRY_VERIFY(windowWidget.isNull());
 }
 
-void tst_QueueLink::closedChunksWindowStaysClosed_data()
+void tst_QueueLink::closedChunksWindowComesBack_data()
 {
     QTest::addColumn<bool>("history"); // closed during the history download, else the chunks'
     QTest::newRow("closed while its chunks come") << false;
     QTest::newRow("closed while its history comes") << true;
 }
 
-// A chunks window the user closes while its download runs is filled but not
-// shown again when the download ends; asked for again, it shows what came.
-void tst_QueueLink::closedChunksWindowStaysClosed()
+// A chunks window the user closes while its download runs is filled and
+// shown again when the download ends; asked for again, it stays up.
+void tst_QueueLink::closedChunksWindowComesBack()
 {
     QFETCH(bool, history);
     Dispatch dispatch(m_fixture->console());
@@ -300,10 +300,10 @@ void tst_QueueLink::closedChunksWindowStaysClosed()
         peer.send(MessageCode::ChunksEnd, "12\n");
         QTRY_VERIFY(window->tree()->isEnabled());
     }
-    QVERIFY(!window->isVisible());
+    QTRY_VERIFY(window->isVisible());
     QCOMPARE(window->tree()->topLevelItemCount(), 2);
 
-    // Chunks detail again shows the same window at once.
+    // Chunks detail again shows the same window.
     m_holder->view()->jobsActions(QStringLiteral("jobChunksDetails"));
     QVERIFY(window->isVisible());
     QCOMPARE(item->chunksWindow(), static_cast<JobChunksWindow *>(window));
