@@ -6,14 +6,14 @@ cd "$(dirname "$0")/.."
 
 # fonts-droid-fallback: a CJK fallback font, so that text measures take the
 # same paths on every machine. trayer: a notification area for the tests of
-# the warden's tray balloon.
+# the warden's tray balloon. tzdata: the time zones the tests switch to.
 PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qtmultimedia5-dev
     libqwt-qt5-dev qt5-style-plugin-plastique qtkeychain-qt5-dev
     python3-dev zlib1g-dev fonts-lato fonts-droid-fallback
     xvfb xserver-xephyr x11-xserver-utils xauth x11-apps x11-utils imagemagick openbox xdotool trayer
-    samba samba-common-bin smbclient libsmbclient-dev
+    samba samba-common-bin smbclient libsmbclient-dev tzdata
 )
 
 missing=()
