@@ -292,36 +292,68 @@ QList<int> rowsShown(Console *console, int least, QString *shortfall)
     return rows;
 }
 
-// What each opened bar of the views shows of its filters: the boxes of
-// filters in sight whole, by bar; the controls shown only in part, cut by
-// the bar's foot, in `cut`. A list shows its kept rows unless its bar is
-// down to its first row; else it is told in `cut` too.
-QList<int> filtersInSight(Console *console, QStringList *cut)
+// What an opened bar shows of its filters: the boxes of filters in sight
+// whole; those shown only in part, cut at the bar's edge; those scrolled
+// out of sight.
+struct FiltersSight
 {
-    QList<int> whole;
-    for (QTreeView *list : viewLists(console)) {
-        auto *bar = list->parentWidget()->findChild<FilterBar *>();
-        if (wholeRows(list) < FilterBarLayout::KeptRows && bar->height() > bar->firstRowHeight(bar->width()))
-            *cut << QStringLiteral("%1 shows %2 rows under a bar %3 px high, its first row %4 px")
-                        .arg(QLatin1String(list->metaObject()->className()))
-                        .arg(wholeRows(list))
-                        .arg(bar->height())
-                        .arg(bar->firstRowHeight(bar->width()));
-        const auto *scroll = bar->findChild<QScrollArea *>();
-        const QRect shown = scroll->viewport()->rect();
-        int boxes = 0;
-        for (QWidget *control : scroll->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-            const QRect place(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
-            if (!control->isVisible() || !place.intersects(shown))
-                continue;
-            if (!shown.contains(place))
-                *cut << QStringLiteral("%1 in a bar %2 px high").arg(InSight::describe(control)).arg(bar->height());
-            else if (control->metaObject() == &QWidget::staticMetaObject)
-                ++boxes;
-        }
-        whole << boxes;
+    int whole = 0;
+    QStringList cut;
+    QStringList away;
+};
+
+FiltersSight filtersInSight(FilterBar *bar)
+{
+    FiltersSight sight;
+    const auto *scroll = bar->findChild<QScrollArea *>();
+    const QRect shown = scroll->viewport()->rect();
+    for (QWidget *control : scroll->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!control->isVisible())
+            continue;
+        const QRect place(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+        const QString where = QStringLiteral("%1 in a bar %2 px high").arg(InSight::describe(control)).arg(bar->height());
+        if (!place.intersects(shown))
+            sight.away << where;
+        else if (!shown.contains(place))
+            sight.cut << where;
+        else if (control->metaObject() == &QWidget::staticMetaObject)
+            ++sight.whole;
     }
-    return whole;
+    return sight;
+}
+
+// What keeps a bar's hide button from the user's sight; empty when it
+// shows whole.
+QString hideButtonUnseen(FilterBar *bar)
+{
+    QPushButton *hide = FilterBarProbe(bar).hideButton();
+    if (!hide || !hide->isVisible())
+        return QStringLiteral("no hide button shows");
+    if (const QWidget *outer = InSight::cutter(hide))
+        return QStringLiteral("the hide button cut by %1, the rows scrolled %2 px")
+            .arg(InSight::describe(outer))
+            .arg(bar->rowsScrolled());
+    return QString();
+}
+
+// Turns the wheel over the bar's rows towards the user, as far as they go.
+QString wheelToLastRow(FilterBar *bar)
+{
+    // Over the scroll bar: over the rows a chooser under the pointer
+    // would take the turn.
+    QWidget *rows = bar->findChild<QScrollArea *>()->verticalScrollBar();
+    const QPoint at = rows->mapToGlobal(rows->rect().center());
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                   QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"),
+                   QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
+    if (!xdotool.waitForFinished(Timeout) || xdotool.exitCode() != 0)
+        return QStringLiteral("xdotool failed: %1").arg(QString::fromLocal8Bit(xdotool.readAllStandardError()));
+    const QScrollBar *scroll = bar->findChild<QScrollArea *>()->verticalScrollBar();
+    if (!E2eFixture::waitFor([scroll] { return scroll->value() == scroll->maximum(); }, Timeout))
+        return QStringLiteral("the wheel left the rows at %1 of %2 px").arg(scroll->value()).arg(scroll->maximum());
+    return QString();
 }
 
 // Maximises the window through the window manager, as its title bar does,
@@ -637,17 +669,30 @@ void tst_E2eLayout::listsShowRows()
 void tst_E2eLayout::openedFiltersShowWholeRows_data()
 {
     QTest::addColumn<QString>("skin");
-    for (const char *skin : {"Flat dark", "White", "Rovane 6"})
-        QTest::newRow(skin) << QString::fromLatin1(skin);
+    QTest::addColumn<bool>("everyBar"); // the filters of every folded bar opened, else the queue's alone
+    // The queue's filters show every row beside the views: where the skin's
+    // rows are low enough for the room those views can spare.
+    QTest::addColumn<bool>("everyRow");
+    for (const char *skin : {"Flat dark", "Dark", "Silver", "White", "Rovane 6"}) {
+        const bool flatDark = qstrcmp(skin, "Flat dark") == 0;
+        QTest::addRow("%s, the queue's", skin) << QString::fromLatin1(skin) << false << flatDark;
+        if (flatDark || qstrcmp(skin, "White") == 0)
+            QTest::addRow("%s, every bar's", skin) << QString::fromLatin1(skin) << true << false;
+    }
 }
 
-// On an 800x600 screen the user opens the filters each bar folded away
-// with its button: each bar shows its filters, their first row whole at
-// least and none cut at its foot; each view still shows its four rows of
-// data, or fewer where its bar is down to that first row.
+// On an 800x600 screen the user opens the filters a bar folded away with
+// its button. The queue's show every row whole in Flat dark, the hide
+// button beside them, above two rows of jobs at least: the views beside
+// give room down to two rows of theirs. Where not all rows fit (in other
+// skins, or opened in every bar) each bar shows whole rows, none cut, and
+// keeps its hide button in sight when its rows are wheeled to the last;
+// each list keeps two rows.
 void tst_E2eLayout::openedFiltersShowWholeRows()
 {
     QFETCH(QString, skin);
+    QFETCH(bool, everyBar);
+    QFETCH(bool, everyRow);
     E2eFixture::resetProfile();
     QSettings().setValue(QStringLiteral("Skins/defaultskin"), skin);
     E2eFixture fixture(E2eFixture::Mode::Program);
@@ -656,35 +701,85 @@ void tst_E2eLayout::openedFiltersShowWholeRows()
     Console *console = fixture.console();
     QVERIFY(fitToScreen(console));
     QVERIFY(UserInput::standStill(console, Timeout));
-    int opened = 0;
-    for (QTreeView *list : viewLists(console)) {
-        auto *bar = list->parentWidget()->findChild<FilterBar *>();
-        if (!bar->foldedForRoom())
+    const QList<QTreeView *> lists = viewLists(console);
+    QCOMPARE(lists.size(), 3);
+    QList<FilterBar *> bars;
+    for (QTreeView *list : lists)
+        bars << list->parentWidget()->findChild<FilterBar *>();
+    FilterBar *queue = bars.at(1);
+    QVERIFY2(queue->foldedForRoom(), "the queue's bar did not fold its filters at 800x600");
+    QList<int> rowsBefore;
+    for (QTreeView *list : lists)
+        rowsBefore << wholeRows(list);
+    for (FilterBar *bar : bars) {
+        if ((!everyBar && bar != queue) || !bar->foldedForRoom())
             continue;
         QPushButton *hide = FilterBarProbe(bar).hideButton();
         QVERIFY(hide);
         UserInput::click(hide);
         QTRY_VERIFY_WITH_TIMEOUT(bar->openedByUser() && !bar->foldedForRoom(), Timeout);
-        ++opened;
+        QVERIFY(UserInput::standStill(console, Timeout));
     }
-    QVERIFY2(opened > 0, "no bar folded its filters at 800x600");
-    QVERIFY(UserInput::standStill(console, Timeout));
-    QString shortfall;
-    QStringList cut;
-    QList<int> boxes;
-    QList<int> rows;
+
+    // What falls short, bar by bar.
+    const auto shortfall = [&](bool scrolled) {
+        QStringList faults;
+        for (int i = 0; i < bars.size(); ++i) {
+            FilterBar *bar = bars.at(i);
+            const QString view = QLatin1String(lists.at(i)->metaObject()->className());
+            if (wholeRows(lists.at(i)) < FilterBarLayout::OpenedKeptRows)
+                faults << QStringLiteral("%1: %2 rows in %3 px under a bar %4 px high")
+                              .arg(view).arg(wholeRows(lists.at(i))).arg(lists.at(i)->height()).arg(bar->height());
+            if (!bar->openedByUser())
+                continue;
+            const FiltersSight sight = filtersInSight(bar);
+            if (!sight.cut.isEmpty())
+                faults << QStringLiteral("%1: cut %2").arg(view, sight.cut.join(QLatin1String(", ")));
+            if (bar == queue && everyRow && !sight.away.isEmpty())
+                faults << QStringLiteral("%1: out of sight %2").arg(view, sight.away.join(QLatin1String(", ")));
+            if (sight.whole == 0)
+                faults << QStringLiteral("%1: no whole filter").arg(view);
+            if (const QString hide = hideButtonUnseen(bar); !hide.isEmpty())
+                faults << QStringLiteral("%1%2: %3").arg(view, scrolled ? QStringLiteral(", wheeled") : QString(), hide);
+        }
+        return faults;
+    };
+    QStringList faults;
+    E2eFixture::waitFor([&] { return (faults = shortfall(false)).isEmpty(); }, Timeout);
+    shoot(QStringLiteral("filters_opened_%1%2")
+              .arg(skin.toLower().replace(QLatin1Char(' '), QLatin1Char('_')),
+                   everyBar ? QStringLiteral("_every_bar") : QString()));
+    qInfo("%s: bars %d %d %d px high, lists %d %d %d rows", qPrintable(skin), bars.at(0)->height(),
+          bars.at(1)->height(), bars.at(2)->height(), wholeRows(lists.at(0)), wholeRows(lists.at(1)),
+          wholeRows(lists.at(2)));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
+
+    for (FilterBar *bar : bars) {
+        const QScrollBar *scroll = bar->findChild<QScrollArea *>()->verticalScrollBar();
+        if (!bar->openedByUser() || scroll->maximum() == 0)
+            continue;
+        const QString wheeled = wheelToLastRow(bar);
+        QVERIFY2(wheeled.isEmpty(), qPrintable(wheeled));
+    }
+    E2eFixture::waitFor([&] { return (faults = shortfall(true)).isEmpty(); }, Timeout);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
+    if (everyBar)
+        return;
+
+    // Hidden again, the queue's filters give the views beside their rows back.
+    UserInput::click(FilterBarProbe(queue).hideButton());
+    QTRY_VERIFY_WITH_TIMEOUT(queue->filtersHidden(), Timeout);
+    QList<int> rowsAfter;
     E2eFixture::waitFor([&] {
-        cut.clear();
-        boxes = filtersInSight(console, &cut);
-        rows = rowsShown(console, 1, &shortfall);
-        return shortfall.isEmpty() && cut.isEmpty() && !boxes.contains(0);
+        rowsAfter.clear();
+        for (QTreeView *list : lists)
+            rowsAfter << wholeRows(list);
+        return rowsAfter.at(0) >= rowsBefore.at(0) && rowsAfter.at(2) >= rowsBefore.at(2);
     }, Timeout);
-    shoot(QStringLiteral("filters_opened_%1").arg(skin.toLower().replace(QLatin1Char(' '), QLatin1Char('_'))));
-    qInfo("%s: rows %d %d %d, boxes of filters %d %d %d", qPrintable(skin), rows.value(0), rows.value(1),
-          rows.value(2), boxes.value(0), boxes.value(1), boxes.value(2));
-    QVERIFY2(shortfall.isEmpty(), qPrintable(shortfall));
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
-    QVERIFY2(!boxes.contains(0), "a bar shows no whole filter");
+    QVERIFY2(rowsAfter.at(0) >= rowsBefore.at(0) && rowsAfter.at(2) >= rowsBefore.at(2),
+             qPrintable(QStringLiteral("rows %1 %2 %3 before, %4 %5 %6 after")
+                            .arg(rowsBefore.at(0)).arg(rowsBefore.at(1)).arg(rowsBefore.at(2))
+                            .arg(rowsAfter.at(0)).arg(rowsAfter.at(1)).arg(rowsAfter.at(2))));
 }
 
 void tst_E2eLayout::panelKeepsItsShare_data()

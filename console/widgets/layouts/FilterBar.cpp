@@ -13,11 +13,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -32,27 +34,6 @@
 #include <algorithm>
 
 namespace {
-
-// The height a list needs to show `rows` rows of data whole, with its
-// header, frame and a horizontal scroll bar.
-int listHeightFor(const QAbstractItemView *list, int rows)
-{
-    const QAbstractItemModel *model = list->model();
-    // A view that lays its rows out first when it paints is not made to
-    // gather and sort them all here, in the turn that opens it.
-    const auto *deferred = dynamic_cast<const DeferredLayoutTreeView *>(list);
-    const bool rowsKnown = !deferred || deferred->rowsLaidOut();
-    int row = rowsKnown && model && model->rowCount(list->rootIndex()) > 0 ? list->sizeHintForRow(0) : 0;
-    // Before data comes, a line of text beside a small picture.
-    const int picture = list->iconSize().isValid() ? list->iconSize().height() : 16;
-    row = qMax(row, qMax(list->fontMetrics().height(), picture) + 4);
-    int height = 2 * list->frameWidth() + rows * row;
-    if (const auto *tree = qobject_cast<const QTreeView *>(list); tree && !tree->isHeaderHidden())
-        height += tree->header()->sizeHint().height();
-    if (list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-        height += list->horizontalScrollBar()->sizeHint().height();
-    return height;
-}
 
 // A menu of check entries that stays open while the user ticks, so that
 // narrowing a filter takes one opening; other entries close it as usual.
@@ -90,6 +71,8 @@ private:
 // The rows' margins; a folded bar's single row stands closer to the list.
 constexpr int RowsMargin = 4;
 constexpr int FoldedMargin = 1;
+// The hide button's side.
+constexpr int HideSide = 11;
 
 QHash<QByteArray, QList<QPixmap>> &counterPictures()
 {
@@ -129,7 +112,8 @@ FilterBar::FilterBar(QWidget *parent) : QWidget(parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_content = new QWidget(m_scroll);
     m_flow = new QFlowLayout(-1, -1, -1);
-    m_flow->setContentsMargins(RowsMargin, RowsMargin, RowsMargin, RowsMargin);
+    // The hide button's column holds the rows' left margin.
+    m_flow->setContentsMargins(0, RowsMargin, RowsMargin, RowsMargin);
     m_content->setLayout(m_flow);
     m_scroll->setWidget(m_content);
     m_content->setAutoFillBackground(false);
@@ -154,10 +138,12 @@ FilterBar::FilterBar(QWidget *parent) : QWidget(parent)
     m_scroll->viewport()->installEventFilter(this);
     m_scroll->verticalScrollBar()->installEventFilter(this);
 
-    auto *hide = new QPushButton(m_hideIcons[HideFilters], QString(), m_content);
+    // The hide button stands in a column of its own left of the rows: rows
+    // that scroll never take it out of sight.
+    auto *hide = new QPushButton(m_hideIcons[HideFilters], QString(), this);
     hide->setStyleSheet(QStringLiteral("background:transparent;border: none;"));
-    hide->setMinimumSize(11, 11);
-    hide->setMaximumSize(11, 11);
+    hide->setMinimumSize(HideSide, HideSide);
+    hide->setMaximumSize(HideSide, HideSide);
     hide->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     hide->setAccessibleName(tr("Hide filters"));
     connect(hide, &QPushButton::clicked, this, &FilterBar::hideButtonClicked);
@@ -166,7 +152,6 @@ FilterBar::FilterBar(QWidget *parent) : QWidget(parent)
     m_foldedMore = moreCommandsButton(m_content);
     // As small as the counters: the folded row leaves the list its room.
     m_foldedMore->setFixedSize(20, 16);
-    m_flow->addWidget(hide);
     m_flow->addWidget(m_foldedMore);
 }
 
@@ -373,17 +358,66 @@ QSize FilterBar::sizeHint() const
 {
     // Until a layout gives the bar its width, one row.
     const int width = testAttribute(Qt::WA_Resized)
-                          ? qMax(this->width(), m_content->sizeHint().width())
+                          ? qMax(rowsWidth(this->width()), m_content->sizeHint().width())
                           : QWIDGETSIZE_MAX / 2;
-    return QSize(m_content->sizeHint().width(), m_flow->heightForWidth(width));
+    return QSize(hideColumnWidth() + m_content->sizeHint().width(), rowsHeight(width));
 }
 
 QSize FilterBar::minimumSizeHint() const
 {
-    // The widest control, beside the scroll bar; the height of one row.
+    // The widest control, beside the hide button and the scroll bar; the
+    // height of one row.
     const int scrollBar = m_scroll->verticalScrollBar()->sizeHint().width();
-    return QSize(m_content->minimumSizeHint().width() + scrollBar,
-                 m_flow->heightForWidth(QWIDGETSIZE_MAX / 2));
+    return QSize(hideColumnWidth() + m_content->minimumSizeHint().width() + scrollBar,
+                 rowsHeight(QWIDGETSIZE_MAX / 2));
+}
+
+int FilterBar::hideColumnWidth() const
+{
+    // As far from the rows as the flow sets its items apart.
+    int spacing = m_flow->horizontalSpacing();
+    if (spacing < 0)
+        spacing = style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal);
+    return RowsMargin + HideSide + qMax(0, spacing);
+}
+
+int FilterBar::rowsWidth(int width) const
+{
+    return width - hideColumnWidth();
+}
+
+int FilterBar::rowsHeight(int rowsWidth) const
+{
+    // The rows are never lower than the hide button beside them.
+    const QMargins margins = m_flow->contentsMargins();
+    return qMax(m_flow->heightForWidth(rowsWidth), margins.top() + HideSide + margins.bottom());
+}
+
+void FilterBar::padRows()
+{
+    // Rows that scroll stop with a row at the top, the last stop too: below
+    // the last row the rows leave the room the bar shows more than them.
+    const int shown = height();
+    const int width = rowsWidth(this->width()) - m_scroll->verticalScrollBar()->sizeHint().width();
+    const int rows = m_flow->heightForWidth(width);
+    int least = 0;
+    if (rows > shown) {
+        for (int stop : rowStops(width)) {
+            if (stop + shown >= rows) {
+                least = stop + shown;
+                break;
+            }
+        }
+    }
+    if (m_content->minimumHeight() != least)
+        m_content->setMinimumHeight(least);
+}
+
+void FilterBar::placeRows()
+{
+    const int column = hideColumnWidth();
+    m_scroll->setGeometry(column, 0, qMax(0, width() - column), height());
+    m_hideButton->move(RowsMargin, m_flow->contentsMargins().top());
 }
 
 bool FilterBar::eventFilter(QObject *watched, QEvent *event)
@@ -392,8 +426,10 @@ bool FilterBar::eventFilter(QObject *watched, QEvent *event)
         && (watched == m_scroll->viewport() || watched == m_scroll->verticalScrollBar())
         && wheelRows(static_cast<QWheelEvent *>(event)))
         return true;
-    if (watched == m_content && event->type() == QEvent::LayoutRequest)
+    if (watched == m_content && event->type() == QEvent::LayoutRequest) {
         updateGeometry();
+        padRows();
+    }
     if (watched == m_content || watched == m_scroll->viewport()) {
         switch (event->type()) {
         case QEvent::LayoutRequest:
@@ -503,7 +539,8 @@ void FilterBar::fillMoreMenu()
 
 void FilterBar::resizeEvent(QResizeEvent *event)
 {
-    m_scroll->setGeometry(rect());
+    placeRows();
+    padRows();
     // The rows wrap anew at another width: their height is asked again.
     if (event->oldSize().width() != event->size().width())
         updateGeometry();
@@ -742,7 +779,100 @@ void FilterBar::hideButtonClicked()
     // filters the user opened stay open at any size.
     const bool shown = !m_hidden && !foldedForRoom();
     m_openedByUser = !shown;
+    // Opened, the filters ask their view for the room to show every row;
+    // hidden, they give back what they took.
+    m_roomWished = !shown;
+    if (shown)
+        giveRoomBack();
     setFiltersHidden(shown);
+}
+
+void FilterBar::giveRoomBack()
+{
+    const LentRoom lent = m_lent;
+    m_lent = {};
+    // Docks the user resized, closed or moved since keep what they have.
+    QMainWindow *window = nullptr;
+    QList<QDockWidget *> docks;
+    for (int i = 0; i < lent.docks.size(); ++i) {
+        QDockWidget *dock = lent.docks.at(i);
+        if (!dock || !dock->isVisible() || dock->isFloating() || dock->height() != lent.after.at(i))
+            return;
+        window = qobject_cast<QMainWindow *>(dock->parentWidget());
+        docks << dock;
+    }
+    if (window)
+        window->resizeDocks(docks, lent.before, Qt::Vertical);
+}
+
+bool FilterBar::takeRoomWish()
+{
+    const bool wished = m_roomWished;
+    m_roomWished = false;
+    return wished;
+}
+
+void FilterBar::askForRoom(int pixels)
+{
+    // Later, out of the layout that measured the want: the main window lays
+    // its docks out anew.
+    QTimer::singleShot(0, this, [this, pixels] {
+        QWidget *widget = parentWidget();
+        while (widget && !qobject_cast<QDockWidget *>(widget))
+            widget = widget->parentWidget();
+        auto *dock = static_cast<QDockWidget *>(widget);
+        auto *window = dock && !dock->isFloating() ? qobject_cast<QMainWindow *>(dock->parentWidget()) : nullptr;
+        if (!window)
+            return;
+        // The docks above and below it in its column give what they can
+        // spare, evenly: a view under a bar keeps its bar's first row and
+        // two rows of its list. The column keeps its height, so the window
+        // places each dock as asked.
+        QList<QDockWidget *> column;
+        for (QDockWidget *other : window->findChildren<QDockWidget *>())
+            if (other != dock && other->isVisible() && !other->isFloating()
+                && window->dockWidgetArea(other) == window->dockWidgetArea(dock) && other->x() == dock->x()
+                && other->width() == dock->width())
+                column << other;
+        QList<int> heights;
+        QList<int> spares;
+        for (QDockWidget *other : qAsConst(column)) {
+            int least = qMax(other->minimumSizeHint().height(), other->minimumHeight());
+            const FilterBar *bar = other->findChild<FilterBar *>();
+            QWidget *holder = bar ? bar->parentWidget() : nullptr;
+            if (const auto *layout = holder ? dynamic_cast<const FilterBarLayout *>(holder->layout()) : nullptr)
+                least = qMax(least, other->height() - holder->height() + layout->keptHeight());
+            heights << other->height();
+            spares << qMax(0, other->height() - least);
+        }
+        int missing = pixels;
+        for (int giving = int(column.size()); missing > 0 && giving > 0;) {
+            const int share = qMax(1, missing / giving);
+            giving = 0;
+            for (int i = 0; i < column.size() && missing > 0; ++i) {
+                const int given = std::min({share, spares.at(i), missing});
+                heights[i] -= given;
+                spares[i] -= given;
+                missing -= given;
+                if (spares.at(i) > 0)
+                    ++giving;
+            }
+        }
+        if (missing == pixels)
+            return;
+        column << dock;
+        heights << dock->height() + pixels - missing;
+        LentRoom lent;
+        for (QDockWidget *placed : qAsConst(column)) {
+            lent.docks << placed;
+            lent.before << placed->height();
+        }
+        window->resizeDocks(column, heights, Qt::Vertical);
+        window->layout()->activate();
+        for (QDockWidget *placed : qAsConst(column))
+            lent.after << placed->height();
+        m_lent = lent;
+    });
 }
 
 void FilterBar::setFoldedForRoom(bool folded)
@@ -763,7 +893,8 @@ void FilterBar::applyFolding()
     // the hide button, the others offered by its arrow.
     m_flow->setKeptTogether(m_countersFirst, show ? int(m_counters.size()) : 0);
     const int margin = show ? RowsMargin : FoldedMargin;
-    m_flow->setContentsMargins(RowsMargin, margin, RowsMargin, margin);
+    m_flow->setContentsMargins(0, margin, RowsMargin, margin);
+    placeRows();
     bool folds = false;
     for (int id : qAsConst(m_commands))
         folds |= !m_items.value(id).widget->isHidden();
@@ -785,22 +916,24 @@ void FilterBar::applyFolding()
 int FilterBar::unfoldedHeight(int width) const
 {
     const QMargins margins = m_flow->contentsMargins();
-    return m_flow->heightForWidth(width,
-                                  [this](const QWidget *widget) {
-                                      return m_filterGroups.contains(const_cast<QWidget *>(widget))
-                                             || !widget->isHidden();
-                                  })
-           - margins.top() - margins.bottom() + 2 * RowsMargin;
+    return qMax(m_flow->heightForWidth(rowsWidth(width),
+                                       [this](const QWidget *widget) {
+                                           return m_filterGroups.contains(const_cast<QWidget *>(widget))
+                                                  || !widget->isHidden();
+                                       })
+                    - margins.top() - margins.bottom(),
+                HideSide)
+           + 2 * RowsMargin;
 }
 
 QList<int> FilterBar::scrolledRowFeet(int width) const
 {
     // Scrolling, the rows wrap beside the scroll bar; below each row the
     // gap to the next one, or the bottom margin, shows as at the bar's foot.
-    const int rowsWidth = width - m_scroll->verticalScrollBar()->sizeHint().width();
+    const int scrolling = rowsWidth(width) - m_scroll->verticalScrollBar()->sizeHint().width();
     const int below = qMax(0, qMin(m_flow->contentsMargins().bottom(), m_flow->verticalSpacing()));
     QList<int> feet;
-    for (int bottom : m_flow->lineBottoms(rowsWidth))
+    for (int bottom : m_flow->lineBottoms(scrolling))
         feet << bottom + below;
     return feet;
 }
@@ -815,14 +948,32 @@ void FilterBar::setRowsScrolled(int value)
     m_scroll->verticalScrollBar()->setValue(value);
 }
 
+QList<int> FilterBar::rowStops(int width) const
+{
+    // A row shows at the top as the first row does, its top margin above
+    // it, as far as that leaves the row above out of sight.
+    const QList<int> tops = m_flow->lineTops(width);
+    const QList<int> bottoms = m_flow->lineBottoms(width);
+    const int margin = m_flow->contentsMargins().top();
+    QList<int> stops;
+    for (int line = 0; line < tops.size(); ++line)
+        stops << (line == 0 ? 0 : qMax(tops.at(line) - margin, bottoms.value(line - 1)));
+    return stops;
+}
+
 void FilterBar::scrollToRowOf(QWidget *widget)
 {
-    // The row shows at the top as the first row does, whole in a bar that
-    // ends at a row's foot.
+    // The row shows at the top, whole in a bar that ends at a row's foot.
     QWidget *item = widget;
     while (item->parentWidget() && item->parentWidget() != m_content)
         item = item->parentWidget();
-    m_scroll->verticalScrollBar()->setValue(item->y() - m_flow->contentsMargins().top());
+    const int width = m_scroll->viewport()->width();
+    const QList<int> tops = m_flow->lineTops(width);
+    const QList<int> stops = rowStops(width);
+    int value = 0;
+    for (int line = 0; line < tops.size() && tops.at(line) <= item->y(); ++line)
+        value = stops.at(line);
+    m_scroll->verticalScrollBar()->setValue(value);
 }
 
 bool FilterBar::wheelRows(const QWheelEvent *wheel)
@@ -835,11 +986,7 @@ bool FilterBar::wheelRows(const QWheelEvent *wheel)
     m_wheelAngle -= notches * QWheelEvent::DefaultDeltasPerStep;
 
     // Where each row stands at the bar's top, as scrollToRowOf puts it.
-    QList<int> tops;
-    for (QWidget *item : m_content->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (item->isVisibleTo(m_content))
-            tops << item->y() - m_flow->contentsMargins().top();
-    std::sort(tops.begin(), tops.end());
+    const QList<int> tops = rowStops(m_scroll->viewport()->width());
     int value = bar->value();
     for (int notch = 0; notch < qAbs(notches); ++notch) {
         // A wheel turned away from the user scrolls up.
@@ -858,7 +1005,7 @@ bool FilterBar::wheelRows(const QWheelEvent *wheel)
 
 int FilterBar::wholeRowsHeight(int width, int height) const
 {
-    if (m_flow->heightForWidth(width) <= height)
+    if (rowsHeight(rowsWidth(width)) <= height)
         return height;
     int whole = height;
     for (int foot : scrolledRowFeet(width))
@@ -869,17 +1016,53 @@ int FilterBar::wholeRowsHeight(int width, int height) const
 
 int FilterBar::firstRowHeight(int width) const
 {
-    const int all = m_flow->heightForWidth(width);
+    const int all = rowsHeight(rowsWidth(width));
     const QList<int> feet = scrolledRowFeet(width);
-    return feet.isEmpty() ? all : qMin(all, feet.first());
+    const QMargins margins = m_flow->contentsMargins();
+    return feet.isEmpty() ? all : qMax(qMin(all, feet.first()), margins.top() + HideSide + margins.bottom());
 }
 
 // ---- the holder's layout
+
+int FilterBarLayout::listHeightFor(const QAbstractItemView *list, int rows)
+{
+    const QAbstractItemModel *model = list->model();
+    // A view that lays its rows out first when it paints is not made to
+    // gather and sort them all here, in the turn that opens it.
+    const auto *deferred = dynamic_cast<const DeferredLayoutTreeView *>(list);
+    const bool rowsKnown = !deferred || deferred->rowsLaidOut();
+    int row = rowsKnown && model && model->rowCount(list->rootIndex()) > 0 ? list->sizeHintForRow(0) : 0;
+    // Before data comes, a line of text beside a small picture.
+    const int picture = list->iconSize().isValid() ? list->iconSize().height() : 16;
+    row = qMax(row, qMax(list->fontMetrics().height(), picture) + 4);
+    int height = 2 * list->frameWidth() + rows * row;
+    if (const auto *tree = qobject_cast<const QTreeView *>(list); tree && !tree->isHeaderHidden())
+        height += tree->header()->sizeHint().height();
+    if (list->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        height += list->horizontalScrollBar()->sizeHint().height();
+    return height;
+}
 
 FilterBarLayout::FilterBarLayout(QWidget *parent) : QVBoxLayout(parent)
 {
     setSpacing(0);
     setContentsMargins(0, 0, 0, 0);
+}
+
+int FilterBarLayout::keptHeight() const
+{
+    QList<QLayoutItem *> shown;
+    for (int i = 0; i < count(); ++i)
+        if (!itemAt(i)->isEmpty())
+            shown << itemAt(i);
+    const auto *bar = shown.size() >= 2 ? qobject_cast<const FilterBar *>(shown.at(0)->widget()) : nullptr;
+    const auto *list = shown.size() >= 2 ? qobject_cast<const QAbstractItemView *>(shown.at(1)->widget()) : nullptr;
+    if (!bar || !list)
+        return minimumSize().height();
+    // Short of room a bar the user did not open folds to one row.
+    const int barHeight =
+        bar->openedByUser() ? bar->firstRowHeight(geometry().width()) : bar->minimumSizeHint().height();
+    return barHeight + listHeightFor(list, OpenedKeptRows);
 }
 
 void FilterBarLayout::setGeometry(const QRect &rect)
@@ -895,12 +1078,13 @@ void FilterBarLayout::setGeometry(const QRect &rect)
     QVBoxLayout::setGeometry(rect);
     if (shown.size() < 2 || !bar)
         return;
-    // A list keeps its first rows unless the user opened the filters.
+    // A list keeps its first rows; filters the user opened take all but
+    // fewer of them.
     const auto *list = qobject_cast<const QAbstractItemView *>(shown.at(1)->widget());
-    const int kept = list ? listHeightFor(list, KeptRows) : 0;
-    if (list) {
+    const int kept = list ? listHeightFor(list, bar->openedByUser() ? OpenedKeptRows : KeptRows) : 0;
+    if (list && !bar->openedByUser()) {
         const bool folded = bar->unfoldedHeight(rect.width()) > rect.height() - kept;
-        if (folded != bar->foldedForRoom() && !bar->openedByUser()) {
+        if (folded != bar->foldedForRoom()) {
             bar->setFoldedForRoom(folded);
             QVBoxLayout::setGeometry(rect);
         }
@@ -910,10 +1094,11 @@ void FilterBarLayout::setGeometry(const QRect &rect)
     QVector<int> heights;
     for (QLayoutItem *item : shown)
         heights << item->geometry().height();
-    int wanted = shown.first()->sizeHint().height() - heights.first();
+    const int rows = shown.first()->sizeHint().height();
+    int wanted = rows - heights.first();
     for (int i = 1; i < shown.size() && wanted > 0; ++i) {
         int least = shown.at(i)->minimumSize().height();
-        if (i == 1 && !bar->openedByUser())
+        if (i == 1)
             least = qMax(least, kept);
         const int spare = qMin(wanted, heights[i] - least);
         if (spare > 0) {
@@ -922,6 +1107,9 @@ void FilterBarLayout::setGeometry(const QRect &rect)
             wanted -= spare;
         }
     }
+    // Filters just opened that still lack room ask the view's dock for it.
+    if (bar->takeRoomWish() && wanted > 0)
+        bar->askForRoom(wanted);
     // Filters the user opened where they do not fit scroll: the list keeps
     // its rows from the bar, down to the bar's first row (the bar's least
     // height shows that row, the list giving up rows for it).

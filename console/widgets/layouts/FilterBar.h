@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QStringList>
 #include <QVariant>
@@ -11,7 +12,9 @@
 
 #include <functional>
 
+class QAbstractItemView;
 class QAction;
+class QDockWidget;
 class QFlowLayout;
 class QHBoxLayout;
 class QLabel;
@@ -112,6 +115,11 @@ public:
     int wholeRowsHeight(int width, int height) const;
     // The least height that shows the first row whole at that width.
     int firstRowHeight(int width) const;
+    // Whether the user has just opened the filters and the view is yet to
+    // give them room; asked once.
+    bool takeRoomWish();
+    // Asks the view's dock, docked in a main window, to grow by `pixels`.
+    void askForRoom(int pixels);
     // How far the rows are scrolled, in pixels.
     int rowsScrolled() const;
     void setRowsScrolled(int value);
@@ -239,6 +247,9 @@ private:
     void fillMoreMenu();
     // Shows or hides the filters as the user's choice and the room say.
     void applyFolding();
+    // Where the rows stop, scrolled, with each row at the bar's top, for
+    // rows of that width.
+    QList<int> rowStops(int width) const;
     // Scrolls the row that holds the widget to the bar's top.
     void scrollToRowOf(QWidget *widget);
     // A wheel over the rows moves them a whole row a notch, so that a row
@@ -249,6 +260,21 @@ private:
     // foot of a row, top to bottom.
     QList<int> scrolledRowFeet(int width) const;
     void hideButtonClicked();
+    // The hide button's column, left of the rows: the rows' left margin, the
+    // button, and the gap to the rows.
+    int hideColumnWidth() const;
+    // The rows' width in a bar of that width.
+    int rowsWidth(int width) const;
+    // The rows' height at that width of theirs, the hide button's at least.
+    int rowsHeight(int rowsWidth) const;
+    // The rows beside the hide button's column.
+    void placeRows();
+    // Gives rows that scroll the height that lets them stop with their last
+    // row at the top as the others.
+    void padRows();
+    // Gives the docks of the view's column the heights they had before the
+    // opened filters took room from them.
+    void giveRoomBack();
 
     QHash<int, Item> m_items;
     QList<int> m_commands; // the command items' ids, in bar order
@@ -272,6 +298,17 @@ private:
     bool m_hidden = false;
     bool m_foldedForRoom = false;
     bool m_openedByUser = false;
+    bool m_roomWished = false;
+    // The docks of the view's column as they were before opened filters
+    // took room from them, and as they were left: the room goes back when
+    // the user hides the filters, unless the docks were resized since.
+    struct LentRoom
+    {
+        QList<QPointer<QDockWidget>> docks;
+        QList<int> before;
+        QList<int> after;
+    };
+    LentRoom m_lent;
     bool m_flowEnabled = true;
     QWidget *m_netButton = nullptr;
     QAction *m_netEnabled = nullptr;
@@ -359,16 +396,27 @@ protected:
 // filters away when they would take that room, until the user opens them.
 // The bar gets the height of its rows as long as what is below keeps that
 // room (or its minimum), and scrolls its rows when it gets less. Filters
-// the user opened where they do not fit show their first row whole at
-// least, the list giving up rows for it. A bar that scrolls ends at the
-// foot of a row: none shows cut.
+// the user opened take the list's rows but two, and ask the view's dock to
+// grow where that is not enough; where they still do not fit they show
+// their first row whole at least, the list giving up rows for it. A bar
+// that scrolls ends at the foot of a row: none shows cut.
 class FilterBarLayout : public QVBoxLayout
 {
 public:
     // The rows of data a list keeps in sight under its bar.
     static constexpr int KeptRows = 4;
+    // The rows it keeps under filters the user opened.
+    static constexpr int OpenedKeptRows = 2;
 
     explicit FilterBarLayout(QWidget *parent = nullptr);
 
+    // The height a list needs to show `rows` rows of data whole, with its
+    // header, frame and a horizontal scroll bar.
+    static int listHeightFor(const QAbstractItemView *list, int rows);
+
+    // The least height that keeps the list's rows under the bar the user
+    // opened, or under the folded bar: the bar's first row over two rows of
+    // the list.
+    int keptHeight() const;
     void setGeometry(const QRect &rect) override;
 };

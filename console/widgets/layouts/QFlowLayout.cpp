@@ -81,6 +81,13 @@ QList<int> QFlowLayout::lineBottoms(int width) const
     return bottoms;
 }
 
+QList<int> QFlowLayout::lineTops(int width) const
+{
+    QList<int> tops;
+    doLayout(QRect(0, 0, width, 0), true, nullptr, nullptr, &tops);
+    return tops;
+}
+
 int QFlowLayout::horizontalSpacing() const
 {
     return m_hSpace >= 0 ? m_hSpace : smartSpacing(QStyle::PM_LayoutHorizontalSpacing);
@@ -179,7 +186,7 @@ int QFlowLayout::keptTogetherWidth(int lineWidth,
 
 int QFlowLayout::doLayout(const QRect &rect, bool measureOnly,
                           const std::function<bool(const QWidget *)> &shows,
-                          QList<int> *lineBottoms) const
+                          QList<int> *lineBottoms, QList<int> *lineTops) const
 {
     const QMargins margins = contentsMargins();
     const QRect effective = rect.adjusted(margins.left(), margins.top(), -margins.right(),
@@ -190,6 +197,7 @@ int QFlowLayout::doLayout(const QRect &rect, bool measureOnly,
     int y = effective.y();
     int lineHeight = 0;
     bool keptPlaced = false;
+    bool lineStarts = true;
 
     for (int index = 0; index < m_items.size(); ++index) {
         QLayoutItem *item = m_items.at(index);
@@ -217,7 +225,11 @@ int QFlowLayout::doLayout(const QRect &rect, bool measureOnly,
             x = effective.x();
             y = y + lineHeight + spaceY;
             lineHeight = 0;
+            lineStarts = true;
         }
+        if (lineTops && lineStarts)
+            lineTops->append(y - rect.y());
+        lineStarts = false;
         if (!measureOnly)
             item->setGeometry(QRect(QPoint(x, y), hint));
         x = x + hint.width() + spaceX;

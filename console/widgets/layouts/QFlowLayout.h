@@ -33,6 +33,9 @@ public:
     // Where each line ends at that width, from the top margin's outer edge,
     // top to bottom.
     QList<int> lineBottoms(int width) const;
+    // Where each line starts at that width, from the top margin's outer
+    // edge, top to bottom.
+    QList<int> lineTops(int width) const;
 
     // The `count` items from index `first` keep to one line where a line
     // holds them all: rather than split at the edge, they start a new line.
@@ -46,7 +49,7 @@ public:
 private:
     int doLayout(const QRect &rect, bool measureOnly,
                  const std::function<bool(const QWidget *)> &shows = nullptr,
-                 QList<int> *lineBottoms = nullptr) const;
+                 QList<int> *lineBottoms = nullptr, QList<int> *lineTops = nullptr) const;
     int smartSpacing(QStyle::PixelMetric metric) const;
     // The width the kept-together items take on one line, their spacings
     // between them; 0 when none shows.

@@ -463,15 +463,19 @@ void tst_nodesbar::shortBarScrolls()
     QTRY_VERIFY2(f.bar->height() >= oneRow && f.bar->height() < f.bar->sizeHint().height(),
              qPrintable(QStringLiteral("%1 of %2").arg(f.bar->height()).arg(f.bar->sizeHint().height())));
     QVERIFY(f.holder.rect().contains(f.bar->geometry()));
-    // The last control scrolls into sight whole.
-    QWidget *last = f.probe.hideButton();
+    // The last control scrolls into sight whole, the hide button staying.
+    QWidget *last = nullptr;
     for (QWidget *control : scroll->widget()->findChildren<QWidget *>())
-        if (control->isVisible() && control->mapTo(scroll->widget(), QPoint(0, 0)).y()
-                                        > last->mapTo(scroll->widget(), QPoint(0, 0)).y())
+        if (control->isVisible()
+            && (!last || control->mapTo(scroll->widget(), QPoint(0, 0)).y()
+                             > last->mapTo(scroll->widget(), QPoint(0, 0)).y()))
             last = control;
+    QVERIFY(last);
     rows->setValue(rows->maximum());
     const QRect shown(last->mapTo(scroll->viewport(), QPoint(0, 0)), last->size());
     QVERIFY(scroll->viewport()->rect().contains(shown));
+    QPushButton *hide = f.probe.hideButton();
+    QVERIFY(hide->isVisible() && f.bar->rect().contains(hide->geometry()));
 }
 
 int runNodesBarTests(int argc, char **argv)

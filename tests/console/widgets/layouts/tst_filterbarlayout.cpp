@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -109,12 +110,13 @@ struct Holder
         return whole;
     }
     int rowHeight() const { return list->sizeHintForRow(0); }
-    // The list's height for its kept rows.
-    int keptListHeight() const
+    // The list's height for that many rows, its least height at least.
+    int listHeight(int rows) const
     {
-        return 2 * list->frameWidth() + list->header()->sizeHint().height()
-               + list->horizontalScrollBar()->sizeHint().height() + FilterBarLayout::KeptRows * rowHeight();
+        return qMax(list->minimumSizeHint().height(), FilterBarLayout::listHeightFor(list, rows));
     }
+    // The list's height for its kept rows.
+    int keptListHeight() const { return listHeight(FilterBarLayout::KeptRows); }
 
     QWidget widget;
     CountedRows model;
@@ -186,30 +188,34 @@ private slots:
 
     void userOpensFoldedFilters_data()
     {
-        // The holder's height: the list's kept rows, the bar's first row or
-        // all its rows, and a few pixels more or less.
+        // The holder's height: all the bar's rows or its first row, rows of
+        // the list, and a few pixels more or less; then whether every filter
+        // shows, and the least whole rows the list keeps.
         QTest::addColumn<bool>("allRows");
-        QTest::addColumn<int>("rowsLess");
+        QTest::addColumn<int>("listRows");
         QTest::addColumn<int>("pixels");
-        QTest::addColumn<bool>("keepsRows");
-        QTest::newRow("nearly all filters beside the list's rows") << true << 0 << -2 << true;
-        QTest::newRow("the first row beside the list's rows, and a bit") << false << 0 << 5 << true;
-        QTest::newRow("the first row beside the list's rows") << false << 0 << 0 << true;
-        QTest::newRow("not even the first row beside the list's rows") << false << 0 << -2 << false;
-        QTest::newRow("two rows of the list less") << false << 2 << 0 << false;
+        QTest::addColumn<bool>("everyFilter");
+        QTest::addColumn<int>("leastRows");
+        QTest::newRow("every filter beside the list's four rows, nearly") << true << 4 << -2 << true << 2;
+        QTest::newRow("every filter beside two rows of the list") << true << 2 << 0 << true << 2;
+        QTest::newRow("every filter beside two rows of the list, nearly") << true << 2 << -2 << false << 2;
+        QTest::newRow("the first row beside two rows of the list") << false << 2 << 0 << false << 2;
+        QTest::newRow("not even the first row beside two rows of the list") << false << 2 << -2 << false << 1;
     }
 
     // Folded for room, the bar's button opens the filters, which then stay
-    // open until the user folds them again: scrolled where the list keeps
-    // its rows, and at least their first row whole, the list giving up rows
-    // for it; none cut at the bar's foot. A view that grows shows them by
-    // itself.
+    // open until the user folds them again: every row, the list giving up
+    // rows down to two; scrolled where that is not enough, at least their
+    // first row whole, the list giving up rows for it; none cut at the
+    // bar's foot, and the hide button in sight however far they scroll. A
+    // view that grows shows them by itself.
     void userOpensFoldedFilters()
     {
         QFETCH(bool, allRows);
-        QFETCH(int, rowsLess);
+        QFETCH(int, listRows);
         QFETCH(int, pixels);
-        QFETCH(bool, keepsRows);
+        QFETCH(bool, everyFilter);
+        QFETCH(int, leastRows);
         Holder holder;
         holder.widget.resize(400, 400);
         holder.widget.show();
@@ -218,7 +224,7 @@ private slots:
         QTRY_VERIFY(holder.filtersShown());
         const int bar = allRows ? holder.bar->unfoldedHeight(400) : holder.bar->firstRowHeight(400);
         QVERIFY(holder.bar->firstRowHeight(400) < holder.bar->unfoldedHeight(400));
-        holder.widget.resize(400, bar + holder.keptListHeight() - rowsLess * holder.rowHeight() + pixels);
+        holder.widget.resize(400, bar + holder.listHeight(listRows) + pixels);
         QTRY_VERIFY(holder.bar->foldedForRoom());
         QVERIFY(!holder.filtersShown());
         QVERIFY(holder.hideButton()->toolTip().contains(QLatin1String("folded")));
@@ -229,11 +235,11 @@ private slots:
         QStringList cut;
         QTRY_VERIFY2((cut.clear(), holder.wholeBoxes(&cut) >= 1 && cut.isEmpty()),
                      qPrintable(cut.join(QLatin1String("; "))));
-        QVERIFY(holder.bar->height() < holder.bar->sizeHint().height());
-        if (keepsRows)
-            QVERIFY2(holder.wholeRows() >= FilterBarLayout::KeptRows, qPrintable(QString::number(holder.wholeRows())));
-        else
-            QVERIFY2(holder.wholeRows() >= 1, qPrintable(QString::number(holder.wholeRows())));
+        QScrollBar *rows = holder.bar->findChild<QScrollArea *>()->verticalScrollBar();
+        QTRY_COMPARE(rows->maximum() == 0, everyFilter);
+        QVERIFY2(holder.wholeRows() >= leastRows, qPrintable(QString::number(holder.wholeRows())));
+        rows->setValue(rows->maximum());
+        QVERIFY(holder.hideButton()->isVisible() && holder.bar->rect().contains(holder.hideButton()->geometry()));
 
         QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
         QTRY_VERIFY(!holder.filtersShown());
@@ -354,18 +360,19 @@ private slots:
             }
             QCOMPARE(bar->value(), sign < 0 ? bar->maximum() : 0);
         }
-        // Down a row at a time: each notch puts the next row at the top,
-        // the last ones together at the end.
-        QList<int> tops;
+        // Down a row at a time: each notch puts the next row at the top, the
+        // row above out of sight, until the last rows show; they end with a
+        // row at the top too.
+        QMap<int, int> bottoms; // of the rows, by their tops
         for (QWidget *item : scroll->widget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (item->isVisible() && !tops.contains(item->y()))
-                tops << item->y();
-        std::sort(tops.begin(), tops.end());
+            if (item->isVisible())
+                bottoms[item->y()] = qMax(bottoms.value(item->y()), item->geometry().bottom() + 1);
+        const QList<int> tops = bottoms.keys();
         QList<int> expected;
-        for (int top : tops.mid(1))
-            if (!expected.contains(qMin(top - tops.first(), bar->maximum())))
-                expected << qMin(top - tops.first(), bar->maximum());
+        for (int row = 1; row < tops.size() && (expected.isEmpty() || expected.last() < bar->maximum()); ++row)
+            expected << qMax(tops.at(row) - tops.first(), bottoms.value(tops.at(row - 1)));
         QCOMPARE(stops, expected);
+        QCOMPARE(stops.last(), bar->maximum());
     }
 };
 
