@@ -2,12 +2,19 @@
 
 #include <QVector>
 
+#include <QtGlobal>
+
 class job;
 
 // The model's jobs by id in one open-addressed table: a look-up reads one
 // slot, or a few neighbours, where a hash of nodes reads a bucket and then
 // a node allocated apart. Thousands of updates a second each look up their
 // job. Jobs are never stored as null.
+//
+// The ids are the dispatcher's: a peer that knew where an id lands could
+// choose ids that all land together and make every insert walk the whole
+// run. Ids are mixed with a seed drawn once per process, through a mixer
+// whose every output bit depends on every input bit.
 class JobIdIndex
 {
     struct Slot
@@ -31,6 +38,16 @@ public:
     }
     bool contains(int id) const { return value(id) != nullptr; }
     int size() const { return m_size; }
+
+    // Room for this many jobs without growing.
+    void reserve(int jobs)
+    {
+        int size = 64;
+        while (size < 2 * jobs && size < (1 << 30))
+            size *= 2;
+        if (size > m_slots.size())
+            rehash(size);
+    }
 
     // Replaces the job held under the id.
     void insert(int id, job *item)
@@ -111,12 +128,25 @@ public:
     const_iterator end() const { return const_iterator(m_slots.cend(), m_slots.cend()); }
 
 private:
-    int home(int id) const { return int((uint(id) * 0x9E3779B1u) >> 7) & m_mask; }
+    static const quint64 s_seed;
+    int home(int id) const
+    {
+        // The finaliser of MurmurHash3 over the seeded id.
+        quint64 h = quint64(quint32(id)) ^ s_seed;
+        h ^= h >> 33;
+        h *= Q_UINT64_C(0xff51afd7ed558ccd);
+        h ^= h >> 33;
+        h *= Q_UINT64_C(0xc4ceb9fe1a85ec53);
+        h ^= h >> 33;
+        return int(h) & m_mask;
+    }
 
-    void grow()
+    void grow() { rehash(qMax(64, 2 * m_slots.size())); }
+
+    void rehash(int size)
     {
         const QVector<Slot> old = m_slots;
-        m_slots = QVector<Slot>(qMax(64, 2 * old.size()));
+        m_slots = QVector<Slot>(size);
         m_mask = m_slots.size() - 1;
         m_size = 0;
         for (const Slot &slot : old) {
