@@ -143,7 +143,7 @@ jobsBaseModel::~jobsBaseModel()
     for (job *item : m_incoming)
         item->Release();
     m_incoming.clear();
-    for (const HeldChange &change : qAsConst(m_heldChanges)) {
+    for (const Change &change : qAsConst(m_heldChanges)) {
         if (change.item)
             change.item->Release();
     }

@@ -128,16 +128,48 @@ public:
     job *findIncoming(int id) const;
     int incomingCount() const { return m_incoming.size(); }
 
-    // While a jobs download runs, live changes go to the incoming map so the
-    // tree built at its end holds them. The console sets it when it asks for
-    // the queue (824 or 916) and whenever a resynchronisation starts;
-    // buildFromIncoming ends it.
+    // What the model does with the dispatcher's queue messages, one mode at
+    // a time; the rules of each (where a live change goes, which message
+    // of a download is in its place) stand in one table, ruleOf().
+    enum class Mode {
+        // The tree follows the live changes.
+        Live,
+        // A download of the queue is asked for (from the login, or a
+        // resynchronisation): live changes wait with the jobs to be placed.
+        Awaiting,
+        // The download began: its jobs come in, live changes still wait
+        // with them.
+        Receiving,
+        // The download ended: its tree is built apart, a slice per
+        // event-loop turn; live changes are held and applied in order once
+        // the new tree is in.
+        Building,
+    };
+    Mode mode() const { return m_mode; }
+    static const char *modeName(Mode mode);
+
+    // A download is asked for (true) or over without a tree to build
+    // (false). The console sets it when it asks for the queue (824 or
+    // 916), at the login and whenever a resynchronisation starts.
     void setTransferRunning(bool running);
-    bool isTransferRunning() const { return m_transferRunning; }
+    // A download is asked for, under way or being built.
+    bool isTransferRunning() const;
+
+    // The messages of a download as they come; each is refused (false,
+    // nothing changed) out of its place: a begin only where a download is
+    // awaited, its jobs and its end only after its begin.
+    bool beginReceiving();
+    bool isReceiving() const { return m_mode == Mode::Receiving; }
+    // Builds the received queue in slices (buildInSlices).
+    bool endReceiving(std::function<void()> whenBuilt);
+    // Room for this many jobs in the incoming map, so that a download of
+    // them grows it no more (a peer's count: bounded).
+    void reserveIncoming(int jobs);
 
     // Live messages of the dispatcher. Each takes over the reference of the
-    // job given. A message that would break the tree is refused with a log
-    // line; the tree stays as it was.
+    // job given. Where the change goes is the mode's rule; a message that
+    // would break the tree is refused with a log line, the tree stays as
+    // it was.
     bool addJob(job *item);          // 1027
     bool updateJob(job *update);     // 1026
     void removeJob(int id);          // 1028, one id
@@ -149,12 +181,13 @@ public:
     // goingToDeleteAll and finishedDeletingAll.
     void buildFromIncoming();
     // The same, a slice per event-loop turn so that the window answers
-    // throughout; `whenBuilt` runs once the new tree is in. Live changes
-    // that arrive meanwhile are held and applied in order once the new
-    // tree is in; anything else that reads or replaces the queue's store
-    // (a new download, the cache, clear) finishes the build first.
+    // throughout; `whenBuilt` runs once the new tree is in. Anything else
+    // that reads or replaces the queue's store (a new download, the cache,
+    // clear) finishes the build first.
     void buildInSlices(std::function<void()> whenBuilt);
-    bool isBuilding() const { return m_build != nullptr; }
+    bool isBuilding() const { return m_mode == Mode::Building; }
+    // Nothing of a build or of a released tree is left to do.
+    bool isSettled() const { return m_mode != Mode::Building && m_retired.isEmpty(); }
     // Runs what is left of a build now.
     void finishBuild();
     // A slice of a build ends after this many jobs (any number when 0), or
@@ -265,8 +298,9 @@ private:
     bool isInSubtree(const job *candidate, const job *root) const;
     bool applyUpdate(job *held, job *update);
     bool relocate(job *item, int newParentId, const char *context);
-    // A live change held while a build runs.
-    struct HeldChange
+    // A live change, as the mode's rule sends it on: to the tree, to the
+    // incoming map, or held until the mode ends.
+    struct Change
     {
         enum Kind { Add, Update, Remove, Move } kind;
         job *item;
@@ -274,11 +308,27 @@ private:
         int oldParentId;
         int newParentId;
     };
+    enum class Route { Tree, Incoming, Held };
+    struct ModeRule
+    {
+        Route changes;
+        bool begins;     // a download's begin is in its place
+        bool receives;   // its jobs and its end are
+        bool transfer;   // a download is asked for, under way or built
+    };
+    static const ModeRule &ruleOf(Mode mode);
+    // The one door of the live changes: the mode decides where each goes.
+    bool admit(const Change &change);
+    bool applyToTree(const Change &change);
+    bool applyToIncoming(const Change &change);
+    bool addToTree(job *item);
+    bool updateInTree(job *update);
+    void removeFromTree(int id);
+    bool moveInTree(int id, int oldParentId, int newParentId);
     void startBuild();
     // One slice of the build, then of the old tree's release.
     void runSlice();
     void takeBuild();
-    void hold(HeldChange change);
     void applyHeldChanges();
     QVariant decoration(const job *item, int column) const;
     QVariant toolTip(const job *item, int column) const;
@@ -304,10 +354,10 @@ private:
     QSet<int> m_statusSets[CounterCount];
     QIcon m_icons[IconCount];
 
-    bool m_transferRunning = false;
+    Mode m_mode = Mode::Live;
     std::unique_ptr<QueueBuild> m_build;
     std::function<void()> m_whenBuilt;
-    QVector<HeldChange> m_heldChanges;
+    QVector<Change> m_heldChanges;
     // The tree a build replaced, released a slice at a time.
     QVector<job *> m_retired;
     QTimer m_sliceTimer;

@@ -135,21 +135,136 @@ bool jobsBaseModel::isInSubtree(const job *candidate, const job *root) const
     return false;
 }
 
+// ---- the mode and its rules ----------------------------------------------
+
+const jobsBaseModel::ModeRule &jobsBaseModel::ruleOf(Mode mode)
+{
+    // Awaiting and Receiving send live changes to the incoming map: the
+    // tree is rebuilt from it when the download ends, and a change placed
+    // in the tree now would be lost then.
+    static const ModeRule live{Route::Tree, false, false, false};
+    static const ModeRule awaiting{Route::Incoming, true, false, true};
+    static const ModeRule receiving{Route::Incoming, false, true, true};
+    static const ModeRule building{Route::Held, false, false, true};
+    switch (mode) {
+    case Mode::Live:
+        break;
+    case Mode::Awaiting:
+        return awaiting;
+    case Mode::Receiving:
+        return receiving;
+    case Mode::Building:
+        return building;
+    }
+    return live;
+}
+
+const char *jobsBaseModel::modeName(Mode mode)
+{
+    switch (mode) {
+    case Mode::Live:
+        break;
+    case Mode::Awaiting:
+        return "a download asked for, not begun";
+    case Mode::Receiving:
+        return "a download under way";
+    case Mode::Building:
+        return "the downloaded queue being built";
+    }
+    return "no download asked for";
+}
+
+bool jobsBaseModel::isTransferRunning() const
+{
+    return ruleOf(m_mode).transfer;
+}
+
+bool jobsBaseModel::admit(const Change &change)
+{
+    switch (ruleOf(m_mode).changes) {
+    case Route::Held:
+        m_heldChanges.append(change);
+        return true;
+    case Route::Incoming:
+        return applyToIncoming(change);
+    case Route::Tree:
+        break;
+    }
+    return applyToTree(change);
+}
+
+bool jobsBaseModel::applyToTree(const Change &change)
+{
+    switch (change.kind) {
+    case Change::Add:
+        return addToTree(change.item);
+    case Change::Update:
+        return updateInTree(change.item);
+    case Change::Remove:
+        removeFromTree(change.id);
+        return true;
+    case Change::Move:
+        break;
+    }
+    return moveInTree(change.id, change.oldParentId, change.newParentId);
+}
+
+bool jobsBaseModel::applyToIncoming(const Change &change)
+{
+    switch (change.kind) {
+    case Change::Add:
+        storeIncoming(change.item);
+        return true;
+    case Change::Update:
+        replaceIncoming(change.item);
+        return true;
+    case Change::Remove:
+        dropIncoming(change.id);
+        return true;
+    case Change::Move:
+        break;
+    }
+    // A job not received yet moves in the tree shown until the download's
+    // end replaces it.
+    return moveInTree(change.id, change.oldParentId, change.newParentId);
+}
+
 bool jobsBaseModel::addJob(job *item)
 {
     if (!item)
         return false;
     item->setParent(nullptr);
-    if (m_build) {
-        hold({HeldChange::Add, item, 0, 0, 0});
-        return true;
-    }
-    if (m_transferRunning) {
-        // The tree is rebuilt from incoming when the download ends; a job
-        // placed in the tree now would be lost then.
-        storeIncoming(item);
-        return true;
-    }
+    return admit({Change::Add, item, item->getJobId(), 0, 0});
+}
+
+bool jobsBaseModel::updateJob(job *update)
+{
+    if (!update)
+        return false;
+    update->setParent(nullptr);
+    return admit({Change::Update, update, update->getJobId(), 0, 0});
+}
+
+bool jobsBaseModel::moveJob(int id, int oldParentId, int newParentId)
+{
+    return admit({Change::Move, nullptr, id, oldParentId, newParentId});
+}
+
+void jobsBaseModel::removeJobs(const QList<int> &ids)
+{
+    for (int id : ids)
+        removeJob(id);
+}
+
+void jobsBaseModel::removeJob(int id)
+{
+    admit({Change::Remove, nullptr, id, 0, 0});
+}
+
+// ---- the tree's side of the changes ---------------------------------------
+
+bool jobsBaseModel::addToTree(job *item)
+{
     const int id = item->getJobId();
     if (job *held = findJob(id)) {
         qCWarning(lcJobsModel) << "job" << id << "added while already held; applied as a change";
@@ -175,19 +290,8 @@ bool jobsBaseModel::addJob(job *item)
     return true;
 }
 
-bool jobsBaseModel::updateJob(job *update)
+bool jobsBaseModel::updateInTree(job *update)
 {
-    if (!update)
-        return false;
-    update->setParent(nullptr);
-    if (m_build) {
-        hold({HeldChange::Update, update, 0, 0, 0});
-        return true;
-    }
-    if (m_transferRunning) {
-        replaceIncoming(update);
-        return true;
-    }
     job *held = findJob(update->getJobId());
     if (!held) {
         update->Release();
@@ -288,12 +392,8 @@ bool jobsBaseModel::relocate(job *item, int newParentId, const char *context)
     return true;
 }
 
-bool jobsBaseModel::moveJob(int id, int oldParentId, int newParentId)
+bool jobsBaseModel::moveInTree(int id, int oldParentId, int newParentId)
 {
-    if (m_build) {
-        hold({HeldChange::Move, nullptr, id, oldParentId, newParentId});
-        return true;
-    }
     if (job *pending = findIncoming(id)) {
         if (pending->getParentId() == oldParentId) {
             pending->setParentId(newParentId);
@@ -311,22 +411,8 @@ bool jobsBaseModel::moveJob(int id, int oldParentId, int newParentId)
     return relocate(held, newParentId, "move");
 }
 
-void jobsBaseModel::removeJobs(const QList<int> &ids)
+void jobsBaseModel::removeFromTree(int id)
 {
-    for (int id : ids)
-        removeJob(id);
-}
-
-void jobsBaseModel::removeJob(int id)
-{
-    if (m_build) {
-        hold({HeldChange::Remove, nullptr, id, 0, 0});
-        return;
-    }
-    if (m_transferRunning) {
-        dropIncoming(id);
-        return;
-    }
     job *item = findJob(id);
     if (!item)
         return;
@@ -392,13 +478,40 @@ void jobsBaseModel::setTransferRunning(bool running)
 {
     // A build under way ends the transfer it belongs to.
     finishBuild();
-    m_transferRunning = running;
+    if (!running)
+        m_mode = Mode::Live;
+    else if (m_mode == Mode::Live)
+        m_mode = Mode::Awaiting;
+}
+
+bool jobsBaseModel::beginReceiving()
+{
+    if (!ruleOf(m_mode).begins)
+        return false;
+    m_mode = Mode::Receiving;
+    return true;
+}
+
+bool jobsBaseModel::endReceiving(std::function<void()> whenBuilt)
+{
+    if (!ruleOf(m_mode).receives)
+        return false;
+    buildInSlices(std::move(whenBuilt));
+    return true;
+}
+
+void jobsBaseModel::reserveIncoming(int jobs)
+{
+    // A peer's count: beyond this the map grows as the jobs come.
+    constexpr int MostReserved = 1 << 20;
+    m_incoming.reserve(qBound(0, jobs, MostReserved));
 }
 
 void jobsBaseModel::startBuild()
 {
     finishBuild();
     m_build.reset(new QueueBuild(std::move(m_incoming)));
+    m_mode = Mode::Building;
 }
 
 void jobsBaseModel::buildFromIncoming()
@@ -444,11 +557,6 @@ void jobsBaseModel::finishBuild()
         item->Release();
 }
 
-void jobsBaseModel::hold(HeldChange change)
-{
-    m_heldChanges.append(change);
-}
-
 // The built tree replaces the one shown in one reset; the changes held
 // meanwhile follow, in the order they came.
 void jobsBaseModel::takeBuild()
@@ -473,7 +581,7 @@ void jobsBaseModel::takeBuild()
     if (build->orphans())
         qCWarning(lcJobsModel) << build->orphans()
                                << "jobs without a held folder dropped from the queue";
-    m_transferRunning = false;
+    m_mode = Mode::Live;
     endResetModel();
     enterNamesOf(*build);
     for (job *item : qAsConst(oldRoots))
@@ -487,22 +595,8 @@ void jobsBaseModel::takeBuild()
 
 void jobsBaseModel::applyHeldChanges()
 {
-    QVector<HeldChange> held;
+    QVector<Change> held;
     held.swap(m_heldChanges);
-    for (const HeldChange &change : qAsConst(held)) {
-        switch (change.kind) {
-        case HeldChange::Add:
-            addJob(change.item);
-            break;
-        case HeldChange::Update:
-            updateJob(change.item);
-            break;
-        case HeldChange::Remove:
-            removeJob(change.id);
-            break;
-        case HeldChange::Move:
-            moveJob(change.id, change.oldParentId, change.newParentId);
-            break;
-        }
-    }
+    for (const Change &change : qAsConst(held))
+        admit(change);
 }

@@ -9,6 +9,7 @@
 #include <JobView.h>
 #include <JobViewHolder.h>
 #include <QHFTCPSocket.h>
+#include <SimConnection.h>
 #include <SimDispatcherServer.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
@@ -48,6 +49,26 @@ SimFarmSettings farmSettings()
     settings.maxChunksPerJob = 8;
     return settings;
 }
+
+// Warnings of the dispatcher link's category, caught while a test runs.
+class LinkWarnings
+{
+public:
+    LinkWarnings() { s_previous = qInstallMessageHandler(&LinkWarnings::handle); }
+    ~LinkWarnings() { qInstallMessageHandler(s_previous); }
+    static QStringList caught;
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type == QtWarningMsg && context.category && qstrcmp(context.category, "rovane.link") == 0)
+            caught << text;
+        s_previous(type, context, text);
+    }
+    static QtMessageHandler s_previous;
+};
+QStringList LinkWarnings::caught;
+QtMessageHandler LinkWarnings::s_previous = nullptr;
 
 RJob newJob(int parentId, const QByteArray &name)
 {
@@ -667,6 +688,76 @@ void tst_E2e::reconnectFromQueueCache()
     QCOMPARE(console->link()->transfer(Transfer::Jobs).received, expectedUpdates);
     QVERIFY(console->jobsModel()->hasJob(added));
     QVERIFY(!console->jobsModel()->hasJob(gone));
+    QCOMPARE(fixture->boxes(), QStringList());
+}
+
+void tst_E2e::downloadMessagesOutOfPlaceKeepTheQueue_data()
+{
+    // The messages the dispatcher sends, in order; "job" is a job record
+    // the farm does not hold.
+    QTest::addColumn<QList<int>>("codes");
+    QTest::addColumn<bool>("duringResync");
+    namespace MC = MessageCode;
+    QTest::newRow("second end") << QList<int>{MC::JobsEnd} << false;
+    QTest::newRow("second end of the changes") << QList<int>{MC::JobsUpdateEnd} << false;
+    QTest::newRow("a job and an end with no begin") << QList<int>{MC::JobsItem, MC::JobsEnd} << false;
+    QTest::newRow("changes with no begin") << QList<int>{MC::JobsUpdateItem, MC::JobsUpdateEnd} << false;
+    QTest::newRow("a begin while live")
+        << QList<int>{MC::JobsBegin, MC::JobsItem, MC::JobsItem, MC::JobsEnd} << false;
+    QTest::newRow("a changes begin while live")
+        << QList<int>{MC::JobsUpdateBegin, MC::JobsUpdateItem, MC::JobsUpdateEnd} << false;
+    QTest::newRow("an end ahead of a resync's begin") << QList<int>{MC::JobsEnd} << true;
+}
+
+// A download's message out of its place leaves the queue as it is and says
+// so under the link's category; none of them is acknowledged.
+void tst_E2e::downloadMessagesOutOfPlaceKeepTheQueue()
+{
+    QFETCH(QList<int>, codes);
+    QFETCH(bool, duringResync);
+    namespace MC = MessageCode;
+    SimFarm &farm = fixture->farm();
+    Console *console = fixture->console();
+    const int held = console->jobsModel()->jobCount();
+    QCOMPARE(held, farm.jobCount());
+    int acknowledged = 0;
+    connect(fixture->server(), &SimDispatcherServer::requestReceived, this,
+            [&acknowledged](int, int code, const QByteArray &) {
+                acknowledged += code == MC::JobsAck || code == MC::UpdateAck;
+            });
+    LinkWarnings::caught.clear();
+    LinkWarnings warnings;
+    // The dispatcher's link to this console; a resync's request is still
+    // unread there when the stray end goes out, so the end comes first.
+    SimConnection *link = fixture->server()->connections().first();
+    if (duringResync)
+        console->link()->resyncJobs();
+    RJob stray = newJob(0, "stray");
+    stray.setJobId(900000);
+    for (int code : codes) {
+        QByteArray payload;
+        if (code == MC::JobsItem || code == MC::JobsUpdateItem)
+            payload = stray.Marshall();
+        else if (code == MC::JobsBegin)
+            payload = "2\n";
+        else if (code == MC::JobsUpdateBegin)
+            payload = "1\n" + QByteArray::number(pickJob()) + "\n";
+        QVERIFY(link->send(code, payload));
+    }
+    QVERIFY(E2eFixture::waitFor(
+        [&]() {
+            return fixture->linkAtRest() && console->jobsModel()->isSettled()
+                   && !console->link()->isTransferRunning(Transfer::Jobs);
+        },
+        Timeout));
+    QCOMPARE(console->jobsModel()->jobCount(), held);
+    QCOMPARE(fixture->jobsMismatch(), QString());
+    QVERIFY(console->isOnline());
+    QCOMPARE(LinkWarnings::caught.size(), duringResync ? 1 : codes.size());
+    for (const QString &warning : qAsConst(LinkWarnings::caught))
+        QVERIFY2(warning.contains(QLatin1String("out of its place")), qPrintable(warning));
+    if (!duringResync)
+        QCOMPARE(acknowledged, 0);
     QCOMPARE(fixture->boxes(), QStringList());
 }
 

@@ -35,6 +35,8 @@ private slots:
     void framesCheckRefusesFramesThatAreNotNumbers();
     void reconnectFromQueueCache_data();
     void reconnectFromQueueCache();
+    void downloadMessagesOutOfPlaceKeepTheQueue_data();
+    void downloadMessagesOutOfPlaceKeepTheQueue();
 
 private:
     // A job of the farm that is neither a folder nor locked, paused or done,

@@ -1,6 +1,7 @@
 #include "JobsTopic.h"
 
 #include "DispatcherLink.h"
+#include "LinkLog.h"
 
 #include "Console.h"
 #include "DispatcherMessage.h"
@@ -127,16 +128,31 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
     jobsBaseModel *model = m_console.jobsModel();
     RClientLib::RServerStatus *status = m_link.serverStatus();
     TransferState &transfer = m_link.transfer(Transfer::Jobs);
+    // Whether a message is in its place is the model's mode's rule: one out
+    // of it (a second end, an end or a job with no begin, a begin while the
+    // queue is live) changes nothing and is not acknowledged.
+    const auto refused = [model, &message]() {
+        qCWarning(lcLink).nospace() << "jobs download message " << message.code << " out of its place ("
+                                    << jobsBaseModel::modeName(model->mode()) << "); ignored";
+    };
     switch (message.code) {
     case Code::JobsBegin:
+        if (!model->beginReceiving()) {
+            refused();
+            break;
+        }
         model->clearIncoming();
-        model->setTransferRunning(true);
+        model->reserveIncoming(message.intField(0));
         if (transfer.running)
             m_console.setWaitRange(0, message.intField(0));
         expectJobs(message.intField(0));
         reply(Code::JobsAck);
         break;
     case Code::JobsItem:
+        if (!model->isReceiving()) {
+            refused();
+            break;
+        }
         acknowledge(Code::JobsAck);
         if (job *item = readJob(message.payload))
             model->storeIncoming(item);
@@ -146,18 +162,26 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
         break;
     case Code::JobsEnd:
     case Code::JobsUpdateEnd: {
-        m_link.setStatusText(tr("Sorting jobs..."));
         // The step ends once the queue is built; the link may have ended
         // by then.
         const quint64 generation = m_link.generation();
-        model->buildInSlices([this, generation]() {
+        const bool inPlace = model->endReceiving([this, generation]() {
             m_heapGrowth.end();
             if (m_link.generation() == generation)
                 m_link.endDownload(Transfer::Jobs, 5, DispatcherLink::StrayEnd::CloseWaitDialog);
         });
+        if (!inPlace) {
+            refused();
+            break;
+        }
+        m_link.setStatusText(tr("Sorting jobs..."));
         break;
     }
     case Code::JobsUpdateBegin: {
+        if (!model->beginReceiving()) {
+            refused();
+            break;
+        }
         const int changed = message.intField(0);
         if (message.hasFields(2) && changed >= 0) {
             status->setNumOfUpdatedJobs(changed);
@@ -173,6 +197,7 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
             status->setNumOfUpdatedJobs(0);
             if (message.hasFields(2))
                 model->clearIncoming();
+            model->reserveIncoming(status->getNumOfJobs());
             m_console.setWaitRange(0, status->getNumOfJobs());
             expectJobs(status->getNumOfJobs());
             reply(Code::JobsAck);
@@ -180,6 +205,10 @@ void JobsTopic::handleDownload(const DispatcherMessage &message)
         break;
     }
     case Code::JobsUpdateItem: {
+        if (!model->isReceiving()) {
+            refused();
+            break;
+        }
         acknowledge(Code::UpdateAck);
         job *item = readJob(message.payload);
         if (!item)

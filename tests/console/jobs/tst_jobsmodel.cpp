@@ -98,6 +98,43 @@ void buildSample(jobsBaseModel &model, bool sliced = false)
     QVERIFY(build(model, sliced));
 }
 
+// Every held job as "id:parent id", in id order: what the tree holds,
+// whatever the order of the rows.
+QString heldJobs(const jobsBaseModel &model)
+{
+    QMap<int, int> parents;
+    QVector<const job *> pending;
+    for (const job *item : model.rootJobs())
+        pending.append(item);
+    while (!pending.isEmpty()) {
+        const job *item = pending.takeLast();
+        parents.insert(item->getJobId(), item->parentJob() ? item->parentJob()->getJobId() : 0);
+        for (const job *child : item->children())
+            pending.append(child);
+    }
+    QStringList texts;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it)
+        texts << QStringLiteral("%1:%2").arg(it.key()).arg(it.value());
+    return texts.join(QLatin1Char(' '));
+}
+
+// One step of messageOrders' form applied to the model.
+void applyStep(jobsBaseModel &model, const QString &step)
+{
+    const QStringList parts = step.split(QLatin1Char(' '));
+    const QString verb = parts.at(0);
+    const int id = parts.at(1).toInt();
+    if (verb == QLatin1String("add")) {
+        model.addJob(makeJob(id, parts.at(2).toInt(), parts.at(3).toInt()));
+    } else if (verb == QLatin1String("update")) {
+        model.updateJob(makeJob(id, parts.at(2).toInt(), parts.at(3).toInt()));
+    } else if (verb == QLatin1String("move")) {
+        model.moveJob(id, parts.at(2).toInt(), parts.at(3).toInt());
+    } else if (verb == QLatin1String("remove")) {
+        model.removeJob(id);
+    }
+}
+
 } // namespace
 
 class TestJobsModel : public QObject
@@ -121,6 +158,9 @@ private slots:
     void randomMessageOrders();
     void removeFolderSignalsChildrenFirst();
     void addDuringDownloadSurvivesBuild();
+    void changesFollowTheMode_data();
+    void changesFollowTheMode();
+    void downloadMessagesInTheirPlace();
     void changeDownloadDropsRemovedIds();
     void nameTables();
     void updatesBatchedPerRange();
@@ -506,6 +546,96 @@ void TestJobsModel::addDuringDownloadSurvivesBuild()
     QCOMPARE(rootIds(watched.model), (QList<int>{1, 60}));
     QCOMPARE(watched.model.findJob(1)->getName(), QByteArray("renamed"));
     QCOMPARE(checkModel(watched.model), QString());
+}
+
+void TestJobsModel::changesFollowTheMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("step");
+    const QStringList steps{"add 50 1 0", "update 10 2 0", "remove 1", "move 30 3 2"};
+    for (const char *mode : {"download", "build"}) {
+        for (const QString &step : steps)
+            QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(mode), step)))
+                << QString::fromLatin1(mode) << step;
+    }
+}
+
+// A live change that comes while a download runs or its tree is built ends
+// up in the queue as if it had come after: whatever the mode, no change is
+// lost or applied to a tree about to be replaced.
+void TestJobsModel::changesFollowTheMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, step);
+    WatchedModel reference;
+    reference.prepare();
+    buildSample(reference.model);
+    applyStep(reference.model, step);
+    QCoreApplication::processEvents();
+
+    WatchedModel watched;
+    watched.prepare();
+    buildSample(watched.model);
+    const QString before = heldJobs(watched.model);
+    bool built = false;
+    if (mode == QLatin1String("download")) {
+        watched.model.setTransferRunning(true);
+        QVERIFY(watched.model.beginReceiving());
+        watched.model.clearIncoming();
+        watched.model.cacheJobs();
+        applyStep(watched.model, step);
+        QCOMPARE(heldJobs(watched.model), before);
+        QVERIFY(watched.model.endReceiving([&built] { built = true; }));
+    } else {
+        watched.model.cacheJobs();
+        watched.model.setBuildSliceJobs(1);
+        watched.model.buildInSlices([&built] { built = true; });
+        QVERIFY(watched.model.isBuilding());
+        applyStep(watched.model, step);
+        QCOMPARE(heldJobs(watched.model), before);
+    }
+    QVERIFY(QTest::qWaitFor([&built] { return built; }));
+    QCOMPARE(watched.model.mode(), jobsBaseModel::Mode::Live);
+    QCOMPARE(heldJobs(watched.model), heldJobs(reference.model));
+    QVERIFY(heldJobs(watched.model) != before);
+    QCOMPARE(checkModel(watched.model), QString());
+}
+
+// The messages of a download in and out of their place: one out of it is
+// refused and changes neither the mode nor the queue.
+void TestJobsModel::downloadMessagesInTheirPlace()
+{
+    using Mode = jobsBaseModel::Mode;
+    WatchedModel watched;
+    watched.prepare();
+    buildSample(watched.model);
+    jobsBaseModel &model = watched.model;
+    const auto neither = [&model](Mode mode) {
+        return model.mode() == mode && !model.beginReceiving() && !model.endReceiving({}) && model.mode() == mode
+               && model.jobCount() == 8;
+    };
+    QVERIFY(neither(Mode::Live));
+    QVERIFY(!model.isReceiving());
+    model.setTransferRunning(true);
+    QCOMPARE(model.mode(), Mode::Awaiting);
+    QVERIFY(!model.isReceiving());
+    QVERIFY(!model.endReceiving({}));
+    QCOMPARE(model.mode(), Mode::Awaiting);
+    QVERIFY(model.beginReceiving());
+    QCOMPARE(model.mode(), Mode::Receiving);
+    QVERIFY(model.isReceiving());
+    QVERIFY(!model.beginReceiving());
+    // Asked again mid-download (a login's flag): the download goes on.
+    model.setTransferRunning(true);
+    QCOMPARE(model.mode(), Mode::Receiving);
+    model.cacheJobs();
+    model.setBuildSliceJobs(1);
+    bool built = false;
+    QVERIFY(model.endReceiving([&built] { built = true; }));
+    QVERIFY(neither(Mode::Building));
+    QVERIFY(QTest::qWaitFor([&built] { return built; }));
+    QVERIFY(neither(Mode::Live));
+    QCOMPARE(checkModel(model), QString());
 }
 
 void TestJobsModel::changeDownloadDropsRemovedIds()
