@@ -7,6 +7,7 @@
 #include "job.h"
 
 #include <rclientlib/RFarmConstants.h>
+#include <rframework/ShownText.h>
 
 #include <QDateTime>
 
@@ -387,7 +388,7 @@ QVariant jobsBaseModel::toolTip(const job *item, int column) const
     if (column == 0 && m_showJobsPopups) {
         QString memo;
         item->attributeString(QStringLiteral("memo"), memo);
-        return memo.isEmpty() ? tr("No notes available...") : memo;
+        return memo.isEmpty() ? tr("No notes available...") : RFramework::shownText(memo);
     }
     if (column == 2) {
         QString text;
@@ -413,6 +414,10 @@ QVariant jobsBaseModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
+        // A view shows a line's start only; the whole text for an editor.
+        if (index.column() == 0)
+            return RFramework::shownText(item->getName());
+        return RFramework::shownValue(displayValue(item, index.column()));
     case Qt::EditRole:
         return displayValue(item, index.column());
     case Qt::DecorationRole:

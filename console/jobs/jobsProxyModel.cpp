@@ -1,5 +1,7 @@
 #include "jobsProxyModel.h"
 
+#include <rframework/ShownText.h>
+
 #include "job.h"
 #include "jobsBaseModel.h"
 
@@ -337,7 +339,9 @@ QVariant jobsProxyModel::data(const QModelIndex &index, int role) const
     const int builtin = jobsBaseModel::builtinColumn(key);
     if (builtin >= 0)
         return source.sibling(source.row(), builtin).data(role);
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
+    if (role == Qt::DisplayRole)
+        return RFramework::shownValue(attributeValue(item, key));
+    if (role != Qt::EditRole)
         return QVariant();
     return attributeValue(item, key);
 }

@@ -2,6 +2,9 @@
 
 #include "ExtVariantManager.h"
 
+#include <rframework/ShownText.h>
+
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -374,14 +377,14 @@ void ExtGroupBoxPropertyBrowser::updateRow(Row *row)
         row->label->setEnabled(enabled);
     }
     if (row->valueLabel) {
-        row->valueLabel->setText(property->valueText());
+        row->valueLabel->setText(RFramework::shownText(property->valueText()));
         setUnderlined(row->valueLabel, false);
         row->valueLabel->setEnabled(enabled);
     }
     if (row->editor) {
         setUnderlined(row->editor, false);
         row->editor->setEnabled(enabled);
-        row->editor->setToolTip(property->valueText());
+        row->editor->setToolTip(RFramework::shownText(property->valueText()));
     }
 }
 

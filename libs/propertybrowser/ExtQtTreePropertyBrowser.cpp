@@ -3,6 +3,9 @@
 #include "ExtQtTreePropertyBrowser_p.h"
 #include "ExtVariantManager.h"
 
+#include <rframework/ShownText.h>
+
+
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -431,9 +434,10 @@ void ExtQtTreePropertyBrowser::updateItem(QTreeWidgetItem *treeItem)
     QtProperty *property = m_treeItemToItem.value(treeItem)->property();
     const bool hasValue = property->hasValue();
     if (hasValue) {
-        const QString valueText = property->valueText();
+        // Shown, a line's start is all a long value needs.
+        const QString valueText = RFramework::shownText(property->valueText());
         const QString toolTip = property->toolTip();
-        treeItem->setToolTip(1, toolTip.isEmpty() ? valueText : toolTip);
+        treeItem->setToolTip(1, toolTip.isEmpty() ? valueText : RFramework::shownText(toolTip));
         treeItem->setText(1, valueText);
     }
     const bool expandIcon = !hasValue && m_markPropertiesWithoutValue && !m_view->rootIsDecorated();

@@ -4,6 +4,7 @@
 #include <jobs/jobsProxyModel.h>
 
 #include <rclientlib/RFarmConstants.h>
+#include <rframework/ShownText.h>
 
 #include <core/ValueOrder.h>
 
@@ -167,6 +168,7 @@ private slots:
     void updateTextsAgainstHeldRecord_data();
     void updateTextsAgainstHeldRecord();
     void displayValues();
+    void longTextsShownByTheirStart();
     void formatDuration_data();
     void formatDuration();
     void conversions();
@@ -860,6 +862,32 @@ void TestJobsModel::displayValues()
     QVERIFY(!(model.flags(folderIndex) & Qt::ItemNeverHasChildren));
     QVERIFY(model.isTemplateUsed(4));
     QCOMPARE(model.templatesInUse(), (QSet<int>{3, 4}));
+}
+
+// A name or a memo of a megabyte shows its start with an ellipsis, as much
+// as a line can show; what is edited keeps the whole text.
+void TestJobsModel::longTextsShownByTheirStart()
+{
+    jobsBaseModel model;
+    model.setShowJobsPopups(true);
+    job *item = makeJob(1, -1);
+    const QByteArray name = "longname" + QByteArray(900000, 'n');
+    const QString memo = QStringLiteral("memo") + QString(900000, QLatin1Char('m'));
+    item->setName(name);
+    item->setAttributeString(QStringLiteral("memo"), memo, true, false);
+    model.addJob(item);
+    const QModelIndex index = model.indexOfJob(1);
+    const QString ellipsis(QChar(0x2026));
+    const QString shownName = index.data(Qt::DisplayRole).toString();
+    QCOMPARE(shownName.size(), RFramework::MostShownChars);
+    QVERIFY(shownName.startsWith(QLatin1String("longnamennn")));
+    QVERIFY(shownName.endsWith(ellipsis));
+    QCOMPARE(index.data(Qt::EditRole).toString().toUtf8(), name);
+    const QString shownMemo = index.data(Qt::ToolTipRole).toString();
+    QCOMPARE(shownMemo.size(), RFramework::MostShownChars);
+    QVERIFY(shownMemo.startsWith(QLatin1String("memommm")) && shownMemo.endsWith(ellipsis));
+    QCOMPARE(index.sibling(0, 33).data(Qt::DisplayRole).toString(), shownMemo);
+    QCOMPARE(index.sibling(0, 33).data(Qt::EditRole).toString(), memo);
 }
 
 void TestJobsModel::formatDuration_data()

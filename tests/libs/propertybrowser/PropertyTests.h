@@ -77,6 +77,7 @@ private Q_SLOTS:
     void labelsFitTheSkinsFont_data();
     void labelsFitTheSkinsFont();
     void wheelScrollsPanel();
+    void longValueShownByItsStart();
 };
 
 class TreeTest : public QObject
@@ -88,6 +89,7 @@ private Q_SLOTS:
     void spaceStartsEditing();
     void disabledGroup();
     void expansion();
+    void longValueShownByItsStart();
 };
 
 class EditorsTest : public QObject

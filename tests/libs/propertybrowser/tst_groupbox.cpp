@@ -1,6 +1,8 @@
 #include "PropertySheet.h"
 #include "PropertyTests.h"
 
+#include <rframework/ShownText.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
@@ -274,4 +276,23 @@ void GroupBoxTest::wheelScrollsPanel()
     // The same turn changes a spin box outside the sheet.
     QVERIFY(turn(&outside));
     QCOMPARE(outside.value(), 6);
+}
+
+// A value of a megabyte: the property keeps it whole and its field holds
+// it (as far as a line edit holds text), while its tool tip shows what a
+// line can show of it, its start and an ellipsis.
+void GroupBoxTest::longValueShownByItsStart()
+{
+    PropertySheet sheet(BrowserKind::GroupBox);
+    QtVariantProperty *field = sheet.manager->addProperty(QVariant::String, QStringLiteral("Job name"));
+    sheet.browser->addProperty(field);
+    const QString value = QStringLiteral("longname") + QString(900000, QLatin1Char('n'));
+    field->setValue(value);
+    auto *editor = qobject_cast<QLineEdit *>(sheet.factory->lastEditor(field));
+    QVERIFY(editor);
+    QCOMPARE(field->value().toString(), value);
+    QCOMPARE(editor->text(), value.left(editor->maxLength()));
+    const QString tip = editor->toolTip();
+    QCOMPARE(tip.size(), RFramework::MostShownChars);
+    QVERIFY(tip.startsWith(QLatin1String("longnamennn")) && tip.endsWith(QChar(0x2026)));
 }

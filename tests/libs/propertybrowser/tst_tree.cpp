@@ -1,6 +1,8 @@
 #include "PropertySheet.h"
 #include "PropertyTests.h"
 
+#include <rframework/ShownText.h>
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -160,4 +162,20 @@ void TreeTest::expansion()
     sheet.tree()->setExpanded(item, true);
     QCOMPARE(expanded.count(), 1);
     sheet.tree()->setExpanded(nullptr, false);
+}
+
+// A value of a megabyte shows its start and an ellipsis, in its row and in
+// its tool tip; the property keeps it whole.
+void TreeTest::longValueShownByItsStart()
+{
+    PropertySheet sheet(BrowserKind::Tree);
+    QtVariantProperty *field = sheet.add(QVariant::String, "Job name");
+    const QString value = QStringLiteral("longname") + QString(900000, QLatin1Char('n'));
+    field->setValue(value);
+    QCOMPARE(field->value().toString(), value);
+    QTreeWidgetItem *item = treeItemOf(sheet, field);
+    for (const QString &shown : {item->text(1), item->toolTip(1)}) {
+        QCOMPARE(shown.size(), RFramework::MostShownChars);
+        QVERIFY(shown.startsWith(QLatin1String("longnamennn")) && shown.endsWith(QChar(0x2026)));
+    }
 }

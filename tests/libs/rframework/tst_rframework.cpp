@@ -5,10 +5,12 @@
 #include <rframework/RFileSystem.h>
 #include <rframework/RFramework.h>
 #include <rframework/RStringHelper.h>
+#include <rframework/ShownText.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+
 #include <QtTest>
 
 using namespace RFramework;
@@ -33,6 +35,8 @@ private slots:
     void tokenize();
     void formatTime_data();
     void formatTime();
+    void shownText_data();
+    void shownText();
     void base64RoundTrip();
     void base64RefusesGarbage_data();
     void base64RefusesGarbage();
@@ -40,6 +44,42 @@ private slots:
     void referenceCounting();
     void libraryContext();
 };
+
+void tst_RFramework::shownText_data()
+{
+    using RFramework::MostShownChars;
+    const QString ellipsis(QChar(0x2026));
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const QString fits(MostShownChars, QLatin1Char('a'));
+    QTest::newRow("short") << QStringLiteral("render") << QStringLiteral("render");
+    QTest::newRow("as long as a line shows") << fits << fits;
+    QTest::newRow("one more") << fits + QLatin1Char('b') << fits.left(MostShownChars - 1) + ellipsis;
+    QTest::newRow("a megabyte") << QString(900000, QLatin1Char('n'))
+                                << QString(MostShownChars - 1, QLatin1Char('n')) + ellipsis;
+    // A character outside the basic plane is never cut in two.
+    const QString clef = QString::fromUtf8("\xf0\x9d\x84\x9e");
+    QString pairs = QString(MostShownChars - 2, QLatin1Char('a')) + clef + QString(10, QLatin1Char('a'));
+    QTest::newRow("pair at the cut") << pairs << QString(MostShownChars - 2, QLatin1Char('a')) + ellipsis;
+    QString wide;
+    for (int i = 0; i < MostShownChars * 2; ++i)
+        wide += clef;
+    QTest::newRow("wide characters") << wide << wide.left(MostShownChars - 2) + ellipsis;
+}
+
+void tst_RFramework::shownText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(RFramework::shownText(text), shown);
+    QVERIFY(RFramework::shownText(text).size() <= RFramework::MostShownChars);
+    // Bytes give what their text gives, decoding only their start.
+    const QString fromBytes = RFramework::shownText(text.toUtf8());
+    QVERIFY2(fromBytes == shown || (fromBytes.endsWith(QChar(0x2026)) && shown.startsWith(fromBytes.chopped(1))),
+             qPrintable(fromBytes.left(40)));
+    QCOMPARE(RFramework::shownValue(text).toString(), shown);
+    QCOMPARE(RFramework::shownValue(42).toInt(), 42);
+}
 
 void tst_RFramework::tokenize_data()
 {
