@@ -106,9 +106,10 @@ bool importHistoryArchive(QWidget *parent, Records *records, Read read)
 
 } // namespace
 
-HistoryBrowser::HistoryBrowser(const ReportsContext &context, QWidget *parent, int chunkLimit)
+HistoryBrowser::HistoryBrowser(const ReportsContext &context, QWidget *parent, int chunkLimit,
+                               int sampleLimit)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_context(context),
-      m_chunkLimit(qMax(1, chunkLimit))
+      m_sampleLimit(qMax(1, sampleLimit)), m_chunkLimit(qMax(1, chunkLimit))
 {
     buildForm();
     const QStringList ranges = {tr("Date range"), tr("12 Hours"), tr("24 Hours"),
@@ -335,6 +336,8 @@ void HistoryBrowser::clearSamples()
 {
     qDeleteAll(m_samples);
     m_samples.clear();
+    m_samplesCounted = 0;
+    m_samplesOutOf = 0;
 }
 
 void HistoryBrowser::releaseChunks()
@@ -452,7 +455,7 @@ bool HistoryBrowser::addStatsSample(const QStringList &fields)
 
 bool HistoryBrowser::statsStreamGoesOn() const
 {
-    return !m_statsAtEnd && m_samples.size() < MaxSamples;
+    return !m_statsAtEnd && m_samples.size() < m_sampleLimit;
 }
 
 bool HistoryBrowser::addHistoryChunk(const QByteArray &text)
@@ -525,6 +528,7 @@ void HistoryBrowser::statsQueryAccepted(const QStringList &fields)
     if (!acceptStream(Query::Stats, fields))
         return;
     beginStatsStream(fields.at(0).toLongLong(), fields.at(1).toLongLong());
+    m_samplesCounted = qMax<qint64>(0, fields.at(2).toLongLong());
     send(Code::StatsHistoryNextPage, QStringLiteral("%1\n").arg(nextStatsId()).toUtf8());
 }
 
@@ -532,10 +536,14 @@ void HistoryBrowser::statsPageReceived(const QStringList &fields)
 {
     if (!takePage(Query::Stats))
         return;
-    if (addStatsSample(fields) && statsStreamGoesOn())
+    if (addStatsSample(fields) && statsStreamGoesOn()) {
         send(Code::StatsHistoryNextPage, QStringLiteral("%1\n").arg(nextStatsId()).toUtf8());
-    else
-        finishStatsQuery();
+        return;
+    }
+    // Ended here, not by the dispatcher: the view tells what it left out.
+    if (m_samplesCounted > m_samples.size())
+        m_samplesOutOf = m_samplesCounted;
+    finishStatsQuery();
 }
 
 void HistoryBrowser::statsQueryDone()
@@ -595,7 +603,7 @@ void HistoryBrowser::showStatsGraph()
         return;
     }
     StatisticsSeries series(&m_samples);
-    StatisticsView view(&series, &series, nullptr, &m_samples, m_context, this);
+    StatisticsView view(&series, &series, nullptr, &m_samples, m_context, this, m_samplesOutOf);
     view.setSummariesVisible(false);
     view.exec();
 }

@@ -39,9 +39,10 @@ public:
     static constexpr int MaxChunks = 200000;
 
     // Uses the context's session, preferences and dispatcher status; a
-    // chunk query holds at most chunkLimit chunks.
+    // chunk query holds at most chunkLimit chunks, a statistics query at
+    // most sampleLimit samples.
     explicit HistoryBrowser(const ReportsContext &context, QWidget *parent = nullptr,
-                            int chunkLimit = MaxChunks);
+                            int chunkLimit = MaxChunks, int sampleLimit = MaxSamples);
     ~HistoryBrowser() override;
 
     // ---- Dispatcher replies ----
@@ -97,6 +98,8 @@ public:
     // only the first of them (the query ended at the bound, or at a page
     // that could not be read); 0 when the list is the whole answer.
     qint64 chunksLeftOutOf() const { return m_chunksOutOf; }
+    // The same for the samples of a statistics query.
+    qint64 samplesLeftOutOf() const { return m_samplesOutOf; }
 
 public slots:
     void enableActions(bool enable);
@@ -158,6 +161,10 @@ private:
     qint64 m_nextStatsId = 0;
     qint64 m_statsCursor = 0;
     bool m_statsAtEnd = false;
+    int m_sampleLimit = MaxSamples;
+    // What the dispatcher's header counted; see samplesLeftOutOf().
+    qint64 m_samplesCounted = 0;
+    qint64 m_samplesOutOf = 0;
     int m_chunkCursor = 0;
     int m_chunkLimit = MaxChunks;
     // What the dispatcher's header counted; see chunksLeftOutOf().

@@ -54,7 +54,7 @@ QString rateText(double kbs)
 
 StatisticsView::StatisticsView(StatisticsSeries *bandwidth, StatisticsSeries *connections,
                                StatisticsSeries *bytes, StatsSampleList *samples,
-                               const ReportsContext &context, QWidget *parent)
+                               const ReportsContext &context, QWidget *parent, qint64 outOf)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_samples(samples), m_bandwidth(bandwidth),
       m_connections(connections), m_bytes(bytes), m_context(context)
 {
@@ -113,6 +113,15 @@ StatisticsView::StatisticsView(StatisticsSeries *bandwidth, StatisticsSeries *co
     reloadColors();
     if (m_samples && !m_samples->isEmpty())
         updateStats(m_samples->last());
+    // A view of part of the query says so; its graphs are of that part.
+    const qint64 held = m_samples ? m_samples->size() : 0;
+    if (outOf > held) {
+        m_boundNote->setText(tr("This view holds the first %1 of the %2 samples of the query; "
+                                "the graphs below and the exports cover these %1 samples only.")
+                                 .arg(held)
+                                 .arg(outOf));
+        m_boundNote->show();
+    }
 
     setResizable(true);
     setDefaultSizeButtonVisible(true);
@@ -141,6 +150,12 @@ void StatisticsView::buildForm()
     m_exportButton->setObjectName(QStringLiteral("exportStatsArchive"));
     row->addWidget(m_exportButton);
     outer->addLayout(row);
+
+    m_boundNote = new QLabel(innerDialog);
+    m_boundNote->setObjectName(QStringLiteral("boundNote"));
+    m_boundNote->setWordWrap(true);
+    m_boundNote->hide();
+    outer->addWidget(m_boundNote);
 
     m_tabs = new QTabWidget(innerDialog);
     m_tabs->setObjectName(QStringLiteral("tabView"));

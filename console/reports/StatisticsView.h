@@ -32,10 +32,13 @@ class StatisticsView : public QSkinnedDialog
 public:
     // Each series may be null: its graph and tab are then left out. The
     // list is what the exports write and must hold a sample. Uses the
-    // context's session, preferences and dispatcher status.
+    // context's session, preferences and dispatcher status. outOf: the
+    // samples of a query when the list holds only the first of them (the
+    // view says so, and that its graphs and exports cover those); 0 when
+    // the list is all of it.
     StatisticsView(StatisticsSeries *bandwidth, StatisticsSeries *connections,
                    StatisticsSeries *bytes, StatsSampleList *samples, const ReportsContext &context,
-                   QWidget *parent = nullptr);
+                   QWidget *parent = nullptr, qint64 outOf = 0);
     ~StatisticsView() override;
 
     // The visible time frame in seconds; 0 is the entire list.
@@ -85,6 +88,7 @@ private:
 
     QComboBox *m_timeFrame = nullptr;
     QPushButton *m_exportButton = nullptr;
+    QLabel *m_boundNote = nullptr;
     QTabWidget *m_tabs = nullptr;
     QWidget *m_connectionsPage = nullptr;
     QWidget *m_countersPage = nullptr;

@@ -14,3 +14,7 @@ echo "saved $OUTPUT"
 CHUNKS_OUTPUT="$(dirname "$OUTPUT")/chunks_history_bound.png"
 xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb "$PROGRAM" chunks "$CHUNKS_OUTPUT"
 echo "saved $CHUNKS_OUTPUT"
+# The statistics view of a query that ended at the browser's bound.
+STATS_OUTPUT="$(dirname "$OUTPUT")/statistics_history_bound.png"
+xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb "$PROGRAM" statsbound "$STATS_OUTPUT"
+echo "saved $STATS_OUTPUT"

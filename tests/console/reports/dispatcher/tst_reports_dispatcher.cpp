@@ -335,6 +335,74 @@ private slots:
         QCOMPARE(link.requests.value(MC::ChunkHistoryNextPage), limit <= count ? limit : count + 1);
     }
 
+    // A statistics query that stops at the browser's bound: the view says
+    // it holds the first samples of how many, and its graphs are of those;
+    // a query within the bound says nothing of the kind.
+    void statsViewTellsWhereTheBoundEndedIt_data()
+    {
+        // The bound: the stored samples over the divisor, plus the extra.
+        QTest::addColumn<int>("divisor");
+        QTest::addColumn<int>("extra");
+        QTest::newRow("a third") << 3 << 0;
+        QTest::newRow("all but one") << 1 << -1;
+        // The dispatcher counted them all: there is nothing past the bound.
+        QTest::newRow("exactly all") << 1 << 0;
+        QTest::newRow("within") << 1 << 5;
+    }
+    void statsViewTellsWhereTheBoundEndedIt()
+    {
+        QFETCH(int, divisor);
+        QFETCH(int, extra);
+        Dispatcher dispatcher;
+        const SimHistory &history = dispatcher.server->history();
+        const int count = history.samples().size();
+        QVERIFY(count >= 9);
+        const int limit = count / divisor + extra;
+        ReportsLink link;
+        QVERIFY(link.connectAndLogin(dispatcher.server->port(), "admin", "secret"));
+        HistoryBrowser browser(link.context(), nullptr, HistoryBrowser::MaxChunks, limit);
+        link.browser = &browser;
+        link.sendRequest(MC::HistoryStatusRequest, QByteArray());
+        QTRY_VERIFY(browser.isVisible());
+        browser.hide();
+        browser.setWindowModality(Qt::NonModal);
+        browser.findChild<QComboBox *>("statsRangeSelector")->setCurrentIndex(0);
+
+        QString note = QStringLiteral("no view");
+        bool noteShown = false;
+        int plotted = -1;
+        onNextModal<StatisticsView>([&](StatisticsView *view) {
+            const auto *label = view->findChild<QLabel *>(QStringLiteral("boundNote"));
+            note = label ? label->text() : QStringLiteral("no note");
+            noteShown = label && label->isVisibleTo(view);
+            plotted = view->bandwidthGraph() ? view->bandwidthGraph()->series()->samples()->size() : -2;
+            view->reject();
+        });
+        browser.findChild<QPushButton *>("statsBrowse")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(plotted != -1, 20000);
+        const int held = qMin(limit, count);
+        QCOMPARE(plotted, held);
+        QCOMPARE(browser.samples().size(), held);
+        // The first ones by time.
+        QCOMPARE(browser.samples().last()->getSampleTime(),
+                 history.samples().at(held - 1).sample.getSampleTime());
+        if (limit < count) {
+            QCOMPARE(browser.samplesLeftOutOf(), qint64(count));
+            QVERIFY(noteShown);
+            QCOMPARE(note, QStringLiteral("This view holds the first %1 of the %2 samples of the "
+                                          "query; the graphs below and the exports cover these %1 "
+                                          "samples only.")
+                               .arg(limit)
+                               .arg(count));
+        } else {
+            QCOMPARE(browser.samplesLeftOutOf(), qint64(0));
+            QVERIFY(!noteShown);
+            QVERIFY(note.isEmpty());
+        }
+        // Nothing asked past the bound; within it, one more that found the end.
+        QCOMPARE(link.requests.value(MC::StatsHistoryNextPage), limit <= count ? limit : count + 1);
+    }
+
     void liveStatistics()
     {
         Dispatcher dispatcher;

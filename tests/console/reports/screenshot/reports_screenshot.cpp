@@ -66,7 +66,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        qWarning("usage: reports_screenshot statistics|history|chunks|logs <output.png>");
+        qWarning("usage: reports_screenshot statistics|statsbound|history|chunks|logs <output.png>");
         return 2;
     }
     const QString which = QString::fromLocal8Bit(argv[1]);
@@ -99,6 +99,7 @@ int main(int argc, char **argv)
 
     QWidget *shown = nullptr;
     LiveStatistics live(64);
+    LiveStatistics part(history.samples().size());
     std::unique_ptr<StatisticsView> view;
     std::unique_ptr<HistoryBrowser> browser;
     logsBaseModel logs;
@@ -138,6 +139,18 @@ int main(int argc, char **argv)
             live.receiveSample({QString::fromLatin1(stored.sample.Marshall().toBase64())}, startup);
         view.reset(new StatisticsView(live.series(), live.series(), live.series(), live.samples(),
                                       context));
+        view->resize(900, 620);
+        shown = view.get();
+    } else if (which == QLatin1String("statsbound")) {
+        // The history view of a query that ended at the bound, a third of
+        // the way.
+        const int held = history.samples().size() / 3;
+        for (int i = 0; i < held; ++i)
+            part.receiveSample(
+                {QString::fromLatin1(history.samples().at(i).sample.Marshall().toBase64())}, startup);
+        view.reset(new StatisticsView(part.series(), part.series(), nullptr, part.samples(), context,
+                                      nullptr, history.samples().size()));
+        view->setSummariesVisible(false);
         view->resize(900, 620);
         shown = view.get();
     } else {
