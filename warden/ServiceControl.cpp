@@ -265,6 +265,11 @@ void ServiceControl::restore()
     if (!isVisible() && leftAt.isValid())
         move(ScreenFit::within(leftAt, ScreenFit::workAreaFor(leftAt)).topLeft());
     showNormal();
+    // Shown for the first time, the window takes its size from its styled
+    // layout a turn later: taken at once, so that the monitors are placed
+    // beside the window as it shows, not beside a smaller one that then
+    // grows over them.
+    layout()->activate();
     raise();
     activateWindow();
     // Beside the window again, where the window manager may have put it

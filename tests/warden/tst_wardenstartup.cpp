@@ -59,6 +59,7 @@ private slots:
     void withoutTrayTheWindowStays();
     void trayRules();
     void monitorsBesideTheWindow();
+    void takenUpMonitorsBesideTheWindowFirstShown();
     void closeAndEscape_data();
     void closeAndEscape();
     void quitFromTheWindow();
@@ -242,6 +243,54 @@ void tst_WardenStartup::monitorsBesideTheWindow()
             w.startFH();
         }
     }
+}
+
+// A warden that takes up programs another left running shows their output
+// windows with its own the first time it comes up: beside it as the window
+// manager places it, not where the window was before it was shown.
+void tst_WardenStartup::takenUpMonitorsBesideTheWindowFirstShown()
+{
+    WardenFixture f;
+    f.services.setAvailable(false);
+    QVERIFY(f.writeProgram("farmhand", "exec sleep 60\n"));
+    QVERIFY(f.writeProgram("dispatcher", "exec sleep 60\n"));
+    f.tray.available = true;
+    f.open().startFH();
+    f.window().startDispatcher();
+    QVERIFY(f.window().fhProcess && f.window().dispatcherProcess);
+    f.close();
+    ServiceControl &w = f.open();
+    const auto stopBoth = qScopeGuard([&w] {
+        w.stopFH();
+        w.stopDispatcher();
+        QTRY_VERIFY(!w.fhProcess && !w.dispatcherProcess);
+    });
+    // Dressed as the program dresses it, after making it: with its style
+    // sheet the window takes another size once shown.
+    const QString sheetBefore = qApp->styleSheet();
+    qApp->setStyleSheet(WardenStartup::styleSheet());
+    const auto undress = qScopeGuard([&sheetBefore] { qApp->setStyleSheet(sheetBefore); });
+    QCOMPARE(w.fhState, int(RunningAsProcess));
+    QCOMPARE(w.dispatcherState, int(RunningAsProcess));
+    // Where a user keeps a tool window: room beside it.
+    w.move(40, 40);
+    w.restore();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.fhMonitor && w.dispatcherMonitor);
+    const auto where = [&w] {
+        QString text;
+        QDebug(&text) << w.frameGeometry() << w.fhMonitor->frameGeometry() << w.dispatcherMonitor->frameGeometry();
+        return text;
+    };
+    const auto apart = [&w] {
+        const QRect window = w.frameGeometry();
+        const QRect farmhand = w.fhMonitor->frameGeometry();
+        const QRect dispatcher = w.dispatcherMonitor->frameGeometry();
+        return w.fhMonitor->isVisible() && w.dispatcherMonitor->isVisible() && !farmhand.intersects(window)
+               && !dispatcher.intersects(window) && !farmhand.intersects(dispatcher);
+    };
+    // Once the window has the size its layout gives it.
+    QTRY_VERIFY2_WITH_TIMEOUT(w.size() == w.sizeHint() && apart(), qPrintable(where()), 20000);
 }
 
 void tst_WardenStartup::closeAndEscape_data()
