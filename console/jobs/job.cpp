@@ -250,7 +250,7 @@ void job::clearChunks()
         m_chunkMap->clear();
 }
 
-void job::updateChunk(chunk *update)
+void job::updateChunk(chunk *update, const jobsBaseModel *model)
 {
     if (!update || !m_chunkMap)
         return;
@@ -259,10 +259,8 @@ void job::updateChunk(chunk *update)
         return;
     static_cast<RClientLib::RChunk &>(*held) = static_cast<const RClientLib::RChunk &>(*update);
     job *owner = held->getJobId() == getJobId() ? this : nullptr;
-    if (!owner) {
-        if (jobsBaseModel *model = jobsBaseModel::current())
-            owner = model->findJob(held->getJobId());
-    }
+    if (!owner && model)
+        owner = model->findJob(held->getJobId());
     held->setOwnerJob(owner);
     if (JobChunksWindow *window = chunksWindow())
         window->updateChunk(held);

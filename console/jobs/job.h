@@ -74,7 +74,7 @@ public:
     void clearChunks();
     // Copies a received chunk into the held chunk of the same chunk id; the
     // caller keeps (and releases) the update.
-    void updateChunk(chunk *update);
+    void updateChunk(chunk *update, const jobsBaseModel *model);
     int chunkCount() const;
 
     qint64 duration() const;

@@ -18,12 +18,6 @@ namespace JobStatus = RClientLib::JobStatus;
 
 namespace {
 
-QPointer<jobsBaseModel> &currentModel()
-{
-    static QPointer<jobsBaseModel> model;
-    return model;
-}
-
 const char *const kColumnKeys[jobsBaseModel::ColumnCount - 1] = {
     "_builtin_name",
     "_builtin_lock",
@@ -128,8 +122,6 @@ jobsBaseModel::jobsBaseModel(QObject *parent) : QAbstractItemModel(parent)
     m_sliceTimer.setSingleShot(true);
     m_sliceTimer.setInterval(0);
     connect(&m_sliceTimer, &QTimer::timeout, this, &jobsBaseModel::runSlice);
-    if (!currentModel())
-        currentModel() = this;
 }
 
 jobsBaseModel::~jobsBaseModel()
@@ -151,11 +143,6 @@ jobsBaseModel::~jobsBaseModel()
     m_build.reset();
     for (job *item : qAsConst(m_retired))
         item->Release();
-}
-
-jobsBaseModel *jobsBaseModel::current()
-{
-    return currentModel().data();
 }
 
 // ---- item model ----------------------------------------------------------

@@ -54,10 +54,6 @@ public:
     explicit jobsBaseModel(QObject *parent = nullptr);
     ~jobsBaseModel() override;
 
-    // The queue model the console works with (the first one created that is
-    // still alive); chunks use it to find their job again.
-    static jobsBaseModel *current();
-
     // Item model.
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex &child) const override;

@@ -55,7 +55,7 @@ JobView::JobView(int viewId, const QueueContext &context, QWidget *parent)
     copyHeaderColumns(m_defaultColumns, m_columns);
 
     m_progressDelegate = new jobProgressDelegate(context.preferences, this);
-    m_idDelegate = new jobIdDelegate(this);
+    m_idDelegate = new jobIdDelegate(m_context.jobs, this);
 
     m_proxy = new jobsProxyModel(this, &m_columns, false, nullptr);
     // A view opened without a saved state shows what its bar's status menu

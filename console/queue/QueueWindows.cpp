@@ -15,7 +15,7 @@ JobWindowFactories queueWindows(std::function<QueueContext()> context)
     };
     factories.framesCheck = [context = std::move(context)](job *item) -> QWidget * {
         const QueueContext now = context();
-        return new framesCheckWindow(item, now.session, now.windowParent);
+        return new framesCheckWindow(item, now.session, now.jobs, now.windowParent);
     };
     return factories;
 }

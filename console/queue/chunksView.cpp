@@ -210,8 +210,8 @@ chunksView::~chunksView()
 
 job *chunksView::currentJob() const
 {
-    if (jobsBaseModel *model = jobsBaseModel::current())
-        return model->findJob(m_jobId);
+    if (m_context.jobs)
+        return m_context.jobs->findJob(m_jobId);
     return m_job.data();
 }
 
@@ -342,7 +342,7 @@ void chunksView::fillHistoryRow(QTreeWidgetItem *row, const historyChunk *record
     }
     row->setText(0, QStringLiteral("%1").arg(record->getId()));
     row->setIcon(0, icon);
-    const jobsBaseModel *model = jobsBaseModel::current();
+    const jobsBaseModel *model = m_context.jobs;
     if (const job *owner = model ? model->findJob(record->getJobId()) : nullptr)
         setFrameTexts(row, owner->getPacketType(), record->getStartFrame(), record->getEndFrame(),
                       record->getByFrame(), record->getStartingNumber(), record->getStepBy(),
@@ -557,7 +557,7 @@ void chunksView::openChunkLog(bool external)
     } else {
         return;
     }
-    const jobsBaseModel *model = jobsBaseModel::current();
+    const jobsBaseModel *model = m_context.jobs;
     const job *owner = model ? model->findJob(jobId) : nullptr;
     QString name = QStringLiteral("%timestamp%.%job_id%.%chunk_id%.%instancename%.%job_name%");
     if (owner) {

@@ -81,8 +81,9 @@ bool runFrames(const job *item, const framesCheckPacket *packet, QString *first,
 
 } // namespace
 
-framesCheckWindow::framesCheckWindow(job *item, DispatcherSession *session, QWidget *parent)
-    : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_session(session), m_job(item)
+framesCheckWindow::framesCheckWindow(job *item, DispatcherSession *session,
+                                     const jobsBaseModel *jobs, QWidget *parent)
+    : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_session(session), m_jobs(jobs), m_job(item)
 {
     if (innerDialog->objectName().isEmpty())
         innerDialog->setObjectName(QStringLiteral("FramesCheckWindowClass"));
@@ -168,8 +169,8 @@ framesCheckWindow::~framesCheckWindow()
 
 job *framesCheckWindow::currentJob() const
 {
-    if (jobsBaseModel *model = jobsBaseModel::current())
-        return model->findJob(m_jobId);
+    if (m_jobs)
+        return m_jobs->findJob(m_jobId);
     return m_job.data();
 }
 

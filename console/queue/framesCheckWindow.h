@@ -12,6 +12,7 @@ class QPushButton;
 class QTreeWidget;
 class framesCheckPacket;
 class job;
+class jobsBaseModel;
 
 // Checks a job's output files on disk: the expected file of every output
 // number, formed from a sequence mask, must exist and may have to match a
@@ -34,8 +35,10 @@ public:
         quint64 maximum = 0;
     };
 
-    // Requeued packets are submitted through the session.
-    framesCheckWindow(job *item, DispatcherSession *session, QWidget *parent = nullptr);
+    // Requeued packets are submitted through the session; the job is looked
+    // up again in its console's model (null: the job given is kept).
+    framesCheckWindow(job *item, DispatcherSession *session, const jobsBaseModel *jobs,
+                      QWidget *parent = nullptr);
     ~framesCheckWindow() override;
 
     const QList<framesCheckPacket *> &packets() const { return m_packets; }
@@ -66,6 +69,7 @@ private:
     bool confirmQueue(const QString &question);
 
     DispatcherSession *m_session;
+    const jobsBaseModel *m_jobs;
     int m_jobId = -1;
     QPointer<job> m_job;
     SizeTest m_sizeTest;

@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QPainter>
 
-jobIdDelegate::jobIdDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+jobIdDelegate::jobIdDelegate(const jobsBaseModel *jobs, QObject *parent)
+    : QStyledItemDelegate(parent), m_jobs(jobs)
+{}
 
 QSize jobIdDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
@@ -45,6 +47,11 @@ QString jobIdDelegate::idText(int id, const QString &depends, const jobsBaseMode
     return text;
 }
 
+QString jobIdDelegate::idText(const job *item, bool *broken) const
+{
+    return idText(item->getJobId(), QString::fromUtf8(item->getDepends()), m_jobs, broken);
+}
+
 void jobIdDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const
 {
@@ -53,8 +60,7 @@ void jobIdDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     initStyleOption(&opt, index);
     if (const job *item = jobOfIndex(index)) {
         bool broken = false;
-        opt.text = idText(item->getJobId(), QString::fromUtf8(item->getDepends()),
-                          jobsBaseModel::current(), &broken);
+        opt.text = idText(item, &broken);
         if (broken)
             opt.palette.setColor(QPalette::All, QPalette::Text,
                                  alertColour(opt.palette.color(QPalette::Base)));

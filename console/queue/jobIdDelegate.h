@@ -2,6 +2,7 @@
 
 #include <QStyledItemDelegate>
 
+class job;
 class jobsBaseModel;
 
 // Paints a job's id followed by the ids it depends on, in red when one of
@@ -10,7 +11,8 @@ class jobIdDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    explicit jobIdDelegate(QObject *parent = nullptr);
+    // Dependencies are looked up in the view's model (none when null).
+    explicit jobIdDelegate(const jobsBaseModel *jobs, QObject *parent = nullptr);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -20,4 +22,9 @@ public:
     // dependency is missing from the model (none when the model is null).
     static QString idText(int id, const QString &depends, const jobsBaseModel *model,
                           bool *broken);
+    // The cell text of a job, its dependencies looked up in the view's model.
+    QString idText(const job *item, bool *broken) const;
+
+private:
+    const jobsBaseModel *m_jobs;
 };

@@ -109,7 +109,7 @@ void ChunksTopic::handleChunks(const DispatcherMessage &message)
             return;
         }
         if (job *owner = model->findJob(message.intField(0)))
-            owner->updateChunk(update);
+            owner->updateChunk(update, model);
         update->Release();
         return;
     }

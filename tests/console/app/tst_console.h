@@ -94,6 +94,7 @@ private slots:
     void everyServiceEntrySet_data();
     void everyServiceEntrySet();
     void jobWindowsKeepTheirConsolesContext();
+    void jobWindowsReadTheirConsolesJobs();
     void everyActionKeyHasAHandler_data();
     void everyActionKeyHasAHandler();
     void unknownActionKeyWarns_data();

@@ -7,6 +7,11 @@
 
 #include <HostViewHolder.h>
 #include <JobView.h>
+#include <chunksTree.h>
+#include <chunksView.h>
+#include <jobIdDelegate.h>
+#include <jobs/chunk.h>
+#include <jobs/historyChunk.h>
 #include <QueueContext.h>
 #include <admin/poolsModel.h>
 #include <jobs/job.h>
@@ -242,6 +247,60 @@ void tst_Console::jobWindowsKeepTheirConsolesContext()
         QVERIFY(window);
         QCOMPARE(window->chunksWidget()->parentWidget(), console);
     }
+}
+
+// With two consoles in one process holding a job of the same id, each
+// job's windows read the job of their own console: its chunks, the packet
+// type of its history rows, and the dependencies its id cell finds.
+void tst_Console::jobWindowsReadTheirConsolesJobs()
+{
+    ScriptedUser user;
+    user.install();
+    Console first;
+    first.initialize();
+    Console second;
+    second.initialize();
+    // The first console's job 5 has no chunks and no frames; the second's
+    // renders frames and depends on a job only the second console holds.
+    auto *elsewhere = new job(5);
+    elsewhere->setPacketType(0);
+    QVERIFY(first.jobsModel()->addJob(elsewhere));
+    auto *item = new job(5);
+    item->setPacketType(1);
+    item->setDepends("7");
+    QVERIFY(second.jobsModel()->addJob(item));
+    QVERIFY(second.jobsModel()->addJob(new job(7)));
+
+    JobView view(1, second.queueContext());
+    item->prepareChunksView(view.context().jobWindows);
+    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
+    QVERIFY(window);
+    auto *held = new chunk(item, 1);
+    held->setJobId(5);
+    held->setStatus(RClientLib::ChunkStatus::Completed);
+    item->appendChunk(held);
+    auto *record = new historyChunk(40);
+    record->setJobId(5);
+    record->setChunkId(1);
+    record->setStartFrame(10);
+    record->setEndFrame(12);
+    record->setByFrame(1);
+    window->addHistoryChunk(record);
+    window->fillTree();
+    QCOMPARE(window->tree()->topLevelItemCount(), 1);
+    QTreeWidgetItem *history = window->tree()->topLevelItem(0)->child(0);
+    QVERIFY(history);
+    // Frames ("10 to 12", or with decimals), not the other job's "No frames".
+    QVERIFY2(history->text(1).startsWith(QLatin1String("10")), qPrintable(history->text(1)));
+
+    const jobIdDelegate *ids = nullptr;
+    for (int column = 0; column < view.model()->columnCount() && !ids; ++column)
+        ids = qobject_cast<const jobIdDelegate *>(view.itemDelegateForColumn(column));
+    QVERIFY(ids);
+    bool broken = true;
+    QCOMPARE(ids->idText(item, &broken), QStringLiteral("5 (7)"));
+    QVERIFY(!broken);
+    window->chunksWidget()->close();
 }
 
 namespace {

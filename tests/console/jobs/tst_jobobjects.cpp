@@ -138,7 +138,7 @@ void TestJobObjects::chunkUpdateRelinksAndRefreshes()
     update->setJobId(3);
     update->setStatus(JobStatus::InProgressWarnings);
     update->setRenderedBy("node-1");
-    item->updateChunk(update);
+    item->updateChunk(update, nullptr);
     update->Release();
     QCOMPARE(held->getStatus(), 4);
     QCOMPARE(held->getRenderedBy(), QByteArray("node-1"));
@@ -147,7 +147,7 @@ void TestJobObjects::chunkUpdateRelinksAndRefreshes()
 
     chunk *unknown = new chunk(nullptr, 99);
     window->lastUpdated = nullptr;
-    item->updateChunk(unknown);
+    item->updateChunk(unknown, nullptr);
     unknown->Release();
     QVERIFY(!window->lastUpdated);
 

@@ -93,7 +93,7 @@ void tst_Queue::framesCheckFindsMissingRanges()
     item->setAttributeString(QStringLiteral("by_frame"), QStringLiteral("1"), true, false);
     item->setRequeued(2);
 
-    framesCheckWindow window(item, &m_fixture->hub());
+    framesCheckWindow window(item, &m_fixture->hub(), m_fixture->model());
     QCOMPARE(window.maskField()->text(), mask);
     QMetaObject::invokeMethod(&window, "start");
     QCOMPARE(rows(window.tree()), (QStringList{"1 - 2 200 Good", "3 - 4 0 Missing",
@@ -198,7 +198,7 @@ void tst_Queue::framesCheckBoundsPeerFrameCount()
     // A frame count far beyond anything sane: the check stops at its limit,
     // says so and keeps the window usable.
     job *item = frameJob(m_fixture->model(), mask, 2000000000, 1, 1);
-    framesCheckWindow window(item, &m_fixture->hub());
+    framesCheckWindow window(item, &m_fixture->hub(), m_fixture->model());
     {
         ModalDialogDriver driver;
         driver.pressButton(QStringLiteral("Ok"));
