@@ -1,5 +1,8 @@
 #include "PageScrollArea.h"
 
+#include <QScrollBar>
+#include <QStackedWidget>
+
 namespace {
 
 // The least size the pages keep on a small screen: a few rows of fields.
@@ -21,6 +24,12 @@ PageScrollArea::PageScrollArea(QWidget *pages, QWidget *parent) : QScrollArea(pa
     pages->setAutoFillBackground(false);
     // So does the corner between the scroll bars.
     setCornerWidget(new QWidget(this));
+    // Each page opens at its top, wherever the one before was scrolled.
+    if (auto *stack = qobject_cast<QStackedWidget *>(pages))
+        connect(stack, &QStackedWidget::currentChanged, this, [this] {
+            verticalScrollBar()->setValue(0);
+            horizontalScrollBar()->setValue(0);
+        });
 }
 
 QSize PageScrollArea::sizeHint() const

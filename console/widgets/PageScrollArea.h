@@ -7,7 +7,7 @@
 // screen holds them, the dialog takes their whole size and nothing scrolls.
 // A page scrolls sideways only where it cannot narrow to the screen. The
 // area lets the dialog's ground show through, so its pages read in every
-// skin.
+// skin. A page chosen from a stack of pages opens at its top.
 class PageScrollArea : public QScrollArea
 {
 public:

@@ -770,6 +770,9 @@ void tst_E2eScreens::lookAtPage(QListWidget *list, int row, QScrollArea *pages, 
     // What showing it asked for (polish, layout) is done before it is read.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
+    // It opens at its top, however far the page before was scrolled.
+    if (pages->verticalScrollBar()->value() != 0)
+        look->faults << QStringLiteral("%1 opens scrolled %2 px down").arg(item->text()).arg(pages->verticalScrollBar()->value());
 
     // In every skin's font every page narrows to the smallest screen: none
     // scrolls sideways, and nothing on it reaches past the right edge.
@@ -806,6 +809,24 @@ void tst_E2eScreens::lookAtPage(QListWidget *list, int row, QScrollArea *pages, 
     }
     if (roomy && (pages->horizontalScrollBar()->maximum() > 0 || pages->verticalScrollBar()->maximum() > 0))
         look->faults << QStringLiteral("%1: the page scrolls on a screen that holds it").arg(item->text());
+
+    // The user reads the page to its foot with the wheel, over its scroll
+    // bar, before choosing the next page.
+    QScrollBar *down = pages->verticalScrollBar();
+    for (int turn = 0; turn < 10 && down->isVisible() && down->value() < down->maximum(); ++turn) {
+        const QPoint at = down->mapToGlobal(down->rect().center());
+        const QString error = xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                                       QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("5"),
+                                       QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("5")});
+        if (!error.isEmpty()) {
+            look->faults << error;
+            return;
+        }
+        (void)QTest::qWaitFor([down] { return down->value() == down->maximum(); }, 500);
+    }
+    if (down->value() != down->maximum())
+        look->faults << QStringLiteral("%1: the wheel left the page at %2 of %3 px")
+                            .arg(item->text()).arg(down->value()).arg(down->maximum());
 }
 
 ROVANE_TEST_MAIN(tst_E2eScreens)
