@@ -11,6 +11,7 @@
 #include "UserInput.h"
 
 #include <Console.h>
+#include <ConsoleMenuBar.h>
 #include <layouts/FilterBar.h>
 #include <layouts/Workspace.h>
 #include <layouts/WorkspaceItem.h>
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -243,6 +245,32 @@ QStringList unseenCommands(Console *console)
             unseen << QStringLiteral("%1, the arrow offering %2").arg(where, offered.join(QLatin1String(", ")));
     }
     return unseen;
+}
+
+// The menus of the menu bar that do not show in it whole (folded behind its
+// extension button), with the widths of the strip; empty when all show.
+QString unseenMenus(Console *console)
+{
+    auto *strip = qobject_cast<ConsoleMenuBar *>(console->menuWidget());
+    if (!strip)
+        return QStringLiteral("no menu strip");
+    QMenuBar *menuBar = strip->menuBar();
+    QStringList folded;
+    for (QAction *action : menuBar->actions()) {
+        const QRect place = menuBar->actionGeometry(action);
+        if (place.isEmpty() || !menuBar->rect().contains(place))
+            folded << action->text().remove(QLatin1Char('&'));
+    }
+    if (folded.isEmpty())
+        return QString();
+    return QStringLiteral("%1 folded in a menu bar %2 px wide of %3 needed, beside a workspace chooser %4 px "
+                          "wide and its button %5 px, in a window %6 px wide")
+        .arg(folded.join(QLatin1String(", ")))
+        .arg(menuBar->width())
+        .arg(menuBar->sizeHint().width())
+        .arg(strip->workspaceChooser()->width())
+        .arg(strip->workspaceButton()->width())
+        .arg(console->width());
 }
 
 // The rows of data a list shows whole, from its top.
@@ -592,13 +620,16 @@ void tst_E2eLayout::panelKeepsItsForm()
 // On an 800x600 screen, in each skin and however the window got there,
 // every command button and counter of the views' bars shows whole, or its
 // bar shows an arrow whose menu offers exactly the commands and counters
-// out of sight.
+// out of sight; every menu shows in the menu bar.
 void tst_E2eLayout::barsShowTheirCommands()
 {
     const std::unique_ptr<E2eFixture> fixture = atFirstSize();
     if (!fixture)
         return;
-    const QStringList unseen = unseenCommands(fixture->console());
+    QStringList unseen = unseenCommands(fixture->console());
+    // The window has room for every menu beside the workspace chooser.
+    if (const QString menus = unseenMenus(fixture->console()); !menus.isEmpty())
+        unseen << menus;
     QVERIFY2(unseen.isEmpty(), qPrintable(unseen.join(QLatin1String("; "))));
 }
 
