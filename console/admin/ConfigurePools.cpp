@@ -116,6 +116,7 @@ ConfigurePools::ConfigurePools(const poolsModel *consolePools, std::function<QVe
     QWidget::setTabOrder(m_deletePool, m_hostsView);
     QWidget::setTabOrder(m_hostsView, box);
 
+    m_gate.guard(this, {box->button(QDialogButtonBox::Ok)});
     connect(box, &QDialogButtonBox::accepted, this, &ConfigurePools::accept);
     connect(box, &QDialogButtonBox::rejected, this, &ConfigurePools::reject);
 

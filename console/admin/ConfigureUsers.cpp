@@ -136,6 +136,12 @@ ConfigureUsers::ConfigureUsers(adminSession *session, QWidget *parent)
     loadSelection();
 }
 
+QWidget *ConfigureUsers::okButton() const
+{
+    const auto *box = findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    return box ? box->button(QDialogButtonBox::Ok) : nullptr;
+}
+
 void ConfigureUsers::buildDirectoryPage(QWidget *page)
 {
     auto *grid = new QGridLayout(page);

@@ -43,6 +43,8 @@ public:
     void setGroups(const QList<RClientLib::RGroup> &groups);
     QList<RClientLib::RUser> getUsers() const { return m_users; }
     QList<RClientLib::RGroup> getGroups() const { return m_groups; }
+    // The OK button: what sends the accounts.
+    QWidget *okButton() const;
 
 signals:
     // OK and Cancel: the console uploads or drops the editor.

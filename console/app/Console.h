@@ -443,7 +443,7 @@ private:
     static void keepSettingsPrivate();
     // LinkAsker
     int showLinkBox(ConsoleMessages::Kind kind, const QString &text,
-                    QMessageBox::StandardButtons buttons) override;
+                    QMessageBox::StandardButtons buttons, QWidget *over = nullptr) override;
     QString askSaveFileName(const QString &caption, const QString &filter) override;
     void setUpDispatcherLink();
     void linkHostConnected();

@@ -116,6 +116,7 @@ void Console::showConfigureUsers()
     editor->setUsers(users);
     editor->setGroups(groups);
     m_configureUsersGate = m_link->editorGate();
+    m_configureUsersGate.guard(editor, {editor->okButton()});
     closeWaitDialog();
     editor->show();
     editor->raise();

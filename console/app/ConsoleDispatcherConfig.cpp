@@ -36,6 +36,7 @@ void showDispatcherPreferences(Console &console, const QByteArray &payload)
         if (guard)
             guard->socketDataException();
     };
+    host.gate = console.link()->editorGate();
     runDispatcherPreferences(*console.dispatcherSession(), payload, host);
 }
 

@@ -92,17 +92,19 @@ void Console::updateCpuAndRam(QString address, QString cpu, QString ram)
 }
 
 int Console::showLinkBox(ConsoleMessages::Kind kind, const QString &text,
-                         QMessageBox::StandardButtons buttons)
+                         QMessageBox::StandardButtons buttons, QWidget *over)
 {
+    if (!over)
+        over = this;
     switch (kind) {
     case ConsoleMessages::Kind::Warning:
-        return ConsoleMessages::warning(this, text, buttons);
+        return ConsoleMessages::warning(over, text, buttons);
     case ConsoleMessages::Kind::Question:
-        return ConsoleMessages::question(this, text, buttons);
+        return ConsoleMessages::question(over, text, buttons);
     case ConsoleMessages::Kind::Information:
-        return ConsoleMessages::information(this, text, buttons);
+        return ConsoleMessages::information(over, text, buttons);
     default:
-        return ConsoleMessages::critical(this, text, buttons);
+        return ConsoleMessages::critical(over, text, buttons);
     }
 }
 

@@ -56,6 +56,7 @@ ConfigureMails::ConfigureMails(QWidget *parent, EditorSendGate gate) : RecordLis
     setResizable(true);
     setDefaultSizeButtonVisible(true);
     setDialogName(QStringLiteral("configureMails"));
+    guardSending(m_buttons->button(QDialogButtonBox::Ok));
     applySkin();
 }
 

@@ -100,6 +100,7 @@ ConfigurePaths::ConfigurePaths(QWidget *parent, EditorSendGate gate) : RecordLis
     setResizable(true);
     setDefaultSizeButtonVisible(true);
     setDialogName(QStringLiteral("pathsConfiguration"));
+    guardSending(m_buttons->button(QDialogButtonBox::Ok));
     applySkin();
 }
 

@@ -353,8 +353,16 @@ QStringList DispatcherPreferencesDialog::checkEdits() const
     return problems;
 }
 
+void DispatcherPreferencesDialog::setSendGate(EditorSendGate gate)
+{
+    m_gate = std::move(gate);
+    m_gate.guard(this, {m_buttons->button(QDialogButtonBox::Ok)});
+}
+
 void DispatcherPreferencesDialog::accept()
 {
+    if (!m_gate.mayClose(this))
+        return;
     const QStringList problems = checkEdits();
     if (!problems.isEmpty()) {
         QSkinnedMessageBox::critical(this, RovaneTexts::title(),

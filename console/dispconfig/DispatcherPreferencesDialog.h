@@ -1,5 +1,6 @@
 #pragma once
 
+#include <core/EditorSendGate.h>
 #include <widgets/PageIconLoader.h>
 #include <widgets/QSkinnedDialog.h>
 
@@ -47,6 +48,10 @@ public:
     bool loadConfiguration(const QByteArray &payload);
     // Writes every page into the record and returns its text form.
     QByteArray saveConfiguration();
+
+    // OK sends into the link the record came from: once it ends, OK is
+    // grey and the dialog stays open with the user's edits.
+    void setSendGate(EditorSendGate gate);
 
     // What OK refuses: values the user typed that the dispatcher cannot use.
     // Values that arrived that way and were left alone are not held against
@@ -144,5 +149,6 @@ private:
     QListWidget *m_pageList = nullptr;
     QStackedWidget *m_pages = nullptr;
     QDialogButtonBox *m_buttons = nullptr;
+    EditorSendGate m_gate;
     QTreeWidget *m_mapsTree = nullptr;
 };

@@ -21,6 +21,7 @@ bool runDispatcherPreferences(DispatcherSession &session, const QByteArray &payl
     }
     if (host.closeWait)
         host.closeWait();
+    dialog.setSendGate(host.gate);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     // The link may have ended while the dialog was open: then nothing can

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <core/EditorSendGate.h>
 #include <widgets/PageIconLoader.h>
 
 #include <rservice/SambaServiceManager.h>
@@ -27,6 +28,8 @@ struct DispatcherPreferencesHost
     std::function<void(const QString &text)> showWait;
     std::function<void()> closeWait;
     std::function<void()> dataException;
+    // The link the record came from: OK sends nothing once it ended.
+    EditorSendGate gate;
 };
 
 // The reply with the dispatcher's configuration: shows it in the preferences

@@ -104,6 +104,8 @@ protected:
     QVBoxLayout *createEditButtons(QWidget *rows, const QString &duplicateName, const QString &removeName);
     QPushButton *applyEditButton() const { return m_apply; }
     QList<QWidget *> editButtons() const;
+    // The button that sends the records: grey once their link ended.
+    void guardSending(QWidget *ok) const { m_gate.guard(const_cast<RecordListDialog *>(this), {ok}); }
 
     // Rebuilds the rows under a signal blocker, selects selectionId and
     // loads the selection in the fields.

@@ -16,6 +16,7 @@
 #include <DispatcherMessageCodes.h>
 #include <core/ActionKeys.h>
 #include <core/DispatcherSession.h>
+#include <core/ModalSendGuard.h>
 #include <core/ViewHost.h>
 #include <layouts/WorkspaceItem.h>
 #include <jobs/job.h>
@@ -439,6 +440,7 @@ void JobView::jobsActions(const QString &key)
     if (action->needsSelection
         && (!actionsAllowed() || !action->rights(*m_context.session, selectedJobs())))
         return;
+    const ModalSendGuard guard(*m_context.session);
     action->run(*this);
 }
 

@@ -14,6 +14,7 @@ JobViewFramesCheckOptions::JobViewFramesCheckOptions(const QString &frameCheck,
     : QSkinnedDialog(parent, Qt::WindowFlags(), true)
 {
     auto *ok = new QPushButton(tr("Ok"), innerDialog);
+    ok->setObjectName(QStringLiteral("okButton"));
     ok->setDefault(true);
     auto *cancel = new QPushButton(tr("Cancel"), innerDialog);
     auto *buttons = new QHBoxLayout;

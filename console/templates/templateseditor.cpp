@@ -201,6 +201,7 @@ void templateseditor::buildForm(const CodeEditor::SettingsSource &editorSettings
     connect(m_editor, &QPlainTextEdit::undoAvailable, this, &templateseditor::undoAvailable);
     connect(m_update, &QPushButton::clicked, this, &templateseditor::updateTemplate);
     connect(m_remove, &QPushButton::clicked, this, &templateseditor::removeTemplate);
+    m_gate.guard(this, {m_confirm});
     connect(m_confirm, &QPushButton::clicked, this, &templateseditor::confirmChanges);
     connect(m_discard, &QPushButton::clicked, this, &templateseditor::discardChanges);
 }

@@ -31,6 +31,7 @@
 #include <QApplication>
 
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -294,6 +295,29 @@ void DispatcherLink::tell(ConsoleMessages::Kind kind, const QString &text)
     });
 }
 
+void DispatcherLink::tellLoss()
+{
+    const auto show = [this]() {
+        // Over the window the user works in: an editor open on the link's
+        // records shows the loss over itself. The connect dialog stays
+        // under the main window's boxes.
+        QWidget *over = QApplication::activeModalWidget();
+        if (over && (!over->isVisible() || over == m_dialog))
+            over = nullptr;
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        m_asker.showLinkBox(ConsoleMessages::Kind::Critical,
+                            tr("The remote host terminated the active connection!"), QMessageBox::Ok, over);
+        QApplication::restoreOverrideCursor();
+    };
+    // An editor a prompt opened is up: the loss is told over it now, not
+    // once it closes, where the user would have gone on editing for
+    // nothing.
+    if (m_promptRunning)
+        ConsoleMessages::whenNoBoxOpen(this, show);
+    else
+        post(show);
+}
+
 void DispatcherLink::ask(ConsoleMessages::Kind kind, const QString &text,
                          QMessageBox::StandardButtons buttons,
                          std::function<void(int answer)> onAnswer)
@@ -415,8 +439,7 @@ void DispatcherLink::socketDisconnected()
     const bool lost = !m_disconnectRequested;
     emit ending(lost);
     if (lost) {
-        tell(ConsoleMessages::Kind::Critical,
-             tr("The remote host terminated the active connection!"));
+        tellLoss();
         // A report is made once per loss.
         m_disconnectRequested = true;
     }
@@ -508,6 +531,17 @@ EditorSendGate DispatcherLink::editorGate() const
                                             "your changes were not sent.\nCopy what you need from "
                                             "this window, then cancel it."));
         return false;
+    }, [this, generation](QObject *context, std::function<void()> ended) {
+        // A gate made after its link ended has nothing left to watch.
+        if (!m_connected || m_generation != generation) {
+            ended();
+            return;
+        }
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = connect(this, &DispatcherLink::ending, context, [connection, ended]() {
+            QObject::disconnect(*connection);
+            ended();
+        });
     });
 }
 

@@ -226,6 +226,8 @@ private:
     // Ends the link over broken data; the disconnection is the console's
     // own.
     void endLink(const QString &text);
+    // The dispatcher ended the link: told once, at once.
+    void tellLoss();
     bool canResync(Transfer kind) const;
     bool startResync(Transfer kind, const QString &text, int request);
     void post(std::function<void()> prompt);

@@ -22,6 +22,7 @@
 #include <jobs/jobsBaseModel.h>
 #include <nodes/instance.h>
 #include <nodes/instancesBaseModel.h>
+#include <admin/ConfigureUsers.h>
 #include <admin/poolsModel.h>
 #include <rclientlib/RGroup.h>
 #include <rclientlib/RMailList.h>
@@ -1012,16 +1013,24 @@ const QString NotSentText = QStringLiteral(
     "you need from this window, then cancel it.");
 
 // The editor's own OK: the confirm button of the templates editor, the
-// button box's OK of the others.
-void pressOk(QDialog *editor)
+// button box's OK of the others. Once the link ended the button is grey;
+// its slot is then run as a key bound to it would (the gate behind it says
+// that nothing was sent). False when the button was still enabled.
+bool pressOk(QDialog *editor)
 {
-    if (auto *confirm = editor->findChild<QPushButton *>(QStringLiteral("confirmChanges"))) {
-        confirm->click();
-        return;
+    QAbstractButton *ok = editor->findChild<QPushButton *>(QStringLiteral("confirmChanges"));
+    const char *slot = ok ? "confirmChanges" : "accept";
+    if (!ok)
+        if (auto *box = editor->findChild<QDialogButtonBox *>())
+            ok = box->button(QDialogButtonBox::Ok);
+    if (!ok)
+        return false;
+    if (ok->isEnabled()) {
+        ok->click();
+        return false;
     }
-    auto *box = editor->findChild<QDialogButtonBox *>();
-    QVERIFY(box && box->button(QDialogButtonBox::Ok));
-    box->button(QDialogButtonBox::Ok)->click();
+    QMetaObject::invokeMethod(editor, slot);
+    return true;
 }
 
 } // namespace
@@ -1065,6 +1074,7 @@ void tst_Connection::editorOutlivingItsLinkSendsNothing()
     bool relinked = false;
     bool openAfterOk = false;
     bool cancelled = false;
+    bool okGrey = false;
     QStringList toldOnOk;
     QTimer person;
     person.setInterval(10);
@@ -1080,7 +1090,7 @@ void tst_Connection::editorOutlivingItsLinkSendsNothing()
                        && waitConnected();
         }
         const int before = boxes.shown.size();
-        pressOk(editor);
+        okGrey = pressOk(editor);
         toldOnOk = boxes.texts().mid(before);
         openAfterOk = editor->isVisible() && !editor->result();
         editor->reject();
@@ -1101,6 +1111,7 @@ void tst_Connection::editorOutlivingItsLinkSendsNothing()
         console->configureTemplates();
     }
     QTRY_VERIFY_WITH_TIMEOUT(cancelled, 15000);
+    QVERIFY2(okGrey, "OK still offers to send into the ended link");
     QCOMPARE(toldOnOk, QStringList{NotSentText});
     QVERIFY(openAfterOk);
     if (relink) {
@@ -1131,6 +1142,9 @@ void tst_Connection::usersEditorOutlivingItsLinkSendsNothing()
     QTRY_COMPARE(peer->clientCount(), 2);
     QVERIFY(waitConnected());
 
+    auto *users = qobject_cast<ConfigureUsers *>(console->configureUsersDialog());
+    QVERIFY(users && users->okButton());
+    QVERIFY2(!users->okButton()->isEnabled(), "OK still offers to send into the ended link");
     const int before = boxes.shown.size();
     console->configureUsersAccepted();
     QCOMPARE(boxes.texts().mid(before), QStringList{NotSentText});

@@ -1,0 +1,518 @@
+// An editor that sends on OK, open with the user's edits, when the
+// dispatcher goes away: the loss is told at once in a box over the editor,
+// the editor stays open with what was typed, and its OK sends nothing.
+// Menus are chosen with the mouse and keys typed through the window system.
+#include "E2eFixture.h"
+#include "UserInput.h"
+
+#include <Console.h>
+#include <ConsoleMenuBar.h>
+#include <SimDispatcherServer.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QPointer>
+#include <QTreeView>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int Timeout = 20000;
+const QString LossText = QStringLiteral("The remote host terminated the active connection!");
+
+SimFarmSettings smallFarm()
+{
+    SimFarmSettings settings;
+    settings.seed = 7;
+    settings.jobs = 20;
+    settings.hosts = 3;
+    settings.logs = 10;
+    settings.pools = 2;
+    return settings;
+}
+
+QString plainText(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    const int tab = text.indexOf(QLatin1Char('\t'));
+    return tab < 0 ? text : text.left(tab);
+}
+
+// The visible window of that class (by the skinned dialog's class name).
+QWidget *windowOf(const QString &className)
+{
+    for (QWidget *window : UserInput::visibleWindows())
+        if (QLatin1String(window->metaObject()->className()) == className)
+            return window;
+    return nullptr;
+}
+
+// The visible message box whose text holds `text`, or null.
+QWidget *boxWith(const QString &text)
+{
+    for (QWidget *window : UserInput::visibleWindows())
+        if (QLatin1String(window->metaObject()->className()) == QLatin1String("QSkinnedMessageBox"))
+            for (QLabel *label : window->findChildren<QLabel *>())
+                if (label->isVisible() && label->text().contains(text))
+                    return window;
+    return nullptr;
+}
+
+QAbstractButton *buttonOf(QWidget *window, const QString &text)
+{
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        if (button->isVisible() && plainText(button->text()) == text)
+            return button;
+    return nullptr;
+}
+
+// The row of the view that shows `text` in its first column.
+QModelIndex rowShowing(QAbstractItemView *view, const QString &text)
+{
+    const QModelIndexList found = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                       Qt::MatchExactly | Qt::MatchRecursive);
+    return found.isEmpty() ? QModelIndex() : found.first();
+}
+
+// A step of the user's session: run from a timer until it says it is done,
+// since a modal window runs its own loop, from which the test's code would
+// not get its turn.
+using Step = std::function<bool()>;
+
+class Steps : public QObject
+{
+public:
+    explicit Steps(QList<Step> steps) : m_steps(std::move(steps))
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this]() {
+            if (m_running || m_steps.isEmpty())
+                return;
+            if (!failure.isEmpty()) {
+                // The windows the session left up are closed, so that the
+                // test gets its turn back to say what failed.
+                for (QWidget *window : UserInput::visibleWindows())
+                    if (auto *dialog = qobject_cast<QDialog *>(window))
+                        dialog->reject();
+                return;
+            }
+            m_running = true;
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (m_since < 0)
+                m_since = now;
+            if (m_steps.first()()) {
+                m_steps.removeFirst();
+                ++m_done;
+                m_since = -1;
+            } else if (failure.isEmpty() && now - m_since > StepTimeoutMs) {
+                failure = QStringLiteral("step %1 never came to pass").arg(m_done + 1);
+            }
+            m_running = false;
+        });
+        m_poll.start(20);
+    }
+    bool over() const { return m_steps.isEmpty() || !failure.isEmpty(); }
+    int left() const { return m_steps.size(); }
+    QString failure;
+
+private:
+    static constexpr qint64 StepTimeoutMs = 20000;
+    QTimer m_poll;
+    QList<Step> m_steps;
+    bool m_running = false;
+    qint64 m_since = -1;
+    int m_done = 0;
+};
+
+// Clicks the row showing `text` in the dialog's view of that name, once;
+// done when it is selected.
+Step selectRow(const QPointer<QWidget> &dialog, const QString &viewName, const QString &text)
+{
+    auto clicked = std::make_shared<bool>(false);
+    return [dialog, viewName, text, clicked]() {
+        auto *view = dialog ? dialog->findChild<QAbstractItemView *>(viewName) : nullptr;
+        const QModelIndex row = view ? rowShowing(view, text) : QModelIndex();
+        if (!row.isValid())
+            return false;
+        if (view->selectionModel()->isSelected(row))
+            return true;
+        if (!*clicked) {
+            *clicked = true;
+            view->scrollTo(row);
+            UserInput::click(view->viewport(), view->visualRect(row).center());
+        }
+        return false;
+    };
+}
+
+QLineEdit *fieldOf(QWidget *dialog, const QString &fieldName)
+{
+    if (!dialog)
+        return nullptr;
+    if (!fieldName.isEmpty())
+        return dialog->findChild<QLineEdit *>(fieldName);
+    for (QLineEdit *candidate : dialog->findChildren<QLineEdit *>())
+        if (candidate->isVisible() && candidate->isEnabled() && !candidate->isReadOnly())
+            return candidate;
+    return nullptr;
+}
+
+// Types over the field once it takes input; done when it holds the text.
+Step typeInto(const QPointer<QWidget> &dialog, const QString &fieldName, const QString &text)
+{
+    auto typed = std::make_shared<bool>(false);
+    return [dialog, fieldName, text, typed]() {
+        QLineEdit *field = fieldOf(dialog, fieldName);
+        if (!field || !field->isEnabled())
+            return false;
+        if (field->text() == text)
+            return true;
+        if (!*typed) {
+            *typed = true;
+            UserInput::fill(field, text);
+        }
+        return false;
+    };
+}
+
+int poolMembers(QWidget *dialog, const QString &pool)
+{
+    auto *view = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("poolsView")) : nullptr;
+    const QModelIndex row = view ? rowShowing(view, pool) : QModelIndex();
+    return row.isValid() ? view->model()->rowCount(row) : -1;
+}
+
+// One editor of the walk: how it is opened, the user's change in it as
+// steps, and whether the change is still there.
+struct Editor
+{
+    QStringList menuPath;
+    QString windowClass;
+    std::function<QList<Step>(const QPointer<QWidget> &dialog)> edit;
+    std::function<bool(QWidget *dialog)> kept;
+};
+
+const QHash<QString, Editor> &editors()
+{
+    const QStringList configure = {QStringLiteral("Management"), QStringLiteral("Configure")};
+    static const QHash<QString, Editor> table = {
+        {QStringLiteral("Dispatcher Preferences"),
+         {configure + QStringList{QStringLiteral("Configure Dispatcher")},
+          QStringLiteral("DispatcherPreferencesDialog"),
+          [](const QPointer<QWidget> &dialog) {
+              return QList<Step>{typeInto(dialog, QStringLiteral("generalMaximumThreads"), QStringLiteral("17"))};
+          },
+          [](QWidget *dialog) {
+              QLineEdit *field = fieldOf(dialog, QStringLiteral("generalMaximumThreads"));
+              return field && field->text() == QLatin1String("17");
+          }}},
+        {QStringLiteral("Repositories"),
+         {configure + QStringList{QStringLiteral("Configure Repositories")},
+          QStringLiteral("ConfigurePaths"),
+          [](const QPointer<QWidget> &dialog) {
+              return QList<Step>{selectRow(dialog, QStringLiteral("pathsWidget"), QStringLiteral("projects")),
+                                 typeInto(dialog, QStringLiteral("serverPath"), QStringLiteral("/srv/projects"))};
+          },
+          [](QWidget *dialog) {
+              QLineEdit *field = fieldOf(dialog, QStringLiteral("serverPath"));
+              return field && field->text() == QLatin1String("/srv/projects");
+          }}},
+        {QStringLiteral("Mailing lists"),
+         {configure + QStringList{QStringLiteral("Configure Mails")},
+          QStringLiteral("ConfigureMails"),
+          [](const QPointer<QWidget> &dialog) {
+              return QList<Step>{selectRow(dialog, QStringLiteral("mailsWidget"), QStringLiteral("supervisors")),
+                                 typeInto(dialog, QStringLiteral("mailName"), QStringLiteral("leads"))};
+          },
+          [](QWidget *dialog) {
+              QLineEdit *field = fieldOf(dialog, QStringLiteral("mailName"));
+              return field && field->text() == QLatin1String("leads");
+          }}},
+        // A node of the second pool joins the first.
+        {QStringLiteral("Pools"),
+         {configure + QStringList{QStringLiteral("Configure Pools")},
+          QStringLiteral("ConfigurePools"),
+          [](const QPointer<QWidget> &dialog) {
+              auto pressed = std::make_shared<bool>(false);
+              return QList<Step>{
+                  [dialog]() {
+                      dialog->setProperty("membersBefore", poolMembers(dialog, QStringLiteral("pool_1")));
+                      return poolMembers(dialog, QStringLiteral("pool_1")) >= 0;
+                  },
+                  selectRow(dialog, QStringLiteral("poolsView"), QStringLiteral("pool_1")),
+                  selectRow(dialog, QStringLiteral("hostsView"), QStringLiteral("render2_0")),
+                  [dialog, pressed]() {
+                      QAbstractButton *left = dialog ? dialog->findChild<QAbstractButton *>(QStringLiteral("moveLeft"))
+                                                     : nullptr;
+                      if (!left || !left->isEnabled())
+                          return false;
+                      if (!*pressed) {
+                          *pressed = true;
+                          UserInput::click(left);
+                      }
+                      return poolMembers(dialog, QStringLiteral("pool_1"))
+                             == dialog->property("membersBefore").toInt() + 1;
+                  }};
+          },
+          [](QWidget *dialog) {
+              return poolMembers(dialog, QStringLiteral("pool_1")) == dialog->property("membersBefore").toInt() + 1;
+          }}},
+        // The editor without modality: the user's selection stays.
+        {QStringLiteral("Accounts"),
+         {configure + QStringList{QStringLiteral("Configure Accounts")},
+          QStringLiteral("ConfigureUsers"),
+          [](const QPointer<QWidget> &dialog) {
+              return QList<Step>{selectRow(dialog, QStringLiteral("usersList"), QStringLiteral("admin"))};
+          },
+          [](QWidget *dialog) {
+              auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("usersList"));
+              return view && view->selectionModel()->isSelected(rowShowing(view, QStringLiteral("admin")));
+          }}},
+    };
+    return table;
+}
+
+} // namespace
+
+class tst_E2eLostLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void editorKeepsItsEditsWhenTheLinkEnds_data();
+    void editorKeepsItsEditsWhenTheLinkEnds();
+
+private:
+    Console *console() const { return fixture->console(); }
+    // Clicks through the menu bar along the item texts.
+    QList<Step> choose(const QStringList &path);
+
+    std::unique_ptr<E2eFixture> fixture;
+};
+
+void tst_E2eLostLink::initTestCase()
+{
+    E2eFixture::prepareProcess();
+}
+
+void tst_E2eLostLink::init()
+{
+    E2eFixture::resetProfile();
+    fixture.reset(new E2eFixture(E2eFixture::Mode::Program));
+    QString error;
+    QVERIFY2(fixture->start(smallFarm(), &error), qPrintable(error));
+    console()->processArgs(QStringLiteral("-connect -server 127.0.0.1 -port %1 -user admin -pass secret")
+                               .arg(fixture->server()->port())
+                               .split(QLatin1Char(' ')));
+    QVERIFY2(fixture->waitConnected(Timeout), "the console did not connect");
+    QVERIFY(E2eFixture::waitFor([this]() { return !UserInput::modalWindowUp(); }, Timeout));
+}
+
+void tst_E2eLostLink::cleanup()
+{
+    fixture.reset();
+}
+
+QList<Step> tst_E2eLostLink::choose(const QStringList &path)
+{
+    QList<Step> steps;
+    auto menu = std::make_shared<QPointer<QMenu>>();
+    steps << [this, path, menu]() {
+        for (QMenu *candidate : console()->topMenus())
+            if (plainText(candidate->title()) == path.first())
+                *menu = candidate;
+        if (!*menu)
+            return false;
+        QMenuBar *bar = console()->consoleMenuBar()->menuBar();
+        UserInput::click(bar, bar->actionGeometry((*menu)->menuAction()).center());
+        return true;
+    };
+    for (int i = 1; i < path.size(); ++i) {
+        auto shownAt = std::make_shared<qint64>(-1);
+        const QString text = path.at(i);
+        steps << [menu, text, shownAt]() {
+            if (!*menu || !(*menu)->isVisible())
+                return false;
+            QAction *item = nullptr;
+            for (QAction *action : (*menu)->actions())
+                if (plainText(action->text()) == text)
+                    item = action;
+            if (!item || !item->isEnabled())
+                return false;
+            // The menu stands still a moment before it is clicked into.
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (*shownAt < 0)
+                *shownAt = now;
+            if (now - *shownAt < 100)
+                return false;
+            // From the event loop: an item that runs a modal editor does
+            // so inside the click, and the session's steps go on in it.
+            const QPointer<QMenu> clicked = *menu;
+            const QPoint place = clicked->actionGeometry(item).center();
+            QTimer::singleShot(0, clicked, [clicked, place]() {
+                if (clicked)
+                    UserInput::click(clicked, place);
+            });
+            *menu = item->menu();
+            return true;
+        };
+    }
+    return steps;
+}
+
+void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds_data()
+{
+    QTest::addColumn<QString>("editor");
+    for (const QString &name : {QStringLiteral("Dispatcher Preferences"), QStringLiteral("Repositories"),
+                                QStringLiteral("Mailing lists"), QStringLiteral("Pools"),
+                                QStringLiteral("Accounts")})
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
+{
+    QFETCH(QString, editor);
+    const Editor &row = editors().value(editor);
+
+    QPointer<QWidget> dialog;
+    QPointer<QWidget> box;
+    // What reaches a dispatcher once the link ended.
+    int requests = 0;
+    bool counting = false;
+    connect(fixture->server(), &SimDispatcherServer::requestReceived, this, [&]() {
+        if (counting)
+            ++requests;
+    });
+    Steps *steps = nullptr;
+    const auto fail = [&steps](const QString &why) {
+        steps->failure = why;
+        return false;
+    };
+    // Waits `ms` after the first call, then says it is done.
+    const auto pause = [](int ms) {
+        auto since = std::make_shared<qint64>(-1);
+        return Step([since, ms]() {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            if (*since < 0)
+                *since = now;
+            return now - *since >= ms;
+        });
+    };
+
+    QList<Step> session = choose(row.menuPath);
+    session << [&]() {
+        dialog = windowOf(row.windowClass);
+        return dialog && !UserInput::modalWindowUp(dialog);
+    };
+    session << pause(300);
+    // The user's change, as steps of their own.
+    auto editSteps = std::make_shared<QList<Step>>();
+    session << [&, editSteps]() {
+        if (editSteps->isEmpty() && !dialog->property("editStarted").toBool()) {
+            *editSteps = row.edit(dialog);
+            dialog->setProperty("editStarted", true);
+        }
+        while (!editSteps->isEmpty() && editSteps->first()())
+            editSteps->removeFirst();
+        return editSteps->isEmpty();
+    };
+    session << [&]() {
+        if (!row.kept(dialog))
+            return fail(QStringLiteral("the edit was not taken"));
+        counting = true;
+        fixture->server()->close();
+        return true;
+    };
+    // The box comes while the editor is still up, over it.
+    session << [&]() {
+        box = boxWith(LossText);
+        if (!box)
+            return false;
+        if (!dialog || !dialog->isVisible())
+            return fail(QStringLiteral("the editor closed with the link"));
+        const QRect boxPlace = box->frameGeometry();
+        const QRect editorPlace = dialog->frameGeometry();
+        if (!editorPlace.contains(boxPlace.center()))
+            return fail(QStringLiteral("the box at %1,%2 %3x%4 is not over the editor at %5,%6 %7x%8")
+                            .arg(boxPlace.x()).arg(boxPlace.y()).arg(boxPlace.width()).arg(boxPlace.height())
+                            .arg(editorPlace.x()).arg(editorPlace.y()).arg(editorPlace.width())
+                            .arg(editorPlace.height()));
+        return true;
+    };
+    session << pause(300);
+    // Its Ok, pressed again now and then until the box goes: a click
+    // that comes before the window manager has placed the box is lost.
+    auto lastPress = std::make_shared<qint64>(-1);
+    session << [&, lastPress]() {
+        if (!box || !box->isVisible())
+            return true;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QAbstractButton *boxOk = buttonOf(box, QStringLiteral("Ok"));
+        if (boxOk && now - *lastPress > 1000) {
+            *lastPress = now;
+            UserInput::click(boxOk);
+        }
+        return false;
+    };
+    // The dispatcher is back: whatever OK sent would reach it now.
+    session << [&]() {
+        QString error;
+        if (!fixture->server()->listen(&error))
+            return fail(error);
+        if (!dialog || !dialog->isVisible())
+            return fail(QStringLiteral("the editor closed after the box"));
+        if (!row.kept(dialog))
+            return fail(QStringLiteral("the user's edit is gone"));
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+        if (!ok)
+            return fail(QStringLiteral("no OK button"));
+        if (ok->isEnabled())
+            return fail(QStringLiteral("OK still offers to send into the ended link"));
+        UserInput::click(ok);
+        UserInput::key(dialog, Qt::Key_Return);
+        return true;
+    };
+    session << pause(300);
+    session << [&]() {
+        if (!dialog || !dialog->isVisible())
+            return fail(QStringLiteral("OK closed the editor as if its changes were sent"));
+        if (!row.kept(dialog))
+            return fail(QStringLiteral("the user's edit is gone"));
+        if (boxWith(LossText))
+            return fail(QStringLiteral("the loss was told twice"));
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QPushButton *cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+        if (!cancel || !cancel->isEnabled())
+            return fail(QStringLiteral("Cancel cannot close the editor"));
+        UserInput::click(cancel);
+        return true;
+    };
+    session << [&]() { return !dialog || !dialog->isVisible(); };
+
+    Steps run(session);
+    steps = &run;
+    QTRY_VERIFY2_WITH_TIMEOUT(run.over(), qPrintable(QStringLiteral("%1 steps left").arg(run.left())), 60000);
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QVERIFY(E2eFixture::waitFor([]() { return !UserInput::modalWindowUp(); }, Timeout));
+    QCOMPARE(requests, 0);
+}
+
+QTEST_MAIN(tst_E2eLostLink)
+#include "tst_e2e_lostlink.moc"
