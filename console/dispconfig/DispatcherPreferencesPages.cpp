@@ -42,10 +42,17 @@ public:
         if (sample.isEmpty())
             return least;
         ensurePolished();
+        // Measured once per sample and font: layouts ask many times while
+        // the dialog opens.
+        if (m_sampleWidth < 0 || sample != m_sample || font() != m_sampleFont) {
+            m_sample = sample;
+            m_sampleFont = font();
+            m_sampleWidth = fontMetrics().horizontalAdvance(sample);
+        }
         // The text, two pixels each side inside the frame and the cursor.
         const QMargins text = textMargins();
         const QMargins contents = contentsMargins();
-        const int width = fontMetrics().horizontalAdvance(sample) + 2 * 2 + 1 + text.left() + text.right()
+        const int width = m_sampleWidth + 2 * 2 + 1 + text.left() + text.right()
                           + contents.left() + contents.right();
         QStyleOptionFrame option;
         initStyleOption(&option);
@@ -57,6 +64,9 @@ public:
 private:
     static constexpr int MostShownCharacters = 32;
     QString m_widest;
+    mutable QString m_sample;
+    mutable QFont m_sampleFont;
+    mutable int m_sampleWidth = -1;
 };
 
 template <class Layout>

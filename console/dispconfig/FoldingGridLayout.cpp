@@ -84,6 +84,8 @@ int FoldingGridLayout::gap() const
 // columns widens them evenly where they are too narrow for it.
 FoldingGridLayout::Columns FoldingGridLayout::columns() const
 {
+    if (m_cache.hasColumns)
+        return m_cache.columns;
     const int count = columnCount();
     Columns widths{QList<int>(), QList<int>()};
     for (int c = 0; c < count; ++c) {
@@ -110,6 +112,8 @@ FoldingGridLayout::Columns FoldingGridLayout::columns() const
         }
     for (int c = 0; c < count; ++c)
         widths.wanted[c] = qMax(widths.wanted.at(c), widths.least.at(c));
+    m_cache.columns = widths;
+    m_cache.hasColumns = true;
     return widths;
 }
 
@@ -243,19 +247,24 @@ int FoldingGridLayout::arrange(const QRect &area, bool place) const
 
 QSize FoldingGridLayout::sizeHint() const
 {
+    if (m_cache.sizeHint.isValid())
+        return m_cache.sizeHint;
     const Columns widths = columns();
     int width = gap() * (widths.wanted.size() - 1);
     for (int column : widths.wanted)
         width += column;
     const QMargins margins = contentsMargins();
-    return QSize(width + margins.left() + margins.right(),
-                 arrange(QRect(0, 0, width, 0), false) + margins.top() + margins.bottom());
+    m_cache.sizeHint = QSize(width + margins.left() + margins.right(),
+                             arrange(QRect(0, 0, width, 0), false) + margins.top() + margins.bottom());
+    return m_cache.sizeHint;
 }
 
 // As narrow as the widest group folded; as low as the groups side by side
 // (the height at a width comes from heightForWidth).
 QSize FoldingGridLayout::minimumSize() const
 {
+    if (m_cache.minimumSize.isValid())
+        return m_cache.minimumSize;
     int width = 0;
     for (const Cell &cell : m_cells)
         if (!cell.item->isEmpty())
@@ -265,8 +274,9 @@ QSize FoldingGridLayout::minimumSize() const
     for (int column : widths.wanted)
         wide += column;
     const QMargins margins = contentsMargins();
-    return QSize(width + margins.left() + margins.right(),
-                 arrange(QRect(0, 0, wide, 0), false) + margins.top() + margins.bottom());
+    m_cache.minimumSize = QSize(width + margins.left() + margins.right(),
+                                arrange(QRect(0, 0, wide, 0), false) + margins.top() + margins.bottom());
+    return m_cache.minimumSize;
 }
 
 Qt::Orientations FoldingGridLayout::expandingDirections() const
@@ -284,9 +294,25 @@ bool FoldingGridLayout::hasHeightForWidth() const
 
 int FoldingGridLayout::heightForWidth(int width) const
 {
+    for (const QPair<int, int> &known : qAsConst(m_cache.heights))
+        if (known.first == width)
+            return known.second;
     const QMargins margins = contentsMargins();
-    return arrange(QRect(0, 0, width - margins.left() - margins.right(), 0), false) + margins.top()
-           + margins.bottom();
+    const int height = arrange(QRect(0, 0, width - margins.left() - margins.right(), 0), false) + margins.top()
+                       + margins.bottom();
+    // A few widths are asked in turn (the page's, the area's, the folded
+    // one): the latest are kept.
+    constexpr int KeptWidths = 4;
+    if (m_cache.heights.size() >= KeptWidths)
+        m_cache.heights.removeFirst();
+    m_cache.heights.append(qMakePair(width, height));
+    return height;
+}
+
+void FoldingGridLayout::invalidate()
+{
+    m_cache = Cache();
+    QLayout::invalidate();
 }
 
 void FoldingGridLayout::setGeometry(const QRect &rect)

@@ -2,6 +2,8 @@
 
 #include <QLayout>
 #include <QList>
+#include <QPair>
+#include <QSize>
 
 // A grid of groups that folds into one column where the room is narrower
 // than its columns side by side: a page of settings then scrolls up and
@@ -34,6 +36,7 @@ public:
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     void setGeometry(const QRect &rect) override;
+    void invalidate() override;
 
 private:
     struct Cell
@@ -62,4 +65,16 @@ private:
     int arrange(const QRect &area, bool place) const;
 
     QList<Cell> m_cells;
+
+    // What the measures give until the next invalidate: a dialog's layouts
+    // ask for them many times while it opens, and each asks every group.
+    struct Cache
+    {
+        bool hasColumns = false;
+        Columns columns;
+        QSize sizeHint;
+        QSize minimumSize;
+        QList<QPair<int, int>> heights; // width, height
+    };
+    mutable Cache m_cache;
 };

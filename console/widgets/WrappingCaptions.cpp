@@ -21,17 +21,29 @@ WrappingCheckBox::WrappingCheckBox(const QString &text, QWidget *parent) : QChec
     setSizePolicy(policy);
 }
 
+const WrappingCheckBox::Measures &WrappingCheckBox::measures() const
+{
+    if (m_measured && m_measures.text == text() && m_measures.font == font())
+        return m_measures;
+    m_measures.text = text();
+    m_measures.font = font();
+    m_measures.textWidth = fontMetrics().horizontalAdvance(m_measures.text);
+    m_measures.longestWord = 0;
+    for (const QString &word : m_measures.text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        m_measures.longestWord = qMax(m_measures.longestWord, fontMetrics().horizontalAdvance(word));
+    m_measured = true;
+    return m_measures;
+}
+
 int WrappingCheckBox::besideText() const
 {
-    return QCheckBox::sizeHint().width() - fontMetrics().horizontalAdvance(text());
+    return QCheckBox::sizeHint().width() - measures().textWidth;
 }
 
 QSize WrappingCheckBox::minimumSizeHint() const
 {
-    int longestWord = 0;
-    for (const QString &word : text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        longestWord = qMax(longestWord, fontMetrics().horizontalAdvance(word));
-    return QSize(qMin(QCheckBox::sizeHint().width(), besideText() + longestWord), QCheckBox::sizeHint().height());
+    return QSize(qMin(QCheckBox::sizeHint().width(), besideText() + measures().longestWord),
+                 QCheckBox::sizeHint().height());
 }
 
 // The text's lines at that width, the first beside the indicator.
@@ -94,8 +106,13 @@ QSize WrappingLabel::sizeHint() const
     const QMargins around = contentsMargins();
     // Measured as the label lays its text out: a width from the letters'
     // advances alone can fall a fraction short and wrap the last word.
-    const QRect line =
-        fontMetrics().boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::TextWordWrap, text());
-    const int width = line.width() + 1 + around.left() + around.right() + 2 * margin();
+    if (m_lineWidth < 0 || m_measuredText != text() || m_measuredFont != font()) {
+        m_measuredText = text();
+        m_measuredFont = font();
+        m_lineWidth = fontMetrics()
+                          .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), Qt::TextWordWrap, m_measuredText)
+                          .width();
+    }
+    const int width = m_lineWidth + 1 + around.left() + around.right() + 2 * margin();
     return QSize(width, heightForWidth(width));
 }

@@ -25,6 +25,19 @@ private:
     int besideText() const;
     QRect textArea(int width) const;
     bool wraps() const;
+    // The text's width and its longest word's, measured once per text and
+    // font: layouts ask for them many times while a dialog opens.
+    struct Measures
+    {
+        QString text;
+        QFont font;
+        int textWidth = 0;
+        int longestWord = 0;
+    };
+    const Measures &measures() const;
+
+    mutable Measures m_measures;
+    mutable bool m_measured = false;
 };
 
 // A caption beside a field that goes on over more lines where its place is
@@ -35,4 +48,10 @@ public:
     explicit WrappingLabel(const QString &text, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
+
+private:
+    // The one-line width, measured once per text and font.
+    mutable QString m_measuredText;
+    mutable QFont m_measuredFont;
+    mutable int m_lineWidth = -1;
 };
