@@ -91,6 +91,8 @@ JobView::JobView(int viewId, const QueueContext &context, QWidget *parent)
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &JobView::internalSelectionChanged);
+    m_selectAllLater = new RFramework::PacedTask(
+        [this](const RFramework::PaceSlice &slice) { return completeSelectAll(slice); }, this);
 
     header()->setSectionResizeMode(QHeaderView::Interactive);
     header()->setSectionsMovable(false);
@@ -250,19 +252,29 @@ QList<job *> JobView::selectedJobs() const
     QList<job *> jobs;
     if (!selectionModel())
         return jobs;
+    // What acts on the selection acts on every row a select all took.
+    if (m_selectAllPending)
+        const_cast<JobView *>(this)->selectEveryRow();
     // The view selects whole rows, so every row of a range is a selected
     // row: reading the ranges spares selectedRows() its check of every
-    // cell, which freezes the window over a farm-wide selection.
-    QSet<const job *> seen;
+    // cell, which freezes the window over a farm-wide selection. Ranges of
+    // one selection do not overlap; a second one is looked for only where
+    // there are several.
     const QItemSelection selection = selectionModel()->selection();
+    const bool several = selection.size() > 1;
+    QSet<const job *> seen;
     for (const QItemSelectionRange &range : selection) {
         const QModelIndex parent = range.parent();
         for (int row = range.top(); row <= range.bottom(); ++row) {
             job *item = m_proxy->jobAt(m_proxy->index(row, 0, parent));
-            if (item && !seen.contains(item)) {
+            if (!item)
+                continue;
+            if (several) {
+                if (seen.contains(item))
+                    continue;
                 seen.insert(item);
-                jobs.append(item);
             }
+            jobs.append(item);
         }
     }
     return jobs;
@@ -270,14 +282,50 @@ QList<job *> JobView::selectedJobs() const
 
 void JobView::internalSelectionChanged()
 {
+    if (m_selectAllPending) {
+        // Another selection replaces the one waiting for the pass.
+        if (m_selectingAll)
+            return;
+        m_selectAllPending = false;
+        m_selectAllLater->cancel();
+    }
     if (auto *holder = qobject_cast<JobViewHolder *>(parentWidget()))
         emit holder->selectionChanged(m_viewId, selectedJobs());
 }
 
 void JobView::selectAll()
 {
+    if (!m_proxy->isStepping()) {
+        selectEveryRow();
+        return;
+    }
+    // Finishing the pass and selecting every row in one turn froze the
+    // window: the rows shown are selected now, the others as the pass ends.
+    {
+        QScopedValueRollback<bool> selecting(m_selectingAll, true);
+        m_selectAllPending = true;
+        DeferredLayoutTreeView::selectAll();
+    }
+    m_selectAllLater->schedule();
+}
+
+void JobView::selectEveryRow()
+{
+    m_selectAllPending = false;
+    m_selectAllLater->cancel();
     m_proxy->finishSteps();
     DeferredLayoutTreeView::selectAll();
+}
+
+bool JobView::completeSelectAll(const RFramework::PaceSlice &slice)
+{
+    if (!m_selectAllPending)
+        return true;
+    // In a turn of its own, after the pass showed its last rows.
+    if (m_proxy->isStepping() || slice.expired())
+        return false;
+    selectEveryRow();
+    return true;
 }
 
 void JobView::selectJob(int id)

@@ -6,6 +6,7 @@
 #include <core/HeaderColumn.h>
 #include <core/PressedModifiers.h>
 #include <core/ViewKeys.h>
+#include <rframework/Pacer.h>
 
 #include <QHash>
 #include <QList>
@@ -86,7 +87,9 @@ signals:
 
 public slots:
     // Every row, those the first pass over a large queue has still to show
-    // included.
+    // included: during the pass the rows shown at once, and the rest in a
+    // turn of its own once the pass ends (what asks for the selected jobs
+    // before then finishes it at once).
     void selectAll() override;
     void headersContextMenu(const QPoint &pos);
     void contextMenuCustomize();
@@ -149,9 +152,16 @@ private:
     QWidget *workspaceContent(const QString &viewIdText, int type) const;
     const QueueServices &services() const { return *m_context.services; }
 
+    // A select all waiting for the first pass to end; a slice of its own.
+    bool completeSelectAll(const RFramework::PaceSlice &slice);
+    void selectEveryRow();
+
     int m_viewId;
     QueueContext m_context;
     jobsProxyModel *m_proxy = nullptr;
+    RFramework::PacedTask *m_selectAllLater = nullptr;
+    bool m_selectAllPending = false;
+    bool m_selectingAll = false;
     jobProgressDelegate *m_progressDelegate = nullptr;
     jobIdDelegate *m_idDelegate = nullptr;
     HeaderColumnList m_defaultColumns;

@@ -40,6 +40,7 @@ private slots:
     void viewStateRoundTripsThroughWorkspaces();
     void expansionSurvivesRebuild();
     void rowsPastTheFirstPageAnswerAtOnce();
+    void selectAllDuringTheFirstPass();
     void searchOfALargeQueueWaitsForAPause();
     void idDelegateText_data();
     void idDelegateText();

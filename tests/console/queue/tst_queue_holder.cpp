@@ -732,6 +732,57 @@ void tst_Queue::rowsPastTheFirstPageAnswerAtOnce()
     m_fixture->load({});
 }
 
+void tst_Queue::selectAllDuringTheFirstPass()
+{
+    // Ctrl+A while the first pass over 6,000 rows goes on selects the rows
+    // shown at once and leaves the pass its steps: the rest are selected
+    // as it ends, and the selection is told once, whole.
+    const auto load = [this] {
+        job *folder = QueueFixture::makeJob(9, -1, 1);
+        folder->setName("zz folder");
+        QList<job *> jobs{folder, QueueFixture::makeJob(10, 9)};
+        for (int id = 1000; id < 6999; ++id) {
+            job *item = QueueFixture::makeJob(id, -1);
+            item->setName("job " + QByteArray::number(id));
+            jobs << item;
+        }
+        m_fixture->load(jobs);
+    };
+    JobView *view = m_holder->view();
+    jobsProxyModel *proxy = view->proxy();
+    m_fixture->load({});
+    QMap<QString, QString> state;
+    state.insert(QStringLiteral("collapsingStatus"), QStringLiteral("9\n1\n"));
+    m_holder->restoreState(&state);
+    load();
+    view->collapse(proxy->mapFromSource(m_fixture->model()->indexOfJob(9)));
+    load();
+    // The view asks for the rows as it lays them out.
+    const int firstPage = proxy->rowCount();
+    QVERIFY(firstPage < 6000);
+    QVERIFY(proxy->isStepping());
+    QSignalSpy told(m_holder, &JobViewHolder::selectionChanged);
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(proxy->isStepping());
+    QCOMPARE(view->selectionModel()->selectedRows().size(), firstPage);
+    QCOMPARE(told.count(), 0);
+    QTRY_COMPARE(told.count(), 1);
+    QVERIFY(!proxy->isStepping());
+    QCOMPARE(told.first().at(1).value<QList<job *>>().size(), 6000);
+    QCOMPARE(view->selectionModel()->selectedRows().size(), 6000);
+
+    // A click meanwhile chooses its own row instead.
+    load();
+    QVERIFY(proxy->rowCount() < 6000);
+    QVERIFY(proxy->isStepping());
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    view->selectionModel()->select(proxy->index(3, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTRY_VERIFY(!proxy->isStepping());
+    QCOMPARE(view->selectedJobs().size(), 1);
+    m_fixture->load({});
+}
+
 void tst_Queue::searchOfALargeQueueWaitsForAPause()
 {
     // 60 folders of 40 jobs: more than a search per key stays quick for.
