@@ -11,7 +11,9 @@
 // The console's event loop is watched from -connect on: the longest turn
 // while the jobs download runs, and the longest from its end until a second
 // after the first paint (the queue built, sorted and shown). The resident
-// memory that the connection added is divided by the jobs held.
+// memory that the connection added is divided by the jobs held. Then the
+// console disconnects as Disconnect > Yes does: the longest turn until its
+// queue is gone (written as the cache, copied, released) and a second after.
 
 #include "BareClient.h"
 #include "BenchReport.h"
@@ -79,6 +81,10 @@ struct SideResult
     double longestAfterProcessor = 0;
     double bytesPerJob = 0;
     int jobs = 0;
+    // The console's disconnect: from Disconnect > Yes until the queue is
+    // gone and the link is down, and its longest turn until a second after.
+    double disconnectSeconds = 0;
+    double longestDisconnect = 0;
     bool valid() const { return seconds >= 0; }
 
     // A turn that ended, in or after the download.
@@ -92,7 +98,7 @@ struct SideResult
 
     QString line() const
     {
-        return QStringLiteral("result %1 %2 %3 %4 %5 %6 %7 %8")
+        return QStringLiteral("result %1 %2 %3 %4 %5 %6 %7 %8 %9 %10")
             .arg(seconds, 0, 'f', 4)
             .arg(processor, 0, 'f', 3)
             .arg(longestDuring * 1000, 0, 'f', 1)
@@ -100,13 +106,15 @@ struct SideResult
             .arg(longestDuringProcessor * 1000, 0, 'f', 1)
             .arg(longestAfterProcessor * 1000, 0, 'f', 1)
             .arg(bytesPerJob, 0, 'f', 1)
-            .arg(jobs);
+            .arg(jobs)
+            .arg(disconnectSeconds, 0, 'f', 4)
+            .arg(longestDisconnect * 1000, 0, 'f', 1);
     }
     static SideResult parse(const QString &text)
     {
         SideResult result;
         const QStringList parts = text.split(QLatin1Char(' '));
-        if (parts.size() != 9 || parts.at(0) != QLatin1String("result"))
+        if (parts.size() != 11 || parts.at(0) != QLatin1String("result"))
             return result;
         result.seconds = parts.at(1).toDouble();
         result.processor = parts.at(2).toDouble();
@@ -116,6 +124,8 @@ struct SideResult
         result.longestAfterProcessor = parts.at(6).toDouble() / 1000;
         result.bytesPerJob = parts.at(7).toDouble();
         result.jobs = parts.at(8).toInt();
+        result.disconnectSeconds = parts.at(9).toDouble();
+        result.longestDisconnect = parts.at(10).toDouble() / 1000;
         return result;
     }
 };
@@ -157,6 +167,40 @@ private:
     bool m_painted = false;
     double m_shown = 0;
 };
+
+// Disconnect > Yes: the link ends and the queue goes (kept as the cache
+// on disk and in memory). Timed until the queue is gone with nothing of it
+// left to do and the link is down; its turns are watched until a second
+// after.
+void disconnect(Console *console, SideResult &result)
+{
+    jobsBaseModel *model = console->jobsModel();
+    TurnWatch turns;
+    turns.setTurnObserver([&](double length) { result.longestDisconnect = qMax(result.longestDisconnect, length); });
+    QEventLoop loop;
+    QTimer check;
+    const double start = benchNow();
+    double doneAt = 0;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&]() {
+        const bool done = !console->isOnline() && model->jobCount() == 0 && model->isSettled();
+        if (!done) {
+            doneAt = 0;
+            return;
+        }
+        if (doneAt == 0)
+            doneAt = benchNow();
+        if (benchNow() >= doneAt + SettleMs / 1000.0)
+            loop.quit();
+    });
+    check.start(10);
+    QTimer::singleShot(SideTimeoutMs, &loop, &QEventLoop::quit);
+    turns.start();
+    console->link()->setDisconnectRequested(true);
+    console->disconnectFromDispatcher();
+    loop.exec();
+    turns.stop();
+    result.disconnectSeconds = doneAt > 0 ? doneAt - start : -1;
+}
 
 void runConsole(quint16 port)
 {
@@ -210,6 +254,7 @@ void runConsole(quint16 port)
     result.processor = processorShown - processorStart;
     result.jobs = console->jobsModel()->jobCount();
     result.bytesPerJob = double(ProcessMemory::settledResidentBytes() - before) / qMax(1, result.jobs);
+    disconnect(console, result);
     finishSide(result);
 }
 
@@ -474,7 +519,7 @@ int runParent(BenchReport &report)
                 }
                 (side == QLatin1String("console") ? run.console : run.bare).results << result;
                 report.note(QStringLiteral("%1 jobs, round %2, %3: %4 s (processor %5 s), longest turn %6 ms "
-                                           "(processor %7 ms) during the download, %8 ms (processor %9 ms) after it")
+                                           "(processor %7 ms) during the download, %8 ms (processor %9 ms) after it%10")
                                 .arg(plainJobs)
                                 .arg(i + 1)
                                 .arg(side, -7)
@@ -483,7 +528,12 @@ int runParent(BenchReport &report)
                                 .arg(result.longestDuring * 1000, 0, 'f', 0)
                                 .arg(result.longestDuringProcessor * 1000, 0, 'f', 0)
                                 .arg(result.longestAfter * 1000, 0, 'f', 0)
-                                .arg(result.longestAfterProcessor * 1000, 0, 'f', 0));
+                                .arg(result.longestAfterProcessor * 1000, 0, 'f', 0)
+                                .arg(side == QLatin1String("console")
+                                         ? QStringLiteral("; disconnect %1 s, longest turn %2 ms")
+                                               .arg(result.disconnectSeconds, 0, 'f', 2)
+                                               .arg(result.longestDisconnect * 1000, 0, 'f', 0)
+                                         : QString()));
             }
         }
         runs << run;
@@ -546,6 +596,13 @@ int runParent(BenchReport &report)
         report.atMost(QStringLiteral("most processor time of a turn after the download, worst round") + at,
                       run.console.most(&SideResult::longestAfterProcessor) * 1000, TurnLimitMs,
                       QStringLiteral("ms"), 0);
+        if (run.plainJobs >= RatioSize) {
+            report.figure(QStringLiteral("disconnect until the queue is gone, worst round") + at,
+                          run.console.most(&SideResult::disconnectSeconds), QStringLiteral("s"));
+            report.atMost(QStringLiteral("longest event-loop turn of the disconnect, worst round") + at,
+                          run.console.most(&SideResult::longestDisconnect) * 1000, TurnLimitMs,
+                          QStringLiteral("ms"), 0);
+        }
     }
     if (runs.size() >= 2 && runs.first().ratio() > 0) {
         // Linear: the console's time grows no faster than the wire's.

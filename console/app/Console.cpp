@@ -284,6 +284,9 @@ void Console::closeEvent(QCloseEvent *event)
 
 void Console::endProcess(int exitCode)
 {
+    // The queue of the link that just ended reaches the disk first.
+    if (m_jobsModel)
+        m_jobsModel->settle();
     emit processEnding();
     if (processEnder) {
         processEnder(exitCode);

@@ -44,6 +44,27 @@ QueueBuild::~QueueBuild()
         item->Release();
 }
 
+QVector<job *> QueueBuild::takeJobs()
+{
+    QVector<job *> jobs;
+    if (m_phase == Phase::Gather || m_phase == Phase::IdOrder) {
+        for (job *item : m_ids)
+            jobs.append(item);
+    } else {
+        for (size_t at = size_t(m_pendingCursor); at < m_pending.size(); ++at)
+            jobs.append(m_pending.at(at).second);
+        for (const QVector<job *> &children : qAsConst(m_byFolder))
+            jobs += children;
+        jobs += m_roots;
+    }
+    m_ids = JobIdIndex();
+    m_pending.clear();
+    m_byFolder.clear();
+    m_roots.clear();
+    m_phase = Phase::Done;
+    return jobs;
+}
+
 void QueueBuild::NameTally::add(const QByteArray &name)
 {
     auto it = m_counts.find(name);

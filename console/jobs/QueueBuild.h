@@ -57,6 +57,11 @@ public:
     bool run(const QElapsedTimer *clock = nullptr, qint64 budgetNs = 0, int items = -1);
     bool isDone() const { return m_phase == Phase::Done; }
 
+    // Every job the build holds, one reference each, leaving it holding
+    // none: an abandoned build released elsewhere a slice at a time. A job
+    // given may hold its children.
+    QVector<job *> takeJobs();
+
     // The result, once done; each is handed over once.
     QVector<job *> takeRoots();
     JobIdIndex takeIds();

@@ -557,44 +557,80 @@ bool readThroughStream(const QByteArray &document, QList<job *> &jobs, QString &
 
 } // namespace
 
+QueueFileWriter::QueueFileWriter(const QString &path, const QString &dispatcherAddress,
+                                 const QString &username, qint64 lastUpdateTime)
+    : m_file(new QSaveFile(path)), m_address(dispatcherAddress), m_user(username), m_lastUpdateTime(lastUpdateTime)
+{
+}
+
+QueueFileWriter::~QueueFileWriter() = default;
+
+bool QueueFileWriter::open()
+{
+    if (!RFramework::openOwnerOnly(*m_file, QIODevice::WriteOnly)) {
+        m_error = m_file->errorString();
+        m_failed = true;
+        return false;
+    }
+    m_out.reserve(WriteChunk + (64 << 10));
+    m_out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Rovane>\n<Rovane version=\"")
+        .append(XmlDocumentVersion)
+        .append('"');
+    appendTextAttribute(m_out, "dispatcherAddress", m_address.toUtf8());
+    appendTextAttribute(m_out, "username", m_user.toUtf8());
+    m_out.append(">\n");
+    return true;
+}
+
+bool QueueFileWriter::flush()
+{
+    if (!m_failed && !writeAll(*m_file, m_out)) {
+        m_error = m_file->errorString();
+        m_failed = true;
+    }
+    m_out.clear();
+    return !m_failed;
+}
+
+bool QueueFileWriter::add(const job *item)
+{
+    if (m_failed)
+        return false;
+    appendJobElement(m_out, item, true, true);
+    return m_out.size() < WriteChunk || flush();
+}
+
+bool QueueFileWriter::commit(QThread *home)
+{
+    bool done = false;
+    if (!m_failed) {
+        m_out.append("    <lastUpdateTime>").append(QByteArray::number(m_lastUpdateTime)).append("</lastUpdateTime>\n");
+        m_out.append("</Rovane>\n");
+        if (flush()) {
+            done = m_file->commit();
+            if (!done)
+                m_error = m_file->errorString();
+        }
+    }
+    if (!done)
+        m_file->cancelWriting();
+    m_failed = !done;
+    if (home)
+        m_file->moveToThread(home);
+    return done;
+}
+
 bool writeQueueFile(const QString &path, const QList<job *> &jobs, const QString &dispatcherAddress,
                     const QString &username, qint64 lastUpdateTime, QString *error)
 {
-    QSaveFile file(path);
-    if (!RFramework::openOwnerOnly(file, QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    QByteArray out;
-    out.reserve(WriteChunk + (64 << 10));
-    out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE Rovane>\n<Rovane version=\"")
-        .append(XmlDocumentVersion)
-        .append('"');
-    appendTextAttribute(out, "dispatcherAddress", dispatcherAddress.toUtf8());
-    appendTextAttribute(out, "username", username.toUtf8());
-    out.append(">\n");
-    bool written = true;
-    forEachInTreeOrder(jobs, [&](const job *item) {
-        appendJobElement(out, item, true, true);
-        if (out.size() >= WriteChunk)
-            written = writeAll(file, out);
-        return written;
-    });
-    out.append("    <lastUpdateTime>").append(QByteArray::number(lastUpdateTime)).append("</lastUpdateTime>\n");
-    out.append("</Rovane>\n");
-    if (!written || !writeAll(file, out)) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    QueueFileWriter writer(path, dispatcherAddress, username, lastUpdateTime);
+    bool written = writer.open();
+    if (written)
+        forEachInTreeOrder(jobs, [&](const job *item) { return written = writer.add(item); });
+    written = writer.commit() && written;
+    if (!written && error)
+        *error = writer.error();
+    return written;
 }
 
 bool readQueueFile(const QString &path, QList<job *> &jobs, QString &dispatcherAddress, QString &username,

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+class QSaveFile;
+class QThread;
 class job;
 
 // The queue cache (queue.xml) written and read as a stream of bytes at the
@@ -19,6 +24,40 @@ class job;
 // false with the reason in `error`.
 bool writeQueueFile(const QString &path, const QList<job *> &jobs, const QString &dispatcherAddress,
                     const QString &username, qint64 lastUpdateTime, QString *error);
+
+// The same file written a job at a time, so that a large queue can be
+// written over many turns of the event loop: each job after its children,
+// as writeQueueFile orders them. commit() may run on another thread (it
+// waits for the disk); nothing else may run meanwhile.
+class QueueFileWriter
+{
+public:
+    QueueFileWriter(const QString &path, const QString &dispatcherAddress, const QString &username,
+                    qint64 lastUpdateTime);
+    ~QueueFileWriter();
+    QueueFileWriter(const QueueFileWriter &) = delete;
+    QueueFileWriter &operator=(const QueueFileWriter &) = delete;
+
+    // False with the reason in error().
+    bool open();
+    bool add(const job *item);
+    // Ends the document, puts it on the disk and in place of the old file;
+    // a writer that failed before leaves the old file as it was. On another
+    // thread, `home` is the thread the file is handed back to.
+    bool commit(QThread *home = nullptr);
+    QString error() const { return m_error; }
+
+private:
+    bool flush();
+
+    std::unique_ptr<QSaveFile> m_file;
+    QByteArray m_out;
+    QString m_address;
+    QString m_user;
+    qint64 m_lastUpdateTime = 0;
+    bool m_failed = false;
+    QString m_error;
+};
 
 // Jobs read are appended to `jobs` and owned by the caller, also after a
 // failed read (as far as the document could be read).

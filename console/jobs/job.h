@@ -114,6 +114,7 @@ public:
 private:
     friend class jobsBaseModel;
     friend class QueueBuild;
+    friend class QueueTeardown;
 
     // Tree maintenance, used by the jobs model only. Each returns the
     // topmost job whose aggregates changed (none when nothing changed above).

@@ -1,6 +1,7 @@
 #include "jobsBaseModel.h"
 
 #include "QueueBuild.h"
+#include "QueueTeardown.h"
 
 #include <core/EpochTime.h>
 
@@ -136,11 +137,9 @@ jobsBaseModel::~jobsBaseModel()
     for (job *item : m_incoming)
         item->Release();
     m_incoming.clear();
-    for (const Change &change : qAsConst(m_heldChanges)) {
-        if (change.item)
-            change.item->Release();
-    }
+    releaseHeldChanges();
     m_build.reset();
+    m_teardown.reset();
     for (job *item : qAsConst(m_retired))
         item->Release();
 }
@@ -694,7 +693,7 @@ void jobsBaseModel::leaveNames(const job *item)
 
 void jobsBaseModel::clear()
 {
-    finishBuild();
+    settle();
     QVector<job *> roots;
     if (!m_rootJobs.isEmpty()) {
         beginRemoveRows(QModelIndex(), 0, m_rootJobs.size() - 1);

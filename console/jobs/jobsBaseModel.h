@@ -17,6 +17,7 @@
 #include <memory>
 
 class QueueBuild;
+class QueueTeardown;
 class job;
 
 // The console's one copy of the dispatcher's job queue: a tree model of
@@ -140,6 +141,13 @@ public:
         // event-loop turn; live changes are held and applied in order once
         // the new tree is in.
         Building,
+        // The link ended: its tree left the views at once and is written
+        // as the cache, copied and released a slice per turn; live changes
+        // are held until it is done.
+        TearingDown,
+        // The same, with a download asked for meanwhile (a new login):
+        // once done the model awaits it.
+        TearingDownAwaiting,
     };
     Mode mode() const { return m_mode; }
     static const char *modeName(Mode mode);
@@ -182,13 +190,27 @@ public:
     // clear) finishes the build first.
     void buildInSlices(std::function<void()> whenBuilt);
     bool isBuilding() const { return m_mode == Mode::Building; }
-    // Nothing of a build or of a released tree is left to do.
-    bool isSettled() const { return m_mode != Mode::Building && m_retired.isEmpty(); }
+    bool isTearingDown() const { return m_teardown != nullptr; }
+    // Nothing of a build, a teardown or a released tree is left to do.
+    bool isSettled() const { return !m_build && !m_teardown && m_retired.isEmpty(); }
     // Runs what is left of a build now.
     void finishBuild();
     // A slice of a build ends after this many jobs (any number when 0), or
     // after a few milliseconds.
     void setBuildSliceJobs(int jobs) { m_buildSliceJobs = jobs; }
+
+    // The link ended. The tree leaves the views at once, the rest a slice
+    // per event-loop turn (TearingDown): with Cache, the tree is written to
+    // `path` as the queue cache and its copies become the incoming map;
+    // with Incoming the incoming map stays as it is; with Nothing it is
+    // emptied and a build under way dropped.
+    enum class Keep { Cache, Incoming, Nothing };
+    void tearDown(Keep keep, const QString &path = QString(), const QString &dispatcherAddress = QString(),
+                  const QString &userName = QString());
+    // Runs `step` once no teardown runs (at once when none does).
+    void afterTeardown(std::function<void()> step);
+    // Runs what is left of a build or a teardown now.
+    void settle();
 
     // Queue cache.
     bool saveCache(const QString &path, const QString &dispatcherAddress,
@@ -325,7 +347,10 @@ private:
     // One slice of the build, then of the old tree's release.
     void runSlice();
     void takeBuild();
+    void takeTeardown();
+    void finishTeardown();
     void applyHeldChanges();
+    void releaseHeldChanges();
     QVariant decoration(const job *item, int column) const;
     QVariant toolTip(const job *item, int column) const;
     QString poolText(const job *item, bool excluded) const;
@@ -352,6 +377,8 @@ private:
 
     Mode m_mode = Mode::Live;
     std::unique_ptr<QueueBuild> m_build;
+    std::unique_ptr<QueueTeardown> m_teardown;
+    QVector<std::function<void()>> m_afterTeardown;
     std::function<void()> m_whenBuilt;
     QVector<Change> m_heldChanges;
     // The tree a build replaced, released a slice at a time.

@@ -15,7 +15,7 @@ bool jobsBaseModel::saveCache(const QString &path, const QString &dispatcherAddr
 {
     // Stamped one second back: the dispatcher sends what changed after the
     // stamp, and a change later within this same second must still count.
-    finishBuild();
+    settle();
     const qint64 now = QDateTime::currentSecsSinceEpoch() - 1;
     QString reason;
     // The flags travel with the cache: jobs that did not change since are
@@ -34,7 +34,7 @@ bool jobsBaseModel::saveCache(const QString &path, const QString &dispatcherAddr
 
 void jobsBaseModel::cacheJobs()
 {
-    finishBuild();
+    settle();
     QVector<QPair<job *, int>> stack;
     for (job *top : qAsConst(m_rootJobs)) {
         stack.append(qMakePair(top, 0));
@@ -57,7 +57,7 @@ void jobsBaseModel::cacheJobs()
 
 bool jobsBaseModel::loadCache(const QString &path, QString *error)
 {
-    finishBuild();
+    settle();
     m_lastUpdateTime = 0;
     QList<job *> jobs;
     QString address;

@@ -4,8 +4,10 @@
 #include "jobsBaseModel.h"
 
 #include "QueueBuild.h"
+#include "QueueTeardown.h"
 #include "job.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
@@ -70,7 +72,7 @@ void jobsBaseModel::replaceIncoming(job *item)
 
 void jobsBaseModel::clearIncoming()
 {
-    finishBuild();
+    settle();
     const JobIdIndex pending = std::exchange(m_incoming, JobIdIndex());
     for (job *item : pending)
         item->Release();
@@ -146,6 +148,9 @@ const jobsBaseModel::ModeRule &jobsBaseModel::ruleOf(Mode mode)
     static const ModeRule awaiting{Route::Incoming, true, false, true};
     static const ModeRule receiving{Route::Incoming, false, true, true};
     static const ModeRule building{Route::Held, false, false, true};
+    // No download runs while the old tree goes; one asked for starts once
+    // it has gone, from the cache it left.
+    static const ModeRule tearingDown{Route::Held, false, false, false};
     switch (mode) {
     case Mode::Live:
         break;
@@ -155,6 +160,9 @@ const jobsBaseModel::ModeRule &jobsBaseModel::ruleOf(Mode mode)
         return receiving;
     case Mode::Building:
         return building;
+    case Mode::TearingDown:
+    case Mode::TearingDownAwaiting:
+        return tearingDown;
     }
     return live;
 }
@@ -170,6 +178,9 @@ const char *jobsBaseModel::modeName(Mode mode)
         return "a download under way";
     case Mode::Building:
         return "the downloaded queue being built";
+    case Mode::TearingDown:
+    case Mode::TearingDownAwaiting:
+        return "the queue of the last link being released";
     }
     return "no download asked for";
 }
@@ -476,6 +487,11 @@ void jobsBaseModel::enterNamesOf(const QueueBuild &build)
 
 void jobsBaseModel::setTransferRunning(bool running)
 {
+    // A teardown goes on: the download waits for its end.
+    if (m_teardown) {
+        m_mode = running ? Mode::TearingDownAwaiting : Mode::TearingDown;
+        return;
+    }
     // A build under way ends the transfer it belongs to.
     finishBuild();
     if (!running)
@@ -509,7 +525,7 @@ void jobsBaseModel::reserveIncoming(int jobs)
 
 void jobsBaseModel::startBuild()
 {
-    finishBuild();
+    settle();
     m_build.reset(new QueueBuild(std::move(m_incoming)));
     m_mode = Mode::Building;
 }
@@ -531,18 +547,126 @@ void jobsBaseModel::runSlice()
 {
     QElapsedTimer clock;
     clock.start();
+    const int items = m_buildSliceJobs > 0 ? m_buildSliceJobs : -1;
     if (m_build) {
-        if (!m_build->run(&clock, BuildSliceNs, m_buildSliceJobs > 0 ? m_buildSliceJobs : -1)) {
+        if (!m_build->run(&clock, BuildSliceNs, items)) {
             m_sliceTimer.start();
             return;
         }
         takeBuild();
     }
+    if (m_teardown) {
+        if (!m_teardown->run(&clock, BuildSliceNs, items)) {
+            // The cache file on its way to the disk wakes the slices again.
+            if (!m_teardown->isWaiting())
+                m_sliceTimer.start();
+            return;
+        }
+        takeTeardown();
+    }
     // A folder goes with all it holds.
     while (!m_retired.isEmpty() && clock.nsecsElapsed() < BuildSliceNs)
         m_retired.takeLast()->Release();
-    if (m_build || !m_retired.isEmpty())
+    if (m_build || m_teardown || !m_retired.isEmpty())
         m_sliceTimer.start();
+}
+
+void jobsBaseModel::settle()
+{
+    finishBuild();
+    finishTeardown();
+}
+
+void jobsBaseModel::tearDown(Keep keep, const QString &path, const QString &dispatcherAddress,
+                             const QString &userName)
+{
+    if (m_teardown) {
+        // What the running teardown keeps is the incoming map to keep; the
+        // changes of the link that ended come again as changes since the
+        // cache.
+        if (keep == Keep::Incoming) {
+            m_mode = Mode::TearingDown;
+            releaseHeldChanges();
+            return;
+        }
+        finishTeardown();
+    }
+    QVector<job *> dropped;
+    if (m_build) {
+        if (keep == Keep::Nothing)
+            dropped = std::exchange(m_build, nullptr)->takeJobs();
+        else
+            finishBuild();
+    }
+    // The tree leaves the views in one reset; nothing refers to it after.
+    beginResetModel();
+    QVector<job *> tree = std::exchange(m_rootJobs, QVector<job *>());
+    m_nameOrder.clear();
+    dropPendingChanges();
+    m_jobsById.clear();
+    m_ownerCounts.clear();
+    m_departmentCounts.clear();
+    m_groupCounts.clear();
+    for (QSet<int> &set : m_statusSets)
+        set.clear();
+    endResetModel();
+    if (keep != Keep::Incoming) {
+        for (job *item : m_incoming)
+            dropped.append(item);
+        m_incoming = JobIdIndex();
+    }
+    releaseHeldChanges();
+    QueueTeardown::Cache cache;
+    if (keep == Keep::Cache) {
+        // Stamped one second back: the dispatcher sends what changed after
+        // the stamp, and a change later within this same second must still
+        // count.
+        cache = {path, dispatcherAddress, userName, QDateTime::currentSecsSinceEpoch() - 1};
+    }
+    m_teardown.reset(new QueueTeardown(std::move(tree), std::move(dropped), keep == Keep::Cache ? &cache : nullptr,
+                                       this, [this]() { m_sliceTimer.start(); }));
+    m_mode = Mode::TearingDown;
+    m_sliceTimer.start();
+}
+
+void jobsBaseModel::afterTeardown(std::function<void()> step)
+{
+    if (!m_teardown) {
+        step();
+        return;
+    }
+    m_afterTeardown.append(std::move(step));
+}
+
+void jobsBaseModel::finishTeardown()
+{
+    if (!m_teardown)
+        return;
+    m_teardown->run();
+    takeTeardown();
+}
+
+// The copies become the jobs the next link starts from; the changes held
+// meanwhile follow in the mode the teardown leaves.
+void jobsBaseModel::takeTeardown()
+{
+    const std::unique_ptr<QueueTeardown> teardown = std::move(m_teardown);
+    if (teardown->hasCache()) {
+        const QueueTeardown::Cache &cache = teardown->cache();
+        if (teardown->cacheWritten()) {
+            m_lastUpdateTime = cache.stamp;
+            m_cacheAddress = cache.address;
+            m_cacheUser = cache.user;
+        } else {
+            qCWarning(lcJobsModel) << "queue cache" << cache.path << "not written:" << teardown->cacheError();
+        }
+        m_incoming = teardown->takeCopies();
+    }
+    m_mode = m_mode == Mode::TearingDownAwaiting ? Mode::Awaiting : Mode::Live;
+    applyHeldChanges();
+    const QVector<std::function<void()>> steps = std::exchange(m_afterTeardown, {});
+    for (const std::function<void()> &step : steps)
+        step();
 }
 
 void jobsBaseModel::finishBuild()
@@ -591,6 +715,15 @@ void jobsBaseModel::takeBuild()
     emit finishedDeletingAll();
     if (whenBuilt)
         whenBuilt();
+}
+
+void jobsBaseModel::releaseHeldChanges()
+{
+    for (const Change &change : qAsConst(m_heldChanges)) {
+        if (change.item)
+            change.item->Release();
+    }
+    m_heldChanges.clear();
 }
 
 void jobsBaseModel::applyHeldChanges()

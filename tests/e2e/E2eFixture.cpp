@@ -222,8 +222,11 @@ bool E2eFixture::disconnectConsole(int timeoutMs)
 {
     m_console->link()->setDisconnectRequested(true);
     m_console->link()->socket()->disconnectFromHost();
+    // Until the queue went too, kept as the cache.
     return waitFor(
-        [this]() { return !m_console->isOnline() && m_server->connections().isEmpty(); },
+        [this]() {
+            return !m_console->isOnline() && m_server->connections().isEmpty() && m_console->jobsModel()->isSettled();
+        },
         timeoutMs);
 }
 

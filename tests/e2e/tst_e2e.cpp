@@ -691,6 +691,62 @@ void tst_E2e::reconnectFromQueueCache()
     QCOMPARE(fixture->boxes(), QStringList());
 }
 
+// The user connects again at once while the last link's queue is still
+// being let go (a job per turn here): the new link logs in meanwhile, its
+// jobs step waits for the cache and asks for the changes since, and the
+// changes made while away or during the login all arrive.
+void tst_E2e::reconnectDuringTheTeardown()
+{
+    SimFarm &farm = fixture->farm();
+    Console *console = fixture->console();
+    jobsBaseModel *model = console->jobsModel();
+    QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentSecsSinceEpoch() > farm.now(), Timeout);
+    model->setBuildSliceJobs(1);
+    console->link()->setDisconnectRequested(true);
+    console->link()->socket()->disconnectFromHost();
+    QVERIFY(E2eFixture::waitFor([&]() { return !console->isOnline() && fixture->server()->connections().isEmpty(); },
+                                Timeout));
+    QVERIFY(model->isTearingDown());
+    QCOMPARE(model->jobCount(), 0);
+
+    farm.advanceClock();
+    const int changed = pickJob();
+    farm.mutableJob(changed)->setProgress(42);
+    farm.touchJob(changed);
+    const int folder = pickFolderWithChildren();
+    const int away = farm.addJob(newJob(folder, "added while away"));
+    // Live changes as soon as the new link is in, before its jobs step.
+    int atLogin = 0;
+    bool tearingDownAtLogin = false;
+    const QMetaObject::Connection login =
+        connect(console->link(), &DispatcherLink::loginAccepted, this, [&]() {
+            tearingDownAtLogin = model->isTearingDown();
+            atLogin = farm.addJob(newJob(0, "added at the login"));
+            const int renamed = pickJob({changed});
+            farm.mutableJob(renamed)->setName("renamed at the login");
+            farm.touchJob(renamed);
+        });
+    QList<int> asked;
+    const QMetaObject::Connection requests =
+        connect(fixture->server(), &SimDispatcherServer::requestReceived, this, [&asked](int, int code, const QByteArray &) {
+            if (code == MessageCode::JobsRequest || code == MessageCode::JobsChangedSince)
+                asked << code;
+        });
+    fixture->connectConsole(false);
+    QVERIFY(fixture->waitConnected());
+    disconnect(login);
+    disconnect(requests);
+    QVERIFY(tearingDownAtLogin);
+    // The cache served: only the changes since were asked for.
+    QCOMPARE(asked, QList<int>{MessageCode::JobsChangedSince});
+    QCOMPARE(fixture->jobsMismatch(), QString());
+    QVERIFY(model->hasJob(away));
+    QVERIFY(model->hasJob(atLogin));
+    QVERIFY(console->link()->serverStatus()->getNumOfUpdatedJobs() < farm.jobCount() / 2);
+    QVERIFY(QFile::exists(Console::userDataFile(QStringLiteral("queue.xml"))));
+    QCOMPARE(fixture->boxes(), QStringList());
+}
+
 void tst_E2e::downloadMessagesOutOfPlaceKeepTheQueue_data()
 {
     // The messages the dispatcher sends, in order; "job" is a job record

@@ -35,6 +35,7 @@ private slots:
     void framesCheckRefusesFramesThatAreNotNumbers();
     void reconnectFromQueueCache_data();
     void reconnectFromQueueCache();
+    void reconnectDuringTheTeardown();
     void downloadMessagesOutOfPlaceKeepTheQueue_data();
     void downloadMessagesOutOfPlaceKeepTheQueue();
 

@@ -59,6 +59,16 @@ void JobsTopic::requestQueue()
 {
     jobsBaseModel *model = m_console.jobsModel();
     model->setTransferRunning(true);
+    if (model->isTearingDown()) {
+        // The last link's queue is still being kept as the cache: the
+        // request waits for it, so that it can ask for the changes since.
+        const quint64 generation = m_link.generation();
+        model->afterTeardown([this, generation]() {
+            if (m_link.generation() == generation && m_link.connectionStep() == 5)
+                requestQueue();
+        });
+        return;
+    }
     if (!m_link.forceQueueResync() && model->incomingCount() > 0
         && model->cacheMatches(m_link.linkAddress(), m_link.linkLogin())) {
         m_link.setStatusText(tr("Updating jobs..."));
@@ -78,17 +88,16 @@ void JobsTopic::linkEnded(bool wasConnected, int step)
     // The queue is kept as the cache only when it is the dispatcher's whole
     // queue: a cache stamped now but missing changes would never receive
     // them. A download cut short leaves nothing to build on; before the jobs
-    // step none had begun and the cache read at start-up stays.
+    // step none had begun and the cache read at start-up stays. The cache
+    // is stamped with the link the queue came from: a -connect may have
+    // changed the connect dialog before this link ended. The model lets go
+    // of the queue a slice at a time.
     const bool cutShort = model->isTransferRunning() && step >= 5;
-    if (wasConnected && !cutShort) {
-        saveQueueCache();
-        model->clearIncoming();
-        model->cacheJobs();
-    } else if (cutShort) {
-        model->clearIncoming();
-    }
-    model->setTransferRunning(false);
-    model->clear();
+    if (wasConnected && !cutShort && !m_link.linkAddress().isEmpty())
+        model->tearDown(jobsBaseModel::Keep::Cache, Console::userDataFile(QStringLiteral("queue.xml")),
+                        m_link.linkAddress(), m_link.linkLogin());
+    else
+        model->tearDown(cutShort || wasConnected ? jobsBaseModel::Keep::Nothing : jobsBaseModel::Keep::Incoming);
     m_heapGrowth.end();
 }
 
@@ -235,16 +244,6 @@ const QString &JobsTopic::retrievingText()
     if (m_retrieving.isEmpty())
         m_retrieving = tr("Retrieving jobs (%1/%2)...");
     return m_retrieving;
-}
-
-// Stamped with the link the queue came from: a -connect may have changed
-// the connect dialog before this link ended.
-bool JobsTopic::saveQueueCache()
-{
-    if (!m_console.jobsModel() || m_link.linkAddress().isEmpty())
-        return false;
-    return m_console.jobsModel()->saveCache(Console::userDataFile(QStringLiteral("queue.xml")),
-                                          m_link.linkAddress(), m_link.linkLogin());
 }
 
 bool JobsTopic::loadQueueCache()

@@ -32,7 +32,6 @@ public:
     // The link ended in that connection step.
     void linkEnded(bool wasConnected, int step);
 
-    bool saveQueueCache();
     bool loadQueueCache();
 
 private:

@@ -9,6 +9,8 @@
 #include <core/ValueOrder.h>
 
 #include <QAbstractItemModelTester>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QPointer>
 #include <QtTest>
@@ -162,6 +164,9 @@ private slots:
     void changesFollowTheMode_data();
     void changesFollowTheMode();
     void downloadMessagesInTheirPlace();
+    void teardownKeepsTheCacheAndReleasesEveryJob_data();
+    void teardownKeepsTheCacheAndReleasesEveryJob();
+    void abandonedTeardownReleasesEveryJob();
     void changeDownloadDropsRemovedIds();
     void nameTables();
     void updatesBatchedPerRange();
@@ -638,6 +643,125 @@ void TestJobsModel::downloadMessagesInTheirPlace()
     QVERIFY(QTest::qWaitFor([&built] { return built; }));
     QVERIFY(neither(Mode::Live));
     QCOMPARE(checkModel(model), QString());
+}
+
+void TestJobsModel::teardownKeepsTheCacheAndReleasesEveryJob_data()
+{
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<bool>("building");
+    QTest::newRow("as the cache") << int(jobsBaseModel::Keep::Cache) << false;
+    QTest::newRow("incoming kept") << int(jobsBaseModel::Keep::Incoming) << false;
+    QTest::newRow("nothing kept") << int(jobsBaseModel::Keep::Nothing) << false;
+    QTest::newRow("nothing kept, a build dropped") << int(jobsBaseModel::Keep::Nothing) << true;
+}
+
+// The ended link's queue leaves the views at once and goes a job per turn:
+// written as the cache and copied as the jobs the next link starts from,
+// or not, every job released; a download asked for meanwhile waits for
+// the end, and the changes that came meanwhile follow it.
+void TestJobsModel::teardownKeepsTheCacheAndReleasesEveryJob()
+{
+    using Mode = jobsBaseModel::Mode;
+    QFETCH(int, keep);
+    QFETCH(bool, building);
+    const auto kept = jobsBaseModel::Keep(keep);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("queue.xml"));
+    WatchedModel watched;
+    watched.prepare();
+    jobsBaseModel &model = watched.model;
+    buildSample(model);
+    model.storeIncoming(makeJob(70, 0));
+    QList<QPointer<job>> held;
+    QVector<const job *> pending(model.rootJobs().cbegin(), model.rootJobs().cend());
+    while (!pending.isEmpty()) {
+        const job *item = pending.takeLast();
+        held << const_cast<job *>(item);
+        for (const job *child : item->children())
+            pending << child;
+    }
+    // Kept with the incoming map, or released.
+    QPointer<job> cached = model.findIncoming(70);
+    model.setBuildSliceJobs(1);
+    if (building) {
+        model.setTransferRunning(true);
+        QVERIFY(model.beginReceiving());
+        for (int id = 80; id < 90; ++id) {
+            job *item = makeJob(id, id == 80 ? 0 : 80 + (id % 3), id < 83 ? 1 : 0);
+            held << item;
+            model.storeIncoming(item);
+        }
+        QVERIFY(model.endReceiving({}));
+        QVERIFY(model.isBuilding());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY(model.isBuilding());
+    }
+
+    model.tearDown(kept, path, QStringLiteral("farm:9781"), QStringLiteral("alice"));
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.jobCount(), 0);
+    QCOMPARE(model.mode(), Mode::TearingDown);
+    // A new login and its live change while the old queue goes.
+    model.setTransferRunning(true);
+    QCOMPARE(model.mode(), Mode::TearingDownAwaiting);
+    QVERIFY(!model.beginReceiving());
+    model.addJob(makeJob(91, 0));
+    bool after = false;
+    model.afterTeardown([&after, &model] { after = model.mode() == Mode::Awaiting; });
+    QVERIFY(QTest::qWaitFor([&model] { return model.isSettled(); }, 30000));
+    QVERIFY(after);
+    QCOMPARE(model.mode(), Mode::Awaiting);
+    for (const QPointer<job> &item : qAsConst(held))
+        QVERIFY2(!item, qPrintable(QStringLiteral("job %1 kept").arg(item ? item->getJobId() : 0)));
+    QCOMPARE(!cached.isNull(), kept == jobsBaseModel::Keep::Incoming);
+    QList<int> incoming;
+    for (int id = 1; id <= 100; ++id) {
+        if (model.findIncoming(id))
+            incoming << id;
+    }
+    QList<int> expected;
+    if (kept == jobsBaseModel::Keep::Cache)
+        expected = {1, 2, 3, 10, 11, 20, 30, 40};
+    else if (kept == jobsBaseModel::Keep::Incoming)
+        expected = {70};
+    expected << 91;
+    QCOMPARE(incoming, expected);
+    QCOMPARE(QFile::exists(path), kept == jobsBaseModel::Keep::Cache);
+    if (kept == jobsBaseModel::Keep::Cache) {
+        QVERIFY(model.cacheMatches(QStringLiteral("farm:9781"), QStringLiteral("alice")));
+        QVERIFY(model.lastUpdateTime() > 0);
+        jobsBaseModel reread;
+        QVERIFY(reread.loadCache(path));
+        QCOMPARE(reread.incomingCount(), 8);
+        QCOMPARE(reread.cacheAddress(), QStringLiteral("farm:9781"));
+    }
+}
+
+void TestJobsModel::abandonedTeardownReleasesEveryJob()
+{
+    // A model that goes while its teardown runs, after every possible
+    // first slice: the jobs are then ordered or not, written, copied or
+    // partly released, the file on its way to the disk or there.
+    QTemporaryDir folder;
+    for (int slice = 1; slice < 40; ++slice) {
+        QList<QPointer<job>> held;
+        {
+            jobsBaseModel model;
+            for (job *item : {makeJob(1, 0, 1), makeJob(2, 1), makeJob(3, 1, 1), makeJob(4, 3), makeJob(6, 0)}) {
+                held.append(item);
+                model.storeIncoming(item);
+            }
+            model.buildFromIncoming();
+            model.setBuildSliceJobs(slice);
+            model.tearDown(jobsBaseModel::Keep::Cache, folder.filePath(QStringLiteral("queue.xml")));
+            QCoreApplication::processEvents();
+        }
+        for (const QPointer<job> &item : qAsConst(held)) {
+            if (item)
+                QFAIL(qPrintable(QStringLiteral("first slice of %1: job %2 kept").arg(slice).arg(item->getJobId())));
+        }
+    }
 }
 
 void TestJobsModel::changeDownloadDropsRemovedIds()

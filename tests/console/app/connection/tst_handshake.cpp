@@ -341,7 +341,9 @@ bool tst_Connection::connectAndLeave(bool forceQueueResync)
         return false;
     console->link()->setDisconnectRequested(true);
     console->link()->socket()->disconnectFromHost();
-    if (!peer->waitForDisconnects(1) || !QTest::qWaitFor([this] { return !console->isOnline(); }))
+    // Until the queue went too, kept as the cache a slice at a time.
+    if (!peer->waitForDisconnects(1)
+        || !QTest::qWaitFor([this] { return !console->isOnline() && console->jobsModel()->isSettled(); }))
         return false;
     QCheckBox *force = forceQueueResyncBox();
     if (!force)
