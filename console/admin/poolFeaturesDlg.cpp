@@ -166,8 +166,9 @@ void poolFeaturesDlg::refreshRules()
     for (RTimeRule *rule : qAsConst(rules)) {
         qint64 start = 0, end = 0;
         rule->getRuleTimeSpan(start, end);
-        const QDateTime from = QDateTime::fromSecsSinceEpoch(start, Qt::LocalTime);
-        const QDateTime to = QDateTime::fromSecsSinceEpoch(end, Qt::LocalTime);
+        // As the rule editor reads them: only the low 32 bits count.
+        const QDateTime from = editTimeRule::instant(start);
+        const QDateTime to = editTimeRule::instant(end);
         auto *row = new TimeRuleQTreeWidgetItem(rule, m_rulesTree);
         const bool span = rule->getType() == 1;
         row->setText(0, span ? tr("Time span") : tr("Day range"));

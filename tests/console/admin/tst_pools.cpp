@@ -1,5 +1,6 @@
 #include <ModalDialogDriver.h>
 #include <TestProfile.h>
+#include <TimeZoneGuard.h>
 
 #include <admin/ConfigurePools.h>
 #include <admin/poolFeaturesDlg.h>
@@ -45,6 +46,16 @@ QStringList poolNames(const poolsModel &model)
     for (const RPool *pool : model.shownPools().getInnerPoolsContainer())
         names << QString::fromUtf8(pool->getName());
     return names;
+}
+
+qint64 utcSeconds(const char *iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toSecsSinceEpoch();
+}
+
+QString shortDate(int year, int month, int day)
+{
+    return QLocale::system().toString(QDate(year, month, day), QLocale::ShortFormat);
 }
 
 QString members(const poolsModel &model, const QString &pool)
@@ -402,6 +413,61 @@ private slots:
         editor.deletePool();
         QVERIFY(yes.waitUntilDone());
         QCOMPARE(poolNames(*editor.editedModel()), QStringList{"copy"});
+    }
+
+    // The rules list shows a rule's stored instants in local time, as the
+    // rule editor reads and writes them: only their low 32 bits count.
+    void ruleListShowsLocalTime_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("availability");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        QTest::addColumn<QStringList>("cells");
+        const qint64 mondayEvening = utcSeconds("2026-06-01T22:30:00Z");
+        const qint64 fridayNoon = utcSeconds("2026-06-05T16:00:00Z");
+        QTest::newRow("day range, Paris")
+            << QByteArray("Europe/Paris") << 0 << 1 << mondayEvening << fridayNoon
+            << QStringList{"Day range", "Tuesday", "Friday", "00:30:00", "18:00:00", "Enable"};
+        QTest::newRow("day range past 32 bits, New York")
+            << QByteArray("America/New_York") << 0 << 1 << (Q_INT64_C(1) << 32) + mondayEvening
+            << (Q_INT64_C(3) << 32) + fridayNoon
+            << QStringList{"Day range", "Monday", "Friday", "18:30:00", "12:00:00", "Enable"};
+        const qint64 winterStart = utcSeconds("2026-01-14T23:15:05Z");
+        const qint64 winterEnd = utcSeconds("2026-01-20T17:00:00Z");
+        QTest::newRow("time span, New York")
+            << QByteArray("America/New_York") << 1 << 0 << winterStart << winterEnd
+            << QStringList{"Time span", shortDate(2026, 1, 14), shortDate(2026, 1, 20), "18:15:05",
+                           "12:00:00", "Disable"};
+        QTest::newRow("time span past 32 bits, Paris")
+            << QByteArray("Europe/Paris") << 1 << 1 << (Q_INT64_C(5) << 32) + winterStart
+            << winterEnd - (Q_INT64_C(7) << 32)
+            << QStringList{"Time span", shortDate(2026, 1, 15), shortDate(2026, 1, 20), "00:15:05",
+                           "18:00:00", "Enable"};
+    }
+    void ruleListShowsLocalTime()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(int, type);
+        QFETCH(int, availability);
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        QFETCH(QStringList, cells);
+        const TimeZoneGuard inZone(zone);
+        RTimeRule rule;
+        rule.setType(type);
+        rule.setAvailability(availability);
+        rule.setRuleTimeSpan(start, end);
+        RPool pool = makePool("a");
+        pool.setTimeRules({RTimeRule(), rule});
+        poolFeaturesDlg dialog(&pool);
+        auto *rules = dialog.findChild<QTreeWidget *>(QStringLiteral("rulesTree"));
+        QCOMPARE(rules->topLevelItemCount(), 2);
+        QStringList shown;
+        for (int column = 0; column < rules->columnCount(); ++column)
+            shown << rules->topLevelItem(1)->text(column);
+        QCOMPARE(shown, cells);
     }
 
     // Fields reach the pool only on OK (an empty priority as 0); rule

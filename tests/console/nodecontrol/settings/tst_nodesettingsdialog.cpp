@@ -1,5 +1,6 @@
 #include "NextModal.h"
 #include "TestMain.h"
+#include "TimeZoneGuard.h"
 
 #include <SimFarmhandServer.h>
 
@@ -90,30 +91,6 @@ QtVariantProperty *templateProperty(clientPreferencesDialog &dialog, const QStri
     }
     return nullptr;
 }
-
-// The process runs in another time zone until the guard goes.
-class TimeZoneGuard
-{
-public:
-    explicit TimeZoneGuard(const QByteArray &zone)
-        : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TimeZoneGuard()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 qint64 utcSeconds(const char *iso)
 {
