@@ -446,7 +446,8 @@ void SubmissionView::loadImageSlicingFields(RTemplate *templ)
     auto number = [this](const char *name, const char *fallback) {
         return jobAttribute(QLatin1String(name), QLatin1String(fallback));
     };
-    setLogicValue(QStringLiteral("Frame number"), int(number("start_frame", "1").toDouble()));
+    setLogicValue(QStringLiteral("Frame number"),
+                  integerPart(number("start_frame", "1"), QStringLiteral("start_frame")));
     setLogicValue(QStringLiteral("Number of slices"), m_job->getPacketSize());
     setLogicValue(QStringLiteral("Image width"), number("x_res", "640").toInt());
     setLogicValue(QStringLiteral("Image height"), number("y_res", "480").toInt());

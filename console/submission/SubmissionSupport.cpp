@@ -1,4 +1,5 @@
 #include "SubmissionSupport.h"
+#include "SubmissionLog.h"
 
 #include <ExtVariantManager.h>
 #include <QtVariantProperty.h>
@@ -7,6 +8,9 @@
 #include <QCursor>
 #include <QRegularExpression>
 #include <QVariant>
+
+#include <climits>
+#include <cmath>
 
 namespace SubmissionSupport {
 
@@ -62,6 +66,25 @@ int leadingInteger(const QString &text)
     static const QRegularExpression integer(QStringLiteral("^\\s*[-+]?\\d+"));
     const QRegularExpressionMatch match = integer.match(text);
     return match.hasMatch() ? match.captured(0).trimmed().toInt() : 0;
+}
+
+int integerPart(const QString &text, const QString &attribute)
+{
+    const double value = text.toDouble();
+    // Turned into an int as it is, a NaN or a number past the range would
+    // be undefined.
+    int part = 0;
+    if (std::isnan(value))
+        part = 0;
+    else if (value >= 2147483648.0)
+        part = INT_MAX;
+    else if (value <= -2147483649.0)
+        part = INT_MIN;
+    else
+        return int(value);
+    qCWarning(lcSubmission).noquote() << "the job's" << attribute << "holds" << text
+                                      << "which no integer field can hold; shown as" << part;
+    return part;
 }
 
 } // namespace SubmissionSupport

@@ -49,5 +49,10 @@ QString filePickerPathKey(int templateId, const QString &itemName);
 // The leading number of a text, 0 without one.
 double leadingNumber(const QString &text);
 int leadingInteger(const QString &text);
+// The integer part of a job's number text for a field that holds an int. A
+// text that is no number reads as 0, "nan" too; a number past the int range
+// ("inf", "1e999", "3e9") as the end of the range it passes, and the
+// attribute named is told of on the submission log.
+int integerPart(const QString &text, const QString &attribute);
 
 } // namespace SubmissionSupport

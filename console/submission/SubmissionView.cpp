@@ -494,7 +494,7 @@ void SubmissionView::loadJobIntoFields()
         m_manager->setActivator(property, item->getIsActivable() ? QVariant(state) : QVariant());
         const int type = property->propertyType();
         if (type == QVariant::Int)
-            property->setValue(int(value.toDouble()));
+            property->setValue(integerPart(value, itemAttributeName(templateId, item->getName())));
         else if (type == QVariant::Double)
             property->setValue(value.toDouble());
         else if (type == QVariant::Bool || type == ExtVariantManager::yesNoTypeId())

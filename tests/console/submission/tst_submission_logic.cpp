@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QScrollArea>
 #include <QScopeGuard>
+#include <climits>
 #include <optional>
 #include <QtTest>
 
@@ -108,6 +109,8 @@ private Q_SLOTS:
     void engineChooser();
     void slicingDefaultPassesItsCheck_data();
     void slicingDefaultPassesItsCheck();
+    void numberPastAnIntegerLoads_data();
+    void numberPastAnIntegerLoads();
 
 private:
     void choose(int templateId);
@@ -507,6 +510,50 @@ void SubmissionLogicTest::engineChooser()
     RManager::destroyClass(empty);
 }
 
-ROVANE_TEST_MAIN(SubmissionLogicTest)
+void SubmissionLogicTest::numberPastAnIntegerLoads_data()
+{
+    QTest::addColumn<int>("templateId");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("shown");
+    const QList<QPair<QString, int>> texts = {
+        {QStringLiteral("nan"), 0},           {QStringLiteral("inf"), INT_MAX},
+        {QStringLiteral("-inf"), INT_MIN},    {QStringLiteral("1e999"), INT_MAX},
+        {QStringLiteral("3e9"), INT_MAX},     {QStringLiteral("-3e9"), INT_MIN},
+        {QStringLiteral("2147483647.9"), INT_MAX}, {QStringLiteral("-7.9"), -7}};
+    for (const int id : {int(Multiframe), int(Slicing)})
+        for (const auto &text : texts)
+            QTest::addRow("%s, %s", id == Multiframe ? "multiframe" : "slicing", qPrintable(text.first))
+                << id << text.first << text.second;
+}
 
+// A frame number from the dispatcher that no integer holds ("nan", "inf",
+// past the int range) loads as 0 or the end of the range it passes, and
+// the rest of the job loads and is written back as it was.
+void SubmissionLogicTest::numberPastAnIntegerLoads()
+{
+    QFETCH(int, templateId);
+    QFETCH(QString, text);
+    QFETCH(int, shown);
+    choose(templateId);
+    job source(-1);
+    source.copyFromJob(built(), true, true);
+    source.setName("kept");
+    source.setAttributeString(QStringLiteral("start_frame"), text, true, false);
+    source.setAttributeString(QStringLiteral("end_frame"), QStringLiteral("12"), true, false);
+    source.setAttributeString(QStringLiteral("x_res"), QStringLiteral("800"), true, false);
+    source.setAttributeString(QStringLiteral("memo"), QStringLiteral("a note"), true, false);
+    m_view->loadJob(&source);
+    if (templateId == Slicing) {
+        QCOMPARE(logic("Frame number")->value().toInt(), shown);
+        QCOMPARE(logic("Image width")->value().toInt(), 800);
+    }
+    QCOMPARE(m_view->templateField(QStringLiteral("START"))->value().toInt(), shown);
+    QCOMPARE(m_view->templateField(QStringLiteral("END"))->value().toInt(), 12);
+    const job &written = built();
+    QCOMPARE(written.getName(), QByteArray("kept"));
+    QCOMPARE(attribute(written, "end_frame"), QStringLiteral("12"));
+    QCOMPARE(attribute(written, "memo"), QStringLiteral("a note"));
+}
+
+ROVANE_TEST_MAIN(SubmissionLogicTest)
 #include "tst_submission_logic.moc"

@@ -1,0 +1,3 @@
+#include "SubmissionLog.h"
+
+Q_LOGGING_CATEGORY(lcSubmission, "rovane.submission")
