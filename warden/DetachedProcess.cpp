@@ -519,8 +519,11 @@ void DetachedProcess::end(int exitCode, QProcess::ExitStatus status, bool known)
     m_ended = true;
     m_exitCode = exitCode;
     m_exitStatus = status;
-    // What it wrote last is handed on before its end.
-    deliver();
+    // What it wrote last is handed on before its end, in a turn of its own
+    // as every slice: a poll due in the turn that delivered a slice would
+    // otherwise hand on the next one at once.
+    if (!m_nextSlice.isActive())
+        m_nextSlice.start();
 }
 
 bool DetachedProcess::writeRecord() const
