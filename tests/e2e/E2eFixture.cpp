@@ -87,7 +87,7 @@ E2eFixture::E2eFixture(Mode mode)
         m_console->resize(1400, 900);
         m_console->show();
         m_console->activateWindow();
-        if (!QTest::qWaitForWindowExposed(m_console.get()))
+        if (!QTest::qWaitForWindowExposed(m_console.get(), TestWaits::ConditionMs))
             qWarning("the console window was never shown");
         return;
     }

@@ -86,12 +86,12 @@ void tst_E2eBoxes::boxesTakeTheSkin()
     auto *caption = new QLabel(QStringLiteral("Queue"), &owner);
     owner.resize(400, 300);
     owner.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&owner));
+    QVERIFY(QTest::qWaitForWindowExposed(&owner, TestWaits::ConditionMs));
 
     QStringList faults;
     bool looked = false;
     onNextModal<QWidget>([&](QWidget *box) {
-        if (QTest::qWaitForWindowExposed(box)) {
+        if (QTest::qWaitForWindowExposed(box, TestWaits::ConditionMs)) {
             faults << ReadableTexts::faults(box);
             for (QLabel *label : box->findChildren<QLabel *>()) {
                 if (!label->isVisible() || label->text().trimmed().isEmpty())

@@ -186,7 +186,7 @@ void tst_E2eSendJob::sendToSubmissionPanel()
     // The panel takes only what is sent to it.
     QCheckBox *follow = holder->upperBar()->followBox();
     // A busy machine may still be mapping the window: click once it is there.
-    QVERIFY(QTest::qWaitForWindowExposed(follow->window()));
+    QVERIFY(QTest::qWaitForWindowExposed(follow->window(), TestWaits::ConditionMs));
     QTRY_VERIFY(follow->isVisible());
     // The connect dialog may still be closing: its modality takes a click
     // meant for the panel, so a user waits for it and clicks again if the

@@ -277,7 +277,7 @@ void tst_E2eTemplates::escapeClosesTheScriptsEditor()
     Console *console = fixture->console();
     pythonConsole *window = console->pythonConsolePtr();
     console->action(QStringLiteral("viewShowPythonConsole"))->trigger();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, TestWaits::ConditionMs));
     auto *editor = window->findChild<QPlainTextEdit *>(QStringLiteral("scriptEditor"));
     auto *input = window->findChild<QLineEdit *>(QStringLiteral("lineEditor"));
     const QSize opened = window->size();
@@ -315,7 +315,7 @@ void tst_E2eTemplates::escapeClosesTheScriptsEditor()
     QVERIFY2(answers.errors().isEmpty(), qPrintable(answers.errors().join(QLatin1Char('\n'))));
     QTRY_VERIFY(!window->isVisible());
     console->action(QStringLiteral("viewShowPythonConsole"))->trigger();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(QTest::qWaitForWindowExposed(window, TestWaits::ConditionMs));
     QVERIFY(editor->isVisible());
     QCOMPARE(window->size(), opened);
 }

@@ -209,7 +209,7 @@ void tst_WardenStartup::monitorsBesideTheWindow()
     // Where a user keeps a tool window: room beside it.
     w.move(40, 40);
     w.restore();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, TestWaits::ConditionMs));
     w.startDispatcher();
     w.startFH();
     QVERIFY(w.fhMonitor && w.dispatcherMonitor);
@@ -226,8 +226,8 @@ void tst_WardenStartup::monitorsBesideTheWindow()
     };
     QRect dispatcherAt;
     for (int shown = 0; shown < 3; ++shown) {
-        QVERIFY(QTest::qWaitForWindowExposed(w.fhMonitor));
-        QVERIFY(QTest::qWaitForWindowExposed(w.dispatcherMonitor));
+        QVERIFY(QTest::qWaitForWindowExposed(w.fhMonitor, TestWaits::ConditionMs));
+        QVERIFY(QTest::qWaitForWindowExposed(w.dispatcherMonitor, TestWaits::ConditionMs));
         QTRY_VERIFY2_WITH_TIMEOUT(apart(), qPrintable(where()), 20000);
         if (shown == 0)
             dispatcherAt = w.dispatcherMonitor->geometry();
@@ -315,7 +315,7 @@ void tst_WardenStartup::closeAndEscape()
     f.tray.available = tray;
     ServiceControl &w = f.open();
     w.restore();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, TestWaits::ConditionMs));
 
     const bool quit = quitRequestedDuring([&w, escape] {
         if (escape)
@@ -356,7 +356,7 @@ void tst_WardenStartup::quitFromTheWindow()
     QObject::disconnect(quit, nullptr, qApp, nullptr);
     QSignalSpy triggered(quit, &QAction::triggered);
     w.restore();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestWaits::ConditionMs));
     QTest::keyClick(w.windowHandle(), Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(triggered.count(), 1);
 }
@@ -419,7 +419,7 @@ public:
                               QString::number(Height)});
         if (!m_tray.waitForStarted())
             m_missing = QStringLiteral("trayer did not start");
-        else if (!QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 30000))
+        else if (!QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, TestWaits::ConditionMs))
             m_missing = QStringLiteral("trayer started, but no notification area came up");
     }
     ~NotificationArea()
@@ -428,7 +428,7 @@ public:
             return;
         m_tray.kill();
         m_tray.waitForFinished();
-        if (!QTest::qWaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }, 30000))
+        if (!QTest::qWaitFor([] { return !QSystemTrayIcon::isSystemTrayAvailable(); }, TestWaits::ConditionMs))
             qWarning("the notification area outlived trayer");
     }
     // Why there is none; empty when there is.
@@ -535,7 +535,7 @@ void tst_WardenStartup::hidingShowsTheBalloon()
     f.tray.available = true;
     ServiceControl &w = f.open();
     w.restore();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestWaits::ConditionMs));
     // A balloon of an earlier test has gone by now.
     QTRY_VERIFY_WITH_TIMEOUT(!shownBalloon(), 30000);
 

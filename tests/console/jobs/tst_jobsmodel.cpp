@@ -300,7 +300,7 @@ void TestJobsModel::buildPutsTheRootInNameOrder()
         model.setBuildSliceJobs(97);
         bool built = false;
         model.buildInSlices([&built] { built = true; });
-        QVERIFY(QTest::qWaitFor([&built] { return built; }, 30000));
+        QVERIFY(QTest::qWaitFor([&built] { return built; }, TestWaits::ConditionMs));
     } else {
         model.buildFromIncoming();
     }

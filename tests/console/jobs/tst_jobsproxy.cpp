@@ -327,7 +327,7 @@ void TestJobsProxy::filters()
         return;
     QSignalSpy prepared(&fixture.proxy, &jobsProxyModel::textFilterPrepared);
     fixture.proxy.prepareTextFilter(text);
-    QVERIFY(prepared.wait(5000));
+    QVERIFY(prepared.wait(TestWaits::ConditionMs));
     QCOMPARE(prepared.first().first().toString(), text);
     fixture.proxy.setStatusFilter(mask);
     QCOMPARE(fixture.visibleIds(), visible);
@@ -798,7 +798,7 @@ void TestJobsProxy::randomMessagesKeepAFullSortsOrder()
             // Verdicts made before the last changes, which rename jobs.
             QSignalSpy prepared(&proxy, &jobsProxyModel::textFilterPrepared);
             proxy.prepareTextFilter(text);
-            QVERIFY(prepared.wait(10000));
+            QVERIFY(prepared.wait(TestWaits::ConditionMs));
             for (int i = 0; i < 100; ++i)
                 queue.message(false);
         }
@@ -886,7 +886,7 @@ void TestJobsProxy::preparedSearchFollowsChanges()
     const QString text = QStringLiteral("needle");
     QSignalSpy prepared(&fixture.proxy, &jobsProxyModel::textFilterPrepared);
     fixture.proxy.prepareTextFilter(text);
-    QVERIFY(prepared.wait(5000));
+    QVERIFY(prepared.wait(TestWaits::ConditionMs));
     fixture.proxy.setTextFilter(text);
     QCOMPARE(fixture.visibleIds(), (QList<int>{1, 11}));
 
@@ -905,7 +905,7 @@ void TestJobsProxy::preparedSearchFollowsChanges()
     job *added = makeJob(40, 2, 0, JobStatus::OnQueue);
     added->setName("fresh one");
     fixture.model.addJob(added);
-    QVERIFY(prepared.wait(5000));
+    QVERIFY(prepared.wait(TestWaits::ConditionMs));
     fixture.proxy.setTextFilter(QStringLiteral("fresh"));
     QCOMPARE(fixture.visibleIds(), (QList<int>{2, 40}));
 
@@ -913,7 +913,7 @@ void TestJobsProxy::preparedSearchFollowsChanges()
     prepared.clear();
     fixture.proxy.prepareTextFilter(QStringLiteral("first"));
     fixture.proxy.prepareTextFilter(QStringLiteral("second"));
-    QVERIFY(prepared.wait(5000));
+    QVERIFY(prepared.wait(TestWaits::ConditionMs));
     QCOMPARE(prepared.size(), 1);
     QCOMPARE(prepared.first().first().toString(), QStringLiteral("second"));
 }

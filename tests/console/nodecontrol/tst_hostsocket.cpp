@@ -195,7 +195,7 @@ void HostSocketTest::settingsAreReadAndStored()
     QSignalSpy &wanted = request == hostSocket::EditPreferences ? edit
                          : request == hostSocket::CopyPreferences ? copy
                                                                   : preset;
-    QVERIFY(wanted.wait(5000));
+    QVERIFY(wanted.wait(TestWaits::ConditionMs));
     QCOMPARE(edit.count() + copy.count() + preset.count(), 1);
     QCOMPARE(available.count(), 1);
 
@@ -212,7 +212,7 @@ void HostSocketTest::settingsAreReadAndStored()
     QVERIFY(edited.Unmarshall(record));
     edited.setValue(Field::nodePriority, QStringLiteral("77"));
     socket->storePreferences(edited.Marshall());
-    QVERIFY(stored.wait(5000));
+    QVERIFY(stored.wait(TestWaits::ConditionMs));
     QCOMPARE(farmhand.frames, (QList<Frame>{{NC::Settings, QByteArray()}, {NC::SettingsRecord, edited.Marshall()}}));
     QCOMPARE(m_context->waits.last(), "Pasting settings to " + Host + "...");
     QVERIFY(!m_context->waitOpen);
@@ -235,13 +235,13 @@ void HostSocketTest::requestWaitsForTheLink()
     socket->pastePreferences(QByteArray());   // an empty record is no request
     QCOMPARE(socket->pendingRequest(), hostSocket::CopyPreferences);
     socket->acquire();
-    QVERIFY(copied.wait(5000));
+    QVERIFY(copied.wait(TestWaits::ConditionMs));
     QCOMPARE(farmhand.frames, (QList<Frame>{{NC::Settings, QByteArray()}}));
 
     // A settings record that nobody asked for changes nothing and
     // confirms nothing.
     socket->pastePreferences(farmhand.node().settingsForConsole());
-    QVERIFY(stored.wait(5000));
+    QVERIFY(stored.wait(TestWaits::ConditionMs));
     QCOMPARE(farmhand.frames.size(), 2);
     socket->release();
 }
@@ -351,7 +351,7 @@ void HostSocketTest::editFlowOutlivesItsDialog()
 
     socket->acquire();
     socket->requestPreferences();
-    QVERIFY(stored.wait(5000));
+    QVERIFY(stored.wait(TestWaits::ConditionMs));
     QVERIFY(edited);
     QVERIFY(farmhand.node().settings().flag(Field::startPaused));
     QCOMPARE(farmhand.opened, 2);
@@ -395,7 +395,7 @@ void HostSocketTest::passwordExchange()
     socket->acquire();
     socket->storePreferences(record);
     if (stored) {
-        QVERIFY(storedSpy.wait(5000));
+        QVERIFY(storedSpy.wait(TestWaits::ConditionMs));
         socket->release();
     } else {
         // The requester's user is given back with the cancel: the link
@@ -483,7 +483,7 @@ void HostSocketTest::droppedLinkLeavesEveryUserWorking()
     // A settings request goes out on the same link; the node drops it.
     socket->acquire();
     socket->requestPreferences();
-    QVERIFY(lost.wait(5000));
+    QVERIFY(lost.wait(TestWaits::ConditionMs));
     QTRY_COMPARE(m_context->criticals.size(), 1);
     QVERIFY2(m_context->criticals.first().startsWith("Connection to " + Host + ": "),
              qPrintable(m_context->criticals.first()));
@@ -498,7 +498,7 @@ void HostSocketTest::droppedLinkLeavesEveryUserWorking()
     QSignalSpy list(again, &hostSocket::logsListAvailable);
     again->acquire();
     again->requestLogs();
-    QVERIFY(list.wait(5000));
+    QVERIFY(list.wait(TestWaits::ConditionMs));
     QCOMPARE(list.first().first().toStringList(), farmhand.node().logNames(SimNode::LogKind::Process));
     again->release();
 }
@@ -550,7 +550,7 @@ void HostSocketTest::refusedConnectionIsReported()
     QSignalSpy error(socket, &hostSocket::connectionError);
     socket->acquire();
     socket->requestPreferences();
-    QVERIFY(error.wait(5000));
+    QVERIFY(error.wait(TestWaits::ConditionMs));
     QTRY_COMPARE(m_context->criticals.size(), 1);
     QVERIFY(m_context->criticals.first().startsWith("Connection to " + Host + ": "));
     QVERIFY(!m_context->waitOpen);
@@ -582,7 +582,7 @@ void HostSocketTest::logsArePagedAndStreamed()
     socket->acquire();
 
     activity ? socket->requestActivityLogs() : socket->requestLogs();
-    QVERIFY(list.wait(5000));
+    QVERIFY(list.wait(TestWaits::ConditionMs));
     const QStringList names = farmhand.node().logNames(kind);
     QCOMPARE(list.first().first().toStringList(), names);
     QList<Frame> pages;
@@ -614,12 +614,12 @@ void HostSocketTest::logsArePagedAndStreamed()
     QCOMPARE(m_context->cursors, 0);
 
     activity ? socket->requestActivityLog(QStringLiteral("gone.log")) : socket->requestLog(QStringLiteral("gone.log"));
-    QVERIFY(invalid.wait(5000));
+    QVERIFY(invalid.wait(TestWaits::ConditionMs));
     QCOMPARE(invalid.first().first().toString(), QStringLiteral("gone.log"));
     QCOMPARE(m_context->cursors, 0);
 
     activity ? socket->removeActivityLog(name) : socket->removeLog(name);
-    QVERIFY(removed.wait(5000));
+    QVERIFY(removed.wait(TestWaits::ConditionMs));
     QCOMPARE(removed.first().first().toString(), name);
     QVERIFY(!farmhand.node().hasLog(kind, name));
     QCOMPARE(m_context->cursors, 0);

@@ -633,7 +633,7 @@ void tst_Prefs::alarmFieldsLineUp()
         return byX;
     };
     QMap<int, QStringList> byX;
-    if (!QTest::qWaitFor([&] { return (byX = starts()).size() == 1; }, 2000)) {
+    if (!QTest::qWaitFor([&] { return (byX = starts()).size() == 1; }, TestWaits::ConditionMs)) {
         QStringList told;
         for (auto at = byX.cbegin(); at != byX.cend(); ++at)
             told << QStringLiteral("%1 at %2").arg(at.value().join(QLatin1String(", "))).arg(at.key());

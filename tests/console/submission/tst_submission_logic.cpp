@@ -232,7 +232,7 @@ void SubmissionLogicTest::logicLabelsShowWholeInEverySkin()
             }
             return cut.isEmpty() && found.size() >= names.size();
     };
-    const bool whole = QTest::qWaitFor(allWhole, 5000);
+    const bool whole = QTest::qWaitFor(allWhole, TestWaits::ConditionMs);
     QVERIFY2(whole && cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     QCOMPARE(found.size(), names.size());
 }

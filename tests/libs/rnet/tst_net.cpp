@@ -131,7 +131,7 @@ bool connectTo(QHFTCPSocket &socket, ScriptedPeer &peer)
 {
     const int before = peer.clientCount();
     socket.connectToHost(QStringLiteral("127.0.0.1"), peer.port());
-    return socket.waitForConnected(5000) && peer.waitForClients(before + 1);
+    return socket.waitForConnected(TestWaits::ConditionMs) && peer.waitForClients(before + 1);
 }
 
 // Sends bytes from the peer and waits until the socket has read them all:
@@ -341,7 +341,7 @@ void tst_Net::manySmallFramesInOrder()
     for (int i = 0; i < count; ++i)
         stream += frame(1, MessageCode::JobsItem, i, QByteArray(i % 97, char('a' + i % 26)));
     QVERIFY(peer.sendRaw(stream));
-    QVERIFY(QTest::qWaitFor([&] { return owner.received.size() >= count; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return owner.received.size() >= count; }, TestWaits::ConditionMs));
 
     QCOMPARE(owner.received.size(), count);
     for (int i = 0; i < count; ++i) {
@@ -415,7 +415,7 @@ void tst_Net::boundedWhileOwnerBusy()
         busy = false;
         takeAll();
     }
-    QVERIFY(QTest::qWaitFor([&]() { return values.size() >= count || !errors.isEmpty(); }, 30000));
+    QVERIFY(QTest::qWaitFor([&]() { return values.size() >= count || !errors.isEmpty(); }, TestWaits::ConditionMs));
     QCOMPARE(errors, QStringList());
     QVERIFY2(mostHeld <= 2 * QHFTCPSocket::DefaultBufferLimit,
              qPrintable(QStringLiteral("%1 bytes held").arg(mostHeld)));
@@ -619,8 +619,8 @@ void tst_Net::scriptedPeerAnswersEachClient()
     QVERIFY(second.send(MessageCode::Login, "b\n"));
     QVERIFY(second.send(MessageCode::ServerStatusRequest, QByteArray()));
     QVERIFY(peer.waitForMessages(3));
-    QVERIFY(QTest::qWaitFor([&] { return secondOwner.received.size() == 2; }, 5000));
-    QVERIFY(QTest::qWaitFor([&] { return firstOwner.received.size() == 1; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return secondOwner.received.size() == 2; }, TestWaits::ConditionMs));
+    QVERIFY(QTest::qWaitFor([&] { return firstOwner.received.size() == 1; }, TestWaits::ConditionMs));
 
     QCOMPARE(peer.clientCount(), 2);
     QCOMPARE(peer.messages(MessageCode::Login).at(1).client, 1);
@@ -880,7 +880,7 @@ void tst_Net::loopbackPeerOfALiveConnection()
     QTcpSocket client;
     QVERIFY(!LoopbackPeer::owner(client));
     client.connectToHost(QStringLiteral("127.0.0.1"), server.serverPort());
-    QVERIFY(client.waitForConnected(5000));
+    QVERIFY(client.waitForConnected(TestWaits::ConditionMs));
     const std::optional<uint> owner = LoopbackPeer::owner(client);
     QVERIFY(owner);
     QCOMPARE(*owner, uint(::geteuid()));

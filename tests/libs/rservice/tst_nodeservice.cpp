@@ -534,7 +534,9 @@ void tst_NodeService::failingShellSaysWhy()
 
 void tst_NodeService::cancelWhileRunning()
 {
-    writeFile(QStringLiteral("sleep"), "20");
+    // Longer than any limit of a wait: a cancel that did not end the run
+    // would wait for it.
+    writeFile(QStringLiteral("sleep"), "120");
     writeFile(QStringLiteral("reply.svcstop"), "SUCCESS");
     NodeServiceControl control(shell(), {}, {}, quickTiming());
     RecordingProgress progress;
@@ -544,7 +546,7 @@ void tst_NodeService::cancelWhileRunning()
     timer.start();
     QVERIFY(!control.stopService(QStringLiteral("127.0.0.9"), LinuxPlatform, status, "Stopping", progress));
     QCOMPARE(status, Status::Cancelled);
-    QVERIFY(timer.elapsed() < 10000);
+    QVERIFY2(timer.elapsed() < TestWaits::ConditionMs, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(progress.finished, 1);
     // Each slice of the wait moved the bar (1 to 9).
     for (int step : progress.steps.mid(2))
@@ -764,7 +766,7 @@ void tst_NodeService::atMostFiveQueriesAtOnce()
 
 void tst_NodeService::stopAllEndsRunningQueries()
 {
-    writeFile(QStringLiteral("sleep"), "20");
+    writeFile(QStringLiteral("sleep"), "120");
     writeFile(QStringLiteral("reply.svcstatus"), "RUNNING");
     ServiceQueryPool pool;
     QSignalSpy results(&pool, &ServiceQueryPool::serviceToBeUpdated);
@@ -775,7 +777,7 @@ void tst_NodeService::stopAllEndsRunningQueries()
     QElapsedTimer timer;
     timer.start();
     pool.stopAll();
-    QVERIFY(timer.elapsed() < 5000);
+    QVERIFY2(timer.elapsed() < TestWaits::ConditionMs, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(pool.runningCount(), 0);
     QCOMPARE(pool.waitingCount(), 0);
     QTest::qWait(100);

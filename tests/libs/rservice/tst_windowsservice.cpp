@@ -372,7 +372,7 @@ void tst_WindowsService::cancelWhileTheManagerHangs()
                                          progress));
     QCOMPARE(got, Status::Cancelled);
     QCOMPARE(progress.finished, 1);
-    QVERIFY2(took.elapsed() < 10000, "Cancel did not end the request");
+    QVERIFY2(took.elapsed() < TestWaits::ConditionMs, "Cancel did not end the request");
 
     // A query asked to stop, from another thread as the console's pool asks
     // it, ends without a result: its net is ended before it answers.

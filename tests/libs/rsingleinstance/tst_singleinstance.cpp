@@ -63,7 +63,7 @@ bool deliver(const QString &key, const QString &message)
     std::unique_ptr<QThread> sender(
         QThread::create([&]() { delivered = SingleInstance(key).sendMessage(message, 5000); }));
     sender->start();
-    return QTest::qWaitFor([&]() { return sender->isFinished(); }, 15000) && delivered;
+    return QTest::qWaitFor([&]() { return sender->isFinished(); }, TestWaits::ConditionMs) && delivered;
 }
 
 // A temporary folder for every user, as the system's is: the test's own

@@ -47,7 +47,7 @@ public:
     bool connectTo(quint16 port)
     {
         socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        return socket.waitForConnected(3000);
+        return socket.waitForConnected(TestWaits::ConditionMs);
     }
     bool connected() const { return socket.state() == QAbstractSocket::ConnectedState; }
     QList<Message> of(int code) const
@@ -62,7 +62,7 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
-        while (of(code).size() < count && timer.elapsed() < 5000)
+        while (of(code).size() < count && timer.elapsed() < TestWaits::ConditionMs)
             QTest::qWait(5);
         return of(code).size() >= count;
     }
@@ -70,7 +70,7 @@ public:
     {
         QElapsedTimer timer;
         timer.start();
-        while (connected() && timer.elapsed() < 5000)
+        while (connected() && timer.elapsed() < TestWaits::ConditionMs)
             QTest::qWait(5);
         return !connected();
     }
@@ -483,13 +483,13 @@ void FarmhandTest::badInputKeepsTheFarmhandServing()
     // only; the farmhand serves the next one.
     QTcpSocket raw;
     raw.connectToHost(QStringLiteral("127.0.0.1"), farmhand.port());
-    QVERIFY(raw.waitForConnected(3000));
+    QVERIFY(raw.waitForConnected(TestWaits::ConditionMs));
     raw.write(PeerFrameCodec::encodeRaw(0, NC::Settings, QByteArray()).replace(1, 4, QByteArray("\x01\x00\x00\x00", 4)));
     QTRY_COMPARE(raw.state(), QAbstractSocket::UnconnectedState);
 
     QTcpSocket huge;
     huge.connectToHost(QStringLiteral("127.0.0.1"), farmhand.port());
-    QVERIFY(huge.waitForConnected(3000));
+    QVERIFY(huge.waitForConnected(TestWaits::ConditionMs));
     QByteArray header = PeerFrameCodec::encodeRaw(0, NC::SettingsRecord, QByteArray());
     const quint32 length = quint32(64) << 20;
     header.replace(1, 4, QByteArray(reinterpret_cast<const char *>(&length), 4));

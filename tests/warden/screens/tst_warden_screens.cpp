@@ -91,7 +91,7 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
         QTRY_VERIFY(!w.fhProcess && !w.dispatcherProcess);
     });
     w.restore();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(QTest::qWaitForWindowActive(&w, TestWaits::ConditionMs));
     const QString id = QString::number(w.winId());
     xdotool({QStringLiteral("windowmove"), id, QString::number(leftAt.x()), QString::number(leftAt.y())});
     QRect left;
@@ -103,7 +103,7 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
     xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
     QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible(), 30000);
     w.restore(); // what a double click on the tray icon does
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(QTest::qWaitForWindowExposed(&w, TestWaits::ConditionMs));
     QTRY_COMPARE_WITH_TIMEOUT(ScreenSize::frameOnScreen(&w), left, 30000);
 
     // Which side of the dispatcher's the farmhand's output window is on.
@@ -126,7 +126,7 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
             QTRY_VERIFY_WITH_TIMEOUT(w.fhMonitor && w.fhMonitor->isVisible(), 30000);
         } else if (shown == 1) {
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
-            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QVERIFY(QTest::qWaitForWindowActive(&w, TestWaits::ConditionMs));
             const QTabBar *tabs = w.findChild<QTabBar *>();
             const QPoint dispatcherTab = tabs->mapToGlobal(tabs->tabRect(1).center());
             xdotool({QStringLiteral("mousemove"), QString::number(dispatcherTab.x()), QString::number(dispatcherTab.y()),
@@ -137,14 +137,14 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
             QTRY_VERIFY_WITH_TIMEOUT(w.dispatcherMonitor && w.dispatcherMonitor->isVisible(), 30000);
         } else if (shown == 2) {
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
-            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QVERIFY(QTest::qWaitForWindowActive(&w, TestWaits::ConditionMs));
             xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
             QTRY_VERIFY_WITH_TIMEOUT(!w.isVisible() && !w.fhMonitor->isVisible() && !w.dispatcherMonitor->isVisible(),
                                      30000);
             w.restore();
         } else {
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
-            QVERIFY(QTest::qWaitForWindowActive(&w));
+            QVERIFY(QTest::qWaitForWindowActive(&w, TestWaits::ConditionMs));
             const QTabBar *tabs = w.findChild<QTabBar *>();
             const QPoint farmhandTab = tabs->mapToGlobal(tabs->tabRect(0).center());
             xdotool({QStringLiteral("mousemove"), QString::number(farmhandTab.x()), QString::number(farmhandTab.y()),
@@ -169,7 +169,7 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
         };
         QList<QRect> placed;
         for (Servicemonitor *monitor : monitors) {
-            QVERIFY(QTest::qWaitForWindowExposed(monitor));
+            QVERIFY(QTest::qWaitForWindowExposed(monitor, TestWaits::ConditionMs));
             // Framed by the window manager, where it stays.
             QTRY_VERIFY2_WITH_TIMEOUT(ScreenSize::frameOnScreen(monitor) == monitor->frameGeometry() &&
                                           monitor->frameGeometry() != monitor->geometry(),

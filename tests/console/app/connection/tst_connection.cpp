@@ -182,7 +182,7 @@ bool tst_Connection::sync()
                 return i;
         return -1;
     };
-    if (!QTest::qWaitFor([&]() { return noticeAt() >= 0; }, 30000))
+    if (!QTest::qWaitFor([&]() { return noticeAt() >= 0; }, TestWaits::ConditionMs))
         return false;
     boxes.shown.removeAt(noticeAt());
     const int heartbeats = peer->countOf(MessageCode::Heartbeat);

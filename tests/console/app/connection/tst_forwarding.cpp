@@ -37,7 +37,7 @@ bool forwardLines(const QString &key, const QStringList &lines)
             delivered = SingleInstance(key).sendMessage(line) && delivered;
     }));
     sender->start();
-    return QTest::qWaitFor([&]() { return sender->isFinished(); }, 15000) && delivered;
+    return QTest::qWaitFor([&]() { return sender->isFinished(); }, TestWaits::ConditionMs) && delivered;
 }
 
 QAbstractButton *buttonNamed(QWidget *box, const char *text)

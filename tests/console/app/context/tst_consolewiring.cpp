@@ -140,7 +140,7 @@ void TestContext::consoleListensWhileConnected()
     QUdpSocket out;
     out.writeDatagram("ROVANE_BROADCAST\nn\n1\n2\n3\n33 44\n100 50 0 0\n", QHostAddress::LocalHost,
                       port);
-    QVERIFY(received.wait(5000));
+    QVERIFY(received.wait(TestWaits::ConditionMs));
     QCOMPARE(node->getCpuUsage(), QByteArray("33 44"));
     QCOMPARE(node->getRamUsage(), QByteArray("100 50 0 0"));
 
@@ -181,7 +181,7 @@ void TestContext::consoleChecksForUpdates()
     QSignalSpy progress(console.updateChecker(), &UpdateChecker::progress);
     console.checkForUpdates(true);
     QVERIFY(console.currentWaitDialog());
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(TestWaits::ConditionMs));
     QCOMPARE(console.currentWaitDialog(), nullptr);
     QCOMPARE(progress.size(), 5);
     QCOMPARE(under.shown, QStringList{QStringLiteral("You're running the latest version of Rovane!")});
@@ -191,7 +191,7 @@ void TestContext::consoleChecksForUpdates()
     console.preferences().checkUpdates = true;
     under.shown.clear();
     console.checkForUpdates(false);
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(TestWaits::ConditionMs));
     QCOMPARE(under.shown.size(), 1);
     QVERIFY(under.shown.first().contains(QStringLiteral("(9.0.0)")));
     QCOMPARE(server.requests().size(), 2);

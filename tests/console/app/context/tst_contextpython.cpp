@@ -129,7 +129,7 @@ struct Farm
         if (!peer.listen())
             return false;
         socket.connectToHost(peer.address(), peer.port());
-        return socket.waitForConnected(5000) && peer.waitForClients(1);
+        return socket.waitForConnected(TestWaits::ConditionMs) && peer.waitForClients(1);
     }
 
     // Runs code in the shared Python namespace; the printed text comes back.

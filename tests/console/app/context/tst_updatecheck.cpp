@@ -92,7 +92,7 @@ void TestContext::updateCheck()
         driver.pressButton(button);
     checker.check(interactive);
     QVERIFY(checker.isRunning());
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(TestWaits::ConditionMs));
     QVERIFY(!checker.isRunning());
     QVERIFY(driver.waitUntilDone());
     QCOMPARE(driver.errors(), QStringList());
@@ -144,7 +144,7 @@ void TestContext::updateCheckStepsRepeat()
         if (interactive)
             driver.pressButton(QStringLiteral("OK"));
         checker.check(interactive);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestWaits::ConditionMs));
         QVERIFY(driver.waitUntilDone());
         QCOMPARE(progress.size(), interactive ? 5 : 0);
         for (int step = 0; step < progress.size(); ++step) {
@@ -161,7 +161,7 @@ void TestContext::updateCheckStepsRepeat()
         driver.pressButton(QStringLiteral("OK"));
         checker.check(false);
         checker.check(true);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestWaits::ConditionMs));
         QVERIFY(driver.waitUntilDone());
         QCOMPARE(driver.seenDialogs().size(), 1);
         QVERIFY(driver.seenDialogs().first().contains(QStringLiteral("latest version")));

@@ -36,7 +36,7 @@ bool LinkFixture::connect()
     if (!m_peer.listen())
         return false;
     m_console->link()->socket()->connectToHost(m_peer.address().toString(), m_peer.port());
-    if (!m_console->link()->socket()->waitForConnected(5000) || !m_peer.waitForClients(1))
+    if (!m_console->link()->socket()->waitForConnected(TestWaits::ConditionMs) || !m_peer.waitForClients(1))
         return false;
     m_console->link()->assumeState(true, RClientLib::Rights::AllRights);
     return true;

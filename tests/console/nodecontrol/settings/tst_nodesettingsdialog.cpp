@@ -192,7 +192,7 @@ private slots:
         connect(socket.data(), &hostSocket::preferencesStored, this, [&] { socket->release(); });
         socket->acquire();
         socket->requestPreferences();
-        QVERIFY(stored.wait(5000));
+        QVERIFY(stored.wait(TestWaits::ConditionMs));
         QCOMPARE(frames.size(), 2);
         QCOMPARE(frames.at(0), qMakePair(int(NC::Settings), QByteArray()));
         QCOMPARE(frames.at(1), qMakePair(int(NC::SettingsRecord), expected.Marshall()));
