@@ -5,6 +5,8 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 namespace RClientLib {
 
@@ -21,6 +23,45 @@ bool parseNumber(const char *data, int size, T &value)
     if (result.ec != std::errc() || result.ptr != data + size)
         return false;
     value = parsed;
+    return true;
+}
+
+// The same for an integer, read digit by digit when it is short enough that
+// no sum of its digits can overflow: the numbers of a record are a few
+// digits, and the general parser costs several times the reading.
+template <class T>
+bool parseInteger(const char *data, int size, T &value)
+{
+    static_assert(std::is_integral<T>::value, "an integer type");
+    // Below 10^18 the sum stays within 64 bits.
+    constexpr int ShortDigits = 18;
+    const char *p = data;
+    const char *end = data + size;
+    const bool negative = std::is_signed<T>::value && p < end && *p == '-';
+    if (negative)
+        ++p;
+    if (p == end || end - p > ShortDigits)
+        return parseNumber(data, size, value);
+    quint64 magnitude = 0;
+    for (; p < end; ++p) {
+        const unsigned digit = unsigned(static_cast<unsigned char>(*p)) - unsigned('0');
+        if (digit > 9)
+            return false;
+        magnitude = magnitude * 10 + digit;
+    }
+    constexpr quint64 Largest = quint64(std::numeric_limits<T>::max());
+    if constexpr (std::is_signed<T>::value) {
+        if (negative) {
+            // The lowest value's magnitude is one past the highest.
+            if (magnitude > Largest + 1)
+                return false;
+            value = T(-qint64(magnitude));
+            return true;
+        }
+    }
+    if (magnitude > Largest)
+        return false;
+    value = T(magnitude);
     return true;
 }
 
@@ -191,9 +232,11 @@ RFieldReader::RFieldReader(const QList<QByteArray> &lines)
 {
 }
 
-bool RFieldReader::nextLine(const char *&data, int &size)
+
+// Inlined into each reader below: a record reads some seventy lines.
+Q_ALWAYS_INLINE bool RFieldReader::nextLine(const char *&data, int &size)
 {
-    if (m_lines) {
+    if (Q_UNLIKELY(m_lines)) {
         if (m_index >= m_lines->size())
             return false;
         const QByteArray &line = m_lines->at(m_index++);
@@ -203,13 +246,22 @@ bool RFieldReader::nextLine(const char *&data, int &size)
     }
     if (m_done)
         return false;
-    const void *newline = std::memchr(m_pos, '\n', size_t(m_end - m_pos));
+    // Most lines are a number or a flag: looked at byte by byte before
+    // memchr is asked, whose call costs more than such a line.
+    constexpr int ShortLine = 16;
+    const char *p = m_pos;
+    const char *shortEnd = m_end - p > ShortLine ? p + ShortLine : m_end;
+    while (p < shortEnd && *p != '\n')
+        ++p;
+    if (p == shortEnd && p < m_end) {
+        const void *newline = std::memchr(p, '\n', size_t(m_end - p));
+        p = newline ? static_cast<const char *>(newline) : m_end;
+    }
     data = m_pos;
-    if (newline) {
-        size = int(static_cast<const char *>(newline) - m_pos);
-        m_pos += size + 1;
+    size = int(p - m_pos);
+    if (p < m_end) {
+        m_pos = p + 1;
     } else {
-        size = int(m_end - m_pos);
         m_pos = m_end;
         m_done = true;
     }
@@ -247,14 +299,14 @@ bool RFieldReader::readInt(int &value)
 {
     const char *data;
     int size;
-    return nextLine(data, size) && parseNumber(data, size, value);
+    return nextLine(data, size) && parseInteger(data, size, value);
 }
 
 bool RFieldReader::readInt64(qint64 &value)
 {
     const char *data;
     int size;
-    return nextLine(data, size) && parseNumber(data, size, value);
+    return nextLine(data, size) && parseInteger(data, size, value);
 }
 
 bool RFieldReader::readUInt64(quint64 &value)
@@ -263,7 +315,7 @@ bool RFieldReader::readUInt64(quint64 &value)
     int size;
     // from_chars would take "-1" for an unsigned type as an error anyway;
     // refuse it explicitly so the rule does not depend on the library.
-    return nextLine(data, size) && size > 0 && data[0] != '-' && parseNumber(data, size, value);
+    return nextLine(data, size) && size > 0 && data[0] != '-' && parseInteger(data, size, value);
 }
 
 bool RFieldReader::readDouble(double &value)

@@ -10,6 +10,9 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <climits>
+#include <limits>
+
 using namespace RClientLib;
 using namespace RecordChecks;
 
@@ -231,6 +234,8 @@ private slots:
     void fuzz();
     void codecValues_data();
     void codecValues();
+    void integerLines_data();
+    void integerLines();
     void sharedTexts_data();
     void sharedTexts();
     void sharedTextsStayIntact();
@@ -343,6 +348,75 @@ void tst_RClientLib::codecValues()
     QVERIFY(second.isEmpty());
     QCOMPARE(frames, 23.976f);
     QVERIFY(!lines.readText(first));
+}
+
+// Integers at the edges of their types, short ones and those past 18
+// digits, each read as the whole line or refused with the value untouched.
+void tst_RClientLib::integerLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<qint64>("value");
+    QTest::newRow("int zero") << QByteArray("0") << QByteArray("int") << true << qint64(0);
+    QTest::newRow("int minus zero") << QByteArray("-0") << QByteArray("int") << true << qint64(0);
+    QTest::newRow("int leading zeros") << QByteArray("007") << QByteArray("int") << true << qint64(7);
+    QTest::newRow("int highest") << QByteArray("2147483647") << QByteArray("int") << true << qint64(INT_MAX);
+    QTest::newRow("int lowest") << QByteArray("-2147483648") << QByteArray("int") << true << qint64(INT_MIN);
+    QTest::newRow("int past highest") << QByteArray("2147483648") << QByteArray("int") << false << qint64(0);
+    QTest::newRow("int past lowest") << QByteArray("-2147483649") << QByteArray("int") << false << qint64(0);
+    QTest::newRow("int 20 digits of zeros") << QByteArray("00000000000000000012") << QByteArray("int") << true
+                                            << qint64(12);
+    QTest::newRow("int minus only") << QByteArray("-") << QByteArray("int") << false << qint64(0);
+    QTest::newRow("int two minus") << QByteArray("--1") << QByteArray("int") << false << qint64(0);
+    QTest::newRow("int inner minus") << QByteArray("1-1") << QByteArray("int") << false << qint64(0);
+    QTest::newRow("int high byte") << QByteArray("1\xb1") << QByteArray("int") << false << qint64(0);
+    QTest::newRow("int slash") << QByteArray("1/") << QByteArray("int") << false << qint64(0);
+    QTest::newRow("int colon") << QByteArray(":1") << QByteArray("int") << false << qint64(0);
+    QTest::newRow("int64 18 digits") << QByteArray("-999999999999999999") << QByteArray("int64") << true
+                                     << qint64(-999999999999999999LL);
+    QTest::newRow("int64 highest") << QByteArray("9223372036854775807") << QByteArray("int64") << true
+                                   << std::numeric_limits<qint64>::max();
+    QTest::newRow("int64 lowest") << QByteArray("-9223372036854775808") << QByteArray("int64") << true
+                                  << std::numeric_limits<qint64>::min();
+    QTest::newRow("int64 past highest") << QByteArray("9223372036854775808") << QByteArray("int64") << false
+                                        << qint64(0);
+    QTest::newRow("uint64 18 digits") << QByteArray("999999999999999999") << QByteArray("uint64") << true
+                                      << qint64(999999999999999999LL);
+    QTest::newRow("uint64 minus") << QByteArray("-1") << QByteArray("uint64") << false << qint64(0);
+    QTest::newRow("uint64 minus zero") << QByteArray("-0") << QByteArray("uint64") << false << qint64(0);
+}
+
+void tst_RClientLib::integerLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, kind);
+    QFETCH(bool, accepted);
+    QFETCH(qint64, value);
+    // The line is followed by another, as in a record.
+    const QByteArray text = line + "\n5";
+    RFieldReader reader(text);
+    qint64 read = 42;
+    bool ok = false;
+    if (kind == "int") {
+        int number = 42;
+        ok = reader.readInt(number);
+        read = number;
+    } else if (kind == "int64") {
+        ok = reader.readInt64(read);
+    } else {
+        quint64 number = 42;
+        ok = reader.readUInt64(number);
+        read = qint64(number);
+    }
+    QCOMPARE(ok, accepted);
+    QCOMPARE(read, accepted ? value : qint64(42));
+    if (accepted) {
+        int next = 0;
+        QVERIFY(reader.readInt(next));
+        QCOMPARE(next, 5);
+        QVERIFY(reader.atEnd());
+    }
 }
 
 // A text that recurs from record to record is held once: two reads of the
