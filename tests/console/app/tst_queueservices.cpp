@@ -30,6 +30,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <AggregateMembers.h>
+
+#include <iterator>
 #include <memory>
 
 namespace JobStatus = RClientLib::JobStatus;
@@ -132,47 +135,67 @@ struct Wired
     const QueueServices &queue;
     const HostViewLinks &nodes;
 };
-using EntryCheck = std::function<bool(const Wired &)>;
-
-#define QUEUE_ENTRY(name) {QStringLiteral("QueueServices::" #name), [](const Wired &w) { return bool(w.queue.name); }}
-#define NODES_ENTRY(name) {QStringLiteral("HostViewLinks::" #name), [](const Wired &w) { return bool(w.nodes.name); }}
-
-// Every entry of both structs: a new entry needs its row here.
-const QList<QPair<QString, EntryCheck>> &serviceEntries()
+// One entry of a struct, and whether a started console filled it.
+struct Entry
 {
-    static const QList<QPair<QString, EntryCheck>> entries = {
-        QUEUE_ENTRY(chooseTemplate),
-        QUEUE_ENTRY(chooseOwner),
-        QUEUE_ENTRY(choosePools),
-        QUEUE_ENTRY(loadIntoSubmission),
-        QUEUE_ENTRY(selectJobInstances),
-        QUEUE_ENTRY(buildScriptsMenu),
-        QUEUE_ENTRY(launchScript),
-        QUEUE_ENTRY(setScriptContext),
-        QUEUE_ENTRY(templates),
-        QUEUE_ENTRY(poolNames),
-        QUEUE_ENTRY(openChunkLog),
-        QUEUE_ENTRY(openFolder),
-        NODES_ENTRY(clipboardFilled),
-        NODES_ENTRY(presetNames),
-        NODES_ENTRY(templateName),
-        NODES_ENTRY(jobName),
-        NODES_ENTRY(jobIdOfName),
-        NODES_ENTRY(poolNames),
-        NODES_ENTRY(poolHolds),
-        NODES_ENTRY(queueViews),
-        NODES_ENTRY(buildScriptsMenu),
-        NODES_ENTRY(launchScript),
-        NODES_ENTRY(showSupportedTemplates),
-        NODES_ENTRY(openLogs),
-        NODES_ENTRY(controlService),
-        NODES_ENTRY(queueQuery),
-        NODES_ENTRY(updateServiceStatus),
-    };
-    return entries;
-}
+    const char *name;
+    bool (*set)(const Wired &);
+};
+
+#define QUEUE_ENTRY(name) Entry{"QueueServices::" #name, [](const Wired &w) { return bool(w.queue.name); }}
+#define NODES_ENTRY(name) Entry{"HostViewLinks::" #name, [](const Wired &w) { return bool(w.nodes.name); }}
+
+// Every entry of both structs, each once: a new entry without its row here
+// stops the build.
+constexpr Entry queueEntries[] = {
+    QUEUE_ENTRY(chooseTemplate),
+    QUEUE_ENTRY(chooseOwner),
+    QUEUE_ENTRY(choosePools),
+    QUEUE_ENTRY(loadIntoSubmission),
+    QUEUE_ENTRY(selectJobInstances),
+    QUEUE_ENTRY(buildScriptsMenu),
+    QUEUE_ENTRY(launchScript),
+    QUEUE_ENTRY(setScriptContext),
+    QUEUE_ENTRY(templates),
+    QUEUE_ENTRY(poolNames),
+    QUEUE_ENTRY(openChunkLog),
+    QUEUE_ENTRY(openFolder),
+};
+constexpr Entry nodesEntries[] = {
+    NODES_ENTRY(clipboardFilled),
+    NODES_ENTRY(presetNames),
+    NODES_ENTRY(templateName),
+    NODES_ENTRY(jobName),
+    NODES_ENTRY(jobIdOfName),
+    NODES_ENTRY(poolNames),
+    NODES_ENTRY(poolHolds),
+    NODES_ENTRY(queueViews),
+    NODES_ENTRY(buildScriptsMenu),
+    NODES_ENTRY(launchScript),
+    NODES_ENTRY(showSupportedTemplates),
+    NODES_ENTRY(openLogs),
+    NODES_ENTRY(controlService),
+    NODES_ENTRY(queueQuery),
+    NODES_ENTRY(updateServiceStatus),
+};
 #undef QUEUE_ENTRY
 #undef NODES_ENTRY
+static_assert(std::size(queueEntries) == AggregateMembers::count<QueueServices>,
+              "every member of QueueServices needs its row in queueEntries");
+static_assert(std::size(nodesEntries) == AggregateMembers::count<HostViewLinks>,
+              "every member of HostViewLinks needs its row in nodesEntries");
+static_assert(AggregateMembers::namesDistinct(queueEntries) && AggregateMembers::namesDistinct(nodesEntries),
+              "each member has one row");
+
+QVector<Entry> serviceEntries()
+{
+    QVector<Entry> entries;
+    for (const Entry &entry : queueEntries)
+        entries.append(entry);
+    for (const Entry &entry : nodesEntries)
+        entries.append(entry);
+    return entries;
+}
 } // namespace
 
 // Each console hands its queue views services of its own: a second console
@@ -192,9 +215,8 @@ void tst_Console::queueServicesStayWithTheirConsole()
     const QueueServices &services = *first.queueContext().services;
     const HostViewLinks noNodesView;
     const Wired wired{services, noNodesView};
-    for (const auto &entry : serviceEntries())
-        if (entry.first.startsWith(QLatin1String("QueueServices::")))
-            QVERIFY2(entry.second(wired), qPrintable(entry.first));
+    for (const Entry &entry : queueEntries)
+        QVERIFY2(entry.set(wired), entry.name);
 
     first.setPoolsModel(new poolsModel(&first));
     RClientLib::RPool pool;
@@ -208,8 +230,8 @@ void tst_Console::queueServicesStayWithTheirConsole()
 void tst_Console::everyServiceEntrySet_data()
 {
     QTest::addColumn<QString>("entry");
-    for (const auto &entry : serviceEntries())
-        QTest::newRow(qPrintable(entry.first)) << entry.first;
+    for (const Entry &entry : serviceEntries())
+        QTest::newRow(entry.name) << QString::fromLatin1(entry.name);
 }
 
 // An entry left unset compiles and makes its action do nothing: a started
@@ -219,9 +241,9 @@ void tst_Console::everyServiceEntrySet()
     QFETCH(QString, entry);
     StartedConsole started;
     const Wired wired{*started.console->queueContext().services, started.hosts->links()};
-    for (const auto &known : serviceEntries())
-        if (known.first == entry)
-            QVERIFY2(known.second(wired), qPrintable(entry + QStringLiteral(" is not set")));
+    for (const Entry &known : serviceEntries())
+        if (entry == QLatin1String(known.name))
+            QVERIFY2(known.set(wired), qPrintable(entry + QStringLiteral(" is not set")));
 }
 
 // Each console hands its views the makers of its own jobs' windows: with two
