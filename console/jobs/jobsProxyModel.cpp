@@ -563,33 +563,19 @@ bool jobsProxyModel::sortedSourceRows(const QModelIndex &sourceParent, QVector<i
     return true;
 }
 
-void jobsProxyModel::countItems(const QModelIndex &index, int &jobs, int &folders) const
+void jobsProxyModel::countItems(int &jobs, int &folders) const
 {
-    if (!index.isValid()) {
-        jobs = 0;
-        folders = 0;
-    }
-    if (!sourceModel())
-        return;
-    if (!index.isValid() && sourceModel() == m_jobs) {
-        RowCount count;
-        countSome(count, RFramework::PaceSlice::unbounded());
-        jobs = count.jobs;
-        folders = count.folders;
-        return;
-    }
-    countSourceRows(index.isValid() ? sourceRowIndex(index) : QModelIndex(), jobs, folders);
+    RowCount count;
+    countSome(count, RFramework::PaceSlice::unbounded());
+    jobs = count.jobs;
+    folders = count.folders;
 }
 
 bool jobsProxyModel::countSome(RowCount &count, const RFramework::PaceSlice &slice) const
 {
     if (count.done)
         return true;
-    if (!sourceModel() || sourceModel() != m_jobs) {
-        count.jobs = 0;
-        count.folders = 0;
-        if (sourceModel())
-            countSourceRows(QModelIndex(), count.jobs, count.folders);
+    if (!m_jobs || sourceModel() != m_jobs) {
         count.done = true;
         return true;
     }
@@ -649,39 +635,5 @@ bool jobsProxyModel::countSome(RowCount &count, const RFramework::PaceSlice &sli
         count.jobsBefore = count.jobs;
         count.foldersBefore = count.folders;
         count.pendingBefore = count.pending.size();
-    }
-}
-
-void jobsProxyModel::countSourceRows(const QModelIndex &sourceParent, int &jobs, int &folders) const
-{
-    QVector<QModelIndex> pending{sourceParent};
-    while (!pending.isEmpty()) {
-        const QModelIndex parent = pending.takeLast();
-        if (parent.isValid() && parent.column() != 0)
-            continue;
-        auto visit = [&](const QModelIndex &child) {
-            const job *item = jobsBaseModel::jobAt(child);
-            if (item && item->getJobType() == 1) {
-                ++folders;
-                pending.append(child);
-            } else {
-                ++jobs;
-            }
-        };
-        if (hasAllMappedRows(parent)) {
-            // What a view sees, with any live change still waiting.
-            const QModelIndex shown = parent.isValid() ? mapFromSource(parent) : QModelIndex();
-            if (parent.isValid() && !shown.isValid())
-                continue;
-            const int rows = rowCount(shown);
-            for (int row = 0; row < rows; ++row)
-                visit(sourceRowIndex(index(row, 0, shown)));
-        } else {
-            const int rows = sourceModel()->rowCount(parent);
-            for (int row = 0; row < rows; ++row) {
-                if (filterAcceptsRow(row, parent))
-                    visit(sourceModel()->index(row, 0, parent));
-            }
-        }
     }
 }

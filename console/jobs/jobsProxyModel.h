@@ -84,10 +84,10 @@ public:
     // The indexes views keep (open rows, selection, current row).
     QModelIndexList persistentIndexes() const { return persistentIndexList(); }
 
-    // Visible rows below an index: folders (descended into) and jobs. The
-    // folders no view opened yet are counted through the filters, without
-    // gathering their rows.
-    void countItems(const QModelIndex &index, int &jobs, int &folders) const;
+    // Visible rows of the whole queue: folders (descended into) and jobs.
+    // The folders no view opened yet are counted through the filters,
+    // without gathering their rows.
+    void countItems(int &jobs, int &folders) const;
 
     // The same count of the whole queue taken in steps, so that a queue of
     // a hundred thousand jobs is counted over several turns of the event
@@ -148,8 +148,6 @@ private:
     QVariant attributeValue(const job *item, const QString &name) const;
 
     bool matchesText(const JobTextMatch &match, const QModelIndex &sourceIndex, bool descend) const;
-    // Counts the rows below a source parent the proxy shows.
-    void countSourceRows(const QModelIndex &sourceParent, int &jobs, int &folders) const;
 
     int m_statusMask = -1;
     QString m_engineFilter;

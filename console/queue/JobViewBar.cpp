@@ -255,7 +255,7 @@ void JobViewBar::updateCounters()
     m_countRows = false;
     m_counting = false;
     m_recount->cancel();
-    m_holder->view()->proxy()->countItems(QModelIndex(), m_shownJobs, m_shownFolders);
+    m_holder->view()->proxy()->countItems(m_shownJobs, m_shownFolders);
     updateStatusCounters();
 }
 

@@ -40,6 +40,13 @@ private:
     bool m_filtered;
 };
 
+// The same, its first passes in steps.
+class SteppingProxy : public NumberProxy
+{
+public:
+    SteppingProxy() : NumberProxy(false) { setFirstPassInSteps(true); }
+};
+
 void setNumber(QStandardItem *item, int value)
 {
     item->setData(value, Qt::DisplayRole);
@@ -91,6 +98,8 @@ private slots:
     void keysOfMixedKindsSortAsLessThan();
     void rowsInOrderOrReversedKeepTiesInSourceOrder_data();
     void rowsInOrderOrReversedKeepTiesInSourceOrder();
+    void unsortedFirstPassStepsPastAPage_data();
+    void unsortedFirstPassStepsPastAPage();
 };
 
 void tst_SortFilterTree::bulkInsertsKeepAFullSortsOrder_data()
@@ -281,6 +290,41 @@ void tst_SortFilterTree::rowsInOrderOrReversedKeepTiesInSourceOrder()
             QVERIFY2(shown == expected, qPrintable(QStringLiteral("%1, %2").arg(keyed ? "keyed" : "lessThan").arg(order)));
         }
     }
+}
+
+void tst_SortFilterTree::unsortedFirstPassStepsPastAPage_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("steps");
+    QTest::newRow("4,096 rows at once") << 4096 << false;
+    QTest::newRow("4,097 rows in steps") << 4097 << true;
+    QTest::newRow("50,000 rows in steps") << 50000 << true;
+}
+
+// Without a sort, a parent of more rows than one pass takes at once shows
+// a page of them first and the rest some turns later; either way the rows
+// the filter accepts show in the source's order.
+void tst_SortFilterTree::unsortedFirstPassStepsPastAPage()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, steps);
+    QStandardItemModel model;
+    for (int row = 0; row < rows; ++row)
+        model.appendRow(numberItem(row));
+    SteppingProxy proxy;
+    proxy.setSourceModel(&model);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVector<int> accepted;
+    for (int row = 0; row < rows; ++row) {
+        if (row % 7 != 0)
+            accepted.append(row);
+    }
+
+    QCOMPARE(proxy.isStepping(), steps);
+    if (steps)
+        QVERIFY(proxy.rowCount() < accepted.size());
+    QTRY_VERIFY(!proxy.isStepping());
+    QCOMPARE(shownNumbers(proxy, QModelIndex()), accepted);
 }
 
 ROVANE_TEST_MAIN(tst_SortFilterTree)

@@ -318,7 +318,7 @@ void TestJobsProxy::filters()
     fixture.proxy.setStatusFilter(mask);
     int jobs = -1;
     int folders = -1;
-    fixture.proxy.countItems(QModelIndex(), jobs, folders);
+    fixture.proxy.countItems(jobs, folders);
     QCOMPARE(fixture.visibleIds(), visible);
     QCOMPARE(jobs + folders, visible.size());
 
@@ -430,7 +430,7 @@ void TestJobsProxy::columnsAndCounts()
     QCOMPARE(fixture.proxy.headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), 132);
     int jobs = -1;
     int folders = -1;
-    fixture.proxy.countItems(QModelIndex(), jobs, folders);
+    fixture.proxy.countItems(jobs, folders);
     QCOMPARE(jobs, 4);
     QCOMPARE(folders, 2);
 
@@ -814,7 +814,7 @@ void TestJobsProxy::randomMessagesKeepAFullSortsOrder()
         reference.invalidate();
         int jobs = 0;
         int folders = 0;
-        proxy.countItems(QModelIndex(), jobs, folders);
+        proxy.countItems(jobs, folders);
         QVector<int> shown;
         QVector<int> expected;
         shownTree(proxy, QModelIndex(), subjectId, shown);
@@ -991,7 +991,7 @@ void TestJobsProxy::countInStepsFollowsChanges()
     QVERIFY(steps > 1);
     int jobs = -1;
     int folders = -1;
-    proxy.countItems(QModelIndex(), jobs, folders);
+    proxy.countItems(jobs, folders);
     QCOMPARE(count.jobs, jobs);
     QCOMPARE(count.folders, folders);
     QCOMPARE(jobs, change == QLatin1String("remove") ? 50 + 1 + 399 : 50 + 1 + 400);
@@ -1103,7 +1103,7 @@ void TestJobsProxy::firstPassInStepsEndsAsAWholeOne()
     // The queue bar's count tells every row, shown yet or not.
     int countedJobs = -1;
     int countedFolders = -1;
-    proxy.countItems(QModelIndex(), countedJobs, countedFolders);
+    proxy.countItems(countedJobs, countedFolders);
     QTRY_VERIFY(!proxy.isStepping());
     QVERIFY(proxy.rowCount() > firstPage);
     judge.applyPendingResort();
@@ -1126,7 +1126,7 @@ void TestJobsProxy::firstPassInStepsEndsAsAWholeOne()
     }
     int jobs = 0;
     int folders = 0;
-    proxy.countItems(QModelIndex(), jobs, folders);
+    proxy.countItems(jobs, folders);
     QCOMPARE(countedJobs, jobs);
     QCOMPARE(countedFolders, folders);
     QCOMPARE(jobs + folders, int(steps.size() - std::count(steps.cbegin(), steps.cend(), 0)));
