@@ -6,9 +6,10 @@
 
 // A view's keyboard shortcut: the key with the modifiers it goes down with,
 // the command (action key) it runs, and the view's rules for running it
-// from the key and from its menu entry. One table per view feeds its key
-// handler, its menu's rules and the hints its menu entries show, so that
-// they cannot disagree unless a row says so.
+// from the key and from its menu entry. The table of them feeds the view's
+// key handler, its menu's rules and the hints its menu entries show, so
+// that they cannot disagree unless a row says so. A view whose rows also
+// hold the command's rights and handler has that one table alone.
 struct ViewKey
 {
     int key;
@@ -18,6 +19,8 @@ struct ViewKey
     int menuRule = 0;
 };
 
+// What follows takes any table whose rows have a key, its modifiers and a
+// command; a row with key 0 has no shortcut.
 namespace ViewKeys {
 
 // The views' shortcuts are Ctrl+key or a key alone; a key held with any
@@ -29,24 +32,29 @@ inline Qt::KeyboardModifiers shortcutModifiers(Qt::KeyboardModifiers modifiers)
 
 // The first row bound to the key with these modifiers: where a table binds
 // a key twice, the first row runs and the later one is a hint only.
-inline const ViewKey *find(const QList<ViewKey> &table, int key, Qt::KeyboardModifiers modifiers)
+template <typename Row>
+const Row *find(const QList<Row> &table, int key, Qt::KeyboardModifiers modifiers)
 {
-    for (const ViewKey &row : table)
+    if (key == 0)
+        return nullptr;
+    for (const Row &row : table)
         if (row.key == key && row.modifiers == shortcutModifiers(modifiers))
             return &row;
     return nullptr;
 }
 
 // The hint of a row as the menus write it ("CTRL+P", "DEL").
-inline QString hint(const ViewKey &row)
+template <typename Row>
+QString hint(const Row &row)
 {
     return QKeySequence(int(row.modifiers) | row.key).toString(QKeySequence::PortableText).toUpper();
 }
 
 // The first row of the command.
-inline const ViewKey *row(const QList<ViewKey> &table, const QString &command)
+template <typename Row>
+const Row *row(const QList<Row> &table, const QString &command)
 {
-    for (const ViewKey &row : table)
+    for (const Row &row : table)
         if (command == QLatin1String(row.command))
             return &row;
     return nullptr;
@@ -54,10 +62,11 @@ inline const ViewKey *row(const QList<ViewKey> &table, const QString &command)
 
 // A menu entry's text: the text, then a tab and the hint of the command's
 // key when the table has one.
-inline QString label(const QList<ViewKey> &table, const QString &text, const QString &command)
+template <typename Row>
+QString label(const QList<Row> &table, const QString &text, const QString &command)
 {
-    const ViewKey *bound = row(table, command);
-    return bound ? text + QLatin1Char('\t') + hint(*bound) : text;
+    const Row *bound = row(table, command);
+    return bound && bound->key != 0 ? text + QLatin1Char('\t') + hint(*bound) : text;
 }
 
 } // namespace ViewKeys

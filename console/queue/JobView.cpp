@@ -49,7 +49,13 @@ QModelIndex viewIndexOfJob(const jobsProxyModel *proxy, int id)
 } // namespace
 
 JobView::JobView(int viewId, const QueueContext &context, QWidget *parent)
-    : DeferredLayoutTreeView(parent), m_viewId(viewId), m_context(context)
+    : JobView(viewId, context, commands(), parent)
+{
+}
+
+JobView::JobView(int viewId, const QueueContext &context, const Commands &commands,
+                 QWidget *parent)
+    : DeferredLayoutTreeView(parent), m_viewId(viewId), m_context(context), m_commands(commands)
 {
     makeDefaultColumns(m_defaultColumns);
     copyHeaderColumns(m_defaultColumns, m_columns);

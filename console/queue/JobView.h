@@ -1,11 +1,11 @@
 #pragma once
 
+#include "QueueCommands.h"
 #include "QueueContext.h"
 
 #include <DeferredLayoutTreeView.h>
 #include <core/HeaderColumn.h>
 #include <core/PressedModifiers.h>
-#include <core/ViewKeys.h>
 #include <rframework/Pacer.h>
 
 #include <QHash>
@@ -31,7 +31,43 @@ class JobView : public DeferredLayoutTreeView
 {
     Q_OBJECT
 public:
+    // The view's commands: each row holds its shortcut, the rules of its key
+    // and of its menu entry, its rights and its handler; the menu, the keys,
+    // the double click and jobsActions all read it.
+    using Command = QueueCommand<JobView>;
+    using Commands = QueueCommands<JobView>;
+    static const Commands &commands();
+
+    // What a key (and a double click choosing its command) or a menu entry
+    // asks of the selection beyond the command's rights.
+    enum Rule {
+        Always,
+        Unlocked,           // one job unlocked
+        Locked,             // one job locked
+        NodeStatusUnlocked, // the right to change nodes' status, one job unlocked
+        // The menu's own.
+        AllFolders,
+        SameParent,
+        Live,               // none archived, one unlocked
+        SingleLive,         // the same for one row
+        PausableLive,       // and one running and not paused
+        ResumableLive,      // and one paused
+        TimedLive,          // and one of those, no folder
+        ReinitLive,         // and no folder, none on queue
+        JobsLive,           // and no folder
+        NodeProcessesJobs,  // the right to manage nodes' processes, no folder, one unlocked
+        NotArchived,
+        SingleJob,          // one row, not a folder
+        SingleFrameJobLive, // and of frames, not archived
+        Archivable,         // one completed job neither archived nor locked
+        Unarchivable,       // one archived job not locked
+        Requeued,           // one requeued job
+    };
+
     JobView(int viewId, const QueueContext &context, QWidget *parent = nullptr);
+    // The same with a table of commands of the caller's.
+    JobView(int viewId, const QueueContext &context, const Commands &commands,
+            QWidget *parent = nullptr);
     ~JobView() override;
 
     int viewId() const { return m_viewId; }
@@ -66,10 +102,9 @@ public:
     bool prepareContextMenu();
     QMenu *contextMenu() const { return m_menu; }
     QAction *menuAction(const QString &key) const { return m_actions.value(key); }
-    // The view's shortcuts, acted on when the key is let go; "addFolder"
-    // asks the holder for a new folder (addFolderRequested).
-    static const QList<ViewKey> &keys();
-    // Whether a key of the menu or of keys() has its handler.
+    // Whether a key of the menu or of a shortcut is a command of the table.
+    // Shortcuts act when the key is let go; "addFolder" asks the holder for
+    // a new folder (addFolderRequested).
     static bool handlesKey(const QString &key);
     // The keys of the menu's entries.
     QStringList menuKeys() const { return m_actions.keys(); }
@@ -116,15 +151,15 @@ private:
     void send(int code, const QString &payload);
     // Whether job actions may run now: a selection and a connection.
     bool actionsAllowed() const;
-    // The session's rights test; the second takes the right for the user's
-    // own job or for another's.
-    bool hasRight(unsigned long long mask) const;
-    bool hasRightFor(const job *item, unsigned long long own, unsigned long long others) const;
 
-    // The job actions by key, built once; jobsActions runs them.
-    struct Action;
+    // What the rules read of a selection, gathered in one walk of it
+    // (JobViewMenus.cpp).
+    struct Facts;
+    Facts factsOf(const QList<job *> &jobs) const;
+    bool permits(const Command &row, int rule, const Facts &facts) const;
+    bool rightsHeld(const Command &row, const QList<job *> &jobs) const;
+
     struct Override;
-    static const QHash<QString, Action> &actionTable();
     const job *firstSelected() const;
 
     // Actions, grouped as the job actions are.
@@ -158,6 +193,7 @@ private:
 
     int m_viewId;
     QueueContext m_context;
+    Commands m_commands;
     jobsProxyModel *m_proxy = nullptr;
     RFramework::PacedTask *m_selectAllLater = nullptr;
     bool m_selectAllPending = false;

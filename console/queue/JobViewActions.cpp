@@ -59,71 +59,20 @@ QString firstAttribute(const job *item, const char *name)
     return value;
 }
 
-// The rights an action needs for the selected items. Keys reach the
-// actions without the menu, so each action tests its rights (its table
-// row's test) before it runs.
-bool forEvery(const DispatcherSession &session, const QList<job *> &jobs,
-              unsigned long long own, unsigned long long others)
-{
-    for (const job *item : jobs) {
-        if (!session.hasRight(item->isOwnJob() ? own : others))
-            return false;
-    }
-    return true;
-}
-
-bool anyone(const DispatcherSession &, const QList<job *> &)
-{
-    return true;
-}
-
-bool manages(const DispatcherSession &session, const QList<job *> &jobs)
-{
-    return forEvery(session, jobs, ManageOwnJobs, ManageOthersJobs);
-}
-
-bool setsPriorities(const DispatcherSession &session, const QList<job *> &)
-{
-    return session.hasRight(ChangeJobsPriorities);
-}
-
-bool holdsAnyRight(const DispatcherSession &session, const QList<job *> &)
-{
-    return (session.rights() & AllRights) != 0;
-}
-
-bool deletes(const DispatcherSession &session, const QList<job *> &jobs)
-{
-    return forEvery(session, jobs, DeleteOwnJobs, DeleteOthersJobs);
-}
-
-bool locks(const DispatcherSession &session, const QList<job *> &jobs)
-{
-    return forEvery(session, jobs, LockOwnJobs, LockOthersJobs);
-}
-
-bool archives(const DispatcherSession &session, const QList<job *> &jobs)
-{
-    return forEvery(session, jobs, ArchiveOwnJobs, ArchiveOthersJobs);
-}
-
-bool stopsNodes(const DispatcherSession &session, const QList<job *> &)
-{
-    return session.hasRight(ChangeNodeStatus) || session.hasRight(ManageNodeProcesses);
-}
-
-bool receivesChunks(const DispatcherSession &session, const QList<job *> &jobs)
-{
-    const unsigned long long rights = session.rights();
-    if (rights & AllRights)
-        return true;
-    for (const job *item : jobs) {
-        const unsigned long long bit = item->isOwnJob() ? ReceiveOwnChunks : ReceiveOthersChunks;
-        if (!(rights & bit))
-            return false;
-    }
-    return true;
-}
+// The rights of the commands. Every way of running a command tests its
+// row's rights before it runs, jobsActions too: menus, keys and the double
+// click reach it alike.
+constexpr JobRights anyone{};
+constexpr JobRights manages{ManageOwnJobs, ManageOthersJobs};
+constexpr JobRights setsPriorities{ChangeJobsPriorities, ChangeJobsPriorities};
+constexpr JobRights holdsAllRights{AllRights, AllRights};
+constexpr JobRights deletes{DeleteOwnJobs, DeleteOthersJobs};
+constexpr JobRights locks{LockOwnJobs, LockOthersJobs};
+constexpr JobRights archives{ArchiveOwnJobs, ArchiveOthersJobs};
+// Either right over nodes: the key and the menu each ask for one of them.
+constexpr JobRights stopsNodes{ChangeNodeStatus | ManageNodeProcesses,
+                               ChangeNodeStatus | ManageNodeProcesses};
+constexpr JobRights receivesChunks{ReceiveOwnChunks, ReceiveOthersChunks};
 
 } // namespace
 
@@ -138,16 +87,6 @@ bool JobView::actionsAllowed() const
            && !selectionModel()->selectedRows(0).isEmpty();
 }
 
-bool JobView::hasRight(unsigned long long mask) const
-{
-    return m_context.session->hasRight(mask);
-}
-
-bool JobView::hasRightFor(const job *item, unsigned long long own, unsigned long long others) const
-{
-    return hasRight(item->isOwnJob() ? own : others);
-}
-
 QString JobView::collectIds(const std::function<bool(const job *)> &test) const
 {
     QString ids;
@@ -157,17 +96,6 @@ QString JobView::collectIds(const std::function<bool(const job *)> &test) const
     }
     return ids;
 }
-
-// What a job action needs before it runs, and how it runs. Found by key in
-// the view's one table (JobView::actionTable).
-struct JobView::Action
-{
-    using RightsTest = bool (*)(const DispatcherSession &, const QList<job *> &);
-    std::function<void(JobView &)> run;
-    RightsTest rights = anyone;
-    // A selection and a connection; the tree's own keys need neither.
-    bool needsSelection = true;
-};
 
 // One override of the Overrides menu: its request, how its value is asked
 // and what the first selected job holds.
@@ -181,84 +109,123 @@ struct JobView::Override
     std::function<QVariant(const job *)> value;
 };
 
-const QHash<QString, JobView::Action> &JobView::actionTable()
+const JobView::Commands &JobView::commands()
 {
-    static const QHash<QString, Action> table = [] {
-        QHash<QString, Action> actions;
-        auto add = [&actions](const char *key, Action::RightsTest rights,
-                              std::function<void(JobView &)> run) {
-            Q_ASSERT_X(!actions.contains(QLatin1String(key)), key, "an action key twice");
-            actions.insert(QLatin1String(key), Action{std::move(run), rights, true});
+    static const Commands table = [] {
+        using Run = std::function<void(JobView &)>;
+        QList<Command> rows;
+        // A command of the menu (or of the double click) without a key.
+        auto add = [&rows](const char *command, Rule menuRule, JobRights rights, Run run) {
+            rows.append(
+                Command{command, 0, Qt::NoModifier, Always, menuRule, rights, std::move(run)});
         };
-        auto anytime = [&actions](const char *key, std::function<void(JobView &)> run) {
-            actions.insert(QLatin1String(key), Action{std::move(run), anyone, false});
+        // A command with Ctrl and a key: the key's rule, then its menu entry's.
+        auto keyed = [&rows](int key, const char *command, Rule keyRule, Rule menuRule,
+                             JobRights rights, Run run) {
+            rows.append(Command{command, key, Qt::ControlModifier, keyRule, menuRule, rights,
+                         std::move(run)});
+        };
+        // The tree's own keys: no selection needed, nor a connection.
+        auto anytime = [&rows](int key, const char *command, Run run) {
+            rows.append(Command{command, key, Qt::ControlModifier, Always, Always, anyone,
+                         std::move(run), false});
         };
 
-        // The tree itself.
-        anytime("expandAll", [](JobView &view) { view.expandOrCollapseAll(true); });
-        anytime("collapseAll", [](JobView &view) { view.expandOrCollapseAll(false); });
-        anytime("addFolder", [](JobView &view) { emit view.addFolderRequested(); });
-        add("expandChilds", anyone, [](JobView &view) { view.expandSelectedBranches(true); });
-        add("collapseChilds", anyone, [](JobView &view) { view.expandSelectedBranches(false); });
-        add("expandAndCollapse", anyone, [](JobView &view) {
+        // The tree itself. The branch keys and the move key take any selection.
+        anytime(Qt::Key_Plus, "expandAll", [](JobView &view) { view.expandOrCollapseAll(true); });
+        anytime(Qt::Key_Minus, "collapseAll",
+                [](JobView &view) { view.expandOrCollapseAll(false); });
+        // No menu entry: the bar's button.
+        anytime(Qt::Key_F, "addFolder", [](JobView &view) { emit view.addFolderRequested(); });
+        keyed(Qt::Key_Comma, "expandChilds", Always, AllFolders, anyone,
+              [](JobView &view) { view.expandSelectedBranches(true); });
+        keyed(Qt::Key_Period, "collapseChilds", Always, AllFolders, anyone,
+              [](JobView &view) { view.expandSelectedBranches(false); });
+        add("expandAndCollapse", Always, anyone, [](JobView &view) {
             const QModelIndex first = view.selectionModel()->selectedRows(0).first();
             if (view.m_proxy->hasChildren(first))
                 view.setExpanded(first, !view.isExpanded(first));
         });
-        add("moveJobs", anyone, [](JobView &view) { view.moveAction(false); });
-        add("rootJobs", anyone, [](JobView &view) { view.moveAction(true); });
+        keyed(Qt::Key_G, "moveJobs", Always, SameParent, anyone,
+              [](JobView &view) { view.moveAction(false); });
+        add("rootJobs", SameParent, anyone, [](JobView &view) { view.moveAction(true); });
 
         // One request with the ids of the selected items that pass a test.
+        // The keys test neither the archive flag nor how many rows are
+        // chosen; the menu wants jobs not archived. The pause and resume
+        // keys leave it to the request to take only the jobs it fits (none:
+        // nothing is sent). The kill keys ask for the right to change nodes'
+        // status, the menu for the right to manage their processes.
         struct StateAction
         {
-            const char *key;
+            int key; // 0: none
+            const char *command;
+            Rule keyRule;
+            Rule menuRule;
+            JobRights rights;
             int code;
-            Action::RightsTest rights;
             bool (*test)(const job *);
         };
         static const StateAction states[] = {
-            {"jobPause", MessageCode::JobPause, manages,
+            {Qt::Key_P, "jobPause", Unlocked, PausableLive, manages, MessageCode::JobPause,
              [](const job *j) { return !j->getPaused() && !isCompleted(j->getStatus()); }},
-            {"jobResume", MessageCode::JobResume, manages, [](const job *j) { return j->getPaused(); }},
-            {"jobKillandpause", MessageCode::JobKillAndPause, stopsNodes, isJob},
-            {"jobKillandredo", MessageCode::JobKillAndRedo, stopsNodes, isJob},
-            {"jobKillandgo", MessageCode::JobKillAndGoOn, stopsNodes, isJob},
-            {"jobUnlock", MessageCode::JobUnlock, locks, [](const job *j) { return j->getLocked(); }},
-            {"jobLock", MessageCode::JobLock, locks, [](const job *j) { return !j->getLocked(); }},
-            {"jobArchive", MessageCode::JobArchive, archives,
+            {Qt::Key_R, "jobResume", Unlocked, ResumableLive, manages, MessageCode::JobResume,
+             [](const job *j) { return j->getPaused(); }},
+            {Qt::Key_J, "jobKillandpause", NodeStatusUnlocked, NodeProcessesJobs, stopsNodes,
+             MessageCode::JobKillAndPause, isJob},
+            {Qt::Key_H, "jobKillandredo", NodeStatusUnlocked, NodeProcessesJobs, stopsNodes,
+             MessageCode::JobKillAndRedo, isJob},
+            {0, "jobKillandgo", Always, NodeProcessesJobs, stopsNodes, MessageCode::JobKillAndGoOn,
+             isJob},
+            {Qt::Key_X, "jobUnlock", Locked, Locked, locks, MessageCode::JobUnlock,
+             [](const job *j) { return j->getLocked(); }},
+            {Qt::Key_S, "jobLock", Unlocked, Unlocked, locks, MessageCode::JobLock,
+             [](const job *j) { return !j->getLocked(); }},
+            {0, "jobArchive", Always, Archivable, archives, MessageCode::JobArchive,
              [](const job *j) { return !j->getArchivied() && isCompleted(j->getStatus()); }},
-            {"jobUnarchive", MessageCode::JobUnarchive, archives,
+            {0, "jobUnarchive", Always, Unarchivable, archives, MessageCode::JobUnarchive,
              [](const job *j) { return j->getArchivied(); }},
         };
         for (const StateAction &state : states) {
             const int code = state.code;
             const auto test = state.test;
-            add(state.key, state.rights, [code, test](JobView &view) {
+            Run run = [code, test](JobView &view) {
                 const QString ids = view.collectIds(test);
                 if (!ids.isEmpty())
                     view.send(code, withoutLastComma(ids) + QLatin1Char('\n'));
-            });
+            };
+            if (state.key)
+                keyed(state.key, state.command, state.keyRule, state.menuRule, state.rights, run);
+            else
+                add(state.command, state.menuRule, state.rights, run);
         }
-        add("jobReinit", manages, [](JobView &view) { view.reinitAction(); });
-        add("jobDelete", deletes, [](JobView &view) { view.deleteAction(false); });
-        add("jobDeleteRequeuedSelection", deletes, [](JobView &view) { view.deleteAction(true); });
+        keyed(Qt::Key_Z, "jobReinit", Unlocked, ReinitLive, manages,
+              [](JobView &view) { view.reinitAction(); });
+        // Delete with any modifiers but Ctrl alone; the key deletes locked
+        // jobs too (the request leaves them out).
+        rows.append(Command{"jobDelete", Qt::Key_Delete, Qt::NoModifier, Always, Unlocked, deletes,
+                     [](JobView &view) { view.deleteAction(false); }});
+        add("jobDeleteRequeuedSelection", Requeued, deletes,
+            [](JobView &view) { view.deleteAction(true); });
 
         // Time actions: the date the first selected job holds, asked again.
-        add("jobStartOn", manages, [](JobView &view) {
+        add("jobStartOn", TimedLive, manages, [](JobView &view) {
             view.timeAction(MessageCode::JobStartOn,
                             [](const job *j) { return qint64(j->getStartsOn()); });
         });
-        add("jobPauseOn", manages, [](JobView &view) {
+        add("jobPauseOn", TimedLive, manages, [](JobView &view) {
             view.timeAction(MessageCode::JobPauseOn,
                             [](const job *j) { return qint64(j->getPauseOn()); });
         });
-        add("jobResumeOn", manages, [](JobView &view) {
+        add("jobResumeOn", TimedLive, manages, [](JobView &view) {
             view.timeAction(MessageCode::JobResumeOn,
                             [](const job *j) { return qint64(j->getResumesOn()); });
         });
 
         // Values asked once for the whole selection.
-        add("jobChangePriority", setsPriorities, [](JobView &view) {
+        // The key wants an unlocked job; the menu, none archived.
+        keyed(Qt::Key_I, "jobChangePriority", Unlocked, NotArchived, setsPriorities,
+              [](JobView &view) {
             bool ok = false;
             const int value = QSkinnedInputDialog::getInteger(
                 &view, title(), tr("Job's priority:"), view.firstSelected()->getPriority(),
@@ -267,7 +234,7 @@ const QHash<QString, JobView::Action> &JobView::actionTable()
                 view.sendValue(MessageCode::JobPriority, view.collectIds(nullptr),
                                QString::number(value));
         });
-        add("jobChangeTemplate", manages, [](JobView &view) {
+        add("jobChangeTemplate", JobsLive, manages, [](JobView &view) {
             if (!view.services().chooseTemplate) {
                 qCWarning(lcQueue, "queue view: no template chooser to set a job's template");
                 return;
@@ -278,7 +245,7 @@ const QHash<QString, JobView::Action> &JobView::actionTable()
                 view.sendValue(MessageCode::JobTemplate, view.collectIds(nullptr),
                                QString::number(chosen));
         });
-        add("jobChangeOwner", holdsAnyRight, [](JobView &view) {
+        add("jobChangeOwner", Always, holdsAllRights, [](JobView &view) {
             const QString current = QString::fromUtf8(view.firstSelected()->getOwner());
             const QString ids = view.collectIds(nullptr);
             if (!view.services().chooseOwner) {
@@ -289,15 +256,16 @@ const QHash<QString, JobView::Action> &JobView::actionTable()
             if (view.services().chooseOwner(current, chosen))
                 view.sendValue(MessageCode::JobOwner, ids, chosen);
         });
-        add("jobChangeProject", manages, [](JobView &view) {
+        // Before the drive mappings, which show Ctrl+B too: the key sets the project.
+        keyed(Qt::Key_B, "jobChangeProject", Unlocked, Live, manages, [](JobView &view) {
             view.textValue(MessageCode::JobProject, tr("Job's project:"),
                            QString::fromUtf8(view.firstSelected()->getProject()), false);
         });
-        add("jobChangeDepartment", manages, [](JobView &view) {
+        keyed(Qt::Key_D, "jobChangeDepartment", Unlocked, Live, manages, [](JobView &view) {
             view.textValue(MessageCode::JobDepartment, tr("Job's department:"),
                            QString::fromUtf8(view.firstSelected()->getDepartment()), false);
         });
-        add("jobChangeMaxNodes", manages, [](JobView &view) {
+        keyed(Qt::Key_W, "jobChangeMaxNodes", Unlocked, Live, manages, [](JobView &view) {
             bool ok = false;
             const int value = QSkinnedInputDialog::getInteger(
                 &view, title(), tr("Maximum instances:"), view.firstSelected()->getMaximumNodes(),
@@ -306,30 +274,33 @@ const QHash<QString, JobView::Action> &JobView::actionTable()
                 view.sendValue(MessageCode::JobMaximumNodes, view.collectIds(nullptr),
                                QString::number(value));
         });
-        add("jobChangeDepend", manages, [](JobView &view) {
+        keyed(Qt::Key_E, "jobChangeDepend", Unlocked, Live, manages, [](JobView &view) {
             view.textValue(MessageCode::JobDependencies, tr("Job's dependencies IDs:"),
                            QString::fromUtf8(view.firstSelected()->getDepends()), false);
         });
-        add("jobChangeNotes", manages, [](JobView &view) {
+        keyed(Qt::Key_Y, "jobChangeNotes", Unlocked, Live, manages, [](JobView &view) {
             view.textValue(MessageCode::JobNotes, tr("Job's notes:"),
                            firstAttribute(view.firstSelected(), "memo"), false);
         });
-        add("changeEnvironment", manages, [](JobView &view) {
+        add("changeEnvironment", JobsLive, manages, [](JobView &view) {
             view.textValue(MessageCode::JobEnvironment, tr("Job's environment:"),
                            firstAttribute(view.firstSelected(), "environmental_variables"), true);
         });
-        add("changeExitCodesCheck", manages, [](JobView &view) { view.errorCheckAction(true); });
-        add("changeLogsCheck", manages, [](JobView &view) { view.errorCheckAction(false); });
+        add("changeExitCodesCheck", JobsLive, manages,
+            [](JobView &view) { view.errorCheckAction(true); });
+        add("changeLogsCheck", JobsLive, manages,
+            [](JobView &view) { view.errorCheckAction(false); });
         const char *const dependModes[] = {"jobChangeDependModeSuccess",
                                            "jobChangeDependModeWarning",
                                            "jobChangeDependModeError"};
         for (int mode = 0; mode < 3; ++mode)
-            add(dependModes[mode], manages, [mode](JobView &view) {
+            add(dependModes[mode], Live, manages, [mode](JobView &view) {
                 view.sendValue(MessageCode::JobDependencyMode, view.collectIds(nullptr),
                                QString::number(mode));
             });
-        add("jobChangePool", manages, [](JobView &view) { view.poolsAction(false); });
-        add("jobChangeExcludedPool", manages, [](JobView &view) { view.poolsAction(true); });
+        keyed(Qt::Key_T, "jobChangePool", Unlocked, Live, manages,
+              [](JobView &view) { view.poolsAction(false); });
+        add("jobChangeExcludedPool", Live, manages, [](JobView &view) { view.poolsAction(true); });
 
         // The Overrides menu: a value with its override flag, jobs only.
         struct OverrideKey
@@ -410,38 +381,47 @@ const QHash<QString, JobView::Action> &JobView::actionTable()
         };
         for (const OverrideKey &override : overrides) {
             const Override entry = override.entry;
-            add(override.key, manages, [entry](JobView &view) { view.overrideAction(entry); });
+            add(override.key, JobsLive, manages,
+                [entry](JobView &view) { view.overrideAction(entry); });
         }
 
         // Actions with windows of their own.
-        add("changeFramesPrefixPath", manages, [](JobView &view) { view.framesPrefixAction(); });
-        add("changeMissingFramesCheck", manages, [](JobView &view) { view.missingFramesAction(); });
-        add("jobOpenoutput", anyone, [](JobView &view) { view.openOutputAction(); });
-        add("jobChunksDetails", receivesChunks, [](JobView &view) { view.chunksDetailsAction(); });
-        add("inspectAttributes", anyone, [](JobView &view) { view.inspectAttributesAction(); });
-        add("jobInspectMaps", anyone, [](JobView &view) { view.inspectMapsAction(); });
-        add("jobFrameCheck", manages, [](JobView &view) { view.frameCheckAction(); });
-        add("jobRename", manages, [](JobView &view) { view.renameAction(); });
-        return actions;
+        add("changeFramesPrefixPath", JobsLive, manages,
+            [](JobView &view) { view.framesPrefixAction(); });
+        add("changeMissingFramesCheck", JobsLive, manages,
+            [](JobView &view) { view.missingFramesAction(); });
+        keyed(Qt::Key_O, "jobOpenoutput", Always, SingleJob, anyone,
+              [](JobView &view) { view.openOutputAction(); });
+        keyed(Qt::Key_C, "jobChunksDetails", Always, SingleJob, receivesChunks,
+              [](JobView &view) { view.chunksDetailsAction(); });
+        add("inspectAttributes", SingleJob, anyone,
+            [](JobView &view) { view.inspectAttributesAction(); });
+        // The menu shows Ctrl+B on the drive mappings too; the key sets the project.
+        keyed(Qt::Key_B, "jobInspectMaps", Always, SingleJob, anyone,
+              [](JobView &view) { view.inspectMapsAction(); });
+        add("jobFrameCheck", SingleFrameJobLive, manages,
+            [](JobView &view) { view.frameCheckAction(); });
+        keyed(Qt::Key_U, "jobRename", Unlocked, SingleLive, manages,
+              [](JobView &view) { view.renameAction(); });
+        return Commands(rows);
     }();
     return table;
 }
 
 bool JobView::handlesKey(const QString &key)
 {
-    return actionTable().contains(key);
+    return commands().contains(key);
 }
 
 void JobView::jobsActions(const QString &key)
 {
-    const Action *action = ActionKeys::find(actionTable(), key, lcQueue, "queue view");
-    if (!action)
+    const Command *row = m_commands.handler(key, lcQueue, "queue view");
+    if (!row)
         return;
-    if (action->needsSelection
-        && (!actionsAllowed() || !action->rights(*m_context.session, selectedJobs())))
+    if (row->needsSelection && (!actionsAllowed() || !rightsHeld(*row, selectedJobs())))
         return;
     const ModalSendGuard guard(*m_context.session);
-    action->run(*this);
+    row->run(*this);
 }
 
 const job *JobView::firstSelected() const

@@ -2,6 +2,7 @@
 // action key handed to jobsActions (or to the two hand-over slots).
 #include "JobView.h"
 
+#include "QueueLog.h"
 
 #include <core/ConsolePreferences.h>
 #include <core/DispatcherSession.h>
@@ -14,87 +15,132 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QSet>
 #include <QSignalMapper>
+
+#include <iterator>
 
 using namespace RClientLib::Rights;
 using RClientLib::JobStatus::isCompleted;
 
-namespace {
+// What the rules read of a selection. A right is tested once for the user's
+// own jobs and once for others', so the facts say which of them there are.
+struct JobView::Facts
+{
+    int count = 0;
+    bool sameParent = true;
+    bool anyFolder = false;
+    bool allFolders = true;
+    bool anyLocked = false;
+    bool anyUnlocked = false;
+    bool anyArchived = false;
+    bool pausable = false;  // one not paused, not completed, not archived
+    bool resumable = false; // one paused, not archived
+    bool noneQueued = true;
+    bool anyRequeued = false;
+    bool anyPacket1 = false;
+    bool archivable = false;
+    bool unarchivable = false;
+    bool ownJobs = false;
+    bool othersJobs = false;
 
-// What a key or a menu entry needs of the selection and the rights.
-enum Rule {
-    Always,
-    // The keys look at neither the archive flag nor how many rows are chosen.
-    Managed,       // the rights to manage every job, one unlocked
-    Pausable,      // and one running and not paused
-    Resumable,     // and one paused
-    NodeProcesses, // the right to change nodes' status, one job unlocked
-    Priority,      // the right to change priorities, one job unlocked
-    Locks,         // the rights to lock every job, one unlocked
-    Unlocks,       // the rights to lock every job, one locked
-    Deletes,       // the rights to delete every job
-    // The menu's own: jobs not archived among them.
-    AllFolders,
-    SameParent,
-    ManagedLive,          // the rights to manage every job, none archived, one unlocked
-    SingleManagedLive,    // the same for one job
-    PausableLive,
-    ResumableLive,
-    Reinit,               // managed, no folder, none on queue
-    ManagesNodeProcesses, // the right to manage nodes' processes, no folder, one unlocked
-    PriorityLive,         // the right to change priorities, none archived
-    SingleJob,            // one job, not a folder
-    SingleJobChunks,      // and the right to receive its chunks
-    DeletesUnlocked,      // the rights to delete every job, one unlocked
-    RuleCount
+    void add(const job &item)
+    {
+        ++count;
+        const bool folder = item.getJobType() == 1;
+        anyFolder |= folder;
+        allFolders &= folder;
+        (item.getLocked() ? anyLocked : anyUnlocked) = true;
+        anyArchived |= item.getArchivied();
+        const int status = item.getStatus();
+        if (!item.getPaused() && !isCompleted(status) && !item.getArchivied())
+            pausable = true;
+        if (item.getPaused() && !item.getArchivied())
+            resumable = true;
+        if (status == RClientLib::JobStatus::OnQueue)
+            noneQueued = false;
+        if (item.getRequeued() != 0)
+            anyRequeued = true;
+        if (item.getPacketType() == 1)
+            anyPacket1 = true;
+        if (!folder && isCompleted(status) && !item.getArchivied() && !item.getLocked())
+            archivable = true;
+        if (item.getArchivied() && !item.getLocked())
+            unarchivable = true;
+        (item.isOwnJob() ? ownJobs : othersJobs) = true;
+    }
 };
 
-} // namespace
-
-const QList<ViewKey> &JobView::keys()
+JobView::Facts JobView::factsOf(const QList<job *> &jobs) const
 {
-    // Each row: the key's rule, then its menu entry's.
-    static const QList<ViewKey> table = {
-        {Qt::Key_Plus, Qt::ControlModifier, "expandAll", Always, Always},
-        {Qt::Key_Minus, Qt::ControlModifier, "collapseAll", Always, Always},
-        // The branch keys and the move key take any selection.
-        {Qt::Key_Comma, Qt::ControlModifier, "expandChilds", Always, AllFolders},
-        {Qt::Key_Period, Qt::ControlModifier, "collapseChilds", Always, AllFolders},
-        {Qt::Key_G, Qt::ControlModifier, "moveJobs", Always, SameParent},
-        {Qt::Key_U, Qt::ControlModifier, "jobRename", Managed, SingleManagedLive},
-        {Qt::Key_B, Qt::ControlModifier, "jobChangeProject", Managed, ManagedLive},
-        {Qt::Key_D, Qt::ControlModifier, "jobChangeDepartment", Managed, ManagedLive},
-        // The key wants an unlocked job; the menu, none archived.
-        {Qt::Key_I, Qt::ControlModifier, "jobChangePriority", Priority, PriorityLive},
-        {Qt::Key_W, Qt::ControlModifier, "jobChangeMaxNodes", Managed, ManagedLive},
-        {Qt::Key_E, Qt::ControlModifier, "jobChangeDepend", Managed, ManagedLive},
-        {Qt::Key_T, Qt::ControlModifier, "jobChangePool", Managed, ManagedLive},
-        {Qt::Key_Y, Qt::ControlModifier, "jobChangeNotes", Managed, ManagedLive},
-        {Qt::Key_P, Qt::ControlModifier, "jobPause", Pausable, PausableLive},
-        {Qt::Key_R, Qt::ControlModifier, "jobResume", Resumable, ResumableLive},
-        {Qt::Key_Z, Qt::ControlModifier, "jobReinit", Managed, Reinit},
-        // The keys test the right to change nodes' status, the menu the
-        // right to manage their processes.
-        {Qt::Key_J, Qt::ControlModifier, "jobKillandpause", NodeProcesses, ManagesNodeProcesses},
-        {Qt::Key_H, Qt::ControlModifier, "jobKillandredo", NodeProcesses, ManagesNodeProcesses},
-        {Qt::Key_O, Qt::ControlModifier, "jobOpenoutput", Always, SingleJob},
-        {Qt::Key_C, Qt::ControlModifier, "jobChunksDetails", Always, SingleJobChunks},
-        // The menu shows Ctrl+B on the drive mappings too; the key sets the project.
-        {Qt::Key_B, Qt::ControlModifier, "jobInspectMaps", Always, SingleJob},
-        {Qt::Key_S, Qt::ControlModifier, "jobLock", Locks, Locks},
-        {Qt::Key_X, Qt::ControlModifier, "jobUnlock", Unlocks, Unlocks},
-        // The key deletes locked jobs too.
-        {Qt::Key_Delete, Qt::NoModifier, "jobDelete", Deletes, DeletesUnlocked},
-        // No menu entry: the bar's button.
-        {Qt::Key_F, Qt::ControlModifier, "addFolder", Always, Always},
-    };
-    return table;
+    Facts facts;
+    for (const job *item : jobs)
+        facts.add(*item);
+    return facts;
+}
+
+bool JobView::rightsHeld(const Command &row, const QList<job *> &jobs) const
+{
+    const Facts facts = factsOf(jobs);
+    return row.rights.heldFor(*m_context.session, facts.ownJobs, facts.othersJobs);
+}
+
+// The one test of a command's rights and of one of its rules.
+bool JobView::permits(const Command &row, int rule, const Facts &facts) const
+{
+    const DispatcherSession &session = *m_context.session;
+    if (!row.rights.heldFor(session, facts.ownJobs, facts.othersJobs))
+        return false;
+    const bool single = facts.count == 1;
+    const bool noFolder = !facts.anyFolder;
+    const bool live = !facts.anyArchived && facts.anyUnlocked;
+    switch (Rule(rule)) {
+    case Always:
+        return true;
+    case Unlocked:
+        return facts.anyUnlocked;
+    case Locked:
+        return facts.anyLocked;
+    case NodeStatusUnlocked:
+        return session.hasRight(ChangeNodeStatus) && facts.anyUnlocked;
+    case AllFolders:
+        return facts.allFolders;
+    case SameParent:
+        return facts.sameParent;
+    case Live:
+        return live;
+    case SingleLive:
+        return single && live;
+    case PausableLive:
+        return facts.pausable && live;
+    case ResumableLive:
+        return facts.resumable && live;
+    case TimedLive:
+        return (facts.pausable || facts.resumable) && live && noFolder;
+    case ReinitLive:
+        return noFolder && live && facts.noneQueued;
+    case JobsLive:
+        return noFolder && live;
+    case NodeProcessesJobs:
+        return noFolder && session.hasRight(ManageNodeProcesses) && facts.anyUnlocked;
+    case NotArchived:
+        return !facts.anyArchived;
+    case SingleJob:
+        return single && noFolder;
+    case SingleFrameJobLive:
+        return single && noFolder && facts.anyPacket1 && !facts.anyArchived;
+    case Archivable:
+        return facts.archivable;
+    case Unarchivable:
+        return facts.unarchivable;
+    case Requeued:
+        return facts.anyRequeued;
+    }
+    return false;
 }
 
 QAction *JobView::addAction(QMenu *menu, const QString &text, const QString &key, bool checkable)
 {
-    QAction *action = menu->addAction(ViewKeys::label(keys(), text, key));
+    QAction *action = menu->addAction(m_commands.label(text, key));
     action->setCheckable(checkable);
     m_actions.insert(key, action);
     m_actionsMapper->setMapping(action, key);
@@ -235,111 +281,26 @@ bool JobView::prepareContextMenu()
     if (rows.isEmpty())
         return false;
 
-    const bool single = rows.size() == 1;
+    Facts facts;
     const QModelIndex firstParent = rows.first().parent();
-    bool sameParent = true, anyFolder = false, allFolders = true, anyLocked = false;
-    bool anyUnlocked = false, pausable = false, resumable = false, noneQueued = true;
-    bool anyRequeued = false, anyPacket1 = false, archivable = false, unarchivable = false;
-    bool manage = true, priority = hasRight(ChangeJobsPriorities), del = true, lock = true;
-    bool archive = true;
     const job *first = nullptr;
     for (const QModelIndex &row : rows) {
-        const job *item = m_proxy->jobAt(row);
-        if (!item)
-            continue;
-        if (!first)
-            first = item;
         if (row.parent() != firstParent)
-            sameParent = false;
-        const bool folder = item->getJobType() == 1;
-        anyFolder |= folder;
-        allFolders &= folder;
-        (item->getLocked() ? anyLocked : anyUnlocked) = true;
-        const int status = item->getStatus();
-        if (!item->getPaused() && !isCompleted(status) && !item->getArchivied())
-            pausable = true;
-        if (item->getPaused() && !item->getArchivied())
-            resumable = true;
-        if (status == RClientLib::JobStatus::OnQueue)
-            noneQueued = false;
-        if (item->getRequeued() != 0)
-            anyRequeued = true;
-        if (item->getPacketType() == 1)
-            anyPacket1 = true;
-        if (!folder && isCompleted(status) && !item->getArchivied() && !item->getLocked())
-            archivable = true;
-        if (item->getArchivied() && !item->getLocked())
-            unarchivable = true;
-        if (item->getArchivied() || !hasRightFor(item, ManageOwnJobs, ManageOthersJobs))
-            manage = false;
-        if (item->getArchivied())
-            priority = false;
-        if (!hasRightFor(item, DeleteOwnJobs, DeleteOthersJobs))
-            del = false;
-        if (!hasRightFor(item, LockOwnJobs, LockOthersJobs))
-            lock = false;
-        if (!hasRightFor(item, ArchiveOwnJobs, ArchiveOthersJobs))
-            archive = false;
-    }
-    const bool noFolder = !anyFolder;
-    bool chunks = false;
-    if (first) {
-        const unsigned long long mask = m_context.session->rights();
-        chunks = (mask & AllRights) != 0
-                 || (first->isOwnJob() ? (mask & ReceiveOwnChunks) != 0
-                                       : (mask & ReceiveOthersChunks) != 0);
-    }
-    const bool ownerChange = (m_context.session->rights() & AllRights) != 0;
-
-    auto enable = [this](std::initializer_list<const char *> keys, bool on) {
-        for (const char *key : keys) {
-            if (QAction *action = m_actions.value(QLatin1String(key)))
-                action->setEnabled(on);
+            facts.sameParent = false;
+        if (const job *item = m_proxy->jobAt(row)) {
+            if (!first)
+                first = item;
+            facts.add(*item);
         }
-    };
-    bool rules[RuleCount] = {};
-    rules[Always] = true;
-    rules[AllFolders] = allFolders;
-    rules[SameParent] = sameParent;
-    rules[ManagedLive] = manage && anyUnlocked;
-    rules[SingleManagedLive] = single && rules[ManagedLive];
-    rules[PausableLive] = pausable && rules[ManagedLive];
-    rules[ResumableLive] = resumable && rules[ManagedLive];
-    rules[Reinit] = noFolder && rules[ManagedLive] && noneQueued;
-    rules[ManagesNodeProcesses] = noFolder && hasRight(ManageNodeProcesses) && anyUnlocked;
-    rules[PriorityLive] = priority;
-    rules[SingleJob] = single && noFolder;
-    rules[SingleJobChunks] = rules[SingleJob] && chunks;
-    rules[Locks] = lock && anyUnlocked;
-    rules[Unlocks] = lock && anyLocked;
-    rules[DeletesUnlocked] = del && anyUnlocked;
-    for (const ViewKey &row : keys())
-        enable({row.command}, rules[row.menuRule]);
-    // The entries without a key.
-    enable({"rootJobs"}, rules[SameParent]);
-    enable({"jobStartOn", "jobPauseOn", "jobResumeOn"},
-           (pausable || resumable) && manage && anyUnlocked && noFolder);
-    enable({"jobKillandgo"}, rules[ManagesNodeProcesses]);
-    enable({"jobChangeDependModeSuccess", "jobChangeDependModeWarning", "jobChangeDependModeError",
-            "jobChangeExcludedPool"},
-           rules[ManagedLive]);
-    enable({"jobChangeOwner"}, ownerChange);
-    enable({"jobChangeTemplate", "changeEnvironment", "changeExitCodesCheck", "changeLogsCheck",
-            "changeMissingFramesCheck", "changeFramesPrefixPath", "jobSetMinimumLogicalUnits",
-            "jobSetMinimumCores", "jobSetMinimumPhysicalUnits", "jobSetMinimumCoresSpeed",
-            "jobSetMinimumRamAmount", "jobSetMinimumDiskSpaceAmount",
-            "jobSetProcessValidExitCodes", "jobSetProcessWarningExitCodes",
-            "jobSetProcessErrorExitCodes", "jobSetProcessValidLogTexts",
-            "jobSetProcessWarningLogTexts", "jobSetProcessErrorLogTexts", "setChunksTimeout",
-            "setChunksMaximumRequeue", "setMailAddress", "setJobNotifications",
-            "setChunksNotifications"},
-           manage && noFolder && anyUnlocked);
-    enable({"inspectAttributes"}, rules[SingleJob]);
-    enable({"jobFrameCheck"}, single && noFolder && anyPacket1 && manage);
-    enable({"jobArchive"}, archivable && archive);
-    enable({"jobUnarchive"}, unarchivable && archive);
-    enable({"jobDeleteRequeuedSelection"}, del && anyRequeued);
+    }
+    // One row is one entry's "single", whatever it holds.
+    facts.count = rows.size();
+    for (const Command &row : m_commands.rows()) {
+        if (QAction *action = m_actions.value(QLatin1String(row.command)))
+            action->setEnabled(permits(row, row.menuRule, facts));
+    }
 
+    const bool single = rows.size() == 1;
     if (single && first) {
         m_actions.value(QStringLiteral("jobStartOn"))->setChecked(first->getStartsOn() != 0);
         m_actions.value(QStringLiteral("jobPauseOn"))->setChecked(first->getPauseOn() != 0);
@@ -379,7 +340,7 @@ void JobView::keyPressEvent(QKeyEvent *event)
     // The tree view decides for the keys it knows; a shortcut of the view
     // is taken here, after it, and acted on when it is let go.
     QTreeView::keyPressEvent(event);
-    if (ViewKeys::find(keys(), event->key(), event->modifiers()))
+    if (m_commands.bound(event->key(), event->modifiers()))
         event->accept();
 }
 
@@ -388,7 +349,7 @@ void JobView::keyReleaseEvent(QKeyEvent *event)
     // Only the view's keys act on the selection; reading it for any other
     // (Ctrl+A over a whole farm, a modifier let go) would walk every
     // selected row.
-    const ViewKey *bound = ViewKeys::find(keys(), event->key(), m_pressedModifiers.released(event));
+    const Command *bound = m_commands.bound(event->key(), m_pressedModifiers.released(event));
     if (!bound) {
         QTreeView::keyReleaseEvent(event);
         return;
@@ -399,40 +360,17 @@ void JobView::keyReleaseEvent(QKeyEvent *event)
         QTreeView::keyReleaseEvent(event);
         return;
     }
-    bool keyPausable = false, anyPaused = false, anyLocked = false, anyUnlocked = false;
-    bool keyManage = true, keyDelete = true, keyLock = true;
-    for (const job *item : jobs) {
-        if (!item->getPaused() && !isCompleted(item->getStatus()))
-            keyPausable = true;
-        anyPaused |= item->getPaused();
-        (item->getLocked() ? anyLocked : anyUnlocked) = true;
-        keyManage &= hasRightFor(item, ManageOwnJobs, ManageOthersJobs);
-        keyDelete &= hasRightFor(item, DeleteOwnJobs, DeleteOthersJobs);
-        keyLock &= hasRightFor(item, LockOwnJobs, LockOthersJobs);
-    }
-    bool rules[RuleCount] = {};
-    rules[Always] = true;
-    rules[Managed] = keyManage && anyUnlocked;
-    rules[Pausable] = keyPausable && rules[Managed];
-    rules[Resumable] = anyPaused && rules[Managed];
-    rules[NodeProcesses] = hasRight(ChangeNodeStatus) && anyUnlocked;
-    rules[Priority] = hasRight(ChangeJobsPriorities) && anyUnlocked;
-    rules[Locks] = keyLock && anyUnlocked;
-    rules[Unlocks] = keyLock && anyLocked;
-    rules[Deletes] = keyDelete;
-    const bool allowed = rules[bound->keyRule];
-
-    const QString command = QLatin1String(bound->command);
-    if (!allowed) {
+    // The menu's enabled states are not consulted for keys: the key's rule.
+    if (permits(*bound, bound->keyRule, factsOf(jobs)))
+        jobsActions(QLatin1String(bound->command));
+    else
         event->ignore();
-    } else {
-        // The action runs its own rights and connection tests; the menu's
-        // enabled states are not consulted for keys.
-        jobsActions(command);
-    }
     QTreeView::keyReleaseEvent(event);
 }
 
+// A double click runs the command its preference chooses as that command's
+// key would for the first selected job alone; the command then acts on the
+// whole selection.
 void JobView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTreeView::mouseDoubleClickEvent(event);
@@ -442,66 +380,22 @@ void JobView::mouseDoubleClickEvent(QMouseEvent *event)
     const QList<job *> jobs = selectedJobs();
     if (jobs.isEmpty())
         return;
-    const job *item = jobs.first();
-    const bool locked = item->getLocked();
-    const bool manage = hasRightFor(item, ManageOwnJobs, ManageOthersJobs) && !locked;
-    const bool nodeStatus = hasRight(ChangeNodeStatus) && !locked;
-    QString key;
-    switch (m_context.preferences->jobViewDoubleClickAction) {
-    case 0:
-        if (manage)
-            key = item->getPaused() ? QStringLiteral("jobResume") : QStringLiteral("jobPause");
-        break;
-    case 1:
-        if (manage)
-            key = QStringLiteral("jobReinit");
-        break;
-    case 2:
-        if (nodeStatus)
-            key = QStringLiteral("jobKillandpause");
-        break;
-    case 3:
-        if (nodeStatus)
-            key = QStringLiteral("jobKillandredo");
-        break;
-    case 4:
-        if (manage)
-            key = QStringLiteral("jobRename");
-        break;
-    case 5:
-        if (hasRight(ChangeJobsPriorities) && !locked)
-            key = QStringLiteral("jobChangePriority");
-        break;
-    case 6:
-        if (manage)
-            key = QStringLiteral("jobChangeMaxNodes");
-        break;
-    case 7:
-        if (manage)
-            key = QStringLiteral("jobChangeDepend");
-        break;
-    case 8:
-        if (manage)
-            key = QStringLiteral("jobChangePool");
-        break;
-    case 9:
-        if (manage)
-            key = QStringLiteral("jobChangeNotes");
-        break;
-    case 10:
-        key = QStringLiteral("jobOpenoutput");
-        break;
-    case 11:
-        key = QStringLiteral("jobChunksDetails");
-        break;
-    case 12:
-        key = QStringLiteral("expandAndCollapse");
-        break;
-    default:
-        break;
-    }
-    if (!key.isEmpty())
-        jobsActions(key);
+    job *first = jobs.first();
+    // In the preference's stored order; the first changes the job's status.
+    static const char *const choices[] = {
+        nullptr,           "jobReinit",        "jobKillandpause",   "jobKillandredo",
+        "jobRename",       "jobChangePriority", "jobChangeMaxNodes", "jobChangeDepend",
+        "jobChangePool",   "jobChangeNotes",   "jobOpenoutput",     "jobChunksDetails",
+        "expandAndCollapse"};
+    const int choice = m_context.preferences->jobViewDoubleClickAction;
+    if (choice < 0 || choice >= int(std::size(choices)))
+        return;
+    const char *chosen = choice != 0 ? choices[choice]
+                                     : first->getPaused() ? "jobResume" : "jobPause";
+    const QString command = QLatin1String(chosen);
+    const Command *row = m_commands.handler(command, lcQueue, "queue view");
+    if (row && permits(*row, row->keyRule, factsOf({first})))
+        jobsActions(command);
 }
 
 void JobView::onScriptAction(QObject *script)

@@ -2,8 +2,8 @@
 
 #include <QKeyEvent>
 
-chunksTree::chunksTree(const QList<ViewKey> &keys, QWidget *parent)
-    : QTreeWidget(parent), m_keys(keys)
+chunksTree::chunksTree(Shortcuts shortcuts, QWidget *parent)
+    : QTreeWidget(parent), m_shortcuts(std::move(shortcuts))
 {}
 
 void chunksTree::keyPressEvent(QKeyEvent *event)
@@ -12,7 +12,7 @@ void chunksTree::keyPressEvent(QKeyEvent *event)
     // A shortcut of the list is taken here and acted on when it is let go,
     // alone: the list's own meaning of the key (Ctrl+C copies the cell)
     // stays out. The arrows and the other keys the list knows move in it.
-    if (ViewKeys::find(m_keys, event->key(), event->modifiers())) {
+    if (m_shortcuts(event->key(), event->modifiers())) {
         event->accept();
         return;
     }
@@ -21,14 +21,14 @@ void chunksTree::keyPressEvent(QKeyEvent *event)
 
 void chunksTree::keyReleaseEvent(QKeyEvent *event)
 {
-    const ViewKey *bound = ViewKeys::find(m_keys, event->key(), m_pressedModifiers.released(event));
-    if (!bound) {
+    const Qt::KeyboardModifiers modifiers = m_pressedModifiers.released(event);
+    if (!m_shortcuts(event->key(), modifiers)) {
         event->ignore();
         return;
     }
     event->accept();
     if (onShortcut)
-        onShortcut(*bound);
+        onShortcut(event->key(), modifiers);
 }
 
 bool chunksTreeItem::operator<(const QTreeWidgetItem &other) const

@@ -4,7 +4,6 @@
 #include <QTreeWidgetItem>
 
 #include <core/PressedModifiers.h>
-#include <core/ViewKeys.h>
 
 #include <functional>
 
@@ -14,18 +13,21 @@ class chunksTree : public QTreeWidget
 {
     Q_OBJECT
 public:
-    // The window's keys: the tree takes them and no other.
-    explicit chunksTree(const QList<ViewKey> &keys, QWidget *parent = nullptr);
+    // Whether a key with its modifiers is one of the window's: the tree
+    // takes those and no other.
+    using Shortcuts = std::function<bool(int key, Qt::KeyboardModifiers modifiers)>;
+    explicit chunksTree(Shortcuts shortcuts, QWidget *parent = nullptr);
 
-    // Called on the release of one of the keys with its row of the table.
-    std::function<void(const ViewKey &bound)> onShortcut;
+    // Called on the release of one of the keys, with the modifiers it went
+    // down with.
+    std::function<void(int key, Qt::KeyboardModifiers modifiers)> onShortcut;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    const QList<ViewKey> m_keys;
+    const Shortcuts m_shortcuts;
     PressedModifiers m_pressedModifiers;
 };
 

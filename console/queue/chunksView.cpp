@@ -112,7 +112,11 @@ chunksView::chunksView(job *item, const QueueContext &context, QWidget *parent)
     m_progress->setObjectName(QStringLiteral("progressBar"));
     m_progress->setValue(15);
     m_progress->setTextVisible(false);
-    m_tree = new chunksTree(keys(), innerDialog);
+    m_tree = new chunksTree(
+        [](int key, Qt::KeyboardModifiers modifiers) {
+            return commands().bound(key, modifiers) != nullptr;
+        },
+        innerDialog);
     m_tree->setObjectName(QStringLiteral("treeWidget"));
     m_tree->setEnabled(false);
     m_invalidated = new QLabel(tr("The chunks view content is no longer valid. Please refresh it "
@@ -130,7 +134,9 @@ chunksView::chunksView(job *item, const QueueContext &context, QWidget *parent)
     m_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_invalidated->hide();
     m_historyButton->hide();
-    m_tree->onShortcut = [this](const ViewKey &bound) { shortcut(bound); };
+    m_tree->onShortcut = [this](int key, Qt::KeyboardModifiers modifiers) {
+        shortcut(key, modifiers);
+    };
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &chunksView::showContextMenu);
     new KeyboardContextMenu(m_tree, [this](const QPoint &at) { openContextMenu(at); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &chunksView::itemDoubleClicked);
@@ -154,7 +160,7 @@ chunksView::chunksView(job *item, const QueueContext &context, QWidget *parent)
 
     m_reset = new QAction(tr("Reset requeue counter"), this);
     auto labelled = [](const QString &text, const char *slot) {
-        return ViewKeys::label(keys(), text, QLatin1String(slot));
+        return commands().label(text, QLatin1String(slot));
     };
     m_requeue = new QAction(labelled(tr("Requeue chunk  "), "chunkActionRequeue"), this);
     m_complete = new QAction(labelled(tr("Set chunk as completed  "), "chunkActionComplete"), this);
@@ -187,18 +193,34 @@ chunksView::chunksView(job *item, const QueueContext &context, QWidget *parent)
     applySkin();
 }
 
-const QList<ViewKey> &chunksView::keys()
+const chunksView::Commands &chunksView::commands()
 {
+    using namespace RClientLib::Rights;
+    // Requeue and complete need a job the user may manage: his own with
+    // either right, another's with the right over others' jobs.
+    constexpr JobRights manages{ManageOwnJobs | ManageOthersJobs, ManageOthersJobs};
+    constexpr Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
     // The keys work on the user's own job only, for a user who may manage
     // both his own jobs and others', archived or not; the menu's requeue
-    // and complete need a job the user manages that is not archived, and
-    // its log entries anyone.
-    static const QList<ViewKey> table = {
-        {Qt::Key_R, Qt::ControlModifier, "chunkActionRequeue", OwnJobBothRights, ManagesLiveJob},
-        {Qt::Key_C, Qt::ControlModifier, "chunkActionComplete", OwnJobBothRights, ManagesLiveJob},
-        {Qt::Key_L, Qt::ControlModifier, "chunkActionOpenLog", OwnJobBothRights, Anyone},
-        {Qt::Key_E, Qt::ControlModifier, "chunkActionOpenLogExt", OwnJobBothRights, Anyone},
-    };
+    // and complete need a job that is not archived, its log entries and the
+    // requeue counter's reset anyone (the dispatcher answers a user it
+    // refuses with its own message).
+    static const Commands table(QList<Command>{
+        {"chunkActionRequeue", Qt::Key_R, ctrl, OwnJobBothRights, LiveJob, manages,
+         [](chunksView &view) { view.chunkAction(MessageCode::RequeueChunks, Include::Requeue); }},
+        {"chunkActionComplete", Qt::Key_C, ctrl, OwnJobBothRights, LiveJob, manages,
+         [](chunksView &view) {
+             view.chunkAction(MessageCode::CompleteChunks, Include::Complete);
+         }},
+        {"chunkActionResetRequeue", 0, Qt::NoModifier, Anyone, Anyone, JobRights{},
+         [](chunksView &view) {
+             view.chunkAction(MessageCode::ResetAndRequeueChunks, Include::All);
+         }},
+        {"chunkActionOpenLog", Qt::Key_L, ctrl, OwnJobBothRights, Anyone, JobRights{},
+         [](chunksView &view) { view.openChunkLog(false); }},
+        {"chunkActionOpenLogExt", Qt::Key_E, ctrl, OwnJobBothRights, Anyone, JobRights{},
+         [](chunksView &view) { view.openChunkLog(true); }},
+    });
     return table;
 }
 
@@ -460,17 +482,6 @@ QList<chunk *> chunksView::selectedChunks() const
     return chunks;
 }
 
-bool chunksView::managesJob() const
-{
-    const job *item = currentJob();
-    if (!item)
-        return false;
-    using namespace RClientLib::Rights;
-    const DispatcherSession *session = m_context.session;
-    return (item->isOwnJob() && session->hasRight(ManageOwnJobs))
-           || session->hasRight(ManageOthersJobs);
-}
-
 void chunksView::chunkAction(int code, Include include)
 {
     const QList<QTreeWidgetItem *> rows = m_tree->selectedItems();
@@ -511,29 +522,27 @@ void chunksView::chunkAction(int code, Include include)
 // Reached by the menu and by double click: the menu's rules.
 void chunksView::chunkActionRequeue()
 {
-    menuCommand("chunkActionRequeue");
+    chunksActions(QStringLiteral("chunkActionRequeue"));
 }
 
 void chunksView::chunkActionComplete()
 {
-    menuCommand("chunkActionComplete");
+    chunksActions(QStringLiteral("chunkActionComplete"));
 }
 
-// Offered to everyone, on archived jobs too: the dispatcher answers a user
-// it refuses with its own message.
 void chunksView::chunkActionResetRequeue()
 {
-    chunkAction(MessageCode::ResetAndRequeueChunks, Include::All);
+    chunksActions(QStringLiteral("chunkActionResetRequeue"));
 }
 
 void chunksView::chunkActionOpenLog()
 {
-    menuCommand("chunkActionOpenLog");
+    chunksActions(QStringLiteral("chunkActionOpenLog"));
 }
 
 void chunksView::chunkActionOpenLogExt()
 {
-    menuCommand("chunkActionOpenLogExt");
+    chunksActions(QStringLiteral("chunkActionOpenLogExt"));
 }
 
 void chunksView::openChunkLog(bool external)
@@ -613,7 +622,8 @@ bool chunksView::prepareContextMenu()
             log = false;
     }
     auto menuAllows = [this](const char *command) {
-        return allows(ViewKeys::row(keys(), QLatin1String(command))->menuRule);
+        const Command *row = commands().row(QLatin1String(command));
+        return row && permits(*row, row->menuRule);
     };
     m_requeue->setEnabled(requeue && menuAllows("chunkActionRequeue"));
     m_complete->setEnabled(complete && menuAllows("chunkActionComplete"));
@@ -643,54 +653,49 @@ void chunksView::itemDoubleClicked(QTreeWidgetItem *item, int)
     if (const chunk *held = m_chunkOfRow.value(item)) {
         const int status = held->getStatus();
         if (action == 0 && isRequeueable(status))
-            openChunkLog(false);
+            chunkActionOpenLog();
         else if (action == 1 && isRequeueable(status))
             chunkActionRequeue();
         else if (action == 1)
             chunkActionComplete();
     } else if (m_historyOfRow.contains(item) && action == 0) {
-        openChunkLog(false);
+        chunkActionOpenLog();
     }
 }
 
-bool chunksView::allows(int rule) const
+// The one test of a command's rights and of one of its rules.
+bool chunksView::permits(const Command &row, int rule) const
 {
-    const job *item = currentJob();
     using namespace RClientLib::Rights;
-    const DispatcherSession *session = m_context.session;
-    switch (rule) {
-    case OwnJobBothRights:
-        return item && item->isOwnJob() && session->hasRight(ManageOwnJobs)
-               && session->hasRight(ManageOthersJobs);
-    case ManagesLiveJob:
-        return item && !item->getArchivied() && managesJob();
-    default:
+    const job *item = currentJob();
+    const DispatcherSession &session = *m_context.session;
+    const bool own = item && item->isOwnJob();
+    const bool needsRights = row.rights.own != 0 || row.rights.others != 0;
+    if (needsRights && (!item || !row.rights.heldFor(session, own, !own)))
+        return false;
+    switch (Rule(rule)) {
+    case Anyone:
         return true;
+    case OwnJobBothRights:
+        return own && session.hasRight(ManageOwnJobs) && session.hasRight(ManageOthersJobs);
+    case LiveJob:
+        return item && !item->getArchivied();
     }
+    return false;
 }
 
-void chunksView::shortcut(const ViewKey &bound)
+void chunksView::shortcut(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (allows(bound.keyRule))
-        perform(QLatin1String(bound.command));
+    const Command *row = commands().bound(key, modifiers);
+    if (row && permits(*row, row->keyRule))
+        row->run(*this);
 }
 
-void chunksView::menuCommand(const char *command)
+void chunksView::chunksActions(const QString &command)
 {
-    if (allows(ViewKeys::row(keys(), QLatin1String(command))->menuRule))
-        perform(QLatin1String(command));
-}
-
-void chunksView::perform(QLatin1String command)
-{
-    if (command == QLatin1String("chunkActionRequeue"))
-        chunkAction(MessageCode::RequeueChunks, Include::Requeue);
-    else if (command == QLatin1String("chunkActionComplete"))
-        chunkAction(MessageCode::CompleteChunks, Include::Complete);
-    else if (command == QLatin1String("chunkActionOpenLog"))
-        openChunkLog(false);
-    else if (command == QLatin1String("chunkActionOpenLogExt"))
-        openChunkLog(true);
+    const Command *row = commands().handler(command, lcQueue, "chunks window");
+    if (row && permits(*row, row->menuRule))
+        row->run(*this);
 }
 
 void chunksView::downloadChunksHistory()

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "QSkinnedDialog.h"
+#include "QueueCommands.h"
 #include "QueueContext.h"
 
-#include <core/ViewKeys.h>
 #include <jobs/JobWindows.h>
 
 #include <QHash>
@@ -41,9 +41,12 @@ public:
     chunksView(job *item, const QueueContext &context, QWidget *parent = nullptr);
     ~chunksView() override;
 
-    // The window's keys, each running the slot it names; the context
-    // menu's hints come from them.
-    static const QList<ViewKey> &keys();
+    // The window's commands, each named after its slot: its key, the rules
+    // of its key and of its menu entry, its rights and its handler. The
+    // keys, the menu with its hints, the slots and the double click read it.
+    using Command = QueueCommand<chunksView>;
+    using Commands = QueueCommands<chunksView>;
+    static const Commands &commands();
 
     // What the job needs of its window.
     QWidget *chunksWidget() override { return this; }
@@ -89,6 +92,9 @@ public:
     bool prepareContextMenu();
     // Prepares the menu and opens it at a global position.
     void openContextMenu(const QPoint &globalPos);
+    // Runs a command as its menu entry (or a double click) does, under the
+    // menu's rule; one the table does not hold is logged.
+    void chunksActions(const QString &command);
 
 public slots:
     void updateChunks();
@@ -117,15 +123,11 @@ private:
     void fillChunkRow(QTreeWidgetItem *row, const chunk *item);
     void fillHistoryRow(QTreeWidgetItem *row, const historyChunk *record);
     void clearTables();
-    // What the keys and the menu need to run a command (the keys table's
-    // rules).
-    enum Rule { Anyone, OwnJobBothRights, ManagesLiveJob };
-    bool allows(int rule) const;
-    void shortcut(const ViewKey &bound);
-    // A command of the menu (or a double click), under the menu's rule.
-    void menuCommand(const char *command);
-    void perform(QLatin1String command);
-    bool managesJob() const;
+    // What a key or a menu entry asks of the job beyond the command's
+    // rights.
+    enum Rule { Anyone, OwnJobBothRights, LiveJob };
+    bool permits(const Command &row, int rule) const;
+    void shortcut(int key, Qt::KeyboardModifiers modifiers);
     job *currentJob() const;
     const QueueServices &services() const { return *m_context.services; }
 

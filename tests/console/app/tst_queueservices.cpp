@@ -327,11 +327,13 @@ void tst_Console::jobWindowsReadTheirConsolesJobs()
 
 namespace {
 // The keys one source sends to its view's handlers.
-QStringList commandsOf(const QList<ViewKey> &table)
+template <typename Row>
+QStringList commandsOf(const QList<Row> &table)
 {
     QStringList commands;
-    for (const ViewKey &row : table)
-        commands << QLatin1String(row.command);
+    for (const Row &row : table)
+        if (row.key != 0)
+            commands << QLatin1String(row.command);
     return commands;
 }
 } // namespace
@@ -359,7 +361,7 @@ void tst_Console::everyActionKeyHasAHandler()
         handles = &Console::handlesMenuKey;
     } else if (source.startsWith(QLatin1String("queue"))) {
         keys = source.endsWith(QLatin1String("menu")) ? started.queue->menuKeys()
-                                                      : commandsOf(JobView::keys());
+                                                      : commandsOf(JobView::commands().rows());
         handles = &JobView::handlesKey;
     } else if (source.endsWith(QLatin1String("settings"))) {
         // What the nodes view hands the console goes to the console's table.

@@ -63,12 +63,16 @@ private slots:
     void keyedEntriesFollowTheMenusRules_data();
     void keyedEntriesFollowTheMenusRules();
     void doubleClickRunsThePreferredAction();
+    void oneRowRulesEveryPath_data();
+    void oneRowRulesEveryPath();
 
     // Chunks window.
     void chunksRequeueInBatches();
     void chunksKeysNeedOwnJobAndBothRights_data();
     void chunksKeysNeedOwnJobAndBothRights();
     void chunksWindowOpensWithItsColumnsWhole();
+    void chunksCommandsByName_data();
+    void chunksCommandsByName();
 
     // Frames check and sequence masks.
     void sequenceMasks_data();

@@ -295,20 +295,21 @@ void tst_Queue::keyPressAcceptance()
 void tst_Queue::keysAreBoundOnce()
 {
     QMap<QString, QStringList> commands;
-    for (const ViewKey &row : JobView::keys())
-        commands[ViewKeys::hint(row)] << QLatin1String(row.command);
+    for (const JobView::Command &row : JobView::commands().rows())
+        if (row.key != 0)
+            commands[ViewKeys::hint(row)] << QLatin1String(row.command);
     QStringList doubled;
     for (auto it = commands.cbegin(); it != commands.cend(); ++it)
         if (it.value().size() > 1)
             doubled << it.key() + QLatin1String(": ") + it.value().join(QLatin1String(", "));
     QCOMPARE(doubled, QStringList{"CTRL+B: jobChangeProject, jobInspectMaps"});
-    QCOMPARE(QLatin1String(ViewKeys::find(JobView::keys(), Qt::Key_B, Qt::ControlModifier)->command),
+    QCOMPARE(QLatin1String(JobView::commands().bound(Qt::Key_B, Qt::ControlModifier)->command),
              QLatin1String("jobChangeProject"));
 
     QStringList hinted;
-    for (const ViewKey &row : JobView::keys()) {
+    for (const JobView::Command &row : JobView::commands().rows()) {
         QAction *entry = m_holder->view()->menuAction(QLatin1String(row.command));
-        if (entry && !entry->text().endsWith(QLatin1Char('\t') + ViewKeys::hint(row)))
+        if (entry && row.key != 0 && !entry->text().endsWith(QLatin1Char('\t') + ViewKeys::hint(row)))
             hinted << entry->text();
     }
     QVERIFY2(hinted.isEmpty(), qPrintable(hinted.join(QLatin1String(", "))));
@@ -603,4 +604,84 @@ void tst_Queue::doubleClickRunsThePreferredAction()
     doubleClick(12);
     m_fixture->hub().online = true;
     QVERIFY(m_fixture->takeRequests().isEmpty());
+}
+
+void tst_Queue::oneRowRulesEveryPath_data()
+{
+    QTest::addColumn<qulonglong>("ownRight");
+    QTest::addColumn<int>("keyRule");
+    QTest::addColumn<int>("menuRule");
+    QTest::addColumn<qulonglong>("userRights");
+    QTest::addColumn<bool>("menuActs");
+    QTest::addColumn<bool>("keyActs");
+    QTest::addColumn<bool>("clickActs");
+    const qulonglong manage = Rights::ManageOwnJobs, lock = Rights::LockOwnJobs;
+    const int unlocked = JobView::Unlocked, pausable = JobView::PausableLive;
+    QTest::newRow("as built, user manages") << manage << unlocked << pausable << manage << true << true << true;
+    QTest::newRow("as built, user locks") << manage << unlocked << pausable << lock << false << false << false;
+    QTest::newRow("lock right, user locks") << lock << unlocked << pausable << lock << true << true << true;
+    QTest::newRow("lock right, user manages") << lock << unlocked << pausable << manage << false << false << false;
+    // Job 12 is unlocked: a key rule wanting a locked job stops the key
+    // and the double click, not the menu; a menu rule, the menu alone.
+    QTest::newRow("key rule changed") << manage << int(JobView::Locked) << pausable << manage << true << false << false;
+    QTest::newRow("menu rule changed") << manage << unlocked << int(JobView::Locked) << manage << false << true << true;
+}
+
+// The pause command's row is all its ways read: its menu entry (enabled
+// state and the handler behind it), Ctrl+P and the double click choosing
+// "Change status" follow a change of the row's rights or rules.
+void tst_Queue::oneRowRulesEveryPath()
+{
+    QFETCH(qulonglong, ownRight);
+    QFETCH(int, keyRule);
+    QFETCH(int, menuRule);
+    QFETCH(qulonglong, userRights);
+    QFETCH(bool, menuActs);
+    QFETCH(bool, keyActs);
+    QFETCH(bool, clickActs);
+
+    QList<JobView::Command> rows = JobView::commands().rows();
+    bool changed = false;
+    for (JobView::Command &row : rows) {
+        if (QLatin1String(row.command) != QLatin1String("jobPause"))
+            continue;
+        row.rights.own = ownRight;
+        row.keyRule = keyRule;
+        row.menuRule = menuRule;
+        changed = true;
+    }
+    QVERIFY(changed);
+    JobView view(2, m_fixture->context(), JobView::Commands(rows));
+    view.resize(800, 400);
+    view.show();
+    view.expandAll();
+    m_fixture->hub().rightsMask = userRights;
+    m_fixture->preferences().jobViewDoubleClickAction = 0;
+    const Requests pause = one(841, "12\n");
+    const QModelIndex index = view.proxy()->mapFromSource(m_fixture->model()->indexOfJob(12));
+    auto selectRunning = [&view, &index]() {
+        view.selectionModel()->clearSelection();
+        view.selectJob(12);
+        QVERIFY(view.selectionModel()->isRowSelected(index.row(), index.parent()));
+    };
+
+    selectRunning();
+    QVERIFY(view.prepareContextMenu());
+    QAction *entry = view.menuAction(QStringLiteral("jobPause"));
+    QCOMPARE(entry->isEnabled(), menuActs);
+    // Chosen where it is enabled: the handler behind it tests the row's rights.
+    if (entry->isEnabled())
+        entry->trigger();
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(menuActs ? pause : Requests()));
+
+    selectRunning();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_P, Qt::ControlModifier);
+    QApplication::sendEvent(&view, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_P, Qt::ControlModifier);
+    QApplication::sendEvent(&view, &release);
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(keyActs ? pause : Requests()));
+
+    selectRunning();
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, view.visualRect(index).center());
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(clickActs ? pause : Requests()));
 }

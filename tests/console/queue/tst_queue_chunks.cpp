@@ -239,3 +239,42 @@ void tst_Queue::chunksWindowOpensWithItsColumnsWhole()
     }
     window->close();
 }
+
+void tst_Queue::chunksCommandsByName_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<Requests>("expected");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("requeue") << "chunkActionRequeue" << one(879, "12\n1\n") << false;
+    QTest::newRow("reset") << "chunkActionResetRequeue" << one(942, "12\n1\n") << false;
+    QTest::newRow("unknown") << "chunkActionNoSuch" << Requests() << true;
+    QTest::newRow("a slot, not a command") << "refreshChunks" << Requests() << true;
+}
+
+// The window's commands are found by name in its one table; a name it does
+// not hold is a slip of its caller: it is logged and sends nothing.
+void tst_Queue::chunksCommandsByName()
+{
+#ifndef QT_NO_DEBUG
+    QSKIP("a debug build stops at an unknown action key");
+#endif
+    QFETCH(QString, command);
+    QFETCH(Requests, expected);
+    QFETCH(bool, warns);
+    job *item = m_fixture->model()->findJob(12);
+    item->prepareChunksView(m_fixture->jobWindows());
+    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
+    QVERIFY(window);
+    auto *held = new chunk(item, 1);
+    held->setStatus(4);
+    item->appendChunk(held);
+    window->setTreeEnabled(true);
+    window->fillTree();
+    window->tree()->selectAll();
+    if (warns)
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("chunks window: no handler for the action key \"%1\"")
+                                            .arg(command)));
+    window->chunksActions(command);
+    QCOMPARE(describe(m_fixture->takeRequests()), describe(expected));
+}
