@@ -71,20 +71,30 @@ void Console::restoreWindowState()
     const QPoint defaultPos((screen.width() - 800) / 2, (screen.height() - 600) / 2);
     resize(settings.value(QStringLiteral("mainwnd_size"), QSize(800, 600)).toSize());
     move(settings.value(QStringLiteral("mainwnd_pos"), defaultPos).toPoint());
+    const bool maximised = settings.value(QStringLiteral("mainwnd_maximized"), false).toBool();
     settings.endGroup();
     // Kept from a larger screen, or from a maximised window, the place may
     // not fit this one. Fitted here as far as it can be before the window
     // manager frames it, and with its frame once it shows.
     if (!isVisible())
         ScreenFit::fit(this);
+    // Maximised on whatever screen it opens on, the size above being the
+    // one it takes back when the user restores it.
+    if (maximised)
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void Console::saveWindowState()
 {
     QSettings settings;
     settings.beginGroup(QStringLiteral("window"));
-    settings.setValue(QStringLiteral("mainwnd_size"), geometry().size());
-    settings.setValue(QStringLiteral("mainwnd_pos"), pos());
+    const bool maximised = isMaximized();
+    // A maximised window keeps the place it had before, to go back to; the
+    // maximised size would fit only the screen it was taken on.
+    const QRect normal = maximised && normalGeometry().isValid() ? normalGeometry() : geometry();
+    settings.setValue(QStringLiteral("mainwnd_size"), normal.size());
+    settings.setValue(QStringLiteral("mainwnd_pos"), normal.topLeft() - (geometry().topLeft() - pos()));
+    settings.setValue(QStringLiteral("mainwnd_maximized"), maximised);
     settings.endGroup();
     settings.sync();
 }

@@ -274,6 +274,7 @@ void tst_E2eScreens::mainWindowOnTheScreen_data()
     QTest::newRow("first start at 800x600") << QSize() << QString() << small;
     QTest::newRow("maximised at 1600x1000, started again") << large << QStringLiteral("maximise") << large;
     QTest::newRow("maximised at 1600x1000, started at 800x600") << large << QStringLiteral("maximise") << small;
+    QTest::newRow("maximised at 800x600, started at 1600x1000") << small << QStringLiteral("maximise") << large;
     QTest::newRow("moved right at 1600x1000, started at 800x600") << large << QStringLiteral("move") << small;
 }
 
@@ -314,6 +315,16 @@ void tst_E2eScreens::mainWindowOnTheScreen()
     qInfo("opened at %s", qPrintable(describe(frame)));
     const QString fault = outside(frame);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // A window left maximised comes back maximised, filling this screen
+    // whatever the size of the one it was left on.
+    if (change == QLatin1String("maximise")) {
+        QTRY_VERIFY_WITH_TIMEOUT(console->isMaximized(), Timeout);
+        const QRect work = console->screen()->availableGeometry();
+        QTRY_VERIFY2_WITH_TIMEOUT(settledFrame(console.get()).size() == work.size(),
+                                  qPrintable(QStringLiteral("%1 on a work area of %2")
+                                                 .arg(describe(settledFrame(console.get())), describe(work))),
+                                  Timeout);
+    }
 }
 
 void tst_E2eScreens::connectFarm()
