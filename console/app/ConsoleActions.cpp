@@ -14,6 +14,7 @@
 
 #include <core/ActionKeys.h>
 #include <core/ConsoleLog.h>
+#include <core/ModalSendGuard.h>
 #include <rnet/DispatcherMessageCodes.h>
 
 #include <QAction>
@@ -151,6 +152,7 @@ const QHash<QString, std::function<void(Console &)>> &Console::menuActionTable()
          }},
         {QStringLiteral("mngSoftRestart"),
          [](Console &console) {
+             const ModalSendGuard guard(*console.dispatcherSession());
              if (console.m_preferences.askConfirm
                  && ConsoleMessages::question(&console,
                                               tr("Are you sure you want to soft-restart the "
@@ -165,6 +167,8 @@ const QHash<QString, std::function<void(Console &)>> &Console::menuActionTable()
         {QStringLiteral("actChangePassword"),
          [](Console &console) {
              changePasswordDialog dialog(&console);
+             // A password sent into an ended link would not change.
+             console.m_link->editorGate().guardSenders(&dialog);
              if (dialog.exec() != QDialog::Accepted)
                  return;
              console.sendRequest(MessageCode::ChangeOwnPassword,
@@ -176,6 +180,7 @@ const QHash<QString, std::function<void(Console &)>> &Console::menuActionTable()
          [](Console &console) { ConsoleNodes::of(&console)->registerHosts(); }},
         {QStringLiteral("actScanHosts"),
          [](Console &console) {
+             const ModalSendGuard guard(*console.dispatcherSession());
              if (ConsoleMessages::question(
                      &console,
                      tr("You're going to start the automatic scan for new hosts on the "

@@ -279,6 +279,8 @@ void ConsoleNodes::registerHosts()
     if (!m_console->isOnline() || !m_console->hasRight(RClientLib::Rights::ConfigureDispatcher))
         return;
     registerHostsDialog dialog(m_console->windowsAccess(), m_console);
+    // Machines registered into an ended link would not be.
+    m_console->link()->editorGate().guardSenders(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     registerHostsDialog::sendRegistrations(m_console->dispatcherSession(), dialog.getHosts());
@@ -568,9 +570,11 @@ void ConsoleNodes::hostPreferencesAvailable(const QByteArray &record)
     const host *machine = m_console->instancesModel()->hostsModel()->getHost(address);
     if (!machine)
         return;
+    // Opened within the dispatcher's session, whose rights allow the edit
+    // and which hears the rules summary: its end greys OK.
     clientPreferencesDialog dialog(machine->getPlatform(), dialogRepositories(m_console),
                                    nodesSettingsTemplates(machine->getPlatform()), m_console->windowsAccess(),
-                                   settingsPageIcons(m_console), m_console);
+                                   settingsPageIcons(m_console), m_console, m_console->link()->editorGate());
     dialog.setWindowTitle(QStringLiteral("Settings for host %1(%2)")
                               .arg(hostSocket::hostNameOf(address), address));
     if (!dialog.setPreferences(record))

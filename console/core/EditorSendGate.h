@@ -50,6 +50,19 @@ public:
         });
     }
 
+    // The dialog's sending buttons, as lockSenders finds them, grey for
+    // good once the link ends.
+    void guardSenders(QWidget *dialog) const
+    {
+        if (!m_watch)
+            return;
+        const QPointer<QWidget> target(dialog);
+        m_watch(dialog, [target]() {
+            if (target)
+                lockSenders(target);
+        });
+    }
+
     // Greys the buttons of a dialog that would send it: the accepting
     // buttons of its button boxes and its "okButton".
     static void lockSenders(QWidget *dialog)

@@ -12,14 +12,18 @@
 class ModalSendGuard
 {
 public:
-    explicit ModalSendGuard(DispatcherSession &session)
-        : m_connection(QObject::connect(&session, &DispatcherSession::onlineChanged, [](bool online) {
-              if (online)
-                  return;
-              if (QWidget *box = QApplication::activeModalWidget())
-                  EditorSendGate::lockSenders(box);
-          }))
+    explicit ModalSendGuard(DispatcherSession &session) : ModalSendGuard(&session) {}
+    // Without a session there is nothing to watch.
+    explicit ModalSendGuard(DispatcherSession *session)
     {
+        if (!session)
+            return;
+        m_connection = QObject::connect(session, &DispatcherSession::onlineChanged, [](bool online) {
+            if (online)
+                return;
+            if (QWidget *box = QApplication::activeModalWidget())
+                EditorSendGate::lockSenders(box);
+        });
     }
     ~ModalSendGuard() { QObject::disconnect(m_connection); }
     ModalSendGuard(const ModalSendGuard &) = delete;

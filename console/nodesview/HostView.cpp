@@ -6,6 +6,7 @@
 
 #include <admin/poolsModel.h>
 #include <core/ActionKeys.h>
+#include <core/ModalSendGuard.h>
 #include <layouts/HeaderManager.h>
 #include <widgets/KeyboardContextMenu.h>
 
@@ -668,6 +669,7 @@ void HostView::hostsActions(const QString &key)
         if (rows.isEmpty() || !m_session->isOnline())
             return;
     }
+    const ModalSendGuard guard(*m_session);
     action->run(*this, rows);
 }
 

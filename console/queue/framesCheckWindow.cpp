@@ -9,6 +9,7 @@
 
 #include <DispatcherMessageCodes.h>
 #include <core/DispatcherSession.h>
+#include <core/ModalSendGuard.h>
 #include <jobs/job.h>
 #include <jobs/jobsBaseModel.h>
 #include <rclientlib/RFrameNumber.h>
@@ -334,6 +335,7 @@ void framesCheckWindow::selectionChanged()
 
 bool framesCheckWindow::confirmQueue(const QString &question)
 {
+    const ModalSendGuard guard(m_session);
     return QSkinnedMessageBox::question(nullptr, RovaneTexts::title(), question,
                                         QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;

@@ -9,6 +9,7 @@
 #include <QSkinnedMessageBox.h>
 #include <RovaneTexts.h>
 #include <core/DispatcherSession.h>
+#include <core/ModalSendGuard.h>
 #include <core/EpochTime.h>
 #include <jobs/HistoryChunkArchive.h>
 #include <jobs/historyChunk.h>
@@ -685,6 +686,7 @@ bool HistoryBrowser::confirmClear(const QComboBox *range, const QDateTimeEdit *f
 {
     if (equalBoundsRefused(range, from, to))
         return false;
+    const ModalSendGuard guard(m_context.session);
     const int answer = QSkinnedMessageBox::question(
         this, RovaneTexts::title(), tr("Are you sure you want to clear the selected range ?"),
         QMessageBox::Yes | QMessageBox::No);

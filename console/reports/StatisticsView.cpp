@@ -9,6 +9,7 @@
 #include <RovaneTexts.h>
 #include <core/ConsolePreferences.h>
 #include <core/DispatcherSession.h>
+#include <core/ModalSendGuard.h>
 #include <core/EpochTime.h>
 #include <rclientlib/RServerStatus.h>
 #include <rframework/XmlTargetWriter.h>
@@ -397,6 +398,7 @@ void StatisticsView::resetTimeFrame()
 
 void StatisticsView::resetCounters()
 {
+    const ModalSendGuard guard(m_context.session);
     const int answer = QSkinnedMessageBox::question(
         this, RovaneTexts::title(), tr("Are you sure you want to reset the bytes counters ?"),
         QMessageBox::Yes | QMessageBox::No);

@@ -8,6 +8,14 @@
 #include <Console.h>
 #include <ConsoleMenuBar.h>
 #include <SimDispatcherServer.h>
+#include <SimFarmhandServer.h>
+#include <nodecontrol/nodeSettingsRecord.h>
+#include <nodes/host.h>
+#include <nodes/hostsBaseModel.h>
+#include <nodes/instance.h>
+#include <nodes/instancesBaseModel.h>
+#include <nodesview/HostView.h>
+#include <nodesview/HostViewHolder.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -15,6 +23,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -187,6 +196,65 @@ Step typeInto(const QPointer<QWidget> &dialog, const QString &fieldName, const Q
     };
 }
 
+// The node settings field of the processes' start timeout, on the first page.
+QString processTimeout()
+{
+    return QString::fromLatin1(nodeSettingsRecord::fieldName(nodeSettingsRecord::Field::procTimeout));
+}
+
+// The button of the first of the dialog's button boxes that has it, or
+// else the button of that name (the input boxes have no button box).
+QPushButton *standardButton(QWidget *dialog, QDialogButtonBox::StandardButton which)
+{
+    for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>())
+        if (QPushButton *button = box->button(which))
+            return button;
+    return dialog->findChild<QPushButton *>(which == QDialogButtonBox::Ok ? QStringLiteral("okButton")
+                                                                          : QStringLiteral("cancelButton"));
+}
+
+// Clicks the nodes view's row of the instance the farmhand plays, then
+// presses the view's key for the action; done once pressed.
+QList<Step> nodeAction(Console *console, const QString &address, int key)
+{
+    const auto view = [console]() -> HostView * {
+        const QList<HostViewHolder *> holders = console->findChildren<HostViewHolder *>();
+        return holders.isEmpty() || !holders.first()->isVisible() ? nullptr : holders.first()->view();
+    };
+    const auto name = [console, address]() {
+        const host *machine = console->instancesModel()
+                                  ? console->instancesModel()->hostsModel()->getHost(address)
+                                  : nullptr;
+        return machine && !machine->instances().isEmpty()
+                   ? QString::fromUtf8(machine->instances().first()->getInstanceName())
+                   : QString();
+    };
+    auto clicked = std::make_shared<bool>(false);
+    return {[view, name, clicked]() {
+                HostView *nodes = view();
+                const QModelIndex row = nodes && !name().isEmpty() ? rowShowing(nodes, name()) : QModelIndex();
+                if (!row.isValid())
+                    return false;
+                if (nodes->selectionModel()->isSelected(row) && nodes->hasFocus())
+                    return true;
+                if (!*clicked) {
+                    *clicked = true;
+                    nodes->scrollTo(row);
+                    UserInput::click(nodes->viewport(), nodes->visualRect(row).center());
+                }
+                return false;
+            },
+            [view, key]() {
+                // From the event loop: the action may run a modal window.
+                QPointer<HostView> nodes = view();
+                QTimer::singleShot(0, nodes, [nodes, key]() {
+                    if (nodes)
+                        UserInput::key(nodes, key, Qt::ControlModifier);
+                });
+                return true;
+            }};
+}
+
 int poolMembers(QWidget *dialog, const QString &pool)
 {
     auto *view = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("poolsView")) : nullptr;
@@ -199,6 +267,9 @@ int poolMembers(QWidget *dialog, const QString &pool)
 struct Editor
 {
     QStringList menuPath;
+    // Where the editor is not opened from the menu bar: how it is, from the
+    // console and the farmhand's address.
+    std::function<QList<Step>(Console *, const QString &address)> open;
     QString windowClass;
     std::function<QList<Step>(const QPointer<QWidget> &dialog)> edit;
     std::function<bool(QWidget *dialog)> kept;
@@ -210,6 +281,7 @@ const QHash<QString, Editor> &editors()
     static const QHash<QString, Editor> table = {
         {QStringLiteral("Dispatcher Preferences"),
          {configure + QStringList{QStringLiteral("Configure Dispatcher")},
+          {},
           QStringLiteral("DispatcherPreferencesDialog"),
           [](const QPointer<QWidget> &dialog) {
               return QList<Step>{typeInto(dialog, QStringLiteral("generalMaximumThreads"), QStringLiteral("17"))};
@@ -220,6 +292,7 @@ const QHash<QString, Editor> &editors()
           }}},
         {QStringLiteral("Repositories"),
          {configure + QStringList{QStringLiteral("Configure Repositories")},
+          {},
           QStringLiteral("ConfigurePaths"),
           [](const QPointer<QWidget> &dialog) {
               return QList<Step>{selectRow(dialog, QStringLiteral("pathsWidget"), QStringLiteral("projects")),
@@ -231,6 +304,7 @@ const QHash<QString, Editor> &editors()
           }}},
         {QStringLiteral("Mailing lists"),
          {configure + QStringList{QStringLiteral("Configure Mails")},
+          {},
           QStringLiteral("ConfigureMails"),
           [](const QPointer<QWidget> &dialog) {
               return QList<Step>{selectRow(dialog, QStringLiteral("mailsWidget"), QStringLiteral("supervisors")),
@@ -243,6 +317,7 @@ const QHash<QString, Editor> &editors()
         // A node of the second pool joins the first.
         {QStringLiteral("Pools"),
          {configure + QStringList{QStringLiteral("Configure Pools")},
+          {},
           QStringLiteral("ConfigurePools"),
           [](const QPointer<QWidget> &dialog) {
               auto pressed = std::make_shared<bool>(false);
@@ -272,6 +347,7 @@ const QHash<QString, Editor> &editors()
         // The editor without modality: the user's selection stays.
         {QStringLiteral("Accounts"),
          {configure + QStringList{QStringLiteral("Configure Accounts")},
+          {},
           QStringLiteral("ConfigureUsers"),
           [](const QPointer<QWidget> &dialog) {
               return QList<Step>{selectRow(dialog, QStringLiteral("usersList"), QStringLiteral("admin"))};
@@ -279,6 +355,53 @@ const QHash<QString, Editor> &editors()
           [](QWidget *dialog) {
               auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("usersList"));
               return view && view->selectionModel()->isSelected(rowShowing(view, QStringLiteral("admin")));
+          }}},
+        // Sent to the node, with the rules summary to the dispatcher.
+        {QStringLiteral("Node settings"),
+         {{},
+          [](Console *console, const QString &address) { return nodeAction(console, address, Qt::Key_O); },
+          QStringLiteral("clientPreferencesDialog"),
+          [](const QPointer<QWidget> &dialog) {
+              return QList<Step>{typeInto(dialog, processTimeout(), QStringLiteral("4321"))};
+          },
+          [](QWidget *dialog) {
+              QLineEdit *field = fieldOf(dialog, processTimeout());
+              return field && field->text() == QLatin1String("4321");
+          }}},
+        {QStringLiteral("Instance notes"),
+         {{},
+          [](Console *console, const QString &address) { return nodeAction(console, address, Qt::Key_F); },
+          QStringLiteral("QSkinnedInputDialog"),
+          [](const QPointer<QWidget> &dialog) {
+              return QList<Step>{typeInto(dialog, QString(), QStringLiteral("racked in bay 4"))};
+          },
+          [](QWidget *dialog) {
+              QLineEdit *field = fieldOf(dialog, QString());
+              return field && field->text() == QLatin1String("racked in bay 4");
+          }}},
+        {QStringLiteral("Change password"),
+         {{QStringLiteral("Actions"), QStringLiteral("Change password")},
+          {},
+          QStringLiteral("changePasswordDialog"),
+          [](const QPointer<QWidget> &dialog) {
+              return QList<Step>{typeInto(dialog, QStringLiteral("oldPassword"), QStringLiteral("secret")),
+                                 typeInto(dialog, QStringLiteral("newPassword"), QStringLiteral("n3w")),
+                                 typeInto(dialog, QStringLiteral("newPasswordConfirm"), QStringLiteral("n3w"))};
+          },
+          [](QWidget *dialog) {
+              QLineEdit *field = fieldOf(dialog, QStringLiteral("newPasswordConfirm"));
+              return field && field->text() == QLatin1String("n3w");
+          }}},
+        {QStringLiteral("Register host(s)"),
+         {{QStringLiteral("Actions"), QStringLiteral("Register host(s)")},
+          {},
+          QStringLiteral("registerHostsDialog"),
+          [](const QPointer<QWidget> &dialog) {
+              return QList<Step>{typeInto(dialog, QString(), QStringLiteral("10.0.0.20"))};
+          },
+          [](QWidget *dialog) {
+              QLineEdit *field = fieldOf(dialog, QString());
+              return field && field->text() == QLatin1String("10.0.0.20");
           }}},
     };
     return table;
@@ -304,6 +427,8 @@ private:
     QList<Step> choose(const QStringList &path);
 
     std::unique_ptr<E2eFixture> fixture;
+    std::unique_ptr<SimFarmhandServer> farmhand;
+    QString nodeAddress;
 };
 
 void tst_E2eLostLink::initTestCase()
@@ -317,6 +442,14 @@ void tst_E2eLostLink::init()
     fixture.reset(new E2eFixture(E2eFixture::Mode::Program));
     QString error;
     QVERIFY2(fixture->start(smallFarm(), &error), qPrintable(error));
+    // A farmhand plays the farm's first host on that host's own address.
+    nodeAddress = fixture->farm().hostAddresses().first();
+    SimFarmhandOptions options;
+    options.address = QHostAddress(nodeAddress);
+    options.port = 0;
+    farmhand.reset(new SimFarmhandServer(options));
+    QVERIFY2(farmhand->listen(&error), qPrintable(error));
+    console()->preferences().managementPort = farmhand->port();
     console()->processArgs(QStringLiteral("-connect -server 127.0.0.1 -port %1 -user admin -pass secret")
                                .arg(fixture->server()->port())
                                .split(QLatin1Char(' ')));
@@ -327,6 +460,7 @@ void tst_E2eLostLink::init()
 void tst_E2eLostLink::cleanup()
 {
     fixture.reset();
+    farmhand.reset();
 }
 
 QList<Step> tst_E2eLostLink::choose(const QStringList &path)
@@ -381,7 +515,9 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds_data()
     QTest::addColumn<QString>("editor");
     for (const QString &name : {QStringLiteral("Dispatcher Preferences"), QStringLiteral("Repositories"),
                                 QStringLiteral("Mailing lists"), QStringLiteral("Pools"),
-                                QStringLiteral("Accounts")})
+                                QStringLiteral("Accounts"), QStringLiteral("Node settings"),
+                                QStringLiteral("Instance notes"), QStringLiteral("Change password"),
+                                QStringLiteral("Register host(s)")})
         QTest::newRow(qPrintable(name)) << name;
 }
 
@@ -415,7 +551,7 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
         });
     };
 
-    QList<Step> session = choose(row.menuPath);
+    QList<Step> session = row.open ? row.open(console(), nodeAddress) : choose(row.menuPath);
     session << [&]() {
         dialog = windowOf(row.windowClass);
         return dialog && !UserInput::modalWindowUp(dialog);
@@ -479,8 +615,7 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
             return fail(QStringLiteral("the editor closed after the box"));
         if (!row.kept(dialog))
             return fail(QStringLiteral("the user's edit is gone"));
-        auto *buttons = dialog->findChild<QDialogButtonBox *>();
-        QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+        QPushButton *ok = standardButton(dialog, QDialogButtonBox::Ok);
         if (!ok)
             return fail(QStringLiteral("no OK button"));
         if (ok->isEnabled())
@@ -497,8 +632,7 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
             return fail(QStringLiteral("the user's edit is gone"));
         if (boxWith(LossText))
             return fail(QStringLiteral("the loss was told twice"));
-        auto *buttons = dialog->findChild<QDialogButtonBox *>();
-        QPushButton *cancel = buttons ? buttons->button(QDialogButtonBox::Cancel) : nullptr;
+        QPushButton *cancel = standardButton(dialog, QDialogButtonBox::Cancel);
         if (!cancel || !cancel->isEnabled())
             return fail(QStringLiteral("Cancel cannot close the editor"));
         UserInput::click(cancel);
@@ -512,6 +646,7 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
     QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
     QVERIFY(E2eFixture::waitFor([]() { return !UserInput::modalWindowUp(); }, Timeout));
     QCOMPARE(requests, 0);
+    QCOMPARE(farmhand->node().storedCount(), 0);
 }
 
 QTEST_MAIN(tst_E2eLostLink)
