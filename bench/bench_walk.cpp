@@ -6,7 +6,9 @@
 // its effect is painted, and the event loop is watched while it runs: a
 // long turn is a frozen window. The same walk on a small farm and a plain
 // tree view over the same rows are the baselines, and every view opens
-// within 100 ms whatever the farm's size; where the protocol hands
+// within 100 ms whatever the farm's size (the median of a few rounds, the
+// view closed between them); every action also has a fixed bound of its
+// own, so that a change that slows both farms is seen; where the protocol hands
 // the rows over one acknowledgement at a time (the accounts), a bare
 // client's download of them is part of the plain side. Each action runs once
 // (opening a view leaves it open); a key press and its release arrive in
@@ -44,6 +46,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -57,6 +60,16 @@ constexpr double TurnLimitMs = 100.0;
 // A view of the queue, the nodes, the logs, the history or the statistics
 // opens within this whatever the farm's size.
 constexpr double ViewOpenLimitMs = 100.0;
+// A view is opened this many times, closed between rounds, and judged on
+// the median: one round on a busy machine may lose the processor midway.
+constexpr int ViewRounds = 3;
+// Fixed bounds of the time until shown at farm scale, whatever the small
+// farm took: a dialog, the accounts (fetched one acknowledgement at a
+// time), a change within the queue view, and the filter typed a key a turn.
+constexpr double DialogBoundMs = 300.0;
+constexpr double AccountsBoundMs = 750.0;
+constexpr double InViewBoundMs = 250.0;
+constexpr double FilterBoundMs = 600.0;
 constexpr int BigFolderJobs = 1000;
 const QString FilterText = QStringLiteral("job_123");
 // --action=PREFIX: walk only the actions whose name starts so (to profile one).
@@ -126,12 +139,16 @@ public:
         m_effectPainted = false;
         m_shown = 0;
         m_lastMenuHide = 0;
+        m_lastMenuHideProcessor = 0;
         m_newWindow.clear();
     }
     void stop() { m_done = nullptr; }
     double shown() const { return m_shown; }
+    double shownProcessor() const { return m_shownProcessor; }
     // When the last menu closed: the click on its item is the user's input.
     double lastMenuHide() const { return m_lastMenuHide; }
+    // The console thread's processor time then.
+    double lastMenuHideProcessor() const { return m_lastMenuHideProcessor; }
     QString newWindow() const { return m_newWindow; }
 
 protected:
@@ -145,8 +162,10 @@ protected:
             return false;
         QWidget *window = widget->window();
         if (qobject_cast<QMenu *>(window)) {
-            if (type == QEvent::Hide && widget == window)
+            if (type == QEvent::Hide && widget == window) {
                 m_lastMenuHide = benchNow();
+                m_lastMenuHideProcessor = threadProcessorNow();
+            }
             return false;
         }
         if (type == QEvent::Hide || m_effectPainted)
@@ -160,7 +179,10 @@ protected:
         if (effect) {
             m_effectPainted = true;
             m_newWindow = QString::fromLatin1(window->metaObject()->className());
-            QTimer::singleShot(0, this, [this]() { m_shown = benchNow(); });
+            QTimer::singleShot(0, this, [this]() {
+                m_shown = benchNow();
+                m_shownProcessor = threadProcessorNow();
+            });
         }
         return false;
     }
@@ -182,6 +204,8 @@ private:
     bool m_effectPainted = false;
     double m_shown = 0;
     double m_lastMenuHide = 0;
+    double m_lastMenuHideProcessor = 0;
+    double m_shownProcessor = 0;
     QString m_newWindow;
 };
 
@@ -191,6 +215,8 @@ struct Measure
 {
     double seconds = -1;
     double longestTurn = -1;
+    // Processor time of the console's thread from the input to the effect.
+    double processor = -1;
     QString window;
     QString error;
     bool valid() const { return seconds >= 0; }
@@ -231,9 +257,12 @@ Measure measure(const Walk &walk)
     paints.start(windowClass, walk.done);
     watcher.startAction(walk.menuPath);
     const double start = benchNow();
+    const double processorStart = threadProcessorNow();
     turns.start();
     QTimer::singleShot(0, qApp, [steps = walk.steps]() { runSteps(steps); });
     bool ok = E2eFixture::waitFor([&]() { return paints.shown() > 0; }, ActionTimeoutMs);
+    const double processorInput = paints.lastMenuHide() > start ? paints.lastMenuHideProcessor() : processorStart;
+    result.processor = (paints.shownProcessor() - processorInput) * 1000;
     ok = watcher.finishAction(ActionTimeoutMs) && ok;
     turns.stop();
     paints.stop();
@@ -467,6 +496,9 @@ struct ActionRow
     // (records fetched one acknowledgement at a time), measured with a bare
     // client; part of the baseline.
     Measure exchange;
+    double boundMs = ViewOpenLimitMs;
+    // Each round's figures, where the action ran several.
+    QList<Measure> largeRounds;
 };
 
 struct Walker
@@ -640,6 +672,8 @@ struct ActionSpec
     QString name;
     Kind kind;
     std::function<Walk(const Walker &)> walk;
+    // The fixed bound of its time until shown at farm scale, in ms.
+    double boundMs = ViewOpenLimitMs;
 };
 
 QList<ActionSpec> actionSpecs()
@@ -647,19 +681,23 @@ QList<ActionSpec> actionSpecs()
     const QString configure = QStringLiteral("Configure");
     return {
         {QStringLiteral("Preferences"), Kind::Opens,
-         [](const Walker &w) { return w.menuDialog(QStringLiteral("File"), {QStringLiteral("Preferences")}); }},
+         [](const Walker &w) { return w.menuDialog(QStringLiteral("File"), {QStringLiteral("Preferences")}); },
+         DialogBoundMs},
         {QStringLiteral("Configure Accounts"), Kind::Opens,
          [configure](const Walker &w) {
              return w.menuDialog(QStringLiteral("Management"), {configure, QStringLiteral("Configure Accounts")});
-         }},
+         },
+         AccountsBoundMs},
         {QStringLiteral("Configure Pools"), Kind::Opens,
          [configure](const Walker &w) {
              return w.menuDialog(QStringLiteral("Management"), {configure, QStringLiteral("Configure Pools")});
-         }},
+         },
+         DialogBoundMs},
         {QStringLiteral("Configure Dispatcher"), Kind::Opens,
          [configure](const Walker &w) {
              return w.menuDialog(QStringLiteral("Management"), {configure, QStringLiteral("Configure Dispatcher")});
-         }},
+         },
+         DialogBoundMs},
         {QStringLiteral("History view"), Kind::Opens,
          [](const Walker &w) { return w.menuDialog(QStringLiteral("View"), {QStringLiteral("History view")}); }},
         {QStringLiteral("Statistics view"), Kind::Opens,
@@ -670,13 +708,13 @@ QList<ActionSpec> actionSpecs()
              return w.menuDialog(QStringLiteral("View"), {QStringLiteral("Statistics view")});
          }},
         {QStringLiteral("Sort the queue (header click)"), Kind::InView,
-         [](const Walker &w) { return w.sortQueue(); }},
+         [](const Walker &w) { return w.sortQueue(); }, InViewBoundMs},
         {QStringLiteral("Select all in the queue (Ctrl+A)"), Kind::InView,
-         [](const Walker &w) { return w.selectAll(); }},
+         [](const Walker &w) { return w.selectAll(); }, InViewBoundMs},
         {QStringLiteral("Expand a folder (Expand branch)"), Kind::InView,
-         [](const Walker &w) { return w.expandBigFolder(); }},
+         [](const Walker &w) { return w.expandBigFolder(); }, InViewBoundMs},
         {QStringLiteral("Filter the queue (type, Return)"), Kind::InView,
-         [](const Walker &w) { return w.filter(); }},
+         [](const Walker &w) { return w.filter(); }, FilterBoundMs},
         {QStringLiteral("Create new Jobs view"), Kind::Opens,
          [](const Walker &w) { return w.createView(QStringLiteral("Jobs view")); }},
         {QStringLiteral("Create new Instances view"), Kind::Opens,
@@ -684,6 +722,56 @@ QList<ActionSpec> actionSpecs()
         {QStringLiteral("Create new Logs view"), Kind::Opens,
          [](const Walker &w) { return w.createView(QStringLiteral("Logs view")); }},
     };
+}
+
+bool isViewName(const ActionSpec &spec)
+{
+    return spec.kind == Kind::Opens && spec.name.endsWith(QLatin1String(" view"));
+}
+
+QList<QDockWidget *> consoleDocks(Console *console)
+{
+    return console->findChildren<QDockWidget *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The action `rounds` times; the views a round added are closed before the
+// next (a dialog is closed by the window watcher already).
+QList<Measure> measureRounds(const Walker &walker, const ActionSpec &spec, int rounds)
+{
+    QList<Measure> measures;
+    for (int round = 0; round < rounds; ++round) {
+        const QList<QDockWidget *> before = consoleDocks(walker.console);
+        measures << measure(spec.walk(walker));
+        if (!measures.last().valid() || round + 1 == rounds)
+            break;
+        for (QDockWidget *dock : consoleDocks(walker.console))
+            if (!before.contains(dock))
+                walker.console->removeViewDock(dock);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    return measures;
+}
+
+// The median round: its time and its longest turn each the middle one; a
+// failed round fails the whole.
+Measure median(QList<Measure> rounds)
+{
+    for (const Measure &m : rounds)
+        if (!m.valid())
+            return m;
+    auto middle = [&rounds](auto field) {
+        QVector<double> values;
+        for (const Measure &m : rounds)
+            values << m.*field;
+        std::sort(values.begin(), values.end());
+        return values.at(values.size() / 2);
+    };
+    Measure result = rounds.first();
+    result.seconds = middle(&Measure::seconds);
+    result.longestTurn = middle(&Measure::longestTurn);
+    result.processor = middle(&Measure::processor);
+    return result;
 }
 
 // Connects a console to a farm of the size and walks every action; false
@@ -728,12 +816,14 @@ bool walkFarm(const FarmSize &size, BenchReport &report, QList<ActionRow> &rows,
     for (int i = 0; i < specs.size(); ++i) {
         if (!specs.at(i).name.startsWith(g_onlyAction))
             continue;
-        const Walk walk = specs.at(i).walk(walker);
         // --stamps: the monotonic clock around each action, to cut a profile.
         QElapsedTimer clock;
         clock.start();
         const qint64 from = clock.msecsSinceReference();
-        const Measure m = measure(walk);
+        const QList<Measure> rounds = measureRounds(walker, specs.at(i), isViewName(specs.at(i)) ? ViewRounds : 1);
+        const Measure m = median(rounds);
+        if (large)
+            rows[i].largeRounds = rounds;
         if (g_stamps)
             report.note(QStringLiteral("%1 on the %2 farm ran from %3 to %4 s (monotonic)")
                             .arg(specs.at(i).name, size.name)
@@ -847,20 +937,22 @@ Measure plainSide(const ActionRow &row)
     return plain;
 }
 
-bool isView(const ActionRow &row)
-{
-    return row.kind == Kind::Opens && row.name.endsWith(QLatin1String(" view"));
-}
-
-// Opening on the large farm: at most three times the small farm's time
-// plus the plain side's, and a view within its own limit.
+// On the large farm: an opening at most three times the small farm's time
+// plus the plain side's, and every action within its fixed bound.
 double timeLimit(const ActionRow &row)
 {
+    if (row.kind != Kind::Opens)
+        return row.boundMs;
     if (!row.small.valid())
         return 0;
     const Measure plain = plainSide(row);
     const double limit = (3 * row.small.seconds + (plain.valid() ? plain.seconds : 0)) * 1000;
-    return isView(row) ? qMin(limit, ViewOpenLimitMs) : limit;
+    return qMin(limit, row.boundMs);
+}
+
+QString processorMs(const Measure &m)
+{
+    return m.valid() ? QString::number(m.processor, 'f', 0) : QStringLiteral("-");
 }
 
 } // namespace
@@ -882,18 +974,19 @@ int main(int argc, char **argv)
     const FarmSize large = largeFarm(report.isSmall());
     QList<ActionRow> rows;
     for (const ActionSpec &spec : actionSpecs())
-        rows.append({spec.name, spec.kind, {}, {}, {}, false, {}});
+        rows.append({spec.name, spec.kind, {}, {}, {}, false, {}, spec.boundMs, {}});
 
     if (!walkFarm(small, report, rows, false) || !walkFarm(large, report, rows, true))
         return report.finish();
     walkPlain(large, rows);
 
-    report.note(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9")
+    report.note(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10")
                     .arg(QStringLiteral("action"), -34)
                     .arg(QStringLiteral("small ms"), 8)
                     .arg(QStringLiteral("turn ms"), 7)
                     .arg(QStringLiteral("large ms"), 8)
                     .arg(QStringLiteral("turn ms"), 7)
+                    .arg(QStringLiteral("cpu ms"), 6)
                     .arg(QStringLiteral("plain ms"), 8)
                     .arg(QStringLiteral("turn ms"), 7)
                     .arg(QStringLiteral("time target"), 11)
@@ -904,20 +997,30 @@ int main(int argc, char **argv)
             misses << QStringLiteral("FAILED");
         if (row.large.longestTurn > TurnLimitMs)
             misses << QStringLiteral("turn over %1 ms").arg(TurnLimitMs, 0, 'f', 0);
-        if (row.kind == Kind::Opens && row.large.valid() && row.large.seconds * 1000 > timeLimit(row))
+        if (row.large.valid() && row.large.seconds * 1000 > timeLimit(row))
             misses << QStringLiteral("time over target");
-        report.note(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9")
+        report.note(QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10")
                         .arg(row.name, -34)
                         .arg(ms(row.small), 8)
                         .arg(turn(row.small), 7)
                         .arg(ms(row.large), 8)
                         .arg(turn(row.large), 7)
+                        .arg(processorMs(row.large), 6)
                         .arg(row.hasBaseline ? ms(plainSide(row)) : QStringLiteral("-"), 8)
                         .arg(row.hasBaseline ? turn(plainSide(row)) : QStringLiteral("-"), 7)
-                        .arg(row.kind == Kind::Opens ? QStringLiteral("<= %1").arg(timeLimit(row), 0, 'f', 0)
-                                                     : QStringLiteral("-"),
-                             11)
+                        .arg(QStringLiteral("<= %1").arg(timeLimit(row), 0, 'f', 0), 11)
                         .arg(misses.isEmpty() ? QStringLiteral("met") : misses.join(QLatin1String(", "))));
+    }
+    for (const ActionRow &row : rows) {
+        if (row.largeRounds.size() < 2)
+            continue;
+        QStringList rounds;
+        for (const Measure &m : row.largeRounds)
+            rounds << QStringLiteral("%1 ms (turn %2, cpu %3)").arg(ms(m), turn(m), processorMs(m));
+        report.note(QStringLiteral("%1 on the large farm, the median of %2 rounds: %3")
+                        .arg(row.name)
+                        .arg(row.largeRounds.size())
+                        .arg(rounds.join(QLatin1String(", "))));
     }
     for (const ActionRow &row : rows) {
         if (row.exchange.valid() || !row.exchange.error.isEmpty())
@@ -928,9 +1031,8 @@ int main(int argc, char **argv)
     for (const ActionRow &row : rows) {
         report.atMost(row.name + QStringLiteral(": longest event-loop turn"), row.large.valid() ? row.large.longestTurn : 1e9,
                       TurnLimitMs, QStringLiteral("ms"), 0);
-        if (row.kind == Kind::Opens)
-            report.atMost(row.name + QStringLiteral(": time until shown"),
-                          row.large.valid() ? row.large.seconds * 1000 : 1e9, timeLimit(row), QStringLiteral("ms"), 0);
+        report.atMost(row.name + QStringLiteral(": time until shown"),
+                      row.large.valid() ? row.large.seconds * 1000 : 1e9, timeLimit(row), QStringLiteral("ms"), 0);
     }
     return report.finish();
 }
