@@ -190,7 +190,7 @@ void ConsoleNodes::showConnectionStates(hostsBaseModel *hosts)
     });
 }
 
-QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
+QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap, QWidget *parent)
 {
     if (!m_console->instancesModel()) {
         m_console->setInstancesModel(new instancesBaseModel(m_console));
@@ -198,7 +198,7 @@ QWidget *ConsoleNodes::createHolder(QMap<QString, QString> *statusMap)
         wireAlarms();
     }
     applyAlarmSettings();
-    auto *holder = new HostViewHolder(m_console->instancesModel(), m_console->dispatcherSession());
+    auto *holder = new HostViewHolder(m_console->instancesModel(), m_console->dispatcherSession(), parent);
     HostView *view = holder->view();
     // Before the restore, so that a stored pools filter finds its pools.
     view->setPoolsModel(m_console->poolsModelPtr());

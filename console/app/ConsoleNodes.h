@@ -33,7 +33,7 @@ public:
 
     // The content of a nodes dock, restored from its status map (or the
     // defaults without one).
-    QWidget *createHolder(QMap<QString, QString> *statusMap);
+    QWidget *createHolder(QMap<QString, QString> *statusMap, QWidget *parent);
     static void saveHolderState(QWidget *content, QMap<QString, QString> *statusMap);
     // The hosts' connection pictures follow the direct connections.
     static void showConnectionStates(hostsBaseModel *hosts);

@@ -132,9 +132,9 @@ ReportsContext ConsoleReports::context() const
     return context;
 }
 
-QWidget *ConsoleReports::createLogsView(int viewId, QMap<QString, QString> *statusMap)
+QWidget *ConsoleReports::createLogsView(int viewId, QMap<QString, QString> *statusMap, QWidget *parent)
 {
-    auto *holder = new LogViewHolder(context(), viewId);
+    auto *holder = new LogViewHolder(context(), viewId, parent);
     holder->restoreState(statusMap);
     holder->bar()->changeNetFilter((m_console.netFilter() & 4) != 0);
     connect(&m_console, &Console::LogsNetFilterChanged, holder->bar(), &LogViewBar::changeNetFilter);

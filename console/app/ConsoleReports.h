@@ -28,7 +28,7 @@ public:
     ReportsContext context() const;
 
     // The content of a logs dock, restored from its workspace item.
-    QWidget *createLogsView(int viewId, QMap<QString, QString> *statusMap);
+    QWidget *createLogsView(int viewId, QMap<QString, QString> *statusMap, QWidget *parent);
     // Does nothing for a content that is no logs view.
     static void saveLogsView(QWidget *content, QMap<QString, QString> *statusMap);
 

@@ -85,12 +85,23 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
     auto *dock = new QSkinnedDockWidget(name, this, Qt::WindowFlags(), true);
     dock->setObjectName(tr("BuiltInViewID%1").arg(viewId));
     dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    // The frame and the dock's place first, the view built in it last:
+    // each move of the dock (floating it is one) restyles all it holds.
+    dock->setContentWidget(dock->contentWidget());
+    addDockWidget(areaFlag == 1 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, dock);
+    dock->setFloating(floating);
+    dock->setPinned(pinned);
+    if (!geometry.isNull()) {
+        dock->move(geometry.left(), geometry.top());
+        dock->resize(geometry.right() - geometry.left() + 1,
+                     geometry.bottom() - geometry.top() + 1);
+    }
 
     // Each view holder restores itself from the status map.
     QWidget *content = nullptr;
     switch (type) {
     case 0: {
-        auto *holder = new JobViewHolder(viewId, queueContext());
+        auto *holder = new JobViewHolder(viewId, queueContext(), dock->contentParent());
         if (statusMap)
             holder->restoreState(statusMap);
         holder->bar()->changeNetFilter((netFilter() & 1) != 0);
@@ -103,12 +114,12 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
         break;
     }
     case 1:
-        content = ConsoleNodes::of(this)->createHolder(statusMap);
+        content = ConsoleNodes::of(this)->createHolder(statusMap, dock->contentParent());
         connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshHosts);
         dock->setRefreshButtonVisible(true);
         break;
     case 2:
-        content = m_reports->createLogsView(viewId, statusMap);
+        content = m_reports->createLogsView(viewId, statusMap, dock->contentParent());
         connect(dock, &QSkinnedDockWidget::refresh, this, &Console::actionRefreshLogs);
         dock->setRefreshButtonVisible(true);
         break;
@@ -126,14 +137,6 @@ QSkinnedDockWidget *Console::createViewDock(int type, int viewId, const QString 
     if (type == 0)
         connect(dock, &QSkinnedDockWidget::dockRenamed, this, &Console::jobsDocksRenamed);
 
-    addDockWidget(areaFlag == 1 ? Qt::LeftDockWidgetArea : Qt::RightDockWidgetArea, dock);
-    dock->setFloating(floating);
-    dock->setPinned(pinned);
-    if (!geometry.isNull()) {
-        dock->move(geometry.left(), geometry.top());
-        dock->resize(geometry.right() - geometry.left() + 1,
-                     geometry.bottom() - geometry.top() + 1);
-    }
     connect(dock, &QSkinnedDockWidget::destroyed, this, &Console::onDockDestroyed);
     return dock;
 }

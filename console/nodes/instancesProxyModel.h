@@ -8,6 +8,7 @@
 class host;
 class instance;
 #include <admin/poolsModel.h>
+#include <rclientlib/RFarmConstants.h>
 
 // A nodes view's window on the instances model or the hosts tree: the
 // view's own columns (by content key), its platform, status and pool
@@ -59,7 +60,9 @@ private:
 
     QPointer<poolsModel> m_pools;
     int m_platformMask = 7;
-    int m_statusMask = -1;
+    // What a new view restores when it has no state of its own: a view
+    // built on the proxy then finds its rows filtered as it wants them.
+    int m_statusMask = RClientLib::NodeStatus::AnyStatus;
     QStringList m_poolFilter;
     QStringList m_excludedPoolFilter;
 };

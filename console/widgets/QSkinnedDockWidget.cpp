@@ -111,6 +111,15 @@ void QSkinnedDockWidget::setRefreshButtonVisible(bool visible)
 
 void QSkinnedDockWidget::setContentWidget(QWidget *widget)
 {
+    if (QLayout *frame = m_container->layout()) {
+        // The frame stands: the content alone changes place.
+        if (widget == m_contentWidget)
+            return;
+        delete frame->replaceWidget(m_contentWidget, widget);
+        delete m_contentWidget;
+        m_contentWidget = widget;
+        return;
+    }
     if (widget != m_contentWidget) {
         if (m_contentWidget) {
             m_contentWidget->setParent(nullptr);

@@ -27,9 +27,13 @@ public:
     void setVisible(bool visible) override;
 
     void setRefreshButtonVisible(bool visible);
-    // Hosts the view and builds the frame; called once after construction.
+    // Hosts the view, building the frame around it the first time; a
+    // later call puts another view in the frame.
     void setContentWidget(QWidget *widget);
     QWidget *contentWidget() const { return m_contentWidget; }
+    // The parent to build a content widget under: one built there is not
+    // moved (and restyled whole) again when it becomes the content.
+    QWidget *contentParent() const { return m_container; }
 
     void setPinned(bool pinned);
     bool isPinned() const { return m_pinned; }

@@ -122,7 +122,7 @@ struct StartedConsole
         user.install();
         console = std::make_unique<Console>();
         console->initialize();
-        nodes.reset(ConsoleNodes::of(console.get())->createHolder(nullptr));
+        nodes.reset(ConsoleNodes::of(console.get())->createHolder(nullptr, nullptr));
         hosts = qobject_cast<HostViewHolder *>(nodes.get())->view();
         queue = std::make_unique<JobView>(1, console->queueContext());
     }

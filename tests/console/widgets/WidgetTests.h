@@ -70,6 +70,8 @@ private slots:
     void closeButtonOnlyEmits();
     void floatingHeaderDragsDock();
     void longNameGivesWayToButtons();
+    void laterContentTakesTheFramesPlace_data();
+    void laterContentTakesTheFramesPlace();
 };
 
 class SmallDialogsTest : public QObject

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -165,6 +166,34 @@ void SkinnedDockTest::floatingShowsBordersAndHidesPin()
         QVERIFY(border->isHidden());
         QCOMPARE(border->cursor().shape(), Qt::ArrowCursor);
     }
+}
+
+void SkinnedDockTest::laterContentTakesTheFramesPlace_data()
+{
+    QTest::addColumn<bool>("floating");
+    QTest::newRow("docked") << false;
+    QTest::newRow("floating") << true;
+}
+
+// The console frames and places a dock first, then builds the view in it.
+void SkinnedDockTest::laterContentTakesTheFramesPlace()
+{
+    QFETCH(bool, floating);
+    DockFixture fixture;
+    fixture.dock->setFloating(floating);
+    const QPointer<QWidget> first = fixture.dock->contentWidget();
+    auto *view = new QLabel(QStringLiteral("nodes"), fixture.dock->contentParent());
+
+    fixture.dock->setContentWidget(view);
+    QVERIFY(first.isNull());
+    QCOMPARE(fixture.dock->contentWidget(), view);
+    QCOMPARE(view->parentWidget(), fixture.dock->contentParent());
+    QCOMPARE(fixture.borders().size(), 10);
+    QCOMPARE(fixture.dock->findChildren<QPushButton *>(QStringLiteral("skinnedDockHideButton")).size(), 1);
+    QTRY_VERIFY(view->isVisible());
+    const QRect inDock(view->mapTo(fixture.dock, QPoint(0, 0)), view->size());
+    QVERIFY(fixture.dock->rect().contains(inDock));
+    QVERIFY(!inDock.isEmpty());
 }
 
 void SkinnedDockTest::dockToTheRight()
