@@ -25,12 +25,8 @@ constexpr double kProgressScale = 1e6;
 
 } // namespace
 
-job::job(int id, QObject *parent) : QObject(parent), RClientLib::RJob(id)
-{
-    clearJob();
-    // clearJob may reset the id; the constructor's id stands.
-    setJobId(id);
-}
+// The record starts with every field at its initial value and this id.
+job::job(int id, QObject *parent) : QObject(parent), RClientLib::RJob(id) {}
 
 job::~job()
 {

@@ -2,6 +2,8 @@
 
 #include "RPathTranslator.h"
 
+#include <utility>
+
 namespace RClientLib {
 
 RCLIENTLIB_FIELDS_IMPL(RJob, RCLIENTLIB_RJOB_FIELDS)
@@ -63,7 +65,10 @@ bool RJob::unmarshallFrom(RFieldReader &reader, const RPathTranslator *translato
     if (!values.read(reader) || !reader.atEnd())
         return false;
     translateAttributes(values.attributesMap, translator);
-    setFields(values);
+    // Moved in whole, not copied through the setters a field at a time: the
+    // console's job overrides getters only, and a queue reads a record for
+    // every job.
+    m_fields = std::move(values);
     return true;
 }
 
