@@ -1,14 +1,17 @@
 #include "DispatcherMessage.h"
 
+#include <cstring>
 #include <utility>
 
 DispatcherMessage DispatcherMessage::fromFrame(int code, QByteArray framePayload)
 {
     DispatcherMessage message;
     message.code = code;
-    const int end = framePayload.indexOf('\0');
-    if (end >= 0)
-        framePayload.truncate(end); // in place when the array is not shared
+    // memchr: a job record is a kilobyte, which QByteArray::indexOf reads
+    // a byte at a time.
+    const void *nul = std::memchr(framePayload.constData(), '\0', size_t(framePayload.size()));
+    if (nul) // in place when the array is not shared
+        framePayload.truncate(int(static_cast<const char *>(nul) - framePayload.constData()));
     message.payload = std::move(framePayload);
     return message;
 }

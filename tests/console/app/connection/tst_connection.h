@@ -94,6 +94,8 @@ private slots:
     void socketLimitsAroundSnapshots();
     void snapshotCutShortByTheLinkEnd();
     void shortAndUnknownMessagesDoNotStall();
+    void messageEndsAtItsFirstZeroByte_data();
+    void messageEndsAtItsFirstZeroByte();
     void usageFrameSetsCpuAndRam();
     void framesAfterBrokenDataAreDropped();
     void handlerBoxRunsEventLoop_data();

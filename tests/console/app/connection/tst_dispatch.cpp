@@ -6,6 +6,7 @@
 
 #include <ConnectDialog.h>
 #include <Console.h>
+#include <DispatcherMessage.h>
 #include <link/DispatcherLink.h>
 #include <link/AccountsTopic.h>
 #include <link/SessionTopic.h>
@@ -1205,4 +1206,36 @@ void tst_Connection::framesAfterBrokenDataAreDropped()
     QCOMPARE(boxes.texts(), QStringList{QStringLiteral(
                                 "Unhandled exception in network data content! Connection will be "
                                 "terminated.")});
+}
+
+// A frame's payload as the handlers read it: up to its first zero byte
+// (a received payload ends with one), whatever follows it dropped.
+void tst_Connection::messageEndsAtItsFirstZeroByte_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QStringList>("fields");
+    const QByteArray zero(1, '\0');
+    QTest::newRow("empty") << QByteArray() << QByteArray() << QStringList{QString()};
+    QTest::newRow("zero only") << zero << QByteArray() << QStringList{QString()};
+    QTest::newRow("no zero") << QByteArray("7\nname") << QByteArray("7\nname")
+                             << QStringList{QStringLiteral("7"), QStringLiteral("name")};
+    QTest::newRow("zero at the end") << QByteArray("7\nname") + zero << QByteArray("7\nname")
+                                     << QStringList{QStringLiteral("7"), QStringLiteral("name")};
+    QTest::newRow("zero inside") << QByteArray("7\nna") + zero + "me" + zero << QByteArray("7\nna")
+                                 << QStringList{QStringLiteral("7"), QStringLiteral("na")};
+    QTest::newRow("zero first") << zero + "7\nname" << QByteArray() << QStringList{QString()};
+    QTest::newRow("long record") << QByteArray(4000, 'x') + zero + "y" << QByteArray(4000, 'x')
+                                 << QStringList{QString(4000, QLatin1Char('x'))};
+}
+
+void tst_Connection::messageEndsAtItsFirstZeroByte()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, payload);
+    QFETCH(QStringList, fields);
+    const DispatcherMessage message = DispatcherMessage::fromFrame(42, frame);
+    QCOMPARE(message.code, 42);
+    QCOMPARE(message.payload, payload);
+    QCOMPARE(message.fields(), fields);
 }
