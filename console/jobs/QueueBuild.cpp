@@ -3,7 +3,7 @@
 #include "job.h"
 #include "jobsBaseModel.h"
 
-#include <QElapsedTimer>
+#include <rframework/Pacer.h>
 
 #include <algorithm>
 #include <utility>
@@ -76,13 +76,13 @@ void QueueBuild::NameTally::add(const QByteArray &name)
     }
 }
 
-bool QueueBuild::run(const QElapsedTimer *clock, qint64 budgetNs, int items)
+bool QueueBuild::run(const RFramework::PaceSlice &slice, int items)
 {
     int handled = 0;
     while (m_phase != Phase::Done) {
         if (items >= 0 && handled >= items)
             return false;
-        if (clock && handled % ClockStride == ClockStride - 1 && clock->nsecsElapsed() >= budgetNs)
+        if (handled % ClockStride == ClockStride - 1 && slice.expired())
             return false;
         ++handled;
         switch (m_phase) {

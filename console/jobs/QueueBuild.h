@@ -13,8 +13,11 @@
 #include <utility>
 #include <vector>
 
-class QElapsedTimer;
 class job;
+
+namespace RFramework {
+class PaceSlice;
+}
 
 // The tree of a downloaded queue, built apart from the model a slice at a
 // time so that the window answers between slices: the jobs are sorted into
@@ -52,9 +55,9 @@ public:
     QueueBuild(const QueueBuild &) = delete;
     QueueBuild &operator=(const QueueBuild &) = delete;
 
-    // Works until the build is done, `items` jobs were handled or `clock`
-    // passed `budgetNs`; true when done. Without a clock it runs to the end.
-    bool run(const QElapsedTimer *clock = nullptr, qint64 budgetNs = 0, int items = -1);
+    // Works until the build is done, `items` jobs were handled (any number
+    // when negative) or the slice expired; true when done.
+    bool run(const RFramework::PaceSlice &slice, int items = -1);
     bool isDone() const { return m_phase == Phase::Done; }
 
     // Every job the build holds, one reference each, leaving it holding

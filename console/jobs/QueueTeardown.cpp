@@ -3,7 +3,8 @@
 #include "QueueFile.h"
 #include "job.h"
 
-#include <QElapsedTimer>
+#include <rframework/Pacer.h>
+
 #include <QObject>
 #include <QThread>
 
@@ -47,13 +48,13 @@ QueueTeardown::~QueueTeardown()
         item->Release();
 }
 
-bool QueueTeardown::run(const QElapsedTimer *clock, qint64 budgetNs, int items)
+bool QueueTeardown::run(const RFramework::PaceSlice &slice, int items)
 {
     int handled = 0;
     while (m_phase != Phase::Done) {
         if (m_phase == Phase::Commit) {
             if (!commitDone()) {
-                if (clock)
+                if (!slice.isUnbounded())
                     return false;
                 m_committer->wait();
                 continue;
@@ -63,7 +64,7 @@ bool QueueTeardown::run(const QElapsedTimer *clock, qint64 budgetNs, int items)
         }
         if (items >= 0 && handled >= items)
             return false;
-        if (clock && handled % ClockStride == ClockStride - 1 && clock->nsecsElapsed() >= budgetNs)
+        if (handled % ClockStride == ClockStride - 1 && slice.expired())
             return false;
         ++handled;
         switch (m_phase) {

@@ -8,11 +8,14 @@
 #include <functional>
 #include <memory>
 
-class QElapsedTimer;
 class QObject;
 class QThread;
 class QueueFileWriter;
 class job;
+
+namespace RFramework {
+class PaceSlice;
+}
 
 // The queue of an ended link taken apart a slice at a time, the way a
 // download's tree is built: so that the window answers while a large queue
@@ -46,11 +49,11 @@ public:
     QueueTeardown(const QueueTeardown &) = delete;
     QueueTeardown &operator=(const QueueTeardown &) = delete;
 
-    // Works until done, `items` jobs were handled or `clock` passed
-    // `budgetNs`; true when done. Without a clock it runs to the end,
-    // waiting for the disk. While the file is on its way to the disk it
-    // does nothing and isWaiting() tells so.
-    bool run(const QElapsedTimer *clock = nullptr, qint64 budgetNs = 0, int items = -1);
+    // Works until done, `items` jobs were handled (any number when
+    // negative) or the slice expired; true when done. While the file is on
+    // its way to the disk it does nothing and isWaiting() tells so; an
+    // unbounded slice waits for the disk and runs to the end.
+    bool run(const RFramework::PaceSlice &slice, int items = -1);
     bool isWaiting() const;
 
     // Once done: the copies, and whether the cache file was written (else

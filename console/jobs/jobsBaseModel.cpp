@@ -113,16 +113,14 @@ QDateTime localTime(qint64 seconds)
 
 } // namespace
 
-jobsBaseModel::jobsBaseModel(QObject *parent) : QAbstractItemModel(parent)
+jobsBaseModel::jobsBaseModel(QObject *parent)
+    : QAbstractItemModel(parent), m_slices([this](const RFramework::PaceSlice &slice) { return runSlice(slice); })
 {
     // A burst of updates (one socket read brings dozens) repaints the views
     // once, not once per event-loop turn.
     m_flushTimer.setSingleShot(true);
     m_flushTimer.setInterval(40);
     connect(&m_flushTimer, &QTimer::timeout, this, &jobsBaseModel::flushPendingChanges);
-    m_sliceTimer.setSingleShot(true);
-    m_sliceTimer.setInterval(0);
-    connect(&m_sliceTimer, &QTimer::timeout, this, &jobsBaseModel::runSlice);
 }
 
 jobsBaseModel::~jobsBaseModel()

@@ -3,6 +3,8 @@
 #include "JobIdIndex.h"
 #include "JobNameOrder.h"
 
+#include <rframework/Pacer.h>
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QIcon>
@@ -344,8 +346,9 @@ private:
     void removeFromTree(int id);
     bool moveInTree(int id, int oldParentId, int newParentId);
     void startBuild();
-    // One slice of the build, then of the old tree's release.
-    void runSlice();
+    // One slice of the build, then of the teardown, then of the old tree's
+    // release; true once all are done (or the teardown waits for the disk).
+    bool runSlice(const RFramework::PaceSlice &slice);
     void takeBuild();
     void takeTeardown();
     void finishTeardown();
@@ -383,7 +386,9 @@ private:
     QVector<Change> m_heldChanges;
     // The tree a build replaced, released a slice at a time.
     QVector<job *> m_retired;
-    QTimer m_sliceTimer;
+    // The slices, on the thread's pacer: one turn's budget bounds them with
+    // the views' own paced work.
+    RFramework::PacedTask m_slices;
     int m_buildSliceJobs = 0;
     bool m_showJobsPopups = true;
     bool m_showFloating = false;

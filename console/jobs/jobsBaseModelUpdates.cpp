@@ -7,8 +7,9 @@
 #include "QueueTeardown.h"
 #include "job.h"
 
+#include <rframework/Pacer.h>
+
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 
 #include <utility>
@@ -22,9 +23,6 @@ int folderIdOf(int parentId)
 {
     return parentId < 1 ? 0 : parentId;
 }
-
-// What one slice of a build may take: the window answers between slices.
-constexpr qint64 BuildSliceNs = 8 * 1000 * 1000;
 
 } // namespace
 
@@ -540,35 +538,27 @@ void jobsBaseModel::buildInSlices(std::function<void()> whenBuilt)
 {
     startBuild();
     m_whenBuilt = std::move(whenBuilt);
-    runSlice();
+    m_slices.schedule();
 }
 
-void jobsBaseModel::runSlice()
+bool jobsBaseModel::runSlice(const RFramework::PaceSlice &slice)
 {
-    QElapsedTimer clock;
-    clock.start();
     const int items = m_buildSliceJobs > 0 ? m_buildSliceJobs : -1;
     if (m_build) {
-        if (!m_build->run(&clock, BuildSliceNs, items)) {
-            m_sliceTimer.start();
-            return;
-        }
+        if (!m_build->run(slice, items))
+            return false;
         takeBuild();
     }
     if (m_teardown) {
-        if (!m_teardown->run(&clock, BuildSliceNs, items)) {
-            // The cache file on its way to the disk wakes the slices again.
-            if (!m_teardown->isWaiting())
-                m_sliceTimer.start();
-            return;
-        }
+        // The cache file on its way to the disk schedules the slices again.
+        if (!m_teardown->run(slice, items))
+            return m_teardown->isWaiting();
         takeTeardown();
     }
     // A folder goes with all it holds.
-    while (!m_retired.isEmpty() && clock.nsecsElapsed() < BuildSliceNs)
+    while (!m_retired.isEmpty() && !slice.expired())
         m_retired.takeLast()->Release();
-    if (m_build || m_teardown || !m_retired.isEmpty())
-        m_sliceTimer.start();
+    return isSettled();
 }
 
 void jobsBaseModel::settle()
@@ -624,9 +614,9 @@ void jobsBaseModel::tearDown(Keep keep, const QString &path, const QString &disp
         cache = {path, dispatcherAddress, userName, QDateTime::currentSecsSinceEpoch() - 1};
     }
     m_teardown.reset(new QueueTeardown(std::move(tree), std::move(dropped), keep == Keep::Cache ? &cache : nullptr,
-                                       this, [this]() { m_sliceTimer.start(); }));
+                                       this, [this]() { m_slices.schedule(); }));
     m_mode = Mode::TearingDown;
-    m_sliceTimer.start();
+    m_slices.schedule();
 }
 
 void jobsBaseModel::afterTeardown(std::function<void()> step)
@@ -642,7 +632,7 @@ void jobsBaseModel::finishTeardown()
 {
     if (!m_teardown)
         return;
-    m_teardown->run();
+    m_teardown->run(RFramework::PaceSlice::unbounded());
     takeTeardown();
 }
 
@@ -673,7 +663,7 @@ void jobsBaseModel::finishBuild()
 {
     if (!m_build)
         return;
-    m_build->run();
+    m_build->run(RFramework::PaceSlice::unbounded());
     takeBuild();
     QVector<job *> retired;
     retired.swap(m_retired);

@@ -22,6 +22,9 @@ public:
     // One already run out: the work does the least it can.
     static PaceSlice exhausted() { return PaceSlice(nullptr, std::numeric_limits<qint64>::min()); }
     bool expired() const;
+    // Whether this is the slice that never runs out: work that would wait
+    // for something else (a thread, the disk) waits for it then.
+    bool isUnbounded() const { return !m_pacer && m_deadlineNs == std::numeric_limits<qint64>::max(); }
 
 private:
     friend class TurnPacer;

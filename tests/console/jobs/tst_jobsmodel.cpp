@@ -4,8 +4,10 @@
 #include <jobs/jobsProxyModel.h>
 
 #include <rclientlib/RFarmConstants.h>
+#include <rframework/Pacer.h>
 #include <rframework/ShownText.h>
 
+#include <core/SortFilterTreeProxyModel.h>
 #include <core/ValueOrder.h>
 
 #include <QAbstractItemModelTester>
@@ -13,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QPointer>
+#include <QSet>
+#include <QStandardItemModel>
 #include <QtTest>
 
 #include <algorithm>
@@ -20,7 +24,49 @@
 
 namespace JobStatus = RClientLib::JobStatus;
 
+using RFramework::TurnPacer;
+
 namespace {
+
+// The thread's pacer with its clock standing still and no budget: each
+// turn gives its first task one stretch of work (up to the task's first
+// look at the clock) and the other tasks nothing.
+struct PacerAtItsLeast
+{
+    TurnPacer *pacer = TurnPacer::forThread();
+    PacerAtItsLeast()
+    {
+        pacer->setClock([] { return qint64(0); });
+        pacer->setBudgetNs(0);
+    }
+    ~PacerAtItsLeast()
+    {
+        pacer->setClock({});
+        pacer->setBudgetNs(TurnPacer::DefaultBudgetNs);
+    }
+};
+
+// Takes every row in a first pass in steps, noting the pacer's turns in
+// which it filtered some while the model built its queue.
+class BuildWatchingProxy : public SortFilterTreeProxyModel
+{
+public:
+    explicit BuildWatchingProxy(const jobsBaseModel &model) : m_model(model) { setFirstPassInSteps(true); }
+
+    bool watching = false;
+    mutable QSet<int> turnsDuringTheBuild;
+
+protected:
+    bool filterAcceptsRow(int, const QModelIndex &) const override
+    {
+        if (watching && m_model.isBuilding())
+            turnsDuringTheBuild.insert(TurnPacer::forThread()->turnsRun());
+        return true;
+    }
+
+private:
+    const jobsBaseModel &m_model;
+};
 
 // A model with the tester watching it and a sorted, filtered proxy over it,
 // the way a queue view sees it.
@@ -151,6 +197,7 @@ private slots:
     void buildDropsOrphansAndLoops_data();
     void buildDropsOrphansAndLoops();
     void abandonedBuildReleasesEveryJob();
+    void buildSharesTheTurnsBudget();
     void buildPutsTheRootInNameOrder_data();
     void buildPutsTheRootInNameOrder();
     void statusSets_data();
@@ -265,7 +312,10 @@ void TestJobsModel::abandonedBuildReleasesEveryJob()
                 model.storeIncoming(item);
             }
             model.setBuildSliceJobs(slice);
+            TurnPacer *pacer = TurnPacer::forThread();
+            const int turns = pacer->turnsRun();
             model.buildInSlices({});
+            QVERIFY(QTest::qWaitFor([pacer, turns] { return pacer->turnsRun() > turns; }));
             finished = !model.isBuilding();
         }
         for (const QPointer<job> &item : qAsConst(held)) {
@@ -273,6 +323,41 @@ void TestJobsModel::abandonedBuildReleasesEveryJob()
                 QFAIL(qPrintable(QStringLiteral("first slice of %1: job %2 kept").arg(slice).arg(item->getJobId())));
         }
     }
+}
+
+// A build's slices and a view's first pass in steps share the budget of
+// a turn: where one of them spent it, the other waits for the next turn, so
+// that the two together keep the window waiting no longer than one of
+// them.
+void TestJobsModel::buildSharesTheTurnsBudget()
+{
+    const PacerAtItsLeast least;
+    QVERIFY(!least.pacer->isBusy());
+    constexpr int Jobs = 20000;
+    constexpr int Rows = 50000;
+    jobsBaseModel model;
+    for (int id = 1; id <= Jobs; ++id)
+        model.storeIncoming(makeJob(id, 0));
+    model.buildInSlices({});
+    QStandardItemModel rows(Rows, 1);
+    BuildWatchingProxy proxy(model);
+    proxy.setSourceModel(&rows);
+    QVERIFY(proxy.rowCount() < Rows);
+    QVERIFY(proxy.isStepping());
+
+    proxy.watching = true;
+    for (int i = 0; i < 100000 && (!model.isSettled() || proxy.isStepping()); ++i)
+        QCoreApplication::processEvents();
+    QVERIFY(model.isSettled());
+    QVERIFY(!proxy.isStepping());
+    QCOMPARE(model.jobCount(), Jobs);
+    QCOMPARE(proxy.rowCount(), Rows);
+    // The build went on over hundreds of turns, taking every other one.
+    QVERIFY2(proxy.turnsDuringTheBuild.size() > 100,
+             qPrintable(QStringLiteral("%1 steps during the build").arg(proxy.turnsDuringTheBuild.size())));
+    for (const int turn : qAsConst(proxy.turnsDuringTheBuild))
+        QVERIFY2(!proxy.turnsDuringTheBuild.contains(turn + 1),
+                 qPrintable(QStringLiteral("steps in turns %1 and %2").arg(turn).arg(turn + 1)));
 }
 
 void TestJobsModel::buildPutsTheRootInNameOrder_data()
