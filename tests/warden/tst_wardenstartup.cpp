@@ -169,7 +169,8 @@ void tst_WardenStartup::trayRules()
     QVERIFY(!w.isVisible());
     w.iconActivated(QSystemTrayIcon::DoubleClick);
     QVERIFY(w.isVisible());
-    QVERIFY(w.fhMonitor->isVisible());
+    // Beside the window once it shows.
+    QTRY_VERIFY(w.fhMonitor->isVisible());
     QVERIFY(!w.dispatcherMonitor->isVisible());
     QVERIFY(!w.trayIcon.isVisible());
 
