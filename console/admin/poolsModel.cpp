@@ -13,8 +13,13 @@ poolsModel::~poolsModel()
 
 void poolsModel::setIcons(const QIcon &pool, const QIcon &host)
 {
+    // Every row looks different, and may take another height: a view
+    // that laid its rows out before would keep their old heights until a
+    // change of each row, which then grows or shrinks alone.
+    emit layoutAboutToBeChanged();
     poolIcon = pool;
     hostIcon = host;
+    emit layoutChanged();
 }
 
 QModelIndex poolsModel::index(int row, int column, const QModelIndex &parent) const

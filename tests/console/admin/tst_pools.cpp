@@ -1,4 +1,5 @@
 #include <ModalDialogDriver.h>
+#include <ScreenshotSkin.h>
 #include <TestProfile.h>
 #include <TimeZoneGuard.h>
 
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeView>
 #include <QItemSelection>
 #include <QSignalSpy>
@@ -163,7 +165,8 @@ private slots:
     }
 
     // In the editor, every "<<" and ">>" repaints the pool's Count with its
-    // new number, not the first one only.
+    // new number, not the first one only, and the pool's row keeps its
+    // height.
     void editorCountFollowsEveryMove()
     {
         poolsModel console;
@@ -171,10 +174,18 @@ private slots:
         const QVector<RNode> nodes{makeNode("n1", "10.0.0.1"), makeNode("n2", "10.0.0.2"),
                                    makeNode("n3", "10.0.0.3"), makeNode("n4", "10.0.0.4")};
         ConfigurePools editor(&console, [nodes] { return nodes; });
+        // Dressed as the console dresses it, the icons given after the
+        // editor is made, as the console gives them.
+        Screenshot::applySkin(*qApp, QStringLiteral("Flat dark"));
+        const auto undress = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        QPixmap picture(16, 16);
+        picture.fill(Qt::darkCyan);
+        editor.setIcons(QIcon(picture), QIcon(picture));
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
         auto *view = editor.findChild<QTreeView *>(QStringLiteral("poolsView"));
         auto *hosts = editor.findChild<QTreeWidget *>(QStringLiteral("hostsView"));
+        const int rowHeight = view->visualRect(view->model()->index(0, 0)).height();
         QAbstractItemModel *shown = view->model();
         int countColumn = -1;
         for (int column = 0; column < shown->columnCount(); ++column)
@@ -196,6 +207,7 @@ private slots:
             recorder.painted = QRegion();
             QTest::mouseClick(button(&editor, "moveLeft"), Qt::LeftButton);
             QTRY_VERIFY2(repaintedWith(members), qPrintable(QString::number(members)));
+            QCOMPARE(view->visualRect(count).height(), rowHeight);
         }
         for (int members = 3; members >= 1; --members) {
             selectRows(editor, {QStringLiteral("n%1").arg(members + 1)});
