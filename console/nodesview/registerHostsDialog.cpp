@@ -289,6 +289,14 @@ void registerHostsDialog::addNote(const QString &text)
         note->setFirstColumnSpanned(true);
         note->setToolTip(NameColumn, text);
     }
+    // The notes show whole, never behind a scroll bar: where the skin's
+    // text is large the dialog grows for them, within its screen.
+    constexpr int NoteRows = 3;
+    int height = treeWidget->header()->sizeHint().height() + 2 * treeWidget->frameWidth();
+    for (int row = 0; row < qMin(NoteRows, treeWidget->topLevelItemCount()); ++row)
+        height += treeWidget->sizeHintForRow(row);
+    if (height > treeWidget->minimumHeight())
+        treeWidget->setMinimumHeight(height);
 }
 
 QList<QTreeWidgetItem *> registerHostsDialog::machineItems() const

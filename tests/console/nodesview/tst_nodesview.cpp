@@ -82,6 +82,8 @@ private slots:
     void remoteControlFillsTheTemplateOnce_data();
     void remoteControlFillsTheTemplateOnce();
     void registrationFromTheNetwork();
+    void discoveryNoteShowsWhole_data();
+    void discoveryNoteShowsWhole();
     void remoteControlDefaults_data();
     void remoteControlDefaults();
     void keysCheckOnlineAndRights();
@@ -681,6 +683,41 @@ void tst_nodesview::registrationFromTheNetwork()
     QMetaObject::invokeMethod(&dialog, "preAccept");
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.getHosts().size(), 1);
+}
+
+void tst_nodesview::discoveryNoteShowsWhole_data()
+{
+    QTest::addColumn<int>("pixels"); // the text's size
+    QTest::newRow("12 px") << 12;
+    QTest::newRow("18 px") << 18;
+    QTest::newRow("22 px") << 22;
+}
+
+// A discovery that finds nothing tells so on two lines, both whole in the
+// list, however large the text: the dialog grows rather than hide one
+// behind a scroll bar.
+void tst_nodesview::discoveryNoteShowsWhole()
+{
+    QFETCH(int, pixels);
+    registerHostsDialog dialog({}, nullptr, [](const RService::AbandonFlag &) { return networkDiscovery(); });
+    QFont font = dialog.font();
+    font.setPixelSize(pixels);
+    dialog.setFont(font);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.networkDiscoveryBox->click();
+    QTRY_VERIFY(!dialog.isDiscovering());
+    QTreeWidget *tree = dialog.treeWidget;
+    QCOMPARE(tree->topLevelItemCount(), 2);
+    const auto whole = [tree] {
+        for (int row = 0; row < tree->topLevelItemCount(); ++row)
+            if (!tree->viewport()->rect().contains(tree->visualItemRect(tree->topLevelItem(row))))
+                return false;
+        return true;
+    };
+    QTRY_VERIFY2(whole(), qPrintable(QStringLiteral("a list of %1 px, rows of %2 px")
+                                         .arg(tree->viewport()->height())
+                                         .arg(tree->visualItemRect(tree->topLevelItem(0)).height())));
 }
 
 void tst_nodesview::settingsActionsGoToTheConsole()
