@@ -32,6 +32,7 @@
 #include <QPointer>
 #include <QTreeView>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <functional>
@@ -575,14 +576,23 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
         fixture->server()->close();
         return true;
     };
-    // The box comes while the editor is still up, over it.
-    session << [&]() {
+    // The box comes while the editor is still up, over it. It is judged
+    // where it settles: a box just shown may not have its size and place
+    // yet (0,0 1x1 on a loaded machine), so its frame must read the same
+    // on two looks in a row.
+    auto lastPlace = std::make_shared<QRect>();
+    session << [&, lastPlace]() {
         box = boxWith(LossText);
         if (!box)
             return false;
         if (!dialog || !dialog->isVisible())
             return fail(QStringLiteral("the editor closed with the link"));
         const QRect boxPlace = box->frameGeometry();
+        const bool settled = box->windowHandle() && box->windowHandle()->isExposed()
+                             && boxPlace.width() > 1 && boxPlace == *lastPlace;
+        *lastPlace = boxPlace;
+        if (!settled)
+            return false;
         const QRect editorPlace = dialog->frameGeometry();
         if (!editorPlace.contains(boxPlace.center()))
             return fail(QStringLiteral("the box at %1,%2 %3x%4 is not over the editor at %5,%6 %7x%8")
