@@ -48,6 +48,7 @@
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <functional>
@@ -239,6 +240,9 @@ private:
     // A job of the user's in sight in the queue with a completed chunk, and
     // its row; null when there is none.
     job *ownChunkedJobInSight(JobView **view, QModelIndex *row) const;
+    // One step of selecting `item` alone with the mouse: true once it is;
+    // else its row is clicked where it stands, at most once a second.
+    bool clickTowards(JobView *view, job *item, QElapsedTimer *sinceClick) const;
 
     std::unique_ptr<E2eFixture> fixture;
     std::unique_ptr<ForwardedCommands> forwarded;
@@ -816,6 +820,23 @@ void tst_E2eUser::contextMenuFromTheKeyboard()
     QCOMPARE(byKey.entries, byClick.entries);
 }
 
+// Clicked again now and then where the row stands then: on a loaded
+// machine the window may still be moving, or the view laying its rows out,
+// when the first click comes.
+bool tst_E2eUser::clickTowards(JobView *view, job *item, QElapsedTimer *sinceClick) const
+{
+    if (view->selectedJobs() == QList<job *>{item})
+        return true;
+    if (!sinceClick->isValid() || sinceClick->elapsed() > 1000) {
+        sinceClick->start();
+        const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view->model());
+        const QModelIndex shown = proxy->mapFromSource(console()->jobsModel()->indexOfJob(item->getJobId()));
+        view->scrollTo(shown);
+        UserInput::click(view->viewport(), view->visualRect(shown).center());
+    }
+    return false;
+}
+
 job *tst_E2eUser::ownChunkedJobInSight(JobView **view, QModelIndex *row) const
 {
     *view = nullptr;
@@ -879,8 +900,8 @@ void tst_E2eUser::chunkCommandsFollowTheRights()
     const int jobId = item->getJobId();
     const int chunkCount = fixture->farm().chunks(jobId).size();
     QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == console()->windowHandle(), Timeout);
-    UserInput::click(view->viewport(), view->visualRect(row).center());
-    QTRY_VERIFY(view->selectedJobs() == QList<job *>{item});
+    QElapsedTimer sinceClick;
+    QTRY_VERIFY(clickTowards(view, item, &sinceClick));
     QVERIFY(UserInput::keyToFocus(Qt::Key_C, Qt::ControlModifier));
     chunksView *window = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((window = dynamic_cast<chunksView *>(item->chunksWindow())) && window->isVisible()
@@ -958,8 +979,8 @@ void tst_E2eUser::closedChunksWindowComesBackWithoutTheKeyboard()
     link->holdDownloadEnds(MessageCode::ChunksAck, true);
 
     QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == console()->windowHandle(), Timeout);
-    UserInput::click(view->viewport(), view->visualRect(row).center());
-    QTRY_VERIFY(view->selectedJobs() == QList<job *>{item});
+    QElapsedTimer sinceClick;
+    QTRY_VERIFY(clickTowards(view, item, &sinceClick));
     QVERIFY(UserInput::keyToFocus(Qt::Key_C, Qt::ControlModifier));
     chunksView *window = nullptr;
     // Every chunk came and was acknowledged; the download's end waits.

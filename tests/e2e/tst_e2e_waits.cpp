@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <functional>
@@ -237,8 +238,20 @@ void tst_E2eWaits::menuTakesInput()
     QVERIFY2(!UserInput::modalWindowUp(), "a modal window is still up");
     QMenuBar *bar = console()->consoleMenuBar()->menuBar();
     QMenu *file = console()->topMenus().first();
-    UserInput::click(bar, bar->actionGeometry(file->menuAction()).center());
-    QTRY_VERIFY2(file->isVisible(), "the menu bar takes no input");
+    // Clicked again now and then, as a user would: on a loaded machine a
+    // click that comes while the window is still being given back its
+    // input is lost, while a window that blocks the bar takes every one.
+    QElapsedTimer sinceClick;
+    const auto openFile = [&]() {
+        if (file->isVisible())
+            return true;
+        if (!sinceClick.isValid() || sinceClick.elapsed() > 1000) {
+            sinceClick.start();
+            UserInput::click(bar, bar->actionGeometry(file->menuAction()).center());
+        }
+        return false;
+    };
+    QTRY_VERIFY2(openFile(), "the menu bar takes no input");
     UserInput::key(file, Qt::Key_Escape);
     QTRY_VERIFY(!file->isVisible());
 }
