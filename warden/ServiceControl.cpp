@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QStandardPaths>
 #include <QTimer>
-#include <QWindow>
 
 #include <QHFTCPSocket.h>
 #include <ScreenFit.h>
@@ -211,7 +210,6 @@ void ServiceControl::minimize()
     // Where the user left it: the window manager would place it anew.
     if (isVisible())
         leftAt = frameGeometry();
-    monitorsAwaitWindow = false;
     hide();
     if (dispatcherMonitor)
         dispatcherMonitor->hide();
@@ -264,8 +262,7 @@ void ServiceControl::showAtStart()
 
 void ServiceControl::restore()
 {
-    const bool comingUp = !isVisible();
-    if (comingUp && leftAt.isValid())
+    if (!isVisible() && leftAt.isValid())
         move(ScreenFit::within(leftAt, ScreenFit::workAreaFor(leftAt)).topLeft());
     showNormal();
     // Shown for the first time, the window takes its size from its styled
@@ -275,24 +272,8 @@ void ServiceControl::restore()
     layout()->activate();
     raise();
     activateWindow();
-    // A window coming up is placed by the window manager (the first time
-    // where it likes) and framed: until it shows, neither its place nor its
-    // title bar is known, and monitors placed beside it would end over it.
-    QWindow *handle = windowHandle();
-    if (comingUp && handle && !handle->isExposed()) {
-        monitorsAwaitWindow = true;
-        handle->removeEventFilter(this);
-        handle->installEventFilter(this);
-    } else {
-        // Beside the window again, where the window manager may have put
-        // it over it.
-        showMonitors();
-    }
-    trayIcon.setVisible(false);
-}
-
-void ServiceControl::showMonitors()
-{
+    // Beside the window again, where the window manager may have put it
+    // over it; in the order they came, so that each takes its side again.
     std::pair<Servicemonitor *, DetachedProcess *> monitors[] = {{fhMonitor, fhProcess},
                                                                 {dispatcherMonitor, dispatcherProcess}};
     if (leadingMonitor && leadingMonitor == dispatcherMonitor)
@@ -300,40 +281,7 @@ void ServiceControl::showMonitors()
     for (const auto &[monitor, process] : monitors)
         if (monitor && process)
             showMonitor(monitor);
-}
-
-bool ServiceControl::eventFilter(QObject *watched, QEvent *event)
-{
-    // Framed now, a monitor whose frame was guessed goes where it was meant
-    // to stand, its real frame included.
-    const auto meant = monitorFrames.constFind(watched);
-    if (meant != monitorFrames.cend() && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-        auto *monitor = static_cast<QWidget *>(watched);
-        const QRect frame = monitor->frameGeometry();
-        const QRect client = monitor->geometry();
-        if (frame != client) {
-            const QRect wanted = *meant;
-            monitorFrames.erase(meant);
-            if (frame != wanted && monitor->isVisible())
-                monitor->setGeometry(wanted.adjusted(client.left() - frame.left(), client.top() - frame.top(),
-                                                     client.right() - frame.right(),
-                                                     client.bottom() - frame.bottom()));
-        }
-    }
-    if (monitorsAwaitWindow && watched == windowHandle() && event->type() == QEvent::Expose
-        && windowHandle()->isExposed()) {
-        monitorsAwaitWindow = false;
-        // After the window's own fitting to its screen, which this same
-        // event runs.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (isVisible())
-                    showMonitors();
-            },
-            Qt::QueuedConnection);
-    }
-    return QDialog::eventFilter(watched, event);
+    trayIcon.setVisible(false);
 }
 
 void ServiceControl::iconActivated(QSystemTrayIcon::ActivationReason reason)

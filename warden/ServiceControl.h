@@ -7,7 +7,6 @@
 
 #include <QAbstractSocket>
 #include <QDialog>
-#include <QHash>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QProcess>
@@ -206,16 +205,6 @@ private:
     // buttons or its title bar: smaller where the screen leaves too little
     // room, over the window's fields where it leaves none.
     void showMonitor(Servicemonitor *monitor);
-    // The monitors of the running programs beside the window, in the order
-    // they came, so that each takes its side again.
-    void showMonitors();
-    // Set while the window comes up: the window manager frames and places
-    // it, and the monitors go beside it once it shows there.
-    bool monitorsAwaitWindow = false;
-    // Where a monitor placed before the window manager framed it is to
-    // stand, frame included: its frame was guessed.
-    QHash<QObject *, QRect> monitorFrames;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     // A place for a monitor and how well it fits there (lowest is best):
     // over no button first, then over as little of the window and of the
     // other monitor as can be, then as large as can be.

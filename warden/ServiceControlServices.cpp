@@ -296,43 +296,20 @@ void ServiceControl::showMonitor(Servicemonitor *monitor)
 {
     const QRect window = frameGeometry();
     // A monitor the window manager has not framed yet gets the window's
-    // borders; a title bar at least where the window is not framed either.
-    const bool windowFramed = window != geometry();
+    // borders, and a title bar at least.
     const QMargins borders(geometry().left() - window.left(),
-                           windowFramed ? geometry().top() - window.top()
-                                        : style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                           qMax(geometry().top() - window.top(), style()->pixelMetric(QStyle::PM_TitleBarHeight)),
                            window.right() - geometry().right(), window.bottom() - geometry().bottom());
-    const auto margins = [&borders](const QWidget *widget) {
-        const QRect frame = widget->frameGeometry();
-        const QRect client = widget->geometry();
-        return frame == client ? borders
-                               : QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                                          frame.right() - client.right(), frame.bottom() - client.bottom());
-    };
-    // A frame put where it is meant to be through its client area: a move
-    // takes the frame's place only once Qt knows the window manager's
-    // frame, and a monitor just shown lands off by it, over the window. A
-    // frame not known yet is guessed from the window's and put right once
-    // the window manager has framed the monitor.
-    const auto placeFrame = [this, &margins](Servicemonitor *widget, const QRect &frame) {
-        if (widget->frameGeometry() == widget->geometry()) {
-            monitorFrames.insert(widget, frame);
-            widget->removeEventFilter(this);
-            widget->installEventFilter(this);
-        } else {
-            monitorFrames.remove(widget);
-        }
-        widget->setGeometry(frame.marginsRemoved(margins(widget)));
+    const auto framed = [&borders](const QWidget *widget) {
+        return widget->frameGeometry() == widget->geometry() ? widget->geometry().marginsAdded(borders)
+                                                              : widget->frameGeometry();
     };
     Servicemonitor *other = monitor == fhMonitor ? dispatcherMonitor : fhMonitor;
     const bool otherShown = other && other->isVisible();
     if (!otherShown)
         leadingMonitor = monitor;
-    const QRect taken = otherShown ? other->geometry().marginsAdded(margins(other)) : QRect();
-    // Its least size as the style sheet makes it, before it ever showed.
-    monitor->ensurePolished();
-    const QMargins own = margins(monitor);
-    const QSize frame(own.left() + own.right(), own.top() + own.bottom());
+    const QRect taken = otherShown ? framed(other) : QRect();
+    const QSize frame = QSize(borders.left() + borders.right(), borders.top() + borders.bottom());
     const QSize preferred = monitor->sizeHint().expandedTo(QSize(471, 280)) + frame;
     const QSize smallest = monitor->minimumSizeHint().expandedTo(SmallestMonitor) + frame;
     QRect place = monitorPlace(preferred, smallest, taken).rect;
@@ -342,10 +319,13 @@ void ServiceControl::showMonitor(Servicemonitor *monitor)
     if (!taken.isNull() && place.intersects(taken)) {
         const std::pair<QRect, QRect> shared = sharedMonitorPlaces(preferred, smallest);
         const bool leads = monitor == leadingMonitor;
-        placeFrame(other, leads ? shared.second : shared.first);
+        const QRect &otherPlace = leads ? shared.second : shared.first;
+        other->resize(otherPlace.size() - (taken.size() - other->size()));
+        other->move(otherPlace.topLeft());
         place = leads ? shared.first : shared.second;
     }
-    placeFrame(monitor, place);
+    monitor->resize(place.size() - frame);
+    monitor->move(place.topLeft());
     monitor->show();
 }
 

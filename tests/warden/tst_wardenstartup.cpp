@@ -169,8 +169,7 @@ void tst_WardenStartup::trayRules()
     QVERIFY(!w.isVisible());
     w.iconActivated(QSystemTrayIcon::DoubleClick);
     QVERIFY(w.isVisible());
-    // Beside the window once it shows.
-    QTRY_VERIFY(w.fhMonitor->isVisible());
+    QVERIFY(w.fhMonitor->isVisible());
     QVERIFY(!w.dispatcherMonitor->isVisible());
     QVERIFY(!w.trayIcon.isVisible());
 

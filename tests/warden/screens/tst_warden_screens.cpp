@@ -8,7 +8,6 @@
 #include "ScreenSize.h"
 #include "Servicemonitor.h"
 #include "TestMain.h"
-#include "WardenStartup.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -60,8 +59,6 @@ class tst_WardenScreens : public QObject
 private slots:
     void outputWindowBesideTheWarden_data();
     void outputWindowBesideTheWarden();
-    void takenUpOutputClearOfTheWarden_data();
-    void takenUpOutputClearOfTheWarden();
 };
 
 void tst_WardenScreens::outputWindowBesideTheWarden_data()
@@ -202,93 +199,6 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
                     .arg(screen.width())
                     .arg(screen.height()));
     }
-}
-
-void tst_WardenScreens::takenUpOutputClearOfTheWarden_data()
-{
-    QTest::addColumn<QSize>("screen");
-    QTest::addColumn<bool>("tray"); // whether the warden starts in the tray
-    QTest::newRow("1600x1000") << QSize(1600, 1000) << false;
-    QTest::newRow("800x600") << QSize(800, 600) << false;
-    QTest::newRow("800x600, from the tray") << QSize(800, 600) << true;
-}
-
-// A warden started while the farmhand another one started still runs takes
-// it up and shows its output window with its own window, the first time it
-// comes up: where the window manager places that window, the output window
-// keeps clear of its title bar, tabs and buttons.
-void tst_WardenScreens::takenUpOutputClearOfTheWarden()
-{
-    QFETCH(QSize, screen);
-    QFETCH(bool, tray);
-    if (!ScreenSize::canChange())
-        QSKIP("the screen cannot change its size here (run by ctest, with ROVANE_SCREEN)");
-    QString error;
-    if (ScreenSize::current() != screen)
-        QVERIFY2(ScreenSize::change(screen, &error), qPrintable(error));
-
-    WardenFixture f;
-    f.services.setAvailable(false);
-    f.tray.available = tray;
-    QVERIFY(f.writeProgram("farmhand", "exec sleep 60\n"));
-    QVERIFY(f.writeProgram("dispatcher", "exec sleep 60\n"));
-    f.open().startFH();
-    f.window().startDispatcher();
-    QVERIFY(f.window().fhProcess && f.window().dispatcherProcess);
-    f.close();
-    // Dressed as the program dresses it.
-    const QString sheetBefore = qApp->styleSheet();
-    qApp->setStyleSheet(WardenStartup::styleSheet());
-    const auto undress = qScopeGuard([&sheetBefore] { qApp->setStyleSheet(sheetBefore); });
-    ServiceControl &w = f.open();
-    const auto stop = qScopeGuard([&w] {
-        w.stopFH();
-        w.stopDispatcher();
-        QTRY_VERIFY(!w.fhProcess && !w.dispatcherProcess);
-    });
-    QCOMPARE(w.fhState, int(RunningAsProcess));
-    QCOMPARE(w.dispatcherState, int(RunningAsProcess));
-    // As the program starts; from the tray, what a double click on its icon
-    // does.
-    w.showAtStart();
-    if (tray)
-        w.restore();
-    QVERIFY(QTest::qWaitForWindowExposed(&w, TestWaits::ConditionMs));
-    const QList<QWidget *> monitors{w.fhMonitor, w.dispatcherMonitor};
-    for (QWidget *monitor : monitors) {
-        QVERIFY(monitor);
-        QTRY_VERIFY_WITH_TIMEOUT(monitor->isVisible(), TestWaits::ConditionMs);
-        QVERIFY(QTest::qWaitForWindowExposed(monitor, TestWaits::ConditionMs));
-    }
-    const QRect room(QPoint(0, 0), screen);
-    const auto where = [&w, &monitors] {
-        QString text = QStringLiteral("the warden at %1").arg(describe(ScreenSize::frameOnScreen(&w)));
-        for (const QWidget *monitor : monitors)
-            text += QStringLiteral(", %1 at %2").arg(monitor->windowTitle(), describe(ScreenSize::frameOnScreen(monitor)));
-        return text;
-    };
-    // All framed by the window manager and standing where it put them.
-    for (QWidget *window : QList<QWidget *>{&w} + monitors)
-        QTRY_VERIFY2_WITH_TIMEOUT(ScreenSize::settled(window, TestWaits::ConditionMs)
-                                      && ScreenSize::frameOnScreen(window) == window->frameGeometry()
-                                      && window->frameGeometry() != window->geometry(),
-                                  qPrintable(where()), 30000);
-    qInfo("%s", qPrintable(where()));
-    for (const QWidget *monitor : monitors) {
-        const QRect frame = ScreenSize::frameOnScreen(monitor);
-        QVERIFY2(room.contains(frame), qPrintable(where()));
-        for (const QRect &part : pressable(w))
-            QVERIFY2(!frame.intersects(part), qPrintable(where() + QStringLiteral(" covers %1").arg(describe(part))));
-    }
-    QVERIFY2(!ScreenSize::frameOnScreen(w.fhMonitor).intersects(ScreenSize::frameOnScreen(w.dispatcherMonitor)),
-             qPrintable(where()));
-    if (!qEnvironmentVariableIsEmpty("ROVANE_WARDEN_SCREENSHOTS"))
-        QGuiApplication::primaryScreen()->grabWindow(0).save(
-            qEnvironmentVariable("ROVANE_WARDEN_SCREENSHOTS")
-            + QStringLiteral("/warden_taken_up_output_windows_%1x%2%3.png")
-                  .arg(screen.width())
-                  .arg(screen.height())
-                  .arg(tray ? QStringLiteral("_from_tray") : QString()));
 }
 
 ROVANE_TEST_MAIN_MULTI(runTestClass<tst_WardenScreens>)
