@@ -97,8 +97,11 @@ function(rovane_test_entry test binary)
         set_property(GLOBAL PROPERTY ROVANE_ENTRY_RUNS_ALL_${binary} TRUE)
     endif()
     set_property(GLOBAL APPEND PROPERTY ROVANE_TEST_BINARIES ${binary})
+    # Qt's own limit for one test function (300 s) is held to the entry's:
+    # on a crowded machine a function of many waits may take longer, and
+    # only the entry's limit says the run is stuck.
     set_tests_properties(${test} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=${platform};ROVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}${screen}")
+        ENVIRONMENT "QT_QPA_PLATFORM=${platform};ROVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}${screen};QTEST_FUNCTION_TIMEOUT=${ARG_TIMEOUT}000")
     if(ROVANE_ASAN)
         # Freed memory is overwritten, not only held back: Qt's own code is
         # not instrumented, and an object it uses after its deletion (a
