@@ -16,6 +16,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
+#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -129,8 +130,19 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
             QVERIFY(QTest::qWaitForWindowActive(&w, TestWaits::ConditionMs));
             const QTabBar *tabs = w.findChild<QTabBar *>();
             const QPoint dispatcherTab = tabs->mapToGlobal(tabs->tabRect(1).center());
-            xdotool({QStringLiteral("mousemove"), QString::number(dispatcherTab.x()), QString::number(dispatcherTab.y()),
-                     QStringLiteral("click"), QStringLiteral("1")});
+            // Clicked again now and then: a click lost on a loaded machine
+            // leaves the other tab up.
+            QElapsedTimer sinceClick;
+            QTRY_VERIFY([&] {
+                if (tabs->currentIndex() == 1)
+                    return true;
+                if (!sinceClick.isValid() || sinceClick.elapsed() > 1000) {
+                    sinceClick.start();
+                    xdotool({QStringLiteral("mousemove"), QString::number(dispatcherTab.x()), QString::number(dispatcherTab.y()),
+                             QStringLiteral("click"), QStringLiteral("1")});
+                }
+                return false;
+            }());
             const QPushButton *start = w.findChild<QPushButton *>(QStringLiteral("startDispatcher"));
             QTRY_VERIFY_WITH_TIMEOUT(start->isVisible(), 30000);
             click(start);
@@ -147,8 +159,19 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
             QVERIFY(QTest::qWaitForWindowActive(&w, TestWaits::ConditionMs));
             const QTabBar *tabs = w.findChild<QTabBar *>();
             const QPoint farmhandTab = tabs->mapToGlobal(tabs->tabRect(0).center());
-            xdotool({QStringLiteral("mousemove"), QString::number(farmhandTab.x()), QString::number(farmhandTab.y()),
-                     QStringLiteral("click"), QStringLiteral("1")});
+            // Clicked again now and then: a click lost on a loaded machine
+            // leaves the other tab up.
+            QElapsedTimer sinceClick;
+            QTRY_VERIFY([&] {
+                if (tabs->currentIndex() == 0)
+                    return true;
+                if (!sinceClick.isValid() || sinceClick.elapsed() > 1000) {
+                    sinceClick.start();
+                    xdotool({QStringLiteral("mousemove"), QString::number(farmhandTab.x()), QString::number(farmhandTab.y()),
+                             QStringLiteral("click"), QStringLiteral("1")});
+                }
+                return false;
+            }());
             const QPushButton *stop = w.findChild<QPushButton *>(QStringLiteral("stopFH"));
             QTRY_VERIFY_WITH_TIMEOUT(stop->isVisible() && stop->isEnabled(), 30000);
             click(stop);
