@@ -822,18 +822,21 @@ void tst_E2eScreens::lookAtPage(QListWidget *list, int row, QScrollArea *pages, 
         look->faults << QStringLiteral("%1: the page scrolls on a screen that holds it").arg(item->text());
 
     // The user reads the page to its foot with the wheel, over its scroll
-    // bar, before choosing the next page.
+    // bar, before choosing the next page: a notch at a time, each seen to
+    // move the page before the next, so that no notch still on its way
+    // scrolls the page chosen next on a loaded machine.
     QScrollBar *down = pages->verticalScrollBar();
-    for (int turn = 0; turn < 10 && down->isVisible() && down->value() < down->maximum(); ++turn) {
+    for (int notch = 0; notch < 100 && down->isVisible() && down->value() < down->maximum(); ++notch) {
+        const int before = down->value();
         const QPoint at = down->mapToGlobal(down->rect().center());
         const QString error = xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                                       QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("5"),
-                                       QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("5")});
+                                       QStringLiteral("click"), QStringLiteral("5")});
         if (!error.isEmpty()) {
             look->faults << error;
             return;
         }
-        (void)QTest::qWaitFor([down] { return down->value() == down->maximum(); }, 500);
+        if (!QTest::qWaitFor([down, before] { return down->value() != before; }, Timeout))
+            break;
     }
     if (down->value() != down->maximum())
         look->faults << QStringLiteral("%1: the wheel left the page at %2 of %3 px")
