@@ -31,7 +31,10 @@ public:
     QString path(const QString &name) const { return m_folder.filePath(name); }
     bool writeFile(const QString &name, const QByteArray &bytes) const;
     QByteArray readFile(const QString &name) const;
-    // A shell script made executable, in the application folder.
+    // A shell script made executable, in the application folder. A program
+    // meant to run until the test stops it sleeps half an hour: a shorter
+    // life ends it mid-test on a loaded machine, where one test can take
+    // minutes.
     bool writeProgram(const QString &name, const QByteArray &body) const;
 
     ServiceControl &open();

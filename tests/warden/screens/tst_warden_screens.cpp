@@ -83,8 +83,8 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
     WardenFixture f;
     f.services.setAvailable(false);
     f.tray.available = true;
-    QVERIFY(f.writeProgram("farmhand", "exec sleep 60\n"));
-    QVERIFY(f.writeProgram("dispatcher", "exec sleep 60\n"));
+    QVERIFY(f.writeProgram("farmhand", "exec sleep 1800\n"));
+    QVERIFY(f.writeProgram("dispatcher", "exec sleep 1800\n"));
     ServiceControl &w = f.open();
     const auto stop = qScopeGuard([&w] {
         w.stopFH();
