@@ -52,6 +52,25 @@ QString describe(const QRect &rect)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
+// Clicks the tab `index` with the real pointer until it is up: clicked again
+// now and then, as a user would, since a click lost on a loaded machine
+// leaves the other tab up.
+bool clickTabUntilUp(const QTabBar *tabs, int index)
+{
+    const QPoint tab = tabs->mapToGlobal(tabs->tabRect(index).center());
+    QElapsedTimer sinceClick;
+    return QTest::qWaitFor([&] {
+        if (tabs->currentIndex() == index)
+            return true;
+        if (!sinceClick.isValid() || sinceClick.elapsed() > 1000) {
+            sinceClick.start();
+            xdotool({QStringLiteral("mousemove"), QString::number(tab.x()), QString::number(tab.y()),
+                     QStringLiteral("click"), QStringLiteral("1")});
+        }
+        return false;
+    }, TestWaits::ConditionMs);
+}
+
 } // namespace
 
 class tst_WardenScreens : public QObject
@@ -128,21 +147,7 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
         } else if (shown == 1) {
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
             QVERIFY(QTest::qWaitForWindowActive(&w, TestWaits::ConditionMs));
-            const QTabBar *tabs = w.findChild<QTabBar *>();
-            const QPoint dispatcherTab = tabs->mapToGlobal(tabs->tabRect(1).center());
-            // Clicked again now and then: a click lost on a loaded machine
-            // leaves the other tab up.
-            QElapsedTimer sinceClick;
-            QTRY_VERIFY([&] {
-                if (tabs->currentIndex() == 1)
-                    return true;
-                if (!sinceClick.isValid() || sinceClick.elapsed() > 1000) {
-                    sinceClick.start();
-                    xdotool({QStringLiteral("mousemove"), QString::number(dispatcherTab.x()), QString::number(dispatcherTab.y()),
-                             QStringLiteral("click"), QStringLiteral("1")});
-                }
-                return false;
-            }());
+            QVERIFY(clickTabUntilUp(w.findChild<QTabBar *>(), 1));
             const QPushButton *start = w.findChild<QPushButton *>(QStringLiteral("startDispatcher"));
             QTRY_VERIFY_WITH_TIMEOUT(start->isVisible(), 30000);
             click(start);
@@ -157,21 +162,7 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
         } else {
             xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), id});
             QVERIFY(QTest::qWaitForWindowActive(&w, TestWaits::ConditionMs));
-            const QTabBar *tabs = w.findChild<QTabBar *>();
-            const QPoint farmhandTab = tabs->mapToGlobal(tabs->tabRect(0).center());
-            // Clicked again now and then: a click lost on a loaded machine
-            // leaves the other tab up.
-            QElapsedTimer sinceClick;
-            QTRY_VERIFY([&] {
-                if (tabs->currentIndex() == 0)
-                    return true;
-                if (!sinceClick.isValid() || sinceClick.elapsed() > 1000) {
-                    sinceClick.start();
-                    xdotool({QStringLiteral("mousemove"), QString::number(farmhandTab.x()), QString::number(farmhandTab.y()),
-                             QStringLiteral("click"), QStringLiteral("1")});
-                }
-                return false;
-            }());
+            QVERIFY(clickTabUntilUp(w.findChild<QTabBar *>(), 0));
             const QPushButton *stop = w.findChild<QPushButton *>(QStringLiteral("stopFH"));
             QTRY_VERIFY_WITH_TIMEOUT(stop->isVisible() && stop->isEnabled(), 30000);
             click(stop);
