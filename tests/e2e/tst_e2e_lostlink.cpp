@@ -3,6 +3,7 @@
 // the editor stays open with what was typed, and its OK sends nothing.
 // Menus are chosen with the mouse and keys typed through the window system.
 #include "E2eFixture.h"
+#include "TestWaits.h"
 #include "UserInput.h"
 
 #include <Console.h>
@@ -138,7 +139,9 @@ public:
     QString failure;
 
 private:
-    static constexpr qint64 StepTimeoutMs = 20000;
+    // A step waits as long as any wait of the suite: a loaded machine can
+    // hold one for tens of seconds.
+    static constexpr qint64 StepTimeoutMs = TestWaits::ConditionMs;
     QTimer m_poll;
     QList<Step> m_steps;
     bool m_running = false;
@@ -182,15 +185,18 @@ QLineEdit *fieldOf(QWidget *dialog, const QString &fieldName)
 // Types over the field once it takes input; done when it holds the text.
 Step typeInto(const QPointer<QWidget> &dialog, const QString &fieldName, const QString &text)
 {
-    auto typed = std::make_shared<bool>(false);
-    return [dialog, fieldName, text, typed]() {
+    // Typed again now and then, as a user would: keys that come before the
+    // window has the keyboard on a loaded machine are lost.
+    auto lastTyped = std::make_shared<qint64>(-1);
+    return [dialog, fieldName, text, lastTyped]() {
         QLineEdit *field = fieldOf(dialog, fieldName);
         if (!field || !field->isEnabled())
             return false;
         if (field->text() == text)
             return true;
-        if (!*typed) {
-            *typed = true;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (*lastTyped < 0 || now - *lastTyped > 2000) {
+            *lastTyped = now;
             UserInput::fill(field, text);
         }
         return false;
@@ -652,7 +658,9 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
 
     Steps run(session);
     steps = &run;
-    QTRY_VERIFY2_WITH_TIMEOUT(run.over(), qPrintable(QStringLiteral("%1 steps left").arg(run.left())), 60000);
+    // Each step has the suite's one limit of its own.
+    QTRY_VERIFY2_WITH_TIMEOUT(run.over(), qPrintable(QStringLiteral("%1 steps left").arg(run.left())),
+                              TestWaits::ConditionMs * (run.left() + 1));
     QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
     QVERIFY(E2eFixture::waitFor([]() { return !UserInput::modalWindowUp(); }, Timeout));
     QCOMPARE(requests, 0);
