@@ -187,18 +187,15 @@ Step typeInto(const QPointer<QWidget> &dialog, const QString &fieldName, const Q
 {
     // Typed again now and then, as a user would: keys that come before the
     // window has the keyboard on a loaded machine are lost.
-    auto lastTyped = std::make_shared<qint64>(-1);
-    return [dialog, fieldName, text, lastTyped]() {
+    auto again = std::make_shared<TestWaits::Again>(2000);
+    return [dialog, fieldName, text, again]() {
         QLineEdit *field = fieldOf(dialog, fieldName);
         if (!field || !field->isEnabled())
             return false;
         if (field->text() == text)
             return true;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (*lastTyped < 0 || now - *lastTyped > 2000) {
-            *lastTyped = now;
+        if (again->due())
             UserInput::fill(field, text);
-        }
         return false;
     };
 }

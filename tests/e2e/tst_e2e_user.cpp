@@ -48,7 +48,6 @@
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <functional>
@@ -242,7 +241,7 @@ private:
     job *ownChunkedJobInSight(JobView **view, QModelIndex *row) const;
     // One step of selecting `item` alone with the mouse: true once it is;
     // else its row is clicked where it stands, at most once a second.
-    bool clickTowards(JobView *view, job *item, QElapsedTimer *sinceClick) const;
+    bool clickTowards(JobView *view, job *item, TestWaits::Again *again) const;
 
     std::unique_ptr<E2eFixture> fixture;
     std::unique_ptr<ForwardedCommands> forwarded;
@@ -295,17 +294,16 @@ void tst_E2eUser::openConnectDialogFromMenu()
     // Clicked again, as a user would, when a click is lost on a loaded
     // machine: File while its menu is shut, Connect once the menu that
     // opened stands still.
-    QElapsedTimer sinceClick;
+    TestWaits::Again again;
     QTRY_VERIFY2([&] {
         if (dialog()->isVisible())
             return true;
-        if (sinceClick.isValid() && sinceClick.elapsed() < 1000)
+        if (!again.due())
             return false;
         if (!file->isVisible())
             UserInput::click(bar, bar->actionGeometry(file->menuAction()).center());
         else if (UserInput::standStill(file, 1000))
             UserInput::click(file, file->actionGeometry(connect).center());
-        sinceClick.start();
         return false;
     }(), "File > Connect opened no connect dialog");
 }
@@ -835,12 +833,11 @@ void tst_E2eUser::contextMenuFromTheKeyboard()
 // Clicked again now and then where the row stands then: on a loaded
 // machine the window may still be moving, or the view laying its rows out,
 // when the first click comes.
-bool tst_E2eUser::clickTowards(JobView *view, job *item, QElapsedTimer *sinceClick) const
+bool tst_E2eUser::clickTowards(JobView *view, job *item, TestWaits::Again *again) const
 {
     if (view->selectedJobs() == QList<job *>{item})
         return true;
-    if (!sinceClick->isValid() || sinceClick->elapsed() > 1000) {
-        sinceClick->start();
+    if (again->due()) {
         const auto *proxy = qobject_cast<const QAbstractProxyModel *>(view->model());
         const QModelIndex shown = proxy->mapFromSource(console()->jobsModel()->indexOfJob(item->getJobId()));
         view->scrollTo(shown);
@@ -912,8 +909,8 @@ void tst_E2eUser::chunkCommandsFollowTheRights()
     const int jobId = item->getJobId();
     const int chunkCount = fixture->farm().chunks(jobId).size();
     QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == console()->windowHandle(), Timeout);
-    QElapsedTimer sinceClick;
-    QTRY_VERIFY(clickTowards(view, item, &sinceClick));
+    TestWaits::Again again;
+    QTRY_VERIFY(clickTowards(view, item, &again));
     QVERIFY(UserInput::keyToFocus(Qt::Key_C, Qt::ControlModifier));
     chunksView *window = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((window = dynamic_cast<chunksView *>(item->chunksWindow())) && window->isVisible()
@@ -991,8 +988,8 @@ void tst_E2eUser::closedChunksWindowComesBackWithoutTheKeyboard()
     link->holdDownloadEnds(MessageCode::ChunksAck, true);
 
     QTRY_VERIFY_WITH_TIMEOUT(UserInput::keyboardWindow() == console()->windowHandle(), Timeout);
-    QElapsedTimer sinceClick;
-    QTRY_VERIFY(clickTowards(view, item, &sinceClick));
+    TestWaits::Again again;
+    QTRY_VERIFY(clickTowards(view, item, &again));
     QVERIFY(UserInput::keyToFocus(Qt::Key_C, Qt::ControlModifier));
     chunksView *window = nullptr;
     // Every chunk came and was acknowledged; the download's end waits.

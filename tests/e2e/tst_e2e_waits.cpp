@@ -25,7 +25,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QtTest>
 
 #include <functional>
@@ -241,14 +240,12 @@ void tst_E2eWaits::menuTakesInput()
     // Clicked again now and then, as a user would: on a loaded machine a
     // click that comes while the window is still being given back its
     // input is lost, while a window that blocks the bar takes every one.
-    QElapsedTimer sinceClick;
+    TestWaits::Again again;
     const auto openFile = [&]() {
         if (file->isVisible())
             return true;
-        if (!sinceClick.isValid() || sinceClick.elapsed() > 1000) {
-            sinceClick.start();
+        if (again.due())
             UserInput::click(bar, bar->actionGeometry(file->menuAction()).center());
-        }
         return false;
     };
     QTRY_VERIFY2(openFile(), "the menu bar takes no input");

@@ -12,10 +12,32 @@
 // fails at once instead of waiting twice the limit to say how long would
 // have done.
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 namespace TestWaits {
 constexpr int ConditionMs = 60000;
+
+// A user's action made again now and then while a test waits for what it
+// does, as a user makes it: on a loaded machine a click or keys that come
+// while a window is still being given its input are lost.
+class Again
+{
+public:
+    explicit Again(int everyMs = 1000) : m_everyMs(everyMs) {}
+    // True at once, then once every `everyMs`: time to act again.
+    bool due()
+    {
+        if (m_since.isValid() && m_since.elapsed() < m_everyMs)
+            return false;
+        m_since.start();
+        return true;
+    }
+
+private:
+    QElapsedTimer m_since;
+    int m_everyMs;
+};
 } // namespace TestWaits
 
 #undef QTRY_IMPL

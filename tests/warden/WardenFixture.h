@@ -31,11 +31,15 @@ public:
     QString path(const QString &name) const { return m_folder.filePath(name); }
     bool writeFile(const QString &name, const QByteArray &bytes) const;
     QByteArray readFile(const QString &name) const;
-    // A shell script made executable, in the application folder. A program
-    // meant to run until the test stops it sleeps half an hour: a shorter
-    // life ends it mid-test on a loaded machine, where one test can take
-    // minutes.
+    // A shell script made executable, in the application folder.
     bool writeProgram(const QString &name, const QByteArray &body) const;
+    // The body of a program meant to run until the test stops it: `start`,
+    // then half an hour asleep. A shorter life ends it mid-test on a loaded
+    // machine, where one test can take minutes.
+    static QByteArray untilStopped(const QByteArray &start = {})
+    {
+        return start + "exec sleep 1800\n";
+    }
 
     ServiceControl &open();
     ServiceControl &window() { return *m_window; }

@@ -503,7 +503,7 @@ void tst_WardenServices::stoppingAConsoleProcess()
 {
     WardenFixture f;
     f.services.setAvailable(false);
-    QVERIFY(f.writeProgram("dispatcher", "echo ready\nexec sleep 1800\n"));
+    QVERIFY(f.writeProgram("dispatcher", WardenFixture::untilStopped("echo ready\n")));
     ServiceControl &w = f.open();
     w.startDispatcher();
     QCOMPARE(w.dispatcherState, int(RunningAsProcess));
@@ -588,8 +588,10 @@ void tst_WardenServices::floodedOutputStaysBounded()
     f.services.setAvailable(false);
     // The last words wait for the test's word, so that none of them is
     // written while the flood's part is emptied from the file.
-    QVERIFY(f.writeProgram("farmhand", flood + "\n: > flooded\nwhile [ ! -e go ]; do sleep 0.01; done\n"
-                                               "printf '\\nlast words\\n'\nexec sleep 1800\n"));
+    QVERIFY(f.writeProgram("farmhand",
+                           WardenFixture::untilStopped(
+                               flood + "\n: > flooded\nwhile [ ! -e go ]; do sleep 0.01; done\n"
+                                       "printf '\\nlast words\\n'\n")));
     ServiceControl &w = f.open();
     w.startFH();
     QVERIFY(w.fhProcess);
@@ -668,9 +670,11 @@ void tst_WardenServices::outputBoundedWhileNoWardenRuns()
 {
     WardenFixture f;
     f.services.setAvailable(false);
-    QVERIFY(f.writeProgram("farmhand", "while [ ! -e go ]; do sleep 0.01; done\n"
-                                       "yes 'a line of output, as a farm program writes it' | head -c 67108864\n"
-                                       "printf '\\nlast words\\n'\n: > flooded\nexec sleep 1800\n"));
+    QVERIFY(f.writeProgram(
+        "farmhand", WardenFixture::untilStopped(
+                        "while [ ! -e go ]; do sleep 0.01; done\n"
+                        "yes 'a line of output, as a farm program writes it' | head -c 67108864\n"
+                        "printf '\\nlast words\\n'\n: > flooded\n")));
     f.open().startFH();
     QVERIFY(f.window().fhProcess);
     const qint64 pid = f.window().fhProcess->processId();
@@ -820,7 +824,9 @@ void tst_WardenServices::takenUpWhileTheOutputTurnsOver()
     QFETCH(bool, back);
     WardenFixture f;
     f.services.setAvailable(false);
-    QVERIFY(f.writeProgram("farmhand", "echo first\nwhile [ ! -e go ]; do sleep 0.01; done\necho later\nexec sleep 1800\n"));
+    QVERIFY(f.writeProgram(
+        "farmhand", WardenFixture::untilStopped(
+                        "echo first\nwhile [ ! -e go ]; do sleep 0.01; done\necho later\n")));
     ServiceControl &first = f.open();
     first.startFH();
     QVERIFY(first.fhProcess);
@@ -899,7 +905,7 @@ void tst_WardenServices::secondWardenStartsNoSecondProgram()
 void tst_WardenServices::twoStartsAtOnceStartOneProgram()
 {
     WardenFixture f;
-    QVERIFY(f.writeProgram("farmhand", "echo $$ >> started\nexec sleep 1800\n"));
+    QVERIFY(f.writeProgram("farmhand", WardenFixture::untilStopped("echo $$ >> started\n")));
     const auto leaveNone = qScopeGuard([&f] {
         for (const QByteArray &started : f.readFile("started").split('\n'))
             if (started.toLongLong() > 0 && isRunning(started.toLongLong()))
@@ -946,7 +952,7 @@ void tst_WardenServices::startWhileAnotherHoldsTheStateFolder()
 {
     WardenFixture f;
     f.services.setAvailable(false);
-    QVERIFY(f.writeProgram("farmhand", "exec sleep 1800\n"));
+    QVERIFY(f.writeProgram("farmhand", WardenFixture::untilStopped()));
     ServiceControl &w = f.open();
     const QString folder = ServiceControl::defaultStateFolder();
     QVERIFY(QDir().mkpath(folder));
@@ -997,7 +1003,7 @@ void tst_WardenServices::startWithNoFileAtTheOutput()
     QFETCH(QString, kind);
     WardenFixture f;
     f.services.setAvailable(false);
-    QVERIFY(f.writeProgram("farmhand", "echo $$ >> started\nexec sleep 1800\n"));
+    QVERIFY(f.writeProgram("farmhand", WardenFixture::untilStopped("echo $$ >> started\n")));
     QVERIFY(f.writeFile("kept", "not to be emptied\n"));
     ServiceControl &w = f.open();
     const QString output = farmhandOutput(f.folder());
@@ -1039,7 +1045,7 @@ void tst_WardenServices::fifoInPlaceOfTheOutputTakenUp()
 {
     WardenFixture f;
     f.services.setAvailable(false);
-    QVERIFY(f.writeProgram("farmhand", "echo first\nexec sleep 1800\n"));
+    QVERIFY(f.writeProgram("farmhand", WardenFixture::untilStopped("echo first\n")));
     ServiceControl &first = f.open();
     first.startFH();
     QVERIFY(first.fhProcess);
@@ -1080,7 +1086,8 @@ void tst_WardenServices::pipeSignalAsItWasAfterAStart()
     const auto restoreSignal = qScopeGuard([&before] { ::sigaction(SIGPIPE, &before, nullptr); });
     WardenFixture f;
     f.services.setAvailable(false);
-    QVERIFY(f.writeProgram("farmhand", "grep SigIgn /proc/$$/status > farmhand-ignores\nexec sleep 1800\n"));
+    QVERIFY(f.writeProgram("farmhand", WardenFixture::untilStopped(
+                                           "grep SigIgn /proc/$$/status > farmhand-ignores\n")));
     ServiceControl &w = f.open();
     w.startFH();
     QVERIFY(w.fhProcess);
@@ -1123,7 +1130,7 @@ void tst_WardenServices::recordThatNamesNoProcessOfOurs()
     QFETCH(QString, record);
     WardenFixture f;
     f.services.setAvailable(false);
-    QVERIFY(f.writeProgram("dispatcher", "exec sleep 1800\n"));
+    QVERIFY(f.writeProgram("dispatcher", WardenFixture::untilStopped()));
     f.open().startDispatcher();
     const qint64 pid = f.window().dispatcherProcess->processId();
     const auto leaveNone = qScopeGuard([pid] {

@@ -149,7 +149,7 @@ void tst_WardenStartup::trayRules()
 {
     WardenFixture f;
     f.services.setAvailable(false);
-    QVERIFY(f.writeProgram("farmhand", "exec sleep 1800\n"));
+    QVERIFY(f.writeProgram("farmhand", WardenFixture::untilStopped()));
     f.tray.available = true;
     ServiceControl &w = f.open();
     w.startFH();
@@ -197,8 +197,8 @@ void tst_WardenStartup::monitorsBesideTheWindow()
 {
     WardenFixture f;
     f.services.setAvailable(false);
-    QVERIFY(f.writeProgram("farmhand", "exec sleep 1800\n"));
-    QVERIFY(f.writeProgram("dispatcher", "exec sleep 1800\n"));
+    QVERIFY(f.writeProgram("farmhand", WardenFixture::untilStopped()));
+    QVERIFY(f.writeProgram("dispatcher", WardenFixture::untilStopped()));
     f.tray.available = true;
     ServiceControl &w = f.open();
     const auto stopBoth = qScopeGuard([&w] {
@@ -252,8 +252,8 @@ void tst_WardenStartup::takenUpMonitorsBesideTheWindowFirstShown()
 {
     WardenFixture f;
     f.services.setAvailable(false);
-    QVERIFY(f.writeProgram("farmhand", "exec sleep 1800\n"));
-    QVERIFY(f.writeProgram("dispatcher", "exec sleep 1800\n"));
+    QVERIFY(f.writeProgram("farmhand", WardenFixture::untilStopped()));
+    QVERIFY(f.writeProgram("dispatcher", WardenFixture::untilStopped()));
     f.tray.available = true;
     f.open().startFH();
     f.window().startDispatcher();

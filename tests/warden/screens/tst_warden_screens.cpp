@@ -16,7 +16,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
-#include <QElapsedTimer>
 #include <QtTest>
 
 namespace {
@@ -58,12 +57,11 @@ QString describe(const QRect &rect)
 bool clickTabUntilUp(const QTabBar *tabs, int index)
 {
     const QPoint tab = tabs->mapToGlobal(tabs->tabRect(index).center());
-    QElapsedTimer sinceClick;
+    TestWaits::Again again;
     return QTest::qWaitFor([&] {
         if (tabs->currentIndex() == index)
             return true;
-        if (!sinceClick.isValid() || sinceClick.elapsed() > 1000) {
-            sinceClick.start();
+        if (again.due()) {
             xdotool({QStringLiteral("mousemove"), QString::number(tab.x()), QString::number(tab.y()),
                      QStringLiteral("click"), QStringLiteral("1")});
         }
@@ -102,8 +100,8 @@ void tst_WardenScreens::outputWindowBesideTheWarden()
     WardenFixture f;
     f.services.setAvailable(false);
     f.tray.available = true;
-    QVERIFY(f.writeProgram("farmhand", "exec sleep 1800\n"));
-    QVERIFY(f.writeProgram("dispatcher", "exec sleep 1800\n"));
+    QVERIFY(f.writeProgram("farmhand", WardenFixture::untilStopped()));
+    QVERIFY(f.writeProgram("dispatcher", WardenFixture::untilStopped()));
     ServiceControl &w = f.open();
     const auto stop = qScopeGuard([&w] {
         w.stopFH();
