@@ -48,6 +48,26 @@ QModelIndex viewIndexOfJob(const jobsProxyModel *proxy, int id)
 }
 } // namespace
 
+// Tells a selection someone asked for (the user, or code on the user's
+// behalf) from what the model's own changes leave of one: a shown job
+// removed, moved or filtered out leaves the selection without a call here.
+class JobView::AskedSelection : public QItemSelectionModel
+{
+public:
+    using QItemSelectionModel::QItemSelectionModel;
+    using QItemSelectionModel::select;
+
+    void select(const QItemSelection &selection, SelectionFlags command) override
+    {
+        QScopedValueRollback<bool> asking(m_asking, true);
+        QItemSelectionModel::select(selection, command);
+    }
+    bool isAsking() const { return m_asking; }
+
+private:
+    bool m_asking = false;
+};
+
 JobView::JobView(int viewId, const QueueContext &context, QWidget *parent)
     : JobView(viewId, context, commands(), parent)
 {
@@ -72,6 +92,10 @@ JobView::JobView(int viewId, const QueueContext &context, const Commands &comman
     if (model)
         m_proxy->setSourceModel(model);
     setModel(m_proxy);
+    QItemSelectionModel *given = selectionModel();
+    m_selection = new AskedSelection(m_proxy, this);
+    setSelectionModel(m_selection);
+    delete given;
     if (model) {
         connect(model, &jobsBaseModel::goingToDeleteAll, this, &JobView::goingToDeleteAll);
         connect(model, &jobsBaseModel::finishedDeletingAll, this, &JobView::finishedDeletingAll);
@@ -289,8 +313,10 @@ QList<job *> JobView::selectedJobs() const
 void JobView::internalSelectionChanged()
 {
     if (m_selectAllPending) {
-        // Another selection replaces the one waiting for the pass.
-        if (m_selectingAll)
+        // Another selection replaces the one waiting for the pass; a job
+        // the dispatcher removes meanwhile does not, nor is it told: the
+        // whole selection is told as the pass ends.
+        if (m_selectingAll || !m_selection->isAsking())
             return;
         m_selectAllPending = false;
         m_selectAllLater->cancel();

@@ -191,10 +191,13 @@ private:
     bool completeSelectAll(const RFramework::PaceSlice &slice);
     void selectEveryRow();
 
+    class AskedSelection;
+
     int m_viewId;
     QueueContext m_context;
     Commands m_commands;
     jobsProxyModel *m_proxy = nullptr;
+    AskedSelection *m_selection = nullptr;
     RFramework::PacedTask *m_selectAllLater = nullptr;
     bool m_selectAllPending = false;
     bool m_selectingAll = false;

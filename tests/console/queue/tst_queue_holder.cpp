@@ -780,6 +780,21 @@ void tst_Queue::selectAllDuringTheFirstPass()
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QTRY_VERIFY(!proxy->isStepping());
     QCOMPARE(view->selectedJobs().size(), 1);
+
+    // A shown, selected job removed by the dispatcher meanwhile is no
+    // choice of the user's: every other job is still selected at the end.
+    load();
+    QVERIFY(proxy->rowCount() < 6000);
+    QVERIFY(proxy->isStepping());
+    told.clear();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    const QModelIndex removed = proxy->mapFromSource(m_fixture->model()->indexOfJob(1000));
+    QVERIFY(removed.isValid() && view->selectionModel()->isRowSelected(removed.row(), removed.parent()));
+    m_fixture->model()->removeJob(1000);
+    QVERIFY(!m_fixture->model()->hasJob(1000));
+    QTRY_COMPARE(told.count(), 1);
+    QCOMPARE(told.first().at(1).value<QList<job *>>().size(), 5999);
+    QCOMPARE(view->selectedJobs().size(), 5999);
     m_fixture->load({});
 }
 
