@@ -379,8 +379,10 @@ void AddNetworkDrive::selectPath()
 
 void AddNetworkDrive::preAccept()
 {
+    // Two backslashes, the server, one backslash and the share; a folder
+    // below the share matches too.
     static const QRegularExpression share(
-        QRegularExpression::anchoredPattern(QStringLiteral("\\\\([^\\/:*?\"<>|]+)\\\\([^\\/:*?\"<>|]+)")));
+        QRegularExpression::anchoredPattern(QStringLiteral(R"re(\\\\([^\/:*?"<>|]+)\\([^\/:*?"<>|]+))re")));
     const QString path = m_networkPath->text();
     // A "#" would split the mapping's entry in the settings record.
     if (!share.match(path).hasMatch() || path.contains(QLatin1Char('#'))) {

@@ -1,4 +1,5 @@
 #include <BuiltInSkinScope.h>
+#include <ModalDialogDriver.h>
 #include <dialogs/nodeSettingsEditors.h>
 
 #include <widgets/QSkinnedMessageBox.h>
@@ -253,6 +254,46 @@ private slots:
         AddNetworkDrive editor({QStringLiteral("E:"), QStringLiteral("F:")}, {});
         editor.setMap(map);
         QCOMPARE(editor.map(), map);
+    }
+
+    void networkPathIsChecked_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("share") << "\\\\srv\\share" << true;
+        QTest::newRow("a share's subfolder") << "\\\\srv\\share\\sub" << true;
+        QTest::newRow("one leading backslash") << "\\srv\\share" << false;
+        QTest::newRow("server alone") << "\\\\srv" << false;
+        QTest::newRow("no share name") << "\\\\srv\\" << false;
+        QTest::newRow("local folder") << "C:\\data" << false;
+        QTest::newRow("forward slashes") << "//srv/share" << false;
+        QTest::newRow("colon in the share") << "\\\\srv\\sh:are" << false;
+        // It would split the mapping's entry in the settings record.
+        QTest::newRow("hash in the share") << "\\\\srv\\sh#are" << false;
+    }
+    // Ok takes a share's path, two backslashes first; anything else is
+    // refused with a message and the editor stays open.
+    void networkPathIsChecked()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, accepted);
+        AddNetworkDrive editor({}, {});
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.findChild<QLineEdit *>(QStringLiteral("networkPath"))->setText(path);
+        ModalDialogDriver driver;
+        if (!accepted)
+            driver.pressButton(QStringLiteral("Ok"));
+        editor.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(editor.result() == QDialog::Accepted, accepted);
+        QCOMPARE(editor.isVisible(), !accepted);
+        QVERIFY(driver.waitUntilDone());
+        const QString seen = driver.seenDialogs().join(QLatin1Char('\n'));
+        if (accepted)
+            QVERIFY2(seen.isEmpty(), qPrintable(seen));
+        else
+            QVERIFY2(seen.contains(QLatin1String("Network share path is not valid!")), qPrintable(seen));
+        QCOMPARE(editor.map().getPath(), path.toUtf8());
     }
 
     void pickButtonShowsItsText_data()
