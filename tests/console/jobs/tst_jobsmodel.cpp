@@ -1073,8 +1073,9 @@ void TestJobsModel::displayValues()
     QCOMPARE(model.templatesInUse(), (QSet<int>{3, 4}));
 }
 
-// A name or a memo of a megabyte shows its start with an ellipsis, as much
-// as a line can show; what is edited keeps the whole text.
+// A name, a memo or an attribute in a column the user added, of a
+// megabyte, shows its start with an ellipsis, as much as a line can show;
+// what is edited keeps the whole text.
 void TestJobsModel::longTextsShownByTheirStart()
 {
     jobsBaseModel model;
@@ -1082,8 +1083,10 @@ void TestJobsModel::longTextsShownByTheirStart()
     job *item = makeJob(1, -1);
     const QByteArray name = "longname" + QByteArray(900000, 'n');
     const QString memo = QStringLiteral("memo") + QString(900000, QLatin1Char('m'));
+    const QString notes = QStringLiteral("notes") + QString(900000, QLatin1Char('s'));
     item->setName(name);
     item->setAttributeString(QStringLiteral("memo"), memo, true, false);
+    item->setAttributeString(QStringLiteral("shot_notes"), notes, true, false);
     model.addJob(item);
     const QModelIndex index = model.indexOfJob(1);
     const QString ellipsis(QChar(0x2026));
@@ -1097,6 +1100,17 @@ void TestJobsModel::longTextsShownByTheirStart()
     QVERIFY(shownMemo.startsWith(QLatin1String("memommm")) && shownMemo.endsWith(ellipsis));
     QCOMPARE(index.sibling(0, 33).data(Qt::DisplayRole).toString(), shownMemo);
     QCOMPARE(index.sibling(0, 33).data(Qt::EditRole).toString(), memo);
+
+    HeaderColumnList columns{new HeaderColumn(QStringLiteral("Shot notes"), QStringLiteral("shot_notes"), 1, 100)};
+    jobsProxyModel proxy(nullptr, &columns, false, nullptr);
+    proxy.setSourceModel(&model);
+    proxy.setStatusFilter(0x7fffff & ~jobsProxyModel::ArchivedBit);
+    const QModelIndex cell = proxy.index(0, 0);
+    const QString shownNotes = cell.data(Qt::DisplayRole).toString();
+    QCOMPARE(shownNotes.size(), RFramework::MostShownChars);
+    QVERIFY(shownNotes.startsWith(QLatin1String("notessss")) && shownNotes.endsWith(ellipsis));
+    QCOMPARE(cell.data(Qt::EditRole).toString(), notes);
+    clearHeaderColumns(columns);
 }
 
 void TestJobsModel::formatDuration_data()
