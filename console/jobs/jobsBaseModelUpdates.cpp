@@ -648,6 +648,12 @@ void jobsBaseModel::takeTeardown()
             m_cacheAddress = cache.address;
             m_cacheUser = cache.user;
         } else {
+            // The copies are this link's queue, the address and stamp an
+            // older cache's: together they would pass for that dispatcher's
+            // queue at that time.
+            m_lastUpdateTime = 0;
+            m_cacheAddress.clear();
+            m_cacheUser.clear();
             qCWarning(lcJobsModel) << "queue cache" << cache.path << "not written:" << teardown->cacheError();
         }
         m_incoming = teardown->takeCopies();

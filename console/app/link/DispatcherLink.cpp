@@ -402,6 +402,7 @@ void DispatcherLink::socketStateChanged(QAbstractSocket::SocketState state)
         QString hostName;
         RFramework::GetHostName(hostName);
         m_linkAddress = m_socket->peerName();
+        m_linkPort = m_socket->peerPort();
         m_linkLogin = m_dialog->loginName();
         // Protocol text: never translated.
         const QString login = QStringLiteral("%1\n%2\n%3\n%4\n%5\n")

@@ -81,9 +81,10 @@ public:
     // this link is up, and after it ended tells the user that nothing was
     // sent.
     EditorSendGate editorGate() const;
-    // The dispatcher and the user the current (or last) link logged in
-    // with; the connect dialog may hold others by now.
+    // The dispatcher (its address and port) and the user the current (or
+    // last) link logged in with; the connect dialog may hold others by now.
     const QString &linkAddress() const { return m_linkAddress; }
+    quint16 linkPort() const { return m_linkPort; }
     const QString &linkLogin() const { return m_linkLogin; }
     // 0 login, 1 handshake, 2 templates, 3 pools, 4 hosts, 5 jobs, 6 logs,
     // 7 done (and while offline).
@@ -249,6 +250,7 @@ private:
     int m_connectionStep = 7;
     unsigned long long m_rights = 0;
     QString m_linkAddress;
+    quint16 m_linkPort = 0;
     QString m_linkLogin;
     bool m_directoryBypassed = false;
     bool m_passwordChangeLocked = false;

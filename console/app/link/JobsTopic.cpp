@@ -70,7 +70,7 @@ void JobsTopic::requestQueue()
         return;
     }
     if (!m_link.forceQueueResync() && model->incomingCount() > 0
-        && model->cacheMatches(m_link.linkAddress(), m_link.linkLogin())) {
+        && model->cacheMatches(cacheAddress(), m_link.linkLogin())) {
         m_link.setStatusText(tr("Updating jobs..."));
         reply(MessageCode::JobsChangedSince, sinceLine(model->lastUpdateTime()));
     } else {
@@ -78,6 +78,17 @@ void JobsTopic::requestQueue()
         m_link.setStatusText(tr("Requesting jobs..."));
         reply(MessageCode::JobsRequest);
     }
+}
+
+QString JobsTopic::cacheAddress() const
+{
+    // A cache written before it named the port names none, and matches no
+    // link: its queue is downloaded whole.
+    const QString &host = m_link.linkAddress();
+    const QString port = QString::number(m_link.linkPort());
+    if (host.contains(QLatin1Char(':')))
+        return QStringLiteral("[%1]:%2").arg(host, port);
+    return host + QLatin1Char(':') + port;
 }
 
 void JobsTopic::linkEnded(bool wasConnected, int step)
@@ -95,7 +106,7 @@ void JobsTopic::linkEnded(bool wasConnected, int step)
     const bool cutShort = model->isTransferRunning() && step >= 5;
     if (wasConnected && !cutShort && !m_link.linkAddress().isEmpty())
         model->tearDown(jobsBaseModel::Keep::Cache, Console::userDataFile(QStringLiteral("queue.xml")),
-                        m_link.linkAddress(), m_link.linkLogin());
+                        cacheAddress(), m_link.linkLogin());
     else
         model->tearDown(cutShort || wasConnected ? jobsBaseModel::Keep::Nothing : jobsBaseModel::Keep::Incoming);
     m_heapGrowth.end();

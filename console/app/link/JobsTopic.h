@@ -27,7 +27,7 @@ public:
     void beginDownload();
     void skipDownload();
     // The jobs step: the changes since the cache when it matches this
-    // dispatcher and user, else the whole queue.
+    // dispatcher (address and port) and user, else the whole queue.
     void requestQueue();
     // The link ended in that connection step.
     void linkEnded(bool wasConnected, int step);
@@ -35,6 +35,9 @@ public:
     bool loadQueueCache();
 
 private:
+    // The dispatcher whose queue the cache holds: the link's address and
+    // port, since two dispatchers on one host differ by their port alone.
+    QString cacheAddress() const;
     void handleLiveChange(const DispatcherMessage &message);
     void handleDownload(const DispatcherMessage &message);
     // The progress text of the queue's items, translated once rather than

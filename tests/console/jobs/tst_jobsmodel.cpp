@@ -214,6 +214,7 @@ private slots:
     void teardownKeepsTheCacheAndReleasesEveryJob_data();
     void teardownKeepsTheCacheAndReleasesEveryJob();
     void abandonedTeardownReleasesEveryJob();
+    void unwrittenCacheLeavesNoCache();
     void changeDownloadDropsRemovedIds();
     void nameTables();
     void updatesBatchedPerRange();
@@ -847,6 +848,31 @@ void TestJobsModel::abandonedTeardownReleasesEveryJob()
                 QFAIL(qPrintable(QStringLiteral("first slice of %1: job %2 kept").arg(slice).arg(item->getJobId())));
         }
     }
+}
+
+// A cache file that could not be written leaves no cache: the copies of
+// the ended link's queue must not pass for the queue an earlier link left,
+// under that link's dispatcher and stamp.
+void TestJobsModel::unwrittenCacheLeavesNoCache()
+{
+    QTemporaryDir folder;
+    jobsBaseModel model;
+    model.addJob(makeJob(1, 0));
+    model.tearDown(jobsBaseModel::Keep::Cache, folder.filePath(QStringLiteral("queue.xml")),
+                   QStringLiteral("farm:9781"), QStringLiteral("alice"));
+    QVERIFY(QTest::qWaitFor([&model] { return model.isSettled(); }));
+    QVERIFY(model.cacheMatches(QStringLiteral("farm:9781"), QStringLiteral("alice")));
+
+    // The next link, to another dispatcher, downloads its whole queue; the
+    // cache of it cannot be written.
+    model.clearIncoming();
+    model.addJob(makeJob(5001, 0));
+    model.tearDown(jobsBaseModel::Keep::Cache, folder.filePath(QStringLiteral("no/such/folder/queue.xml")),
+                   QStringLiteral("farm:9782"), QStringLiteral("alice"));
+    QVERIFY(QTest::qWaitFor([&model] { return model.isSettled(); }));
+    QVERIFY(!model.cacheMatches(QStringLiteral("farm:9781"), QStringLiteral("alice")));
+    QVERIFY(!model.cacheMatches(QStringLiteral("farm:9782"), QStringLiteral("alice")));
+    QCOMPARE(model.lastUpdateTime(), qint64(0));
 }
 
 void TestJobsModel::changeDownloadDropsRemovedIds()

@@ -70,6 +70,8 @@ private slots:
     void cacheOnlyFromWholeQueue_data();
     void cacheOnlyFromWholeQueue();
     void queueCacheKeepsItsOwnLink();
+    void queueCacheNamesTheDispatchersPort_data();
+    void queueCacheNamesTheDispatchersPort();
     void heartbeatAfterSilence();
     void lostConnectionReportedOnce_data();
     void lostConnectionReportedOnce();

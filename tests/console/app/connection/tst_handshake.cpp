@@ -26,6 +26,7 @@
 #include <QtTest>
 
 #include <limits>
+#include <utility>
 
 namespace Code = MessageCode;
 using Kind = ConsoleMessages::Kind;
@@ -519,6 +520,61 @@ void tst_Connection::cacheOnlyFromWholeQueue()
     QVERIFY(peer->countOf(Code::JobsRequest) == 1);
     QCOMPARE(peer->countOf(Code::JobsChangedSince), 0);
     QCOMPARE(jobIds(console->jobsModel()), (QSet<int>{1, 5}));
+}
+
+void tst_Connection::queueCacheNamesTheDispatchersPort_data()
+{
+    QTest::addColumn<bool>("anotherPort");
+    QTest::newRow("another dispatcher of the same host") << true;
+    QTest::newRow("a cache that names no port") << false;
+}
+
+// Two dispatchers on one host differ by their port alone: the queue one of
+// them left is no cache of the other's, and a cache that names no port
+// (written before it named one) matches no dispatcher. Either way the queue
+// is downloaded whole.
+void tst_Connection::queueCacheNamesTheDispatchersPort()
+{
+    QFETCH(bool, anotherPort);
+    farm->jobs = {FakeDispatcher::jobRecord(1, "a"), FakeDispatcher::jobRecord(2, "b")};
+    QVERIFY(connectAndLeave(false));
+    QCOMPARE(console->jobsModel()->incomingCount(), 2);
+
+    std::unique_ptr<ScriptedPeer> first;
+    std::unique_ptr<FakeDispatcher> firstFarm;
+    if (anotherPort) {
+        first = std::exchange(peer, std::make_unique<ScriptedPeer>());
+        QVERIFY(peer->listen());
+        QVERIFY(peer->port() != first->port());
+        firstFarm = std::exchange(farm, std::make_unique<FakeDispatcher>(*peer));
+        farm->jobs = {FakeDispatcher::jobRecord(5001, "x"), FakeDispatcher::jobRecord(5002, "y")};
+    } else {
+        // The same cache as an earlier console wrote it, read at the start.
+        const QString path = Console::userDataFile(QStringLiteral("queue.xml"));
+        QFile cache(path);
+        QVERIFY(cache.open(QIODevice::ReadOnly));
+        QByteArray text = cache.readAll();
+        cache.close();
+        const QByteArray attribute = "dispatcherAddress=\"";
+        const int start = text.indexOf(attribute) + attribute.size();
+        const int end = text.indexOf('"', start);
+        QVERIFY2(start >= attribute.size() && end > start, text.left(200).constData());
+        text.replace(start, end - start, "127.0.0.1");
+        QVERIFY(cache.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(cache.write(text), qint64(text.size()));
+        cache.close();
+        makeConsole();
+        QVERIFY(console->loadQueueCache());
+        QCOMPARE(console->jobsModel()->incomingCount(), 2);
+        forceQueueResyncBox()->setChecked(false);
+        farm->jobs = {FakeDispatcher::jobRecord(2, "b"), FakeDispatcher::jobRecord(3, "c")};
+    }
+    peer->clearMessages();
+    startConnection(1);
+    QVERIFY(waitConnected());
+    QCOMPARE(peer->countOf(Code::JobsChangedSince), 0);
+    QCOMPARE(peer->countOf(Code::JobsRequest), 1);
+    QCOMPARE(jobIds(console->jobsModel()), anotherPort ? (QSet<int>{5001, 5002}) : (QSet<int>{2, 3}));
 }
 
 void tst_Connection::heartbeatAfterSilence()
