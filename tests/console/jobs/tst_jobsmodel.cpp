@@ -203,6 +203,7 @@ private slots:
     void statusSets_data();
     void statusSets();
     void idIndexAnswersAsAHash();
+    void idIndexSpreadsIdsChosenAgainstItsMixer();
     void messageOrders_data();
     void messageOrders();
     void randomMessageOrders();
@@ -1338,6 +1339,47 @@ void TestJobsModel::idIndexAnswersAsAHash()
     index.clear();
     QCOMPARE(index.size(), 0);
     QVERIFY(!index.contains(1));
+}
+
+// Ids a peer chose so that the table's mixer, without its seed, sends them
+// all to one slot: the seed must go into the mixer, not onto its result, or
+// they would still share a home and every insert walk the whole run.
+void TestJobsModel::idIndexSpreadsIdsChosenAgainstItsMixer()
+{
+    // The table's mixer as a peer reading the source would compute it.
+    const auto unseeded = [](quint32 id) {
+        quint64 h = id;
+        h ^= h >> 33;
+        h *= Q_UINT64_C(0xff51afd7ed558ccd);
+        h ^= h >> 33;
+        h *= Q_UINT64_C(0xc4ceb9fe1a85ec53);
+        h ^= h >> 33;
+        return h;
+    };
+    constexpr int Count = 2000;
+    JobIdIndex index;
+    index.reserve(Count);
+    const quint64 mask = quint64(index.slotCount() - 1);
+    job *const item = reinterpret_cast<job *>(quintptr(0x1000));
+    int chosen = 0;
+    for (quint32 id = 1; chosen < Count; ++id) {
+        if ((unseeded(id) & mask) == 0) {
+            index.insert(int(id), item);
+            ++chosen;
+        }
+    }
+    QCOMPARE(index.size(), Count);
+    QCOMPARE(index.slotCount(), int(mask) + 1);
+
+    // The longest run of filled slots, around the table's end too. Spread
+    // at this load, runs stay within some tens of slots.
+    int longest = 0;
+    int run = 0;
+    for (int slot = 0; slot < 2 * index.slotCount(); ++slot) {
+        run = index.jobAt(slot % index.slotCount()) ? run + 1 : 0;
+        longest = qMax(longest, run);
+    }
+    QVERIFY2(longest < Count / 10, qPrintable(QStringLiteral("a run of %1 filled slots").arg(longest)));
 }
 
 int runJobsModelTests(int argc, char **argv)
