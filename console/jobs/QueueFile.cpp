@@ -6,16 +6,22 @@
 #include "chunk.h"
 #include "job.h"
 
-#include <rframework/XmlEnvelope.h>
+#include <rframework/FileDescriptor.h>
 #include <rframework/OwnerOnlyFile.h>
+#include <rframework/XmlEnvelope.h>
 
 #include <QBuffer>
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace XmlValueCodec;
 
@@ -633,11 +639,48 @@ bool writeQueueFile(const QString &path, const QList<job *> &jobs, const QString
     return written;
 }
 
+namespace {
+
+// The cache's descriptor for reading, only when it is a regular file of
+// the user's, judged on the descriptor opened: the open never waits (a FIFO
+// put in its place would hold the console's start until a writer came) and
+// follows no link.
+RFramework::FileDescriptor openOwnFile(const QString &path, QString *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int opened = -1;
+    do {
+        opened = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    } while (opened < 0 && errno == EINTR);
+    const int code = errno;
+    RFramework::FileDescriptor descriptor(opened);
+    struct stat info;
+    if (!descriptor.isValid() && code != ELOOP) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(code));
+        return descriptor;
+    }
+    if (!descriptor.isValid() || ::fstat(descriptor.get(), &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_uid != ::geteuid()) {
+        if (error)
+            *error = QStringLiteral("not a regular file of the user's own");
+        return RFramework::FileDescriptor();
+    }
+    // Non-blocking changes nothing on a regular file; cleared all the same.
+    ::fcntl(descriptor.get(), F_SETFL, ::fcntl(descriptor.get(), F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+} // namespace
+
 bool readQueueFile(const QString &path, QList<job *> &jobs, QString &dispatcherAddress, QString &username,
                    qint64 *lastUpdateTime, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const RFramework::FileDescriptor descriptor = openOwnFile(path, error);
+    if (!descriptor.isValid())
+        return false;
+    QFile file;
+    if (!file.open(descriptor.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         if (error)
             *error = file.errorString();
         return false;

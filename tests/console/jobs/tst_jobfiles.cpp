@@ -14,8 +14,18 @@
 #include <rclientlib/RFarmConstants.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace JobStatus = RClientLib::JobStatus;
 
@@ -149,6 +159,8 @@ private slots:
     void presetsRoundTrip();
     void historyArchive();
     void queueCacheAcrossReconnect();
+    void queueCacheOnlyFromARegularFileOfTheUsers_data();
+    void queueCacheOnlyFromARegularFileOfTheUsers();
     void failedWritesReported();
     void queueFileAsTheStreamWriterWritesIt();
     void queueFileReadsAsTheStreamReader_data();
@@ -519,6 +531,77 @@ void TestJobFiles::queueCacheAcrossReconnect()
     QVERIFY(!restarted.loadCache(path));
     QVERIFY(restarted.cacheAddress().isEmpty());
     QVERIFY(!restarted.loadCache(dir.filePath(QStringLiteral("missing.xml"))));
+}
+
+void TestJobFiles::queueCacheOnlyFromARegularFileOfTheUsers_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << QStringLiteral("fifo");
+    QTest::newRow("a link to a cache") << QStringLiteral("link");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::newRow("another user's cache") << QStringLiteral("foreign");
+}
+
+// The cache is read only from a regular file of the user's: anything else
+// in its place is refused at once with its reason, and leaves no cache to
+// ask the changes since for, so the queue is downloaded whole. A FIFO would
+// otherwise hold the console's start until some writer came.
+void TestJobFiles::queueCacheOnlyFromARegularFileOfTheUsers()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.xml"));
+    const QString path = dir.filePath(QStringLiteral("queue.xml"));
+    {
+        jobsBaseModel writer;
+        writer.addJob(makeJob(1, 0));
+        QVERIFY(writer.saveCache(real, QStringLiteral("farm:9781"), QStringLiteral("alice")));
+    }
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(real, path));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        QVERIFY(QFile::copy(real, path));
+        QVERIFY(::chown(name.constData(), 65534, 65534) == 0);
+    }
+
+    jobsBaseModel model;
+    QVERIFY(model.loadCache(real));
+    QVERIFY(model.cacheMatches(QStringLiteral("farm:9781"), QStringLiteral("alice")));
+    // Should the open wait for a writer after all, one comes once the
+    // test's limit is over, so that the test ends to tell.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool loaded = false;
+    bool rescued = false;
+    std::thread rescuer([&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (ended.wait_for(held, std::chrono::milliseconds(TestWaits::ConditionMs), [&] { return loaded; }))
+            return;
+        rescued = true;
+        const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    });
+    QString error;
+    const bool read = model.loadCache(path, &error);
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        loaded = true;
+    }
+    ended.notify_all();
+    rescuer.join();
+    QVERIFY2(!rescued, "the open waited for a writer");
+    QVERIFY(!read);
+    QVERIFY(!error.isEmpty());
+    QVERIFY(model.cacheAddress().isEmpty());
+    QVERIFY(!model.cacheMatches(QStringLiteral("farm:9781"), QStringLiteral("alice")));
 }
 
 void TestJobFiles::failedWritesReported()
