@@ -25,9 +25,18 @@ namespace {
 Q_LOGGING_CATEGORY(lcSingleInstance, "rovane.singleinstance")
 
 // A message is a 32-bit length and that many bytes of UTF-8; the receiver
-// answers one byte once it has handed the message on.
+// answers one byte once it has the message, and the sender, answered in
+// time, one byte that leaves the message to the receiver.
 constexpr char kAck = '\x06';
+constexpr char kLeftToYou = '\x02';
 constexpr quint32 kMaxMessage = 1 << 20;
+// What a connection of a later start has come to, kept on its socket.
+constexpr char kStage[] = "rovaneStage";
+constexpr char kMessage[] = "rovaneMessage";
+enum Stage { Reading, Answered, LeftToUs, Dropped };
+// A start that replaces something odd at the lock holds the folder for a
+// moment; another one waits this long at most.
+constexpr int kFolderHoldMs = 2000;
 constexpr mode_t kOthersBits = S_IRWXG | S_IRWXO;
 
 QString userText(qlonglong user)
@@ -170,15 +179,26 @@ bool SingleInstance::sendMessage(const QString &message, int timeoutMs)
         return false;
     QElapsedTimer waited;
     waited.start();
+    const auto left = [&]() { return qMax(0, timeoutMs - int(waited.elapsed())); };
     for (;;) {
-        switch (deliver(message, timeoutMs)) {
+        switch (deliver(message, left())) {
         case Delivery::Confirmed:
             return true;
         case Delivery::Unanswered:
-            // Not sent again: the listener may still hand it on. When it
-            // holds no lock (it left its socket and hangs, or it is of
-            // an older build), this start takes its place.
-            takeLock();
+            // Not sent again, and left to no one: the listener drops it when
+            // it comes round to it. When it holds no lock (it left its socket
+            // and hangs), this start takes its place.
+            if (takeLock()) {
+                qCInfo(lcSingleInstance).noquote()
+                    << QStringLiteral("Single instance: the instance at %1 did not take the message within "
+                                      "%2 ms and holds no lock; this start takes its place.")
+                           .arg(m_socketPath)
+                           .arg(timeoutMs);
+            } else if (!m_refused) {
+                refuse(QStringLiteral("the running instance did not take it within %1 ms (busy or "
+                                      "stopped), and will drop it")
+                           .arg(timeoutMs));
+            }
             return false;
         case Delivery::NobodyListens:
             break;
@@ -189,12 +209,13 @@ bool SingleInstance::sendMessage(const QString &message, int timeoutMs)
         // it listens: this start is the one, or it waits for it.
         if (takeLock() || m_refused)
             return false;
-        if (waited.elapsed() >= StartUpWaitMs) {
-            refuse(QStringLiteral("another start holds %1.lock and does not listen")
-                       .arg(m_socketPath));
+        if (left() == 0) {
+            refuse(QStringLiteral("another start holds %1.lock and has not listened within %2 ms")
+                       .arg(m_socketPath)
+                       .arg(timeoutMs));
             return false;
         }
-        QThread::msleep(20);
+        QThread::msleep(qMin(20, left()));
     }
 }
 
@@ -219,22 +240,35 @@ SingleInstance::Delivery SingleInstance::deliver(const QString &message, int tim
     QDataStream(&frame, QIODevice::WriteOnly) << quint32(payload.size());
     frame.append(payload);
     socket.write(frame);
+    // Closed without a word, the message stays with this start: the
+    // listener drops it.
+    const auto unanswered = [&socket]() {
+        socket.abort();
+        return Delivery::Unanswered;
+    };
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(remaining()))
-            return Delivery::Unanswered;
+            return unanswered();
     }
     while (socket.bytesAvailable() < 1) {
         if (remaining() == 0 || !socket.waitForReadyRead(remaining()))
-            return Delivery::Unanswered;
+            return unanswered();
     }
     char answer = 0;
     socket.getChar(&answer);
+    if (answer != kAck)
+        return unanswered();
+    socket.putChar(kLeftToYou);
+    socket.flush();
+    if (socket.bytesToWrite() > 0 && !socket.waitForBytesWritten(timeoutMs))
+        return unanswered();
     socket.disconnectFromServer();
-    return answer == kAck ? Delivery::Confirmed : Delivery::Unanswered;
+    return Delivery::Confirmed;
 }
 
-// True when this start holds the lock, now or from before. A lock file that
-// is not a file of the user's own is refused.
+// True when this start holds the lock, now or from before. Something else
+// than a file at its name is replaced when it can only be the user's own
+// doing; a file of someone else's is refused.
 bool SingleInstance::takeLock()
 {
     if (m_lock >= 0)
@@ -242,14 +276,25 @@ bool SingleInstance::takeLock()
     if (m_refused)
         return false;
     const QString path = m_socketPath + QStringLiteral(".lock");
-    const int descriptor = ::open(QFile::encodeName(path).constData(),
-                                  O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat found {};
+    if (::lstat(name.constData(), &found) == 0 && !S_ISREG(found.st_mode) && !replaceOddLock(path))
+        return false;
+    // Never waiting on a FIFO put there since.
+    const int descriptor =
+        ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     struct stat info {};
-    if (descriptor < 0 || ::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)
-        || info.st_uid != ::geteuid()) {
+    QString problem;
+    if (descriptor < 0)
+        problem = QStringLiteral("%1 cannot be opened: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    else if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+        problem = QStringLiteral("%1 is not a lock file").arg(path);
+    else if (info.st_uid != ::geteuid())
+        problem = QStringLiteral("%1 belongs to user %2").arg(path, userText(info.st_uid));
+    if (!problem.isEmpty()) {
         if (descriptor >= 0)
             ::close(descriptor);
-        refuse(QStringLiteral("%1 is not a file of the user's").arg(path));
+        refuse(problem);
         return false;
     }
     // Held by the open file, not the process: two instances in one process
@@ -259,6 +304,57 @@ bool SingleInstance::takeLock()
         return false;
     }
     m_lock = descriptor;
+    return true;
+}
+
+// The folder is the user's own and closed to others, so a link, a FIFO or
+// any other thing than a file at the lock's name was put there by the user:
+// it goes (a link, not what it leads to) and a lock is made in its place.
+// Of two starts that find it at once, only one removes it, holding the
+// folder meanwhile: the other would remove the lock made since.
+bool SingleInstance::replaceOddLock(const QString &path)
+{
+    const QByteArray base = QFile::encodeName(QFileInfo(path).fileName());
+    const int folder = openFolder(QFile::encodeName(QFileInfo(path).path()));
+    if (folder < 0) {
+        refuse(QStringLiteral("%1 is not a folder").arg(QFileInfo(path).path()));
+        return false;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(folder, LOCK_EX | LOCK_NB) != 0) {
+        if (waited.elapsed() >= kFolderHoldMs) {
+            ::close(folder);
+            refuse(QStringLiteral("%1 is not a lock file, and another start keeps it").arg(path));
+            return false;
+        }
+        QThread::msleep(5);
+    }
+    struct stat found {};
+    QString problem;
+    if (::fstatat(folder, base.constData(), &found, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(found.st_mode)) {
+        QString kind = QStringLiteral("something else");
+        if (S_ISLNK(found.st_mode))
+            kind = QStringLiteral("a link");
+        else if (S_ISFIFO(found.st_mode))
+            kind = QStringLiteral("a FIFO");
+        else if (S_ISSOCK(found.st_mode))
+            kind = QStringLiteral("a socket");
+        if (S_ISDIR(found.st_mode))
+            problem = QStringLiteral("%1 is a folder, not a lock file").arg(path);
+        else if (::unlinkat(folder, base.constData(), 0) != 0)
+            problem = QStringLiteral("%1 is %2, not a lock file, and cannot be removed: %3")
+                          .arg(path, kind, QString::fromLocal8Bit(std::strerror(errno)));
+        else
+            qCWarning(lcSingleInstance).noquote()
+                << QStringLiteral("Single instance: %1 was %2, not a lock file; it is replaced by one.")
+                       .arg(path, kind);
+    }
+    ::close(folder);
+    if (!problem.isEmpty()) {
+        refuse(problem);
+        return false;
+    }
     return true;
 }
 
@@ -317,7 +413,13 @@ void SingleInstance::acceptConnection()
             socket->deleteLater();
             continue;
         }
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::disconnected, socket, [this, socket]() {
+            // What came before the end is read first: the sender's last
+            // byte may be among it.
+            readFrom(socket);
+            dropIfNotLeft(socket);
+            socket->deleteLater();
+        });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket]() { readFrom(socket); });
         if (socket->bytesAvailable() > 0)
             readFrom(socket);
@@ -326,28 +428,54 @@ void SingleInstance::acceptConnection()
 
 void SingleInstance::readFrom(QLocalSocket *socket)
 {
-    if (socket->property("done").toBool())
+    if (socket->property(kStage).toInt() == Reading) {
+        if (socket->bytesAvailable() < 4)
+            return;
+        QDataStream in(socket->peek(4));
+        quint32 length = 0;
+        in >> length;
+        if (length > kMaxMessage) {
+            socket->abort();
+            return;
+        }
+        if (socket->bytesAvailable() < qint64(4 + length))
+            return;
+        socket->read(4);
+        socket->setProperty(kMessage, QString::fromUtf8(socket->read(length)));
+        socket->setProperty(kStage, Answered);
+        // To a sender gone meanwhile, this ends the connection.
+        socket->putChar(kAck);
+        socket->flush();
+    }
+    if (socket->property(kStage).toInt() != Answered || socket->bytesAvailable() < 1)
         return;
-    if (socket->bytesAvailable() < 4)
-        return;
-    QDataStream in(socket->peek(4));
-    quint32 length = 0;
-    in >> length;
-    if (length > kMaxMessage) {
+    char word = 0;
+    socket->getChar(&word);
+    if (word != kLeftToYou) {
+        dropIfNotLeft(socket);
         socket->abort();
         return;
     }
-    if (socket->bytesAvailable() < qint64(4 + length))
-        return;
-    socket->read(4);
-    m_pending.append(QString::fromUtf8(socket->read(length)));
-    socket->setProperty("done", true);
-    socket->putChar(kAck);
-    socket->flush();
+    socket->setProperty(kStage, LeftToUs);
+    m_pending.append(socket->property(kMessage).toString());
+    socket->setProperty(kMessage, QVariant());
     // Not handed on from here: a receiver that opens a box would run the
     // event loop inside this socket's read slot, and the socket, closed by
     // the sender meanwhile, would be deleted under its own feet.
     QMetaObject::invokeMethod(this, &SingleInstance::deliverPending, Qt::QueuedConnection);
+}
+
+// A message answered and not left to this instance: its sender had the
+// answer too late, or not at all, and goes on with it itself.
+void SingleInstance::dropIfNotLeft(QLocalSocket *socket)
+{
+    if (socket->property(kStage).toInt() != Answered)
+        return;
+    socket->setProperty(kStage, Dropped);
+    socket->setProperty(kMessage, QVariant());
+    qCWarning(lcSingleInstance).noquote()
+        << QStringLiteral("Single instance: dropped a message handed over: its sender was not answered "
+                          "within its time-out and goes on with it itself.");
 }
 
 void SingleInstance::deliverPending()

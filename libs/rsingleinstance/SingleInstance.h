@@ -18,7 +18,15 @@ class QLocalSocket;
 // Which start listens is decided under a lock beside the socket: the start
 // that finds no instance to hand its message to takes the lock and keeps it
 // as long as it lives, and only it may replace a socket left behind. Starts
-// that come meanwhile wait for it to listen instead of listening beside it.
+// that come meanwhile wait for it to listen instead of listening beside it,
+// within their time-out.
+//
+// A message is acted on by one side only: the listener answers that it has
+// it, and hands it on only once the sender, answered within its time-out,
+// says that it leaves the message to it. A sender that was not answered in
+// time goes on with its message itself and closes without a word; the
+// listener, busy or stopped meanwhile, then drops the message when it comes
+// round to it.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -29,10 +37,12 @@ public:
     ~SingleInstance() override;
 
     // Hands the message to a running instance; true when it confirmed
-    // receipt within the time-out. Nothing is sent to a peer of another user.
-    // An instance that is starting up (it holds the lock and does not listen
-    // yet) is waited for, up to StartUpWaitMs. False otherwise: this start
-    // then holds the lock, unless another one does, and listen() follows.
+    // receipt within the time-out, and it alone acts on it. Nothing is sent
+    // to a peer of another user. An instance that is starting up (it holds
+    // the lock and does not listen yet) is waited for within the same
+    // time-out. False otherwise, the reason logged when this start will not
+    // listen: this start then holds the lock, unless another one does, and
+    // listen() follows.
     bool sendMessage(const QString &message, int timeoutMs = 5000);
     // Starts answering later instances. False, with a warning, when another
     // start holds the lock, the socket cannot be made or its place belongs
@@ -43,10 +53,6 @@ public:
     QString socketPath() const { return m_socketPath; }
     // Computes the place only; the folder is made (or checked) on first use.
     static QString socketPathFor(const QString &key);
-
-    // How long a start waits for another that holds the lock to listen:
-    // longer than any start-up under load, short of a start that hangs.
-    static constexpr int StartUpWaitMs = 60000;
 
     // The window brought to the front when a message arrives.
     void setActivationWindow(QWidget *window) { m_window = window; }
@@ -66,9 +72,11 @@ private:
     bool makePrivateFolder();
     Delivery deliver(const QString &message, int timeoutMs);
     bool takeLock();
+    bool replaceOddLock(const QString &path);
     void releaseLock();
     void refuse(const QString &reason);
     void readFrom(QLocalSocket *socket);
+    void dropIfNotLeft(QLocalSocket *socket);
     void deliverPending();
     void activateWindow();
 

@@ -60,7 +60,7 @@ void tst_Console::singleInstanceSilentPeerTimesOut()
     QTRY_VERIFY(sender->isFinished());
     QVERIFY(!delivered);
     // Its own limit, not the wait for a start that holds the lock.
-    QVERIFY2(elapsed < SingleInstance::StartUpWaitMs / 4, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed < 15000, qPrintable(QString::number(elapsed)));
 
     // The socket it left is taken over by the next console that listens.
     silent.close();

@@ -5,8 +5,10 @@
 // test lets several starts go at one moment. It writes "handed over",
 // "alone" or "listening" on its standard output; a listener then writes
 // "received <message>" for each message and ends when its input closes.
+// TIMEOUT_MS, when given, replaces the hand-over's 5000 ms; "hold" keeps a
+// listener busy, its event loop not running, until it reads another line.
 //
-// singlestart KEY MESSAGE PAUSE_MS
+// singlestart KEY MESSAGE PAUSE_MS [TIMEOUT_MS [hold]]
 #include "SingleInstance.h"
 
 #include <QCoreApplication>
@@ -29,14 +31,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 4)
+    if (arguments.size() < 4 || arguments.size() > 6)
         return 2;
+    const int timeoutMs = arguments.size() > 4 ? arguments.at(4).toInt() : 5000;
+    const bool hold = arguments.size() > 5 && arguments.at(5) == QLatin1String("hold");
     char go[16];
     if (!std::fgets(go, sizeof go, stdin))
         return 2;
 
     SingleInstance single(arguments.at(1));
-    if (single.sendMessage(arguments.at(2), 5000)) {
+    if (single.sendMessage(arguments.at(2), timeoutMs)) {
         say(QStringLiteral("handed over"));
         return 0;
     }
@@ -46,6 +50,8 @@ int main(int argc, char **argv)
         return 0;
     }
     say(QStringLiteral("listening"));
+    if (hold && !std::fgets(go, sizeof go, stdin))
+        return 2;
     QObject::connect(&single, &SingleInstance::messageReceived, &application,
                      [](const QString &message) { say(QStringLiteral("received ") + message); });
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

@@ -233,6 +233,46 @@ void sendAsStranger(const char *path, const QByteArray *frame, int reportFd)
     ForeignProcess::report(reportFd, ::read(peer, &answer, 1) == 1 && answer == '\x06' ? "A" : "C");
 }
 
+// One start of singlestart, its output kept as it comes.
+class Start
+{
+public:
+    explicit Start(const QStringList &arguments)
+    {
+        m_process.start(QString::fromUtf8(SINGLESTART), arguments);
+    }
+    ~Start()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_process.processId()), SIGCONT);
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    bool go(const QByteArray &line = "go\n")
+    {
+        return m_process.waitForStarted() && m_process.write(line) == line.size()
+               && m_process.waitForBytesWritten();
+    }
+    QByteArray out()
+    {
+        m_out += m_process.readAllStandardOutput();
+        return m_out;
+    }
+    QByteArray err()
+    {
+        m_err += m_process.readAllStandardError();
+        return m_err;
+    }
+    bool ended() { return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(0); }
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+    QByteArray m_out;
+    QByteArray m_err;
+};
+
 QByteArray frameOf(const QString &message)
 {
     const QByteArray payload = message.toUtf8();
@@ -253,6 +293,11 @@ private slots:
     void strangerListenerGetsNothing_data();
     void strangerListenerGetsNothing();
     void strangerSenderIsRefused();
+    void unansweredHandOverRunsNowhere_data();
+    void unansweredHandOverRunsNowhere();
+    void startThatNeverListensHoldsOthersItsTimeOutOnly();
+    void somethingElseAtTheLock_data();
+    void somethingElseAtTheLock();
 };
 
 void tst_SingleInstance::privateFolder_data()
@@ -553,6 +598,137 @@ void tst_SingleInstance::strangerSenderIsRefused()
     QVERIFY(stranger.waitForReport(&answer));
     QCOMPARE(answer, 'C');
     QCOMPARE(received.count(), 0);
+}
+
+void tst_SingleInstance::unansweredHandOverRunsNowhere_data()
+{
+    QTest::addColumn<bool>("stopped"); // else busy: its event loop does not run
+    QTest::newRow("the running instance is stopped") << true;
+    QTest::newRow("the running instance is busy") << false;
+}
+
+// A running instance that does not take a message within the time-out (a
+// console busy in its start-up script, or a stopped process) never acts on
+// it once it comes round, since the later start that sent it has gone on
+// alone with it: a command line is run once, by one of them. The next
+// start is served as before.
+void tst_SingleInstance::unansweredHandOverRunsNowhere()
+{
+    QFETCH(bool, stopped);
+    const QString key = uniqueKey();
+    Start first({key, QStringLiteral("start 1"), QStringLiteral("0"), QStringLiteral("5000"),
+                 stopped ? QStringLiteral("run") : QStringLiteral("hold")});
+    QVERIFY(first.go());
+    QTRY_COMPARE_WITH_TIMEOUT(first.out(), QByteArray("listening\n"), TestWaits::ConditionMs);
+    const pid_t firstPid = pid_t(first.process().processId());
+    if (stopped)
+        QVERIFY(::kill(firstPid, SIGSTOP) == 0);
+
+    // Not answered while the first stays as it is, however long it takes.
+    Start second({key, QStringLiteral("start 2"), QStringLiteral("0"), QStringLiteral("300")});
+    QVERIFY(second.go());
+    QTRY_VERIFY_WITH_TIMEOUT(second.ended(), TestWaits::ConditionMs);
+    QCOMPARE(second.out(), QByteArray("alone\n"));
+
+    if (stopped)
+        QVERIFY(::kill(firstPid, SIGCONT) == 0);
+    else
+        QVERIFY(first.go("on\n"));
+    // The first comes round to the connection: it drops the message and
+    // says so, or runs it.
+    QTRY_VERIFY_WITH_TIMEOUT(first.err().contains("dropped") || first.out().contains("start 2"),
+                             TestWaits::ConditionMs);
+    QCOMPARE(first.out(), QByteArray("listening\n"));
+    QVERIFY2(second.err().contains("did not take it within 300 ms"), second.err().constData());
+
+    Start third({key, QStringLiteral("start 3"), QStringLiteral("0")});
+    QVERIFY(third.go());
+    QTRY_VERIFY_WITH_TIMEOUT(third.ended(), TestWaits::ConditionMs);
+    QCOMPARE(third.out(), QByteArray("handed over\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(first.out(), QByteArray("listening\nreceived start 3\n"),
+                              TestWaits::ConditionMs);
+    first.process().closeWriteChannel();
+    QTRY_VERIFY_WITH_TIMEOUT(first.ended(), TestWaits::ConditionMs);
+}
+
+// A start that took the lock and never listens (stopped, or held by a box
+// before it listens) holds each later start for the time-out only: that
+// one then runs alone, and says why.
+void tst_SingleInstance::startThatNeverListensHoldsOthersItsTimeOutOnly()
+{
+    SharedTemporaryFolder shared;
+    const QString key = uniqueKey();
+    SingleInstance stuck(key);
+    QVERIFY(!stuck.sendMessage(QStringLiteral("first"), 300));
+
+    SingleInstance later(key);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("has not listened within 300 ms.*runs alone")));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!later.sendMessage(QStringLiteral("second"), 300));
+    // Far above the time-out, far below the minute it once waited.
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!later.listen());
+    QVERIFY(stuck.listen());
+}
+
+void tst_SingleInstance::somethingElseAtTheLock_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("said");
+    QTest::addColumn<bool>("listens");
+    QTest::newRow("a link to a file of the user's") << "link" << "was a link, not a lock file; it is replaced"
+                                                    << true;
+    QTest::newRow("a link to nothing") << "dangling" << "was a link, not a lock file; it is replaced" << true;
+    QTest::newRow("a FIFO") << "fifo" << "was a FIFO, not a lock file; it is replaced" << true;
+    QTest::newRow("a folder") << "folder" << "is a folder, not a lock file; this instance runs alone" << false;
+}
+
+// Only the user can have put something else than a file at the lock, in a
+// folder of the user's own: a link or a FIFO there is replaced by a lock
+// (the file a link leads to is left alone), so that starts keep handing
+// over rather than each running alone. A folder is not removed, and named.
+void tst_SingleInstance::somethingElseAtTheLock()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    QFETCH(bool, listens);
+    SharedTemporaryFolder shared;
+    const QString key = uniqueKey();
+    const QString lock = SingleInstance::socketPathFor(key) + QStringLiteral(".lock");
+    QVERIFY(QDir().mkpath(QFileInfo(lock).path()));
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("kept"));
+    {
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        QVERIFY(kept.write("not a lock\n") > 0);
+    }
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(target, lock));
+    else if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(elsewhere.filePath(QStringLiteral("none")), lock));
+    else if (kind == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(QFile::encodeName(lock).constData(), 0600) == 0);
+    else
+        QVERIFY(QDir().mkdir(lock));
+
+    SingleInstance first(key);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(said)));
+    QVERIFY(!first.sendMessage(QStringLiteral("x"), 300));
+    QCOMPARE(first.listen(), listens);
+    if (!listens) {
+        QVERIFY(QFileInfo(lock).isDir());
+        return;
+    }
+    QCOMPARE(modeOf(lock) & S_IFMT, mode_t(S_IFREG));
+    QSignalSpy received(&first, &SingleInstance::messageReceived);
+    QVERIFY(deliver(key, QStringLiteral("hello")));
+    QTRY_COMPARE(received.count(), 1);
+    QFile kept(target);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("not a lock\n"));
 }
 
 ROVANE_TEST_MAIN(tst_SingleInstance)
