@@ -947,7 +947,8 @@ void tst_WardenServices::twoStartsAtOnceStartOneProgram()
 
 // A state folder that another process holds (a warden hung in its start)
 // holds the window a moment only: Start says that another start is under
-// way, and works once the folder is free.
+// way, and works once the folder is free. The holder keeps the folder far
+// longer than the refused Start may take.
 void tst_WardenServices::startWhileAnotherHoldsTheStateFolder()
 {
     WardenFixture f;
@@ -960,7 +961,7 @@ void tst_WardenServices::startWhileAnotherHoldsTheStateFolder()
     // keeps the lock after it.
     QProcess holder;
     holder.start(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                        QStringLiteral("exec 9<\"$0\" && flock 9 && echo held && exec sleep 90"),
+                                        QStringLiteral("exec 9<\"$0\" && flock 9 && echo held && exec sleep 1800"),
                                         folder});
     const auto endHolder = qScopeGuard([&holder] {
         holder.kill();
@@ -972,7 +973,12 @@ void tst_WardenServices::startWhileAnotherHoldsTheStateFolder()
 
     ModalDialogDriver driver;
     driver.pressButton("OK");
+    QElapsedTimer held;
+    held.start();
     w.startFH();
+    // A few seconds of waiting for the folder and the box's OK, on any
+    // load: never half a minute.
+    QVERIFY2(held.elapsed() < 20000, qPrintable(QString::number(held.elapsed())));
     QVERIFY(driver.waitUntilDone());
     QCOMPARE(driver.seenDialogs(),
              QStringList{QStringLiteral("Application error | Cannot start the Farmhand process: %1\n\n"
