@@ -19,11 +19,16 @@ QString notOwnFile()
 }
 } // namespace
 
-bool isOwn(int descriptor)
+QString problemWith(int descriptor)
 {
     struct stat info;
-    return ::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-           && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        return notOwnFile();
+    if (info.st_mode & (S_IWGRP | S_IWOTH))
+        return QObject::tr("other users may write to it");
+    if (info.st_nlink > 1)
+        return QObject::tr("it has more than one name (a hard link)");
+    return QString();
 }
 
 int open(const QString &path, int flags, QString *error, mode_t mode)
@@ -41,10 +46,11 @@ int open(const QString &path, int flags, QString *error, mode_t mode)
             *error = code == ELOOP || code == ENXIO ? notOwnFile() : QString::fromLocal8Bit(std::strerror(code));
         return -1;
     }
-    if (!isOwn(file)) {
+    const QString problem = problemWith(file);
+    if (!problem.isEmpty()) {
         ::close(file);
         if (error)
-            *error = notOwnFile();
+            *error = problem;
         return -1;
     }
     // Non-blocking changes nothing on a regular file, but the description

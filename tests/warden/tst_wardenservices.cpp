@@ -5,6 +5,7 @@
 #include "WardenFixture.h"
 
 #include "ModalDialogDriver.h"
+#include "OwnFile.h"
 #include "ProcessProbe.h"
 #include "Servicemonitor.h"
 #include "TestMain.h"
@@ -178,6 +179,8 @@ private slots:
     void startWhileAnotherHoldsTheStateFolder();
     void startWithNoFileAtTheOutput_data();
     void startWithNoFileAtTheOutput();
+    void ownFileOpen_data();
+    void ownFileOpen();
     void fifoInPlaceOfTheOutputTakenUp();
     void pipeSignalAsItWasAfterAStart();
     void recordThatNamesNoProcessOfOurs_data();
@@ -997,16 +1000,22 @@ void tst_WardenServices::startWhileAnotherHoldsTheStateFolder()
 void tst_WardenServices::startWithNoFileAtTheOutput_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("a FIFO") << "fifo";
-    QTest::newRow("a link to a file of the user's") << "link";
+    QTest::addColumn<QString>("reason");
+    const QString notOwn = QStringLiteral("it is not a file of the user's own");
+    QTest::newRow("a FIFO") << "fifo" << notOwn;
+    QTest::newRow("a link to a file of the user's") << "link" << notOwn;
+    QTest::newRow("a hard link to a file of the user's") << "hard link"
+                                                         << "it has more than one name (a hard link)";
+    QTest::newRow("the user's file open to the group") << "0664" << "other users may write to it";
 }
 
 // Where the output file should be there is something else: Start says so,
 // and neither waits on it (a FIFO would hold the window until someone
-// wrote into it) nor writes through it.
+// wrote into it) nor writes through it (nor into another name of it).
 void tst_WardenServices::startWithNoFileAtTheOutput()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     WardenFixture f;
     f.services.setAvailable(false);
     QVERIFY(f.writeProgram("farmhand", WardenFixture::untilStopped("echo $$ >> started\n")));
@@ -1016,10 +1025,16 @@ void tst_WardenServices::startWithNoFileAtTheOutput()
     QVERIFY(QDir().mkpath(QFileInfo(output).absolutePath()));
     QFile::remove(output);
     const QByteArray name = QFile::encodeName(output);
-    if (kind == QLatin1String("fifo"))
+    if (kind == QLatin1String("fifo")) {
         QVERIFY(::mkfifo(name.constData(), 0600) == 0);
-    else
+    } else if (kind == QLatin1String("link")) {
         QVERIFY(QFile::link(f.path("kept"), output));
+    } else if (kind == QLatin1String("hard link")) {
+        QVERIFY(::link(QFile::encodeName(f.path("kept")).constData(), name.constData()) == 0);
+    } else {
+        QVERIFY(QFile::copy(f.path("kept"), output));
+        QVERIFY(::chmod(name.constData(), 0664) == 0);
+    }
     const auto removeIt = qScopeGuard([&output] { QFile::remove(output); });
     const auto leaveNone = qScopeGuard([&f] {
         for (const QByteArray &started : f.readFile("started").split('\n'))
@@ -1037,11 +1052,76 @@ void tst_WardenServices::startWithNoFileAtTheOutput()
     }
     QCOMPARE(driver.seenDialogs(),
              QStringList{QStringLiteral("Application error | Cannot start the Farmhand process: %1\n\n"
-                                        "Cannot write %2: it is not a file of the user's own")
-                             .arg(f.path("farmhand"), output)});
+                                        "Cannot write %2: %3")
+                             .arg(f.path("farmhand"), output, reason)});
     QCOMPARE(w.fhState, int(NotRunning));
     QCOMPARE(f.readFile("started"), QByteArray());
     QCOMPARE(f.readFile("kept"), QByteArray("not to be emptied\n"));
+}
+
+void tst_WardenServices::ownFileOpen_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("problem"); // empty: opened
+    const QString notOwn = QStringLiteral("it is not a file of the user's own");
+    const int append = O_WRONLY | O_CREAT | O_APPEND;
+    QTest::newRow("a file of the user's") << "file" << append << "";
+    QTest::newRow("a file of the user's, read") << "file" << int(O_RDONLY) << "";
+    QTest::newRow("no file yet") << "none" << append << "";
+    QTest::newRow("a FIFO with a reader") << "fifo" << append << notOwn;
+    QTest::newRow("a folder, read") << "folder" << int(O_RDONLY) << notOwn;
+    QTest::newRow("a link to a file of the user's") << "link" << append << notOwn;
+    QTest::newRow("a hard-linked file") << "hard link" << append << "it has more than one name (a hard link)";
+    QTest::newRow("a file the group may write to") << "0664" << append << "other users may write to it";
+    QTest::newRow("a file others may write to") << "0602" << int(O_RDONLY) << "other users may write to it";
+}
+
+// The warden's records and output are opened only when what stands at the
+// name is a regular file of the user's own, that only the user may change
+// and that no other name reaches; else the open says what is wrong with it.
+void tst_WardenServices::ownFileOpen()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, flags);
+    QFETCH(QString, problem);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("farmhand.out"));
+    const QString other = folder.filePath(QStringLiteral("other"));
+    const QByteArray name = QFile::encodeName(path);
+    {
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    int reader = -1;
+    const auto closeReader = qScopeGuard([&reader] {
+        if (reader >= 0)
+            ::close(reader);
+    });
+    if (kind == QLatin1String("file")) {
+        QVERIFY(QFile::copy(other, path));
+    } else if (kind == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        reader = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(reader >= 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(::mkdir(name.constData(), 0700) == 0);
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(other, path));
+    } else if (kind == QLatin1String("hard link")) {
+        QVERIFY(::link(QFile::encodeName(other).constData(), name.constData()) == 0);
+    } else if (kind != QLatin1String("none")) {
+        QVERIFY(QFile::copy(other, path));
+        QVERIFY(::chmod(name.constData(), mode_t(kind.toInt(nullptr, 8))) == 0);
+    }
+
+    QString error;
+    const int descriptor = OwnFile::open(path, flags, &error, S_IRUSR | S_IWUSR);
+    if (descriptor >= 0)
+        ::close(descriptor);
+    QCOMPARE(error, problem);
+    QCOMPARE(descriptor >= 0, problem.isEmpty());
 }
 
 // A warden that took a program up, whose output files are then removed and
