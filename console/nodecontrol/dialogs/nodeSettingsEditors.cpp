@@ -252,8 +252,12 @@ void editTimeRule::setRule(RTimeRule *rule)
     m_rule = rule;
     if (!m_rule)
         return;
-    const QDateTime start = instant(m_rule->getRuleStart());
-    const QDateTime end = instant(m_rule->getRuleEnd());
+    // A rule just added holds no instants yet: it opens at today rather
+    // than at the epoch.
+    const bool added = m_rule->getRuleStart() == 0 && m_rule->getRuleEnd() == 0;
+    const QDateTime today(QDate::currentDate(), QTime(0, 0), Qt::LocalTime);
+    const QDateTime start = added ? today : instant(m_rule->getRuleStart());
+    const QDateTime end = added ? today : instant(m_rule->getRuleEnd());
     m_ruleType->setCurrentIndex(m_rule->getType() == 1 ? 1 : 0);
     const auto weekday = [](const QDateTime &at) {
         const int day = at.date().day();

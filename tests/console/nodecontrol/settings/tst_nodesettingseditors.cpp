@@ -1,10 +1,13 @@
 #include <BuiltInSkinScope.h>
 #include <ModalDialogDriver.h>
+#include <TimeZoneGuard.h>
 #include <dialogs/nodeSettingsEditors.h>
 
 #include <widgets/QSkinnedMessageBox.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -228,6 +231,41 @@ private slots:
             QCOMPARE(local(rule.getRuleStart()).time(), local(start).time());
             QCOMPARE(local(rule.getRuleEnd()).time(), local(end).time());
         }
+    }
+
+    // A rule just added holds no instants yet: its editor opens at today,
+    // midnight to midnight, and a time span accepted as it opens covers
+    // today, in any time zone; it never shows the epoch as a date.
+    void newRuleOpensAtToday_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("New York") << QByteArray("America/New_York");
+        QTest::newRow("Tokyo") << QByteArray("Asia/Tokyo");
+    }
+    void newRuleOpensAtToday()
+    {
+        QFETCH(QByteArray, zone);
+        const TimeZoneGuard inZone(zone);
+        RTimeRule rule;
+        editTimeRule editor;
+        editor.setRule(&rule);
+        const QDate today = QDate::currentDate();
+        const QList<QDateTimeEdit *> fields = editor.findChildren<QDateTimeEdit *>();
+        QCOMPARE(fields.size(), 4); // the two dates and the two hours
+        for (QDateTimeEdit *field : fields) {
+            if (qobject_cast<QTimeEdit *>(field))
+                QCOMPARE(field->time(), QTime(0, 0));
+            else
+                QCOMPARE(field->date(), today);
+        }
+        QComboBox *type = editor.findChild<QComboBox *>();
+        QCOMPARE(type->itemText(1), QStringLiteral("Time span"));
+        type->setCurrentIndex(1);
+        editor.accept();
+        QCOMPARE(editor.result(), int(QDialog::Accepted));
+        const QDateTime midnight(today, QTime(0, 0), Qt::LocalTime);
+        QCOMPARE(rule.getRuleStart(), midnight.toSecsSinceEpoch());
+        QCOMPARE(rule.getRuleEnd(), midnight.toSecsSinceEpoch());
     }
 
     void driveMapRoundTrips_data()
