@@ -12,6 +12,10 @@ public:
 
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
+    // A combo box's pop-up draws its rows as the lists do, with the room the
+    // skins give a row around its letters.
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
 
     // The name of the style this one is based on.
     static QString baseStyleName();

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QDateTimeEdit>
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -266,6 +267,31 @@ private slots:
         const QDateTime midnight(today, QTime(0, 0), Qt::LocalTime);
         QCOMPARE(rule.getRuleStart(), midnight.toSecsSinceEpoch());
         QCOMPARE(rule.getRuleEnd(), midnight.toSecsSinceEpoch());
+    }
+
+    void popUpRowsLeaveRoom_data()
+    {
+        QTest::addColumn<QString>("skin");
+        for (const QString &name : BuiltInSkinScope::names())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    // The rows of a combo box's pop-up leave room around their letters, in
+    // every skin, as the rows of the lists do.
+    void popUpRowsLeaveRoom()
+    {
+        QFETCH(QString, skin);
+        const BuiltInSkinScope skinned(skin);
+        editTimeRule editor;
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        QComboBox *type = editor.findChild<QComboBox *>();
+        type->showPopup();
+        QAbstractItemView *popup = type->view();
+        QTRY_VERIFY(popup->isVisible());
+        const int row = popup->visualRect(popup->model()->index(1, 0)).height();
+        const int letters = popup->fontMetrics().height();
+        type->hidePopup();
+        QVERIFY2(row >= letters + 4, qPrintable(QStringLiteral("rows of %1 px for letters of %2").arg(row).arg(letters)));
     }
 
     void driveMapRoundTrips_data()
