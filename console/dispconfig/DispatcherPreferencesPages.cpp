@@ -5,6 +5,7 @@
 #include <widgets/WrappingCaptions.h>
 
 #include <layouts/QFlowLayout.h>
+#include <WheelGuard.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,6 +170,7 @@ QComboBox *DispatcherPreferencesDialog::combo(QGridLayout *grid, int row, int co
                                               const QStringList &items)
 {
     auto *box = new QComboBox;
+    WheelGuard::guard(box);
     box->setObjectName(name);
     box->addItems(items);
     m_controls.insert(name, box);

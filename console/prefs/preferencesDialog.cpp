@@ -11,6 +11,7 @@
 #include <QSkinnedMessageBox.h>
 #include <core/ConsolePreferences.h>
 #include <skin.h>
+#include <WheelGuard.h>
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -131,6 +132,8 @@ preferencesDialog::preferencesDialog(const PreferencesContext &context, QWidget 
     m_stack->addWidget(buildAlarmsPage());
     m_stack->addWidget(buildColorsPage());
     m_stack->addWidget(buildSkinsPage());
+    // The wheel scrolls a page, whatever field passes under the pointer.
+    WheelGuard::guardFields(m_stack);
     for (QPushButton *pick : form->findChildren<QPushButton *>())
         if (pick != ok)
             pick->setAutoDefault(false);

@@ -1,9 +1,9 @@
 #include "ExtGroupBoxPropertyBrowser.h"
 
 #include "ExtVariantManager.h"
+#include "WheelGuard.h"
 
 #include <rframework/ShownText.h>
-
 
 #include <QCheckBox>
 #include <QFrame>
@@ -14,7 +14,6 @@
 #include <QSpacerItem>
 #include <QTextOption>
 #include <QTimer>
-#include <QWheelEvent>
 
 namespace {
 
@@ -230,7 +229,7 @@ void ExtGroupBoxPropertyBrowser::itemInserted(QtBrowserItem *item, QtBrowserItem
     if (row->editor) {
         connect(row->editor, &QObject::destroyed, this, &ExtGroupBoxPropertyBrowser::slotEditorDestroyed);
         m_editorToRow.insert(row->editor, row);
-        row->editor->installEventFilter(this);
+        WheelGuard::guard(row->editor, WheelGuard::Focused::PassesWheel);
     } else {
         row->valueLabel = new QLabel(levelWidget);
     }
@@ -403,14 +402,4 @@ void ExtGroupBoxPropertyBrowser::slotEditorDestroyed()
     Row *row = m_editorToRow.take(sender());
     if (row)
         row->editor = nullptr;
-}
-
-bool ExtGroupBoxPropertyBrowser::eventFilter(QObject *watched, QEvent *event)
-{
-    // The panel scrolls; the value under the pointer stays as it is.
-    if (event->type() == QEvent::Wheel && m_editorToRow.contains(watched)) {
-        QWidget::wheelEvent(static_cast<QWheelEvent *>(event));
-        return true;
-    }
-    return QtAbstractPropertyBrowser::eventFilter(watched, event);
 }

@@ -46,8 +46,6 @@ public:
     void setLabelWidth(int width);
     int labelWidth() const { return m_labelWidth; }
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 protected:
     void itemInserted(QtBrowserItem *item, QtBrowserItem *afterItem) override;
     void itemRemoved(QtBrowserItem *item) override;

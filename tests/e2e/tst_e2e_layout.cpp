@@ -364,22 +364,44 @@ QString hideButtonUnseen(FilterBar *bar)
     return QString();
 }
 
-// Turns the wheel over the bar's rows towards the user, as far as they go.
+// The choosers of a bar, as they stand.
+QStringList choosersOf(FilterBar *bar)
+{
+    QStringList choices;
+    for (const QComboBox *chooser : bar->findChildren<QComboBox *>())
+        choices << chooser->currentText();
+    return choices;
+}
+
+// Turns the wheel towards the user with the pointer in the middle of the
+// bar's rows, a notch at a time, as far as the rows go, as a user reading
+// them does: each notch moves the rows a row, whatever chooser slides under
+// the pointer, and no chooser changes.
 QString wheelToLastRow(FilterBar *bar)
 {
-    // Over the scroll bar: over the rows a chooser under the pointer
-    // would take the turn.
-    QWidget *rows = bar->findChild<QScrollArea *>()->verticalScrollBar();
-    const QPoint at = rows->mapToGlobal(rows->rect().center());
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"),
-                  {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                   QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("10"),
-                   QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("5")});
-    if (!xdotool.waitForFinished(Timeout) || xdotool.exitCode() != 0)
-        return QStringLiteral("xdotool failed: %1").arg(QString::fromLocal8Bit(xdotool.readAllStandardError()));
+    QWidget *rows = bar->findChild<QScrollArea *>()->viewport();
     const QScrollBar *scroll = bar->findChild<QScrollArea *>()->verticalScrollBar();
-    if (!E2eFixture::waitFor([scroll] { return scroll->value() == scroll->maximum(); }, Timeout))
+    const QPoint at = rows->mapToGlobal(rows->rect().center());
+    const QStringList choices = choosersOf(bar);
+    for (int notch = 0; notch < 20 && scroll->value() < scroll->maximum(); ++notch) {
+        const int before = scroll->value();
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                       QStringLiteral("click"), QStringLiteral("5")});
+        if (!xdotool.waitForFinished(Timeout) || xdotool.exitCode() != 0)
+            return QStringLiteral("xdotool failed: %1").arg(QString::fromLocal8Bit(xdotool.readAllStandardError()));
+        E2eFixture::waitFor([&] { return scroll->value() != before || choosersOf(bar) != choices; }, Timeout);
+        if (choosersOf(bar) != choices)
+            return QStringLiteral("notch %1 changed the choosers from %2 to %3, the rows at %4 of %5 px")
+                .arg(notch + 1)
+                .arg(choices.join(QLatin1Char('/')), choosersOf(bar).join(QLatin1Char('/')))
+                .arg(scroll->value())
+                .arg(scroll->maximum());
+        if (scroll->value() == before)
+            break;
+    }
+    if (scroll->value() != scroll->maximum())
         return QStringLiteral("the wheel left the rows at %1 of %2 px").arg(scroll->value()).arg(scroll->maximum());
     return QString();
 }
@@ -717,8 +739,8 @@ void tst_E2eLayout::openedFiltersShowWholeRows_data()
 // button beside them, above two rows of jobs at least: the views beside
 // give room down to two rows of theirs. Where not all rows fit (in other
 // skins, or opened in every bar) each bar shows whole rows, none cut, and
-// keeps its hide button in sight when its rows are wheeled to the last;
-// each list keeps two rows.
+// keeps its hide button in sight when its rows are wheeled to the last,
+// the pointer over them changing no chooser; each list keeps two rows.
 void tst_E2eLayout::openedFiltersShowWholeRows()
 {
     QFETCH(QString, skin);

@@ -8,6 +8,7 @@
 #include <RovaneTexts.h>
 #include <WidgetsEnvironment.h>
 #include <core/ConsoleLog.h>
+#include <WheelGuard.h>
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -266,6 +267,8 @@ void FilterBar::addChooser(int chooser, const QString &label, const QString &tip
                            int minimumContentsLength)
 {
     auto *combo = new QComboBox(this);
+    // A wheel over the rows scrolls them, whatever chooser passes under it.
+    WheelGuard::guard(combo);
     combo->setToolTip(tip);
     combo->addItems(entries);
     if (minimumContentsLength > 0) {

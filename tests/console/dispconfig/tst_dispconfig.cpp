@@ -1,6 +1,7 @@
 #include <BuiltInSkinScope.h>
 #include <ModalDialogDriver.h>
 #include <TestMain.h>
+#include <WheelProbe.h>
 
 #include <core/DispatcherSession.h>
 #include <dispconfig/ConfigureMails.h>
@@ -138,6 +139,16 @@ private slots:
         QCOMPARE(dialog.pages()->count(), 9);
         QCOMPARE(dialog.pageList()->count(), 9);
         QCOMPARE(dialog.pages()->widget(8)->objectName(), QStringLiteral("Drive_mappings"));
+    }
+
+    // The wheel over a page scrolls it: no combo box of any page changes
+    // under a pointer merely passing over it.
+    void wheelScrollsPagesNotFields()
+    {
+        DispatcherPreferencesDialog dialog(1, {});
+        QVERIFY(control<QComboBox>(dialog, "mailJobList"));
+        const QStringList turned = WheelProbe::fieldsTurned(&dialog);
+        QVERIFY2(turned.isEmpty(), qPrintable(turned.join(QLatin1String(", "))));
     }
 
     // Every page shows its picture from the embedded "DispPrefs/" group.

@@ -7,6 +7,7 @@
 #include <core/ConsolePreferences.h>
 #include <prefs/preferencesDialog.h>
 #include <skin.h>
+#include <WheelProbe.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,6 +96,7 @@ private slots:
     void savingSkinsKeepsForeignFiles();
     void alarmFieldsLineUp_data();
     void alarmFieldsLineUp();
+    void wheelScrollsPagesNotFields();
 
 private:
     PreferencesContext context();
@@ -591,6 +593,17 @@ void tst_Prefs::savingSkinsKeepsForeignFiles()
     delete skins.takeLast();
     QVERIFY(SkinStore::saveUserSkins(skinsFolder(), skins, &own));
     QCOMPARE(QDir(skinsFolder()).entryList(QDir::Files, QDir::Name), QStringList{"notes.txt"});
+}
+
+// The wheel over a page scrolls it: no combo box or spin box of any page
+// changes under a pointer merely passing over it (the user reading the
+// page down), as Project did in the queue's filters.
+void tst_Prefs::wheelScrollsPagesNotFields()
+{
+    preferencesDialog dialog(context());
+    QVERIFY(dialog.findChild<QComboBox *>() && dialog.findChild<QSpinBox *>());
+    const QStringList turned = WheelProbe::fieldsTurned(&dialog);
+    QVERIFY2(turned.isEmpty(), qPrintable(turned.join(QLatin1String(", "))));
 }
 
 ROVANE_TEST_MAIN(tst_Prefs)

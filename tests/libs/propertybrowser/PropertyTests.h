@@ -108,3 +108,11 @@ private Q_SLOTS:
     void fileDialog();
     void commandLineChooser();
 };
+
+class WheelGuardTest : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void turnGoesToTheFormUnlessFocused_data();
+    void turnGoesToTheFormUnlessFocused();
+};

@@ -24,4 +24,5 @@ ManagerLog::ManagerLog(QtVariantPropertyManager *manager)
 
 ROVANE_TEST_MAIN_MULTI(runTestClass<CoreTest>, runTestClass<ExtManagerTest>,
                        runTestClass<BrowserTest>, runTestClass<GroupBoxTest>,
-                       runTestClass<TreeTest>, runTestClass<EditorsTest>)
+                       runTestClass<TreeTest>, runTestClass<EditorsTest>,
+                       runTestClass<WheelGuardTest>)
