@@ -984,6 +984,11 @@ bool FilterBar::wheelRows(const QWheelEvent *wheel)
     QScrollBar *bar = m_scroll->verticalScrollBar();
     if (bar->maximum() <= 0 || wheel->angleDelta().y() == 0)
         return false;
+    // Shut, the bar keeps its first row in sight: the counters wrapped
+    // below it are offered by the arrow, and a notch would leave the last
+    // of them alone in the bar.
+    if (m_hidden || foldedForRoom())
+        return true;
     m_wheelAngle += wheel->angleDelta().y();
     const int notches = m_wheelAngle / QWheelEvent::DefaultDeltasPerStep;
     m_wheelAngle -= notches * QWheelEvent::DefaultDeltasPerStep;

@@ -253,8 +253,8 @@ private:
     // Scrolls the row that holds the widget to the bar's top.
     void scrollToRowOf(QWidget *widget);
     // A wheel over the rows moves them a whole row a notch, so that a row
-    // stops at the bar's top as the first row does; false when the rows do
-    // not scroll.
+    // stops at the bar's top as the first row does, while the filters show;
+    // false when the rows do not scroll.
     bool wheelRows(const QWheelEvent *wheel);
     // The heights at which the bar, scrolling at that width, ends at the
     // foot of a row, top to bottom.

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -295,6 +296,39 @@ private slots:
                              qPrintable(QStringLiteral("not beside the hide button at %1 px").arg(width)));
             }
         }
+    }
+
+    // With its filters shut, a bar too narrow for its counters shows those
+    // of its first row and offers the others by its arrow: the wheel over
+    // the row leaves it in place, rather than scroll it away for the one
+    // counter wrapped onto the next.
+    void shutBarKeepsItsRowInPlace()
+    {
+        Holder holder;
+        holder.bar->setCounts({1234567, 2345678, 3456789});
+        holder.widget.resize(400, 400);
+        holder.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder.widget));
+        QTRY_VERIFY(holder.filtersShown());
+        QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
+        QTRY_VERIFY(holder.bar->filtersHidden());
+        QScrollBar *bar = holder.bar->findChild<QScrollArea *>()->verticalScrollBar();
+        // Narrowed until the last counter wraps, the list keeping its rows.
+        int width = 400;
+        for (; width > 100 && bar->maximum() == 0; width -= 10) {
+            holder.widget.resize(width, holder.bar->firstRowHeight(width) + holder.keptListHeight());
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QVERIFY2(bar->maximum() > 0, "the counters never wrapped");
+        QWidget *row = holder.bar->findChild<QScrollArea *>()->viewport();
+        const QPoint at = row->rect().center();
+        QWheelEvent wheel(at, row->mapToGlobal(at), QPoint(), QPoint(0, -QWheelEvent::DefaultDeltasPerStep),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(row, &wheel);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(holder.bar->rowsScrolled(), 0);
+        QTRY_VERIFY(holder.bar->moreButton()->isVisible());
     }
 
     void wheelMovesWholeRows_data()
