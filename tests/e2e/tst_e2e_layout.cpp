@@ -815,6 +815,9 @@ void tst_E2eLayout::openedFiltersShowWholeRows()
         QVERIFY2(wheeled.isEmpty(), qPrintable(wheeled));
     }
     E2eFixture::waitFor([&] { return (faults = shortfall(true)).isEmpty(); }, Timeout);
+    shoot(QStringLiteral("filters_wheeled_%1%2")
+              .arg(skin.toLower().replace(QLatin1Char(' '), QLatin1Char('_')),
+                   everyBar ? QStringLiteral("_every_bar") : QString()));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1String("; "))));
     if (everyBar)
         return;
