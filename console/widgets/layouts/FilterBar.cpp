@@ -401,10 +401,15 @@ void FilterBar::padRows()
     // Rows that scroll stop with a row at the top, the last stop too: below
     // the last row the rows leave the room the bar shows more than them.
     const int shown = height();
+    // Rows that fit the bar at its whole width need no scroll bar. Beside
+    // the one they had while the bar was shorter they would wrap onto one
+    // row more, and keep it for that row.
+    const bool fit = m_flow->heightForWidth(rowsWidth(this->width())) <= shown;
+    m_scroll->setVerticalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     const int width = rowsWidth(this->width()) - m_scroll->verticalScrollBar()->sizeHint().width();
     const int rows = m_flow->heightForWidth(width);
     int least = 0;
-    if (rows > shown) {
+    if (!fit && rows > shown) {
         for (int stop : rowStops(width)) {
             if (stop + shown >= rows) {
                 least = stop + shown;

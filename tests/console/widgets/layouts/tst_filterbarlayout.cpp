@@ -331,6 +331,45 @@ private slots:
         QTRY_VERIFY(holder.bar->moreButton()->isVisible());
     }
 
+    // Filters the user opened that scrolled in a short view show all their
+    // rows once the view has room for them, at every width: also where the
+    // rows, wrapped beside the scroll bar they had, needed a row more (a
+    // console maximised at 800x600 and started again on a large screen).
+    void openedRowsShowWholeOnceThereIsRoom()
+    {
+        Holder holder;
+        holder.widget.resize(400, 400);
+        holder.widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder.widget));
+        QTRY_VERIFY(holder.filtersShown());
+        holder.widget.resize(400, holder.bar->firstRowHeight(400) + holder.keptListHeight());
+        QTRY_VERIFY(holder.bar->foldedForRoom());
+        QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
+        QTRY_VERIFY(holder.filtersShown());
+        QScrollBar *bar = holder.bar->findChild<QScrollArea *>()->verticalScrollBar();
+        const auto settle = [] {
+            for (int turn = 0; turn < 3; ++turn) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+        };
+        QStringList short_;
+        for (int width = 600; width >= 200; width -= 4) {
+            // Short: the rows scroll beside their scroll bar.
+            holder.widget.resize(width, holder.bar->firstRowHeight(width) + holder.listHeight(FilterBarLayout::OpenedKeptRows));
+            settle();
+            if (bar->maximum() == 0)
+                continue;
+            // Tall: the list below has rows to spare.
+            holder.widget.resize(width, 900);
+            settle();
+            if (bar->maximum() > 0 || bar->isVisible())
+                short_ << QStringLiteral("%1 px: the bar %2 px high, its rows %3 px")
+                              .arg(width).arg(holder.bar->height()).arg(holder.bar->sizeHint().height());
+        }
+        QVERIFY2(short_.isEmpty(), qPrintable(short_.join(QLatin1String("; "))));
+    }
+
     void wheelMovesWholeRows_data()
     {
         QTest::addColumn<bool>("onScrollBar"); // else over the rows
