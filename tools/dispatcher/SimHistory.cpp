@@ -158,10 +158,13 @@ bool SimHistory::matches(const RHistoryChunk &chunk, const QByteArray &key, cons
 const RHistoryChunk *SimHistory::chunkAfter(int afterId, qint64 from, qint64 to,
                                             const QByteArray &key, const QByteArray &value) const
 {
-    for (const RHistoryChunk &chunk : m_chunks)
-        if (chunk.getId() > afterId && chunk.getStartTime() >= from && chunk.getStartTime() <= to &&
-            matches(chunk, key, value))
-            return &chunk;
+    // The chunks stand in id order: each page starts where the last ended
+    // instead of walking every chunk before it again.
+    auto chunk = std::upper_bound(m_chunks.cbegin(), m_chunks.cend(), afterId,
+                                  [](int id, const RHistoryChunk &stored) { return id < stored.getId(); });
+    for (; chunk != m_chunks.cend(); ++chunk)
+        if (chunk->getStartTime() >= from && chunk->getStartTime() <= to && matches(*chunk, key, value))
+            return &*chunk;
     return nullptr;
 }
 
