@@ -46,8 +46,13 @@ void BareClient::readFrames()
         const FrameFormat::Header header = FrameFormat::readHeader(m_buffer.constData() + offset);
         if (m_buffer.size() - offset < header.frameSize())
             break;
+        // A view of the buffer, not a copy: the baseline pays for no more
+        // than reading the frame.
+        m_payload = QByteArray::fromRawData(m_buffer.constData() + offset + FrameFormat::HeaderSize,
+                                            int(header.payloadSize()));
         offset += int(header.frameSize());
         m_handler(*this, header.code);
     }
+    m_payload.clear();
     m_buffer.remove(0, offset);
 }

@@ -26,6 +26,9 @@ public:
     // until the handler calls finish() or the time runs out.
     void run(quint16 port, int timeoutMs);
     void finish();
+    // The payload of the frame being handled, as it came (valid during the
+    // handler's call only).
+    const QByteArray &payload() const { return m_payload; }
 
 private:
     void readFrames();
@@ -33,6 +36,7 @@ private:
     QTcpSocket m_socket;
     QEventLoop m_loop;
     QByteArray m_buffer;
+    QByteArray m_payload;
     QByteArray m_login;
     FrameHandler m_handler;
 };

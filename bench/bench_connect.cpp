@@ -18,6 +18,7 @@
 #include "BareClient.h"
 #include "BenchReport.h"
 #include "ConsoleBenchApplication.h"
+#include "DispatcherProcess.h"
 #include "ProcessMemory.h"
 #include "TurnWatch.h"
 
@@ -32,7 +33,6 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QVector>
 
@@ -49,7 +49,6 @@ namespace {
 
 constexpr int Hosts = 1330; // one or two instances each: about 2,000
 constexpr int SideTimeoutMs = 1800000;
-constexpr int DispatcherStartMs = 600000;
 constexpr int SettleMs = 1000;
 constexpr double TurnLimitMs = 100.0;
 constexpr double RatioLimit = 1.5;
@@ -331,60 +330,6 @@ void runBare(quint16 port)
 
 // ---- the parent -----------------------------------------------------------------
 
-// The scripted dispatcher's program with a farm of `jobs` jobs, listening
-// on a free loopback port.
-class DispatcherProcess
-{
-public:
-    bool start(int jobs, QString *error)
-    {
-        m_process.setProgram(QStringLiteral(ROVANE_DISPATCHER_PROGRAM));
-        m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--jobs"),
-                                QString::number(jobs), QStringLiteral("--hosts"), QString::number(Hosts),
-                                QStringLiteral("--chunks"), QStringLiteral("4"), QStringLiteral("--admin-password"),
-                                Password});
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.setReadChannel(QProcess::StandardError);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start();
-        if (!m_process.waitForStarted()) {
-            *error = m_process.errorString();
-            return false;
-        }
-        // Its start line ends with the address it listens on.
-        const QRegularExpression started(QStringLiteral("(\\d+) jobs and folders, (\\d+) instances.* on [^ ]*:(\\d+)"));
-        QByteArray said;
-        while (m_process.waitForReadyRead(DispatcherStartMs)) {
-            said += m_process.readAllStandardError();
-            const QRegularExpressionMatch match = started.match(QString::fromUtf8(said));
-            if (match.hasMatch()) {
-                m_jobCount = match.captured(1).toInt();
-                m_instances = match.captured(2).toInt();
-                m_port = quint16(match.captured(3).toUInt());
-                return true;
-            }
-        }
-        *error = QStringLiteral("no start line: %1").arg(QString::fromUtf8(said.trimmed()));
-        return false;
-    }
-    ~DispatcherProcess()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    quint16 port() const { return m_port; }
-    int jobCount() const { return m_jobCount; }
-    int instances() const { return m_instances; }
-
-private:
-    QProcess m_process;
-    quint16 m_port = 0;
-    int m_jobCount = 0;
-    int m_instances = 0;
-};
-
 SideResult runSide(const QString &side, quint16 port, QString *error)
 {
     QProcess process;
@@ -494,9 +439,11 @@ int runParent(BenchReport &report)
     const int rounds = report.repeats(3);
     QList<SizeRun> runs;
     for (int plainJobs : sizes) {
-        DispatcherProcess dispatcher;
+        DispatcherProcess dispatcher(QStringLiteral(ROVANE_DISPATCHER_PROGRAM));
         QString error;
-        if (!dispatcher.start(plainJobs, &error)) {
+        const QStringList farm = {QStringLiteral("--jobs"), QString::number(plainJobs), QStringLiteral("--hosts"),
+                                  QString::number(Hosts), QStringLiteral("--chunks"), QStringLiteral("4")};
+        if (!dispatcher.start(farm, Password, &error)) {
             report.note(QStringLiteral("ERROR: the scripted dispatcher did not start: %1").arg(error));
             return report.finish();
         }
