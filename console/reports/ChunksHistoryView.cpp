@@ -1,5 +1,7 @@
 #include "ChunksHistoryView.h"
 
+#include "ChunksHistoryModel.h"
+
 #include <core/EpochTime.h>
 
 #include "ReportFiles.h"
@@ -10,7 +12,6 @@
 #include <jobs/HistoryChunkArchive.h>
 #include <jobs/historyChunk.h>
 #include <rclientlib/RFarmConstants.h>
-#include <rclientlib/RFrameNumber.h>
 #include <rframework/XmlTargetWriter.h>
 
 #include <QCoreApplication>
@@ -26,18 +27,10 @@
 #include <QSet>
 #include <QSpacerItem>
 #include <QTextStream>
-#include <QTreeWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
-namespace FrameNumber = RClientLib::FrameNumber;
-
 namespace {
-
-// Record texts travel as UTF-8.
-QString text(const QByteArray &bytes)
-{
-    return QString::fromUtf8(bytes);
-}
 
 QString timeText(qint64 seconds)
 {
@@ -50,48 +43,58 @@ QString timeText(qint64 seconds)
 
 ChunksHistorySummary ChunksHistorySummary::of(const QList<historyChunk *> &chunks)
 {
-    ChunksHistorySummary s;
-    QSet<QByteArray> jobs, paths, projects, departments, hosts;
-    for (const historyChunk *chunk : chunks) {
-        ++s.count;
-        jobs.insert(chunk->getJobName());
-        paths.insert(chunk->getJobProject());
-        projects.insert(chunk->getJobGroup());
-        departments.insert(chunk->getJobDepartment());
-        hosts.insert(chunk->getRenderingHost());
-        // A chunk that never started has no say in when the set began.
-        const qint64 start = chunk->getStartTime();
-        if (start != 0 && (s.earliestStart == 0 || start < s.earliestStart))
-            s.earliestStart = start;
-        if (s.latestEnd == 0 || s.latestEnd < chunk->getEndTime())
-            s.latestEnd = chunk->getEndTime();
-        const qint64 time = span(*chunk);
-        s.totalTime += time;
-        s.frames += chunk->getPacketSize();
-        switch (chunk->getStatus()) {
-        case RClientLib::HistoryStatus::Completed:
-            ++s.completed;
-            s.finishedTime += time;
-            break;
-        case RClientLib::HistoryStatus::CompletedWarnings:
-            ++s.warnings;
-            s.finishedTime += time;
-            break;
-        case RClientLib::HistoryStatus::CompletedErrors:
-        case RClientLib::HistoryStatus::TimedOut:
-            ++s.errors;
-            s.finishedTime += time;
-            break;
-        default:
-            ++s.aborted;
-            break;
-        }
+    ChunksHistoryTally tally;
+    for (const historyChunk *chunk : chunks)
+        tally.add(*chunk);
+    return tally.summary();
+}
+
+void ChunksHistoryTally::add(const historyChunk &chunk)
+{
+    ChunksHistorySummary &s = m_summary;
+    ++s.count;
+    m_jobs.insert(chunk.getJobName());
+    m_paths.insert(chunk.getJobProject());
+    m_projects.insert(chunk.getJobGroup());
+    m_departments.insert(chunk.getJobDepartment());
+    m_hosts.insert(chunk.getRenderingHost());
+    // A chunk that never started has no say in when the set began.
+    const qint64 start = chunk.getStartTime();
+    if (start != 0 && (s.earliestStart == 0 || start < s.earliestStart))
+        s.earliestStart = start;
+    if (s.latestEnd == 0 || s.latestEnd < chunk.getEndTime())
+        s.latestEnd = chunk.getEndTime();
+    const qint64 time = ChunksHistorySummary::span(chunk);
+    s.totalTime += time;
+    s.frames += chunk.getPacketSize();
+    switch (chunk.getStatus()) {
+    case RClientLib::HistoryStatus::Completed:
+        ++s.completed;
+        s.finishedTime += time;
+        break;
+    case RClientLib::HistoryStatus::CompletedWarnings:
+        ++s.warnings;
+        s.finishedTime += time;
+        break;
+    case RClientLib::HistoryStatus::CompletedErrors:
+    case RClientLib::HistoryStatus::TimedOut:
+        ++s.errors;
+        s.finishedTime += time;
+        break;
+    default:
+        ++s.aborted;
+        break;
     }
-    s.uniqueJobs = jobs.size();
-    s.uniqueProjectPaths = paths.size();
-    s.uniqueProjects = projects.size();
-    s.uniqueDepartments = departments.size();
-    s.uniqueHosts = hosts.size();
+}
+
+ChunksHistorySummary ChunksHistoryTally::summary() const
+{
+    ChunksHistorySummary s = m_summary;
+    s.uniqueJobs = m_jobs.size();
+    s.uniqueProjectPaths = m_paths.size();
+    s.uniqueProjects = m_projects.size();
+    s.uniqueDepartments = m_departments.size();
+    s.uniqueHosts = m_hosts.size();
     return s;
 }
 
@@ -144,24 +147,20 @@ double ChunksHistorySummary::efficiency() const
 
 // ---- dialog ---------------------------------------------------------------------
 
-ChunksHistoryView::ChunksHistoryView(QList<historyChunk *> *chunks, QWidget *parent, qint64 outOf)
+ChunksHistoryView::ChunksHistoryView(QList<historyChunk *> *chunks, QWidget *parent, qint64 outOf,
+                                     const ChunksHistorySummary *summary)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true), m_chunks(chunks)
 {
     buildForm();
-    m_completedIcon = loadReportIcon(QStringLiteral("Jobs/"), QStringLiteral("jobs/completed"));
-    m_warningIcon = loadReportIcon(QStringLiteral("Jobs/"), QStringLiteral("jobs/completedw"));
-    m_errorIcon = loadReportIcon(QStringLiteral("Jobs/"), QStringLiteral("jobs/completede"));
-    m_abortedIcon = loadReportIcon(QStringLiteral("Jobs/"), QStringLiteral("jobs/started"));
-
-    m_tree->setHeaderLabels(
-        {tr("Id"),          tr("Chunk id"),       tr("Job id"),   tr("Job name"),
-         tr("Job project"), tr("Job department"), tr("Job file"), tr("Project path"),
-         tr("Status"),      tr("Host"),           tr("Results"),  tr("Packet size"),
-         tr("Start frame"), tr("End frame"),      tr("By frame"), tr("Starting number"),
-         tr("Step by"),     tr("Start time"),     tr("End time"), tr("Time span"),
-         tr("Assembler")});
-    fillRows();
-    fillResume(ChunksHistorySummary::of(m_chunks ? *m_chunks : QList<historyChunk *>()), outOf);
+    ChunksHistoryModel::Icons icons;
+    icons.completed = loadReportIcon(QStringLiteral("Jobs/"), QStringLiteral("jobs/completed"));
+    icons.warnings = loadReportIcon(QStringLiteral("Jobs/"), QStringLiteral("jobs/completedw"));
+    icons.errors = loadReportIcon(QStringLiteral("Jobs/"), QStringLiteral("jobs/completede"));
+    icons.aborted = loadReportIcon(QStringLiteral("Jobs/"), QStringLiteral("jobs/started"));
+    m_rows = new ChunksHistoryModel(m_chunks, icons, this);
+    m_tree->setModel(m_rows);
+    fillResume(summary ? *summary : ChunksHistorySummary::of(m_chunks ? *m_chunks : QList<historyChunk *>()),
+               outOf);
 
     m_exportMenu = new QMenu(this);
     QAction *archive = m_exportMenu->addAction(tr("Rovane archive (.axl)"));
@@ -247,64 +246,27 @@ void ChunksHistoryView::buildForm()
     grid->addWidget(value("uniqueDepartments"), 7, 3);
     layout->addWidget(box);
 
-    m_tree = new QTreeWidget(innerDialog);
+    // A flat list of rows as a tree shows them, without the layout of each
+    // row that a tree view makes of all of them before it opens.
+    m_tree = new QTableView(innerDialog);
     m_tree->setObjectName(QStringLiteral("chunksTree"));
-    m_tree->setColumnCount(ColumnCount);
-    m_tree->setRootIsDecorated(false);
+    m_tree->setShowGrid(false);
+    m_tree->setWordWrap(false);
     m_tree->setAlternatingRowColors(true);
-    m_tree->setUniformRowHeights(true);
+    m_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_tree->setTabKeyNavigation(false);
+    m_tree->verticalHeader()->hide();
+    m_tree->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The height of a tree's row: the text or the icon, and the item's margins.
+    m_tree->verticalHeader()->setMinimumSectionSize(1);
+    m_tree->verticalHeader()->setDefaultSectionSize(qMax(m_tree->fontMetrics().height(), 16) + 5);
+    m_tree->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_tree->horizontalHeader()->setHighlightSections(false);
+    m_tree->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(m_tree);
     innerDialog->resize(538, 372);
-}
-
-void ChunksHistoryView::fillRows()
-{
-    if (!m_chunks)
-        return;
-    QList<QTreeWidgetItem *> rows;
-    rows.reserve(m_chunks->size());
-    for (const historyChunk *chunk : qAsConst(*m_chunks)) {
-        auto *row = new QTreeWidgetItem;
-        row->setText(0, QString::number(chunk->getId()));
-        row->setText(1, QString::number(chunk->getChunkId()));
-        row->setText(2, QString::number(chunk->getJobId()));
-        row->setText(3, text(chunk->getJobName()));
-        row->setText(4, text(chunk->getJobGroup()));
-        row->setText(5, text(chunk->getJobDepartment()));
-        row->setText(6, text(chunk->getJobFile()));
-        row->setText(7, text(chunk->getJobProject()));
-        row->setText(8, tr(ChunksHistorySummary::outcomeText(chunk->getStatus())));
-        row->setText(9, text(chunk->getRenderingHost()));
-        row->setText(10, text(chunk->getResult()));
-        row->setText(11, QString::number(chunk->getPacketSize()));
-        row->setText(12, FrameNumber::text(chunk->getStartFrame()));
-        row->setText(13, FrameNumber::text(chunk->getEndFrame()));
-        row->setText(14, FrameNumber::text(chunk->getByFrame()));
-        row->setText(15, QString::number(chunk->getStartingNumber()));
-        row->setText(16, QString::number(chunk->getStepBy()));
-        row->setText(17, timeText(chunk->getStartTime()));
-        row->setText(18, timeText(chunk->getEndTime()));
-        row->setText(19, ChunksHistorySummary::spanText(ChunksHistorySummary::span(*chunk)));
-        row->setText(20, chunk->getIsAssembler() ? tr("Yes") : tr("No"));
-        switch (chunk->getStatus()) {
-        case RClientLib::HistoryStatus::Completed:
-            row->setIcon(0, m_completedIcon);
-            break;
-        case RClientLib::HistoryStatus::CompletedWarnings:
-            row->setIcon(0, m_warningIcon);
-            break;
-        case RClientLib::HistoryStatus::CompletedErrors:
-        case RClientLib::HistoryStatus::TimedOut:
-            row->setIcon(0, m_errorIcon);
-            break;
-        default:
-            row->setIcon(0, m_abortedIcon);
-            break;
-        }
-        rows << row;
-    }
-    // One insertion for the whole list.
-    m_tree->addTopLevelItems(rows);
 }
 
 void ChunksHistoryView::fillResume(const ChunksHistorySummary &s, qint64 outOf)
@@ -386,27 +348,10 @@ void ChunksHistoryView::actExportXls()
             out << "<TD>Start time</TD><TD>End time</TD><TD>Time span</TD> <TD>Assembler</TD></TR>";
             for (const historyChunk *chunk : qAsConst(*m_chunks)) {
                 out << "<TR>";
-                cell(QString::number(chunk->getId()));
-                cell(QString::number(chunk->getChunkId()));
-                cell(QString::number(chunk->getJobId()));
-                cell(text(chunk->getJobName()));
-                cell(text(chunk->getJobGroup()));
-                cell(text(chunk->getJobDepartment()));
-                cell(text(chunk->getJobFile()));
-                cell(text(chunk->getJobProject()));
-                cell(QLatin1String(ChunksHistorySummary::outcomeText(chunk->getStatus())));
-                cell(text(chunk->getRenderingHost()));
-                cell(text(chunk->getResult()));
-                cell(QString::number(chunk->getPacketSize()));
-                cell(FrameNumber::text(chunk->getStartFrame()));
-                cell(FrameNumber::text(chunk->getEndFrame()));
-                cell(FrameNumber::text(chunk->getByFrame()));
-                cell(QString::number(chunk->getStartingNumber()));
-                cell(QString::number(chunk->getStepBy()));
-                cell(timeText(chunk->getStartTime()));
-                cell(timeText(chunk->getEndTime()));
-                cell(ChunksHistorySummary::spanText(ChunksHistorySummary::span(*chunk)));
-                cell(chunk->getIsAssembler() ? tr("Yes") : tr("No"));
+                // The status untranslated; the rest as the table shows it.
+                for (int column = 0; column < ChunksHistoryModel::ColumnCount; ++column)
+                    cell(column == 8 ? QLatin1String(ChunksHistorySummary::outcomeText(chunk->getStatus()))
+                                     : ChunksHistoryModel::cellText(*chunk, column));
                 out << "</TR>";
             }
             out << "</TABLE></BODY></HTML>";

@@ -2,13 +2,15 @@
 
 #include <QSkinnedDialog.h>
 
-#include <QIcon>
+#include <QByteArray>
 #include <QList>
+#include <QSet>
 
+class ChunksHistoryModel;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTreeWidget;
+class QTableView;
 class historyChunk;
 
 // What the report's "Query resume" box says of a list of history chunks.
@@ -43,6 +45,21 @@ struct ChunksHistorySummary
     double efficiency() const;
 };
 
+// A summary made as the chunks come, one at a time: a query's report then
+// opens without going over all of them again.
+class ChunksHistoryTally
+{
+public:
+    void add(const historyChunk &chunk);
+    void clear() { *this = ChunksHistoryTally(); }
+    // The counts of distinct texts filled in.
+    ChunksHistorySummary summary() const;
+
+private:
+    ChunksHistorySummary m_summary;
+    QSet<QByteArray> m_jobs, m_paths, m_projects, m_departments, m_hosts;
+};
+
 // The chunk history of one query or archive: one row per history chunk, the
 // query resume, and exports to a chunk archive or a spreadsheet. It reads
 // the browser's list, which outlives it, and changes nothing in it.
@@ -51,15 +68,16 @@ class ChunksHistoryView : public QSkinnedDialog
     Q_OBJECT
 
 public:
-    enum { ColumnCount = 21 };
-
     // outOf: the chunks of the query when the list holds only the first of
     // them (the report says so, and that its resume covers those); 0 when
     // the list is all of it.
-    ChunksHistoryView(QList<historyChunk *> *chunks, QWidget *parent = nullptr, qint64 outOf = 0);
+    // summary: what the resume says of the list when the caller has it
+    // already; made from the list when null.
+    ChunksHistoryView(QList<historyChunk *> *chunks, QWidget *parent = nullptr, qint64 outOf = 0,
+                      const ChunksHistorySummary *summary = nullptr);
     ~ChunksHistoryView() override;
 
-    QTreeWidget *tree() const { return m_tree; }
+    QTableView *tree() const { return m_tree; }
     QMenu *exportMenu() const { return m_exportMenu; }
     QString resumeText(const QString &name) const;
 
@@ -69,15 +87,11 @@ public slots:
 
 private:
     void buildForm();
-    void fillRows();
     void fillResume(const ChunksHistorySummary &summary, qint64 outOf);
 
     QList<historyChunk *> *m_chunks;
-    QIcon m_completedIcon;
-    QIcon m_warningIcon;
-    QIcon m_errorIcon;
-    QIcon m_abortedIcon;
-    QTreeWidget *m_tree = nullptr;
+    ChunksHistoryModel *m_rows = nullptr;
+    QTableView *m_tree = nullptr;
     QPushButton *m_exportButton = nullptr;
     QLabel *m_boundNote = nullptr;
     QMenu *m_exportMenu = nullptr;

@@ -1,6 +1,5 @@
 #include "HistoryBrowser.h"
 
-#include "ChunksHistoryView.h"
 #include "ReportFiles.h"
 #include "StatisticsSeries.h"
 #include "StatisticsView.h"
@@ -20,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,6 +30,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -113,6 +114,14 @@ HistoryBrowser::HistoryBrowser(const ReportsContext &context, QWidget *parent, i
       m_sampleLimit(qMax(1, sampleLimit)), m_chunkLimit(qMax(1, chunkLimit))
 {
     buildForm();
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setSingleShot(true);
+    m_progressTimer->setInterval(ProgressIntervalMs);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] { m_progress->setValue(m_streamed); });
+    m_releaseTimer = new QTimer(this);
+    m_releaseTimer->setSingleShot(true);
+    m_releaseTimer->setInterval(0);
+    connect(m_releaseTimer, &QTimer::timeout, this, &HistoryBrowser::releaseSomeChunks);
     const QStringList ranges = {tr("Date range"), tr("12 Hours"), tr("24 Hours"),
                                 tr("3 Days"),     tr("1 Week"),   tr("1 Month")};
     m_statsRange->addItems(ranges);
@@ -157,6 +166,8 @@ HistoryBrowser::~HistoryBrowser()
     setBusyCursor(false);
     clearSamples();
     releaseChunks();
+    for (historyChunk *chunk : qAsConst(m_released))
+        chunk->Release();
 }
 
 void HistoryBrowser::buildForm()
@@ -223,6 +234,7 @@ void HistoryBrowser::buildForm()
     m_progress = new QProgressBar(innerDialog);
     m_progress->setObjectName(QStringLiteral("streamProgress"));
     m_progress->setTextVisible(false);
+    m_progress->setFormat(tr("%v of %m"));
     m_progress->setValue(0);
     layout->addWidget(m_progress);
     innerDialog->resize(406, 491);
@@ -292,7 +304,10 @@ void HistoryBrowser::enableActions(bool enable)
     m_abort->setEnabled(!enable);
     m_progress->setEnabled(!enable);
     if (enable) {
+        m_progressTimer->stop();
+        m_streamed = 0;
         m_progress->setValue(0);
+        m_progress->setTextVisible(false);
         m_query = Query::None;
     }
     setBusyCursor(!enable);
@@ -343,12 +358,28 @@ void HistoryBrowser::clearSamples()
 
 void HistoryBrowser::releaseChunks()
 {
-    const QList<historyChunk *> gone = m_chunks;
+    m_released += m_chunks;
     m_chunks.clear();
     m_chunksCounted = 0;
     m_chunksOutOf = 0;
-    for (historyChunk *chunk : gone)
-        chunk->Release();
+    m_chunkTally.clear();
+    if (!m_released.isEmpty())
+        m_releaseTimer->start();
+}
+
+void HistoryBrowser::releaseSomeChunks()
+{
+    // The 200,000 chunks of a query at the bound took a third of a second
+    // to release at once.
+    constexpr int SliceMs = 10;
+    constexpr int Batch = 500;
+    QElapsedTimer spent;
+    spent.start();
+    while (!m_released.isEmpty() && spent.elapsed() < SliceMs)
+        for (int i = 0; i < Batch && !m_released.isEmpty(); ++i)
+            m_released.takeLast()->Release();
+    if (!m_released.isEmpty())
+        m_releaseTimer->start();
 }
 
 void HistoryBrowser::send(int code, const QByteArray &payload)
@@ -397,14 +428,21 @@ void HistoryBrowser::setChunksRange(const QDateTime &first, const QDateTime &las
 
 void HistoryBrowser::startStreamProgress(int total)
 {
+    m_progressTimer->stop();
+    m_streamed = 0;
     m_progress->setValue(0);
-    m_progress->setMaximum(total);
+    m_progress->setMaximum(qMax(0, total));
     m_progress->setMinimum(0);
+    m_progress->setTextVisible(true);
 }
 
 void HistoryBrowser::stepStreamProgress()
 {
-    m_progress->setValue(m_progress->value() + 1);
+    // Painting the bar for each of thousands of pages would cost more than
+    // the pages themselves.
+    ++m_streamed;
+    if (!m_progressTimer->isActive())
+        m_progressTimer->start();
 }
 
 void HistoryBrowser::beginStatsStream(qint64 firstId, qint64)
@@ -476,6 +514,7 @@ bool HistoryBrowser::addHistoryChunk(const QByteArray &text)
     }
     m_chunkCursor = chunk->getId();
     m_chunks.append(chunk);
+    m_chunkTally.add(*chunk);
     return true;
 }
 
@@ -502,7 +541,10 @@ bool HistoryBrowser::acceptStream(Query query, const QStringList &fields)
         refuseReply();
         return false;
     }
-    startStreamProgress(fields.at(2).toInt());
+    // The bar runs to what the query will hold: the bound when the
+    // dispatcher counts more.
+    const int bound = query == Query::Stats ? m_sampleLimit : m_chunkLimit;
+    startStreamProgress(int(qBound<qint64>(0, fields.at(2).toLongLong(), bound)));
     return true;
 }
 
@@ -618,7 +660,8 @@ void HistoryBrowser::showChunksReport()
             tr("Not enough samples to display a valid report! Please refine your query!"));
         return;
     }
-    ChunksHistoryView report(&m_chunks, this, m_chunksOutOf);
+    const ChunksHistorySummary summary = m_chunkTally.summary();
+    ChunksHistoryView report(&m_chunks, this, m_chunksOutOf, &summary);
     report.exec();
 }
 
@@ -753,9 +796,12 @@ void HistoryBrowser::importStatsArchive()
 void HistoryBrowser::importChunksArchive()
 {
     releaseChunks();
-    const auto read = [](XmlTargetReader &reader, QIODevice *device) {
+    const auto readArchive = [](XmlTargetReader &reader, QIODevice *device) {
         return readHistoryChunksArchive(reader, device);
     };
-    if (importHistoryArchive(this, &m_chunks, read))
+    const bool read = importHistoryArchive(this, &m_chunks, readArchive);
+    for (const historyChunk *chunk : qAsConst(m_chunks))
+        m_chunkTally.add(*chunk);
+    if (read)
         showChunksReport();
 }

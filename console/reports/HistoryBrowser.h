@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChunksHistoryView.h"
 #include "RConsoleStatisticsSample.h"
 #include "ReportsContext.h"
 
@@ -15,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class historyChunk;
 
 // The dispatcher's stored history: what it holds of statistics samples and
@@ -70,8 +72,11 @@ public:
     // ---- What the replies do, step by step ----
     void setStatsRange(const QDateTime &first, const QDateTime &last, qint64 count);
     void setChunksRange(const QDateTime &first, const QDateTime &last, qint64 count);
+    // The bar runs from 0 to total and shows the count; the pages a query
+    // streams reach it at most every ProgressIntervalMs, not one by one.
     void startStreamProgress(int total);
     void stepStreamProgress();
+    static constexpr int ProgressIntervalMs = 50;
     // Ids are sample times: 64 bits.
     void beginStatsStream(qint64 firstId, qint64 lastId);
     qint64 nextStatsId() const { return m_nextStatsId; }
@@ -151,7 +156,10 @@ private:
     void refuseReply();
     void setBusyCursor(bool busy);
     void clearSamples();
+    // Empties the chunk list; the chunks go on later turns (all of them at
+    // once when the browser goes).
     void releaseChunks();
+    void releaseSomeChunks();
     void setRanges(const QStringList &fields);
 
     ReportsContext m_context;
@@ -170,6 +178,14 @@ private:
     // What the dispatcher's header counted; see chunksLeftOutOf().
     qint64 m_chunksCounted = 0;
     qint64 m_chunksOutOf = 0;
+    // The report's resume of the chunks held, made as they come.
+    ChunksHistoryTally m_chunkTally;
+    // Chunks let go of: released a slice at a time on later turns.
+    QList<historyChunk *> m_released;
+    QTimer *m_releaseTimer = nullptr;
+    // Pages of the running query, ahead of what the bar shows.
+    int m_streamed = 0;
+    QTimer *m_progressTimer = nullptr;
     bool m_abortRequested = false;
     bool m_busy = false;
     bool m_cursorSet = false;

@@ -10,6 +10,10 @@ mkdir -p "$(dirname "$OUTPUT")"
 PROGRAM=$(find "$BUILD_DIR" -name reports_screenshot -type f -perm -u+x | head -n 1)
 xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb "$PROGRAM" history "$OUTPUT"
 echo "saved $OUTPUT"
+# A chunk query under way, its bar counting the chunks.
+QUERY_OUTPUT="$(dirname "$OUTPUT")/history_browser_query.png"
+xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb "$PROGRAM" query "$QUERY_OUTPUT"
+echo "saved $QUERY_OUTPUT"
 # The chunk history report of a query that ended at the browser's bound.
 CHUNKS_OUTPUT="$(dirname "$OUTPUT")/chunks_history_bound.png"
 xvfb-run -a -s "-screen 0 1280x800x24" env QT_QPA_PLATFORM=xcb "$PROGRAM" chunks "$CHUNKS_OUTPUT"

@@ -22,7 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTableView>
 #include <QtTest>
 
 #include <limits>
@@ -150,7 +150,7 @@ private slots:
             QCOMPARE(f.requests.lastPayload(MC::StatsHistoryNextPage),
                      QByteArray::number(id + 1) + '\n');
         }
-        QCOMPARE(f.browser.findChild<QProgressBar *>("streamProgress")->value(), 3);
+        QTRY_COMPARE(f.browser.findChild<QProgressBar *>("streamProgress")->value(), 3);
         QCOMPARE(f.browser.samples().size(), 3);
         QCOMPARE(f.browser.samples().at(0)->statsOffset(), quint64(0));
         QCOMPARE(f.browser.samples().at(2)->statsOffset(), quint64(1200));
@@ -294,6 +294,34 @@ private slots:
         QCOMPARE(f.requests.sentWith(MC::ChunkHistoryNextPage).size(), 2);
         QCOMPARE(f.browser.chunks().size(), 1);
         QVERIFY(f.idle());
+    }
+
+    // The bar counts towards what the query will hold: the dispatcher's
+    // count, or the bound when it counts more.
+    void progressCountsTowardsWhatIsHeld_data()
+    {
+        QTest::addColumn<int>("counted");
+        QTest::addColumn<QString>("afterOnePage");
+        QTest::newRow("past the bound") << 608690 << "1 of 4";
+        QTest::newRow("within it") << 3 << "1 of 3";
+    }
+    void progressCountsTowardsWhatIsHeld()
+    {
+        QFETCH(int, counted);
+        QFETCH(QString, afterOnePage);
+        RecordingSession requests;
+        HistoryBrowser browser(requests.context(), nullptr, 4);
+        browser.enableActions(true);
+        const auto *bar = browser.findChild<QProgressBar *>("streamProgress");
+        QVERIFY(!bar->isTextVisible());
+        browser.findChild<QComboBox *>("chunksRangeSelector")->setCurrentIndex(2);
+        browser.findChild<QPushButton *>("chunksBrowse")->click();
+        browser.chunksQueryAccepted({"0", "0", QString::number(counted)});
+        browser.chunkPageReceived(chunkText(1, 10, 20));
+        QTRY_COMPARE(bar->text(), afterOnePage);
+        QVERIFY(bar->isTextVisible());
+        browser.cancelQuery();
+        QVERIFY(!bar->isTextVisible());
     }
 
     void tooFewSamples()
@@ -544,7 +572,7 @@ private slots:
         {
             ChunksHistoryView report(&list);
             QTEST(report.resumeText(label), "text");
-            QCOMPARE(report.tree()->topLevelItemCount(), list.size());
+            QCOMPARE(report.tree()->model()->rowCount(), list.size());
         }
         release(list);
     }
@@ -554,12 +582,14 @@ private slots:
         QList<historyChunk *> list =
             chunksOf({chunkText(5, 1000, 4725, 16), chunkText(6, 0, 100000, 3)});
         ChunksHistoryView report(&list);
-        const QTreeWidgetItem *row = report.tree()->topLevelItem(0);
-        QCOMPARE(row->text(8), QString("Timed out"));
-        QCOMPARE(row->text(19), QString("01:02:05"));
-        QCOMPARE(report.tree()->topLevelItem(1)->text(19), QString("27:46:40"));
-        QCOMPARE(report.tree()->topLevelItem(1)->text(8), QString("Aborted"));
-        QCOMPARE(row->text(20), QString("No"));
+        const QAbstractItemModel *rows = report.tree()->model();
+        auto cell = [rows](int row, int column) { return rows->index(row, column).data().toString(); };
+        QCOMPARE(cell(0, 8), QString("Timed out"));
+        QCOMPARE(cell(0, 19), QString("01:02:05"));
+        QCOMPARE(cell(1, 19), QString("27:46:40"));
+        QCOMPARE(cell(1, 8), QString("Aborted"));
+        QCOMPARE(cell(0, 20), QString("No"));
+        QCOMPARE(rows->headerData(19, Qt::Horizontal).toString(), QString("Time span"));
         release(list);
     }
 

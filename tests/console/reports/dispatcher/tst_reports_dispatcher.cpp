@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace MC = MessageCode;
@@ -263,7 +264,8 @@ private slots:
 
     // A chunk query that stops at the browser's bound: the report says it
     // holds the first chunks of how many, and its resume is of those; a
-    // query within the bound says nothing of the kind.
+    // query within the bound says nothing of the kind, also when it follows
+    // one that the bound ended in the same browser.
     void chunkReportTellsWhereTheBoundEndedIt_data()
     {
         // The bound: the stored chunks over the divisor, plus the extra.
@@ -296,16 +298,20 @@ private slots:
 
         QString note, number, jobs, departments;
         bool noteShown = false;
-        onNextModal<ChunksHistoryView>([&](ChunksHistoryView *report) {
-            const auto *label = report->findChild<QLabel *>(QStringLiteral("boundNote"));
-            note = label ? label->text() : QStringLiteral("no note");
-            noteShown = label && label->isVisibleTo(report);
-            number = report->resumeText(QStringLiteral("chunksNumber"));
-            jobs = report->resumeText(QStringLiteral("uniqueJobs"));
-            departments = report->resumeText(QStringLiteral("uniqueDepartments"));
-            report->reject();
-        });
-        browser.findChild<QPushButton *>("chunksBrowse")->click();
+        auto browse = [&] {
+            number.clear();
+            onNextModal<ChunksHistoryView>([&](ChunksHistoryView *report) {
+                const auto *label = report->findChild<QLabel *>(QStringLiteral("boundNote"));
+                note = label ? label->text() : QStringLiteral("no note");
+                noteShown = label && label->isVisibleTo(report);
+                number = report->resumeText(QStringLiteral("chunksNumber"));
+                jobs = report->resumeText(QStringLiteral("uniqueJobs"));
+                departments = report->resumeText(QStringLiteral("uniqueDepartments"));
+                report->reject();
+            });
+            browser.findChild<QPushButton *>("chunksBrowse")->click();
+        };
+        browse();
         QTRY_VERIFY_WITH_TIMEOUT(!number.isEmpty(), 20000);
         const int held = qMin(limit, count);
         QCOMPARE(browser.chunks().size(), held);
@@ -333,6 +339,23 @@ private slots:
         }
         // Nothing asked past the bound; within it, one more that found the end.
         QCOMPARE(link.requests.value(MC::ChunkHistoryNextPage), limit <= count ? limit : count + 1);
+
+        // Then the chunks of one job, well within the bound.
+        const int jobId = stored.first().getJobId();
+        const int ofJob = int(std::count_if(stored.cbegin(), stored.cend(), [jobId](const RClientLib::RHistoryChunk &chunk) {
+            return chunk.getJobId() == jobId;
+        }));
+        QVERIFY(ofJob < limit);
+        browser.findChild<QComboBox *>("filter")->setCurrentIndex(4);
+        browser.findChild<QLineEdit *>("filterText")->setText(QString::number(jobId));
+        browse();
+        QTRY_VERIFY_WITH_TIMEOUT(!number.isEmpty(), 20000);
+        QCOMPARE(browser.chunks().size(), ofJob);
+        QCOMPARE(browser.chunksLeftOutOf(), qint64(0));
+        QCOMPARE(number, QString::number(ofJob));
+        QCOMPARE(jobs, QStringLiteral("1"));
+        QVERIFY(!noteShown);
+        QVERIFY(note.isEmpty());
     }
 
     // A statistics query that stops at the browser's bound: the view says

@@ -1,6 +1,6 @@
 // Shows the live statistics view, the history browser or a logs view over
 // the scripted dispatcher's generated farm and saves a picture of the screen.
-// Usage: reports_screenshot statistics|history|logs <output.png>
+// Usage: reports_screenshot statistics|statsbound|history|query|chunks|logs <output.png>
 
 #include <SimFarm.h>
 #include <RovaneRelease.h>
@@ -66,7 +66,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        qWarning("usage: reports_screenshot statistics|statsbound|history|chunks|logs <output.png>");
+        qWarning("usage: reports_screenshot statistics|statsbound|history|query|chunks|logs <output.png>");
         return 2;
     }
     const QString which = QString::fromLocal8Bit(argv[1]);
@@ -153,6 +153,16 @@ int main(int argc, char **argv)
         view->setSummariesVisible(false);
         view->resize(900, 620);
         shown = view.get();
+    } else if (which == QLatin1String("query")) {
+        // A query under way that the bound will end: the bar counts towards
+        // the 200,000 chunks it will hold.
+        browser.reset(new HistoryBrowser(context));
+        browser->historyStatus(QString::fromLatin1(history.statusPayload()).split('\n'));
+        QMetaObject::invokeMethod(browser.get(), "slotChunksBrowse");
+        browser->chunksQueryAccepted({QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("608690")});
+        for (int i = 0; i < 100; ++i)
+            browser->chunkPageReceived(history.chunks().at(i).Marshall());
+        shown = browser.get();
     } else {
         browser.reset(new HistoryBrowser(context));
         browser->historyStatus(QString::fromLatin1(history.statusPayload()).split('\n'));
