@@ -132,12 +132,11 @@ void settle()
     waitUntil([until] { return benchNow() >= until; });
 }
 
+// The report while it runs; asked every 10 ms, so it must cost the console
+// nothing next to a page (a walk over its windows took 6% of its time).
 ChunksHistoryView *shownReport()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *report = qobject_cast<ChunksHistoryView *>(widget); report && report->isVisible())
-            return report;
-    return nullptr;
+    return qobject_cast<ChunksHistoryView *>(QApplication::activeModalWidget());
 }
 
 // ---- the console ------------------------------------------------------------
