@@ -570,15 +570,19 @@ void ConsoleNodes::hostPreferencesAvailable(const QByteArray &record)
     const host *machine = m_console->instancesModel()->hostsModel()->getHost(address);
     if (!machine)
         return;
-    // Opened within the dispatcher's session, whose rights allow the edit
-    // and which hears the rules summary: its end greys OK.
+    // The settings go to the node over its own link, which the store makes
+    // anew when it is down: the dispatcher's end greys nothing here, it
+    // only keeps the rules summaries from going.
     clientPreferencesDialog dialog(machine->getPlatform(), dialogRepositories(m_console),
                                    nodesSettingsTemplates(machine->getPlatform()), m_console->windowsAccess(),
-                                   settingsPageIcons(m_console), m_console, m_console->link()->editorGate());
+                                   settingsPageIcons(m_console), m_console);
     dialog.setWindowTitle(QStringLiteral("Settings for host %1(%2)")
                               .arg(hostSocket::hostNameOf(address), address));
     if (!dialog.setPreferences(record))
         return;
+    // The dispatcher's list of instances is emptied when its link ends:
+    // those offline now are the ones a lost link leaves without a summary.
+    const QList<OfflineInstance> offlineAtOpen = offlineInstancesOf(machine);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QByteArray edited = dialog.getPreferences();
@@ -590,16 +594,39 @@ void ConsoleNodes::hostPreferencesAvailable(const QByteArray &record)
         again->acquire();
         again->storePreferences(edited);
     }
+    if (!m_console->isOnline()) {
+        tellSummariesNotSent(offlineAtOpen);
+        return;
+    }
     const host *current = m_console->instancesModel()->hostsModel()->getHost(address);
     if (!current)
         return;
-    QList<int> offline;
-    for (const instance *node : current->instances())
-        if (node->getStatus() == RClientLib::NodeStatus::Offline)
-            offline.append(node->getNodeId());
-    for (int id : offline)
+    for (const OfflineInstance &node : offlineInstancesOf(current))
         m_console->sendRequest(MessageCode::NodeRulesSummary,
-                               nodeSettingsActions::rulesSummaryMessage(id, summary));
+                               nodeSettingsActions::rulesSummaryMessage(node.id, summary));
+}
+
+QList<ConsoleNodes::OfflineInstance> ConsoleNodes::offlineInstancesOf(const host *machine)
+{
+    QList<OfflineInstance> offline;
+    for (const instance *node : machine->instances())
+        if (node->getStatus() == RClientLib::NodeStatus::Offline)
+            offline.append({node->getNodeId(), QString::fromUtf8(node->getInstanceName())});
+    return offline;
+}
+
+void ConsoleNodes::tellSummariesNotSent(const QList<OfflineInstance> &offline)
+{
+    if (offline.isEmpty())
+        return;
+    QStringList names;
+    for (const OfflineInstance &node : offline)
+        names.append(node.name);
+    ConsoleMessages::warning(m_console,
+                             tr("The connection to the Dispatcher service has ended: the rules summaries "
+                                "of these offline instances were not sent:\n%1\nThe settings still go "
+                                "to the host.")
+                                 .arg(names.join(QLatin1Char('\n'))));
 }
 
 void ConsoleNodes::hostPreferencesStored()

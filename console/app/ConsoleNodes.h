@@ -16,6 +16,7 @@
 
 class Console;
 class QWidget;
+class host;
 class hostSocket;
 class hostsBaseModel;
 class nodeSettingsActions;
@@ -109,6 +110,15 @@ private:
     // The replying connection with its one user given back, or null for
     // any other sender.
     hostSocket *releasedSender();
+    // An instance whose rules summary goes to the dispatcher after a store.
+    struct OfflineInstance
+    {
+        int id;
+        QString name;
+    };
+    static QList<OfflineInstance> offlineInstancesOf(const host *machine);
+    // Names the instances whose summaries a lost dispatcher link kept back.
+    void tellSummariesNotSent(const QList<OfflineInstance> &offline);
     void wireAlarms();
     void applyAlarmSettings();
 

@@ -733,7 +733,8 @@ bool HistoryBrowser::confirmClear(const QComboBox *range, const QDateTimeEdit *f
     const int answer = QSkinnedMessageBox::question(
         this, RovaneTexts::title(), tr("Are you sure you want to clear the selected range ?"),
         QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    // A clear that cannot go out leaves nothing waiting for its answer.
+    if (answer != QMessageBox::Yes || !m_context.session || !m_context.session->isOnline())
         return false;
     requestRange(range, from, to, start, end);
     return true;

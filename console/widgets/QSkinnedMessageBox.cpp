@@ -102,6 +102,9 @@ int QSkinnedMessageBox::build(const QPixmap &pixmap, QWidget *parent, const QStr
         if (!buttons.testFlag(entry.button))
             continue;
         auto *button = new QPushButton(tr(entry.text), box->innerDialog);
+        // A question's Yes is what a lost link greys.
+        if (entry.button == QMessageBox::Yes)
+            button->setObjectName(QStringLiteral("yesButton"));
         box->m_buttonsRow->addWidget(button);
         connect(button, &QPushButton::clicked, box.data(), &QSkinnedMessageBox::buttonPressed);
         values.insert(button, entry.button);

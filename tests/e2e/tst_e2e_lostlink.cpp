@@ -1,7 +1,10 @@
 // An editor that sends on OK, open with the user's edits, when the
 // dispatcher goes away: the loss is told at once in a box over the editor,
-// the editor stays open with what was typed, and its OK sends nothing.
-// Menus are chosen with the mouse and keys typed through the window system.
+// the editor stays open with what was typed, and its OK sends nothing. The
+// node settings go to the node over its own link all the same. The boxes a
+// view's action opens follow the link the action began on, also those it
+// opens after the loss. Menus are chosen with the mouse and keys typed
+// through the window system.
 #include "E2eFixture.h"
 #include "TestWaits.h"
 #include "UserInput.h"
@@ -17,6 +20,7 @@
 #include <nodes/instancesBaseModel.h>
 #include <nodesview/HostView.h>
 #include <nodesview/HostViewHolder.h>
+#include <queue/JobView.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -43,6 +47,7 @@ namespace {
 
 constexpr int Timeout = 20000;
 const QString LossText = QStringLiteral("The remote host terminated the active connection!");
+const QString SummariesText = QStringLiteral("the rules summaries of these offline instances were not sent");
 
 SimFarmSettings smallFarm()
 {
@@ -259,6 +264,24 @@ QList<Step> nodeAction(Console *console, const QString &address, int key)
             }};
 }
 
+// The box's button, pressed again now and then until the box goes: a
+// click that comes before the window manager has placed the box is lost.
+Step pressUntilGone(const QPointer<QWidget> &box, const QString &text = QStringLiteral("Ok"))
+{
+    auto lastPress = std::make_shared<qint64>(-1);
+    return [&box, text, lastPress]() {
+        if (!box || !box->isVisible())
+            return true;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        QAbstractButton *button = buttonOf(box, text);
+        if (button && now - *lastPress > 1000) {
+            *lastPress = now;
+            UserInput::click(button);
+        }
+        return false;
+    };
+}
+
 int poolMembers(QWidget *dialog, const QString &pool)
 {
     auto *view = dialog ? dialog->findChild<QTreeView *>(QStringLiteral("poolsView")) : nullptr;
@@ -277,6 +300,8 @@ struct Editor
     QString windowClass;
     std::function<QList<Step>(const QPointer<QWidget> &dialog)> edit;
     std::function<bool(QWidget *dialog)> kept;
+    // Sends on a link of its own, which the dispatcher's end leaves up.
+    bool ownLink = false;
 };
 
 const QHash<QString, Editor> &editors()
@@ -360,7 +385,8 @@ const QHash<QString, Editor> &editors()
               auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("usersList"));
               return view && view->selectionModel()->isSelected(rowShowing(view, QStringLiteral("admin")));
           }}},
-        // Sent to the node, with the rules summary to the dispatcher.
+        // Sent to the node over its own link, with the rules summaries of the
+        // host's offline instances to the dispatcher.
         {QStringLiteral("Node settings"),
          {{},
           [](Console *console, const QString &address) { return nodeAction(console, address, Qt::Key_O); },
@@ -371,7 +397,8 @@ const QHash<QString, Editor> &editors()
           [](QWidget *dialog) {
               QLineEdit *field = fieldOf(dialog, processTimeout());
               return field && field->text() == QLatin1String("4321");
-          }}},
+          },
+          true}},
         {QStringLiteral("Instance notes"),
          {{},
           [](Console *console, const QString &address) { return nodeAction(console, address, Qt::Key_F); },
@@ -424,6 +451,8 @@ private slots:
 
     void editorKeepsItsEditsWhenTheLinkEnds_data();
     void editorKeepsItsEditsWhenTheLinkEnds();
+    void actionBoxFollowsItsLink_data();
+    void actionBoxFollowsItsLink();
 
 private:
     Console *console() const { return fixture->console(); }
@@ -433,6 +462,8 @@ private:
     std::unique_ptr<E2eFixture> fixture;
     std::unique_ptr<SimFarmhandServer> farmhand;
     QString nodeAddress;
+    // The farmhand's host's instances, all offline.
+    QStringList offlineInstances;
 };
 
 void tst_E2eLostLink::initTestCase()
@@ -448,6 +479,15 @@ void tst_E2eLostLink::init()
     QVERIFY2(fixture->start(smallFarm(), &error), qPrintable(error));
     // A farmhand plays the farm's first host on that host's own address.
     nodeAddress = fixture->farm().hostAddresses().first();
+    // Its instances are offline: a store of its settings owes the
+    // dispatcher their rules summaries.
+    offlineInstances.clear();
+    for (int id : fixture->farm().nodesOfHost(nodeAddress)) {
+        RClientLib::RNode *node = fixture->farm().mutableNode(id);
+        node->setStatus(RClientLib::NodeStatus::Offline);
+        node->setStatusDescription("Offline");
+        offlineInstances << QString::fromUtf8(node->getInstanceName());
+    }
     SimFarmhandOptions options;
     options.address = QHostAddress(nodeAddress);
     options.port = 0;
@@ -605,20 +645,7 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
         return true;
     };
     session << pause(300);
-    // Its Ok, pressed again now and then until the box goes: a click
-    // that comes before the window manager has placed the box is lost.
-    auto lastPress = std::make_shared<qint64>(-1);
-    session << [&, lastPress]() {
-        if (!box || !box->isVisible())
-            return true;
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        QAbstractButton *boxOk = buttonOf(box, QStringLiteral("Ok"));
-        if (boxOk && now - *lastPress > 1000) {
-            *lastPress = now;
-            UserInput::click(boxOk);
-        }
-        return false;
-    };
+    session << pressUntilGone(box);
     // The dispatcher is back: whatever OK sent would reach it now.
     session << [&]() {
         QString error;
@@ -631,26 +658,47 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
         QPushButton *ok = standardButton(dialog, QDialogButtonBox::Ok);
         if (!ok)
             return fail(QStringLiteral("no OK button"));
+        if (row.ownLink) {
+            if (!ok->isEnabled())
+                return fail(QStringLiteral("the dispatcher's end greyed OK, which sends on another link"));
+            UserInput::click(ok);
+            return true;
+        }
         if (ok->isEnabled())
             return fail(QStringLiteral("OK still offers to send into the ended link"));
         UserInput::click(ok);
         UserInput::key(dialog, Qt::Key_Return);
         return true;
     };
-    session << pause(300);
-    session << [&]() {
-        if (!dialog || !dialog->isVisible())
-            return fail(QStringLiteral("OK closed the editor as if its changes were sent"));
-        if (!row.kept(dialog))
-            return fail(QStringLiteral("the user's edit is gone"));
-        if (boxWith(LossText))
-            return fail(QStringLiteral("the loss was told twice"));
-        QPushButton *cancel = standardButton(dialog, QDialogButtonBox::Cancel);
-        if (!cancel || !cancel->isEnabled())
-            return fail(QStringLiteral("Cancel cannot close the editor"));
-        UserInput::click(cancel);
-        return true;
-    };
+    if (row.ownLink) {
+        // The summaries that could not go are named; the settings reach the node.
+        session << [&]() {
+            box = boxWith(SummariesText);
+            if (!box)
+                return false;
+            for (const QString &name : qAsConst(offlineInstances))
+                if (!box->findChild<QLabel *>(QStringLiteral("messageText"))->text().contains(name))
+                    return fail(QStringLiteral("the box does not name %1").arg(name));
+            return true;
+        };
+        session << pressUntilGone(box);
+        session << [&]() { return farmhand->node().storedCount() == 1; };
+    } else {
+        session << pause(300);
+        session << [&]() {
+            if (!dialog || !dialog->isVisible())
+                return fail(QStringLiteral("OK closed the editor as if its changes were sent"));
+            if (!row.kept(dialog))
+                return fail(QStringLiteral("the user's edit is gone"));
+            if (boxWith(LossText))
+                return fail(QStringLiteral("the loss was told twice"));
+            QPushButton *cancel = standardButton(dialog, QDialogButtonBox::Cancel);
+            if (!cancel || !cancel->isEnabled())
+                return fail(QStringLiteral("Cancel cannot close the editor"));
+            UserInput::click(cancel);
+            return true;
+        };
+    }
     session << [&]() { return !dialog || !dialog->isVisible(); };
 
     Steps run(session);
@@ -661,7 +709,157 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
     QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
     QVERIFY(E2eFixture::waitFor([]() { return !UserInput::modalWindowUp(); }, Timeout));
     QCOMPARE(requests, 0);
-    QCOMPARE(farmhand->node().storedCount(), 0);
+    QCOMPARE(farmhand->node().storedCount(), row.ownLink ? 1 : 0);
+}
+
+// A box that a view's action opens when the dispatcher goes away: the box up
+// then and every box the action opens afterwards keep their OK or Yes grey
+// (Rename asks again after an empty name, over the box saying so), and
+// nothing reaches the dispatcher once it is back.
+void tst_E2eLostLink::actionBoxFollowsItsLink_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Rename asked again") << QStringLiteral("Rename asked again");
+    QTest::newRow("Scan for hosts") << QStringLiteral("Scan for hosts");
+}
+
+void tst_E2eLostLink::actionBoxFollowsItsLink()
+{
+    QFETCH(QString, action);
+    const bool rename = action == QLatin1String("Rename asked again");
+
+    int requests = 0;
+    bool counting = false;
+    connect(fixture->server(), &SimDispatcherServer::requestReceived, this, [&]() {
+        if (counting)
+            ++requests;
+    });
+    Steps *steps = nullptr;
+    const auto fail = [&steps](const QString &why) {
+        steps->failure = why;
+        return false;
+    };
+    QPointer<QWidget> asking;
+    QPointer<QWidget> box;
+    // The box up when the link ends, the one that says so, and the box
+    // that must keep its sending button grey afterwards.
+    const QString upText = rename ? QStringLiteral("Item's name cannot be empty!")
+                                  : QStringLiteral("automatic scan for new hosts");
+    const QString sender = rename ? QStringLiteral("Ok") : QStringLiteral("Yes");
+    const auto endLink = [&]() {
+        counting = true;
+        fixture->server()->close();
+    };
+
+    QList<Step> session;
+    if (rename) {
+        // A job that may be renamed, selected in the queue view.
+        QString jobName;
+        for (int id : fixture->farm().jobIds()) {
+            const RClientLib::RJob job = fixture->farm().job(id);
+            if (!fixture->farm().isFolder(id) && !job.getLocked() && !job.getArchivied()) {
+                jobName = QString::fromUtf8(job.getName());
+                break;
+            }
+        }
+        QVERIFY(!jobName.isEmpty());
+        auto clicked = std::make_shared<bool>(false);
+        session << [this, jobName, clicked]() {
+            const QList<JobView *> views = console()->findChildren<JobView *>();
+            JobView *view = views.isEmpty() || !views.first()->isVisible() ? nullptr : views.first();
+            const QModelIndex row = view ? rowShowing(view, jobName) : QModelIndex();
+            if (!row.isValid())
+                return false;
+            if (view->selectionModel()->isSelected(row) && view->hasFocus()) {
+                QPointer<JobView> queue = view;
+                QTimer::singleShot(0, queue, [queue]() {
+                    if (queue)
+                        UserInput::key(queue, Qt::Key_U, Qt::ControlModifier);
+                });
+                return true;
+            }
+            if (!*clicked) {
+                *clicked = true;
+                view->scrollTo(row);
+                UserInput::click(view->viewport(), view->visualRect(row).center());
+            }
+            return false;
+        };
+        session << [&]() {
+            asking = windowOf(QStringLiteral("QSkinnedInputDialog"));
+            return asking && !UserInput::modalWindowUp(asking);
+        };
+        auto emptied = std::make_shared<Step>();
+        session << [&, emptied]() {
+            if (!*emptied)
+                *emptied = typeInto(asking, QString(), QString());
+            if (!(*emptied)())
+                return false;
+            UserInput::click(standardButton(asking, QDialogButtonBox::Ok));
+            return true;
+        };
+    } else {
+        session << choose({QStringLiteral("Actions"), QStringLiteral("Scan for hosts")});
+    }
+    session << [&]() {
+        box = boxWith(upText);
+        if (!box || UserInput::modalWindowUp(box))
+            return false;
+        endLink();
+        return true;
+    };
+    // The loss is told over a box of the view, and once the console's own
+    // question is answered.
+    const auto lossTold = [&]() {
+        QList<Step> told;
+        told << [&]() {
+            asking = boxWith(LossText);
+            return !asking.isNull();
+        };
+        told << pressUntilGone(asking);
+        return told;
+    };
+    if (rename) {
+        session << lossTold();
+        // The box about the empty name goes, and Rename asks again.
+        session << pressUntilGone(box);
+        session << [&]() {
+            box = windowOf(QStringLiteral("QSkinnedInputDialog"));
+            return box && !UserInput::modalWindowUp(box);
+        };
+    }
+    session << [&]() {
+        if (console()->isOnline())
+            return false;
+        QString error;
+        if (!fixture->server()->listen(&error))
+            return fail(error);
+        if (!box || !box->isVisible())
+            return fail(QStringLiteral("the box closed with the link"));
+        QAbstractButton *send = buttonOf(box, sender);
+        if (!send)
+            return fail(QStringLiteral("no %1 button").arg(sender));
+        if (send->isEnabled())
+            return fail(QStringLiteral("%1 still offers to send into the ended link").arg(sender));
+        UserInput::click(send);
+        return true;
+    };
+    session << [&]() {
+        if (!box || !box->isVisible())
+            return fail(QStringLiteral("%1 closed the box as if it sent").arg(sender));
+        return true;
+    };
+    session << pressUntilGone(box, rename ? QStringLiteral("Cancel") : QStringLiteral("No"));
+    if (!rename)
+        session << lossTold();
+
+    Steps run(session);
+    steps = &run;
+    QTRY_VERIFY2_WITH_TIMEOUT(run.over(), qPrintable(QStringLiteral("%1 steps left").arg(run.left())),
+                              TestWaits::ConditionMs * (run.left() + 1));
+    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    QVERIFY(E2eFixture::waitFor([]() { return !UserInput::modalWindowUp(); }, Timeout));
+    QCOMPARE(requests, 0);
 }
 
 QTEST_MAIN(tst_E2eLostLink)

@@ -101,14 +101,12 @@ clientPreferencesDialog::clientPreferencesDialog(int platform,
                                                  const QList<nodeSettingsRepository> &repositories,
                                                  const QList<nodeSettingsTemplate> &templates,
                                                  const RService::WindowsLogin &windows,
-                                                 const PageIconLoader &pageIcon, QWidget *parent,
-                                                 EditorSendGate gate)
+                                                 const PageIconLoader &pageIcon, QWidget *parent)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true)
     , m_platform(platform)
     , m_windows(windows)
     , m_repositories(repositories)
     , m_templates(templates)
-    , m_gate(std::move(gate))
 {
     innerDialog->setObjectName(QStringLiteral("clientPreferencesDialogClass"));
     setWindowModality(Qt::ApplicationModal);
@@ -123,8 +121,7 @@ clientPreferencesDialog::clientPreferencesDialog(int platform,
     grid->addWidget(m_pageList, 0, 0, 2, 1);
     grid->addWidget(m_pages, 0, 1);
     grid->addWidget(m_buttons, 1, 1);
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &clientPreferencesDialog::accept);
-    m_gate.guardSenders(this);
+    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     const QStringList names = {tr("Behaviours"), tr("Logs"), tr("Network"), tr("Templates"),
@@ -448,12 +445,6 @@ void clientPreferencesDialog::changeProcessesLogPath()
 void clientPreferencesDialog::changeActivityLogPath()
 {
     pickFolder(static_cast<QLineEdit *>(control(Field::activityLogsFolder)));
-}
-
-void clientPreferencesDialog::accept()
-{
-    if (m_gate.mayClose(this))
-        QSkinnedDialog::accept();
 }
 
 void clientPreferencesDialog::setCloseOnly()

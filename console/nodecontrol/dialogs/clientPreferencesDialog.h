@@ -1,6 +1,5 @@
 #pragma once
 
-#include <core/EditorSendGate.h>
 #include <nodecontrol/nodeSettingsRecord.h>
 #include <rservice/SambaServiceManager.h>
 #include <widgets/PageIconLoader.h>
@@ -79,12 +78,8 @@ public:
     // the drive mappings' share picker reaches machines with `windows`.
     clientPreferencesDialog(int platform, const QList<nodeSettingsRepository> &repositories,
                             const QList<nodeSettingsTemplate> &templates, const RService::WindowsLogin &windows,
-                            const PageIconLoader &pageIcon = {}, QWidget *parent = nullptr,
-                            EditorSendGate gate = {});
+                            const PageIconLoader &pageIcon = {}, QWidget *parent = nullptr);
     ~clientPreferencesDialog() override;
-
-    // Closes only while the link the record goes out on still holds.
-    void accept() override;
 
     bool setPreferences(const QByteArray &bytes);
     QByteArray getPreferences();
@@ -147,7 +142,6 @@ private:
     RService::WindowsLogin m_windows;
     QList<nodeSettingsRepository> m_repositories;
     QList<nodeSettingsTemplate> m_templates;
-    EditorSendGate m_gate;
     nodeSettingsRecord m_record;
     QString m_repositoryIds;
     // The node's template variables by "[id]NAME".
