@@ -820,9 +820,30 @@ void tst_E2eLostLink::actionBoxFollowsItsLink()
         return told;
     };
     if (rename) {
-        session << lossTold();
-        // The box about the empty name goes, and Rename asks again.
-        session << pressUntilGone(box);
+        session << [&]() {
+            asking = boxWith(LossText);
+            return !asking.isNull();
+        };
+        // The loss box and the box about the empty name go, and Rename asks
+        // again. Ok goes to the box that takes input: on a loaded machine
+        // the box under the loss may come first in the order of modal
+        // windows, and a click on the loss box then goes nowhere.
+        auto lastPress = std::make_shared<qint64>(-1);
+        session << [&, lastPress]() {
+            if ((!box || !box->isVisible()) && (!asking || !asking->isVisible()))
+                return true;
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            QWidget *top = QApplication::activeModalWidget();
+            if (!top || now - *lastPress <= 1000)
+                return false;
+            *lastPress = now;
+            for (QAbstractButton *ok : top->findChildren<QAbstractButton *>())
+                if (ok->window() == top && ok->isVisible() && plainText(ok->text()) == QLatin1String("Ok")) {
+                    UserInput::click(ok);
+                    break;
+                }
+            return false;
+        };
         session << [&]() {
             box = windowOf(QStringLiteral("QSkinnedInputDialog"));
             return box && !UserInput::modalWindowUp(box);
