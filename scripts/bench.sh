@@ -2,7 +2,7 @@
 # Runs the benchmarks of the console's data path and prints their figures
 # against the baselines measured in the same run.
 #
-#   scripts/bench.sh [--no-build] [NAME...]    NAME: frames memory queuefile updates nodes download propertybrowser highlight reports walk warden accounts connect history trustedpath jobindex servicewait longname
+#   scripts/bench.sh [--no-build] [NAME...]    NAME: frames memory queuefile updates nodes download propertybrowser highlight reports walk warden accounts connect history trustedpath jobindex servicewait longname chunks
 #
 # Builds a Release tree in build-release/ (BUILD_DIR overrides) through
 # scripts/setup.sh first, unless --no-build is given. Extra figures are
@@ -19,7 +19,7 @@ for arg in "$@"; do
         *) names+=("$arg") ;;
     esac
 done
-[ ${#names[@]} -gt 0 ] || names=(frames memory queuefile updates nodes download propertybrowser highlight reports walk warden accounts connect history trustedpath jobindex servicewait longname)
+[ ${#names[@]} -gt 0 ] || names=(frames memory queuefile updates nodes download propertybrowser highlight reports walk warden accounts connect history trustedpath jobindex servicewait longname chunks)
 
 export BUILD_DIR=${BUILD_DIR:-build-release}
 if [ "$build" = 1 ]; then
