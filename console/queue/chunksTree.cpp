@@ -1,10 +1,16 @@
 #include "chunksTree.h"
 
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 
 chunksTree::chunksTree(Shortcuts shortcuts, QWidget *parent)
-    : QTreeWidget(parent), m_shortcuts(std::move(shortcuts))
-{}
+    : QTreeView(parent), m_shortcuts(std::move(shortcuts))
+{
+    setUniformRowHeights(true);
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &index) { m_open << index; });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex &index) { m_open.removeAll(QPersistentModelIndex(index)); });
+}
 
 void chunksTree::keyPressEvent(QKeyEvent *event)
 {
@@ -16,7 +22,7 @@ void chunksTree::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QTreeWidget::keyPressEvent(event);
+    QTreeView::keyPressEvent(event);
 }
 
 void chunksTree::keyReleaseEvent(QKeyEvent *event)
@@ -31,23 +37,20 @@ void chunksTree::keyReleaseEvent(QKeyEvent *event)
         onShortcut(event->key(), modifiers);
 }
 
-bool chunksTreeItem::operator<(const QTreeWidgetItem &other) const
+void chunksTree::selectAll()
 {
-    const QTreeWidget *tree = treeWidget();
-    const int column = tree ? tree->sortColumn() : 0;
-    switch (column) {
-    case 0:
-    case 4:
-        return text(column).toInt() < other.text(column).toInt();
-    case 1:
-    case 2:
-        return data(column, Qt::UserRole).toDouble() < other.data(column, Qt::UserRole).toDouble();
-    case 5:
-    case 6:
-    case 7:
-        return data(column, Qt::UserRole).toLongLong()
-               < other.data(column, Qt::UserRole).toLongLong();
-    default:
-        return text(column) < other.text(column);
+    QAbstractItemModel *rows = model();
+    QItemSelectionModel *selection = selectionModel();
+    if (!rows || !selection || selectionMode() == SingleSelection || selectionMode() == NoSelection
+        || rows->rowCount() == 0)
+        return;
+    const int lastColumn = rows->columnCount() - 1;
+    QItemSelection all(rows->index(0, 0), rows->index(rows->rowCount() - 1, lastColumn));
+    m_open.removeAll(QPersistentModelIndex());
+    for (const QPersistentModelIndex &open : qAsConst(m_open)) {
+        const int children = rows->rowCount(open);
+        if (children > 0 && isExpanded(open))
+            all.append(QItemSelectionRange(rows->index(0, 0, open), rows->index(children - 1, lastColumn, open)));
     }
+    selection->select(all, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

@@ -1,15 +1,18 @@
 #pragma once
 
-#include <QTreeWidget>
-#include <QTreeWidgetItem>
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QTreeView>
 
 #include <core/PressedModifiers.h>
 
 #include <functional>
 
 // The chunks window's tree: it takes only its shortcut keys and leaves the
-// rest to the window.
-class chunksTree : public QTreeWidget
+// rest to the window. Its rows are of one height, so that a list of
+// hundreds of thousands of chunks is laid out and scrolled without
+// measuring each row.
+class chunksTree : public QTreeView
 {
     Q_OBJECT
 public:
@@ -22,6 +25,10 @@ public:
     // down with.
     std::function<void(int key, Qt::KeyboardModifiers modifiers)> onShortcut;
 
+    // Every row in sight selected as one range of rows (with one range per
+    // open row's records), instead of row by row.
+    void selectAll() override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -29,12 +36,6 @@ protected:
 private:
     const Shortcuts m_shortcuts;
     PressedModifiers m_pressedModifiers;
-};
-
-// A row of the chunks tree; sorts by what its column holds.
-class chunksTreeItem : public QTreeWidgetItem
-{
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem &other) const override;
+    // The rows opened to show their records.
+    QList<QPersistentModelIndex> m_open;
 };

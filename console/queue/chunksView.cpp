@@ -1,4 +1,5 @@
 #include "chunksView.h"
+#include "ChunksModel.h"
 #include "QueueLog.h"
 
 #include "IconLoader.h"
@@ -11,7 +12,6 @@
 #include <DispatcherMessageCodes.h>
 #include <core/ConsolePreferences.h>
 #include <core/DispatcherSession.h>
-#include <core/EpochTime.h>
 #include <core/ViewHost.h>
 #include <jobs/chunk.h>
 #include <jobs/historyChunk.h>
@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
@@ -36,63 +37,15 @@ namespace HistoryStatus = RClientLib::HistoryStatus;
 
 namespace {
 
-QString timeText(qint64 seconds)
-{
-    return EpochTime::shortText(seconds);
-}
-
-QString spanText(qint64 span)
-{
-    const qint64 hours = span / 3600;
-    const qint64 minutes = (span - hours * 3600) / 60;
-    const qint64 seconds = span - hours * 3600 - minutes * 60;
-    return QStringLiteral("%1:%2:%3")
-        .arg(hours, 2, 10, QLatin1Char('0'))
-        .arg(minutes, 2, 10, QLatin1Char('0'))
-        .arg(seconds, 2, 10, QLatin1Char('0'));
-}
-
-// The time between two times, none while either is missing.
-QString spanBetween(qint64 start, qint64 end)
-{
-    return start > 0 && end > 0 ? spanText(end - start) : QString();
-}
-
-QString frameNumber(float value, bool floating)
-{
-    return floating ? QString::number(double(value), 'f', 3) : QString::number(int(value));
-}
-
-// The frame texts of columns 1 and 2 for a packet type.
-void setFrameTexts(QTreeWidgetItem *row, int packetType, float start, float end, float by,
-                   int frameStart, int frameStep, bool floating)
-{
-    if (packetType == 1) {
-        row->setText(1, QStringLiteral("%1 to %2")
-                            .arg(frameNumber(start, floating), frameNumber(end, floating)));
-        // A zero step would divide by zero: such a chunk counts one frame.
-        int n = 1;
-        if (by != 0.0f) {
-            const float frames = (end - start + by) / by;
-            if (frames >= 1.0f && frames < 2147483647.0f)
-                n = int(frames);
-        }
-        const qint64 last = qint64(frameStart) + qint64(n - 1) * frameStep;
-        row->setText(2, QStringLiteral("%1 to %2").arg(frameStart).arg(last));
-    } else if (packetType == 2) {
-        row->setText(1, QStringLiteral("%1px to %2px").arg(int(end)).arg(int(by)));
-    } else {
-        row->setText(1, QObject::tr("No frames"));
-    }
-    row->setData(1, Qt::UserRole, double(start));
-    row->setData(2, Qt::UserRole, double(start));
-}
-
 bool isRequeueable(int status)
 {
     return status == ChunkStatus::Submitted || status == ChunkStatus::Completed
            || status == ChunkStatus::Warnings || status == ChunkStatus::Errors;
 }
+
+// Rows measured when the columns are fitted to their texts: this many
+// first ones and this many more spread over a longer list.
+constexpr int ColumnFitRows = 100;
 
 } // namespace
 
@@ -137,26 +90,24 @@ chunksView::chunksView(job *item, const QueueContext &context, QWidget *parent)
     m_tree->onShortcut = [this](int key, Qt::KeyboardModifiers modifiers) {
         shortcut(key, modifiers);
     };
-    connect(m_tree, &QTreeWidget::customContextMenuRequested, this, &chunksView::showContextMenu);
+    connect(m_tree, &QTreeView::customContextMenuRequested, this, &chunksView::showContextMenu);
     new KeyboardContextMenu(m_tree, [this](const QPoint &at) { openContextMenu(at); });
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &chunksView::itemDoubleClicked);
+    connect(m_tree, &QTreeView::doubleClicked, this, &chunksView::itemDoubleClicked);
     connect(m_historyButton, &QPushButton::clicked, this, &chunksView::downloadChunksHistory);
     connect(context.preferences, &consolePreferences::displayChanged, this,
             &chunksView::updateChunks);
 
-    m_tree->setHeaderLabels({tr("Id"), tr("Absolute frames"), tr("Relative frames"), tr("Status"),
-                             tr("Requeued"), tr("Starting time"), tr("Ending time"),
-                             tr("Time span"), tr("Rendered by"), tr("Results")});
-    for (int column = 1; column <= 8; ++column)
-        m_tree->headerItem()->setTextAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
-
     const bool resources = WidgetsEnvironment::resourcesInUse();
     const QString group = QStringLiteral("Jobs/");
-    IconLoader::loadIcon(resources, m_onQueueIcon, group, QStringLiteral("jobs/onqueue"));
-    IconLoader::loadIcon(resources, m_startedIcon, group, QStringLiteral("jobs/started"));
-    IconLoader::loadIcon(resources, m_completedIcon, group, QStringLiteral("jobs/completed"));
-    IconLoader::loadIcon(resources, m_warningIcon, group, QStringLiteral("jobs/warning"));
-    IconLoader::loadIcon(resources, m_errorIcon, group, QStringLiteral("jobs/error"));
+    ChunksModel::Icons icons;
+    IconLoader::loadIcon(resources, icons.onQueue, group, QStringLiteral("jobs/onqueue"));
+    IconLoader::loadIcon(resources, icons.started, group, QStringLiteral("jobs/started"));
+    IconLoader::loadIcon(resources, icons.completed, group, QStringLiteral("jobs/completed"));
+    IconLoader::loadIcon(resources, icons.warning, group, QStringLiteral("jobs/warning"));
+    IconLoader::loadIcon(resources, icons.error, group, QStringLiteral("jobs/error"));
+    // The header's titles and their alignment are the model's.
+    m_model = new ChunksModel(context.preferences, context.jobs, icons, this);
+    m_tree->setModel(m_model);
 
     m_reset = new QAction(tr("Reset requeue counter"), this);
     auto labelled = [](const QString &text, const char *slot) {
@@ -226,7 +177,6 @@ const chunksView::Commands &chunksView::commands()
 
 chunksView::~chunksView()
 {
-    clearTables();
     clearHistory();
 }
 
@@ -237,18 +187,9 @@ job *chunksView::currentJob() const
     return m_job.data();
 }
 
-void chunksView::clearTables()
-{
-    for (chunk *held : qAsConst(m_chunkOfRow))
-        held->Release();
-    m_rowOfChunk.clear();
-    m_chunkOfRow.clear();
-    m_historyOfRow.clear();
-}
-
 void chunksView::clearHistory()
 {
-    m_historyOfRow.clear();
+    m_model->unlinkHistory();
     for (historyChunk *record : qAsConst(m_history))
         record->Release();
     m_history.clear();
@@ -256,8 +197,7 @@ void chunksView::clearHistory()
 
 void chunksView::clearTree()
 {
-    clearTables();
-    m_tree->clear();
+    m_model->clear();
 }
 
 void chunksView::setProgressRange(int minimum, int maximum)
@@ -280,162 +220,66 @@ void chunksView::setTreeEnabled(bool enabled)
     m_tree->setEnabled(enabled);
 }
 
-void chunksView::fillChunkRow(QTreeWidgetItem *row, const chunk *item)
-{
-    const int status = item->getStatus();
-    const qint64 start = item->getStartingTime();
-    const qint64 end = item->getEndingTime();
-    const job *owner = item->ownerJob();
-    const int packetType = owner ? owner->getPacketType() : 0;
-    QString statusText;
-    QIcon icon;
-    switch (status) {
-    case ChunkStatus::OnHold:
-        statusText = tr("On hold");
-        icon = m_onQueueIcon;
-        break;
-    case ChunkStatus::Submitted:
-        statusText = tr("Submitted");
-        icon = m_startedIcon;
-        break;
-    case ChunkStatus::Completed:
-        statusText = tr("Completed");
-        icon = m_completedIcon;
-        break;
-    case ChunkStatus::Warnings:
-        statusText = tr("Reported warnings");
-        icon = m_warningIcon;
-        break;
-    default:
-        statusText = tr("Reported errors");
-        icon = m_errorIcon;
-        break;
-    }
-    row->setText(0, QStringLiteral("%1").arg(item->getChunkId()));
-    row->setIcon(0, icon);
-    for (int column = 1; column <= 9; ++column)
-        row->setText(column, QString());
-    if (owner)
-        setFrameTexts(row, packetType, item->getStartFrame(), item->getEndFrame(),
-                      item->getByFrame(), item->getFrameStart(), item->getFrameStep(),
-                      m_context.preferences->showFloating);
-    row->setText(3, statusText);
-    row->setText(4, QStringLiteral("%1").arg(item->getRequeued()));
-    if (status != ChunkStatus::OnHold)
-        row->setText(5, timeText(start));
-    if (status != ChunkStatus::OnHold && status != ChunkStatus::Submitted) {
-        row->setText(6, timeText(end));
-        row->setText(7, spanBetween(start, end));
-    }
-    if (status != ChunkStatus::OnHold || (owner && packetType != 1 && packetType != 2))
-        row->setText(8, QString::fromUtf8(item->getRenderedBy()));
-    row->setText(9, QStringLiteral("%1").arg(QString::fromUtf8(item->getResult())));
-    row->setData(5, Qt::UserRole, start);
-    row->setData(6, Qt::UserRole, end);
-    row->setData(7, Qt::UserRole, end - start);
-    for (int column = 1; column <= 8; ++column)
-        row->setTextAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
-}
-
-void chunksView::fillHistoryRow(QTreeWidgetItem *row, const historyChunk *record)
-{
-    const qint64 start = record->getStartTime();
-    const qint64 end = record->getEndTime();
-    QString statusText;
-    QIcon icon;
-    switch (record->getStatus()) {
-    case HistoryStatus::Completed:
-        statusText = tr("Completed");
-        icon = m_completedIcon;
-        break;
-    case HistoryStatus::CompletedWarnings:
-        statusText = tr("Completed with warnings");
-        icon = m_warningIcon;
-        break;
-    case HistoryStatus::CompletedErrors:
-    case HistoryStatus::TimedOut:
-        statusText = tr("Completed with errors");
-        icon = m_errorIcon;
-        break;
-    default:
-        statusText = tr("Aborted");
-        icon = m_startedIcon;
-        break;
-    }
-    row->setText(0, QStringLiteral("%1").arg(record->getId()));
-    row->setIcon(0, icon);
-    const jobsBaseModel *model = m_context.jobs;
-    if (const job *owner = model ? model->findJob(record->getJobId()) : nullptr)
-        setFrameTexts(row, owner->getPacketType(), record->getStartFrame(), record->getEndFrame(),
-                      record->getByFrame(), record->getStartingNumber(), record->getStepBy(),
-                      m_context.preferences->showFloating);
-    row->setText(3, statusText);
-    row->setText(4, QStringLiteral("0"));
-    row->setText(5, timeText(start));
-    row->setText(6, timeText(end));
-    row->setText(7, spanBetween(start, end));
-    row->setText(8, QString::fromUtf8(record->getRenderingHost()));
-    row->setText(9, QString::fromUtf8(record->getResult()));
-    row->setData(5, Qt::UserRole, start);
-    row->setData(6, Qt::UserRole, end);
-    row->setData(7, Qt::UserRole, end - start);
-    for (int column = 1; column <= 8; ++column)
-        row->setTextAlignment(column, Qt::AlignHCenter | Qt::AlignVCenter);
-}
-
 void chunksView::fillTree()
 {
+    // The rows come over the next turns, sorted by chunk id.
     m_tree->setSortingEnabled(false);
-    m_tree->sortByColumn(0, Qt::AscendingOrder);
-    m_tree->clear();
-    clearTables();
+    m_tree->header()->setSortIndicator(ChunksModel::IdColumn, Qt::AscendingOrder);
     const job *item = currentJob();
-    if (item && item->chunks()) {
-        const QList<chunk *> chunks = *item->chunks();
-        for (chunk *held : chunks) {
-            auto *row = new chunksTreeItem(m_tree);
-            row->setData(0, Qt::UserRole, held->getChunkId());
-            held->Retain();
-            m_rowOfChunk.insert(held, row);
-            m_chunkOfRow.insert(row, held);
-            fillChunkRow(row, held);
-            const QList<historyChunk *> records = m_history.values(held->getChunkId());
-            for (historyChunk *record : records) {
-                auto *child = new chunksTreeItem(row);
-                m_historyOfRow.insert(child, record);
-                fillHistoryRow(child, record);
-            }
-        }
-    }
+    m_model->fill(item && item->chunks() ? *item->chunks() : QList<chunk *>(), m_history,
+                  m_context.preferences->showFloating);
     m_tree->setSortingEnabled(true);
-    m_tree->sortByColumn(0, Qt::AscendingOrder);
-    // The first rows set the columns to their texts; the user's widths stay
-    // over later refreshes.
-    if (!m_columnsFitted && m_tree->topLevelItemCount() > 0) {
-        for (int column = 0; column < m_tree->columnCount(); ++column)
-            m_tree->resizeColumnToContents(column);
-        m_columnsFitted = true;
-    }
-    if (m_pendingChunk != -1) {
-        const int pending = m_pendingChunk;
-        m_pendingChunk = -1;
-        selectChunk(pending, m_pendingOpenLog);
-    }
+    m_model->whenFilled([this] {
+        // The first rows set the columns to their texts; the user's widths
+        // stay over later refreshes.
+        if (!m_columnsFitted && m_model->rowCount() > 0) {
+            fitColumns();
+            m_columnsFitted = true;
+        }
+        if (m_pendingChunk != -1) {
+            const int pending = m_pendingChunk;
+            m_pendingChunk = -1;
+            selectChunk(pending, m_pendingOpenLog);
+        }
+    });
     m_historyButton->show();
     m_invalidated->hide();
     m_tree->show();
 }
 
+void chunksView::fitColumns()
+{
+    // A sample of the rows: the first ones and as many spread over the
+    // rest, so that a long list is not measured whole.
+    const int rows = m_model->rowCount();
+    QVector<int> sample;
+    for (int row = 0; row < qMin(rows, ColumnFitRows); ++row)
+        sample << row;
+    if (rows > ColumnFitRows)
+        for (int i = 1; i <= ColumnFitRows; ++i)
+            sample << int(qint64(rows - 1) * i / ColumnFitRows);
+    QHeaderView *header = m_tree->header();
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        int width = header->sectionSizeHint(column);
+        for (int row : qAsConst(sample)) {
+            int cell = m_tree->sizeHintForIndex(m_model->index(row, column)).width();
+            // The first column holds the branch beside the row's text.
+            if (column == 0)
+                cell += m_tree->indentation();
+            width = qMax(width, cell);
+        }
+        header->resizeSection(column, width);
+    }
+}
+
 void chunksView::updateChunks()
 {
-    for (auto it = m_chunkOfRow.cbegin(); it != m_chunkOfRow.cend(); ++it)
-        fillChunkRow(it.key(), it.value());
+    m_model->chunksChanged();
 }
 
 void chunksView::updateChunk(chunk *updated)
 {
-    if (QTreeWidgetItem *row = m_rowOfChunk.value(updated))
-        fillChunkRow(row, updated);
+    m_model->chunkChanged(updated);
 }
 
 void chunksView::addHistoryChunk(historyChunk *record)
@@ -453,30 +297,52 @@ void chunksView::historyDownloadFinished()
 
 void chunksView::selectChunk(int chunkId, bool openLog)
 {
-    if (m_chunkOfRow.isEmpty()) {
+    // Rows still coming count as none yet.
+    if (!m_model->hasChunkRows() || m_model->isFilling()) {
         m_pendingChunk = chunkId;
         m_pendingOpenLog = openLog;
         return;
     }
     m_tree->clearSelection();
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = m_tree->topLevelItem(i);
-        if (row->data(0, Qt::UserRole).toInt() != chunkId)
-            continue;
-        row->setSelected(true);
-        m_tree->scrollToItem(row, QAbstractItemView::EnsureVisible);
-        if (openLog)
-            openChunkLog(false);
+    const QModelIndex row = m_model->firstIndexOfChunkId(chunkId);
+    if (!row.isValid())
         return;
+    m_tree->selectionModel()->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_tree->scrollTo(row, QAbstractItemView::EnsureVisible);
+    if (openLog)
+        openChunkLog(false);
+}
+
+QModelIndexList chunksView::selectedRows() const
+{
+    QModelIndexList rows;
+    const QItemSelection selection = m_tree->selectionModel()->selection();
+    // Ranges seldom overlap; when there are several, a row is taken once.
+    QSet<QPair<quintptr, int>> seen;
+    const bool several = selection.size() > 1;
+    for (const QItemSelectionRange &range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            const QModelIndex index = m_model->index(row, 0, range.parent());
+            if (several && !index.isValid())
+                continue;
+            if (several) {
+                const QPair<quintptr, int> key(index.internalId(), row);
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+            }
+            rows << index;
+        }
     }
+    return rows;
 }
 
 QList<chunk *> chunksView::selectedChunks() const
 {
     QList<chunk *> chunks;
-    const QList<QTreeWidgetItem *> rows = m_tree->selectedItems();
-    for (QTreeWidgetItem *row : rows) {
-        if (chunk *held = m_chunkOfRow.value(row))
+    const QModelIndexList rows = selectedRows();
+    for (const QModelIndex &row : rows) {
+        if (chunk *held = m_model->chunkAt(row))
             chunks.append(held);
     }
     return chunks;
@@ -484,10 +350,10 @@ QList<chunk *> chunksView::selectedChunks() const
 
 void chunksView::chunkAction(int code, Include include)
 {
-    const QList<QTreeWidgetItem *> rows = m_tree->selectedItems();
+    const QModelIndexList rows = selectedRows();
     if (rows.isEmpty())
         return;
-    const chunk *first = m_chunkOfRow.value(rows.first());
+    const chunk *first = m_model->chunkAt(rows.first());
     if (!first)
         return;
     const int jobId = first->getJobId();
@@ -501,8 +367,8 @@ void chunksView::chunkAction(int code, Include include)
         ids.clear();
         count = 0;
     };
-    for (QTreeWidgetItem *row : rows) {
-        const chunk *held = m_chunkOfRow.value(row);
+    for (const QModelIndex &row : rows) {
+        const chunk *held = m_model->chunkAt(row);
         if (!held)
             continue;
         const int status = held->getStatus();
@@ -547,18 +413,18 @@ void chunksView::chunkActionOpenLogExt()
 
 void chunksView::openChunkLog(bool external)
 {
-    const QList<QTreeWidgetItem *> rows = m_tree->selectedItems();
+    const QModelIndexList rows = selectedRows();
     if (rows.isEmpty())
         return;
     QString renderedBy;
     int jobId = 0, chunkId = 0;
     qint64 start = 0;
-    if (const chunk *held = m_chunkOfRow.value(rows.first())) {
+    if (const chunk *held = m_model->chunkAt(rows.first())) {
         renderedBy = QString::fromUtf8(held->getRenderedBy());
         jobId = held->getJobId();
         chunkId = held->getChunkId();
         start = held->getStartingTime();
-    } else if (const historyChunk *record = m_historyOfRow.value(rows.first())) {
+    } else if (const historyChunk *record = m_model->historyAt(rows.first())) {
         renderedBy = QString::fromUtf8(record->getRenderingHost());
         jobId = record->getJobId();
         chunkId = record->getChunkId();
@@ -595,16 +461,16 @@ bool chunksView::prepareContextMenu()
 {
     if (services().buildScriptsMenu)
         services().buildScriptsMenu(m_scriptsMenu, m_scriptsMapper, 3);
-    const QList<QTreeWidgetItem *> rows = m_tree->selectedItems();
+    const QModelIndexList rows = selectedRows();
     if (rows.isEmpty())
         return false;
     bool log = false, requeue = false, complete = false;
-    for (QTreeWidgetItem *row : rows) {
-        if (m_historyOfRow.contains(row)) {
+    for (const QModelIndex &row : rows) {
+        if (m_model->historyAt(row)) {
             log = true;
             continue;
         }
-        const chunk *held = m_chunkOfRow.value(row);
+        const chunk *held = m_model->chunkAt(row);
         if (!held)
             continue;
         const int status = held->getStatus();
@@ -647,10 +513,10 @@ void chunksView::openContextMenu(const QPoint &globalPos)
         m_menu->popup(globalPos);
 }
 
-void chunksView::itemDoubleClicked(QTreeWidgetItem *item, int)
+void chunksView::itemDoubleClicked(const QModelIndex &item)
 {
     const int action = m_context.preferences->chunkViewDoubleClickAction;
-    if (const chunk *held = m_chunkOfRow.value(item)) {
+    if (const chunk *held = m_model->chunkAt(item)) {
         const int status = held->getStatus();
         if (action == 0 && isRequeueable(status))
             chunkActionOpenLog();
@@ -658,7 +524,7 @@ void chunksView::itemDoubleClicked(QTreeWidgetItem *item, int)
             chunkActionRequeue();
         else if (action == 1)
             chunkActionComplete();
-    } else if (m_historyOfRow.contains(item) && action == 0) {
+    } else if (m_model->historyAt(item) && action == 0) {
         chunkActionOpenLog();
     }
 }
@@ -719,8 +585,10 @@ void chunksView::invalidateChunks(bool state)
     m_historyButton->setVisible(!state);
     m_tree->setVisible(!state);
     m_invalidated->setVisible(state);
-    if (state)
-        clearTables();
+    if (state) {
+        m_model->unlinkChunks();
+        m_model->unlinkHistory();
+    }
 }
 
 void chunksView::onScriptAction(QObject *script)

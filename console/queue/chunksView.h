@@ -18,7 +18,8 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSignalMapper;
-class QTreeWidgetItem;
+class QModelIndex;
+class ChunksModel;
 class chunk;
 class chunksTree;
 class historyChunk;
@@ -28,9 +29,9 @@ class job;
 // reset chunks, open a chunk's log, download the history, run chunk
 // scripts. It belongs to its job.
 //
-// The rows link to the job's chunk objects; the window holds a reference
-// of each linked chunk, so a new transfer that empties the job's list
-// never leaves the window pointing at a released chunk.
+// The rows are a model over the job's chunk objects (ChunksModel), which
+// holds a reference of each chunk it shows, so a new transfer that empties
+// the job's list never leaves the window pointing at a released chunk.
 class chunksView : public QSkinnedDialog, public JobChunksWindow
 {
     Q_OBJECT
@@ -79,6 +80,7 @@ public:
 
     int jobId() const { return m_jobId; }
     chunksTree *tree() const { return m_tree; }
+    ChunksModel *model() const { return m_model; }
     QProgressBar *progressBar() const { return m_progress; }
     QPushButton *historyButton() const { return m_historyButton; }
     QLabel *invalidatedLabel() const { return m_invalidated; }
@@ -108,7 +110,7 @@ public slots:
     void invalidateChunks(bool state);
 
 private slots:
-    void itemDoubleClicked(QTreeWidgetItem *item, int column);
+    void itemDoubleClicked(const QModelIndex &item);
     void downloadChunksHistory();
     void onScriptAction(QObject *script);
 
@@ -120,9 +122,10 @@ private:
     enum class Include { Requeue, Complete, All };
     void chunkAction(int code, Include include);
     void openChunkLog(bool external);
-    void fillChunkRow(QTreeWidgetItem *row, const chunk *item);
-    void fillHistoryRow(QTreeWidgetItem *row, const historyChunk *record);
-    void clearTables();
+    // Each column as wide as its title and its texts in a sample of rows.
+    void fitColumns();
+    // The selected rows, once each, in the order of the selection.
+    QList<QModelIndex> selectedRows() const;
     // What a key or a menu entry asks of the job beyond the command's
     // rights.
     enum Rule { Anyone, OwnJobBothRights, LiveJob };
@@ -137,15 +140,9 @@ private:
     int m_pendingChunk = -1;
     bool m_pendingOpenLog = false;
     bool m_columnsFitted = false;
-    QHash<chunk *, QTreeWidgetItem *> m_rowOfChunk;
-    QHash<QTreeWidgetItem *, chunk *> m_chunkOfRow;
-    QHash<QTreeWidgetItem *, historyChunk *> m_historyOfRow;
+    // The filed history records by chunk id.
     QMultiMap<int, historyChunk *> m_history;
-    QIcon m_onQueueIcon;
-    QIcon m_startedIcon;
-    QIcon m_completedIcon;
-    QIcon m_warningIcon;
-    QIcon m_errorIcon;
+    ChunksModel *m_model = nullptr;
 
     QPushButton *m_historyButton = nullptr;
     QProgressBar *m_progress = nullptr;

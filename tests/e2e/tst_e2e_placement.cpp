@@ -296,7 +296,7 @@ void tst_E2ePlacement::chunksWindowsUnderTheUsersHands()
         QVERIFY2(E2eFixture::waitFor([&] {
             window = dynamic_cast<chunksView *>(owner->chunksWindow());
             return window && window->isVisible() && window->tree()->isEnabled()
-                   && window->tree()->topLevelItemCount() == chunks;
+                   && window->tree()->model()->rowCount() == chunks;
         }, Timeout), qPrintable(QStringLiteral("job %1: no chunks window with its chunks").arg(jobId)));
         QRect before = settledRect(window);
         const QString placement = overParent(before, mainRect);

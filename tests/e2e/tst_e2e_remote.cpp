@@ -225,15 +225,16 @@ void tst_E2eRemote::chunkLogFromTheChunksWindow()
     owner->prepareChunksView(console->jobWindows());
     auto *window = dynamic_cast<chunksView *>(owner->chunksWindow());
     QVERIFY(window);
-    QTreeWidgetItem *row = nullptr;
+    QModelIndex row;
     QVERIFY(E2eFixture::waitFor([&] {
-        const QList<QTreeWidgetItem *> found = window->tree()->findItems(
-            QString::number(rendered.getChunkId()), Qt::MatchExactly, 0);
-        row = found.isEmpty() ? nullptr : found.first();
-        return row != nullptr;
+        const QAbstractItemModel *rows = window->tree()->model();
+        const QModelIndexList found = rows->match(rows->index(0, 0), Qt::DisplayRole,
+                                                  QString::number(rendered.getChunkId()), 1, Qt::MatchExactly);
+        row = found.isEmpty() ? QModelIndex() : found.first();
+        return row.isValid();
     }, Timeout));
     window->tree()->clearSelection();
-    row->setSelected(true);
+    window->tree()->selectionModel()->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 
     // "Open chunk's log": the host's browser shows the list and the file.
     window->chunkActionOpenLog();

@@ -415,7 +415,7 @@ QSkinnedDialog *tst_E2eScreens::openChunks(job *wanted)
             window = item ? dynamic_cast<chunksView *>(item->chunksWindow()) : nullptr;
             return window && window->isVisible() && !fixture->console()->currentWaitDialog()
                    && window->tree()->isEnabled() && !window->progressBar()->isVisible()
-                   && window->tree()->topLevelItemCount() == chunks;
+                   && window->tree()->model()->rowCount() == chunks;
         },
         Timeout);
     if (!shown || !UserInput::standStill(window, Timeout)) {

@@ -751,7 +751,7 @@ QAbstractItemView *tst_E2eUser::openChunksList()
         const bool shown = QTest::qWaitFor([&] {
             window = dynamic_cast<chunksView *>(item->chunksWindow());
             return window && window->isVisible() && window->tree()->isEnabled()
-                   && !window->progressBar()->isVisible() && window->tree()->topLevelItemCount() == chunks;
+                   && !window->progressBar()->isVisible() && window->tree()->model()->rowCount() == chunks;
         }, Timeout);
         return shown ? window->tree() : nullptr;
     }
@@ -915,21 +915,21 @@ void tst_E2eUser::chunkCommandsFollowTheRights()
     chunksView *window = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT((window = dynamic_cast<chunksView *>(item->chunksWindow())) && window->isVisible()
                                  && window->tree()->isEnabled() && !window->progressBar()->isVisible()
-                                 && window->tree()->topLevelItemCount() == chunkCount,
+                                 && window->tree()->model()->rowCount() == chunkCount,
                              Timeout);
     QVERIFY(UserInput::standStill(window, Timeout));
 
     // Every chunk chosen, then the menu of a right click.
-    QTreeWidget *tree = window->tree();
+    QTreeView *tree = window->tree();
     // A row's first column, in sight.
     const auto at = [tree](int row) {
-        QTreeWidgetItem *chunkRow = tree->topLevelItem(row);
-        tree->scrollToItem(chunkRow);
-        return tree->visualItemRect(chunkRow).topLeft() + QPoint(20, tree->visualItemRect(chunkRow).height() / 2);
+        const QModelIndex chunkRow = tree->model()->index(row, 0);
+        tree->scrollTo(chunkRow);
+        return tree->visualRect(chunkRow).topLeft() + QPoint(20, tree->visualRect(chunkRow).height() / 2);
     };
     UserInput::click(tree->viewport(), at(0));
     UserInput::click(tree->viewport(), at(chunkCount - 1), Qt::LeftButton, Qt::ShiftModifier);
-    QTRY_COMPARE(tree->selectedItems().size(), chunkCount);
+    QTRY_COMPARE(window->selectedChunks().size(), chunkCount);
     QTRY_VERIFY_WITH_TIMEOUT(fixture->linkAtRest(), Timeout);
 
     // The list's keys act alone: Ctrl+C leaves the user's clipboard as it was.
@@ -1004,7 +1004,7 @@ void tst_E2eUser::closedChunksWindowComesBackWithoutTheKeyboard()
 
     link->holdDownloadEnds(MessageCode::ChunksAck, false);
     QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && window->tree()->isEnabled()
-                                 && window->tree()->topLevelItemCount() == chunkCount,
+                                 && window->tree()->model()->rowCount() == chunkCount,
                              Timeout);
     QVERIFY(UserInput::standStill(window, Timeout));
     QCOMPARE(UserInput::keyboardWindow(), console()->windowHandle());

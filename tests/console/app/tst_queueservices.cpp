@@ -309,11 +309,11 @@ void tst_Console::jobWindowsReadTheirConsolesJobs()
     record->setByFrame(1);
     window->addHistoryChunk(record);
     window->fillTree();
-    QCOMPARE(window->tree()->topLevelItemCount(), 1);
-    QTreeWidgetItem *history = window->tree()->topLevelItem(0)->child(0);
-    QVERIFY(history);
+    const QAbstractItemModel *rows = window->tree()->model();
+    QCOMPARE(rows->rowCount(), 1);
+    const QString frames = rows->index(0, 1, rows->index(0, 0)).data().toString();
     // Frames ("10 to 12", or with decimals), not the other job's "No frames".
-    QVERIFY2(history->text(1).startsWith(QLatin1String("10")), qPrintable(history->text(1)));
+    QVERIFY2(frames.startsWith(QLatin1String("10")), qPrintable(frames));
 
     const jobIdDelegate *ids = nullptr;
     for (int column = 0; column < view.model()->columnCount() && !ids; ++column)

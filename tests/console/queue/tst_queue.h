@@ -73,6 +73,11 @@ private slots:
     void chunksWindowOpensWithItsColumnsWhole();
     void chunksCommandsByName_data();
     void chunksCommandsByName();
+    void chunksSortAsTheirColumnsCompare_data();
+    void chunksSortAsTheirColumnsCompare();
+    void chunksLiveChangeMovesItsRow_data();
+    void chunksLiveChangeMovesItsRow();
+    void chunksLongListFillsAfterwards();
 
     // Frames check and sequence masks.
     void sequenceMasks_data();

@@ -17,8 +17,231 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QTreeWidget>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QtTest>
+
+namespace {
+
+// Chunks whose values tie and cross in every column: ids out of order,
+// numbers whose texts sort apart from them, times missing, texts that
+// differ in case alone. `count` must not be a multiple of 7919.
+void addCrossingChunks(job *item, int count)
+{
+    static const int statuses[] = {1, 2, 4, 8, 16};
+    for (int i = 0; i < count; ++i) {
+        const int id = int(qint64(i) * 7919 % count) + 1;
+        auto *held = new chunk(item, id);
+        held->setStatus(statuses[i % 5]);
+        held->setRequeued(i % 13);
+        held->setStartFrame(float(i * 37 % 1000) / 4);
+        held->setEndFrame(held->getStartFrame() + 10);
+        held->setByFrame(1);
+        held->setStartingTime(1700000000 + i * 131 % 5000);
+        held->setEndingTime(i % 7 == 0 ? 0 : held->getStartingTime() + i % 11 * 60);
+        held->setRenderedBy(QByteArray(i % 2 ? "Node" : "node") + QByteArray::number(i % 4));
+        held->setResult("exit code " + QByteArray::number(i % 3));
+        item->appendChunk(held);
+    }
+}
+
+// A row's value as its column compares it: ids and requeue counts by the
+// number their text holds, frames as floating point and times as integers
+// by their sort data, the other columns by their text, code unit by code
+// unit.
+struct ColumnValue
+{
+    qint64 integer = 0;
+    double real = 0;
+    QString text;
+};
+
+ColumnValue columnValue(const QModelIndex &cell)
+{
+    ColumnValue value;
+    switch (cell.column()) {
+    case 0:
+    case 4:
+        value.integer = cell.data().toString().toInt();
+        break;
+    case 1:
+    case 2:
+        value.real = cell.data(Qt::UserRole).toDouble();
+        break;
+    case 5:
+    case 6:
+    case 7:
+        value.integer = cell.data(Qt::UserRole).toLongLong();
+        break;
+    default:
+        value.text = cell.data().toString();
+        break;
+    }
+    return value;
+}
+
+bool valueLess(const ColumnValue &a, const ColumnValue &b)
+{
+    return a.integer < b.integer || (a.integer == b.integer && (a.real < b.real || (a.real == b.real && a.text < b.text)));
+}
+
+// Empty when the chunk rows are in the order of the column; with `stable`,
+// rows that tie keep the order of their chunk ids (the order before).
+QString orderMismatch(const QAbstractItemModel *rows, int column, Qt::SortOrder order, bool stable)
+{
+    ColumnValue previous;
+    int previousId = 0;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const ColumnValue value = columnValue(rows->index(row, column));
+        const int id = rows->index(row, 0).data().toString().toInt();
+        if (row > 0) {
+            const bool wrong = order == Qt::AscendingOrder ? valueLess(value, previous) : valueLess(previous, value);
+            const bool tie = !valueLess(value, previous) && !valueLess(previous, value);
+            if (wrong || (stable && tie && id < previousId))
+                return QStringLiteral("row %1 (chunk %2) after chunk %3").arg(row).arg(id).arg(previousId);
+        }
+        previous = value;
+        previousId = id;
+    }
+    return QString();
+}
+
+} // namespace
+
+void tst_Queue::chunksSortAsTheirColumnsCompare_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<Qt::SortOrder>("order");
+    for (int count : {40, 25000})
+        for (int column = 0; column < 10; ++column)
+            for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
+                QTest::addRow("%d chunks, column %d, %s", count, column,
+                              order == Qt::AscendingOrder ? "ascending" : "descending")
+                    << count << column << order;
+}
+
+// A click on a header sorts the chunk rows by that column's values, rows
+// that tie keeping their order; a long list goes on answering meanwhile:
+// its rows move once the sort is done.
+void tst_Queue::chunksSortAsTheirColumnsCompare()
+{
+    QFETCH(int, count);
+    QFETCH(int, column);
+    QFETCH(Qt::SortOrder, order);
+    job *item = m_fixture->model()->findJob(12);
+    item->setPacketType(1);
+    item->prepareChunksView(m_fixture->jobWindows());
+    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
+    QVERIFY(window);
+    addCrossingChunks(item, count);
+    window->setTreeEnabled(true);
+    window->fillTree();
+    QTreeView *tree = window->tree();
+    const QAbstractItemModel *rows = tree->model();
+    QTRY_COMPARE(rows->rowCount(), count);
+    QTRY_COMPARE(orderMismatch(rows, 0, Qt::AscendingOrder, false), QString());
+
+    const bool moves = !orderMismatch(rows, column, order, true).isEmpty();
+    tree->sortByColumn(column, order);
+    if (count >= 20000 && moves)
+        QVERIFY2(!orderMismatch(rows, column, order, true).isEmpty(), "sorted before the list could answer");
+    QTRY_COMPARE(orderMismatch(rows, column, order, true), QString());
+    QCOMPARE(tree->header()->sortIndicatorSection(), column);
+    QCOMPARE(rows->rowCount(), count);
+}
+
+void tst_Queue::chunksLiveChangeMovesItsRow_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("40 chunks") << 40;
+    QTest::newRow("25,000 chunks") << 25000;
+}
+
+// A chunk the dispatcher changes shows its new values in its row, and the
+// row goes where the list's order puts it.
+void tst_Queue::chunksLiveChangeMovesItsRow()
+{
+    QFETCH(int, count);
+    job *item = m_fixture->model()->findJob(12);
+    item->prepareChunksView(m_fixture->jobWindows());
+    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
+    QVERIFY(window);
+    addCrossingChunks(item, count);
+    window->setTreeEnabled(true);
+    window->fillTree();
+    QTreeView *tree = window->tree();
+    const QAbstractItemModel *rows = tree->model();
+    QTRY_COMPARE(rows->rowCount(), count);
+    tree->sortByColumn(3, Qt::AscendingOrder);
+    QTRY_COMPARE(orderMismatch(rows, 3, Qt::AscendingOrder, true), QString());
+    // The first chunk on hold reports errors now: it goes down the list.
+    const QModelIndexList onHold = rows->match(rows->index(0, 3), Qt::DisplayRole, QStringLiteral("On hold"), 1,
+                                               Qt::MatchExactly);
+    QCOMPARE(onHold.size(), 1);
+    const int id = onHold.first().siblingAtColumn(0).data().toString().toInt();
+    chunk update(item, id);
+    update.setStatus(RClientLib::ChunkStatus::Errors);
+    update.setStartingTime(1700000000);
+    update.setEndingTime(1700000090);
+    item->updateChunk(&update, m_fixture->model());
+    const auto rowOf = [&] {
+        for (int row = 0; row < rows->rowCount(); ++row)
+            if (rows->index(row, 0).data().toString().toInt() == id)
+                return row;
+        return -1;
+    };
+    QTRY_COMPARE(rows->index(rowOf(), 3).data().toString(), QStringLiteral("Reported errors"));
+    QCOMPARE(rows->index(rowOf(), 7).data().toString(), QStringLiteral("00:01:30"));
+    QTRY_COMPARE(orderMismatch(rows, 3, Qt::AscendingOrder, false), QString());
+    QCOMPARE(rows->rowCount(), count);
+}
+
+// A long list fills without holding the window: the rows come after
+// fillTree returned, whole although the job let its chunks go meanwhile
+// (as a new download does), and a chunk asked to be selected while they
+// come is selected once they are there. Ctrl+A then selects every row in
+// sight, the records of an open row too.
+void tst_Queue::chunksLongListFillsAfterwards()
+{
+    constexpr int Count = 25000;
+    job *item = m_fixture->model()->findJob(12);
+    item->prepareChunksView(m_fixture->jobWindows());
+    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
+    QVERIFY(window);
+    addCrossingChunks(item, Count);
+    auto *history = new historyChunk(5);
+    history->setJobId(12);
+    history->setChunkId(3);
+    window->addHistoryChunk(history);
+    window->setTreeEnabled(true);
+    window->fillTree();
+    QTreeView *tree = window->tree();
+    const QAbstractItemModel *rows = tree->model();
+    QVERIFY(rows->rowCount() < Count);
+    window->selectChunk(777, false);
+    item->clearChunks();
+    QTRY_COMPARE(rows->rowCount(), Count);
+    QTRY_COMPARE(orderMismatch(rows, 0, Qt::AscendingOrder, false), QString());
+    QCOMPARE(rows->index(Count - 1, 0).data().toString(), QString::number(Count));
+    int made = 0; // the chunk 777 was made as the made-th
+    while (qint64(made) * 7919 % Count != 776)
+        ++made;
+    QCOMPARE(rows->index(776, 8).data().toString(),
+             QString::fromLatin1(made % 2 ? "Node" : "node") + QString::number(made % 4));
+    QList<int> selected;
+    for (const chunk *held : window->selectedChunks())
+        selected << held->getChunkId();
+    QCOMPARE(selected, QList<int>{777});
+
+    tree->expand(rows->index(2, 0));
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(tree, &selectAll);
+    QCOMPARE(tree->selectionModel()->selectedRows().size(), Count + 1);
+    QCOMPARE(window->selectedChunks().size(), Count);
+    QVERIFY(window->prepareContextMenu());
+    QVERIFY(window->openLogAction()->isEnabled());
+}
 
 void tst_Queue::chunksRequeueInBatches()
 {
@@ -67,10 +290,13 @@ void tst_Queue::chunksRequeueInBatches()
 
     // A history row first in the selection: nothing is sent.
     window->tree()->clearSelection();
-    QTreeWidgetItem *chunkRow = window->tree()->topLevelItem(2);
-    QCOMPARE(chunkRow->childCount(), 1);
-    chunkRow->child(0)->setSelected(true);
-    window->tree()->topLevelItem(0)->setSelected(true);
+    const QAbstractItemModel *rows = window->tree()->model();
+    QItemSelectionModel *selection = window->tree()->selectionModel();
+    const auto select = QItemSelectionModel::Select | QItemSelectionModel::Rows;
+    const QModelIndex chunkRow = rows->index(2, 0);
+    QCOMPARE(rows->rowCount(chunkRow), 1);
+    selection->select(rows->index(0, 0, chunkRow), select);
+    selection->select(rows->index(0, 0), select);
     window->chunkActionRequeue();
     window->chunkActionResetRequeue();
     QVERIFY(m_fixture->takeRequests().isEmpty());
@@ -78,7 +304,7 @@ void tst_Queue::chunksRequeueInBatches()
     // Without the right to manage the job the keys and actions send nothing.
     m_fixture->hub().rightsMask = RClientLib::Rights::ReceiveJobs;
     window->tree()->clearSelection();
-    window->tree()->topLevelItem(0)->setSelected(true);
+    selection->select(rows->index(0, 0), select);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_R, Qt::ControlModifier);
     QApplication::sendEvent(window->tree(), &release);
     QVERIFY(m_fixture->takeRequests().isEmpty());
@@ -147,7 +373,7 @@ void tst_Queue::chunksKeysNeedOwnJobAndBothRights()
     }
     window->setTreeEnabled(true);
     window->fillTree();
-    window->tree()->setCurrentItem(window->tree()->topLevelItem(0));
+    window->tree()->setCurrentIndex(window->tree()->model()->index(0, 0));
     window->tree()->selectAll();
     m_fixture->hub().rightsMask = rights;
     const QString usersClipboard = QStringLiteral("the user's own text");
@@ -221,19 +447,20 @@ void tst_Queue::chunksWindowOpensWithItsColumnsWhole()
     QVERIFY(form);
     QVERIFY2(form->width() >= 418 && form->height() >= 384,
              qPrintable(QStringLiteral("%1x%2").arg(form->width()).arg(form->height())));
-    QTreeWidget *tree = window->tree();
+    QTreeView *tree = window->tree();
+    const QAbstractItemModel *rows = tree->model();
     const QFontMetrics metrics(tree->font());
-    for (int column = 0; column < tree->columnCount(); ++column) {
+    for (int column = 0; column < rows->columnCount(); ++column) {
         int needed = tree->header()->sectionSizeHint(column);
-        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
-            const QTreeWidgetItem *cell = tree->topLevelItem(row);
-            const int icon = cell->icon(column).isNull() ? 0 : tree->iconSize().width();
-            needed = qMax(needed, metrics.horizontalAdvance(cell->text(column)) + icon);
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            const QModelIndex cell = rows->index(row, column);
+            const int icon = cell.data(Qt::DecorationRole).value<QIcon>().isNull() ? 0 : tree->iconSize().width();
+            needed = qMax(needed, metrics.horizontalAdvance(cell.data().toString()) + icon);
         }
         QVERIFY2(tree->columnWidth(column) >= needed,
                  qPrintable(QStringLiteral("column %1 (%2): %3 of %4 pixels")
                                 .arg(column)
-                                .arg(tree->headerItem()->text(column))
+                                .arg(rows->headerData(column, Qt::Horizontal).toString())
                                 .arg(tree->columnWidth(column))
                                 .arg(needed)));
     }

@@ -162,14 +162,18 @@ void tst_QueueLink::chunksDownloadAndHistory()
     auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
     QVERIFY(window);
     QTRY_VERIFY(window->tree()->isEnabled());
-    QCOMPARE(window->tree()->topLevelItemCount(), 3);
+    const QAbstractItemModel *rows = window->tree()->model();
+    const auto text = [rows](int row, int column, const QModelIndex &parent = QModelIndex()) {
+        return rows->index(row, column, parent).data().toString();
+    };
+    QCOMPARE(rows->rowCount(), 3);
     QVERIFY(!window->progressBar()->isVisible());
     QVERIFY(window->historyButton()->isVisibleTo(window));
     // Sorted by chunk id as numbers: 4, 9, 14.
-    QCOMPARE(window->tree()->topLevelItem(0)->text(0), QStringLiteral("4"));
-    QCOMPARE(window->tree()->topLevelItem(2)->text(0), QStringLiteral("14"));
-    QCOMPARE(window->tree()->topLevelItem(0)->text(7), QStringLiteral("00:01:01"));
-    QCOMPARE(window->tree()->topLevelItem(0)->text(3), QStringLiteral("Completed"));
+    QCOMPARE(text(0, 0), QStringLiteral("4"));
+    QCOMPARE(text(2, 0), QStringLiteral("14"));
+    QCOMPARE(text(0, 7), QStringLiteral("00:01:01"));
+    QCOMPARE(text(0, 3), QStringLiteral("Completed"));
     // Each item was acknowledged; the chunk of an unknown job was not.
     QTRY_COMPARE(peer.countOf(MessageCode::ChunksAck), 4);
     QCOMPARE(peer.messages(MessageCode::ChunksAck).first().payload, QByteArray("12\n0\n"));
@@ -179,10 +183,10 @@ void tst_QueueLink::chunksDownloadAndHistory()
     QMetaObject::invokeMethod(window, "downloadChunksHistory");
     QTRY_VERIFY(window->historyButton()->isEnabled());
     QCOMPARE(window->historyCount(), 2);
-    QTreeWidgetItem *first = window->tree()->topLevelItem(0);
-    QCOMPARE(first->childCount(), 1);
-    QCOMPARE(first->child(0)->text(0), QStringLiteral("100"));
-    QCOMPARE(first->child(0)->text(8), QStringLiteral("node_2"));
+    const QModelIndex first = rows->index(0, 0);
+    QCOMPARE(rows->rowCount(first), 1);
+    QCOMPARE(text(0, 0, first), QStringLiteral("100"));
+    QCOMPARE(text(0, 8, first), QStringLiteral("node_2"));
     QCOMPARE(peer.messages(MessageCode::JobChunkHistoryRequest).last().payload,
              QByteArray("12\n\n"));
     QTRY_COMPARE(peer.countOf(MessageCode::JobChunkHistoryAck), 3);
@@ -191,7 +195,7 @@ void tst_QueueLink::chunksDownloadAndHistory()
     chunk changed(nullptr, 9);
     changed.Unmarshall(chunkText(12, 9, ChunkStatus::Errors));
     peer.send(MessageCode::ChunkChanged, changed.Marshall());
-    QTRY_COMPARE(window->tree()->topLevelItem(1)->text(3), QStringLiteral("Reported errors"));
+    QTRY_COMPARE(text(1, 3), QStringLiteral("Reported errors"));
 
     // Times not set yet show empty, never as the first day of 1970: a chunk
     // waiting for a node, and one that failed before it ended.
@@ -209,10 +213,10 @@ void tst_QueueLink::chunksDownloadAndHistory()
         waiting.setStartingTime(quint32(unset.start));
         waiting.setEndingTime(0);
         peer.send(MessageCode::ChunkChanged, waiting.Marshall());
-        QTreeWidgetItem *row = window->tree()->topLevelItem(unset.chunkId == 9 ? 1 : 2);
-        QTRY_COMPARE(row->data(6, Qt::UserRole).toLongLong(), 0LL);
-        QCOMPARE(row->text(unset.column), QString());
-        QCOMPARE(row->text(7), QString()); // no span without both times
+        const int row = unset.chunkId == 9 ? 1 : 2;
+        QTRY_COMPARE(rows->index(row, 6).data(Qt::UserRole).toLongLong(), 0LL);
+        QCOMPARE(text(row, unset.column), QString());
+        QCOMPARE(text(row, 7), QString()); // no span without both times
     }
     peer.send(MessageCode::ChunksInvalidated, "12\n");
     QTRY_VERIFY(!window->tree()->isVisibleTo(window));
@@ -250,7 +254,7 @@ void tst_QueueLink::chunksWindowKeepsNoReleasedChunks()
     QCOMPARE(describe(sent), QStringLiteral("829:12|0| ; 942:12|1,2,3|"));
     peer.send(MessageCode::ChunksEnd, "12\n");
     QTRY_VERIFY(window->tree()->isEnabled());
-    QCOMPARE(window->tree()->topLevelItemCount(), 0);
+    QCOMPARE(window->tree()->model()->rowCount(), 0);
 
     // The job goes with its window.
     QPointer<QWidget> windowWidget(window);
@@ -301,7 +305,7 @@ void tst_QueueLink::closedChunksWindowComesBack()
         QTRY_VERIFY(window->tree()->isEnabled());
     }
     QTRY_VERIFY(window->isVisible());
-    QCOMPARE(window->tree()->topLevelItemCount(), 2);
+    QCOMPARE(window->tree()->model()->rowCount(), 2);
 
     // Chunks detail again shows the same window.
     m_holder->view()->jobsActions(QStringLiteral("jobChunksDetails"));
