@@ -233,7 +233,7 @@ void openChunks(Console *console, job *item)
         }));
 
     // Chunks of one kind, in the list's order: done ones are requeued,
-    // else waiting ones completed.
+    // else waiting or running ones completed.
     QHash<int, chunk *> byId;
     int done = 0;
     for (chunk *held : *item->chunks()) {
@@ -254,7 +254,8 @@ void openChunks(Console *console, job *item)
         const bool wanted = requeue ? status == RClientLib::ChunkStatus::Completed
                                           || status == RClientLib::ChunkStatus::Warnings
                                           || status == RClientLib::ChunkStatus::Errors
-                                    : status == RClientLib::ChunkStatus::OnHold;
+                                    : status == RClientLib::ChunkStatus::OnHold
+                                          || status == RClientLib::ChunkStatus::Submitted;
         if (!wanted)
             continue;
         rows.select(model->index(row, 0), model->index(row, model->columnCount() - 1));
@@ -265,6 +266,8 @@ void openChunks(Console *console, job *item)
     const int target = requeue ? RClientLib::ChunkStatus::Submitted : RClientLib::ChunkStatus::Completed;
     // The keys act on the user's own job; on another's, the menu's entry.
     const bool own = item->isOwnJob();
+    if (changing.isEmpty())
+        fail(QStringLiteral("no chunk of %1 to change").arg(name));
     say(chunks, QStringLiteral("live-updates"), watch(
                                                     [&] {
                                                         if (own)
