@@ -12,8 +12,9 @@
 // while the jobs download runs, and the longest from its end until a second
 // after the first paint (the queue built, sorted and shown). The resident
 // memory that the connection added is divided by the jobs held. Then the
-// console disconnects as Disconnect > Yes does: the longest turn until its
-// queue is gone (written as the cache, copied, released) and a second after.
+// console disconnects as a user does, Disconnect > Yes and at once Ctrl+Shift+C
+// for the connect dialog: the longest turn until its queue is gone (written
+// as the cache, copied, released) and a second after.
 
 #include "BareClient.h"
 #include "BenchReport.h"
@@ -28,11 +29,15 @@
 #include <jobs/jobsBaseModel.h>
 #include <link/DispatcherLink.h>
 #include <queue/JobView.h>
+#include <widgets/QSkinnedMessageBox.h>
 #include <rnet/DispatcherMessageCodes.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVector>
 
@@ -167,10 +172,13 @@ private:
     double m_shown = 0;
 };
 
-// Disconnect > Yes: the link ends and the queue goes (kept as the cache
-// on disk and in memory). Timed until the queue is gone with nothing of it
-// left to do and the link is down; its turns are watched until a second
-// after.
+// Disconnect > Yes as the user does it, then Ctrl+Shift+C at once: the
+// question box is answered with a click on Yes, and the console stores its
+// workspace (the views' filters, columns and open folders), ends the link
+// and lets the queue go (kept as the cache on disk and in memory), then
+// opens the connect dialog. Timed from the click until the queue is gone
+// with nothing of it left to do and the link is down; its turns are
+// watched from the click until a second after.
 void disconnect(Console *console, SideResult &result)
 {
     jobsBaseModel *model = console->jobsModel();
@@ -178,7 +186,7 @@ void disconnect(Console *console, SideResult &result)
     turns.setTurnObserver([&](double length) { result.longestDisconnect = qMax(result.longestDisconnect, length); });
     QEventLoop loop;
     QTimer check;
-    const double start = benchNow();
+    double start = 0;
     double doneAt = 0;
     QObject::connect(&check, &QTimer::timeout, &loop, [&]() {
         const bool done = !console->isOnline() && model->jobCount() == 0 && model->isSettled();
@@ -191,14 +199,30 @@ void disconnect(Console *console, SideResult &result)
         if (benchNow() >= doneAt + SettleMs / 1000.0)
             loop.quit();
     });
-    check.start(10);
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, &loop, [&]() {
+        auto *box = qobject_cast<QSkinnedMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        for (QPushButton *button : box->findChildren<QPushButton *>()) {
+            if (button->text() != QLatin1String("Yes"))
+                continue;
+            answer.stop();
+            start = benchNow();
+            turns.start();
+            button->click();
+            // Ctrl+Shift+C, the next thing the user does.
+            QTimer::singleShot(0, console, [console]() { console->action(QStringLiteral("fileConnect"))->trigger(); });
+            return;
+        }
+    });
+    answer.start(10);
     QTimer::singleShot(SideTimeoutMs, &loop, &QEventLoop::quit);
-    turns.start();
-    console->link()->setDisconnectRequested(true);
-    console->disconnectFromDispatcher();
+    console->action(QStringLiteral("fileConnect"))->trigger();
+    check.start(10);
     loop.exec();
     turns.stop();
-    result.disconnectSeconds = doneAt > 0 ? doneAt - start : -1;
+    result.disconnectSeconds = doneAt > 0 && start > 0 ? doneAt - start : -1;
 }
 
 void runConsole(quint16 port)

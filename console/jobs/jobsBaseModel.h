@@ -194,7 +194,7 @@ public:
     bool isBuilding() const { return m_mode == Mode::Building; }
     bool isTearingDown() const { return m_teardown != nullptr; }
     // Nothing of a build, a teardown or a released tree is left to do.
-    bool isSettled() const { return !m_build && !m_teardown && m_retired.isEmpty(); }
+    bool isSettled() const { return !m_build && !m_teardown && m_retired.isEmpty() && m_retiredSets.isEmpty(); }
     // Runs what is left of a build now.
     void finishBuild();
     // A slice of a build ends after this many jobs (any number when 0), or
@@ -349,6 +349,8 @@ private:
     // One slice of the build, then of the teardown, then of the old tree's
     // release; true once all are done (or the teardown waits for the disk).
     bool runSlice(const RFramework::PaceSlice &slice);
+    bool runSliceSteps(const RFramework::PaceSlice &slice);
+    void emptyRetiredSets(const RFramework::PaceSlice &slice);
     void takeBuild();
     void takeTeardown();
     void finishTeardown();
@@ -386,6 +388,9 @@ private:
     QVector<Change> m_heldChanges;
     // The tree a build replaced, released a slice at a time.
     QVector<job *> m_retired;
+    // The status sets of a queue torn down, emptied a slice at a time: the
+    // sets of a whole farm held the turn that ended the link 45 ms to free.
+    QVector<QSet<int>> m_retiredSets;
     // The slices, on the thread's pacer: one turn's budget bounds them with
     // the views' own paced work.
     RFramework::PacedTask m_slices;

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QLoggingCategory>
 
+#include <cstdlib>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcJobsModel, "rovane.jobs.model")
@@ -22,6 +23,22 @@ namespace {
 int folderIdOf(int parentId)
 {
     return parentId < 1 ? 0 : parentId;
+}
+
+// Asks the heap for a block too large to be served from its lists of small
+// freed blocks, and gives it back. The allocator merges the small blocks
+// freed since (a slice's releases) when such a block is asked for: this
+// way a slice at a time, where otherwise the first large block after a
+// teardown (a paint, once the queue is gone) merged all the blocks of a
+// whole farm's jobs in one turn, 35 ms at 112,500 jobs and several times
+// that on a loaded machine.
+void mergeFreedBlocks()
+{
+    constexpr size_t LargeBlockBytes = 4096;
+    static void *volatile kept = nullptr;
+    kept = std::malloc(LargeBlockBytes);
+    std::free(kept);
+    kept = nullptr;
 }
 
 } // namespace
@@ -543,6 +560,13 @@ void jobsBaseModel::buildInSlices(std::function<void()> whenBuilt)
 
 bool jobsBaseModel::runSlice(const RFramework::PaceSlice &slice)
 {
+    const bool settled = runSliceSteps(slice);
+    mergeFreedBlocks();
+    return settled;
+}
+
+bool jobsBaseModel::runSliceSteps(const RFramework::PaceSlice &slice)
+{
     const int items = m_buildSliceJobs > 0 ? m_buildSliceJobs : -1;
     if (m_build) {
         if (!m_build->run(slice, items))
@@ -558,7 +582,25 @@ bool jobsBaseModel::runSlice(const RFramework::PaceSlice &slice)
     // A folder goes with all it holds.
     while (!m_retired.isEmpty() && !slice.expired())
         m_retired.takeLast()->Release();
+    emptyRetiredSets(slice);
     return isSettled();
+}
+
+void jobsBaseModel::emptyRetiredSets(const RFramework::PaceSlice &slice)
+{
+    constexpr int ClockStride = 1024;
+    while (!m_retiredSets.isEmpty() && !slice.expired()) {
+        QSet<int> &set = m_retiredSets.last();
+        // An erase never rehashes, so the walk goes on from where it is.
+        auto it = set.begin();
+        while (it != set.end()) {
+            for (int n = 0; n < ClockStride && it != set.end(); ++n)
+                it = set.erase(it);
+            if (slice.expired())
+                return;
+        }
+        m_retiredSets.removeLast();
+    }
 }
 
 void jobsBaseModel::settle()
@@ -597,8 +639,10 @@ void jobsBaseModel::tearDown(Keep keep, const QString &path, const QString &disp
     m_ownerCounts.clear();
     m_departmentCounts.clear();
     m_groupCounts.clear();
-    for (QSet<int> &set : m_statusSets)
-        set.clear();
+    for (QSet<int> &set : m_statusSets) {
+        if (!set.isEmpty())
+            m_retiredSets.append(std::exchange(set, QSet<int>()));
+    }
     endResetModel();
     if (keep != Keep::Incoming) {
         for (job *item : m_incoming)

@@ -628,7 +628,7 @@ void tst_Queue::viewStateRoundTripsThroughWorkspaces()
     QCOMPARE(item->statusMap.value(QStringLiteral("statusFilter")),
              QString::number(Unfiltered & ~jobsProxyModel::PausedBit));
     QCOMPARE(item->statusMap.value(QStringLiteral("collapsingStatus")),
-             QStringLiteral("7\n1\n12\n0\n20\n0\n22\n0\n"));
+             QStringLiteral("7\n1\n"));
     WorkspacesFile file(dir.filePath(QStringLiteral("Workspaces.xml")));
     QVERIFY(file.save({&workspace}, 5));
 
