@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -26,6 +27,7 @@
 #include <QSet>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -100,10 +102,12 @@ QString lowerFirst(const QString &text)
 
 DispatcherPreferencesDialog::DispatcherPreferencesDialog(int dispatcherPlatform,
                                                          const RService::WindowsLogin &windows,
-                                                         const PageIconLoader &pageIcon, QWidget *parent)
+                                                         const PageIconLoader &pageIcon, QWidget *parent,
+                                                         PageBuilding building)
     : QSkinnedDialog(parent, Qt::WindowFlags(), true),
       m_platform(dispatcherPlatform),
-      m_windows(windows)
+      m_windows(windows),
+      m_pageIcon(pageIcon)
 {
     for (int i = 0; i < MailTemplates::Count; ++i) {
         m_templates << QString();
@@ -129,8 +133,47 @@ DispatcherPreferencesDialog::DispatcherPreferencesDialog(int dispatcherPlatform,
     // buttons stay in sight.
     grid->addWidget(new PageScrollArea(m_pages, innerDialog), 0, 1);
     grid->addWidget(m_buttons, 1, 0, 1, 2);
+    if (building == PageBuilding::OverTurns) {
+        // The frame takes the skin before the pages come: the form put
+        // into the frame afterwards would style every page over again.
+        setResizable(false);
+        applySkin();
+        return;
+    }
     buildPages();
+    connectControls();
+    setResizable(false);
+    applySkin();
+}
 
+void DispatcherPreferencesDialog::buildPagesOverTurns()
+{
+    if (m_constructed)
+        return;
+    QEventLoop loop;
+    QTimer turn;
+    int next = m_pages->count();
+    connect(&turn, &QTimer::timeout, &loop, [&]() {
+        if (next < pageBuilders().size()) {
+            QWidget *page = (this->*pageBuilders().at(next++))();
+            m_pages->addWidget(page);
+            // The skin's sheet and the layouts' measures, now rather than
+            // all at once as the dialog first shows.
+            page->ensurePolished();
+            page->sizeHint();
+            return;
+        }
+        turn.stop();
+        connectControls();
+        loop.quit();
+    });
+    turn.start(0);
+    loop.exec();
+}
+
+void DispatcherPreferencesDialog::connectControls()
+{
+    m_constructed = true;
     connect(m_buttons, &QDialogButtonBox::accepted, this, &DispatcherPreferencesDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     const auto clicked = [this](const QString &name, void (DispatcherPreferencesDialog::*slot)()) {
@@ -160,9 +203,7 @@ DispatcherPreferencesDialog::DispatcherPreferencesDialog(int dispatcherPlatform,
     // elsewhere they are shown and sent back as they came.
     m_controls.value(QStringLiteral("windowsNetworkDrives"))->setEnabled(m_platform == 1);
 
-    setupPageList(pageIcon);
-    setResizable(false);
-    applySkin();
+    setupPageList(m_pageIcon);
 }
 
 void DispatcherPreferencesDialog::setupPageList(const PageIconLoader &pageIcon)

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 class FoldingGridLayout;
 class QCheckBox;
@@ -41,8 +42,18 @@ public:
     // the drive mappings are editable only there. pageIcon is asked for
     // "dispprefs/general_48.png" and its siblings. The drive mappings' share
     // picker reaches machines with `windows`.
+    // OverTurns builds the frame alone: buildPagesOverTurns() then builds
+    // the pages, so that no turn of the event loop holds them all.
+    enum class PageBuilding { AtOnce, OverTurns };
     DispatcherPreferencesDialog(int dispatcherPlatform, const RService::WindowsLogin &windows,
-                                const PageIconLoader &pageIcon = {}, QWidget *parent = nullptr);
+                                const PageIconLoader &pageIcon = {}, QWidget *parent = nullptr,
+                                PageBuilding building = PageBuilding::AtOnce);
+
+    // One page a turn of the event loop, each polished and measured as it
+    // comes, then the page list; returns once all are done.
+    // Nine pages built, styled and measured in one turn held the window
+    // well over 100 ms at every opening.
+    void buildPagesOverTurns();
 
     // False, with no widget touched, when the payload is not a configuration.
     bool loadConfiguration(const QByteArray &payload);
@@ -95,7 +106,10 @@ private:
     };
 
     // Building the pages.
+    using PageBuilder = QWidget *(DispatcherPreferencesDialog::*)();
+    static const QVector<PageBuilder> &pageBuilders();
     void buildPages();
+    void connectControls();
     QWidget *buildGeneralPage();
     QWidget *buildNetworkPage();
     QWidget *buildQueuePage();
@@ -139,6 +153,8 @@ private:
     QStringList m_loadedTemplates;
     int m_platform;
     RService::WindowsLogin m_windows;
+    PageIconLoader m_pageIcon;
+    bool m_constructed = false;
 
     QHash<QString, QWidget *> m_controls;
     QList<NumberField> m_numbers;

@@ -11,7 +11,10 @@
 bool runDispatcherPreferences(DispatcherSession &session, const QByteArray &payload,
                               const DispatcherPreferencesHost &host)
 {
-    DispatcherPreferencesDialog dialog(host.dispatcherPlatform, host.windows, host.pageIcon, host.parent);
+    // The wait dialog stays up while the pages are built, a turn each.
+    DispatcherPreferencesDialog dialog(host.dispatcherPlatform, host.windows, host.pageIcon, host.parent,
+                                       DispatcherPreferencesDialog::PageBuilding::OverTurns);
+    dialog.buildPagesOverTurns();
     if (!dialog.loadConfiguration(payload)) {
         if (host.dataException)
             host.dataException();

@@ -203,17 +203,22 @@ QPushButton *DispatcherPreferencesDialog::button(QGridLayout *grid, int row, int
     return button;
 }
 
+// The nine pages in the order of the page list.
+const QVector<DispatcherPreferencesDialog::PageBuilder> &DispatcherPreferencesDialog::pageBuilders()
+{
+    static const QVector<PageBuilder> builders = {
+        &DispatcherPreferencesDialog::buildGeneralPage,   &DispatcherPreferencesDialog::buildNetworkPage,
+        &DispatcherPreferencesDialog::buildQueuePage,     &DispatcherPreferencesDialog::buildLoggingPage,
+        &DispatcherPreferencesDialog::buildActionsPage,   &DispatcherPreferencesDialog::buildExitCodesPage,
+        &DispatcherPreferencesDialog::buildProcessesPage, &DispatcherPreferencesDialog::buildMailPage,
+        &DispatcherPreferencesDialog::buildMappingsPage};
+    return builders;
+}
+
 void DispatcherPreferencesDialog::buildPages()
 {
-    m_pages->addWidget(buildGeneralPage());
-    m_pages->addWidget(buildNetworkPage());
-    m_pages->addWidget(buildQueuePage());
-    m_pages->addWidget(buildLoggingPage());
-    m_pages->addWidget(buildActionsPage());
-    m_pages->addWidget(buildExitCodesPage());
-    m_pages->addWidget(buildProcessesPage());
-    m_pages->addWidget(buildMailPage());
-    m_pages->addWidget(buildMappingsPage());
+    for (PageBuilder build : pageBuilders())
+        m_pages->addWidget((this->*build)());
 }
 
 QWidget *DispatcherPreferencesDialog::buildGeneralPage()

@@ -1,5 +1,6 @@
 #include <BuiltInSkinScope.h>
 #include <ModalDialogDriver.h>
+#include <NextModal.h>
 #include <TestMain.h>
 #include <WheelProbe.h>
 
@@ -385,9 +386,7 @@ private slots:
         RecordingSession session;
         QStringList boxes;
         // OK with a bad port: refused with a box, the dialog stays; then Cancel.
-        QTimer::singleShot(0, [&boxes] {
-            auto *dialog = qobject_cast<DispatcherPreferencesDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        onNextModal<DispatcherPreferencesDialog>([&boxes](DispatcherPreferencesDialog *dialog) {
             qobject_cast<QLineEdit *>(dialog->control(QStringLiteral("webHTTPPort")))->setText(QStringLiteral("1"));
             QTimer::singleShot(0, [&boxes] {
                 auto *box = QApplication::activeModalWidget();
@@ -420,15 +419,16 @@ private slots:
         QCOMPARE(events, QStringList({"exception", "close"}));
         QVERIFY(session.sent.isEmpty());
 
+        // The pages are built while the wait is up, and the window answers
+        // meanwhile: a turn of the event loop comes before the wait closes.
         events.clear();
-        QTimer::singleShot(0, [] {
-            auto *dialog = qobject_cast<DispatcherPreferencesDialog *>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        QTimer::singleShot(0, [&events] { events << QStringLiteral("turn"); });
+        onNextModal<DispatcherPreferencesDialog>([](DispatcherPreferencesDialog *dialog) {
             qobject_cast<QCheckBox *>(dialog->control(QStringLiteral("notifyExclusions")))->setChecked(true);
             dialog->buttonBox()->button(QDialogButtonBox::Ok)->click();
         });
         QVERIFY(runDispatcherPreferences(session, sampleConfiguration().Marshall(), host));
-        QCOMPARE(events, QStringList({"close", "wait Streaming data to/from the Dispatcher service..."}));
+        QCOMPARE(events, QStringList({"turn", "close", "wait Streaming data to/from the Dispatcher service..."}));
         QCOMPARE(session.sent.size(), 1);
         QCOMPARE(session.sent.first().first, 882);
         RDispatcherConfiguration expected = sampleConfiguration();
@@ -438,9 +438,9 @@ private slots:
         // The link went down while the dialog was open: nothing sent, no wait.
         events.clear();
         session.sent.clear();
-        QTimer::singleShot(0, [&session] {
+        onNextModal<DispatcherPreferencesDialog>([&session](DispatcherPreferencesDialog *dialog) {
             session.online = false;
-            qobject_cast<QDialog *>(QApplication::activeModalWidget())->accept();
+            dialog->accept();
         });
         QVERIFY(!runDispatcherPreferences(session, sampleConfiguration().Marshall(), host));
         QCOMPARE(events, QStringList({"close"}));
