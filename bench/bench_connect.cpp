@@ -37,7 +37,6 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QVector>
 
