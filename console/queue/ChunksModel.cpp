@@ -78,6 +78,25 @@ bool showsRenderedBy(const chunk *item, const job *owner)
     return item->getStatus() != ChunkStatus::OnHold || (owner && packetType != 1 && packetType != 2);
 }
 
+// The sort keys a chunk row and a history row share: the first frame while
+// the job is known, the times and the span; none for the other columns.
+QVariant frameOrTimeKey(int column, bool ownerKnown, float startFrame, qint64 start, qint64 end)
+{
+    switch (column) {
+    case ChunksModel::AbsoluteFramesColumn:
+    case ChunksModel::RelativeFramesColumn:
+        return ownerKnown ? QVariant(double(startFrame)) : QVariant();
+    case ChunksModel::StartingTimeColumn:
+        return start;
+    case ChunksModel::EndingTimeColumn:
+        return end;
+    case ChunksModel::SpanColumn:
+        return end - start;
+    default:
+        return QVariant();
+    }
+}
+
 // A copy of the sort keys of every chunk row, taken on the GUI thread and
 // sorted on another: texts travel as their bytes and become texts there.
 struct KeyCopy
@@ -305,23 +324,9 @@ QVariant ChunksModel::chunkData(const chunk *item, int column, int role) const
     const job *owner = item->ownerJob();
     if (role == Qt::DecorationRole)
         return column == IdColumn ? QVariant(chunkIcon(status)) : QVariant();
-    if (role == Qt::UserRole) {
-        switch (column) {
-        case IdColumn:
-            return item->getChunkId();
-        case AbsoluteFramesColumn:
-        case RelativeFramesColumn:
-            return owner ? QVariant(double(item->getStartFrame())) : QVariant();
-        case StartingTimeColumn:
-            return start;
-        case EndingTimeColumn:
-            return end;
-        case SpanColumn:
-            return end - start;
-        default:
-            return QVariant();
-        }
-    }
+    if (role == Qt::UserRole)
+        return column == IdColumn ? QVariant(item->getChunkId())
+                                  : frameOrTimeKey(column, owner != nullptr, item->getStartFrame(), start, end);
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (column) {
@@ -373,21 +378,8 @@ QVariant ChunksModel::historyData(const historyChunk *record, int column, int ro
             return m_icons.started;
         }
     }
-    if (role == Qt::UserRole) {
-        switch (column) {
-        case AbsoluteFramesColumn:
-        case RelativeFramesColumn:
-            return owner ? QVariant(double(record->getStartFrame())) : QVariant();
-        case StartingTimeColumn:
-            return start;
-        case EndingTimeColumn:
-            return end;
-        case SpanColumn:
-            return end - start;
-        default:
-            return QVariant();
-        }
-    }
+    if (role == Qt::UserRole)
+        return frameOrTimeKey(column, owner != nullptr, record->getStartFrame(), start, end);
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (column) {

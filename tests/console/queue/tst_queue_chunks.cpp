@@ -45,6 +45,20 @@ void addCrossingChunks(job *item, int count)
     }
 }
 
+// The list of a job's chunks window, filled with `count` crossing chunks;
+// none when the job makes no chunks window.
+QTreeView *crossingChunksTree(job *item, const JobWindowFactories &windows, int count)
+{
+    item->prepareChunksView(windows);
+    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
+    if (!window)
+        return nullptr;
+    addCrossingChunks(item, count);
+    window->setTreeEnabled(true);
+    window->fillTree();
+    return window->tree();
+}
+
 // A row's value as its column compares it: ids and requeue counts by the
 // number their text holds, frames as floating point and times as integers
 // by their sort data, the other columns by their text, code unit by code
@@ -131,13 +145,8 @@ void tst_Queue::chunksSortAsTheirColumnsCompare()
     QFETCH(Qt::SortOrder, order);
     job *item = m_fixture->model()->findJob(12);
     item->setPacketType(1);
-    item->prepareChunksView(m_fixture->jobWindows());
-    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
-    QVERIFY(window);
-    addCrossingChunks(item, count);
-    window->setTreeEnabled(true);
-    window->fillTree();
-    QTreeView *tree = window->tree();
+    QTreeView *tree = crossingChunksTree(item, m_fixture->jobWindows(), count);
+    QVERIFY(tree);
     const QAbstractItemModel *rows = tree->model();
     QTRY_COMPARE(rows->rowCount(), count);
     QTRY_COMPARE(orderMismatch(rows, 0, Qt::AscendingOrder, false), QString());
@@ -164,13 +173,8 @@ void tst_Queue::chunksLiveChangeMovesItsRow()
 {
     QFETCH(int, count);
     job *item = m_fixture->model()->findJob(12);
-    item->prepareChunksView(m_fixture->jobWindows());
-    auto *window = dynamic_cast<chunksView *>(item->chunksWindow());
-    QVERIFY(window);
-    addCrossingChunks(item, count);
-    window->setTreeEnabled(true);
-    window->fillTree();
-    QTreeView *tree = window->tree();
+    QTreeView *tree = crossingChunksTree(item, m_fixture->jobWindows(), count);
+    QVERIFY(tree);
     const QAbstractItemModel *rows = tree->model();
     QTRY_COMPARE(rows->rowCount(), count);
     tree->sortByColumn(3, Qt::AscendingOrder);
