@@ -154,6 +154,25 @@ private:
     int m_done = 0;
 };
 
+// Counts the requests that reach the scripted dispatcher from start() on.
+class LateRequests : public QObject
+{
+public:
+    explicit LateRequests(SimDispatcherServer *server)
+    {
+        connect(server, &SimDispatcherServer::requestReceived, this, [this]() {
+            if (m_counting)
+                ++m_count;
+        });
+    }
+    void start() { m_counting = true; }
+    int count() const { return m_count; }
+
+private:
+    bool m_counting = false;
+    int m_count = 0;
+};
+
 // Clicks the row showing `text` in the dialog's view of that name, once;
 // done when it is selected.
 Step selectRow(const QPointer<QWidget> &dialog, const QString &viewName, const QString &text)
@@ -573,12 +592,7 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
     QPointer<QWidget> dialog;
     QPointer<QWidget> box;
     // What reaches a dispatcher once the link ended.
-    int requests = 0;
-    bool counting = false;
-    connect(fixture->server(), &SimDispatcherServer::requestReceived, this, [&]() {
-        if (counting)
-            ++requests;
-    });
+    LateRequests requests(fixture->server());
     Steps *steps = nullptr;
     const auto fail = [&steps](const QString &why) {
         steps->failure = why;
@@ -615,7 +629,7 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
     session << [&]() {
         if (!row.kept(dialog))
             return fail(QStringLiteral("the edit was not taken"));
-        counting = true;
+        requests.start();
         fixture->server()->close();
         return true;
     };
@@ -708,7 +722,7 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
                               TestWaits::ConditionMs * (run.left() + 1));
     QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
     QVERIFY(E2eFixture::waitFor([]() { return !UserInput::modalWindowUp(); }, Timeout));
-    QCOMPARE(requests, 0);
+    QCOMPARE(requests.count(), 0);
     QCOMPARE(farmhand->node().storedCount(), row.ownLink ? 1 : 0);
 }
 
@@ -728,12 +742,7 @@ void tst_E2eLostLink::actionBoxFollowsItsLink()
     QFETCH(QString, action);
     const bool rename = action == QLatin1String("Rename asked again");
 
-    int requests = 0;
-    bool counting = false;
-    connect(fixture->server(), &SimDispatcherServer::requestReceived, this, [&]() {
-        if (counting)
-            ++requests;
-    });
+    LateRequests requests(fixture->server());
     Steps *steps = nullptr;
     const auto fail = [&steps](const QString &why) {
         steps->failure = why;
@@ -747,7 +756,7 @@ void tst_E2eLostLink::actionBoxFollowsItsLink()
                                   : QStringLiteral("automatic scan for new hosts");
     const QString sender = rename ? QStringLiteral("Ok") : QStringLiteral("Yes");
     const auto endLink = [&]() {
-        counting = true;
+        requests.start();
         fixture->server()->close();
     };
 
@@ -880,7 +889,7 @@ void tst_E2eLostLink::actionBoxFollowsItsLink()
                               TestWaits::ConditionMs * (run.left() + 1));
     QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
     QVERIFY(E2eFixture::waitFor([]() { return !UserInput::modalWindowUp(); }, Timeout));
-    QCOMPARE(requests, 0);
+    QCOMPARE(requests.count(), 0);
 }
 
 QTEST_MAIN(tst_E2eLostLink)

@@ -118,6 +118,22 @@ struct Holder
     }
     // The list's height for its kept rows.
     int keptListHeight() const { return listHeight(FilterBarLayout::KeptRows); }
+    // Shown 400 px wide, then with room for the bar's first row and the
+    // list's kept rows: the filters fold, and the user opens them again,
+    // so that they scroll. False when a step never comes to pass.
+    bool openFoldedFilters()
+    {
+        widget.resize(400, 400);
+        widget.show();
+        if (!QTest::qWaitForWindowExposed(&widget)
+            || !QTest::qWaitFor([this] { return filtersShown(); }, TestWaits::ConditionMs))
+            return false;
+        widget.resize(400, bar->firstRowHeight(400) + keptListHeight());
+        if (!QTest::qWaitFor([this] { return bar->foldedForRoom(); }, TestWaits::ConditionMs))
+            return false;
+        QTest::mouseClick(hideButton(), Qt::LeftButton);
+        return QTest::qWaitFor([this] { return filtersShown(); }, TestWaits::ConditionMs);
+    }
 
     QWidget widget;
     CountedRows model;
@@ -338,14 +354,7 @@ private slots:
     void openedRowsShowWholeOnceThereIsRoom()
     {
         Holder holder;
-        holder.widget.resize(400, 400);
-        holder.widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&holder.widget));
-        QTRY_VERIFY(holder.filtersShown());
-        holder.widget.resize(400, holder.bar->firstRowHeight(400) + holder.keptListHeight());
-        QTRY_VERIFY(holder.bar->foldedForRoom());
-        QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
-        QTRY_VERIFY(holder.filtersShown());
+        QVERIFY(holder.openFoldedFilters());
         QScrollBar *bar = holder.bar->findChild<QScrollArea *>()->verticalScrollBar();
         const auto settle = [] {
             for (int turn = 0; turn < 3; ++turn) {
@@ -387,16 +396,7 @@ private slots:
         QFETCH(bool, onScrollBar);
         QFETCH(int, angle);
         Holder holder;
-        holder.widget.resize(400, 400);
-        holder.widget.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&holder.widget));
-        QTRY_VERIFY(holder.filtersShown());
-        // Room for the bar's first row and the list's rows: the user opens
-        // the folded filters, which then scroll.
-        holder.widget.resize(400, holder.bar->firstRowHeight(400) + holder.keptListHeight());
-        QTRY_VERIFY(holder.bar->foldedForRoom());
-        QTest::mouseClick(holder.hideButton(), Qt::LeftButton);
-        QTRY_VERIFY(holder.filtersShown());
+        QVERIFY(holder.openFoldedFilters());
         auto *scroll = holder.bar->findChild<QScrollArea *>();
         QScrollBar *bar = scroll->verticalScrollBar();
         QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
