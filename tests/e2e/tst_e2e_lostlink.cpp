@@ -154,6 +154,18 @@ private:
     int m_done = 0;
 };
 
+// Runs the session's steps to their end, `*steps` pointing at them
+// meanwhile; what failed, or nothing.
+QString runSession(const QList<Step> &session, Steps **steps)
+{
+    Steps run(session);
+    *steps = &run;
+    // Each step has the suite's one limit of its own.
+    const bool over = QTest::qWaitFor([&run]() { return run.over(); }, TestWaits::ConditionMs * (run.left() + 1));
+    *steps = nullptr;
+    return over ? run.failure : QStringLiteral("%1 steps left").arg(run.left());
+}
+
 // Counts the requests that reach the scripted dispatcher from start() on.
 class LateRequests : public QObject
 {
@@ -715,12 +727,8 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
     }
     session << [&]() { return !dialog || !dialog->isVisible(); };
 
-    Steps run(session);
-    steps = &run;
-    // Each step has the suite's one limit of its own.
-    QTRY_VERIFY2_WITH_TIMEOUT(run.over(), qPrintable(QStringLiteral("%1 steps left").arg(run.left())),
-                              TestWaits::ConditionMs * (run.left() + 1));
-    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    const QString failure = runSession(session, &steps);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(E2eFixture::waitFor([]() { return !UserInput::modalWindowUp(); }, Timeout));
     QCOMPARE(requests.count(), 0);
     QCOMPARE(farmhand->node().storedCount(), row.ownLink ? 1 : 0);
@@ -883,11 +891,8 @@ void tst_E2eLostLink::actionBoxFollowsItsLink()
     if (!rename)
         session << lossTold();
 
-    Steps run(session);
-    steps = &run;
-    QTRY_VERIFY2_WITH_TIMEOUT(run.over(), qPrintable(QStringLiteral("%1 steps left").arg(run.left())),
-                              TestWaits::ConditionMs * (run.left() + 1));
-    QVERIFY2(run.failure.isEmpty(), qPrintable(run.failure));
+    const QString failure = runSession(session, &steps);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QVERIFY(E2eFixture::waitFor([]() { return !UserInput::modalWindowUp(); }, Timeout));
     QCOMPARE(requests.count(), 0);
 }
