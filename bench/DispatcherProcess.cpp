@@ -42,6 +42,10 @@ bool DispatcherProcess::start(const QStringList &farmArguments, const QString &a
             m_jobCount = match.captured(1).toInt();
             m_instances = match.captured(2).toInt();
             m_port = quint16(match.captured(3).toUInt());
+            // Its log goes nowhere from now on.
+            m_process.setReadChannel(QProcess::StandardOutput);
+            QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process,
+                             [this] { m_process.readAllStandardError(); });
             return true;
         }
     }

@@ -16,8 +16,10 @@
 // each size a line gives the longest turn of all the steps.
 
 #include "BenchReport.h"
+#include "BenchSides.h"
 #include "ConsoleBenchApplication.h"
-#include "TurnWatch.h"
+#include "DispatcherProcess.h"
+#include "StepWatch.h"
 
 #include <E2eFixture.h>
 #include <UserInput.h>
@@ -34,18 +36,14 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QEventLoop>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMap>
 #include <QProcess>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QScrollBar>
-#include <QTimer>
 #include <QTreeView>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,7 +55,6 @@ constexpr double TurnLimitMs = 100.0;
 constexpr int SettleMs = 1000;
 constexpr int StepTimeoutMs = 300000;
 constexpr int ConnectTimeoutMs = 600000;
-constexpr int DispatcherStartMs = 600000;
 constexpr int SideTimeoutMs = 3600000;
 // The chunks changed at once: one message of ids.
 constexpr int ChangedChunks = 1000;
@@ -68,55 +65,23 @@ const QString Password = QStringLiteral("admin");
 constexpr int MostChunks = 600000;
 const QStringList DefaultJobs = {QStringLiteral("job_0004"), QStringLiteral("job_0001")};
 
-struct Longest
-{
-    double wall = 0;
-    double processor = 0;
-    bool done = false;
-};
 
-// Runs `act`, then the event loop until `done` holds and a second after;
-// the longest turn meanwhile, in wall and processor time.
-Longest watch(const std::function<void()> &act, const std::function<bool()> &done)
+// Runs `act`, then the event loop until `done` holds and a while after.
+StepTurns watch(const std::function<void()> &act, const std::function<bool()> &done)
 {
-    Longest longest;
-    TurnWatch turns;
-    turns.setTurnProcessorObserver([&](double wall, double processor) {
-        longest.wall = qMax(longest.wall, wall);
-        longest.processor = qMax(longest.processor, processor);
-    });
-    turns.start();
-    act();
-    QEventLoop loop;
-    double settledAt = 0;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (settledAt == 0 && done()) {
-            longest.done = true;
-            settledAt = benchNow() + SettleMs / 1000.0;
-        }
-        if (settledAt > 0 && benchNow() >= settledAt)
-            loop.quit();
-    });
-    check.start(20);
-    QTimer::singleShot(StepTimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    turns.stop();
-    return longest;
+    return watchStep(act, done, SettleMs, StepTimeoutMs);
 }
 
 // ---- the console side ---------------------------------------------------------
 
 [[noreturn]] void fail(const QString &why)
 {
-    std::printf("error %s\n", qPrintable(why));
-    std::fflush(stdout);
-    _exit(0);
+    finishSide(QStringLiteral("error ") + why);
 }
 
 // A step that never came to its end is said with what it measured until
 // then; the side stops there.
-void say(int chunks, const QString &step, const Longest &longest)
+void say(int chunks, const QString &step, const StepTurns &longest)
 {
     std::printf("result %d %s %.1f %.1f %d\n", chunks, qPrintable(step), longest.wall * 1000,
                 longest.processor * 1000, longest.done ? 1 : 0);
@@ -195,7 +160,7 @@ void openChunks(Console *console, job *item)
         return tree && window->isVisible() && tree->isEnabled() && !window->progressBar()->isVisible()
                && item->chunkCount() > 0 && tree->model()->rowCount() == item->chunkCount();
     };
-    const Longest fill = watch([&] { UserInput::key(view, Qt::Key_C, Qt::ControlModifier); }, filled);
+    const StepTurns fill = watch([&] { UserInput::key(view, Qt::Key_C, Qt::ControlModifier); }, filled);
     const int chunks = item->chunkCount();
     say(chunks, QStringLiteral("download-and-fill"), fill);
     QAbstractItemModel *model = tree->model();
@@ -203,7 +168,7 @@ void openChunks(Console *console, job *item)
 
     say(chunks, QStringLiteral("click-first-row"), watch([&] { UserInput::click(tree->viewport(), rowPoint(tree, 0)); },
                                                          [&] { return tree->currentIndex().row() == 0; }));
-    const Longest end = watch([&] { UserInput::key(tree, Qt::Key_End); }, [&] {
+    const StepTurns end = watch([&] { UserInput::key(tree, Qt::Key_End); }, [&] {
         return tree->currentIndex().row() == model->rowCount() - 1
                && tree->verticalScrollBar()->value() == tree->verticalScrollBar()->maximum();
     });
@@ -292,10 +257,7 @@ void openChunks(Console *console, job *item)
     E2eFixture::resetProfile();
     E2eFixture fixture(E2eFixture::Mode::Program);
     Console *console = fixture.console();
-    console->processArgs(QStringLiteral("-connect -server 127.0.0.1 -port %1 -user admin -pass %2")
-                             .arg(port)
-                             .arg(Password)
-                             .split(QLatin1Char(' ')));
+    console->processArgs(connectArguments(port, Password));
     jobsBaseModel *model = console->jobsModel();
     if (!E2eFixture::waitFor([&] { return console->isOnline() && model->jobCount() > 0 && model->isSettled()
                                           && !model->isBuilding(); },
@@ -307,61 +269,10 @@ void openChunks(Console *console, job *item)
             fail(QStringLiteral("no job %1").arg(name));
         openChunks(console, item);
     }
-    std::printf("end\n");
-    std::fflush(stdout);
-    _exit(0);
+    finishSide(QStringLiteral("end"));
 }
 
 // ---- the parent -------------------------------------------------------------------
-
-class DispatcherProcess
-{
-public:
-    bool start(int mostChunks, QString *error)
-    {
-        m_process.setProgram(QStringLiteral(ROVANE_DISPATCHER_PROGRAM));
-        m_process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--jobs"),
-                                QStringLiteral("4"), QStringLiteral("--hosts"), QStringLiteral("4"),
-                                QStringLiteral("--chunks"), QString::number(mostChunks), QStringLiteral("--seed"),
-                                QStringLiteral("7"), QStringLiteral("--admin-password"), Password});
-        m_process.setProcessChannelMode(QProcess::SeparateChannels);
-        m_process.setReadChannel(QProcess::StandardError);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.start();
-        if (!m_process.waitForStarted()) {
-            *error = m_process.errorString();
-            return false;
-        }
-        const QRegularExpression started(QStringLiteral(" on [^ ]*:(\\d+)"));
-        QByteArray said;
-        while (m_process.waitForReadyRead(DispatcherStartMs)) {
-            said += m_process.readAllStandardError();
-            const QRegularExpressionMatch match = started.match(QString::fromUtf8(said));
-            if (match.hasMatch()) {
-                m_port = quint16(match.captured(1).toUInt());
-                // Its log goes nowhere from now on.
-                m_process.setReadChannel(QProcess::StandardOutput);
-                QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process,
-                                 [this] { m_process.readAllStandardError(); });
-                return true;
-            }
-        }
-        *error = QStringLiteral("no start line: %1").arg(QString::fromUtf8(said.trimmed()));
-        return false;
-    }
-    ~DispatcherProcess()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    quint16 port() const { return m_port; }
-
-private:
-    QProcess m_process;
-    quint16 m_port = 0;
-};
 
 struct StepResult
 {
@@ -423,9 +334,13 @@ bool runRound(quint16 port, const QStringList &jobs, Round *round, QString *erro
 
 int runParent(BenchReport &report, const QStringList &jobs, int mostChunks)
 {
-    DispatcherProcess dispatcher;
+    DispatcherProcess dispatcher(QStringLiteral(ROVANE_DISPATCHER_PROGRAM));
     QString error;
-    if (!dispatcher.start(mostChunks, &error)) {
+    const QStringList farm = {QStringLiteral("--jobs"),   QStringLiteral("4"),
+                              QStringLiteral("--hosts"),  QStringLiteral("4"),
+                              QStringLiteral("--chunks"), QString::number(mostChunks),
+                              QStringLiteral("--seed"),   QStringLiteral("7")};
+    if (!dispatcher.start(farm, Password, &error)) {
         report.note(QStringLiteral("ERROR: the scripted dispatcher did not start: %1").arg(error));
         return report.finish();
     }
@@ -477,22 +392,17 @@ int runParent(BenchReport &report, const QStringList &jobs, int mostChunks)
 int main(int argc, char **argv)
 {
     ConsoleBenchApplication app(argc, argv);
-    QString side;
-    quint16 port = 0;
+    const BenchSide side = BenchSide::fromArguments();
     QStringList jobs = DefaultJobs;
     int mostChunks = MostChunks;
     for (const QString &arg : QCoreApplication::arguments()) {
-        if (arg.startsWith(QLatin1String("--side=")))
-            side = arg.mid(7);
-        else if (arg.startsWith(QLatin1String("--port=")))
-            port = quint16(arg.mid(7).toUInt());
-        else if (arg.startsWith(QLatin1String("--jobs=")))
+        if (arg.startsWith(QLatin1String("--jobs=")))
             jobs = arg.mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (arg.startsWith(QLatin1String("--chunks=")))
             mostChunks = arg.mid(9).toInt();
     }
-    if (side == QLatin1String("console"))
-        runConsole(port, jobs);
+    if (side.name == QLatin1String("console"))
+        runConsole(side.port, jobs);
     BenchReport report(QStringLiteral("chunks"), argc, argv);
     return runParent(report, jobs, mostChunks);
 }

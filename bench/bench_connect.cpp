@@ -18,6 +18,7 @@
 
 #include "BareClient.h"
 #include "BenchReport.h"
+#include "BenchSides.h"
 #include "ConsoleBenchApplication.h"
 #include "DispatcherProcess.h"
 #include "ProcessMemory.h"
@@ -35,16 +36,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QVector>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 
 namespace MC = MessageCode;
@@ -137,9 +135,7 @@ struct SideResult
 // cache written for a whole farm) is not part of the wait.
 [[noreturn]] void finishSide(const SideResult &result)
 {
-    std::printf("%s\n", qPrintable(result.line()));
-    std::fflush(stdout);
-    _exit(0);
+    finishSide(result.line());
 }
 
 // ---- the console ------------------------------------------------------------
@@ -264,10 +260,7 @@ void runConsole(quint16 port)
     check.start(50);
     QTimer::singleShot(SideTimeoutMs, &loop, &QEventLoop::quit);
     turns.start();
-    console->processArgs(QStringLiteral("-connect -server 127.0.0.1 -port %1 -user admin -pass %2")
-                             .arg(port)
-                             .arg(Password)
-                             .split(QLatin1Char(' ')));
+    console->processArgs(connectArguments(port, Password));
     loop.exec();
     turns.stop();
     if (paints.shown() <= 0 || !console->isOnline())
@@ -353,28 +346,6 @@ void runBare(quint16 port)
 
 // ---- the parent -----------------------------------------------------------------
 
-SideResult runSide(const QString &side, quint16 port, QString *error)
-{
-    QProcess process;
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--side=") + side, QStringLiteral("--port=%1").arg(port)});
-    if (!process.waitForFinished(SideTimeoutMs + 60000)) {
-        process.kill();
-        process.waitForFinished();
-        *error = QStringLiteral("the %1 never finished").arg(side);
-        return SideResult();
-    }
-    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
-        const SideResult result = SideResult::parse(QString::fromUtf8(line.trimmed()));
-        if (result.valid())
-            return result;
-    }
-    // What it said is shown only when it failed: Qt's warnings are noise otherwise.
-    *error = QStringLiteral("the %1 never showed the queue: %2")
-                 .arg(side, QString::fromUtf8(process.readAllStandardError().right(2000)));
-    return SideResult();
-}
-
 // The rounds of one side at one size.
 struct Rounds
 {
@@ -400,11 +371,7 @@ struct Rounds
         QVector<double> values;
         for (const SideResult &result : results)
             values << result.*field;
-        if (values.isEmpty())
-            return 0;
-        std::sort(values.begin(), values.end());
-        const int middle = values.size() / 2;
-        return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
+        return ::median(values);
     }
     QString range(double SideResult::*field, double scale, int decimals) const
     {
@@ -478,11 +445,9 @@ int runParent(BenchReport &report)
                         .arg(dispatcher.instances())
                         .arg(dispatcher.port()));
         for (int i = 0; i < rounds; ++i) {
-            // Each side goes first in every other round.
-            const QStringList order = i % 2 == 0 ? QStringList{QStringLiteral("console"), QStringLiteral("bare")}
-                                                 : QStringList{QStringLiteral("bare"), QStringLiteral("console")};
-            for (const QString &side : order) {
-                const SideResult result = runSide(side, dispatcher.port(), &error);
+            for (const QString &side : sidesOfRound(i)) {
+                const SideResult result = runSide<SideResult>(side, dispatcher.port(), SideTimeoutMs + 60000,
+                                                              QStringLiteral("never showed the queue"), &error);
                 if (!result.valid()) {
                     report.note(QStringLiteral("ERROR at %1 jobs: %2").arg(plainJobs).arg(error));
                     continue;
@@ -592,18 +557,11 @@ int runParent(BenchReport &report)
 int main(int argc, char **argv)
 {
     ConsoleBenchApplication app(argc, argv);
-    QString side;
-    quint16 port = 0;
-    for (const QString &arg : QCoreApplication::arguments()) {
-        if (arg.startsWith(QLatin1String("--side=")))
-            side = arg.mid(7);
-        else if (arg.startsWith(QLatin1String("--port=")))
-            port = quint16(arg.mid(7).toUInt());
-    }
-    if (side == QLatin1String("console"))
-        runConsole(port);
-    if (side == QLatin1String("bare"))
-        runBare(port);
+    const BenchSide side = BenchSide::fromArguments();
+    if (side.name == QLatin1String("console"))
+        runConsole(side.port);
+    if (side.name == QLatin1String("bare"))
+        runBare(side.port);
     BenchReport report(QStringLiteral("connect"), argc, argv);
     return runParent(report);
 }

@@ -14,6 +14,7 @@
 
 #include "BareClient.h"
 #include "BenchReport.h"
+#include "BenchSides.h"
 #include "ConsoleBenchApplication.h"
 #include "DispatcherProcess.h"
 #include "TurnWatch.h"
@@ -33,15 +34,11 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QVector>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -102,9 +99,7 @@ struct SideResult
 
 [[noreturn]] void finishSide(const SideResult &result)
 {
-    std::printf("%s\n", qPrintable(result.line()));
-    std::fflush(stdout);
-    _exit(0);
+    finishSide(result.line());
 }
 
 // Runs the event loop until the condition holds (checked every 10 ms) or
@@ -148,10 +143,7 @@ void runConsole(quint16 port)
     E2eFixture fixture(E2eFixture::Mode::Program);
     Console *console = fixture.console();
     SideResult result;
-    console->processArgs(QStringLiteral("-connect -server 127.0.0.1 -port %1 -user admin -pass %2")
-                             .arg(port)
-                             .arg(Password)
-                             .split(QLatin1Char(' ')));
+    console->processArgs(connectArguments(port, Password));
     if (!waitUntil([console] {
             return console->isOnline() && console->link()->connectionStep() == 7
                    && console->jobsModel()->isSettled();
@@ -262,36 +254,6 @@ void runBare(quint16 port)
 
 // ---- the parent -----------------------------------------------------------------
 
-SideResult runSide(const QString &side, quint16 port, QString *error)
-{
-    QProcess process;
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--side=") + side, QStringLiteral("--port=%1").arg(port)});
-    if (!process.waitForFinished(SideTimeoutMs + 60000)) {
-        process.kill();
-        process.waitForFinished();
-        *error = QStringLiteral("the %1 never finished").arg(side);
-        return SideResult();
-    }
-    for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
-        const SideResult result = SideResult::parse(QString::fromUtf8(line.trimmed()));
-        if (result.valid())
-            return result;
-    }
-    *error = QStringLiteral("the %1 never ended its query: %2")
-                 .arg(side, QString::fromUtf8(process.readAllStandardError().right(2000)));
-    return SideResult();
-}
-
-double median(QVector<double> values)
-{
-    if (values.isEmpty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const int middle = values.size() / 2;
-    return values.size() % 2 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2;
-}
-
 int runParent(BenchReport &report)
 {
     const int jobs = report.isSmall() ? Jobs / 10 : Jobs;
@@ -307,10 +269,9 @@ int runParent(BenchReport &report)
     const int rounds = report.repeats(3);
     QList<SideResult> consoleRounds, bareRounds;
     for (int i = 0; i < rounds; ++i) {
-        const QStringList order = i % 2 == 0 ? QStringList{QStringLiteral("console"), QStringLiteral("bare")}
-                                             : QStringList{QStringLiteral("bare"), QStringLiteral("console")};
-        for (const QString &side : order) {
-            const SideResult result = runSide(side, dispatcher.port(), &error);
+        for (const QString &side : sidesOfRound(i)) {
+            const SideResult result = runSide<SideResult>(side, dispatcher.port(), SideTimeoutMs + 60000,
+                                                          QStringLiteral("never ended its query"), &error);
             if (!result.valid()) {
                 report.note(QStringLiteral("ERROR: %1").arg(error));
                 continue;
@@ -371,18 +332,11 @@ int runParent(BenchReport &report)
 int main(int argc, char **argv)
 {
     ConsoleBenchApplication app(argc, argv);
-    QString side;
-    quint16 port = 0;
-    for (const QString &arg : QCoreApplication::arguments()) {
-        if (arg.startsWith(QLatin1String("--side=")))
-            side = arg.mid(7);
-        else if (arg.startsWith(QLatin1String("--port=")))
-            port = quint16(arg.mid(7).toUInt());
-    }
-    if (side == QLatin1String("console"))
-        runConsole(port);
-    if (side == QLatin1String("bare"))
-        runBare(port);
+    const BenchSide side = BenchSide::fromArguments();
+    if (side.name == QLatin1String("console"))
+        runConsole(side.port);
+    if (side.name == QLatin1String("bare"))
+        runBare(side.port);
     BenchReport report(QStringLiteral("history"), argc, argv);
     return runParent(report);
 }

@@ -10,7 +10,7 @@
 
 #include "BenchReport.h"
 #include "ConsoleBenchApplication.h"
-#include "TurnWatch.h"
+#include "StepWatch.h"
 
 #include <E2eFixture.h>
 
@@ -26,10 +26,8 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QEventLoop>
 #include <QHelpEvent>
 #include <QLineEdit>
-#include <QTimer>
 #include <QToolTip>
 
 #include <functional>
@@ -40,38 +38,11 @@ constexpr double TurnLimitMs = 100.0;
 constexpr int SettleMs = 1500;
 constexpr int StepTimeoutMs = 120000;
 
-struct Longest
-{
-    double wall = 0;
-    double processor = 0;
-};
 
-// Runs `act`, then the event loop until `done` holds and for a while
-// after; the longest turn meanwhile.
-Longest watch(const std::function<void()> &act, const std::function<bool()> &done)
+// Runs `act`, then the event loop until `done` holds and a while after.
+StepTurns watch(const std::function<void()> &act, const std::function<bool()> &done)
 {
-    Longest longest;
-    TurnWatch turns;
-    turns.setTurnProcessorObserver([&](double wall, double processor) {
-        longest.wall = qMax(longest.wall, wall);
-        longest.processor = qMax(longest.processor, processor);
-    });
-    turns.start();
-    act();
-    QEventLoop loop;
-    double settledAt = 0;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (settledAt == 0 && done())
-            settledAt = benchNow() + SettleMs / 1000.0;
-        if (settledAt > 0 && benchNow() >= settledAt)
-            loop.quit();
-    });
-    check.start(20);
-    QTimer::singleShot(StepTimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    turns.stop();
-    return longest;
+    return watchStep(act, done, SettleMs, StepTimeoutMs);
 }
 
 JobView *queueView(Console *console)
@@ -119,7 +90,7 @@ void runSize(BenchReport &report, E2eFixture &fixture, int nameSize, int sourceI
     record.setName(name);
     int id = 0;
     const QString at = QStringLiteral(" with a name of %1 bytes").arg(nameSize);
-    auto judge = [&](const QString &step, const Longest &longest) {
+    auto judge = [&](const QString &step, const StepTurns &longest) {
         report.atMost(step + at, longest.wall * 1000, TurnLimitMs, QStringLiteral("ms"), 0);
         report.note(QStringLiteral("%1%2: most processor time of a turn %3 ms")
                         .arg(step, at)
