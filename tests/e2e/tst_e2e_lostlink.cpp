@@ -648,7 +648,8 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
     // The box comes while the editor is still up, over it. It is judged
     // where it settles: a box just shown may not have its size and place
     // yet (0,0 1x1 on a loaded machine), so its frame must read the same
-    // on two looks in a row.
+    // on two looks in a row; the editor's frame, too, once read 1x1 on a
+    // loaded machine, so it must have its size before the two are compared.
     auto lastPlace = std::make_shared<QRect>();
     session << [&, lastPlace]() {
         box = boxWith(LossText);
@@ -657,12 +658,13 @@ void tst_E2eLostLink::editorKeepsItsEditsWhenTheLinkEnds()
         if (!dialog || !dialog->isVisible())
             return fail(QStringLiteral("the editor closed with the link"));
         const QRect boxPlace = box->frameGeometry();
+        const QRect editorPlace = dialog->frameGeometry();
         const bool settled = box->windowHandle() && box->windowHandle()->isExposed()
-                             && boxPlace.width() > 1 && boxPlace == *lastPlace;
+                             && boxPlace.width() > 1 && boxPlace == *lastPlace
+                             && editorPlace.width() > 1;
         *lastPlace = boxPlace;
         if (!settled)
             return false;
-        const QRect editorPlace = dialog->frameGeometry();
         if (!editorPlace.contains(boxPlace.center()))
             return fail(QStringLiteral("the box at %1,%2 %3x%4 is not over the editor at %5,%6 %7x%8")
                             .arg(boxPlace.x()).arg(boxPlace.y()).arg(boxPlace.width()).arg(boxPlace.height())
