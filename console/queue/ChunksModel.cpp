@@ -460,10 +460,13 @@ void ChunksModel::fill(const QList<chunk *> &chunks, const QMultiMap<int, histor
     m_chunksLinked = true;
     m_historyLinked = true;
     m_historyFloating = floating;
-    // Each chunk is held from now on: the job may let its list go before
-    // the rows are all made.
+    // Each chunk and each history record is held from now on: the job may
+    // let its lists go before the rows are all made (a new download, or
+    // Gather chunks history clearing the records while the rows come).
     m_incoming = chunks;
     m_incomingHistory = history;
+    for (historyChunk *filed : qAsConst(m_incomingHistory))
+        filed->Retain();
     m_incomingAt = 0;
     m_incomingSorted = true;
     int previous = 0;
@@ -494,13 +497,11 @@ bool ChunksModel::fillSlice(const PaceSlice &slice)
         for (; m_incomingAt < stop; ++m_incomingAt) {
             Record record;
             record.held = m_incoming.at(m_incomingAt);
+            // The records pass to the row with the hold fill() took on them.
             if (!m_incomingHistory.isEmpty()) {
-                const QList<historyChunk *> records = m_incomingHistory.values(record.held->getChunkId());
-                record.history.reserve(records.size());
-                for (historyChunk *filed : records) {
-                    filed->Retain();
-                    record.history << filed;
-                }
+                const int id = record.held->getChunkId();
+                record.history = m_incomingHistory.values(id).toVector();
+                m_incomingHistory.remove(id);
             }
             m_recordOfChunk.insert(record.held, m_records.size());
             m_records << record;
@@ -516,10 +517,18 @@ bool ChunksModel::fillSlice(const PaceSlice &slice)
     return true;
 }
 
+void ChunksModel::releaseIncomingHistory()
+{
+    for (historyChunk *filed : qAsConst(m_incomingHistory))
+        filed->Release();
+    m_incomingHistory.clear();
+}
+
 void ChunksModel::endFill()
 {
     m_incoming.clear();
-    m_incomingHistory.clear();
+    // Records of no listed chunk have no row to go to.
+    releaseIncomingHistory();
     QVector<int> identity(m_records.size());
     std::iota(identity.begin(), identity.end(), 0);
     beginResetModel();
@@ -568,7 +577,7 @@ void ChunksModel::clear()
     for (int i = m_incomingAt; i < m_incoming.size(); ++i)
         m_incoming.at(i)->Release();
     m_incoming.clear();
-    m_incomingHistory.clear();
+    releaseIncomingHistory();
     m_incomingAt = 0;
     m_records.clear();
     m_records.squeeze();
@@ -813,6 +822,9 @@ void ChunksModel::chunkChanged(const chunk *item)
         return;
     const int row = m_rowOfRecord.at(record);
     emit dataChanged(createIndex(row, 0, quintptr(0)), createIndex(row, ColumnCount - 1, quintptr(0)));
+    // A chunk's id never changes: rows in id order stay where they are.
+    if (m_sortColumn == IdColumn && !m_sorting)
+        return;
     m_changed.insert(record);
     if (!m_sorting && !m_placeTimer.isActive())
         m_placeTimer.start();

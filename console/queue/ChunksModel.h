@@ -148,6 +148,7 @@ private:
     // Keeps the fill's slices going until the rows are all there.
     bool fillSlice(const RFramework::PaceSlice &slice);
     void endFill();
+    void releaseIncomingHistory();
     void startSort(int column, Qt::SortOrder order);
     void sortNow(int column, Qt::SortOrder order);
     void takeSorted(quint64 generation, const QVector<int> &order);

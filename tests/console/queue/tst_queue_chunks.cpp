@@ -224,7 +224,10 @@ void tst_Queue::chunksLongListFillsAfterwards()
     const QAbstractItemModel *rows = tree->model();
     QVERIFY(rows->rowCount() < Count);
     window->selectChunk(777, false);
+    // The job's lists go while the rows come: a new download of the
+    // chunks, and Gather chunks history letting the records go.
     item->clearChunks();
+    window->clearHistory();
     QTRY_COMPARE(rows->rowCount(), Count);
     QTRY_COMPARE(orderMismatch(rows, 0, Qt::AscendingOrder, false), QString());
     QCOMPARE(rows->index(Count - 1, 0).data().toString(), QString::number(Count));
@@ -238,6 +241,9 @@ void tst_Queue::chunksLongListFillsAfterwards()
         selected << held->getChunkId();
     QCOMPARE(selected, QList<int>{777});
 
+    // Chunk 3 keeps the record it was shown with.
+    QCOMPARE(rows->rowCount(rows->index(2, 0)), 1);
+    QCOMPARE(rows->index(0, 0, rows->index(2, 0)).data().toString(), QStringLiteral("5"));
     tree->expand(rows->index(2, 0));
     QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
     QApplication::sendEvent(tree, &selectAll);
