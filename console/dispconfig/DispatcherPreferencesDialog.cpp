@@ -169,6 +169,12 @@ void DispatcherPreferencesDialog::buildPagesOverTurns()
     });
     turn.start(0);
     loop.exec();
+    // A quit asked for meanwhile ends every loop, or keeps this one from
+    // starting: the pages left are built at once, so the dialog is whole.
+    while (m_pages->count() < pageBuilders().size())
+        m_pages->addWidget((this->*pageBuilders().at(m_pages->count()))());
+    if (!m_constructed)
+        connectControls();
 }
 
 void DispatcherPreferencesDialog::connectControls()
