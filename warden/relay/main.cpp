@@ -57,8 +57,10 @@ void rotate(const std::string &path)
         const int fresh = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC,
                                  S_IRUSR | S_IWUSR);
         struct stat info;
+        // A hard link or a file others may write put there meanwhile is
+        // left as it is, as at the first open of the output.
         if (fresh >= 0 && ::fstat(fresh, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-            ::ftruncate(fresh, 0) == 0) {
+            info.st_nlink == 1 && !(info.st_mode & (S_IWGRP | S_IWOTH)) && ::ftruncate(fresh, 0) == 0) {
             ::fcntl(fresh, F_SETFL, ::fcntl(fresh, F_GETFL) & ~O_NONBLOCK);
             ::dup2(fresh, STDOUT_FILENO);
             ::close(fresh);

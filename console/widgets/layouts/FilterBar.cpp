@@ -405,7 +405,10 @@ void FilterBar::padRows()
     // the one they had while the bar was shorter they would wrap onto one
     // row more, and keep it for that row.
     const bool fit = m_flow->heightForWidth(rowsWidth(this->width())) <= shown;
-    m_scroll->setVerticalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    // Set only when it changes: each call lays the rows out again.
+    const Qt::ScrollBarPolicy policy = fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    if (m_scroll->verticalScrollBarPolicy() != policy)
+        m_scroll->setVerticalScrollBarPolicy(policy);
     const int width = rowsWidth(this->width()) - m_scroll->verticalScrollBar()->sizeHint().width();
     const int rows = m_flow->heightForWidth(width);
     int least = 0;
